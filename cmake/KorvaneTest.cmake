@@ -1,0 +1,17 @@
+# One Qt Test executable per subsystem. Each test class in it registers itself
+# (KORVANE_TEST_CLASS); after the build, every class::function becomes its own CTest
+# test so failures are named and CTest can run them in parallel.
+set(KORVANE_TEST_SUPPORT_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+function(korvane_add_test_executable name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE korvane_testsupport ${ARG_LIBS})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    set(ctest_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_tests.cmake)
+    add_custom_command(TARGET ${name} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -DTEST_EXE=$<TARGET_FILE:${name}> -DTEST_NAME=${name}
+                -DOUT=${ctest_file} -P ${KORVANE_TEST_SUPPORT_DIR}/DiscoverQtTests.cmake
+        BYPRODUCTS ${ctest_file} VERBATIM)
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${ctest_file})
+endfunction()

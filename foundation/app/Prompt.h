@@ -1,0 +1,25 @@
+// Every message the operator sees goes through here, titled "提示". Tests install a
+// recording prompt that answers questions from a script.
+#pragma once
+
+#include <QString>
+
+namespace korvane {
+
+class Prompt {
+public:
+    enum class Icon { None, Information, Warning, Error, Question };
+
+    virtual ~Prompt() = default;
+    virtual void show(const QString& text, Icon icon) = 0;
+    // Yes/No question; true for Yes.
+    virtual bool ask(const QString& text, Icon icon = Icon::None) = 0;
+
+    void info(const QString& text) { show(text, Icon::Information); }
+    void warn(const QString& text) { show(text, Icon::Warning); }
+    void error(const QString& text) { show(text, Icon::Error); }
+
+    static QString title() { return QStringLiteral("提示"); }
+};
+
+} // namespace korvane

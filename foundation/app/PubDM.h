@@ -1,0 +1,46 @@
+// The main data module: the two connections, the logged-in operator's row and the query
+// of the rights check. Created first at start-up and kept for the whole run.
+#pragma once
+
+#include "db/Dataset.h"
+#include "db/Db.h"
+
+#include <functional>
+
+namespace korvane {
+
+class AppContext;
+class IniFile;
+
+class TPubDM {
+public:
+    explicit TPubDM(AppContext& ctx);
+
+    Db AdoConn;   // branch database
+    Db ZdAdoConn; // head-office database, opened on first use
+    Dataset qryLogin;
+    Dataset qrySys_popedom;
+    bool ConnectOk = false;
+
+    // Shown when the branch database cannot be opened; true when the operator saved new
+    // settings and wants another try, false when the operator gave up.
+    std::function<bool(const QString& error)> askConnectionSettings;
+
+    // Reads Korvane.ini and opens the branch connection, asking for new settings after
+    // every failure until it opens or the operator gives up. Sets and returns ConnectOk.
+    bool connect();
+    // Opens the head-office connection when it is closed; false when that fails.
+    bool openHeadOffice();
+
+    // The connection values of one INI section ("Korvane" or "ZongDian").
+    static ConnectionSettings readSettings(const IniFile& ini, const QString& section,
+                                           const QString& programDir, const QString& keyFile);
+
+    QString lastConnectError() const { return m_lastError; }
+
+private:
+    AppContext& m_ctx;
+    QString m_lastError;
+};
+
+} // namespace korvane

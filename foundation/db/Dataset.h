@@ -1,0 +1,113 @@
+// An in-memory result set with a current row, in the manner of the desk windows' bound
+// queries: open with SQL and parameters, read fields by name (case-blind), move, locate,
+// and append/edit/post/cancel/remove against an update target (table and key).
+#pragma once
+
+#include "Db.h"
+#include "Money.h"
+
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+#include <QVariantList>
+
+namespace korvane {
+
+class Dataset : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+
+    explicit Dataset(Db* db = nullptr, QObject* parent = nullptr);
+
+    void setDb(Db* db) { m_db = db; }
+    Db* db() const { return m_db; }
+
+    // The statement and parameters used by open(); kept so close/open re-runs them.
+    void setSql(const QString& sql, const Params& params = {});
+    QString sql() const { return m_sql; }
+    void setParam(const QString& name, const QVariant& value) { m_params.insert(name, value); }
+    const Params& params() const { return m_params; }
+
+    void open();
+    void open(const QString& sql, const Params& params = {});
+    void close();
+    // Re-runs the statement and returns to the row with the same key (or the same index).
+    void refresh();
+
+    // Where post() and remove() write. Without a target the dataset is read-only.
+    void setUpdateTarget(const QString& table, const QStringList& keyFields);
+    QString updateTable() const { return m_table; }
+
+    bool isOpen() const { return m_state != State::Inactive; }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    State state() const { return m_state; }
+    bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
+
+    int rowCount() const { return int(m_rows.size()); }
+    int fieldCount() const { return int(m_fields.size()); }
+    QStringList fieldNames() const { return m_fields; }
+    bool hasField(const QString& name) const { return fieldIndex(name) >= 0; }
+    int fieldIndex(const QString& name) const;
+
+    // Current row index, -1 when empty.
+    int row() const { return m_row; }
+    // Moving off an edited row posts it first, as a bound grid does.
+    bool setRow(int row);
+    void first() { setRow(0); }
+    void last() { setRow(rowCount() - 1); }
+    bool next();
+    bool prior();
+    bool eof() const { return m_eof; }
+
+    QVariant value(const QString& field) const;
+    QString text(const QString& field) const { return value(field).toString(); }
+    int integer(const QString& field) const { return value(field).toInt(); }
+    Money money(const QString& field) const { return Money::fromVariant(value(field)); }
+    bool isNull(const QString& field) const { return value(field).isNull(); }
+    QVariant valueAt(int row, int column) const;
+    QVariant valueAt(int row, const QString& field) const;
+
+    // Only in edit or insert state; an unknown field is added to the row.
+    void setValue(const QString& field, const QVariant& value);
+
+    void append();
+    void edit();
+    void post();
+    void cancel();
+    // Deletes the current row from the update target and from the dataset.
+    void remove();
+
+    bool locate(const QString& field, const QVariant& value,
+                Qt::CaseSensitivity cs = Qt::CaseSensitive);
+
+Q_SIGNALS:
+    void opened();
+    void closed();
+    void rowChanged(int row);
+    void rowDataChanged(int row);
+    void rowsReset();
+    void stateChanged(State state);
+
+private:
+    QStringList tableColumns();
+    QVariant currentOriginal(const QString& field) const;
+    void setState(State state);
+
+    Db* m_db = nullptr;
+    QString m_sql;
+    Params m_params;
+    QString m_table;
+    QStringList m_keyFields;
+    QStringList m_fields;
+    QHash<QString, int> m_index;
+    QList<QVariantList> m_rows;
+    QVariantList m_original; // row before edit, for cancel and the update key
+    QSet<int> m_modified;
+    int m_row = -1;
+    bool m_eof = true;
+    State m_state = State::Inactive;
+    QStringList m_tableColumns;
+};
+
+} // namespace korvane

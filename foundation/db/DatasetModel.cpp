@@ -1,0 +1,174 @@
+#include "DatasetModel.h"
+
+#include <algorithm>
+
+namespace korvane {
+
+DatasetModel::DatasetModel(Dataset* dataset, QList<GridColumn> columns, QObject* parent)
+    : QAbstractTableModel(parent), m_dataset(dataset), m_columns(std::move(columns))
+{
+    m_autoColumns = m_columns.isEmpty();
+    connect(m_dataset, &Dataset::rowsReset, this, [this] { rebuild(); });
+    connect(m_dataset, &Dataset::rowDataChanged, this, [this](int r) {
+        int v = viewRow(r);
+        if (v >= 0)
+            Q_EMIT dataChanged(index(v, 0), index(v, columnCount() - 1));
+    });
+    rebuild();
+}
+
+void DatasetModel::setColumns(QList<GridColumn> columns)
+{
+    m_columns = std::move(columns);
+    m_autoColumns = m_columns.isEmpty();
+    rebuild();
+}
+
+void DatasetModel::rebuild()
+{
+    beginResetModel();
+    if (m_autoColumns) {
+        m_columns.clear();
+        for (const QString& f : m_dataset->fieldNames())
+            m_columns << GridColumn{f, f};
+    }
+    m_order.clear();
+    for (int r = 0; r < m_dataset->rowCount(); ++r)
+        m_order << r;
+    if (m_sortColumn >= 0 && m_sortColumn < m_columns.size()) {
+        const QString field = m_columns[m_sortColumn].field;
+        const bool money = m_columns[m_sortColumn].kind == GridColumn::Money;
+        std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
+            QVariant va = m_dataset->valueAt(a, field), vb = m_dataset->valueAt(b, field);
+            bool less;
+            if (money)
+                less = Money::fromVariant(va) < Money::fromVariant(vb);
+            else
+                less = QVariant::compare(va, vb) == QPartialOrdering::Less;
+            bool greater;
+            if (money)
+                greater = Money::fromVariant(vb) < Money::fromVariant(va);
+            else
+                greater = QVariant::compare(va, vb) == QPartialOrdering::Greater;
+            return m_sortOrder == Qt::AscendingOrder ? less : greater;
+        });
+    }
+    endResetModel();
+}
+
+int DatasetModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_order.size());
+}
+
+int DatasetModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+int DatasetModel::datasetRow(int viewRow) const
+{
+    return viewRow >= 0 && viewRow < m_order.size() ? m_order[viewRow] : -1;
+}
+
+int DatasetModel::viewRow(int datasetRow) const
+{
+    return int(m_order.indexOf(datasetRow));
+}
+
+QVariant DatasetModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const GridColumn& c = column(index.column());
+    QVariant v = m_dataset->valueAt(datasetRow(index.row()), c.field);
+    switch (c.kind) {
+    case GridColumn::Check:
+        if (role == Qt::CheckStateRole)
+            return v.toString().trimmed() == u"y" ? Qt::Checked : Qt::Unchecked;
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return {};
+        break;
+    case GridColumn::Money:
+        if (role == Qt::DisplayRole)
+            return v.isNull() ? QString() : Money::fromVariant(v).toString(c.decimals);
+        if (role == Qt::TextAlignmentRole)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        break;
+    case GridColumn::Integer:
+        if (role == Qt::TextAlignmentRole)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        break;
+    case GridColumn::Text:
+        break;
+    }
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return v;
+    return {};
+}
+
+QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < m_columns.size())
+        return m_columns[section].caption;
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (!index.isValid())
+        return f;
+    const GridColumn& c = column(index.column());
+    if (!c.readOnly)
+        f |= c.kind == GridColumn::Check ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
+    return f;
+}
+
+bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || column(index.column()).readOnly)
+        return false;
+    const GridColumn& c = column(index.column());
+    QVariant stored;
+    if (c.kind == GridColumn::Check) {
+        if (role != Qt::CheckStateRole)
+            return false;
+        stored = value.toInt() == Qt::Checked ? QStringLiteral("y") : QStringLiteral("n");
+    } else {
+        if (role != Qt::EditRole)
+            return false;
+        stored = value;
+    }
+    int r = datasetRow(index.row());
+    m_dataset->setRow(r);
+    if (!m_dataset->isEditing())
+        m_dataset->edit();
+    m_dataset->setValue(c.field, stored);
+    return true;
+}
+
+void DatasetModel::cycleSort(int c)
+{
+    if (c != m_sortColumn) {
+        m_sortColumn = c;
+        m_sortOrder = Qt::AscendingOrder;
+    } else if (m_sortOrder == Qt::AscendingOrder) {
+        m_sortOrder = Qt::DescendingOrder;
+    } else {
+        m_sortColumn = -1;
+    }
+    rebuild();
+}
+
+Money DatasetModel::columnSum(int c) const
+{
+    Money sum;
+    if (c < 0 || c >= m_columns.size())
+        return sum;
+    for (int r = 0; r < m_dataset->rowCount(); ++r)
+        sum += Money::fromVariant(m_dataset->valueAt(r, m_columns[c].field));
+    return sum;
+}
+
+} // namespace korvane

@@ -1,0 +1,58 @@
+// Shows a Dataset in a view: chosen columns with captions, 'y'/'n' columns as check
+// boxes, money with fixed decimals, header-click sorting (ascending, descending, none)
+// that reorders the view only, and column sums for footers.
+#pragma once
+
+#include "Dataset.h"
+
+#include <QAbstractTableModel>
+
+namespace korvane {
+
+struct GridColumn {
+    enum Kind { Text, Check, Money, Integer };
+    QString field;
+    QString caption;
+    Kind kind = Text;
+    bool readOnly = true;
+    int decimals = 2;
+};
+
+class DatasetModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    DatasetModel(Dataset* dataset, QList<GridColumn> columns = {}, QObject* parent = nullptr);
+
+    Dataset* dataset() const { return m_dataset; }
+    const QList<GridColumn>& columns() const { return m_columns; }
+    void setColumns(QList<GridColumn> columns);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+    // Next sort state of a column: none -> ascending -> descending -> none.
+    void cycleSort(int column);
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+
+    int datasetRow(int viewRow) const;
+    int viewRow(int datasetRow) const;
+    korvane::Money columnSum(int column) const;
+
+private:
+    void rebuild();
+    const GridColumn& column(int c) const { return m_columns[c]; }
+
+    Dataset* m_dataset;
+    QList<GridColumn> m_columns;
+    bool m_autoColumns = false;
+    QList<int> m_order;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+};
+
+} // namespace korvane

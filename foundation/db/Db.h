@@ -1,0 +1,82 @@
+// One database connection. All SQL goes through bound parameters; errors raise DbError
+// carrying the driver's text.
+#pragma once
+
+#include "ConnectionSettings.h"
+#include "DbError.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariantMap>
+#include <functional>
+
+namespace korvane {
+
+using Params = QVariantMap;
+
+class Db {
+public:
+    Db();
+    ~Db();
+    Db(const Db&) = delete;
+    Db& operator=(const Db&) = delete;
+
+    // Remembers the settings and opens the connection; raises DbError when it fails.
+    void open(const ConnectionSettings& settings);
+    // Remembers the settings without opening (the head-office connection opens on first use).
+    void configure(const ConnectionSettings& settings);
+    bool isOpen() const;
+    void close();
+    // Opens with the remembered settings when closed; raises on failure.
+    void ensureOpen();
+
+    DbDriver driver() const { return m_settings.driver; }
+    const ConnectionSettings& settings() const { return m_settings; }
+    QString connectionName() const { return m_name; }
+    QSqlDatabase handle() const;
+
+    // Runs one statement and returns the positioned-before-first query.
+    QSqlQuery query(const QString& sql, const Params& params = {});
+    // Runs one data-changing statement and returns the number of rows it touched.
+    int exec(const QString& sql, const Params& params = {});
+    // First column of the first row, or an invalid QVariant when there is no row.
+    QVariant scalar(const QString& sql, const Params& params = {});
+
+    // The database server's clock (the one time every station agrees on).
+    QDateTime serverNow();
+
+    // Text of a portable expression that differs per database.
+    QString sqlNow() const;
+
+    // Called when a statement fails because the connection was lost; the connection is
+    // reopened once with the same settings (no retry loop) before the error is raised.
+    void setReconnectHandler(std::function<void()> handler) { m_onReconnect = std::move(handler); }
+
+    class Transaction {
+    public:
+        explicit Transaction(Db& db);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        void commit();
+
+    private:
+        Db& m_db;
+        bool m_done = false;
+        bool m_outer = false;
+    };
+
+private:
+    void openHandle();
+    void raise(const QSqlQuery& q, const QString& sql);
+    bool connectionLost(const QSqlQuery& q) const;
+
+    QString m_name;
+    ConnectionSettings m_settings;
+    bool m_configured = false;
+    int m_txDepth = 0;
+    std::function<void()> m_onReconnect;
+};
+
+} // namespace korvane

@@ -1,0 +1,22 @@
+// Database failures travel as exceptions: every caller either reports them with a
+// message or lets them reach the operator through the window's own handler.
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+namespace korvane {
+
+class DbError : public std::runtime_error {
+public:
+    DbError(const QString& message, const QString& sql = {})
+        : std::runtime_error(message.toStdString()), m_message(message), m_sql(sql) {}
+    QString message() const { return m_message; }
+    QString sql() const { return m_sql; }
+
+private:
+    QString m_message;
+    QString m_sql;
+};
+
+} // namespace korvane

@@ -1,0 +1,141 @@
+#include "Money.h"
+
+#include <cmath>
+
+namespace korvane {
+
+namespace {
+
+std::int64_t roundDiv(__int128 num, __int128 den)
+{
+    if (den == 0)
+        return 0;
+    bool negative = (num < 0) != (den < 0);
+    if (num < 0)
+        num = -num;
+    if (den < 0)
+        den = -den;
+    __int128 q = (num + den / 2) / den;
+    return std::int64_t(negative ? -q : q);
+}
+
+} // namespace
+
+Money Money::fromDouble(double value)
+{
+    if (!std::isfinite(value))
+        return {};
+    return fromUnits(std::llround(value * Scale));
+}
+
+Money Money::fromString(const QString& text, bool* ok)
+{
+    QString t = text.trimmed();
+    if (ok)
+        *ok = false;
+    if (t.isEmpty())
+        return {};
+    bool negative = false;
+    int i = 0;
+    if (t[0] == u'-' || t[0] == u'+') {
+        negative = t[0] == u'-';
+        i = 1;
+    }
+    __int128 whole = 0;
+    int digits = 0;
+    for (; i < t.size() && t[i].isDigit(); ++i, ++digits)
+        whole = whole * 10 + (t[i].unicode() - '0');
+    __int128 frac = 0;
+    int fracDigits = 0;
+    bool roundUp = false;
+    if (i < t.size() && t[i] == u'.') {
+        ++i;
+        for (; i < t.size() && t[i].isDigit(); ++i, ++digits) {
+            int d = t[i].unicode() - '0';
+            if (fracDigits < 4) {
+                frac = frac * 10 + d;
+                ++fracDigits;
+            } else if (fracDigits == 4) {
+                roundUp = d >= 5;
+                ++fracDigits;
+            }
+        }
+    }
+    // Exponent forms come from drivers that hand back doubles as text.
+    if (i < t.size() && (t[i] == u'e' || t[i] == u'E')) {
+        bool dok = false;
+        double d = t.toDouble(&dok);
+        if (ok)
+            *ok = dok;
+        return dok ? fromDouble(d) : Money();
+    }
+    if (i != t.size() || digits == 0)
+        return {};
+    for (int k = std::min(fracDigits, 4); k < 4; ++k)
+        frac *= 10;
+    __int128 units = whole * Scale + frac + (roundUp ? 1 : 0);
+    if (ok)
+        *ok = true;
+    return fromUnits(std::int64_t(negative ? -units : units));
+}
+
+Money Money::fromVariant(const QVariant& value)
+{
+    if (value.isNull() || !value.isValid())
+        return {};
+    if (value.metaType() == QMetaType::fromType<Money>())
+        return value.value<Money>();
+    switch (value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return fromInt(value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return fromDouble(value.toDouble());
+    default:
+        return fromString(value.toString());
+    }
+}
+
+Money Money::roundedTo(int decimals) const
+{
+    if (decimals >= 4)
+        return *this;
+    std::int64_t step = 1;
+    for (int i = decimals; i < 4; ++i)
+        step *= 10;
+    return fromUnits(roundDiv(m_units, step) * step);
+}
+
+QString Money::toString(int decimals) const
+{
+    decimals = std::clamp(decimals, 0, 4);
+    std::int64_t units = roundedTo(decimals).m_units;
+    bool negative = units < 0;
+    std::uint64_t abs = negative ? std::uint64_t(-units) : std::uint64_t(units);
+    QString result = QString::number(abs / Scale);
+    if (decimals > 0) {
+        QString frac = QString::number(abs % Scale).rightJustified(4, u'0');
+        result += u'.' + frac.left(decimals);
+    }
+    return negative && abs != 0 ? u'-' + result : result;
+}
+
+Money Money::times(Money factor) const
+{
+    return fromUnits(roundDiv(__int128(m_units) * factor.m_units, Scale));
+}
+
+Money Money::times(double factor) const
+{
+    return times(fromDouble(factor));
+}
+
+Money Money::dividedBy(Money divisor) const
+{
+    return fromUnits(roundDiv(__int128(m_units) * Scale, divisor.m_units));
+}
+
+} // namespace korvane

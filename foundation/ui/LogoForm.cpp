@@ -1,0 +1,84 @@
+#include "LogoForm.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+namespace korvane {
+
+TFrmPub_UntLogoForm::TFrmPub_UntLogoForm(AppContext& ctx, QWidget* parent)
+    : QDialog(parent), m_ctx(ctx)
+{
+    // The window sees every key before its controls, as Enter handling needs.
+    qApp->installEventFilter(this);
+}
+
+TFrmPub_UntLogoForm::~TFrmPub_UntLogoForm()
+{
+    qApp->removeEventFilter(this);
+}
+
+void TFrmPub_UntLogoForm::FormShow() {}
+
+void TFrmPub_UntLogoForm::FormClose() {}
+
+void TFrmPub_UntLogoForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        guard([this] { FormShow(); });
+}
+
+void TFrmPub_UntLogoForm::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    QDialog::closeEvent(event);
+}
+
+void TFrmPub_UntLogoForm::keyPressEvent(QKeyEvent* event)
+{
+    // QDialog would accept on Enter and reject on Esc; windows decide that themselves.
+    if (event->key() == Qt::Key_Escape && !isModal()) {
+        event->ignore();
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_enterMovesFocus) {
+        focusNextChild();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TFrmPub_UntLogoForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || !m_enterMovesFocus)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        return false;
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || w->window() != this || w == this)
+        return false;
+    // Multi-line editors keep Enter for new lines.
+    if (qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w))
+        return false;
+    focusNextChild();
+    return true;
+}
+
+void TFrmPub_UntLogoForm::guard(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const SilentAbort&) {
+    } catch (const DbError& e) {
+        m_ctx.prompt().error(e.message());
+    } catch (const std::exception& e) {
+        m_ctx.prompt().error(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+} // namespace korvane

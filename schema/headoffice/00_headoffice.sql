@@ -1,0 +1,2 @@
+-- Head office: member cards, the card ledger and the client tables live here; their
+-- subsystems add their files beside this one.

@@ -1,0 +1,82 @@
+#include "TestApp.h"
+
+#include "services/PasswordHash.h"
+#include "services/Guid.h"
+
+namespace korvane::test {
+
+TestApp::TestApp(bool withSeeds)
+    : m_dbs(std::make_unique<TestDatabases>(withSeeds)),
+      m_ctx(std::make_unique<AppContext>(m_dir.path(), prompt, dialogs, clock))
+{
+    m_ctx->setMachineName(QStringLiteral("TESTPC"));
+    writeIni();
+}
+
+TestApp::~TestApp()
+{
+    m_ctx.reset(); // connections close before the databases are dropped
+    m_dbs.reset();
+}
+
+void TestApp::writeIni()
+{
+    auto section = [&](const QString& name, const ConnectionSettings& s) {
+        if (s.driver == DbDriver::Sqlite) {
+            m_ctx->ini().writeStrings(name, {{QStringLiteral("dbdriver"), QStringLiteral("sqlite")},
+                                             {QStringLiteral("dbname"), s.database}});
+        } else {
+            m_ctx->ini().writeStrings(
+                name, {{QStringLiteral("dbdriver"), QStringLiteral("postgres")},
+                       {QStringLiteral("dbserver"), s.server + u':' + QString::number(s.port)},
+                       {QStringLiteral("dbname"), s.database},
+                       {QStringLiteral("dbUserID"), s.user},
+                       {QStringLiteral("dbPassword"), QString()}});
+        }
+    };
+    section(QStringLiteral("Korvane"), m_dbs->branch());
+    section(QStringLiteral("ZongDian"), m_dbs->headOffice());
+}
+
+void TestApp::start()
+{
+    if (!m_ctx->pubDm().connect())
+        throw DbError(QStringLiteral("test connect failed: ") + m_ctx->pubDm().lastConnectError());
+    m_ctx->createDataModules();
+    m_ctx->cyDm().qrySys_System.open(QStringLiteral("SELECT * FROM Sys_System ORDER BY MokuanID"));
+    m_ctx->cyDm().qrySys_Config.open(QStringLiteral("SELECT * FROM CY_Config WHERE MokuanID = :m"),
+                                     {{QStringLiteral("m"), m_ctx->moduleCode()}});
+}
+
+QString TestApp::addOperator(const QString& staffNo, const QString& name, const QString& password,
+                             const QList<int>& rights, const QString& cardNo)
+{
+    Db& db = branch();
+    const QString key = NewGuidKey();
+    const QString hotel =
+        db.scalar(QStringLiteral("SELECT HotelID FROM HR_Corp ORDER BY HotelID LIMIT 1")).toString();
+    db.exec(QStringLiteral("INSERT INTO Sys_Account (OpLsh, EmployeSN, EmployeName, AuditKaHao, "
+                           "Password, isStop, HotelID) VALUES (:k, :sn, :n, :card, :pw, 'n', :h)"),
+            {{QStringLiteral("k"), key},
+             {QStringLiteral("sn"), staffNo},
+             {QStringLiteral("n"), name},
+             {QStringLiteral("card"), cardNo},
+             {QStringLiteral("pw"), passwords::hash(password)},
+             {QStringLiteral("h"), hotel}});
+    for (int id : rights) {
+        db.exec(QStringLiteral("INSERT INTO Sys_popedom (PopedomSN, OpLsh, MokuanID, ModuleID) "
+                               "VALUES (:p, :k, 'Bam', :m)"),
+                {{QStringLiteral("p"), NewGuidKey()}, {QStringLiteral("k"), key}, {QStringLiteral("m"), id}});
+    }
+    return key;
+}
+
+void TestApp::loginAs(const QString& opLsh)
+{
+    m_ctx->pubDm().qryLogin.open(
+        QStringLiteral("SELECT A.*, B.HotelName, B.HotelHpCode FROM Sys_Account A "
+                       "LEFT JOIN HR_Corp B ON B.HotelID = A.HotelID WHERE A.OpLsh = :k"),
+        {{QStringLiteral("k"), opLsh}});
+}
+
+} // namespace korvane::test
