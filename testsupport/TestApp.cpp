@@ -2,6 +2,7 @@
 
 #include "services/PasswordHash.h"
 #include "services/Guid.h"
+#include "ui/Startup.h"
 
 namespace korvane::test {
 
@@ -40,12 +41,11 @@ void TestApp::writeIni()
 
 void TestApp::start()
 {
-    if (!m_ctx->pubDm().connect())
-        throw DbError(QStringLiteral("test connect failed: ") + m_ctx->pubDm().lastConnectError());
-    m_ctx->createDataModules();
-    m_ctx->cyDm().qrySys_System.open(QStringLiteral("SELECT * FROM Sys_System ORDER BY MokuanID"));
-    m_ctx->cyDm().qrySys_Config.open(QStringLiteral("SELECT * FROM CY_Config WHERE MokuanID = :m"),
-                                     {{QStringLiteral("m"), m_ctx->moduleCode()}});
+    // The connection settings window is not scripted here: a test database that cannot be
+    // opened is a broken fixture, not a case to answer.
+    if (!startBackoffice(*m_ctx))
+        throw DbError(QStringLiteral("test start-up failed: ") + m_ctx->pubDm().lastConnectError()
+                      + u' ' + prompt.last());
 }
 
 QString TestApp::addOperator(const QString& staffNo, const QString& name, const QString& password,

@@ -47,7 +47,13 @@ TestDatabases::TestDatabases(bool withSeeds)
     m_headOffice = make(DatabaseKind::HeadOffice, withSeeds);
 }
 
-ConnectionSettings TestDatabases::make(DatabaseKind kind, bool withSeeds)
+TestDatabases::TestDatabases(Empty)
+{
+    m_branch = make(DatabaseKind::Branch, false, true);
+    m_headOffice = make(DatabaseKind::HeadOffice, false, true);
+}
+
+ConnectionSettings TestDatabases::make(DatabaseKind kind, bool withSeeds, bool empty)
 {
     const bool branch = kind == DatabaseKind::Branch;
     const QString tag = branch ? QStringLiteral("branch") : QStringLiteral("headoffice");
@@ -57,7 +63,10 @@ ConnectionSettings TestDatabases::make(DatabaseKind kind, bool withSeeds)
         s.database = m_dir.filePath(tag + QStringLiteral(".db"));
         s.createIfMissing = true;
         const QString tplDir = qEnvironmentVariable("KORVANE_SQLITE_TEMPLATE_DIR");
-        if (withSeeds && !tplDir.isEmpty() && QFile::exists(tplDir + u'/' + tag + QStringLiteral(".db"))) {
+        if (empty) {
+            Db db;
+            db.open(s); // creates the empty file
+        } else if (withSeeds && !tplDir.isEmpty() && QFile::exists(tplDir + u'/' + tag + QStringLiteral(".db"))) {
             QFile::copy(tplDir + u'/' + tag + QStringLiteral(".db"), s.database);
             QFile::setPermissions(s.database, QFile::ReadOwner | QFile::WriteOwner);
         } else {
@@ -74,7 +83,10 @@ ConnectionSettings TestDatabases::make(DatabaseKind kind, bool withSeeds)
                              .arg(branch ? u'b' : u'h');
     const QString tpl = qEnvironmentVariable(branch ? "KORVANE_PG_TEMPLATE_BRANCH"
                                                     : "KORVANE_PG_TEMPLATE_HEADOFFICE");
-    if (withSeeds && !tpl.isEmpty()) {
+    if (empty) {
+        adminExec(QStringLiteral("CREATE DATABASE %1").arg(name));
+        m_pgDatabases << name;
+    } else if (withSeeds && !tpl.isEmpty()) {
         adminExec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, tpl));
         m_pgDatabases << name;
     } else {

@@ -19,6 +19,9 @@ class TestDatabases {
 public:
     // withSeeds: the static rows a new venue starts with (modules, settings rows).
     explicit TestDatabases(bool withSeeds = true);
+    // Empty databases, for code that creates the schema itself.
+    struct Empty {};
+    explicit TestDatabases(Empty);
     ~TestDatabases();
     TestDatabases(const TestDatabases&) = delete;
     TestDatabases& operator=(const TestDatabases&) = delete;
@@ -27,7 +30,7 @@ public:
     const ConnectionSettings& headOffice() const { return m_headOffice; }
 
 private:
-    ConnectionSettings make(DatabaseKind kind, bool withSeeds);
+    ConnectionSettings make(DatabaseKind kind, bool withSeeds, bool empty = false);
     QTemporaryDir m_dir;
     ConnectionSettings m_branch, m_headOffice;
     QStringList m_pgDatabases;

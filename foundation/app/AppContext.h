@@ -52,6 +52,10 @@ public:
     TCK_Dm& ckDm() { return *m_ck; }
     TCW_Dm& cwDm() { return *m_cw; }
 
+    // Login attempts left for the rest of the run: every failed login lowers it and
+    // nothing raises it again, so closing and reopening the login gains no tries.
+    int& loginTriesLeft() { return m_loginTriesLeft; }
+
     // The logged-in operator (TPubDM.qryLogin), empty values before login.
     QString operatorKey() const;
     QString operatorName() const;
@@ -64,6 +68,7 @@ private:
     Clock& m_clock;
     QString m_moduleCode = QStringLiteral("SN");
     QString m_machineName;
+    int m_loginTriesLeft = 3;
     std::unique_ptr<TPubDM> m_pub;
     std::unique_ptr<THR_Dm> m_hr;
     std::unique_ptr<TCY_Dm> m_cy;

@@ -200,7 +200,9 @@ void Dataset::edit()
 QStringList Dataset::tableColumns()
 {
     if (m_tableColumns.isEmpty() && m_db) {
-        QSqlRecord rec = m_db->handle().record(m_table);
+        // PostgreSQL keeps unquoted names in lower case, and the driver looks them up as given.
+        const QString table = m_db->driver() == DbDriver::Postgres ? m_table.toLower() : m_table;
+        QSqlRecord rec = m_db->handle().record(table);
         for (int i = 0; i < rec.count(); ++i)
             m_tableColumns << rec.fieldName(i).toLower();
     }
@@ -220,9 +222,9 @@ void Dataset::post()
     if (m_table.isEmpty())
         throw DbError(QStringLiteral("dataset is read-only"));
     const QStringList columns = tableColumns();
-    auto writable = [&](int i) {
-        return columns.isEmpty() || columns.contains(m_fields[i].toLower());
-    };
+    if (columns.isEmpty())
+        throw DbError(QStringLiteral("table %1 does not exist").arg(m_table));
+    auto writable = [&](int i) { return columns.contains(m_fields[i].toLower()); };
     Params params;
     if (m_state == State::Insert) {
         QStringList names, holders;

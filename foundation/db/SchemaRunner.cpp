@@ -84,7 +84,7 @@ void SchemaRunner::create(Db& db, DatabaseKind kind, bool withSeeds)
         throw DbError(QStringLiteral("the database already holds a Korvane schema"));
     Db::Transaction tx(db);
     db.exec(QStringLiteral("CREATE TABLE Sys_SchemaVersion (Version INTEGER NOT NULL PRIMARY KEY, "
-                           "AppliedAt VARCHAR(19) NOT NULL)"));
+                           "AppliedAt VARCHAR(23) NOT NULL)"));
     QStringList all = files(kind, false);
     if (withSeeds)
         all += files(kind, true);

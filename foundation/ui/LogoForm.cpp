@@ -60,7 +60,14 @@ bool TFrmPub_UntLogoForm::eventFilter(QObject* watched, QEvent* event)
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
         return false;
     auto* w = qobject_cast<QWidget*>(watched);
-    if (!w || w->window() != this || w == this)
+    if (!w || w == this)
+        return false;
+    // The nearest enclosing window decides: a window docked inside another handles the
+    // keys of its own controls.
+    QWidget* owner = w->parentWidget();
+    while (owner && !qobject_cast<TFrmPub_UntLogoForm*>(owner))
+        owner = owner->parentWidget();
+    if (owner != this)
         return false;
     // Multi-line editors keep Enter for new lines.
     if (qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w))

@@ -7,6 +7,7 @@
 #include "app/AppContext.h"
 #include "db/Dataset.h"
 #include "db/Money.h"
+#include "services/SilentAbort.h"
 
 #include <QDialog>
 #include <functional>
@@ -14,9 +15,6 @@
 class QTableView;
 
 namespace korvane {
-
-// Ends the calling handler without a message (the operator answered No).
-struct SilentAbort {};
 
 class TFrmPub_UntLogoForm : public QDialog {
     Q_OBJECT

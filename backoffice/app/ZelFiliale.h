@@ -1,0 +1,116 @@
+// The back office's main window: every function of the back office is an entry of the
+// tool-bar menu or of the group bar on the left. Each entry checks its right, then opens
+// its window docked into MainPanel (one at a time) or as a modal dialog. At show it
+// hides the entries of stopped business modules and functions.
+#pragma once
+
+#include "db/Dataset.h"
+#include "ui/LogoForm.h"
+
+#include <QPointer>
+#include <functional>
+#include <span>
+
+class QLabel;
+class QMenu;
+class QToolBar;
+class QVBoxLayout;
+
+namespace korvane {
+
+class WindowRegistry;
+
+// One entry of the main menu or the group bar. The first part of the path is a group
+// caption for group items, otherwise the menu path down to the entry's caption.
+struct MainEntry {
+    enum class Opens {
+        Docked,
+        Modal,
+        ModalUndocked,     // the docked window is closed first
+        ModulesDialog,     // modal, then the module visibility is applied again
+        Depreciation,      // runs the fixed-asset routine, no window
+        Exit,
+    };
+    static constexpr int NoRight = -1;
+
+    const char* path;
+    const char* objectName;
+    int right;
+    const char* windowClass; // nullptr when the entry opens no window
+    Opens opens;
+    int tag = 0;
+    bool hidden = false;
+
+    QString caption() const;
+    bool inGroupBar() const;
+};
+
+std::span<const MainEntry> mainEntries();
+
+class TFrmZelFiliale : public TFrmPub_UntLogoForm {
+    Q_OBJECT
+public:
+    // The registry must outlive the window.
+    TFrmZelFiliale(AppContext& ctx, const WindowRegistry& registry, QWidget* parent = nullptr);
+    ~TFrmZelFiliale() override;
+
+    // Frameless over the whole screen, as the program runs it.
+    void showAsMainWindow();
+
+    QWidget* LeftPanel = nullptr;
+    QLabel* SoftLogoImg = nullptr;
+    QWidget* RzGroupBar1 = nullptr;
+    QWidget* RCGroup = nullptr;
+    QWidget* HTGroup = nullptr;
+    QWidget* RzGroupRule = nullptr;
+    QWidget* Panel1 = nullptr;
+    QToolBar* TopToolBar = nullptr;
+    QMenu* ToolMenu = nullptr;
+    QLabel* LabelHotelName = nullptr;
+    QLabel* LabelOperator = nullptr;
+    QWidget* MainPanel = nullptr;
+    Dataset qryTmp;
+
+    // Supplied by the member-card and fixed-asset subsystems (taken from the registry).
+    std::function<void(AppContext&)> BalanceMemberCards;
+    void setAccrueMonthlyDepreciation(std::function<bool(AppContext&)> routine);
+
+    // The module window docked in MainPanel, if any.
+    TFrmPub_UntLogoForm* dockedWindow() const { return m_docked; }
+
+    void ApplyModuleVisibility();
+    void OpenDocked(const QString& windowClass);
+    void DeleteCardImages();
+
+protected:
+    void FormShow() override;
+
+private:
+    void buildLeftPanel(QWidget* parent);
+    void buildTopPanel(QWidget* parent);
+    void createEntries();
+    QObject* addMenuEntry(const MainEntry& entry);
+    QObject* addGroupItem(const MainEntry& entry);
+    QMenu* menuFor(const QString& path);
+    void attachToolMenu();
+    void updateEnabled();
+
+    void EntryClick(const MainEntry& entry);
+    void OpenModal(const QString& windowClass);
+    void CloseDocked();
+    void LoadLogo();
+
+    void hideEntry(const QString& objectName);
+    void hideTagged(int tag);
+
+    const WindowRegistry& m_registry;
+    std::function<bool(AppContext&)> m_accrueMonthlyDepreciation;
+    QHash<QString, QMenu*> m_menus;
+    QHash<QString, QWidget*> m_groupItems; // group caption -> item column
+    QList<QPair<const MainEntry*, QObject*>> m_entries;
+    QVBoxLayout* m_dockLayout = nullptr;
+    QPointer<TFrmPub_UntLogoForm> m_docked;
+    bool m_ready = false; // OpenDocked works only once shown and not while it runs
+};
+
+} // namespace korvane

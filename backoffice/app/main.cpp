@@ -1,0 +1,39 @@
+// The back-office program: connect, log in, run the main window until it closes.
+#include "Registrations.h"
+#include "WindowRegistry.h"
+#include "ZelFiliale.h"
+#include "ui/CardLogo.h"
+#include "ui/MessageBoxPrompt.h"
+#include "ui/Startup.h"
+
+#include <QApplication>
+
+using namespace korvane;
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("korvane-backoffice"));
+    QApplication::setApplicationDisplayName(QStringLiteral("后台管理"));
+
+    MessageBoxPrompt prompt;
+    DialogRunner dialogs;
+    SystemClock clock;
+    AppContext ctx(QCoreApplication::applicationDirPath(), prompt, dialogs, clock);
+    if (!startBackoffice(ctx))
+        return 0;
+
+    {
+        TFrmCardLogo login(ctx);
+        if (ctx.dialogs().exec(login) != QDialog::Accepted)
+            return 0;
+    }
+
+    WindowRegistry registry;
+    registerBackofficeWindows(registry);
+    TFrmZelFiliale mainWindow(ctx, registry);
+    // The main window is a dialog underneath; its closing ends the program either way.
+    QObject::connect(&mainWindow, &QDialog::finished, &app, &QCoreApplication::quit);
+    mainWindow.showAsMainWindow();
+    return app.exec();
+}

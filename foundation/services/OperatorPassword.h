@@ -1,0 +1,17 @@
+// The one password check of operator rows, shared by every login and approval window.
+#pragma once
+
+#include <QString>
+
+namespace korvane {
+
+class Db;
+class Dataset;
+
+// True when the typed text is the password of the dataset's current Sys_Account row. A
+// hashed value is verified; a plain value left by an earlier installation (empty
+// included) that equals the typed text is replaced in the database by its hash at once.
+// Raises DbError when that update fails.
+bool CheckOperatorPassword(Db& db, Dataset& row, const QString& typed);
+
+} // namespace korvane

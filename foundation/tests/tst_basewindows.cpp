@@ -1,0 +1,296 @@
+#include "TestApp.h"
+#include "TestMain.h"
+#include "ui/HRrightMain.h"
+#include "ui/PopWin.h"
+#include "ui/QryWin.h"
+#include "ui/RightMain.h"
+#include "ui/Skin.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLayout>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace korvane;
+
+class TstBaseWindows : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TestApp> app;
+    QString opKey;
+
+    std::unique_ptr<TFrmPub_UntLogoForm> make(const QString& kind)
+    {
+        if (kind == u"right")
+            return std::make_unique<TFrmPub_UntRightMain>(app->ctx());
+        if (kind == u"pop")
+            return std::make_unique<TFrmPub_UntPopWin>(app->ctx());
+        if (kind == u"qry")
+            return std::make_unique<TFrmPub_UntQryWin>(app->ctx());
+        return std::make_unique<TFrmPub_UntHRrightMain>(app->ctx());
+    }
+    void operatorAt(const QString& hotelId)
+    {
+        app->branch().exec(QStringLiteral("UPDATE Sys_Account SET HotelID = :h WHERE OpLsh = :k"),
+                           {{QStringLiteral("h"), hotelId}, {QStringLiteral("k"), opKey}});
+        app->loginAs(opKey);
+    }
+    void insert(const QString& sql, const QStringList& rows)
+    {
+        for (const QString& r : rows) {
+            const QStringList f = r.split(u'|');
+            app->branch().exec(sql, {{QStringLiteral("a"), f[0]},
+                                     {QStringLiteral("b"), f[1]},
+                                     {QStringLiteral("c"), f.value(2)}});
+        }
+    }
+    static void dump(QTreeWidgetItem* item, int depth, QStringList& out)
+    {
+        out << QString(depth * 2, u' ') + item->text(0) + u'[' +
+                   item->data(0, Qt::UserRole).toString() + u']';
+        for (int i = 0; i < item->childCount(); ++i)
+            dump(item->child(i), depth + 1, out);
+    }
+    static QStringList dump(QTreeWidget* tree)
+    {
+        QStringList out;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            dump(tree->topLevelItem(i), 0, out);
+        return out;
+    }
+    void writeSkin(const QString& name, const QByteArray& bytes)
+    {
+        QDir(app->programDir()).mkpath(QStringLiteral("SkinEngine"));
+        QFile f(QDir(app->programDir()).filePath(QStringLiteral("SkinEngine/") + name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        app = std::make_unique<test::TestApp>();
+        app->start();
+        opKey =
+            app->addOperator(QStringLiteral("7001"), QStringLiteral("测试员"), QStringLiteral("x"));
+        app->loginAs(opKey);
+    }
+    void cleanup() { app.reset(); }
+
+    // The buttons of the top panel in their order, the first page, and the show step
+    // bringing page 0 forward.
+    void frames_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("buttons");
+        QTest::addColumn<QString>("firstPage");
+        QTest::newRow("list") << "right"
+                              << "btnAdd:新增 btnDel:删除 BtnSave:保存 BtnExit:退出"
+                              << "TabSheet1";
+        QTest::newRow("pop-up") << "pop"
+                                << "btnDel:删除 BtnSave:保存 BtnExit:退出"
+                                << "TabSheet1";
+        QTest::newRow("query") << "qry"
+                               << "BtnSave:确定 BtnExit:取消"
+                               << "tbFirst";
+        QTest::newRow("staff list")
+            << "hr"
+            << "btnAdd:新增 btnDel:删除 BtnSave:编辑 btnFind:查询 btnPrintGrid:打印 BtnExit:退出"
+            << "TabSheet1";
+    }
+    void frames()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, buttons);
+        QFETCH(QString, firstPage);
+        auto w = make(kind);
+        auto* panel = w->findChild<QFrame*>(QStringLiteral("Panel1"));
+        QVERIFY(panel);
+        QStringList shown;
+        for (int i = 0; i < panel->layout()->count(); ++i)
+            if (auto* b = qobject_cast<QAbstractButton*>(panel->layout()->itemAt(i)->widget()))
+                shown << b->objectName() + u':' + b->text();
+        QCOMPARE(shown.join(u' '), buttons);
+        auto* pgc = w->findChild<QTabWidget*>(QStringLiteral("pgc"));
+        QCOMPARE(pgc->widget(0)->objectName(), firstPage);
+        if (kind == u"qry")
+            QVERIFY(pgc->widget(0)->findChild<QGroupBox*>(QStringLiteral("GroupBox7")));
+        pgc->addTab(new QWidget, QStringLiteral("2"));
+        pgc->setCurrentIndex(1);
+        w->show();
+        QCOMPARE(pgc->currentIndex(), 0);
+        QVERIFY(app->prompt.entries.isEmpty());
+    }
+
+    void exitKeys_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("Esc in a query dialog") << "qry"
+                                               << "esc" << true;
+        QTest::newRow("取消 in a query dialog") << "qry"
+                                                << "exit" << true;
+        QTest::newRow("Esc in a pop-up editor") << "pop"
+                                                << "esc" << false;
+        QTest::newRow("退出 in a pop-up editor") << "pop"
+                                                 << "exit" << true;
+        QTest::newRow("退出 in a list") << "right"
+                                        << "exit" << true;
+    }
+    void exitKeys()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, how);
+        QFETCH(bool, closes);
+        auto w = make(kind);
+        w->setModal(true); // as when shown with exec(), where QDialog itself would close on Esc
+        w->show();
+        if (how == u"esc")
+            QTest::keyClick(w.get(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(w->findChild<QAbstractButton*>(QStringLiteral("BtnExit")),
+                              Qt::LeftButton);
+        QCOMPARE(w->isVisible(), !closes);
+        if (closes)
+            QCOMPARE(w->result(), int(QDialog::Rejected));
+    }
+
+    void skins_data()
+    {
+        QTest::addColumn<QString>("popStyle");
+        QTest::addColumn<QString>("qryStyle");
+        QTest::addColumn<QString>("popSheet"); // a piece of the expected sheet; empty: none
+        QTest::addColumn<QString>("qrySheet");
+        QTest::newRow("plain pop-up, skinned query") << ""
+                                                     << "Blue.qss"
+                                                     << ""
+                                                     << "#123456";
+        QTest::newRow("zlib skin") << "Packed.skn"
+                                   << ""
+                                   << "#654321"
+                                   << "";
+        QTest::newRow("missing file") << "Gone.qss"
+                                      << "Blue.qss"
+                                      << ""
+                                      << "#123456";
+        QTest::newRow("blank name") << "  "
+                                    << "Packed.skn"
+                                    << ""
+                                    << "#654321";
+    }
+    void skins()
+    {
+        QFETCH(QString, popStyle);
+        QFETCH(QString, qryStyle);
+        QFETCH(QString, popSheet);
+        QFETCH(QString, qrySheet);
+        writeSkin(QStringLiteral("Blue.qss"), "QDialog { background: #123456; }");
+        writeSkin(QStringLiteral("Packed.skn"),
+                  qCompress(QByteArray("QDialog { background: #654321; }")).mid(4));
+        app->branch().exec(
+            QStringLiteral(
+                "UPDATE Sys_Account SET PopWinStyle = :p, QryWinStyle = :q WHERE OpLsh = :k"),
+            {{QStringLiteral("p"), popStyle},
+             {QStringLiteral("q"), qryStyle},
+             {QStringLiteral("k"), opKey}});
+        app->loginAs(opKey);
+        auto pop = make(QStringLiteral("pop"));
+        auto qry = make(QStringLiteral("qry"));
+        auto check = [](const QString& sheet, const QString& piece) {
+            return piece.isEmpty() ? sheet.isEmpty() : sheet.contains(piece);
+        };
+        QVERIFY2(check(pop->styleSheet(), popSheet), qPrintable(pop->styleSheet()));
+        QVERIFY2(check(qry->styleSheet(), qrySheet), qPrintable(qry->styleSheet()));
+        QVERIFY(app->prompt.entries.isEmpty());
+    }
+
+    void decodeSkin_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("sheet");
+        const QByteArray sheet = QStringLiteral("QLabel { color: red; } /* 红 */").toUtf8();
+        QTest::newRow("plain") << sheet << true << QString::fromUtf8(sheet);
+        QTest::newRow("zlib") << qCompress(sheet, 9).mid(4) << true << QString::fromUtf8(sheet);
+        // "HK" passes the zlib header check but is the start of a class name.
+        QTest::newRow("looks like zlib")
+            << QByteArray("HKLabel { color: red; }") << true << "HKLabel { color: red; }";
+        QTest::newRow("broken zlib") << QByteArray("\x78\x9c\xff\xfe\xfd", 5) << false << "";
+        QTest::newRow("not UTF-8") << QByteArray("QLabel { \xff }") << false << "";
+    }
+    void decodeSkin()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, ok);
+        QFETCH(QString, sheet);
+        QString out;
+        QCOMPARE(korvane::decodeSkin(bytes, &out), ok);
+        if (ok)
+            QCOMPARE(out, sheet);
+    }
+
+    // Branches three levels deep, departments 3/6/9 characters deep; everything deeper,
+    // of another length, of another company or without its parent stays out.
+    void corpDepartmentTree()
+    {
+        const QString corpSql =
+            QStringLiteral("INSERT INTO HR_Corp (HotelID, HotelName) VALUES (:a, :b)");
+        insert(corpSql, {"900|总店", "900002|西区", "900001|东区", "900001001|东一",
+                         "900001001001|东一甲", "9000|四位店", "901|别店", "800900|外店"});
+        const QString deptSql = QStringLiteral("INSERT INTO HR_Department (DepartmentSN, "
+                                               "DepartmentName, HotelID) VALUES (:a, :b, :c)");
+        insert(deptSql,
+               {"102|客房|900", "101|前厅|900", "101001|前台|900", "101001001|收银组|900",
+                "101001001001|收银一班|900", "1010|四位部门|900", "10100|五位部门|900",
+                "999001|无上级|900", "101002|别店前台|901", "103|别店客房|901", "201|东前厅|900001",
+                "301|东一前厅|900001001", "401|东一甲部|900001001001"});
+        operatorAt(QStringLiteral("900"));
+        TFrmPub_UntHRrightMain w(app->ctx());
+        w.show();
+        const QStringList expected = {
+            "总店[900Corp]",       "  前厅[101]",
+            "    前台[101001]",    "      收银组[101001001]",
+            "  客房[102]",         "  东区[900001Corp]",
+            "    东前厅[201]",     "    东一[900001001Corp]",
+            "      东一前厅[301]", "  西区[900002Corp]",
+        };
+        QCOMPARE(dump(w.Tv), expected);
+        QVERIFY(w.Tv->topLevelItem(0)->child(2)->isExpanded());
+        // A right click selects the node it lands on, before any menu.
+        QTreeWidgetItem* west = w.Tv->topLevelItem(0)->child(3);
+        QTest::mouseClick(w.Tv->viewport(), Qt::RightButton, {},
+                          w.Tv->visualItemRect(west).center());
+        QCOMPARE(w.Tv->currentItem(), west);
+        // Loading again starts from an empty tree.
+        w.LoadCorpDepartmentTree();
+        QCOMPARE(dump(w.Tv), expected);
+
+        operatorAt(QStringLiteral("900001"));
+        w.LoadCorpDepartmentTree();
+        QCOMPARE(dump(w.Tv).first(), QString("东区[900001Corp]"));
+        QCOMPARE(dump(w.Tv).last(), QString("      东一甲部[401]"));
+    }
+
+    void treeEmptyWithoutCompanyRow()
+    {
+        insert(QStringLiteral("INSERT INTO HR_Corp (HotelID, HotelName) VALUES (:a, :b)"),
+               {"777001|子店"});
+        insert(QStringLiteral("INSERT INTO HR_Department (DepartmentSN, DepartmentName, HotelID)"
+                              " VALUES (:a, :b, :c)"),
+               {"501|无店部门|777"});
+        operatorAt(QStringLiteral("777"));
+        TFrmPub_UntHRrightMain w(app->ctx());
+        w.show();
+        QCOMPARE(w.Tv->topLevelItemCount(), 0);
+        QVERIFY(app->prompt.entries.isEmpty());
+    }
+};
+
+KORVANE_TEST_CLASS(TstBaseWindows)
+#include "tst_basewindows.moc"

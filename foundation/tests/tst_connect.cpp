@@ -1,0 +1,481 @@
+#include "TestApp.h"
+#include "TestMain.h"
+#include "services/StoredSecret.h"
+#include "ui/DBconfig.h"
+#include "ui/Startup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace korvane;
+using korvane::test::TestApp;
+
+// The connect step, the connection settings window and the back office's start-up.
+class TstConnect : public QObject {
+    Q_OBJECT
+
+    // A program folder without databases, for what only touches Korvane.ini.
+    struct Program {
+        QTemporaryDir dir;
+        test::RecordingPrompt prompt;
+        test::ScriptedDialogs dialogs;
+        test::FakeClock clock;
+        AppContext ctx{dir.path(), prompt, dialogs, clock};
+
+        QString iniPath() const { return dir.filePath(QStringLiteral("Korvane.ini")); }
+        void writeIni(const QByteArray& bytes)
+        {
+            QFile f(iniPath());
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes);
+        }
+        QByteArray iniBytes() const
+        {
+            QFile f(iniPath());
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }
+    };
+
+    static ConnectionSettings settingsOf(AppContext& ctx, const QString& section)
+    {
+        return TPubDM::readSettings(ctx.ini(), section, ctx.programDir(), ctx.secretKeyFile());
+    }
+
+    static QByteArray iniLine(const QByteArray& file, const QByteArray& key)
+    {
+        for (const QByteArray& line : file.split('\n')) {
+            if (line.toLower().startsWith(key.toLower() + '='))
+                return line.trimmed();
+        }
+        return {};
+    }
+
+private Q_SLOTS:
+    void readSettings_data()
+    {
+        QTest::addColumn<QByteArray>("section");
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("database"); // "{dir}" stands for the program folder
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("integrated");
+        const QByteArray pg = "dbdriver=postgres\ndbname=Spa\ndbUserID=kv\ndbPassword=pw\n";
+        QTest::newRow("NT: operating-system login")
+            << pg + "dbserver=db1\nLinkMode=NT\n" << "postgres" << "db1" << 0 << "Spa" << ""
+            << "" << true;
+        QTest::newRow("nt is not NT")
+            << pg + "dbserver=db1\nLinkMode=nt\n" << "postgres" << "db1" << 0 << "Spa" << "kv"
+            << "pw" << false;
+        QTest::newRow("no LinkMode") << pg + "dbserver=db1\n" << "postgres" << "db1" << 0 << "Spa"
+                                     << "kv" << "pw" << false;
+        QTest::newRow("host:port") << pg + "dbserver=10.0.0.5:5433\n" << "postgres" << "10.0.0.5"
+                                   << 5433 << "Spa" << "kv" << "pw" << false;
+        QTest::newRow("host,port") << pg + "dbserver=10.0.0.5,5433\n" << "postgres" << "10.0.0.5"
+                                   << 5433 << "Spa" << "kv" << "pw" << false;
+        QTest::newRow("socket folder")
+            << pg + "dbserver=/var/run/postgresql\n" << "postgres" << "/var/run/postgresql" << 0
+            << "Spa" << "kv" << "pw" << false;
+        QTest::newRow("keys in any case")
+            << QByteArray("DBDRIVER=Postgres\nDBSERVER=db1\nDBNAME=Spa\nDBUSERID=kv\n"
+                          "DBPASSWORD=pw\n")
+            << "postgres" << "db1" << 0 << "Spa" << "kv" << "pw" << false;
+        QTest::newRow("sqlite by default, relative to the program")
+            << QByteArray("dbname=data/branch.db\ndbUserID=kv\n") << "sqlite" << "" << 0
+            << "{dir}/data/branch.db" << "" << "" << false;
+        QTest::newRow("sqlite absolute path")
+            << QByteArray("dbdriver=sqlite\ndbname=/srv/korvane/branch.db\n") << "sqlite" << ""
+            << 0 << "/srv/korvane/branch.db" << "" << "" << false;
+        QTest::newRow("empty section") << QByteArray() << "sqlite" << "" << 0 << "" << "" << ""
+                                       << false;
+    }
+    void readSettings()
+    {
+        QFETCH(QByteArray, section);
+        QFETCH(QString, driver);
+        QFETCH(QString, server);
+        QFETCH(int, port);
+        QFETCH(QString, database);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(bool, integrated);
+        Program p;
+        p.writeIni("[Other]\ndbname=wrong\n[Korvane]\n" + section);
+        const ConnectionSettings s = settingsOf(p.ctx, QStringLiteral("korvane"));
+        QCOMPARE(ConnectionSettings::driverText(s.driver), driver);
+        QCOMPARE(s.server, server);
+        QCOMPARE(s.port, port);
+        QCOMPARE(s.database,
+                 QString(database).replace(QStringLiteral("{dir}"), p.ctx.programDir()));
+        QCOMPARE(s.user, user);
+        QCOMPARE(s.password, password);
+        QCOMPARE(s.integratedLogin, integrated);
+    }
+
+    void storedSecret_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("round trip") << "s3cret" << "" << "s3cret";
+        QTest::newRow("Chinese and symbols") << "密码;=,\\" << "" << "密码;=,\\";
+        QTest::newRow("empty") << "" << "" << "";
+        QTest::newRow("tampered") << "s3cret" << "tamper" << "";
+        QTest::newRow("cut short") << "s3cret" << "truncate" << "";
+        QTest::newRow("key file missing") << "s3cret" << "no key" << "";
+        QTest::newRow("key of another installation") << "s3cret" << "other key" << "";
+    }
+    void storedSecret()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, damage);
+        QFETCH(QString, result);
+        QTemporaryDir dir;
+        const QString keyFile = dir.filePath(QStringLiteral("Korvane.key"));
+        QString stored = secrets::protect(password, keyFile);
+        QVERIFY(secrets::isProtected(stored));
+        if (!password.isEmpty())
+            QVERIFY(!stored.contains(password));
+        QVERIFY(!(QFile::permissions(keyFile) & (QFile::ReadGroup | QFile::ReadOther)));
+        if (damage == u"tamper") {
+            QByteArray box = QByteArray::fromBase64(stored.mid(7).toLatin1());
+            box[box.size() - 1] = char(box[box.size() - 1] ^ 1);
+            stored = stored.left(7) + QString::fromLatin1(box.toBase64());
+        } else if (damage == u"truncate") {
+            stored.chop(stored.size() / 2);
+        } else if (damage == u"no key") {
+            QVERIFY(QFile::remove(keyFile));
+        } else if (damage == u"other key") {
+            QVERIFY(QFile::remove(keyFile));
+            secrets::protect(QStringLiteral("x"), keyFile); // a new installation's key
+        }
+        QCOMPARE(secrets::unprotect(stored, keyFile), result);
+        // A value left in plain text by hand is the password itself.
+        QCOMPARE(secrets::unprotect(password, keyFile), password);
+    }
+
+    void settingsWindowShowsTheIni()
+    {
+        Program p;
+        const QString branchPw = secrets::protect(QStringLiteral("b-pw"), p.ctx.secretKeyFile());
+        p.writeIni("[Korvane]\ndbserver=10.0.0.5\ndbname=Spa\ndbUserID=kv\ndbPassword="
+                   + branchPw.toLatin1()
+                   + "\nLinkMode=NT\n[zongdian]\nDBSERVER=hq\nDBNAME=总店\ndbuserid=hq\n"
+                     "dbpassword=plain\nLinkMode=NT\n");
+        TFrmPub_UntDBconfig w(p.ctx);
+        QCOMPARE(w.windowTitle(), QStringLiteral("连接数据库服务器参数配置"));
+        QVERIFY(!(w.windowFlags() & Qt::WindowCloseButtonHint));
+        const QStringList shown{w.EdtSvrName->text(),   w.EdtDBName->text(),
+                                w.EdtUserName->text(),  w.EdtPassWord->text(),
+                                w.EdtZdSvrName->text(), w.EdtZdDBName->text(),
+                                w.EdtZdUserName->text(), w.EdtZdPassWord->text()};
+        QCOMPARE(shown, QStringList({"10.0.0.5", "Spa", "kv", "b-pw", "hq", "总店", "hq", "plain"}));
+        QCOMPARE(w.EdtPassWord->echoMode(), QLineEdit::Password);
+        QCOMPARE(w.EdtZdPassWord->echoMode(), QLineEdit::Password);
+        QCOMPARE(w.findChild<QLineEdit*>(QStringLiteral("EdtZdDBName")), w.EdtZdDBName);
+
+        QStringList groups, labels;
+        for (auto* g : w.findChildren<QGroupBox*>())
+            groups << g->title();
+        for (auto* l : w.findChildren<QLabel*>())
+            labels << l->text();
+        QCOMPARE(groups, QStringList({"营业数据库", "总店数据库"}));
+        const QStringList common{"数据库名称:", "数据库的帐号:", "数据库的密码:"};
+        QCOMPARE(labels, QStringList{"营业数据库服务器IP地址或域名:"} + common
+                             + QStringList{"总店数据库服务器IP地址或域名:"} + common);
+        QVERIFY(w.MemoNote->isReadOnly());
+        QCOMPARE(w.MemoNote->toPlainText(),
+                 QStringLiteral("   1、数据库服务器先安装好SQLServer 2000\n\n"
+                                "   2、在数据库服务器上附加了该软件的数据库"));
+        QCOMPARE(w.BtnOk->text(), QStringLiteral("确定"));
+        QCOMPARE(w.BtnClose->text(), QStringLiteral("关闭"));
+        // LinkMode is set by hand only.
+        for (auto* e : w.findChildren<QLineEdit*>())
+            QVERIFY2(e->text() != u"NT", qPrintable(e->objectName()));
+    }
+
+    void settingsWindowSaves()
+    {
+        Program p;
+        const QByteArray before = "; set up by the installer\n"
+                                  "[Korvane]\ndbserver=old\ndbname=Spa\ndbUserID=kv\n"
+                                  "LinkMode=NT\ndbdriver=postgres\n";
+        p.writeIni(before);
+        auto fill = [](TFrmPub_UntDBconfig& w) {
+            w.EdtSvrName->setText(QStringLiteral("10.0.0.9:5433"));
+            w.EdtDBName->setText(QStringLiteral("营业库"));
+            w.EdtUserName->setText(QStringLiteral("op"));
+            w.EdtPassWord->setText(QStringLiteral("b-pw"));
+            w.EdtZdSvrName->setText(QStringLiteral("hq"));
+            w.EdtZdDBName->setText(QStringLiteral("HQ"));
+            w.EdtZdUserName->setText(QStringLiteral("hq-user"));
+            w.EdtZdPassWord->setText(QStringLiteral("h-pw"));
+        };
+        {
+            TFrmPub_UntDBconfig w(p.ctx);
+            fill(w);
+            w.BtnClose->click();
+            QCOMPARE(w.result(), int(QDialog::Rejected));
+            QCOMPARE(p.iniBytes(), before);
+        }
+        {
+            TFrmPub_UntDBconfig w(p.ctx);
+            fill(w);
+            w.BtnOk->click();
+            QCOMPARE(w.result(), int(QDialog::Accepted));
+        }
+        const QByteArray after = p.iniBytes();
+        QVERIFY(after.startsWith("; set up by the installer\n[Korvane]\ndbserver=10.0.0.9:5433\n"
+                                 "dbname=营业库\ndbUserID=op\nLinkMode=NT\ndbdriver=postgres\n"));
+        // New keys are written in lower case; LinkMode is never added.
+        QVERIFY(iniLine(after, "dbpassword").startsWith("dbpassword=kvenc1:"));
+        QVERIFY(after.contains("[ZongDian]\ndbpassword=kvenc1:"));
+        QVERIFY(after.contains("\ndbuserid=hq-user\ndbserver=hq\ndbname=HQ\n"));
+        QVERIFY(!after.contains("b-pw") && !after.contains("h-pw"));
+        QCOMPARE(after.count("LinkMode"), 1);
+
+        const ConnectionSettings branch = settingsOf(p.ctx, QStringLiteral("Korvane"));
+        QCOMPARE(branch.server, QStringLiteral("10.0.0.9"));
+        QCOMPARE(branch.port, 5433);
+        QCOMPARE(branch.database, QStringLiteral("营业库"));
+        QVERIFY(branch.integratedLogin);
+        TFrmPub_UntDBconfig again(p.ctx);
+        QCOMPARE(again.EdtPassWord->text(), QStringLiteral("b-pw"));
+        QCOMPARE(again.EdtZdPassWord->text(), QStringLiteral("h-pw"));
+        QVERIFY(p.prompt.entries.isEmpty());
+    }
+
+    // A password typed into dbPassword by hand works, and the next save hides it.
+    void plainPasswordBecomesProtected()
+    {
+        Program p;
+        p.writeIni("[Korvane]\ndbdriver=postgres\ndbserver=db1\ndbname=Spa\ndbUserID=kv\n"
+                   "dbPassword=s3cret\n");
+        QCOMPARE(settingsOf(p.ctx, QStringLiteral("Korvane")).password, QStringLiteral("s3cret"));
+        TFrmPub_UntDBconfig w(p.ctx);
+        QCOMPARE(w.EdtPassWord->text(), QStringLiteral("s3cret"));
+        w.BtnOk->click();
+        QVERIFY(iniLine(p.iniBytes(), "dbPassword").startsWith("dbPassword=kvenc1:"));
+        QVERIFY(!p.iniBytes().contains("s3cret"));
+        QCOMPARE(settingsOf(p.ctx, QStringLiteral("Korvane")).password, QStringLiteral("s3cret"));
+    }
+
+    void settingsWindowWriteFailure()
+    {
+        Program p;
+        // A folder where the file should be: no user, not even root, can write it.
+        QVERIFY(QDir(p.dir.path()).mkdir(QStringLiteral("Korvane.ini")));
+        TFrmPub_UntDBconfig w(p.ctx);
+        w.show();
+        w.EdtSvrName->setText(QStringLiteral("db1"));
+        w.BtnOk->click();
+        QCOMPARE(p.prompt.entries.size(), 1);
+        QCOMPARE(p.prompt.entries.first().icon, Prompt::Icon::Error);
+        QVERIFY(p.prompt.last().startsWith(QStringLiteral("保存配置文件失败")));
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.result(), int(QDialog::Rejected));
+    }
+
+    // Each step of the script answers one showing of the settings window: "close" gives
+    // up, "ok" retries unchanged, "fix" puts the right database in and retries.
+    void connectLoop_data()
+    {
+        QTest::addColumn<QStringList>("script");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<bool>("connected");
+        QTest::newRow("give up") << QStringList{"close"} << 1 << false;
+        QTest::newRow("retry unchanged, then give up") << QStringList{"ok", "ok", "close"} << 3
+                                                       << false;
+        QTest::newRow("fix") << QStringList{"fix"} << 1 << true;
+        QTest::newRow("retry unchanged, then fix") << QStringList{"ok", "fix"} << 2 << true;
+    }
+    void connectLoop()
+    {
+        QFETCH(QStringList, script);
+        QFETCH(int, shown);
+        QFETCH(bool, connected);
+        TestApp app;
+        const QString good = app.databases().branch().database;
+        app.ctx().ini().writeString(QStringLiteral("Korvane"), QStringLiteral("dbname"),
+                                    QStringLiteral("kv_no_such_db"));
+        QStringList seen;
+        app.dialogs.on(QStringLiteral("TFrmPub_UntDBconfig"), [&](QDialog& d) {
+            auto& w = static_cast<TFrmPub_UntDBconfig&>(d);
+            seen << w.EdtDBName->text();
+            const QString step = seen.size() <= script.size() ? script[seen.size() - 1]
+                                                              : QStringLiteral("close");
+            if (step == u"fix")
+                w.EdtDBName->setText(good);
+            (step == u"close" ? w.BtnClose : w.BtnOk)->click();
+            return w.result();
+        });
+
+        QCOMPARE(startBackoffice(app.ctx()), connected);
+        QCOMPARE(app.ctx().pubDm().ConnectOk, connected);
+        QCOMPARE(app.dialogs.shown.size(), shown);
+        // Every showing reads the file again: after "ok" it still holds the wrong name.
+        QCOMPARE(seen, QStringList(shown, QStringLiteral("kv_no_such_db")));
+        QVERIFY(app.prompt.entries.isEmpty());
+        QCOMPARE(app.ctx().hasDataModules(), connected);
+        QCOMPARE(app.ctx().branch().isOpen(), connected);
+        if (connected) {
+            QCOMPARE(ReadIniString(app.ctx(), QStringLiteral("Korvane"), QStringLiteral("dbname")),
+                     good);
+            QVERIFY(app.ctx().cyDm().qrySys_System.isOpen());
+            QCOMPARE(app.ctx().cyDm().qrySys_Config.text(QStringLiteral("MokuanID")),
+                     QStringLiteral("SN"));
+        }
+    }
+
+    void headOfficeDoesNotStopStart_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("database");
+        QTest::newRow("empty section") << "" << "";
+        QTest::newRow("wrong database") << test::driverName() << "kv_no_such_db";
+    }
+    void headOfficeDoesNotStopStart()
+    {
+        QFETCH(QString, driver);
+        QFETCH(QString, database);
+        TestApp app;
+        app.ctx().ini().writeStrings(QStringLiteral("ZongDian"),
+                                     {{QStringLiteral("dbdriver"), driver},
+                                      {QStringLiteral("dbserver"), QString()},
+                                      {QStringLiteral("dbname"), database},
+                                      {QStringLiteral("dbUserID"), QString()}});
+        QVERIFY(startBackoffice(app.ctx()));
+        QVERIFY(app.dialogs.shown.isEmpty());
+        QVERIFY(!app.ctx().headOffice().isOpen());
+        // The windows that need it find out when they open it.
+        QVERIFY(!app.ctx().pubDm().openHeadOffice());
+    }
+
+    void startupOpensTheSettingsRows()
+    {
+        TestApp app;
+        QVERIFY(startBackoffice(app.ctx()));
+        QVERIFY(app.dialogs.shown.isEmpty());
+        QVERIFY(app.ctx().pubDm().openHeadOffice());
+        TCY_Dm& cy = app.ctx().cyDm();
+        QCOMPARE(cy.qrySys_Config.rowCount(), 1);
+        QCOMPARE(cy.qrySys_Config.text(QStringLiteral("MokuanID")), QStringLiteral("SN"));
+        QCOMPARE(cy.qrySys_Config.text(QStringLiteral("DayStartTime")), QStringLiteral("06:00"));
+        // Only the two settings rows: the business modules and the machine row stay closed.
+        QVERIFY(!cy.qryMokuan.isOpen());
+        QVERIFY(!cy.qrySys_LocalConfig.isOpen());
+        QVERIFY(!app.ctx().pubDm().qryLogin.isOpen());
+    }
+
+    void startupWithoutSnConfigRow()
+    {
+        TestApp app;
+        {
+            Db db;
+            db.open(app.databases().branch());
+            db.exec(QStringLiteral("DELETE FROM CY_Config WHERE MokuanID = :m"),
+                    {{QStringLiteral("m"), QStringLiteral("SN")}});
+        }
+        QVERIFY(startBackoffice(app.ctx()));
+        Dataset& config = app.ctx().cyDm().qrySys_Config;
+        QVERIFY(config.isOpen());
+        QVERIFY(config.isEmpty());
+        QCOMPARE(config.text(QStringLiteral("DayStartTime")), QString());
+        QVERIFY(!app.ctx().cyDm().qrySys_System.isEmpty());
+    }
+
+    void startupTakesTheFirstSystemRow()
+    {
+        TestApp app;
+        {
+            // Added after the seeded row but first by key: only ORDER BY puts it first.
+            Db db;
+            db.open(app.databases().branch());
+            db.exec(QStringLiteral("INSERT INTO Sys_System (MokuanID, HotelName) VALUES (:m, :n)"),
+                    {{QStringLiteral("m"), QStringLiteral("AA")},
+                     {QStringLiteral("n"), QStringLiteral("第二家")}});
+        }
+        QVERIFY(startBackoffice(app.ctx()));
+        Dataset& sys = app.ctx().cyDm().qrySys_System;
+        QCOMPARE(sys.rowCount(), 2);
+        QCOMPARE(sys.row(), 0);
+        QCOMPARE(sys.text(QStringLiteral("MokuanID")), QStringLiteral("AA"));
+        QCOMPARE(sys.text(QStringLiteral("HotelName")), QStringLiteral("第二家"));
+    }
+
+    // A database that connects but lacks the venue's tables: the error is shown and the
+    // program stops instead of running on without settings.
+    void startupOnDatabaseWithoutTables()
+    {
+        test::TestDatabases empty{test::TestDatabases::Empty{}};
+        TestApp app;
+        app.ctx().ini().writeString(QStringLiteral("Korvane"), QStringLiteral("dbname"),
+                                    empty.branch().database);
+        QVERIFY(!startBackoffice(app.ctx()));
+        QVERIFY(app.dialogs.shown.isEmpty());
+        QCOMPARE(app.prompt.entries.size(), 1);
+        QCOMPARE(app.prompt.entries.first().icon, Prompt::Icon::Error);
+    }
+
+    void plainPasswordStillConnects()
+    {
+        TestApp app;
+        // The test server trusts local logins, so any password gets in: what is checked is
+        // that a plain value, and the protected one after a save, still reach the driver.
+        app.ctx().ini().writeString(QStringLiteral("Korvane"), QStringLiteral("dbPassword"),
+                                    QStringLiteral("s3cret"));
+        QVERIFY(app.ctx().pubDm().connect());
+        {
+            TFrmPub_UntDBconfig w(app.ctx());
+            QCOMPARE(w.EdtPassWord->text(), QStringLiteral("s3cret"));
+            w.BtnOk->click();
+        }
+        QVERIFY(secrets::isProtected(
+            app.ctx().ini().readString(QStringLiteral("Korvane"), QStringLiteral("dbpassword"))));
+        QVERIFY(startBackoffice(app.ctx()));
+        QVERIFY(app.dialogs.shown.isEmpty());
+        if (test::driverUnderTest() == DbDriver::Postgres)
+            QCOMPARE(app.ctx().branch().settings().password, QStringLiteral("s3cret"));
+    }
+
+    void reconnectAfterDrop_data()
+    {
+        QTest::addColumn<bool>("headOffice");
+        QTest::newRow("branch") << false;
+        QTest::newRow("head office") << true;
+    }
+    void reconnectAfterDrop()
+    {
+        QFETCH(bool, headOffice);
+        if (test::driverUnderTest() != DbDriver::Postgres)
+            QSKIP("an embedded database has no connection to drop");
+        TestApp app;
+        QVERIFY(startBackoffice(app.ctx()));
+        QVERIFY(app.ctx().pubDm().openHeadOffice());
+        Db& db = headOffice ? app.ctx().headOffice() : app.ctx().branch();
+        const QVariant pid = db.scalar(QStringLiteral("SELECT pg_backend_pid()"));
+        {
+            Db other;
+            other.open(test::postgresServer(db.settings().database));
+            QVERIFY(other.scalar(QStringLiteral("SELECT pg_terminate_backend(:p, 5000)"),
+                                 {{QStringLiteral("p"), pid}})
+                        .toBool());
+        }
+        // The statement that finds the connection gone fails; the one after it works.
+        QVERIFY_THROWS_EXCEPTION(DbError, db.scalar(QStringLiteral("SELECT 1")));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT 1")).toInt(), 1);
+        QVERIFY(db.scalar(QStringLiteral("SELECT pg_backend_pid()")) != pid);
+        QCOMPARE(db.settings().database, headOffice ? app.databases().headOffice().database
+                                                    : app.databases().branch().database);
+    }
+};
+
+KORVANE_TEST_CLASS(TstConnect)
+#include "tst_connect.moc"

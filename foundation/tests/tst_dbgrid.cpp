@@ -1,0 +1,175 @@
+#include "TestApp.h"
+#include "TestMain.h"
+#include "ui/DbGrid.h"
+
+#include <QHeaderView>
+#include <QTest>
+
+using namespace korvane;
+
+// The grid over a small table of its own, so the cases do not depend on any subsystem.
+class TstDbGrid : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TestApp> app;
+    std::unique_ptr<Dataset> ds;
+    std::unique_ptr<DbGrid> grid;
+
+    void openGrid()
+    {
+        ds = std::make_unique<Dataset>(&app->branch());
+        ds->setUpdateTarget(QStringLiteral("T_GridRow"), {QStringLiteral("K")});
+        ds->open(QStringLiteral("SELECT K, Name, Flag FROM T_GridRow ORDER BY K"));
+        grid = std::make_unique<DbGrid>();
+        grid->setDataset(
+            ds.get(), {{QStringLiteral("K"), QStringLiteral("键")},
+                       {QStringLiteral("Name"), QStringLiteral("名称"), GridColumn::Text, false},
+                       {QStringLiteral("Flag"), QStringLiteral("标志"), GridColumn::Check, false}});
+    }
+    QString stored(const QString& key, const QString& field)
+    {
+        return app->branch()
+            .scalar(QStringLiteral("SELECT %1 FROM T_GridRow WHERE K = :k").arg(field),
+                    {{QStringLiteral("k"), key}})
+            .toString();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        app = std::make_unique<test::TestApp>(false);
+        app->start();
+        Db& db = app->branch();
+        db.exec(QStringLiteral("CREATE TABLE T_GridRow (K VARCHAR(10) NOT NULL PRIMARY KEY,"
+                               " Name VARCHAR(20), Flag CHAR(1))"));
+        const QStringList rows = {QStringLiteral("a|赵|n"), QStringLiteral("b|钱|y"),
+                                  QStringLiteral("c|孙|n")};
+        for (const QString& r : rows) {
+            const QStringList f = r.split(u'|');
+            db.exec(QStringLiteral("INSERT INTO T_GridRow (K, Name, Flag) VALUES (:k, :n, :f)"),
+                    {{QStringLiteral("k"), f[0]},
+                     {QStringLiteral("n"), f[1]},
+                     {QStringLiteral("f"), f[2]}});
+        }
+        openGrid();
+    }
+    void cleanup()
+    {
+        grid.reset();
+        ds.reset();
+        app.reset();
+    }
+
+    void currentRowFollowsBothWays()
+    {
+        QCOMPARE(grid->currentIndex().row(), 0);
+        grid->setCurrentIndex(grid->model()->index(2, 1));
+        QCOMPARE(ds->text(QStringLiteral("K")), QString("c"));
+        ds->setRow(1);
+        QCOMPARE(grid->currentIndex().row(), 1);
+        // Reopening the dataset puts the view back on the dataset's row.
+        ds->refresh();
+        QCOMPARE(grid->currentIndex().row(), ds->row());
+    }
+
+    // Header clicks: ascending, descending, none; the dataset row stays the one shown.
+    void headerCyclesSortAndKeepsRow()
+    {
+        ds->setRow(0); // "a"
+        QHeaderView* header = grid->horizontalHeader();
+        auto keys = [&] {
+            QStringList k;
+            for (int r = 0; r < grid->model()->rowCount(); ++r)
+                k << grid->model()->index(r, 0).data().toString();
+            return k.join(u',');
+        };
+        Q_EMIT header->sectionClicked(0);
+        QCOMPARE(keys(), QString("a,b,c"));
+        QVERIFY(header->isSortIndicatorShown());
+        Q_EMIT header->sectionClicked(0);
+        QCOMPARE(keys(), QString("c,b,a"));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(grid->currentIndex().row(), 2);
+        QCOMPARE(ds->text(QStringLiteral("K")), QString("a"));
+        Q_EMIT header->sectionClicked(0);
+        QCOMPARE(keys(), QString("a,b,c"));
+        QVERIFY(!header->isSortIndicatorShown());
+        // Picking a row in the sorted view moves the dataset to that record.
+        Q_EMIT header->sectionClicked(0);
+        Q_EMIT header->sectionClicked(0);
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        QCOMPARE(ds->text(QStringLiteral("K")), QString("c"));
+    }
+
+    void editsWriteIntoDataset_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("text") << 0 << 1 << int(Qt::EditRole) << QVariant("周") << "Name"
+                              << "周";
+        QTest::newRow("tick") << 0 << 2 << int(Qt::CheckStateRole) << QVariant(int(Qt::Checked))
+                              << "Flag"
+                              << "y";
+        QTest::newRow("untick") << 1 << 2 << int(Qt::CheckStateRole) << QVariant(int(Qt::Unchecked))
+                                << "Flag"
+                                << "n";
+    }
+    void editsWriteIntoDataset()
+    {
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(int, role);
+        QFETCH(QVariant, value);
+        QFETCH(QString, field);
+        QFETCH(QString, expected);
+        const QString key = grid->model()->index(row, 0).data().toString();
+        QVERIFY(stored(key, field) != expected);
+        QVERIFY(grid->model()->setData(grid->model()->index(row, column), value, role));
+        QCOMPARE(ds->state(), Dataset::State::Edit);
+        QCOMPARE(ds->text(QStringLiteral("K")), key);
+        QCOMPARE(ds->text(field), expected);
+        const QVariant shown = grid->model()->index(row, column).data(role);
+        if (role == Qt::EditRole)
+            QCOMPARE(shown.toString(), expected);
+        else
+            QCOMPARE(shown.toInt(), value.toInt());
+        // Moving to another row posts the edit, as a bound grid does.
+        grid->setCurrentIndex(grid->model()->index(2, 0));
+        QCOMPARE(ds->state(), Dataset::State::Browse);
+        QCOMPARE(stored(key, field), expected);
+    }
+
+    void readOnlyColumnAndValidatorRefuse()
+    {
+        QVERIFY(!grid->model()->setData(grid->model()->index(0, 0), "z", Qt::EditRole));
+        QString refused;
+        grid->setCellValidator([&](const QString& field, const QVariant& v) {
+            refused = field + u'=' + v.toString();
+            return false;
+        });
+        QVERIFY(!grid->model()->setData(grid->model()->index(0, 1), "长名", Qt::EditRole));
+        QCOMPARE(refused, QString("Name=长名"));
+        QCOMPARE(ds->state(), Dataset::State::Browse);
+        QCOMPARE(ds->text(QStringLiteral("Name")), QString("赵"));
+    }
+
+    // A row that cannot be posted keeps the grid on it and tells the window why.
+    void failedPostStaysOnRow()
+    {
+        QStringList errors;
+        grid->setErrorHandler([&](const QString& m) { errors << m; });
+        QVERIFY(grid->model()->setData(grid->model()->index(0, 1), "周", Qt::EditRole));
+        app->branch().exec(QStringLiteral("DELETE FROM T_GridRow WHERE K = 'a'"));
+        grid->setCurrentIndex(grid->model()->index(2, 1));
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(ds->row(), 0);
+        QTRY_COMPARE(grid->currentIndex().row(), 0);
+    }
+};
+
+KORVANE_TEST_CLASS(TstDbGrid)
+#include "tst_dbgrid.moc"

@@ -1,0 +1,156 @@
+#include "TestApp.h"
+#include "TestMain.h"
+#include "services/Guid.h"
+#include "services/SerialNumbers.h"
+
+#include <QElapsedTimer>
+#include <QSet>
+#include <QTest>
+#include <mutex>
+#include <thread>
+
+using namespace korvane;
+using korvane::test::TestApp;
+
+class TstSerials : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestApp> m_app;
+
+    const QDate march9 = QDate(2024, 3, 9);
+
+    void setCounter(const QString& code, const QDate& day, const QString& last)
+    {
+        m_app->branch().exec(
+            QStringLiteral("INSERT INTO Sys_Maxlsh (lshID, LshCode, CurYear, CurMonth, CurDay, "
+                           "CurLsh) VALUES (:id, :c, :y, :m, :d, :n)"),
+            {{"id", NewGuidKey()},
+             {"c", code},
+             {"y", day.toString("yyyy")},
+             {"m", day.toString("MM")},
+             {"d", day.toString("dd")},
+             {"n", last}});
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_app = std::make_unique<TestApp>();
+        m_app->start();
+    }
+    void cleanup() { m_app.reset(); }
+
+    void sequencePart_data()
+    {
+        QTest::addColumn<bool>("forDate");
+        QTest::addColumn<QString>("preset"); // last number already issued; empty: none
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("today first") << false << "" << "LS2403090001" << "LS2403090002";
+        QTest::newRow("today 1000") << false << "999" << "LS2403091000" << "LS2403091001";
+        QTest::newRow("today 9999") << false << "9998" << "LS2403099999" << "LS24030910000";
+        QTest::newRow("today past width") << false << "9999" << "LS24030910000" << "LS24030910001";
+        QTest::newRow("date first") << true << "" << "LS24030900001" << "LS24030900002";
+        QTest::newRow("date 10000") << true << "9999" << "LS24030910000" << "LS24030910001";
+        QTest::newRow("date past width") << true << "99999" << "LS240309100000" << "LS240309100001";
+    }
+    void sequencePart()
+    {
+        QFETCH(bool, forDate);
+        QFETCH(QString, preset);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        if (!preset.isEmpty())
+            setCounter("LS", march9, preset);
+        m_app->clock.set(QDateTime(march9, QTime(10, 0)));
+        AppContext& ctx = m_app->ctx();
+        auto draw = [&] {
+            return forDate ? NextSerialForDate(ctx, "LS", "2024-03-09")
+                           : NextSerialToday(ctx, "LS");
+        };
+        QCOMPARE(draw(), first);
+        QCOMPARE(draw(), second);
+    }
+
+    void counterRowPerCodeAndDay()
+    {
+        AppContext& ctx = m_app->ctx();
+        m_app->clock.set(QDateTime(march9, QTime(23, 59)));
+        QCOMPARE(NextSerialToday(ctx, "LS"), QString("LS2403090001"));
+        QCOMPARE(NextSerialToday(ctx, "LS only"), QString("LS2403090002")); // second word ignored
+        QCOMPARE(NextSerialToday(ctx, "SN"), QString("SN2403090001"));
+        m_app->clock.set(QDateTime(march9.addDays(1), QTime(0, 0)));
+        QCOMPARE(NextSerialToday(ctx, "LS"), QString("LS2403100001"));
+
+        QSqlQuery q =
+            m_app->branch().query("SELECT lshID, CurYear, CurMonth, CurDay, CurLsh FROM Sys_Maxlsh "
+                                  "WHERE LshCode = 'LS' ORDER BY CurDay");
+        QVERIFY(q.next());
+        QVERIFY(QRegularExpression("^[0-9A-F]{32}$").match(q.value(0).toString()).hasMatch());
+        QCOMPARE(q.value(1).toString(), QString("2024"));
+        QCOMPARE(q.value(2).toString(), QString("03"));
+        QCOMPARE(q.value(3).toString(), QString("09"));
+        QCOMPARE(q.value(4).toString().trimmed(), QString("2"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(4).toString().trimmed(), QString("1"));
+        QVERIFY(!q.next());
+    }
+
+    // After midnight, before the day start, bills still belong to yesterday's business day.
+    void forDateContinuesYesterday()
+    {
+        AppContext& ctx = m_app->ctx();
+        m_app->clock.set(QDateTime(march9, QTime(22, 0)));
+        QCOMPARE(NextSerialToday(ctx, "KP day"), QString("KP2403090001"));
+        m_app->clock.set(QDateTime(march9.addDays(1), QTime(1, 0)));
+        QCOMPARE(NextSerialForDate(ctx, "KP day", "2024-03-09"), QString("KP24030900002"));
+        QCOMPARE(NextSerialToday(ctx, "KP"), QString("KP2403100001"));
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, NextSerialForDate(ctx, "KP", "09.03.2024"));
+    }
+
+    // Eight stations draw from one counter at once: no number twice, none skipped.
+    void concurrentStations()
+    {
+        constexpr int stations = 8, draws = 500;
+        const ConnectionSettings settings = m_app->databases().branch();
+        QList<QStringList> issued(stations);
+        QStringList errors;
+        std::mutex errorLock;
+        QElapsedTimer timer;
+        timer.start();
+        std::vector<std::thread> threads;
+        for (int s = 0; s < stations; ++s) {
+            threads.emplace_back([&, s] {
+                try {
+                    Db db;
+                    db.open(settings);
+                    for (int i = 0; i < draws; ++i)
+                        issued[s] << nextSerial(db, "CC", march9, 4);
+                } catch (const std::exception& e) {
+                    std::lock_guard<std::mutex> lock(errorLock);
+                    errors << QString::fromLocal8Bit(e.what());
+                }
+            });
+        }
+        for (std::thread& t : threads)
+            t.join();
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+
+        QSet<int> numbers;
+        for (const QStringList& list : issued) {
+            QCOMPARE(list.size(), draws);
+            for (const QString& serial : list) {
+                QVERIFY(serial.startsWith("CC240309"));
+                numbers.insert(serial.mid(8).toInt());
+            }
+        }
+        QCOMPARE(numbers.size(), stations * draws);
+        for (int n = 1; n <= stations * draws; ++n)
+            QVERIFY2(numbers.contains(n), qPrintable(QString::number(n)));
+        qInfo("%d serials from %d stations in %lld ms", stations * draws, stations,
+              timer.elapsed());
+    }
+};
+
+KORVANE_TEST_CLASS(TstSerials)
+#include "tst_serials.moc"

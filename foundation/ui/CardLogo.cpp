@@ -1,0 +1,266 @@
+#include "CardLogo.h"
+
+#include "services/OperatorPassword.h"
+
+#include <QButtonGroup>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace korvane {
+
+namespace {
+
+constexpr int kKeyOk = 10;
+constexpr int kKeyClear = 11;
+
+bool isEnterKey(const QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+QLineEdit* maskedField(QWidget* parent, const QString& name)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setEchoMode(QLineEdit::Password);
+    e->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+    e->setAttribute(Qt::WA_InputMethodEnabled, false);
+    return e;
+}
+
+} // namespace
+
+TFrmCardLogo::TFrmCardLogo(AppContext& ctx, QWidget* parent) : TFrmPub_UntLogoForm(ctx, parent)
+{
+    setObjectName(QStringLiteral("TFrmCardLogo"));
+    setWindowTitle(QStringLiteral("登录"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowMinimizeButtonHint);
+    // Enter belongs to the two fields alone.
+    setEnterMovesFocus(false);
+
+    SoftLogoImg = new QLabel(this);
+    SoftLogoImg->setObjectName(QStringLiteral("SoftLogoImg"));
+    SoftLogoImg->setFixedSize(360, 120);
+    SoftLogoImg->setAlignment(Qt::AlignCenter);
+
+    EdtCardNo = maskedField(this, QStringLiteral("EdtCardNo"));
+    EdtPassWord = maskedField(this, QStringLiteral("EdtPassWord"));
+    EdtCardNo->installEventFilter(this);
+    EdtPassWord->installEventFilter(this);
+    auto* fields = new QFormLayout;
+    fields->addRow(QStringLiteral("工号卡号"), EdtCardNo);
+    fields->addRow(QStringLiteral("密码"), EdtPassWord);
+
+    btnInputControl = new QWidget(this);
+    btnInputControl->setObjectName(QStringLiteral("btnInputControl"));
+    auto* pad = new QGridLayout(btnInputControl);
+    pad->setContentsMargins(0, 0, 0, 0);
+    m_keys = new QButtonGroup(this);
+    struct Key {
+        int id;
+        const char* name;
+        QString caption;
+    };
+    const Key keys[] = {
+        {7, "btnKey7", QStringLiteral("7")}, {8, "btnKey8", QStringLiteral("8")},
+        {9, "btnKey9", QStringLiteral("9")}, {4, "btnKey4", QStringLiteral("4")},
+        {5, "btnKey5", QStringLiteral("5")}, {6, "btnKey6", QStringLiteral("6")},
+        {1, "btnKey1", QStringLiteral("1")}, {2, "btnKey2", QStringLiteral("2")},
+        {3, "btnKey3", QStringLiteral("3")}, {kKeyOk, "btnKeyOk", QStringLiteral("确定")},
+        {0, "btnKey0", QStringLiteral("0")}, {kKeyClear, "btnKeyClear", QStringLiteral("清除")},
+    };
+    for (int i = 0; i < 12; ++i) {
+        auto* b = new QPushButton(keys[i].caption, btnInputControl);
+        b->setObjectName(QString::fromLatin1(keys[i].name));
+        // The digit goes to the field being typed in, so the keypad must never take focus.
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoDefault(false);
+        b->setMinimumSize(64, 44);
+        pad->addWidget(b, i / 3, i % 3);
+        m_keys->addButton(b, keys[i].id);
+    }
+    connect(m_keys, &QButtonGroup::idClicked, this,
+            [this](int id) { guard([this, id] { btnInputControlClick(id); }); });
+
+    BtnExit = new QPushButton(QStringLiteral("退出"), this);
+    BtnExit->setObjectName(QStringLiteral("BtnExit"));
+    BtnExit->setAutoDefault(false);
+    connect(BtnExit, &QPushButton::clicked, this, [this] { guard([this] { BtnExitClick(); }); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(SoftLogoImg, 0, Qt::AlignHCenter);
+    layout->addLayout(fields);
+    layout->addWidget(btnInputControl);
+    layout->addWidget(BtnExit, 0, Qt::AlignRight);
+    setTabOrder(EdtCardNo, EdtPassWord);
+    setTabOrder(EdtPassWord, BtnExit);
+}
+
+void TFrmCardLogo::FormShow()
+{
+    TFrmPub_UntLogoForm::FormShow();
+    EdtCardNo->setFocus();
+    btnInputControl->setEnabled(
+        ReadIniValue(QStringLiteral("Report"), QStringLiteral("isNotInputLoginCode")) != u"y");
+    showLogo();
+    if (ctx().hasDataModules()) {
+        Dataset& sys = ctx().cyDm().qrySys_System;
+        // A venue not yet named keeps "登录" rather than an empty title bar.
+        const QString venue =
+            sys.isOpen() ? sys.text(QStringLiteral("HotelName")).trimmed() : QString();
+        if (!venue.isEmpty())
+            setWindowTitle(venue);
+    }
+}
+
+void TFrmCardLogo::showLogo()
+{
+    SoftLogoImg->clear();
+    if (!ctx().hasDataModules())
+        return;
+    Dataset& config = ctx().cyDm().qrySys_Config;
+    if (!config.isOpen() || config.row() < 0 || config.isNull(QStringLiteral("SoftLogoImg")))
+        return;
+    QImage logo;
+    if (!logo.loadFromData(config.value(QStringLiteral("SoftLogoImg")).toByteArray(), "JPEG"))
+        return;
+    SoftLogoImg->setPixmap(QPixmap::fromImage(
+        logo.scaled(SoftLogoImg->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+bool TFrmCardLogo::SetUser()
+{
+    Dataset& op = ctx().pubDm().qryLogin;
+    op.close();
+    m_candidates = 0;
+    // Card numbers may be stored empty; an empty number must not reach them.
+    if (EdtCardNo->text().isEmpty())
+        return false;
+    op.open(QStringLiteral("SELECT A.*, B.HotelName, B.HotelHpCode FROM Sys_Account A"
+                           " LEFT JOIN HR_Corp B ON B.HotelID = A.HotelID"
+                           " WHERE (A.EmployeSN = :no OR A.AuditKaHao = :no) AND A.isStop = 'n'"
+                           " ORDER BY A.OpLsh"),
+            {{QStringLiteral("no"), EdtCardNo->text()}});
+    m_candidates = op.rowCount();
+    for (int r = 0; r < op.rowCount(); ++r) {
+        op.setRow(r);
+        if (CheckOperatorPassword(*op.db(), op, EdtPassWord->text()))
+            return true;
+    }
+    // Nobody logged in: no stranger's row may look like the current operator.
+    op.close();
+    return false;
+}
+
+void TFrmCardLogo::Confirm()
+{
+    if (SetUser()) {
+        accept();
+        return;
+    }
+    loginFailed();
+}
+
+void TFrmCardLogo::loginFailed()
+{
+    int& left = ctx().loginTriesLeft();
+    --left;
+    if (left <= 0) {
+        reject();
+        return;
+    }
+    ctx().prompt().info(QStringLiteral("工号卡号或密码不正确,请重输!"));
+    EdtPassWord->setFocus();
+}
+
+void TFrmCardLogo::EdtCardNoEnter()
+{
+    focusNextChild();
+    if (SetUser()) {
+        accept();
+        return;
+    }
+    // The quick try is a real attempt unless it only lacked the password, so it cannot be
+    // used to guess without limit.
+    if (m_candidates == 0 || !EdtPassWord->text().isEmpty()) {
+        loginFailed();
+        return;
+    }
+    EdtPassWord->setFocus();
+}
+
+void TFrmCardLogo::EdtPassWordEnter()
+{
+    focusNextChild();
+    Confirm();
+}
+
+QLineEdit* TFrmCardLogo::focusedField() const
+{
+    QWidget* f = focusWidget();
+    if (f == EdtCardNo)
+        return EdtCardNo;
+    if (f == EdtPassWord)
+        return EdtPassWord;
+    return nullptr;
+}
+
+void TFrmCardLogo::btnInputControlClick(int key)
+{
+    if (key == kKeyOk) {
+        Confirm();
+        return;
+    }
+    QLineEdit* field = focusedField();
+    if (!field)
+        return;
+    if (key == kKeyClear)
+        field->clear();
+    else
+        field->setText(field->text() + QString::number(key));
+}
+
+void TFrmCardLogo::BtnExitClick()
+{
+    reject();
+}
+
+void TFrmCardLogo::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        reject();
+        return;
+    }
+    // Enter outside the two fields does nothing, not even press a default button.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    TFrmPub_UntLogoForm::keyPressEvent(event);
+}
+
+bool TFrmCardLogo::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == EdtCardNo || watched == EdtPassWord) && isEnterKey(event)) {
+        if (watched == EdtCardNo)
+            guard([this] { EdtCardNoEnter(); });
+        else
+            guard([this] { EdtPassWordEnter(); });
+        return true;
+    }
+    return TFrmPub_UntLogoForm::eventFilter(watched, event);
+}
+
+} // namespace korvane

@@ -1,0 +1,134 @@
+#include "DbGrid.h"
+
+#include <QHeaderView>
+
+namespace korvane {
+
+namespace {
+
+// Gives the grid a say before a value reaches the dataset, and keeps database errors
+// (posting the row that is left) from unwinding through Qt's delegate code.
+class DbGridModel : public DatasetModel {
+public:
+    DbGridModel(Dataset* dataset, QList<GridColumn> columns, const DbGrid::CellValidator& validator,
+                const DbGrid::ErrorHandler& onError, QObject* parent)
+        : DatasetModel(dataset, std::move(columns), parent), m_validator(validator),
+          m_onError(onError)
+    {
+    }
+
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        if (index.isValid() && m_validator) {
+            const GridColumn& c = columns()[index.column()];
+            if (!c.readOnly && !m_validator(c.field, value))
+                return false;
+        }
+        try {
+            return DatasetModel::setData(index, value, role);
+        } catch (const DbError& e) {
+            if (m_onError)
+                m_onError(e.message());
+            return false;
+        }
+    }
+
+private:
+    const DbGrid::CellValidator& m_validator;
+    const DbGrid::ErrorHandler& m_onError;
+};
+
+} // namespace
+
+DbGrid::DbGrid(QWidget* parent) : QTableView(parent)
+{
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                    QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    // Sorting belongs to the model's own cycle, not to QTableView's sort().
+    setSortingEnabled(false);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setSortIndicatorShown(false);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DbGrid::headerClicked);
+}
+
+void DbGrid::setDataset(Dataset* dataset, QList<GridColumn> columns)
+{
+    for (const QMetaObject::Connection& c : std::as_const(m_links))
+        disconnect(c);
+    m_links.clear();
+    setModel(nullptr);
+    delete m_model;
+    m_model = nullptr;
+    if (!dataset)
+        return;
+    m_model = new DbGridModel(dataset, std::move(columns), m_validator, m_onError, this);
+    setModel(m_model);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DbGrid::followDataset);
+    m_links << connect(dataset, &Dataset::rowChanged, this, &DbGrid::followDataset);
+    // A window's datasets may die before its child widgets.
+    m_links << connect(dataset, &QObject::destroyed, this, [this] { setDataset(nullptr); });
+    showSortIndicator();
+    followDataset();
+}
+
+Dataset* DbGrid::dataset() const
+{
+    return m_model ? m_model->dataset() : nullptr;
+}
+
+void DbGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (m_syncing || !m_model || !current.isValid())
+        return;
+    Dataset* ds = m_model->dataset();
+    const int row = m_model->datasetRow(current.row());
+    if (row < 0 || row == ds->row())
+        return;
+    try {
+        ds->setRow(row);
+    } catch (const DbError& e) {
+        if (m_onError)
+            m_onError(e.message());
+        // Back to the row that could not be posted, once the view has settled.
+        QMetaObject::invokeMethod(this, &DbGrid::followDataset, Qt::QueuedConnection);
+    }
+}
+
+void DbGrid::followDataset()
+{
+    if (!m_model)
+        return;
+    const int v = m_model->viewRow(m_model->dataset()->row());
+    if (v < 0 || m_model->columnCount() == 0)
+        return;
+    const QModelIndex cur = currentIndex();
+    const int column = cur.isValid() ? cur.column() : 0;
+    if (cur.isValid() && cur.row() == v)
+        return;
+    m_syncing = true;
+    setCurrentIndex(m_model->index(v, column));
+    m_syncing = false;
+}
+
+void DbGrid::headerClicked(int section)
+{
+    if (!m_model)
+        return;
+    m_model->cycleSort(section);
+    showSortIndicator();
+}
+
+void DbGrid::showSortIndicator()
+{
+    QHeaderView* header = horizontalHeader();
+    const bool sorted = m_model && m_model->sortColumn() >= 0;
+    header->setSortIndicatorShown(sorted);
+    if (sorted)
+        header->setSortIndicator(m_model->sortColumn(), m_model->sortOrder());
+}
+
+} // namespace korvane

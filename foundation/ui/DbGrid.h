@@ -1,0 +1,47 @@
+// A table view bound to a Dataset: the view's current row and the dataset's row follow
+// each other, a header click cycles the sort (ascending, descending, none), and edits
+// and check boxes write into the dataset, which enters edit state as a bound grid does.
+#pragma once
+
+#include "db/DatasetModel.h"
+
+#include <QTableView>
+#include <functional>
+
+namespace korvane {
+
+class DbGrid : public QTableView {
+    Q_OBJECT
+public:
+    // Asked before an edited value goes into the dataset; false refuses it, and the
+    // validator itself tells the operator why.
+    using CellValidator = std::function<bool(const QString& field, const QVariant& value)>;
+    // Told when moving off an edited row fails to post it; the grid stays on that row.
+    using ErrorHandler = std::function<void(const QString& message)>;
+
+    explicit DbGrid(QWidget* parent = nullptr);
+
+    // Columns empty: every field of the dataset, read-only, captioned by its name.
+    void setDataset(Dataset* dataset, QList<GridColumn> columns = {});
+    Dataset* dataset() const;
+    DatasetModel* datasetModel() const { return m_model; }
+
+    void setCellValidator(CellValidator validator) { m_validator = std::move(validator); }
+    void setErrorHandler(ErrorHandler handler) { m_onError = std::move(handler); }
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+private:
+    void followDataset();
+    void headerClicked(int section);
+    void showSortIndicator();
+
+    DatasetModel* m_model = nullptr;
+    QList<QMetaObject::Connection> m_links;
+    CellValidator m_validator;
+    ErrorHandler m_onError;
+    bool m_syncing = false;
+};
+
+} // namespace korvane

@@ -1,0 +1,110 @@
+-- Front desk: the settings row of each computer and program module.
+
+-- Defaults are those of the front desk's start-up row; columns without one stay unset until
+-- the program that owns them writes them.
+CREATE TABLE CY_LocalConfig (
+    -- upper-case computer name
+    CurPosName VARCHAR(64) NOT NULL,
+    MokuanID VARCHAR(10) NOT NULL DEFAULT 'SN',
+    -- bar warehouse of this computer
+    WarehouseID VARCHAR(32) DEFAULT '',
+    WarehouseName VARCHAR(50) DEFAULT '',
+    -- bill paper: '58', '75', '82', '114', 'A5', 'A4'
+    ReportFormat VARCHAR(10) DEFAULT '75',
+    CheckPrintZs INTEGER,
+    -- approvals: '0' an approver logs in, '1' the approver is picked from a list
+    KeyOperatorAuditMode VARCHAR(1) DEFAULT '0',
+    isCashbox CHAR(1) DEFAULT 'n',
+    CashboxProgram VARCHAR(255) DEFAULT '',
+    isClientShow CHAR(1) DEFAULT 'n',
+    ClientShowType VARCHAR(50) DEFAULT '',
+    ClientShowCom VARCHAR(10) DEFAULT 'com1',
+    isAutoWriteGetMoney CHAR(1) DEFAULT 'n',
+    isEnterNumberInput CHAR(1) DEFAULT 'y',
+    isLeaveHandBrand CHAR(1) DEFAULT 'y',
+    -- minutes between refreshes of the cashier page; 0 or less means 2
+    RefurbishFrequency NUMERIC(18,4) DEFAULT 5,
+    isClientServiceHint CHAR(1) DEFAULT 'y',
+    -- seconds between refreshes of the technician and room status boards
+    WaiterStatusShuaXinRate INTEGER DEFAULT 30,
+    isAutoWriteSaler CHAR(1) DEFAULT 'n',
+    isPrintCGDAfterXd CHAR(1) DEFAULT 'n',
+    isPrtCGDAfterChangeWaiter CHAR(1) DEFAULT 'y',
+    isPrintWaiterPFD CHAR(1) DEFAULT 'n',
+    WaiterPFDPrintName VARCHAR(128),
+    -- refresh intervals in seconds of the floor station's tables
+    QzfRoomSxPl INTEGER DEFAULT 30,
+    NullWaiterRoomSxPl NUMERIC(18,4) DEFAULT 60,
+    WorkWaiterRoomSxPl NUMERIC(18,4) DEFAULT 60,
+    OpenHandSxPl INTEGER DEFAULT 30,
+    AlertNumber INTEGER DEFAULT 5,
+    RefurbishWaitorFrequency NUMERIC(18,4) DEFAULT 5,
+    isServiceEndHint CHAR(1) DEFAULT 'y',
+    isServiceEndVoiceHint CHAR(1) DEFAULT 'n',
+    ServiceEndVoiveFile VARCHAR(255) DEFAULT '',
+    isHideWaiterNoTimeRecord CHAR(1) DEFAULT 'y',
+    -- floor dispatches confirmed 'y' by this computer, 'o' by another, 'n' by hand
+    isAutoConfimWaiter CHAR(1) DEFAULT 'y',
+    BuyItemWinStyle VARCHAR(100) DEFAULT 'qlhksd.rdiv',
+    CheckOutWinStyle VARCHAR(100) DEFAULT 'qlhksd.rdiv',
+    isAuditMode VARCHAR(1) DEFAULT '0',
+    isAutoClear CHAR(1) DEFAULT 'y',
+    isExitAfterCheck CHAR(1) DEFAULT 'y',
+    isYinDanVisible CHAR(1) DEFAULT 'y',
+    isShowAllEmp CHAR(1) DEFAULT 'y',
+    isCheckItemOrder CHAR(1) DEFAULT 'y',
+    isTimeAlert CHAR(1) DEFAULT 'n',
+    isInfoOnComputer CHAR(1) DEFAULT 'n',
+    isRefurbishInfoOnLedTime CHAR(1) DEFAULT 'n',
+    isNullWaiterInfoOnLed CHAR(1) DEFAULT 'n',
+    isAduioCard CHAR(1) DEFAULT 'n',
+    isPrintToZF CHAR(1) DEFAULT 'n',
+    isCalItemMoney CHAR(1) DEFAULT 'n',
+    isLocalVoice CHAR(1) DEFAULT 'n',
+    isInfoOnLed CHAR(1) DEFAULT 'n',
+    isPhoneHint CHAR(1) DEFAULT 'n',
+    isWaiterOnDutyWav CHAR(1) DEFAULT 'n',
+    isOpenRoomCalTime CHAR(1) DEFAULT 'n',
+    isLocalCpPrint CHAR(1) DEFAULT 'n',
+    isCheckOfYingDan CHAR(1) DEFAULT 'n',
+    ZfPrintName VARCHAR(128) DEFAULT '',
+    CheckPrintName VARCHAR(128) DEFAULT '',
+    LedType VARCHAR(50) DEFAULT '',
+    KdBillPrintName VARCHAR(128) DEFAULT '',
+    WaiterOnDutyWavFile VARCHAR(255) DEFAULT '',
+    iSpeechType VARCHAR(10) DEFAULT '4',
+    WaiterOnDutyWavFormat VARCHAR(10) DEFAULT '1',
+    NullWaiterInfoOnLedTime NUMERIC(18,4) DEFAULT 2,
+    RefurbishInfoOnLedTime NUMERIC(18,4) DEFAULT 2,
+    InfoOnLedTime NUMERIC(18,4) DEFAULT 5,
+    RefurbishPhoneFrequency NUMERIC(18,4) DEFAULT 2,
+    PhoneAlertNumber NUMERIC(18,4) DEFAULT 5,
+    iVoiceRate NUMERIC(18,4) DEFAULT -1,
+    iVoiceVolume NUMERIC(18,4) DEFAULT -1,
+    iVoivePunctuation NUMERIC(18,4) DEFAULT 0,
+    iVoiveTimes NUMERIC(18,4) DEFAULT 1,
+    RefurbishInfoFrequency INTEGER DEFAULT 1,
+    OpenRoomOverTimeMuch INTEGER DEFAULT 30,
+
+    -- Ticket office and cashier vouchers.
+    isExitPrintZd CHAR(1),
+    isNullHandCanXD CHAR(1),
+    isPDAClentPrint CHAR(1),
+    isPrintHandZhuanZhang CHAR(1),
+    HandZhuanZhangPrintName VARCHAR(128),
+    isPrintShoes CHAR(1),
+    isZdSaveBillPrint CHAR(1),
+
+    -- Gate validation server.
+    -- hours a ticket stays valid when MpCheckTimeMode is not 'd' (valid on the day of sale)
+    CheckTimeInHours INTEGER,
+    MpCheckTimeMode CHAR(1),
+    isRemoteID CHAR(1),
+    isRemoteIDCom VARCHAR(10),
+    isRemoteTmk CHAR(1),
+    isRemoteTmkCom VARCHAR(10),
+    isSkFaileVoice CHAR(1),
+    isSkSuccessVoice CHAR(1),
+
+    PRIMARY KEY (CurPosName, MokuanID)
+);

@@ -1,0 +1,27 @@
+// Creating a venue's databases: the schema of both, the settings rows, the root branch
+// and a first operator holding every right; optionally the demo venue.
+#pragma once
+
+#include "db/Db.h"
+
+namespace korvane::dbtool {
+
+struct VenueInitOptions {
+    QString venueName = QStringLiteral("Korvane");
+    QString operatorStaffNo = QStringLiteral("0001");
+    QString operatorName = QStringLiteral("系统管理员");
+    QString password;          // the first operator's password; stored hashed
+    bool withOperator = true;  // false: schema and static rows only (test templates)
+};
+
+// Both databases must be empty. Runs in one transaction per database.
+void initVenue(Db& branch, Db& headOffice, const VenueInitOptions& options);
+
+// The code of the venue's own branch row, the root of the branch tree.
+QString rootHotelId();
+
+// A living venue to look around in: branches, departments, operators with a few rights,
+// the venue's logo. Each subsystem adds its demo rows here as it is built.
+void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options);
+
+} // namespace korvane::dbtool
