@@ -23,6 +23,7 @@ public:
     QDateTime now() const override;
     void setLocalTime(const QDateTime& serverTime) override;
     qint64 offsetMs() const { return m_offsetMs; }
+    void setMayChangeSystemClock(bool on) { m_setReal = on; }
 
 private:
     bool m_setReal;
