@@ -1,7 +1,7 @@
 #include "TestApp.h"
 
-#include "services/PasswordHash.h"
 #include "services/Guid.h"
+#include "services/PasswordHash.h"
 #include "ui/Startup.h"
 
 namespace korvane::test {
@@ -44,8 +44,8 @@ void TestApp::start()
     // The connection settings window is not scripted here: a test database that cannot be
     // opened is a broken fixture, not a case to answer.
     if (!startBackoffice(*m_ctx))
-        throw DbError(QStringLiteral("test start-up failed: ") + m_ctx->pubDm().lastConnectError()
-                      + u' ' + prompt.last());
+        throw DbError(QStringLiteral("test start-up failed: ") + m_ctx->pubDm().lastConnectError() +
+                      u' ' + prompt.last());
 }
 
 QString TestApp::addOperator(const QString& staffNo, const QString& name, const QString& password,
@@ -54,7 +54,8 @@ QString TestApp::addOperator(const QString& staffNo, const QString& name, const 
     Db& db = branch();
     const QString key = NewGuidKey();
     const QString hotel =
-        db.scalar(QStringLiteral("SELECT HotelID FROM HR_Corp ORDER BY HotelID LIMIT 1")).toString();
+        db.scalar(QStringLiteral("SELECT HotelID FROM HR_Corp ORDER BY HotelID LIMIT 1"))
+            .toString();
     db.exec(QStringLiteral("INSERT INTO Sys_Account (OpLsh, EmployeSN, EmployeName, AuditKaHao, "
                            "Password, isStop, HotelID) VALUES (:k, :sn, :n, :card, :pw, 'n', :h)"),
             {{QStringLiteral("k"), key},
@@ -66,7 +67,9 @@ QString TestApp::addOperator(const QString& staffNo, const QString& name, const 
     for (int id : rights) {
         db.exec(QStringLiteral("INSERT INTO Sys_popedom (PopedomSN, OpLsh, MokuanID, ModuleID) "
                                "VALUES (:p, :k, 'Bam', :m)"),
-                {{QStringLiteral("p"), NewGuidKey()}, {QStringLiteral("k"), key}, {QStringLiteral("m"), id}});
+                {{QStringLiteral("p"), NewGuidKey()},
+                 {QStringLiteral("k"), key},
+                 {QStringLiteral("m"), id}});
     }
     return key;
 }

@@ -66,7 +66,8 @@ ConnectionSettings TestDatabases::make(DatabaseKind kind, bool withSeeds, bool e
         if (empty) {
             Db db;
             db.open(s); // creates the empty file
-        } else if (withSeeds && !tplDir.isEmpty() && QFile::exists(tplDir + u'/' + tag + QStringLiteral(".db"))) {
+        } else if (withSeeds && !tplDir.isEmpty() &&
+                   QFile::exists(tplDir + u'/' + tag + QStringLiteral(".db"))) {
             QFile::copy(tplDir + u'/' + tag + QStringLiteral(".db"), s.database);
             QFile::setPermissions(s.database, QFile::ReadOwner | QFile::WriteOwner);
         } else {
@@ -105,7 +106,8 @@ TestDatabases::~TestDatabases()
         try {
             adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
         } catch (const DbError& e) {
-            qWarning("could not drop test database %s: %s", qPrintable(name), qPrintable(e.message()));
+            qWarning("could not drop test database %s: %s", qPrintable(name),
+                     qPrintable(e.message()));
         }
     }
 }

@@ -15,6 +15,6 @@ int runTests(int argc, char** argv);
 
 } // namespace korvane::test
 
-#define KORVANE_TEST_CLASS(Class)                                                              \
-    static const int korvane_test_registered_##Class =                                         \
+#define KORVANE_TEST_CLASS(Class)                                                                  \
+    static const int korvane_test_registered_##Class =                                             \
         korvane::test::registerTestClass(#Class, [] { return std::make_unique<Class>(); });

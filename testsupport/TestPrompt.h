@@ -29,7 +29,12 @@ public:
     void answer(bool yes) { m_answers << yes; }
     QStringList texts() const;
     QString last() const { return entries.isEmpty() ? QString() : entries.last().text; }
-    void clear() { entries.clear(); m_answers.clear(); unexpectedQuestions = 0; }
+    void clear()
+    {
+        entries.clear();
+        m_answers.clear();
+        unexpectedQuestions = 0;
+    }
 
     QList<Entry> entries;
     int unexpectedQuestions = 0;
@@ -53,7 +58,11 @@ private:
 class FakeClock : public Clock {
 public:
     QDateTime now() const override { return m_now; }
-    void setLocalTime(const QDateTime& t) override { m_now = t; ++localTimeSets; }
+    void setLocalTime(const QDateTime& t) override
+    {
+        m_now = t;
+        ++localTimeSets;
+    }
     void set(const QDateTime& t) { m_now = t; }
     int localTimeSets = 0;
 

@@ -23,9 +23,8 @@ public:
     void registerWindow(const QString& windowClass, WindowFactory factory);
     template <class Window> void registerWindow(const QString& windowClass)
     {
-        registerWindow(windowClass, [](AppContext& ctx, QWidget* parent) {
-            return new Window(ctx, parent);
-        });
+        registerWindow(windowClass,
+                       [](AppContext& ctx, QWidget* parent) { return new Window(ctx, parent); });
     }
 
     // An empty factory when the class is not registered.

@@ -107,8 +107,7 @@ const MainEntry kEntries[] = {
     {"日常业务/应 收 款", "grpCwGathering", 203, "TFrmCW_Gathering", Opens::Docked},
     {"日常业务/应 付 款", "grpCwPlayment", 204, "TFrmCW_Playment", Opens::Docked},
     {"日常业务/单据审核中心", "grpBzNotAuitBill", NoRight, "TFrmHC_BzNotAuitBill", Opens::Docked},
-    {"日常业务/核算出品成本", "grpCheckCpbChengBen", 6888, "TFrmCK_CheckCpbChengBen",
-     Opens::Modal},
+    {"日常业务/核算出品成本", "grpCheckCpbChengBen", 6888, "TFrmCK_CheckCpbChengBen", Opens::Modal},
     {"营业后台/普通营业项目", "grpNorItem", 21, "TFrmPub_NorItem", Opens::Docked},
     {"营业后台/库存营业项目", "grpWaterItem", 23, "TFrmPub_WaterItem", Opens::Docked},
     {"营业后台/套餐套菜项目", "grpTaoCaiItem", 271, "TFrmPub_TaoCaiItem", Opens::Docked},
@@ -279,13 +278,13 @@ void TFrmZelFiliale::buildLeftPanel(QWidget* parent)
     LeftPanel->setObjectName(QStringLiteral("LeftPanel"));
     LeftPanel->setFixedWidth(kLeftPanelWidth);
     LeftPanel->setAttribute(Qt::WA_StyledBackground);
-    LeftPanel->setStyleSheet(QStringLiteral(
-        "#LeftPanel { background: #e8eef5; }"
-        "QToolButton[groupHeader=\"true\"] { font-weight: bold; background: #4a6f99;"
-        " color: white; border: none; padding: 6px; text-align: left; }"
-        "QPushButton { text-align: left; padding: 5px 5px 5px 24px; border: none; }"
-        "QPushButton:hover { background: #cfdcec; }"
-        "QPushButton:disabled { color: #9aa3ad; }"));
+    LeftPanel->setStyleSheet(
+        QStringLiteral("#LeftPanel { background: #e8eef5; }"
+                       "QToolButton[groupHeader=\"true\"] { font-weight: bold; background: #4a6f99;"
+                       " color: white; border: none; padding: 6px; text-align: left; }"
+                       "QPushButton { text-align: left; padding: 5px 5px 5px 24px; border: none; }"
+                       "QPushButton:hover { background: #cfdcec; }"
+                       "QPushButton:disabled { color: #9aa3ad; }"));
     auto* v = new QVBoxLayout(LeftPanel);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
@@ -357,11 +356,11 @@ void TFrmZelFiliale::buildTopPanel(QWidget* parent)
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setAttribute(Qt::WA_StyledBackground);
     // The drop-down arrow of a menu button would sit on its caption; the menu opens on click.
-    Panel1->setStyleSheet(QStringLiteral(
-        "#Panel1 { background: #f7f9fc; border-bottom: 1px solid #c5d0dc; }"
-        "#TopToolBar { border: none; background: transparent; spacing: 2px; }"
-        "#TopToolBar QToolButton { padding: 8px 10px; font-size: 10.5pt; }"
-        "#TopToolBar QToolButton::menu-indicator { image: none; width: 0px; }"));
+    Panel1->setStyleSheet(
+        QStringLiteral("#Panel1 { background: #f7f9fc; border-bottom: 1px solid #c5d0dc; }"
+                       "#TopToolBar { border: none; background: transparent; spacing: 2px; }"
+                       "#TopToolBar QToolButton { padding: 8px 10px; font-size: 10.5pt; }"
+                       "#TopToolBar QToolButton::menu-indicator { image: none; width: 0px; }"));
     auto* h = new QHBoxLayout(Panel1);
     h->setContentsMargins(4, 4, 16, 4);
 
@@ -413,9 +412,8 @@ QObject* TFrmZelFiliale::addMenuEntry(const MainEntry& entry)
     menu->addAction(action);
     if (entry.hidden)
         action->setVisible(false);
-    connect(action, &QAction::triggered, this, [this, &entry] {
-        guard([this, &entry] { EntryClick(entry); });
-    });
+    connect(action, &QAction::triggered, this,
+            [this, &entry] { guard([this, &entry] { EntryClick(entry); }); });
     return action;
 }
 
@@ -429,9 +427,8 @@ QObject* TFrmZelFiliale::addGroupItem(const MainEntry& entry)
     items->layout()->addWidget(button);
     if (entry.hidden)
         button->hide();
-    connect(button, &QPushButton::clicked, this, [this, &entry] {
-        guard([this, &entry] { EntryClick(entry); });
-    });
+    connect(button, &QPushButton::clicked, this,
+            [this, &entry] { guard([this, &entry] { EntryClick(entry); }); });
     return button;
 }
 

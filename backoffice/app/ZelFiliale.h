@@ -26,9 +26,9 @@ struct MainEntry {
     enum class Opens {
         Docked,
         Modal,
-        ModalUndocked,     // the docked window is closed first
-        ModulesDialog,     // modal, then the module visibility is applied again
-        Depreciation,      // runs the fixed-asset routine, no window
+        ModalUndocked, // the docked window is closed first
+        ModulesDialog, // modal, then the module visibility is applied again
+        Depreciation,  // runs the fixed-asset routine, no window
         Exit,
     };
     static constexpr int NoRight = -1;

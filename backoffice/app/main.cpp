@@ -22,8 +22,8 @@ int main(int argc, char** argv)
     AppContext ctx(QCoreApplication::applicationDirPath(), prompt, dialogs, clock);
     // A machine whose clock this program may set (it needs the privilege) can ask for it;
     // otherwise the program keeps the offset to the server's clock.
-    clock.setMayChangeSystemClock(ReadIniValue(ctx, QStringLiteral("Report"),
-                                               QStringLiteral("SetSystemClock")) == u"y");
+    clock.setMayChangeSystemClock(
+        ReadIniValue(ctx, QStringLiteral("Report"), QStringLiteral("SetSystemClock")) == u"y");
     if (!startBackoffice(ctx))
         return 0;
 

@@ -42,7 +42,8 @@ QString AppContext::operatorKey() const
 
 QString AppContext::operatorName() const
 {
-    return m_pub->qryLogin.isOpen() ? m_pub->qryLogin.text(QStringLiteral("EmployeName")) : QString();
+    return m_pub->qryLogin.isOpen() ? m_pub->qryLogin.text(QStringLiteral("EmployeName"))
+                                    : QString();
 }
 
 QString ReadIniString(AppContext& ctx, const QString& section, const QString& key)

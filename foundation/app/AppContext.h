@@ -7,8 +7,8 @@
 #include "DataModules.h"
 #include "DialogRunner.h"
 #include "IniFile.h"
-#include "PubDM.h"
 #include "Prompt.h"
+#include "PubDM.h"
 
 #include <memory>
 

@@ -12,8 +12,9 @@ TCY_Dm::TCY_Dm(TPubDM& pub)
     qrySys_Config.setSql(QStringLiteral("SELECT * FROM CY_Config"));
     qrySys_LocalConfig.setSql(QStringLiteral("SELECT * FROM CY_LocalConfig"));
     qryCunWater.setSql(QStringLiteral("SELECT * FROM CY_ClientCunWater WHERE 1=2"));
-    qryMokuan.setSql(QStringLiteral("SELECT * FROM Sys_BuziType WHERE isMokuan = 'm' AND isStop = 'n' "
-                                    "ORDER BY ShowOrder, BusinessType"));
+    qryMokuan.setSql(
+        QStringLiteral("SELECT * FROM Sys_BuziType WHERE isMokuan = 'm' AND isStop = 'n' "
+                       "ORDER BY ShowOrder, BusinessType"));
     qrySys_System.setUpdateTarget(QStringLiteral("Sys_System"), {QStringLiteral("MokuanID")});
     qrySys_Config.setUpdateTarget(QStringLiteral("CY_Config"), {QStringLiteral("MokuanID")});
     qrySys_LocalConfig.setUpdateTarget(QStringLiteral("CY_LocalConfig"),

@@ -24,8 +24,8 @@ public:
 class THR_Dm {
 public:
     explicit THR_Dm(TPubDM& pub);
-    Dataset qryEmploye, qryLeave, qryAwardPunish, qryBreakDetail, qryDimission,
-        qryDepartmentMove, qryCardCertInfo;
+    Dataset qryEmploye, qryLeave, qryAwardPunish, qryBreakDetail, qryDimission, qryDepartmentMove,
+        qryCardCertInfo;
 };
 
 class TKQ_DM {

@@ -161,8 +161,8 @@ bool IniFile::hasKey(const QString& section, const QString& key) const
 {
     Loaded l;
     load(m_path, l);
-    return l.ini.GetValue(section.toUtf8().constData(), key.toUtf8().constData(), nullptr)
-           != nullptr;
+    return l.ini.GetValue(section.toUtf8().constData(), key.toUtf8().constData(), nullptr) !=
+           nullptr;
 }
 
 void IniFile::writeStrings(const QString& section, const QList<QPair<QString, QString>>& values)
@@ -181,7 +181,8 @@ void IniFile::writeStrings(const QString& section, const QList<QPair<QString, QS
     auto lineEnd = [&](qsizetype i) {
         const QByteArray& line = lines[i];
         return line.endsWith("\r\n") ? QByteArray("\r\n")
-                                       : line.endsWith('\n') ? QByteArray("\n") : QByteArray();
+               : line.endsWith('\n') ? QByteArray("\n")
+                                     : QByteArray();
     };
     // The line without its line end and, on the first line, without the byte-order mark.
     auto text = [&](qsizetype i) {

@@ -20,7 +20,8 @@ ConnectionSettings TPubDM::readSettings(const IniFile& ini, const QString& secti
                                         const QString& programDir, const QString& keyFile)
 {
     ConnectionSettings s;
-    s.driver = ConnectionSettings::driverFromText(ini.readString(section, QStringLiteral("dbdriver")));
+    s.driver =
+        ConnectionSettings::driverFromText(ini.readString(section, QStringLiteral("dbdriver")));
     const QString server = ini.readString(section, QStringLiteral("dbserver")).trimmed();
     const QString name = ini.readString(section, QStringLiteral("dbname")).trimmed();
     const QString linkMode = ini.readString(section, QStringLiteral("LinkMode"));
@@ -30,7 +31,9 @@ ConnectionSettings TPubDM::readSettings(const IniFile& ini, const QString& secti
     }
     // "host", "host:port" or "host,port"; a folder selects the local socket.
     QString host = server;
-    int sep = server.startsWith(u'/') ? -1 : int(server.lastIndexOf(QRegularExpression(QStringLiteral("[:,]"))));
+    int sep = server.startsWith(u'/')
+                  ? -1
+                  : int(server.lastIndexOf(QRegularExpression(QStringLiteral("[:,]"))));
     if (sep > 0) {
         host = server.left(sep);
         s.port = server.mid(sep + 1).toInt();
@@ -41,7 +44,8 @@ ConnectionSettings TPubDM::readSettings(const IniFile& ini, const QString& secti
     s.integratedLogin = linkMode == u"NT";
     if (!s.integratedLogin) {
         s.user = ini.readString(section, QStringLiteral("dbUserID"));
-        s.password = secrets::unprotect(ini.readString(section, QStringLiteral("dbPassword")), keyFile);
+        s.password =
+            secrets::unprotect(ini.readString(section, QStringLiteral("dbPassword")), keyFile);
     }
     return s;
 }

@@ -310,7 +310,8 @@ void Dataset::remove()
         where << m_keyFields[k] + QStringLiteral(" = :") + p;
         params.insert(p, value(m_keyFields[k]));
     }
-    m_db->exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_table, where.join(u" AND ")), params);
+    m_db->exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_table, where.join(u" AND ")),
+               params);
     m_rows.removeAt(m_row);
     m_row = std::min(m_row, rowCount() - 1);
     m_eof = m_rows.isEmpty();

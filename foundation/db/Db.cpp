@@ -21,7 +21,8 @@ bool mentionsParam(const QString& sql, const QString& name)
     while ((pos = sql.indexOf(token, pos, Qt::CaseInsensitive)) >= 0) {
         qsizetype end = pos + token.size();
         bool boundaryBefore = pos == 0 || sql[pos - 1] != u':';
-        bool boundaryAfter = end >= sql.size() || !(sql[end].isLetterOrNumber() || sql[end] == u'_');
+        bool boundaryAfter =
+            end >= sql.size() || !(sql[end].isLetterOrNumber() || sql[end] == u'_');
         if (boundaryBefore && boundaryAfter)
             return true;
         pos = end;
@@ -114,7 +115,8 @@ void Db::openHandle()
     const bool pg = m_settings.driver == DbDriver::Postgres;
     QSqlDatabase db = QSqlDatabase::addDatabase(pg ? "QPSQL" : "QSQLITE", m_name);
     if (!db.isValid())
-        throw DbError(QStringLiteral("database driver %1 is not available").arg(pg ? "QPSQL" : "QSQLITE"));
+        throw DbError(
+            QStringLiteral("database driver %1 is not available").arg(pg ? "QPSQL" : "QSQLITE"));
     if (pg) {
         if (m_settings.integratedLogin) {
             // Peer login over the local socket: no user, no password.
@@ -133,7 +135,8 @@ void Db::openHandle()
         if (m_settings.database.isEmpty())
             throw DbError(QStringLiteral("no database file is set"));
         if (!m_settings.createIfMissing && !QFileInfo::exists(m_settings.database))
-            throw DbError(QStringLiteral("database file %1 does not exist").arg(m_settings.database));
+            throw DbError(
+                QStringLiteral("database file %1 does not exist").arg(m_settings.database));
         db.setDatabaseName(m_settings.database);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     }
@@ -157,10 +160,10 @@ bool Db::connectionLost(const QSqlQuery& q) const
         QSqlDatabase db = handle();
         // libpq reports a broken connection in the error text and the handle goes bad.
         const QString text = q.lastError().text();
-        return text.contains(u"server closed the connection", Qt::CaseInsensitive)
-               || text.contains(u"no connection to the server", Qt::CaseInsensitive)
-               || text.contains(u"terminating connection", Qt::CaseInsensitive)
-               || q.lastError().type() == QSqlError::ConnectionError;
+        return text.contains(u"server closed the connection", Qt::CaseInsensitive) ||
+               text.contains(u"no connection to the server", Qt::CaseInsensitive) ||
+               text.contains(u"terminating connection", Qt::CaseInsensitive) ||
+               q.lastError().type() == QSqlError::ConnectionError;
     }
     return false;
 }
@@ -226,7 +229,8 @@ QString Db::sqlNow() const
 QDateTime Db::serverNow()
 {
     QVariant v = scalar(QStringLiteral("SELECT ") + sqlNow());
-    QDateTime dt = QDateTime::fromString(v.toString().left(23), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    QDateTime dt =
+        QDateTime::fromString(v.toString().left(23), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
     if (!dt.isValid())
         dt = QDateTime::fromString(v.toString().left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     return dt;

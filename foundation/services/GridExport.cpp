@@ -220,8 +220,8 @@ QByteArray asRtf(const ExportTable& t)
     int right = 0;
     for (int w : widths) {
         right += qBound(720, w, 5760);
-        rowDef += "\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx"
-                  + QByteArray::number(right);
+        rowDef += "\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx" +
+                  QByteArray::number(right);
     }
     rowDef += '\n';
 
@@ -235,8 +235,8 @@ QByteArray asRtf(const ExportTable& t)
     for (const auto& row : t.rows) {
         out += rowDef;
         for (const ExportCell& c : row)
-            out += (c.isNumber ? "\\pard\\intbl\\qr " : "\\pard\\intbl ") + rtfText(c.text)
-                   + "\\cell\n";
+            out += (c.isNumber ? "\\pard\\intbl\\qr " : "\\pard\\intbl ") + rtfText(c.text) +
+                   "\\cell\n";
         out += "\\row\n";
     }
     out += "\\pard\n}\n";

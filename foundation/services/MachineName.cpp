@@ -19,7 +19,8 @@ QString GetMachineName()
 
 bool IsValidTime(const QString& text)
 {
-    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,2}):(\\d{2})(?::(\\d{2}))?\\s*$"));
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*(\\d{1,2}):(\\d{2})(?::(\\d{2}))?\\s*$"));
     auto m = re.match(text);
     if (!m.hasMatch())
         return false;

@@ -74,8 +74,7 @@ QString unprotect(const QString& stored, const QString& keyFile)
     if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(msg.data()),
                                    nonce + crypto_secretbox_NONCEBYTES,
                                    size_t(box.size() - crypto_secretbox_NONCEBYTES), nonce,
-                                   reinterpret_cast<const unsigned char*>(key.constData()))
-        != 0)
+                                   reinterpret_cast<const unsigned char*>(key.constData())) != 0)
         return {};
     return QString::fromUtf8(msg);
 }

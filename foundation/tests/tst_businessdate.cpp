@@ -36,18 +36,30 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("configured");
         QTest::addColumn<QString>("normalized"); // empty: rejected
-        QTest::newRow("plain") << "06:00" << "06:00";
-        QTest::newRow("midnight") << "00:00" << "00:00";
-        QTest::newRow("blanks around") << "  06:00 " << "06:00";
-        QTest::newRow("one-digit hour") << "8:30" << "08:30";
-        QTest::newRow("one-digit hour, blanks") << " 6:00" << "06:00";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("hour 25") << "25:00" << "";
-        QTest::newRow("minute 60") << "06:60" << "";
-        QTest::newRow("dash") << "06-00" << "";
-        QTest::newRow("seconds") << "06:00:00" << "";
-        QTest::newRow("one-digit minute") << "6:0" << "";
-        QTest::newRow("letters") << "ab:cd" << "";
+        QTest::newRow("plain") << "06:00"
+                               << "06:00";
+        QTest::newRow("midnight") << "00:00"
+                                  << "00:00";
+        QTest::newRow("blanks around") << "  06:00 "
+                                       << "06:00";
+        QTest::newRow("one-digit hour") << "8:30"
+                                        << "08:30";
+        QTest::newRow("one-digit hour, blanks") << " 6:00"
+                                                << "06:00";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("hour 25") << "25:00"
+                                 << "";
+        QTest::newRow("minute 60") << "06:60"
+                                   << "";
+        QTest::newRow("dash") << "06-00"
+                              << "";
+        QTest::newRow("seconds") << "06:00:00"
+                                 << "";
+        QTest::newRow("one-digit minute") << "6:0"
+                                          << "";
+        QTest::newRow("letters") << "ab:cd"
+                                 << "";
     }
     void dayStart()
     {
@@ -151,9 +163,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason");
         QTest::addColumn<QString>("createDate");
         QTest::addColumn<QString>("storedReason");
-        QTest::newRow("after midnight") << QTime(0, 30) << "改单价" << "2024-03-10 00:30" << "改单价";
-        QTest::newRow("null reason") << QTime(14, 5) << QString() << "2024-03-10 14:05" << "";
-        QTest::newRow("empty reason") << QTime(14, 5) << "" << "2024-03-10 14:05" << "";
+        QTest::newRow("after midnight") << QTime(0, 30) << "改单价"
+                                        << "2024-03-10 00:30"
+                                        << "改单价";
+        QTest::newRow("null reason") << QTime(14, 5) << QString() << "2024-03-10 14:05"
+                                     << "";
+        QTest::newRow("empty reason") << QTime(14, 5) << ""
+                                      << "2024-03-10 14:05"
+                                      << "";
     }
     void operateLog()
     {

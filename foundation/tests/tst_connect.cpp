@@ -68,33 +68,57 @@ private Q_SLOTS:
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("integrated");
         const QByteArray pg = "dbdriver=postgres\ndbname=Spa\ndbUserID=kv\ndbPassword=pw\n";
-        QTest::newRow("NT: operating-system login")
-            << pg + "dbserver=db1\nLinkMode=NT\n" << "postgres" << "db1" << 0 << "Spa" << ""
-            << "" << true;
-        QTest::newRow("nt is not NT")
-            << pg + "dbserver=db1\nLinkMode=nt\n" << "postgres" << "db1" << 0 << "Spa" << "kv"
-            << "pw" << false;
-        QTest::newRow("no LinkMode") << pg + "dbserver=db1\n" << "postgres" << "db1" << 0 << "Spa"
-                                     << "kv" << "pw" << false;
-        QTest::newRow("host:port") << pg + "dbserver=10.0.0.5:5433\n" << "postgres" << "10.0.0.5"
-                                   << 5433 << "Spa" << "kv" << "pw" << false;
-        QTest::newRow("host,port") << pg + "dbserver=10.0.0.5,5433\n" << "postgres" << "10.0.0.5"
-                                   << 5433 << "Spa" << "kv" << "pw" << false;
-        QTest::newRow("socket folder")
-            << pg + "dbserver=/var/run/postgresql\n" << "postgres" << "/var/run/postgresql" << 0
-            << "Spa" << "kv" << "pw" << false;
+        QTest::newRow("NT: operating-system login") << pg + "dbserver=db1\nLinkMode=NT\n"
+                                                    << "postgres"
+                                                    << "db1" << 0 << "Spa"
+                                                    << ""
+                                                    << "" << true;
+        QTest::newRow("nt is not NT") << pg + "dbserver=db1\nLinkMode=nt\n"
+                                      << "postgres"
+                                      << "db1" << 0 << "Spa"
+                                      << "kv"
+                                      << "pw" << false;
+        QTest::newRow("no LinkMode") << pg + "dbserver=db1\n"
+                                     << "postgres"
+                                     << "db1" << 0 << "Spa"
+                                     << "kv"
+                                     << "pw" << false;
+        QTest::newRow("host:port") << pg + "dbserver=10.0.0.5:5433\n"
+                                   << "postgres"
+                                   << "10.0.0.5" << 5433 << "Spa"
+                                   << "kv"
+                                   << "pw" << false;
+        QTest::newRow("host,port") << pg + "dbserver=10.0.0.5,5433\n"
+                                   << "postgres"
+                                   << "10.0.0.5" << 5433 << "Spa"
+                                   << "kv"
+                                   << "pw" << false;
+        QTest::newRow("socket folder") << pg + "dbserver=/var/run/postgresql\n"
+                                       << "postgres"
+                                       << "/var/run/postgresql" << 0 << "Spa"
+                                       << "kv"
+                                       << "pw" << false;
         QTest::newRow("keys in any case")
             << QByteArray("DBDRIVER=Postgres\nDBSERVER=db1\nDBNAME=Spa\nDBUSERID=kv\n"
                           "DBPASSWORD=pw\n")
-            << "postgres" << "db1" << 0 << "Spa" << "kv" << "pw" << false;
+            << "postgres"
+            << "db1" << 0 << "Spa"
+            << "kv"
+            << "pw" << false;
         QTest::newRow("sqlite by default, relative to the program")
-            << QByteArray("dbname=data/branch.db\ndbUserID=kv\n") << "sqlite" << "" << 0
-            << "{dir}/data/branch.db" << "" << "" << false;
+            << QByteArray("dbname=data/branch.db\ndbUserID=kv\n") << "sqlite"
+            << "" << 0 << "{dir}/data/branch.db"
+            << ""
+            << "" << false;
         QTest::newRow("sqlite absolute path")
-            << QByteArray("dbdriver=sqlite\ndbname=/srv/korvane/branch.db\n") << "sqlite" << ""
-            << 0 << "/srv/korvane/branch.db" << "" << "" << false;
-        QTest::newRow("empty section") << QByteArray() << "sqlite" << "" << 0 << "" << "" << ""
-                                       << false;
+            << QByteArray("dbdriver=sqlite\ndbname=/srv/korvane/branch.db\n") << "sqlite"
+            << "" << 0 << "/srv/korvane/branch.db"
+            << ""
+            << "" << false;
+        QTest::newRow("empty section") << QByteArray() << "sqlite"
+                                       << "" << 0 << ""
+                                       << ""
+                                       << "" << false;
     }
     void readSettings()
     {
@@ -124,13 +148,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("damage");
         QTest::addColumn<QString>("result");
-        QTest::newRow("round trip") << "s3cret" << "" << "s3cret";
-        QTest::newRow("Chinese and symbols") << "密码;=,\\" << "" << "密码;=,\\";
-        QTest::newRow("empty") << "" << "" << "";
-        QTest::newRow("tampered") << "s3cret" << "tamper" << "";
-        QTest::newRow("cut short") << "s3cret" << "truncate" << "";
-        QTest::newRow("key file missing") << "s3cret" << "no key" << "";
-        QTest::newRow("key of another installation") << "s3cret" << "other key" << "";
+        QTest::newRow("round trip") << "s3cret"
+                                    << ""
+                                    << "s3cret";
+        QTest::newRow("Chinese and symbols") << "密码;=,\\"
+                                             << ""
+                                             << "密码;=,\\";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "";
+        QTest::newRow("tampered") << "s3cret"
+                                  << "tamper"
+                                  << "";
+        QTest::newRow("cut short") << "s3cret"
+                                   << "truncate"
+                                   << "";
+        QTest::newRow("key file missing") << "s3cret"
+                                          << "no key"
+                                          << "";
+        QTest::newRow("key of another installation") << "s3cret"
+                                                     << "other key"
+                                                     << "";
     }
     void storedSecret()
     {
@@ -165,18 +203,19 @@ private Q_SLOTS:
     {
         Program p;
         const QString branchPw = secrets::protect(QStringLiteral("b-pw"), p.ctx.secretKeyFile());
-        p.writeIni("[Korvane]\ndbserver=10.0.0.5\ndbname=Spa\ndbUserID=kv\ndbPassword="
-                   + branchPw.toLatin1()
-                   + "\nLinkMode=NT\n[zongdian]\nDBSERVER=hq\nDBNAME=总店\ndbuserid=hq\n"
-                     "dbpassword=plain\nLinkMode=NT\n");
+        p.writeIni("[Korvane]\ndbserver=10.0.0.5\ndbname=Spa\ndbUserID=kv\ndbPassword=" +
+                   branchPw.toLatin1() +
+                   "\nLinkMode=NT\n[zongdian]\nDBSERVER=hq\nDBNAME=总店\ndbuserid=hq\n"
+                   "dbpassword=plain\nLinkMode=NT\n");
         TFrmPub_UntDBconfig w(p.ctx);
         QCOMPARE(w.windowTitle(), QStringLiteral("连接数据库服务器参数配置"));
         QVERIFY(!(w.windowFlags() & Qt::WindowCloseButtonHint));
-        const QStringList shown{w.EdtSvrName->text(),   w.EdtDBName->text(),
-                                w.EdtUserName->text(),  w.EdtPassWord->text(),
-                                w.EdtZdSvrName->text(), w.EdtZdDBName->text(),
+        const QStringList shown{w.EdtSvrName->text(),    w.EdtDBName->text(),
+                                w.EdtUserName->text(),   w.EdtPassWord->text(),
+                                w.EdtZdSvrName->text(),  w.EdtZdDBName->text(),
                                 w.EdtZdUserName->text(), w.EdtZdPassWord->text()};
-        QCOMPARE(shown, QStringList({"10.0.0.5", "Spa", "kv", "b-pw", "hq", "总店", "hq", "plain"}));
+        QCOMPARE(shown,
+                 QStringList({"10.0.0.5", "Spa", "kv", "b-pw", "hq", "总店", "hq", "plain"}));
         QCOMPARE(w.EdtPassWord->echoMode(), QLineEdit::Password);
         QCOMPARE(w.EdtZdPassWord->echoMode(), QLineEdit::Password);
         QCOMPARE(w.findChild<QLineEdit*>(QStringLiteral("EdtZdDBName")), w.EdtZdDBName);
@@ -188,8 +227,8 @@ private Q_SLOTS:
             labels << l->text();
         QCOMPARE(groups, QStringList({"营业数据库", "总店数据库"}));
         const QStringList common{"数据库名称:", "数据库的帐号:", "数据库的密码:"};
-        QCOMPARE(labels, QStringList{"营业数据库服务器IP地址或域名:"} + common
-                             + QStringList{"总店数据库服务器IP地址或域名:"} + common);
+        QCOMPARE(labels, QStringList{"营业数据库服务器IP地址或域名:"} + common +
+                             QStringList{"总店数据库服务器IP地址或域名:"} + common);
         QVERIFY(w.MemoNote->isReadOnly());
         QCOMPARE(w.MemoNote->toPlainText(),
                  QStringLiteral("   1、数据库服务器先安装好SQLServer 2000\n\n"
@@ -291,8 +330,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("shown");
         QTest::addColumn<bool>("connected");
         QTest::newRow("give up") << QStringList{"close"} << 1 << false;
-        QTest::newRow("retry unchanged, then give up") << QStringList{"ok", "ok", "close"} << 3
-                                                       << false;
+        QTest::newRow("retry unchanged, then give up")
+            << QStringList{"ok", "ok", "close"} << 3 << false;
         QTest::newRow("fix") << QStringList{"fix"} << 1 << true;
         QTest::newRow("retry unchanged, then fix") << QStringList{"ok", "fix"} << 2 << true;
     }
@@ -309,8 +348,8 @@ private Q_SLOTS:
         app.dialogs.on(QStringLiteral("TFrmPub_UntDBconfig"), [&](QDialog& d) {
             auto& w = static_cast<TFrmPub_UntDBconfig&>(d);
             seen << w.EdtDBName->text();
-            const QString step = seen.size() <= script.size() ? script[seen.size() - 1]
-                                                              : QStringLiteral("close");
+            const QString step =
+                seen.size() <= script.size() ? script[seen.size() - 1] : QStringLiteral("close");
             if (step == u"fix")
                 w.EdtDBName->setText(good);
             (step == u"close" ? w.BtnClose : w.BtnOk)->click();
@@ -338,7 +377,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("driver");
         QTest::addColumn<QString>("database");
-        QTest::newRow("empty section") << "" << "";
+        QTest::newRow("empty section") << ""
+                                       << "";
         QTest::newRow("wrong database") << test::driverName() << "kv_no_such_db";
     }
     void headOfficeDoesNotStopStart()
@@ -464,8 +504,9 @@ private Q_SLOTS:
         {
             Db other;
             other.open(test::postgresServer(db.settings().database));
-            QVERIFY(other.scalar(QStringLiteral("SELECT pg_terminate_backend(:p, 5000)"),
-                                 {{QStringLiteral("p"), pid}})
+            QVERIFY(other
+                        .scalar(QStringLiteral("SELECT pg_terminate_backend(:p, 5000)"),
+                                {{QStringLiteral("p"), pid}})
                         .toBool());
         }
         // The statement that finds the connection gone fails; the one after it works.

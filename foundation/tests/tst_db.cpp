@@ -31,7 +31,8 @@ private Q_SLOTS:
         db->exec("CREATE TABLE T_Item (ItemID VARCHAR(32) NOT NULL PRIMARY KEY, "
                  "ItemName VARCHAR(50), Price NUMERIC(18,4), isStop CHAR(1) DEFAULT 'n', "
                  "GroupID VARCHAR(10))");
-        db->exec("CREATE TABLE T_Group (GroupID VARCHAR(10) NOT NULL PRIMARY KEY, GroupName VARCHAR(50))");
+        db->exec("CREATE TABLE T_Group (GroupID VARCHAR(10) NOT NULL PRIMARY KEY, GroupName "
+                 "VARCHAR(50))");
         db->exec("INSERT INTO T_Group VALUES ('G1', '水疗'), ('G2', '足疗')");
     }
     void cleanup()
@@ -46,10 +47,15 @@ private Q_SLOTS:
         const QString evil = QStringLiteral("x'); DROP TABLE T_Item; --");
         db->exec("INSERT INTO T_Item (ItemID, ItemName) VALUES (:id, :name)",
                  {{"id", "Q1"}, {"name", evil}});
-        QCOMPARE(db->scalar("SELECT ItemName FROM T_Item WHERE ItemID = :id", {{"id", "Q1"}}).toString(), evil);
+        QCOMPARE(
+            db->scalar("SELECT ItemName FROM T_Item WHERE ItemID = :id", {{"id", "Q1"}}).toString(),
+            evil);
         QCOMPARE(db->scalar("SELECT COUNT(*) FROM T_Item WHERE ItemID = :v OR ItemName = :v",
-                            {{"v", "Q1"}}).toInt(), 1);
-        QVERIFY(!db->scalar("SELECT ItemID FROM T_Item WHERE ItemID = :id", {{"id", "none"}}).isValid());
+                            {{"v", "Q1"}})
+                     .toInt(),
+                 1);
+        QVERIFY(!db->scalar("SELECT ItemID FROM T_Item WHERE ItemID = :id", {{"id", "none"}})
+                     .isValid());
     }
 
     void errorsCarryTheDriverText()
@@ -102,8 +108,10 @@ private Q_SLOTS:
     {
         for (int i = 0; i < 10; ++i)
             db->exec("INSERT INTO T_Item (ItemID, Price) VALUES (:id, :p)",
-                     {{"id", QString("M%1").arg(i)}, {"p", QVariant::fromValue(Money::fromString("0.1"))}});
-        QCOMPARE(Money::fromVariant(db->scalar("SELECT SUM(Price) FROM T_Item")), Money::fromInt(1));
+                     {{"id", QString("M%1").arg(i)},
+                      {"p", QVariant::fromValue(Money::fromString("0.1"))}});
+        QCOMPARE(Money::fromVariant(db->scalar("SELECT SUM(Price) FROM T_Item")),
+                 Money::fromInt(1));
     }
 
     void datasetFieldsAreCaseBlind()
@@ -136,7 +144,8 @@ private Q_SLOTS:
         ds.setValue("GroupID", "G2");
         ds.setValue("GroupName", "ignored");
         ds.post();
-        QCOMPARE(db->scalar("SELECT isStop FROM T_Item WHERE ItemID = 'D4'").toString(), QString("n"));
+        QCOMPARE(db->scalar("SELECT isStop FROM T_Item WHERE ItemID = 'D4'").toString(),
+                 QString("n"));
 
         QVERIFY(ds.locate("ItemID", "B2"));
         ds.edit();
@@ -149,7 +158,8 @@ private Q_SLOTS:
         ds.setValue("ItemName", "changed");
         ds.cancel();
         QCOMPARE(ds.text("ItemName"), QString("桑拿"));
-        QCOMPARE(db->scalar("SELECT ItemName FROM T_Item WHERE ItemID = 'B2'").toString(), QString("桑拿"));
+        QCOMPARE(db->scalar("SELECT ItemName FROM T_Item WHERE ItemID = 'B2'").toString(),
+                 QString("桑拿"));
     }
 
     void movingOffAnEditedRowPostsIt()
@@ -162,7 +172,8 @@ private Q_SLOTS:
         ds.setValue("ItemName", "温泉2");
         ds.next();
         QCOMPARE(ds.state(), Dataset::State::Browse);
-        QCOMPARE(db->scalar("SELECT ItemName FROM T_Item WHERE ItemID = 'A1'").toString(), QString("温泉2"));
+        QCOMPARE(db->scalar("SELECT ItemName FROM T_Item WHERE ItemID = 'A1'").toString(),
+                 QString("温泉2"));
     }
 
     void removeAndVanishedRows()
@@ -199,7 +210,8 @@ private Q_SLOTS:
         Dataset ds(db.get());
         ds.setUpdateTarget("T_Item", {"ItemID"});
         ds.open("SELECT * FROM T_Item ORDER BY ItemID");
-        DatasetModel model(&ds, {{"ItemID", "编号"}, {"Price", "价格", GridColumn::Money},
+        DatasetModel model(&ds, {{"ItemID", "编号"},
+                                 {"Price", "价格", GridColumn::Money},
                                  {"isStop", "停用", GridColumn::Check, false}});
         QCOMPARE(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QString("价格"));
         QCOMPARE(model.data(model.index(1, 1)).toString(), QString("68.50"));
@@ -215,7 +227,8 @@ private Q_SLOTS:
         QCOMPARE(model.data(model.index(1, 2), Qt::CheckStateRole).toInt(), int(Qt::Checked));
         QVERIFY(model.setData(model.index(0, 2), Qt::Checked, Qt::CheckStateRole));
         ds.post();
-        QCOMPARE(db->scalar("SELECT isStop FROM T_Item WHERE ItemID = 'A1'").toString(), QString("y"));
+        QCOMPARE(db->scalar("SELECT isStop FROM T_Item WHERE ItemID = 'A1'").toString(),
+                 QString("y"));
         QCOMPARE(model.columnSum(1), Money::fromString("284.5"));
     }
 };

@@ -174,9 +174,10 @@ private Q_SLOTS:
         };
         QVERIFY(doc.contains(esc(QStringLiteral("编号"))));
         QVERIFY(doc.contains(esc(QStringLiteral("足浴,\"贵宾\"套餐"))));
-        QVERIFY(doc.contains(esc(QStringLiteral("<桑拿> & ")) + "\\{" + esc(QStringLiteral("汗蒸"))
-                             + "\\}\\\\\\cell"));
-        QVERIFY(doc.contains(esc(QStringLiteral("搓澡")) + "\\line " + esc(QStringLiteral("加时"))));
+        QVERIFY(doc.contains(esc(QStringLiteral("<桑拿> & ")) + "\\{" +
+                             esc(QStringLiteral("汗蒸")) + "\\}\\\\\\cell"));
+        QVERIFY(
+            doc.contains(esc(QStringLiteral("搓澡")) + "\\line " + esc(QStringLiteral("加时"))));
         QCOMPARE(doc.count("\\row"), 4);
         QByteArray bare = doc; // escaped braces aside, groups must close
         bare.replace("\\\\", "").replace("\\{", "").replace("\\}", "");
@@ -229,9 +230,9 @@ private Q_SLOTS:
     {
         QFETCH(int, format);
         const auto model = sampleModel();
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                                 exportModel(*model, dir->filePath(QStringLiteral("none/x")),
-                                             ExportFormat(format)));
+        QVERIFY_THROWS_EXCEPTION(
+            std::runtime_error,
+            exportModel(*model, dir->filePath(QStringLiteral("none/x")), ExportFormat(format)));
     }
 
     // The window service: the save dialog's choice decides name and type, every row of
@@ -242,11 +243,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("written");
         QTest::addColumn<bool>("accept");
-        QTest::newRow("csv") << "日报" << "Comma separated values (*.csv)" << "日报.csv" << true;
-        QTest::newRow("xls") << "日报" << "Microsoft Excel Workbook (*.xls)" << "日报.xls" << true;
-        QTest::newRow("txt name, html type")
-            << "日报.txt" << "HTML file (*.htm)" << "日报.txt.htm" << true;
-        QTest::newRow("cancelled") << "日报" << "Text files (*.txt)" << "" << false;
+        QTest::newRow("csv") << "日报"
+                             << "Comma separated values (*.csv)"
+                             << "日报.csv" << true;
+        QTest::newRow("xls") << "日报"
+                             << "Microsoft Excel Workbook (*.xls)"
+                             << "日报.xls" << true;
+        QTest::newRow("txt name, html type") << "日报.txt"
+                                             << "HTML file (*.htm)"
+                                             << "日报.txt.htm" << true;
+        QTest::newRow("cancelled") << "日报"
+                                   << "Text files (*.txt)"
+                                   << "" << false;
     }
     void exportGridWindow()
     {
@@ -296,10 +304,11 @@ private Q_SLOTS:
         QCOMPARE(files, QStringList{written});
         const QByteArray bytes = readAll(dir->filePath(written));
         if (written.endsWith(u".csv")) {
-            QCOMPARE(bytes, "\xEF\xBB\xBF"
-                                + QStringLiteral("名称,金额\r\n\"足浴,\"\"贵宾\"\"套餐\",128.50\r\n"
-                                    "<桑拿> & {汗蒸}\\,-8.00\r\n\"搓澡\n加时\",30.00\r\n")
-                                      .toUtf8());
+            QCOMPARE(bytes,
+                     "\xEF\xBB\xBF" +
+                         QStringLiteral("名称,金额\r\n\"足浴,\"\"贵宾\"\"套餐\",128.50\r\n"
+                                        "<桑拿> & {汗蒸}\\,-8.00\r\n\"搓澡\n加时\",30.00\r\n")
+                             .toUtf8());
         } else if (written.endsWith(u".xls")) {
             QVERIFY(bytes.startsWith("PK"));
         } else {

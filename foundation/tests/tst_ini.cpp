@@ -43,10 +43,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("key");
-        QTest::newRow("as written") << "Korvane" << "dbPassword";
-        QTest::newRow("lower case") << "korvane" << "dbpassword";
-        QTest::newRow("upper case") << "KORVANE" << "DBPASSWORD";
-        QTest::newRow("mixed") << "kOrVaNe" << "DbPaSsWoRd";
+        QTest::newRow("as written") << "Korvane"
+                                    << "dbPassword";
+        QTest::newRow("lower case") << "korvane"
+                                    << "dbpassword";
+        QTest::newRow("upper case") << "KORVANE"
+                                    << "DBPASSWORD";
+        QTest::newRow("mixed") << "kOrVaNe"
+                               << "DbPaSsWoRd";
     }
     void caseBlindNames()
     {
@@ -128,26 +132,30 @@ private Q_SLOTS:
                                 "LinkMode=NT\r\n"
                                 "\r\n"
                                 "[Report]\r\n"
-                                "BanCiName=" + gbk(QStringLiteral("早班")) + "\r\n"
+                                "BanCiName=" +
+                                gbk(QStringLiteral("早班")) +
+                                "\r\n"
                                 "just a note\r\n"
                                 "; last words\r\n";
         QByteArray replaced = file;
         replaced.replace("dbname=Spa", "dbname=New");
-        QTest::newRow("existing key") << file << "Korvane" << "DBNAME" << replaced;
+        QTest::newRow("existing key") << file << "Korvane"
+                                      << "DBNAME" << replaced;
         QByteArray added = file;
         added.replace("LinkMode=NT\r\n", "LinkMode=NT\r\ndbuserid=New\r\n");
-        QTest::newRow("new key after the section's last entry")
-            << file << "korvane" << "dbuserid" << added;
+        QTest::newRow("new key after the section's last entry") << file << "korvane"
+                                                                << "dbuserid" << added;
         QTest::newRow("new section at the end")
-            << file << "ZongDian" << "dbname" << file + "\r\n[ZongDian]\r\ndbname=New\r\n";
-        QTest::newRow("no trailing line end")
-            << QByteArray("[A]\nx=1") << "A" << "y" << QByteArray("[A]\nx=1\ny=New\n");
-        QTest::newRow("key after an unparsable line")
-            << QByteArray("[A]\nbroken\nx=1\n") << "A" << "x" << QByteArray("[A]\nbroken\nx=New\n");
-        QTest::newRow("byte-order mark kept")
-            << QByteArray("\xEF\xBB\xBF[A]\nx=1\n") << "A" << "x"
-            << QByteArray("\xEF\xBB\xBF[A]\nx=New\n");
-        QTest::newRow("empty file") << QByteArray() << "A" << "x" << QByteArray("[A]\nx=New\n");
+            << file << "ZongDian"
+            << "dbname" << file + "\r\n[ZongDian]\r\ndbname=New\r\n";
+        QTest::newRow("no trailing line end") << QByteArray("[A]\nx=1") << "A"
+                                              << "y" << QByteArray("[A]\nx=1\ny=New\n");
+        QTest::newRow("key after an unparsable line") << QByteArray("[A]\nbroken\nx=1\n") << "A"
+                                                      << "x" << QByteArray("[A]\nbroken\nx=New\n");
+        QTest::newRow("byte-order mark kept") << QByteArray("\xEF\xBB\xBF[A]\nx=1\n") << "A"
+                                              << "x" << QByteArray("\xEF\xBB\xBF[A]\nx=New\n");
+        QTest::newRow("empty file") << QByteArray() << "A"
+                                    << "x" << QByteArray("[A]\nx=New\n");
     }
     void writeKeepsOtherLines()
     {
@@ -187,32 +195,45 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
         QTest::newRow("byte-order mark")
-            << QByteArray("\xEF\xBB\xBF[Korvane]\r\ndbname=Spa\r\n") << "Korvane" << "dbname"
+            << QByteArray("\xEF\xBB\xBF[Korvane]\r\ndbname=Spa\r\n") << "Korvane"
+            << "dbname"
             << "Spa";
         QTest::newRow("duplicate sections merge")
             << QByteArray("[Korvane]\ndbname=Spa\n[Report]\nx=1\n[KORVANE]\ndbserver=h\n")
-            << "Korvane" << "dbserver" << "h";
+            << "Korvane"
+            << "dbserver"
+            << "h";
         QTest::newRow("duplicate key: the first counts")
-            << QByteArray("[Korvane]\ndbname=first\ndbname=second\n") << "Korvane" << "dbname"
+            << QByteArray("[Korvane]\ndbname=first\ndbname=second\n") << "Korvane"
+            << "dbname"
             << "first";
         // 营业 in GBK happens to be valid UTF-8 as well; 早班 in GBK is not.
         QTest::newRow("GBK bytes that pass as UTF-8")
-            << "[Report]\r\nBanCiName=" + gbk(QStringLiteral("营业")) + "\r\n" << "Report"
+            << "[Report]\r\nBanCiName=" + gbk(QStringLiteral("营业")) + "\r\n"
+            << "Report"
             << "BanCiName" << QStringLiteral("营业");
         QTest::newRow("GBK bytes")
-            << "[Report]\r\nBanCiName=" + gbk(QStringLiteral("早班")) + "\r\n" << "Report"
+            << "[Report]\r\nBanCiName=" + gbk(QStringLiteral("早班")) + "\r\n"
+            << "Report"
             << "BanCiName" << QStringLiteral("早班");
-        QTest::newRow("1 MB line")
-            << "[A]\nlong=" + QByteArray(1 << 20, 'x') + "\nafter=ok\n" << "A" << "after" << "ok";
-        QTest::newRow("no trailing newline")
-            << QByteArray("[Korvane]\ndbname=Spa") << "Korvane" << "dbname" << "Spa";
+        QTest::newRow("1 MB line") << "[A]\nlong=" + QByteArray(1 << 20, 'x') + "\nafter=ok\n"
+                                   << "A"
+                                   << "after"
+                                   << "ok";
+        QTest::newRow("no trailing newline") << QByteArray("[Korvane]\ndbname=Spa") << "Korvane"
+                                             << "dbname"
+                                             << "Spa";
         QTest::newRow("key without equals")
-            << QByteArray("[Korvane]\nLinkMode\ndbname=Spa\n") << "Korvane" << "LinkMode" << "";
+            << QByteArray("[Korvane]\nLinkMode\ndbname=Spa\n") << "Korvane"
+            << "LinkMode"
+            << "";
         QTest::newRow("section without bracket")
-            << QByteArray("[Korvane\ndbname=Spa\n[Korvane]\ndbname=ok\n") << "Korvane" << "dbname"
+            << QByteArray("[Korvane\ndbname=Spa\n[Korvane]\ndbname=ok\n") << "Korvane"
+            << "dbname"
             << "ok";
-        QTest::newRow("binary garbage")
-            << QByteArray("\xff\xfe[\n=\n]]\n") << "Korvane" << "dbname" << "";
+        QTest::newRow("binary garbage") << QByteArray("\xff\xfe[\n=\n]]\n") << "Korvane"
+                                        << "dbname"
+                                        << "";
     }
     void malformedFiles()
     {

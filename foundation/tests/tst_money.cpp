@@ -67,9 +67,12 @@ private Q_SLOTS:
 
     void arithmetic()
     {
-        QCOMPARE(Money::fromString("19.99").times(Money::fromString("3")), Money::fromString("59.97"));
-        QCOMPARE(Money::fromString("10").times(Money::fromString("0.885")), Money::fromString("8.85"));
-        QCOMPARE(Money::fromString("10").dividedBy(Money::fromString("3")), Money::fromString("3.3333"));
+        QCOMPARE(Money::fromString("19.99").times(Money::fromString("3")),
+                 Money::fromString("59.97"));
+        QCOMPARE(Money::fromString("10").times(Money::fromString("0.885")),
+                 Money::fromString("8.85"));
+        QCOMPARE(Money::fromString("10").dividedBy(Money::fromString("3")),
+                 Money::fromString("3.3333"));
         QCOMPARE(Money::fromString("10").dividedBy(Money()), Money());
     }
 };

@@ -46,13 +46,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("preset"); // last number already issued; empty: none
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
-        QTest::newRow("today first") << false << "" << "LS2403090001" << "LS2403090002";
-        QTest::newRow("today 1000") << false << "999" << "LS2403091000" << "LS2403091001";
-        QTest::newRow("today 9999") << false << "9998" << "LS2403099999" << "LS24030910000";
-        QTest::newRow("today past width") << false << "9999" << "LS24030910000" << "LS24030910001";
-        QTest::newRow("date first") << true << "" << "LS24030900001" << "LS24030900002";
-        QTest::newRow("date 10000") << true << "9999" << "LS24030910000" << "LS24030910001";
-        QTest::newRow("date past width") << true << "99999" << "LS240309100000" << "LS240309100001";
+        QTest::newRow("today first") << false << ""
+                                     << "LS2403090001"
+                                     << "LS2403090002";
+        QTest::newRow("today 1000") << false << "999"
+                                    << "LS2403091000"
+                                    << "LS2403091001";
+        QTest::newRow("today 9999") << false << "9998"
+                                    << "LS2403099999"
+                                    << "LS24030910000";
+        QTest::newRow("today past width") << false << "9999"
+                                          << "LS24030910000"
+                                          << "LS24030910001";
+        QTest::newRow("date first") << true << ""
+                                    << "LS24030900001"
+                                    << "LS24030900002";
+        QTest::newRow("date 10000") << true << "9999"
+                                    << "LS24030910000"
+                                    << "LS24030910001";
+        QTest::newRow("date past width") << true << "99999"
+                                         << "LS240309100000"
+                                         << "LS240309100001";
     }
     void sequencePart()
     {

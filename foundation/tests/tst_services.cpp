@@ -81,17 +81,27 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("words");
-        QTest::newRow("zero") << "0" << "零元零角零分";
-        QTest::newRow("ten") << "10" << "壹拾零元零角零分";
-        QTest::newRow("zeros keep their units") << "100.50" << "壹佰零拾零元伍角零分";
-        QTest::newRow("cents only") << "0.05" << "零元零角伍分";
-        QTest::newRow("thousands use 千") << "1234" << "壹千贰佰叁拾肆元零角零分";
-        QTest::newRow("place 10 uses 十") << "1000000000" << "壹十零亿零千零佰零拾零万零千零佰零拾零元零角零分";
-        QTest::newRow("beyond place 12 repeats 千") << "1234567890123.45"
+        QTest::newRow("zero") << "0"
+                              << "零元零角零分";
+        QTest::newRow("ten") << "10"
+                             << "壹拾零元零角零分";
+        QTest::newRow("zeros keep their units") << "100.50"
+                                                << "壹佰零拾零元伍角零分";
+        QTest::newRow("cents only") << "0.05"
+                                    << "零元零角伍分";
+        QTest::newRow("thousands use 千") << "1234"
+                                          << "壹千贰佰叁拾肆元零角零分";
+        QTest::newRow("place 10 uses 十") << "1000000000"
+                                          << "壹十零亿零千零佰零拾零万零千零佰零拾零元零角零分";
+        QTest::newRow("beyond place 12 repeats 千")
+            << "1234567890123.45"
             << "壹千贰千叁佰肆十伍亿陆千柒佰捌拾玖万零千壹佰贰拾叁元肆角伍分";
-        QTest::newRow("rounded to cents") << "12.345" << "壹拾贰元叁角伍分";
-        QTest::newRow("negative") << "-12.5" << "负壹拾贰元伍角零分";
-        QTest::newRow("negative rounding to zero") << "-0.004" << "零元零角零分";
+        QTest::newRow("rounded to cents") << "12.345"
+                                          << "壹拾贰元叁角伍分";
+        QTest::newRow("negative") << "-12.5"
+                                  << "负壹拾贰元伍角零分";
+        QTest::newRow("negative rounding to zero") << "-0.004"
+                                                   << "零元零角零分";
     }
     void moneyInWords()
     {
@@ -130,10 +140,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("end");
         QTest::addColumn<int>("minutes");
-        QTest::newRow("across midnight") << "23:30" << "00:15" << 45;
-        QTest::newRow("equal") << "08:00" << "08:00" << 0;
-        QTest::newRow("same day") << "08:00" << "09:30" << 90;
-        QTest::newRow("evening to night") << "22:00" << "02:00" << 240;
+        QTest::newRow("across midnight") << "23:30"
+                                         << "00:15" << 45;
+        QTest::newRow("equal") << "08:00"
+                               << "08:00" << 0;
+        QTest::newRow("same day") << "08:00"
+                                  << "09:30" << 90;
+        QTest::newRow("evening to night") << "22:00"
+                                          << "02:00" << 240;
     }
     void minutesBetween()
     {
@@ -206,8 +220,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("message");
-        QTest::newRow("new row") << "NEW" << "保存成功!";
-        QTest::newRow("duplicate code and day") << "OLD" << "保存失败!";
+        QTest::newRow("new row") << "NEW"
+                                 << "保存成功!";
+        QTest::newRow("duplicate code and day") << "OLD"
+                                                << "保存失败!";
     }
     void postWithMessage()
     {
@@ -320,8 +336,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("deleted");
         QTest::newRow("audited: refused unasked")
             << "y" << QList<bool>{} << QStringList{"单据为执行状态，不能删除!"} << false;
-        QTest::newRow("no keeps") << "n" << QList<bool>{false} << QStringList{"要删除该单据吗?"} << false;
-        QTest::newRow("yes deletes") << "n" << QList<bool>{true} << QStringList{"要删除该单据吗?"} << true;
+        QTest::newRow("no keeps") << "n" << QList<bool>{false} << QStringList{"要删除该单据吗?"}
+                                  << false;
+        QTest::newRow("yes deletes")
+            << "n" << QList<bool>{true} << QStringList{"要删除该单据吗?"} << true;
     }
     void deleteWarehouseBill()
     {

@@ -41,7 +41,8 @@ private Q_SLOTS:
 
     void skinFilePath()
     {
-        QCOMPARE(SkinFilePath("/opt/korvane/bin", "Blue.qss"), QString("/opt/korvane/bin/SkinEngine/Blue.qss"));
+        QCOMPARE(SkinFilePath("/opt/korvane/bin", "Blue.qss"),
+                 QString("/opt/korvane/bin/SkinEngine/Blue.qss"));
     }
 
     // Without the right to set the machine's clock the program reads server time anyway.

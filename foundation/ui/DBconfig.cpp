@@ -62,8 +62,8 @@ TFrmPub_UntDBconfig::TFrmPub_UntDBconfig(AppContext& ctx, QWidget* parent)
     setObjectName(QStringLiteral("TFrmPub_UntDBconfig"));
     setWindowTitle(QStringLiteral("连接数据库服务器参数配置"));
     // No close box: the operator leaves through one of the two buttons.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowMinimizeButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowMinimizeButtonHint);
 
     auto* layout = new QVBoxLayout(this);
     const DbServerFields branch =

@@ -31,7 +31,6 @@ TFrmPub_UntPopWin::TFrmPub_UntPopWin(AppContext& ctx, QWidget* parent)
     pgc = addPageControl(this, Panel1, QStringLiteral("TabSheet1"), &TabSheet1);
     pgc->setDocumentMode(true);
 
-
     connect(BtnExit, &QPushButton::clicked, this, [this] { guard([this] { BtnExitClick(); }); });
 
     applyNamedSkin(this, ctx.programDir(), operatorSetting(ctx, QStringLiteral("PopWinStyle")));

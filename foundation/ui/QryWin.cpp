@@ -35,7 +35,6 @@ TFrmPub_UntQryWin::TFrmPub_UntQryWin(AppContext& ctx, QWidget* parent)
     auto* page = new QVBoxLayout(tbFirst);
     page->addWidget(GroupBox7);
 
-
     connect(BtnExit, &QPushButton::clicked, this, [this] { guard([this] { BtnExitClick(); }); });
 
     applyNamedSkin(this, ctx.programDir(), operatorSetting(ctx, QStringLiteral("QryWinStyle")));

@@ -1,5 +1,5 @@
-#include "BaseWindowParts.h"
 #include "RightMain.h"
+#include "BaseWindowParts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -28,7 +28,6 @@ TFrmPub_UntRightMain::TFrmPub_UntRightMain(AppContext& ctx, QWidget* parent)
     BtnExit = addToolButton(QStringLiteral("BtnExit"), QStringLiteral("退出"));
 
     pgc = addPageControl(this, Panel1, QStringLiteral("TabSheet1"), &TabSheet1);
-
 
     connect(BtnExit, &QToolButton::clicked, this, [this] { guard([this] { BtnExitClick(); }); });
 }

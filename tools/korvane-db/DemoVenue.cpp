@@ -29,7 +29,8 @@ QByteArray demoLogo()
     f.setPointSize(14);
     f.setBold(false);
     p.setFont(f);
-    p.drawText(img.rect().adjusted(0, 60, 0, 0), Qt::AlignCenter, QStringLiteral("温泉 · 水疗 · 桑拿"));
+    p.drawText(img.rect().adjusted(0, 60, 0, 0), Qt::AlignCenter,
+               QStringLiteral("温泉 · 水疗 · 桑拿"));
     p.end();
     QByteArray bytes;
     QBuffer buf(&bytes);
@@ -46,9 +47,10 @@ void addBranch(Db& db, const QString& id, const QString& name)
 
 void addDepartment(Db& db, const QString& hotel, const QString& sn, const QString& name)
 {
-    db.exec(QStringLiteral("INSERT INTO HR_Department (HotelID, DepartmentSN, DepartmentName) "
-                           "VALUES (:h, :sn, :n)"),
-            {{QStringLiteral("h"), hotel}, {QStringLiteral("sn"), sn}, {QStringLiteral("n"), name}});
+    db.exec(
+        QStringLiteral("INSERT INTO HR_Department (HotelID, DepartmentSN, DepartmentName) "
+                       "VALUES (:h, :sn, :n)"),
+        {{QStringLiteral("h"), hotel}, {QStringLiteral("sn"), sn}, {QStringLiteral("n"), name}});
 }
 
 void addOperator(Db& db, const QString& sn, const QString& name, const QString& card,
@@ -66,7 +68,9 @@ void addOperator(Db& db, const QString& sn, const QString& name, const QString& 
     for (int id : rights) {
         db.exec(QStringLiteral("INSERT INTO Sys_popedom (PopedomSN, OpLsh, MokuanID, ModuleID) "
                                "VALUES (:p, :k, 'Bam', :m)"),
-                {{QStringLiteral("p"), NewGuidKey()}, {QStringLiteral("k"), key}, {QStringLiteral("m"), id}});
+                {{QStringLiteral("p"), NewGuidKey()},
+                 {QStringLiteral("k"), key},
+                 {QStringLiteral("m"), id}});
     }
 }
 
@@ -93,14 +97,16 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     addDepartment(branch, root, QStringLiteral("003"), QStringLiteral("餐饮部"));
     addDepartment(branch, root, QStringLiteral("004"), QStringLiteral("财务部"));
     addDepartment(branch, root, QStringLiteral("005"), QStringLiteral("仓库"));
-    addDepartment(branch, root + QStringLiteral("001"), QStringLiteral("006"), QStringLiteral("东湖前厅"));
+    addDepartment(branch, root + QStringLiteral("001"), QStringLiteral("006"),
+                  QStringLiteral("东湖前厅"));
 
-    addOperator(branch, QStringLiteral("0002"), QStringLiteral("李收银"), QStringLiteral("80000002"),
-                options.password, {3, 4, 5, 13, 28, 676});
-    addOperator(branch, QStringLiteral("0003"), QStringLiteral("王仓管"), QStringLiteral("80000003"),
-                options.password, {103, 105, 111, 112, 113, 115, 116, 118, 119, 160, 161});
-    addOperator(branch, QStringLiteral("0004"), QStringLiteral("赵人事"), QString(), options.password,
-                {401, 402, 403, 404, 406, 787, 781, 782, 784, 786, 788});
+    addOperator(branch, QStringLiteral("0002"), QStringLiteral("李收银"),
+                QStringLiteral("80000002"), options.password, {3, 4, 5, 13, 28, 676});
+    addOperator(branch, QStringLiteral("0003"), QStringLiteral("王仓管"),
+                QStringLiteral("80000003"), options.password,
+                {103, 105, 111, 112, 113, 115, 116, 118, 119, 160, 161});
+    addOperator(branch, QStringLiteral("0004"), QStringLiteral("赵人事"), QString(),
+                options.password, {401, 402, 403, 404, 406, 787, 781, 782, 784, 786, 788});
     tx.commit();
 }
 

@@ -25,17 +25,20 @@ void initVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     branch.exec(QStringLiteral("INSERT INTO HR_Corp (HotelID, HotelName) VALUES (:id, :n)"),
                 {{QStringLiteral("id"), rootHotelId()}, {QStringLiteral("n"), options.venueName}});
     const QString key = NewGuidKey();
-    branch.exec(QStringLiteral("INSERT INTO Sys_Account (OpLsh, EmployeSN, EmployeName, AuditKaHao, "
-                               "Password, isStop, HotelID) VALUES (:k, :sn, :name, '', :pw, 'n', :h)"),
-                {{QStringLiteral("k"), key},
-                 {QStringLiteral("sn"), options.operatorStaffNo},
-                 {QStringLiteral("name"), options.operatorName},
-                 {QStringLiteral("pw"), passwords::hash(options.password)},
-                 {QStringLiteral("h"), rootHotelId()}});
+    branch.exec(
+        QStringLiteral("INSERT INTO Sys_Account (OpLsh, EmployeSN, EmployeName, AuditKaHao, "
+                       "Password, isStop, HotelID) VALUES (:k, :sn, :name, '', :pw, 'n', :h)"),
+        {{QStringLiteral("k"), key},
+         {QStringLiteral("sn"), options.operatorStaffNo},
+         {QStringLiteral("name"), options.operatorName},
+         {QStringLiteral("pw"), passwords::hash(options.password)},
+         {QStringLiteral("h"), rootHotelId()}});
     for (int id : config::allModuleIds()) {
         branch.exec(QStringLiteral("INSERT INTO Sys_popedom (PopedomSN, OpLsh, MokuanID, ModuleID) "
                                    "VALUES (:p, :k, 'Bam', :m)"),
-                    {{QStringLiteral("p"), NewGuidKey()}, {QStringLiteral("k"), key}, {QStringLiteral("m"), id}});
+                    {{QStringLiteral("p"), NewGuidKey()},
+                     {QStringLiteral("k"), key},
+                     {QStringLiteral("m"), id}});
     }
     tx.commit();
 }

@@ -10,8 +10,8 @@ struct VenueInitOptions {
     QString venueName = QStringLiteral("Korvane");
     QString operatorStaffNo = QStringLiteral("0001");
     QString operatorName = QStringLiteral("系统管理员");
-    QString password;          // the first operator's password; stored hashed
-    bool withOperator = true;  // false: schema and static rows only (test templates)
+    QString password;         // the first operator's password; stored hashed
+    bool withOperator = true; // false: schema and static rows only (test templates)
 };
 
 // Both databases must be empty. Runs in one transaction per database.

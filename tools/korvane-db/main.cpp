@@ -67,7 +67,8 @@ ConnectionSettings target(const QCommandLineParser& args, const QString& name, b
     }
     s.driver = DbDriver::Postgres;
     s.server = args.isSet("host") ? args.value("host") : qEnvironmentVariable("PGHOST");
-    s.port = args.isSet("port") ? args.value("port").toInt() : qEnvironmentVariableIntValue("PGPORT");
+    s.port =
+        args.isSet("port") ? args.value("port").toInt() : qEnvironmentVariableIntValue("PGPORT");
     s.user = args.isSet("user") ? args.value("user") : qEnvironmentVariable("PGUSER");
     s.password = qEnvironmentVariable("PGPASSWORD");
     s.database = name;
@@ -88,7 +89,8 @@ void createPostgresDatabase(const ConnectionSettings& s)
                   {{QStringLiteral("n"), s.database.toLower()}})
             .isValid())
         return;
-    db.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(s.database));
+    db.exec(
+        QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(s.database));
 }
 
 void writeIni(const QString& dir, const ConnectionSettings& branch, const ConnectionSettings& head)
@@ -96,8 +98,9 @@ void writeIni(const QString& dir, const ConnectionSettings& branch, const Connec
     IniFile ini(QDir(dir).filePath(QStringLiteral("Korvane.ini")));
     auto section = [&](const QString& name, const ConnectionSettings& s) {
         if (s.driver == DbDriver::Sqlite) {
-            ini.writeStrings(name, {{QStringLiteral("dbdriver"), QStringLiteral("sqlite")},
-                                    {QStringLiteral("dbname"), QDir(dir).relativeFilePath(s.database)}});
+            ini.writeStrings(name,
+                             {{QStringLiteral("dbdriver"), QStringLiteral("sqlite")},
+                              {QStringLiteral("dbname"), QDir(dir).relativeFilePath(s.database)}});
             return;
         }
         QString server = s.server;
@@ -115,11 +118,12 @@ void writeIni(const QString& dir, const ConnectionSettings& branch, const Connec
 int init(const QCommandLineParser& args)
 {
     const bool pg = ConnectionSettings::driverFromText(args.value("driver")) == DbDriver::Postgres;
-    const QString branchName = args.isSet("branch") ? args.value("branch")
-                                                    : (pg ? QStringLiteral("korvane") : QStringLiteral("korvane.db"));
-    const QString headName = args.isSet("headoffice")
-                                 ? args.value("headoffice")
-                                 : (pg ? QStringLiteral("korvane_hq") : QStringLiteral("korvane_hq.db"));
+    const QString branchName =
+        args.isSet("branch") ? args.value("branch")
+                             : (pg ? QStringLiteral("korvane") : QStringLiteral("korvane.db"));
+    const QString headName = args.isSet("headoffice") ? args.value("headoffice")
+                                                      : (pg ? QStringLiteral("korvane_hq")
+                                                            : QStringLiteral("korvane_hq.db"));
     dbtool::VenueInitOptions options;
     options.withOperator = !args.isSet("template");
     if (args.isSet("venue"))
@@ -146,7 +150,8 @@ int init(const QCommandLineParser& args)
     if (!pg) {
         for (const auto& s : {branchSettings, headSettings}) {
             if (QFileInfo::exists(s.database))
-                return fail(QStringLiteral("%1 exists already; a venue is created only once").arg(s.database));
+                return fail(QStringLiteral("%1 exists already; a venue is created only once")
+                                .arg(s.database));
             QDir().mkpath(QFileInfo(s.database).absolutePath());
         }
     } else {

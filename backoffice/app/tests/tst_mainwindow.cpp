@@ -7,14 +7,14 @@
 #include "ui/RightMain.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QTest>
@@ -142,7 +142,8 @@ class TstMainWindow : public QObject {
     void setStopped(const QStringList& codes)
     {
         for (const QString& code : codes) {
-            db().exec("UPDATE Sys_BuziType SET isStop = 'y' WHERE BusinessType = :c", {{"c", code}});
+            db().exec("UPDATE Sys_BuziType SET isStop = 'y' WHERE BusinessType = :c",
+                      {{"c", code}});
         }
     }
 
@@ -156,10 +157,7 @@ class TstMainWindow : public QObject {
 
     TFrmPub_UntLogoForm* docked() { return m_win->dockedWindow(); }
 
-    QString dockedName()
-    {
-        return docked() ? docked()->objectName() : QString();
-    }
+    QString dockedName() { return docked() ? docked()->objectName() : QString(); }
 
     int windowsInMainPanel()
     {
@@ -189,11 +187,15 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("stopped");
         QTest::addColumn<QStringList>("hidden");
         QTest::addColumn<QStringList>("shown");
-        const QStringList everything = {
-            "mnuKaoQin", "mnuGongZi", "mnuCangKu", "mnuZiChan", "btnYFK", "btnYSK",
-            "grpCkWorkFlow", "grpCwPlayment", "grpCwGathering", "grpCheckCpbChengBen",
-            "grpWaterItem", "grpDishNum", "RzGroupRule", "grpWaiterOrderRule",
-            "grpMzConsumeRule", "grpMzWaiterOrderRule", "grpRoomSet", "grpDesktop"};
+        const QStringList everything = {"mnuKaoQin",        "mnuGongZi",
+                                        "mnuCangKu",        "mnuZiChan",
+                                        "btnYFK",           "btnYSK",
+                                        "grpCkWorkFlow",    "grpCwPlayment",
+                                        "grpCwGathering",   "grpCheckCpbChengBen",
+                                        "grpWaterItem",     "grpDishNum",
+                                        "RzGroupRule",      "grpWaiterOrderRule",
+                                        "grpMzConsumeRule", "grpMzWaiterOrderRule",
+                                        "grpRoomSet",       "grpDesktop"};
         auto except = [&](const QStringList& hidden) {
             QStringList rest = everything;
             for (const QString& h : hidden)
@@ -410,8 +412,8 @@ private Q_SLOTS:
         m_app->prompt.clear();
         trigger(entry);
         QVERIFY(!m_app->prompt.texts().contains(kNoRight));
-        const bool opened = depreciationRuns == 1 || m_app->dialogs.shown.size() == 1
-                            || dockedName() == windowClass;
+        const bool opened = depreciationRuns == 1 || m_app->dialogs.shown.size() == 1 ||
+                            dockedName() == windowClass;
         QVERIFY(opened);
     }
 
@@ -420,14 +422,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("windowClass");
         QTest::addColumn<bool>("modal");
-        QTest::newRow("个性设置") << "btnPersonInfo" << "TFrmSys_ModPersonInfo" << true;
-        QTest::newRow("清机管理") << "btnClearData" << "TFrmSys_ClearData" << false;
-        QTest::newRow("排班管理") << "btnKqPb" << "TFrmKQ_PaiBan" << false;
-        QTest::newRow("考勤记录") << "btnShuaKaLog" << "TFrmKQ_HistoryLog" << false;
-        QTest::newRow("考勤ID卡向考勤机写卡")
-            << "btnKqKqjData" << "TFrmKQ_EmployeWriteCard" << false;
-        QTest::newRow("仓库流程") << "grpCkWorkFlow" << "TFrmCK_WorkFlow" << false;
-        QTest::newRow("单据审核中心") << "grpBzNotAuitBill" << "TFrmHC_BzNotAuitBill" << false;
+        QTest::newRow("个性设置") << "btnPersonInfo"
+                                  << "TFrmSys_ModPersonInfo" << true;
+        QTest::newRow("清机管理") << "btnClearData"
+                                  << "TFrmSys_ClearData" << false;
+        QTest::newRow("排班管理") << "btnKqPb"
+                                  << "TFrmKQ_PaiBan" << false;
+        QTest::newRow("考勤记录") << "btnShuaKaLog"
+                                  << "TFrmKQ_HistoryLog" << false;
+        QTest::newRow("考勤ID卡向考勤机写卡") << "btnKqKqjData"
+                                              << "TFrmKQ_EmployeWriteCard" << false;
+        QTest::newRow("仓库流程") << "grpCkWorkFlow"
+                                  << "TFrmCK_WorkFlow" << false;
+        QTest::newRow("单据审核中心") << "grpBzNotAuitBill"
+                                      << "TFrmHC_BzNotAuitBill" << false;
     }
     void entriesWithoutRightCheck()
     {

@@ -28,17 +28,28 @@ private Q_SLOTS:
         QCOMPARE(SchemaRunner::version(branch), SchemaRunner::CurrentVersion);
         QCOMPARE(SchemaRunner::version(head), SchemaRunner::CurrentVersion);
         QCOMPARE(branch.scalar("SELECT HotelName FROM Sys_System").toString(), o.venueName);
-        QCOMPARE(branch.scalar("SELECT HotelName FROM HR_Corp WHERE HotelID = :h",
-                               {{"h", dbtool::rootHotelId()}}).toString(), o.venueName);
+        QCOMPARE(branch
+                     .scalar("SELECT HotelName FROM HR_Corp WHERE HotelID = :h",
+                             {{"h", dbtool::rootHotelId()}})
+                     .toString(),
+                 o.venueName);
         for (const char* code : {"SN", "MZ", "CY", "HT", "YH", "QP", "XMB", "JSF", "DT", "KF"}) {
-            QCOMPARE(branch.scalar("SELECT COUNT(*) FROM CY_Config WHERE MokuanID = :m", {{"m", code}}).toInt(), 1);
-            QCOMPARE(branch.scalar("SELECT isMokuan FROM Sys_BuziType WHERE BusinessType = :m", {{"m", code}})
-                         .toString(), QString("m"));
+            QCOMPARE(
+                branch.scalar("SELECT COUNT(*) FROM CY_Config WHERE MokuanID = :m", {{"m", code}})
+                    .toInt(),
+                1);
+            QCOMPARE(branch
+                         .scalar("SELECT isMokuan FROM Sys_BuziType WHERE BusinessType = :m",
+                                 {{"m", code}})
+                         .toString(),
+                     QString("m"));
         }
-        QCOMPARE(branch.scalar("SELECT DayStartTime FROM CY_Config WHERE MokuanID = 'SN'").toString(),
-                 QString("06:00"));
+        QCOMPARE(
+            branch.scalar("SELECT DayStartTime FROM CY_Config WHERE MokuanID = 'SN'").toString(),
+            QString("06:00"));
 
-        const QString stored = branch.scalar("SELECT Password FROM Sys_Account WHERE EmployeSN = '0001'").toString();
+        const QString stored =
+            branch.scalar("SELECT Password FROM Sys_Account WHERE EmployeSN = '0001'").toString();
         QVERIFY(passwords::isHashed(stored));
         QVERIFY(passwords::verifyHash(stored, o.password));
         QVERIFY(!stored.contains(o.password));
@@ -84,7 +95,8 @@ private Q_SLOTS:
         dbtool::loadDemoVenue(branch, head, o);
         QVERIFY(branch.scalar("SELECT COUNT(*) FROM Sys_Account").toInt() >= 4);
         QVERIFY(branch.scalar("SELECT COUNT(*) FROM HR_Department").toInt() >= 5);
-        QByteArray logo = branch.scalar("SELECT SoftLogoImg FROM CY_Config WHERE MokuanID = 'SN'").toByteArray();
+        QByteArray logo =
+            branch.scalar("SELECT SoftLogoImg FROM CY_Config WHERE MokuanID = 'SN'").toByteArray();
         QVERIFY(logo.startsWith("\xFF\xD8")); // JPEG
     }
 };
