@@ -1,7 +1,6 @@
 #include "TestApp.h"
 
-#include "services/Guid.h"
-#include "services/PasswordHash.h"
+#include "services/Operators.h"
 #include "ui/Startup.h"
 
 namespace korvane::test {
@@ -51,27 +50,11 @@ void TestApp::start()
 QString TestApp::addOperator(const QString& staffNo, const QString& name, const QString& password,
                              const QList<int>& rights, const QString& cardNo)
 {
-    Db& db = branch();
-    const QString key = NewGuidKey();
     const QString hotel =
-        db.scalar(QStringLiteral("SELECT HotelID FROM HR_Corp ORDER BY HotelID LIMIT 1"))
+        branch()
+            .scalar(QStringLiteral("SELECT HotelID FROM HR_Corp ORDER BY HotelID LIMIT 1"))
             .toString();
-    db.exec(QStringLiteral("INSERT INTO Sys_Account (OpLsh, EmployeSN, EmployeName, AuditKaHao, "
-                           "Password, isStop, HotelID) VALUES (:k, :sn, :n, :card, :pw, 'n', :h)"),
-            {{QStringLiteral("k"), key},
-             {QStringLiteral("sn"), staffNo},
-             {QStringLiteral("n"), name},
-             {QStringLiteral("card"), cardNo},
-             {QStringLiteral("pw"), passwords::hash(password)},
-             {QStringLiteral("h"), hotel}});
-    for (int id : rights) {
-        db.exec(QStringLiteral("INSERT INTO Sys_popedom (PopedomSN, OpLsh, MokuanID, ModuleID) "
-                               "VALUES (:p, :k, 'Bam', :m)"),
-                {{QStringLiteral("p"), NewGuidKey()},
-                 {QStringLiteral("k"), key},
-                 {QStringLiteral("m"), id}});
-    }
-    return key;
+    return createOperator(branch(), {staffNo, name, cardNo, password, hotel, rights});
 }
 
 void TestApp::loginAs(const QString& opLsh)

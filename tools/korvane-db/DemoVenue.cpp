@@ -1,8 +1,6 @@
 #include "VenueInit.h"
 
-#include "backoffice/config/RightCatalog.h"
-#include "services/Guid.h"
-#include "services/PasswordHash.h"
+#include "services/Operators.h"
 
 #include <QBuffer>
 #include <QFont>
@@ -53,27 +51,6 @@ void addDepartment(Db& db, const QString& hotel, const QString& sn, const QStrin
         {{QStringLiteral("h"), hotel}, {QStringLiteral("sn"), sn}, {QStringLiteral("n"), name}});
 }
 
-void addOperator(Db& db, const QString& sn, const QString& name, const QString& card,
-                 const QString& password, const QList<int>& rights)
-{
-    const QString key = NewGuidKey();
-    db.exec(QStringLiteral("INSERT INTO Sys_Account (OpLsh, EmployeSN, EmployeName, AuditKaHao, "
-                           "Password, isStop, HotelID) VALUES (:k, :sn, :n, :c, :pw, 'n', :h)"),
-            {{QStringLiteral("k"), key},
-             {QStringLiteral("sn"), sn},
-             {QStringLiteral("n"), name},
-             {QStringLiteral("c"), card},
-             {QStringLiteral("pw"), passwords::hash(password)},
-             {QStringLiteral("h"), rootHotelId()}});
-    for (int id : rights) {
-        db.exec(QStringLiteral("INSERT INTO Sys_popedom (PopedomSN, OpLsh, MokuanID, ModuleID) "
-                               "VALUES (:p, :k, 'Bam', :m)"),
-                {{QStringLiteral("p"), NewGuidKey()},
-                 {QStringLiteral("k"), key},
-                 {QStringLiteral("m"), id}});
-    }
-}
-
 } // namespace
 
 void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
@@ -100,13 +77,25 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     addDepartment(branch, root + QStringLiteral("001"), QStringLiteral("006"),
                   QStringLiteral("东湖前厅"));
 
-    addOperator(branch, QStringLiteral("0002"), QStringLiteral("李收银"),
-                QStringLiteral("80000002"), options.password, {3, 4, 5, 13, 28, 676});
-    addOperator(branch, QStringLiteral("0003"), QStringLiteral("王仓管"),
-                QStringLiteral("80000003"), options.password,
-                {103, 105, 111, 112, 113, 115, 116, 118, 119, 160, 161});
-    addOperator(branch, QStringLiteral("0004"), QStringLiteral("赵人事"), QString(),
-                options.password, {401, 402, 403, 404, 406, 787, 781, 782, 784, 786, 788});
+    const QString pw = options.password;
+    createOperator(branch, {QStringLiteral("0002"),
+                            QStringLiteral("李收银"),
+                            QStringLiteral("80000002"),
+                            pw,
+                            root,
+                            {3, 4, 5, 13, 28, 676}});
+    createOperator(branch, {QStringLiteral("0003"),
+                            QStringLiteral("王仓管"),
+                            QStringLiteral("80000003"),
+                            pw,
+                            root,
+                            {103, 105, 111, 112, 113, 115, 116, 118, 119, 160, 161}});
+    createOperator(branch, {QStringLiteral("0004"),
+                            QStringLiteral("赵人事"),
+                            QString(),
+                            pw,
+                            root,
+                            {401, 402, 403, 404, 406, 787, 781, 782, 784, 786, 788}});
     tx.commit();
 }
 

@@ -2,8 +2,7 @@
 
 #include "backoffice/config/RightCatalog.h"
 #include "db/SchemaRunner.h"
-#include "services/Guid.h"
-#include "services/PasswordHash.h"
+#include "services/Operators.h"
 
 namespace korvane::dbtool {
 
@@ -24,22 +23,8 @@ void initVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
                 {{QStringLiteral("n"), options.venueName}, {QStringLiteral("id"), rootHotelId()}});
     branch.exec(QStringLiteral("INSERT INTO HR_Corp (HotelID, HotelName) VALUES (:id, :n)"),
                 {{QStringLiteral("id"), rootHotelId()}, {QStringLiteral("n"), options.venueName}});
-    const QString key = NewGuidKey();
-    branch.exec(
-        QStringLiteral("INSERT INTO Sys_Account (OpLsh, EmployeSN, EmployeName, AuditKaHao, "
-                       "Password, isStop, HotelID) VALUES (:k, :sn, :name, '', :pw, 'n', :h)"),
-        {{QStringLiteral("k"), key},
-         {QStringLiteral("sn"), options.operatorStaffNo},
-         {QStringLiteral("name"), options.operatorName},
-         {QStringLiteral("pw"), passwords::hash(options.password)},
-         {QStringLiteral("h"), rootHotelId()}});
-    for (int id : config::allModuleIds()) {
-        branch.exec(QStringLiteral("INSERT INTO Sys_popedom (PopedomSN, OpLsh, MokuanID, ModuleID) "
-                                   "VALUES (:p, :k, 'Bam', :m)"),
-                    {{QStringLiteral("p"), NewGuidKey()},
-                     {QStringLiteral("k"), key},
-                     {QStringLiteral("m"), id}});
-    }
+    createOperator(branch, {options.operatorStaffNo, options.operatorName, QString(),
+                            options.password, rootHotelId(), config::allModuleIds()});
     tx.commit();
 }
 
