@@ -1,6 +1,7 @@
 #include "ZelFiliale.h"
 
 #include "WindowRegistry.h"
+#include "ui/BaseWindowParts.h"
 
 #include <QAction>
 #include <QDir>
@@ -510,13 +511,8 @@ void TFrmZelFiliale::FormShow()
 
 void TFrmZelFiliale::LoadLogo()
 {
-    Dataset& config = ctx().cyDm().qrySys_Config;
-    const QString field = QStringLiteral("SoftLogoImg");
-    QPixmap logo;
-    if (config.isOpen() && !config.isEmpty() && config.hasField(field) && !config.isNull(field))
-        logo.loadFromData(config.value(field).toByteArray(), "JPG");
     // A null pixmap clears the label, which is also the answer to an unreadable picture.
-    SoftLogoImg->setPixmap(logo);
+    SoftLogoImg->setPixmap(venueLogo(ctx()));
 }
 
 void TFrmZelFiliale::ApplyModuleVisibility()

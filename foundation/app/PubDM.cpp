@@ -8,13 +8,7 @@
 
 namespace korvane {
 
-TPubDM::TPubDM(AppContext& ctx) : qryLogin(&AdoConn), qrySys_popedom(&AdoConn), m_ctx(ctx)
-{
-    // A dropped connection is opened again once with the same settings; the failing
-    // operation still reports its error.
-    AdoConn.setReconnectHandler([] {});
-    ZdAdoConn.setReconnectHandler([] {});
-}
+TPubDM::TPubDM(AppContext& ctx) : qryLogin(&AdoConn), qrySys_popedom(&AdoConn), m_ctx(ctx) {}
 
 ConnectionSettings TPubDM::readSettings(const IniFile& ini, const QString& section,
                                         const QString& programDir, const QString& keyFile)

@@ -157,7 +157,6 @@ void Db::openHandle()
 bool Db::connectionLost(const QSqlQuery& q) const
 {
     if (m_settings.driver == DbDriver::Postgres) {
-        QSqlDatabase db = handle();
         // libpq reports a broken connection in the error text and the handle goes bad.
         const QString text = q.lastError().text();
         return text.contains(u"server closed the connection", Qt::CaseInsensitive) ||
@@ -176,8 +175,6 @@ void Db::raise(const QSqlQuery& q, const QString& sql)
         try {
             close();
             openHandle();
-            if (m_onReconnect)
-                m_onReconnect();
         } catch (const DbError&) {
         }
     }

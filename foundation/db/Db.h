@@ -9,7 +9,6 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariantMap>
-#include <functional>
 
 namespace korvane {
 
@@ -36,7 +35,9 @@ public:
     QString connectionName() const { return m_name; }
     QSqlDatabase handle() const;
 
-    // Runs one statement and returns the positioned-before-first query.
+    // Runs one statement and returns the positioned-before-first query. A statement that
+    // fails because the server dropped the connection reopens it once with the same
+    // settings (no retry loop) and still raises, so the next operation works again.
     QSqlQuery query(const QString& sql, const Params& params = {});
     // Runs one data-changing statement and returns the number of rows it touched.
     int exec(const QString& sql, const Params& params = {});
@@ -48,10 +49,6 @@ public:
 
     // Text of a portable expression that differs per database.
     QString sqlNow() const;
-
-    // Called when a statement fails because the connection was lost; the connection is
-    // reopened once with the same settings (no retry loop) before the error is raised.
-    void setReconnectHandler(std::function<void()> handler) { m_onReconnect = std::move(handler); }
 
     class Transaction {
     public:
@@ -76,7 +73,6 @@ private:
     ConnectionSettings m_settings;
     bool m_configured = false;
     int m_txDepth = 0;
-    std::function<void()> m_onReconnect;
 };
 
 } // namespace korvane

@@ -3,6 +3,7 @@
 #include "app/AppContext.h"
 
 #include <QBoxLayout>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -35,6 +36,18 @@ QTabWidget* addPageControl(QWidget* window, QWidget* panel, const QString& first
     layout->addWidget(panel);
     layout->addWidget(pgc, 1);
     return pgc;
+}
+
+QPixmap venueLogo(AppContext& ctx)
+{
+    QPixmap logo;
+    if (!ctx.hasDataModules())
+        return logo;
+    Dataset& config = ctx.cyDm().qrySys_Config;
+    const QString field = QStringLiteral("SoftLogoImg");
+    if (config.isOpen() && config.row() >= 0 && config.hasField(field) && !config.isNull(field))
+        logo.loadFromData(config.value(field).toByteArray(), "JPG");
+    return logo;
 }
 
 QString operatorSetting(AppContext& ctx, const QString& field)

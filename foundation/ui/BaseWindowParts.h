@@ -5,6 +5,7 @@
 #include <QString>
 
 class QBoxLayout;
+class QPixmap;
 class QPushButton;
 class QTabWidget;
 class QWidget;
@@ -20,6 +21,10 @@ QPushButton* addPanelButton(QWidget* panel, QBoxLayout* layout, const QString& n
 // two fill the window.
 QTabWidget* addPageControl(QWidget* window, QWidget* panel, const QString& firstPageName,
                            QWidget** firstPage);
+
+// The venue's logo, the JPEG in the program's CY_Config row; a null pixmap when there is
+// none or it cannot be read (the windows then show no logo and say nothing).
+QPixmap venueLogo(AppContext& ctx);
 
 // A column of the logged-in operator's row ("PopWinStyle", "QryWinStyle"); empty before
 // login.

@@ -1,5 +1,6 @@
 #include "CardLogo.h"
 
+#include "BaseWindowParts.h"
 #include "services/OperatorPassword.h"
 
 #include <QButtonGroup>
@@ -126,17 +127,13 @@ void TFrmCardLogo::FormShow()
 
 void TFrmCardLogo::showLogo()
 {
-    SoftLogoImg->clear();
-    if (!ctx().hasDataModules())
+    const QPixmap logo = venueLogo(ctx());
+    if (logo.isNull()) {
+        SoftLogoImg->clear();
         return;
-    Dataset& config = ctx().cyDm().qrySys_Config;
-    if (!config.isOpen() || config.row() < 0 || config.isNull(QStringLiteral("SoftLogoImg")))
-        return;
-    QImage logo;
-    if (!logo.loadFromData(config.value(QStringLiteral("SoftLogoImg")).toByteArray(), "JPEG"))
-        return;
-    SoftLogoImg->setPixmap(QPixmap::fromImage(
-        logo.scaled(SoftLogoImg->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    }
+    SoftLogoImg->setPixmap(
+        logo.scaled(SoftLogoImg->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 bool TFrmCardLogo::SetUser()
