@@ -1,5 +1,6 @@
-// How much a serial number costs next to the cheapest write a station can make: a bare
-// one-row commit on the same database, with 1 and with 8 connections drawing at once.
+// How much a serial number costs next to the cheapest write a station can make: one
+// prepared one-row UPDATE ... RETURNING, reused on the raw driver (no Db in between) and
+// committed on its own, on the same database, with 1 and with 8 connections at once.
 // SQLite file by default; PostgreSQL with KORVANE_BENCH_DRIVER=postgres (PGHOST, PGPORT,
 // PGUSER).
 #include "db/Db.h"
@@ -8,6 +9,7 @@
 #include "services/SerialNumbers.h"
 
 #include <QCoreApplication>
+#include <QSqlError>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -99,12 +101,26 @@ template <typename Step> void runStation(benchmark::State& state, Step step)
 
 void BM_BareCommit(benchmark::State& state)
 {
-    runStation(state, [](Db& db, qlonglong i) {
-        Db::Transaction tx(db);
-        db.exec(QStringLiteral("UPDATE Sys_Maxlsh SET CurLsh = :n WHERE lshID = :k"),
-                {{QStringLiteral("n"), QString::number(i)}, {QStringLiteral("k"), g_db->floorKey}});
-        tx.commit();
-    });
+    try {
+        Db db;
+        db.open(g_db->settings);
+        QSqlQuery q(db.handle());
+        q.setForwardOnly(true);
+        if (!q.prepare(QStringLiteral(
+                "UPDATE Sys_Maxlsh SET CurLsh = :n WHERE lshID = :k RETURNING CurLsh")))
+            throw DbError(q.lastError().text());
+        qlonglong i = 0;
+        for (auto _ : state) {
+            q.bindValue(QStringLiteral(":n"), QString::number(++i));
+            q.bindValue(QStringLiteral(":k"), g_db->floorKey);
+            if (!q.exec() || !q.next())
+                throw DbError(q.lastError().text());
+            q.finish();
+        }
+        state.SetItemsProcessed(state.iterations());
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
 }
 
 void BM_Serial(benchmark::State& state)

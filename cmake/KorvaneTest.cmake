@@ -13,6 +13,9 @@ function(korvane_add_test_executable name)
         COMMAND ${CMAKE_COMMAND} -DTEST_EXE=$<TARGET_FILE:${name}> -DTEST_NAME=${name}
                 -DOUT=${ctest_file} -P ${KORVANE_TEST_SUPPORT_DIR}/DiscoverQtTests.cmake
         BYPRODUCTS ${ctest_file} VERBATIM)
+    # The list is written after linking; a changed discovery script must relink to rerun.
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS
+                 ${KORVANE_TEST_SUPPORT_DIR}/DiscoverQtTests.cmake)
     # A test executable that failed to build must not stop CTest from reading the others.
     set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
     file(WRITE ${include_file} "if(EXISTS \"${ctest_file}\")\n  include(\"${ctest_file}\")\nelse()\n  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\nendif()\n")

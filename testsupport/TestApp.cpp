@@ -1,7 +1,7 @@
 #include "TestApp.h"
 
+#include "app/ProgramStart.h"
 #include "services/Operators.h"
-#include "ui/Startup.h"
 
 namespace korvane::test {
 
@@ -42,7 +42,7 @@ void TestApp::start()
 {
     // The connection settings window is not scripted here: a test database that cannot be
     // opened is a broken fixture, not a case to answer.
-    if (!startBackoffice(*m_ctx))
+    if (!startProgram(*m_ctx))
         throw DbError(QStringLiteral("test start-up failed: ") + m_ctx->pubDm().lastConnectError() +
                       u' ' + prompt.last());
 }

@@ -1,5 +1,7 @@
 #include "TestMain.h"
 
+#include "app/ProgramStart.h"
+
 #include <QApplication>
 #include <QTest>
 #include <cstdio>
@@ -27,6 +29,8 @@ int runTests(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Message boxes and standard buttons read as the programs show them.
+    korvane::installQtTranslations();
     if (argc >= 2 && std::string(argv[1]) == "--classes") {
         for (const auto& [name, f] : registry())
             std::printf("%s\n", name.c_str());

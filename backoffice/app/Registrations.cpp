@@ -1,18 +1,53 @@
 #include "Registrations.h"
 
 #include "WindowRegistry.h"
+#include "backoffice/config/BarItems.h"
+#include "backoffice/config/BaseLists.h"
+#include "backoffice/config/ConsumeRules.h"
+#include "backoffice/config/Desks.h"
+#include "backoffice/config/HandTags.h"
+#include "backoffice/config/DataClearing.h"
+#include "backoffice/config/ItemWindows.h"
 #include "backoffice/config/MokuanVersion.h"
+#include "backoffice/config/Popedom.h"
+#include "backoffice/config/Rooms.h"
+#include "backoffice/config/RotationRules.h"
+#include "backoffice/config/SetMeals.h"
+#include "backoffice/config/SystemParams.h"
+#include "backoffice/config/WaiterLevel.h"
+#include "services/MemberCardBalance.h"
+#include "ui/PersonalSettings.h"
 
 namespace korvane {
 
 void registerConfigWindows(WindowRegistry& registry)
 {
     registry.registerWindow<TFrmSys_MokuanVersion>(QStringLiteral("TFrmSys_MokuanVersion"));
+    registry.registerWindow<TFrmZel_System>(QStringLiteral("TFrmZel_System"));
+    registry.registerWindow<TFrmOv_WaiterOrderRule>(QStringLiteral("TFrmOv_WaiterOrderRule"));
+    registry.registerWindow<TFrmMz_WaiterOrderRule>(QStringLiteral("TFrmMz_WaiterOrderRule"));
+    registry.registerWindow<TFrmCY_Other>(QStringLiteral("TFrmCY_Other"));
+    registry.registerWindow<TFrmSys_ClearData>(QStringLiteral("TFrmSys_ClearData"));
+    registry.registerWindow<TFrmSys_DataBase>(QStringLiteral("TFrmSys_DataBase"));
+    registry.registerWindow<TFrmZel_Popedom>(QStringLiteral("TFrmZel_Popedom"));
+    registry.registerWindow<TFrmPub_NorItem>(QStringLiteral("TFrmPub_NorItem"));
+    registry.registerWindow<TFrmCY_DishNum>(QStringLiteral("TFrmCY_DishNum"));
+    registry.registerWindow<TFrmPub_PushItem>(QStringLiteral("TFrmPub_PushItem"));
+    registry.registerWindow<TFrmQp_ItemDetail>(QStringLiteral("TFrmQp_ItemDetail"));
+    registry.registerWindow<TFrmPub_WaterItem>(QStringLiteral("TFrmPub_WaterItem"));
+    registry.registerWindow<TFrmPub_TaoCaiItem>(QStringLiteral("TFrmPub_TaoCaiItem"));
+    registry.registerWindow<TFrmSN_RoomSet>(QStringLiteral("TFrmSN_RoomSet"));
+    registry.registerWindow<TFrmPub_Desktop>(QStringLiteral("TFrmPub_Desktop"));
+    registry.registerWindow<TFrmSN_HandBrand>(QStringLiteral("TFrmSN_HandBrand"));
+    registry.registerWindow<TFrmSN_WaiterlevelRule>(QStringLiteral("TFrmSN_WaiterlevelRule"));
+    registry.registerWindow<TFrmMz_ConsumeRule>(QStringLiteral("TFrmMz_ConsumeRule"));
 }
 
 void registerBackofficeWindows(WindowRegistry& registry)
 {
     registerConfigWindows(registry);
+    registry.registerWindow<TFrmSys_ModPersonInfo>(QStringLiteral("TFrmSys_ModPersonInfo"));
+    registry.balanceMemberCards = [](AppContext& ctx) { BalanceMemberCards(ctx); };
 }
 
 } // namespace korvane

@@ -6,7 +6,6 @@
 
 #include <QHash>
 #include <QString>
-#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -30,13 +29,10 @@ public:
     // An empty factory when the class is not registered.
     WindowFactory lookup(const QString& windowClass) const;
     bool contains(const QString& windowClass) const { return m_factories.contains(windowClass); }
-    QStringList windowClasses() const;
 
-    // Routines of the back office that open no window; the subsystems that own them set
-    // them. Unset, the main window skips the member-card recomputation and disables the
-    // depreciation entry.
+    // The member-card recomputation the main window runs at start, set by the subsystem
+    // that owns it; unset, the start skips it.
     std::function<void(AppContext&)> balanceMemberCards;
-    std::function<bool(AppContext&)> accrueMonthlyDepreciation;
 
 private:
     QHash<QString, WindowFactory> m_factories;

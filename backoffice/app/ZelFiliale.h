@@ -4,12 +4,12 @@
 // hides the entries of stopped business modules and functions.
 #pragma once
 
+#include "MainMenu.h"
 #include "db/Dataset.h"
 #include "ui/LogoForm.h"
 
 #include <QPointer>
 #include <functional>
-#include <span>
 
 class QLabel;
 class QMenu;
@@ -19,33 +19,6 @@ class QVBoxLayout;
 namespace korvane {
 
 class WindowRegistry;
-
-// One entry of the main menu or the group bar. The first part of the path is a group
-// caption for group items, otherwise the menu path down to the entry's caption.
-struct MainEntry {
-    enum class Opens {
-        Docked,
-        Modal,
-        ModalUndocked, // the docked window is closed first
-        ModulesDialog, // modal, then the module visibility is applied again
-        Depreciation,  // runs the fixed-asset routine, no window
-        Exit,
-    };
-    static constexpr int NoRight = -1;
-
-    const char* path;
-    const char* objectName;
-    int right;
-    const char* windowClass; // nullptr when the entry opens no window
-    Opens opens;
-    int tag = 0;
-    bool hidden = false;
-
-    QString caption() const;
-    bool inGroupBar() const;
-};
-
-std::span<const MainEntry> mainEntries();
 
 class TFrmZelFiliale : public TFrmPub_UntLogoForm {
     Q_OBJECT
@@ -71,9 +44,8 @@ public:
     QWidget* MainPanel = nullptr;
     Dataset qryTmp;
 
-    // Supplied by the member-card and fixed-asset subsystems (taken from the registry).
+    // Supplied by the member-card subsystem (taken from the registry).
     std::function<void(AppContext&)> BalanceMemberCards;
-    void setAccrueMonthlyDepreciation(std::function<bool(AppContext&)> routine);
 
     // The module window docked in MainPanel, if any.
     TFrmPub_UntLogoForm* dockedWindow() const { return m_docked; }
@@ -101,10 +73,9 @@ private:
     void LoadLogo();
 
     void hideEntry(const QString& objectName);
-    void hideTagged(int tag);
+    void openHeadOfficeAtStart();
 
     const WindowRegistry& m_registry;
-    std::function<bool(AppContext&)> m_accrueMonthlyDepreciation;
     QHash<QString, QMenu*> m_menus;
     QHash<QString, QWidget*> m_groupItems; // group caption -> item column
     QList<QPair<const MainEntry*, QObject*>> m_entries;

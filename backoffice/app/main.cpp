@@ -1,10 +1,11 @@
 // The back-office program: connect, log in, run the main window until it closes.
 #include "Registrations.h"
+#include "Startup.h"
 #include "WindowRegistry.h"
 #include "ZelFiliale.h"
+#include "app/ProgramStart.h"
 #include "ui/CardLogo.h"
 #include "ui/MessageBoxPrompt.h"
-#include "ui/Startup.h"
 
 #include <QApplication>
 
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("korvane-backoffice"));
     QApplication::setApplicationDisplayName(QStringLiteral("后台管理"));
+    installQtTranslations();
 
     MessageBoxPrompt prompt;
     DialogRunner dialogs;

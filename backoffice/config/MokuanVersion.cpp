@@ -1,5 +1,6 @@
 #include "MokuanVersion.h"
 
+#include "services/DataServices.h"
 #include "ui/DbGrid.h"
 
 #include <QGroupBox>
@@ -25,13 +26,12 @@ QGroupBox* gridBox(QWidget* parent, const QString& title, QWidget* grid)
 } // namespace
 
 TFrmSys_MokuanVersion::TFrmSys_MokuanVersion(AppContext& ctx, QWidget* parent)
-    : TFrmPub_UntLogoForm(ctx, parent), qryMokuan(&ctx.branch()), qryVersion(&ctx.branch())
+    : TFrmPub_UntLogoForm(ctx, parent), qryMokuan(&ctx.branch()), qryVersion(&ctx.branch()),
+      m_types(qryMokuan, qryVersion)
 {
     setObjectName(QStringLiteral("TFrmSys_MokuanVersion"));
     setWindowTitle(QStringLiteral("营业场所"));
     resize(720, 460);
-    qryMokuan.setUpdateTarget(QStringLiteral("Sys_BuziType"), {QStringLiteral("BusinessType")});
-    qryVersion.setUpdateTarget(QStringLiteral("Sys_BuziType"), {QStringLiteral("BusinessType")});
 
     auto reportError = [this](const QString& message) { this->ctx().prompt().error(message); };
 
@@ -84,43 +84,40 @@ TFrmSys_MokuanVersion::TFrmSys_MokuanVersion(AppContext& ctx, QWidget* parent)
 void TFrmSys_MokuanVersion::FormShow()
 {
     TFrmPub_UntLogoForm::FormShow();
-    qryMokuan.open(QStringLiteral("SELECT * FROM Sys_BuziType WHERE isMokuan = 'm'"
-                                  " ORDER BY ShowOrder, BusinessType"));
-    qryVersion.open(QStringLiteral("SELECT * FROM Sys_BuziType"
-                                   " WHERE isMokuan = 'y' OR BusinessType IN ('FDSQ', 'FDPD')"
-                                   " ORDER BY ShowOrder, BusinessType"));
+    m_types.open();
 }
 
 void TFrmSys_MokuanVersion::FormClose()
 {
-    // Closing the queries drops whatever was typed and not saved.
-    qryMokuan.close();
-    qryVersion.close();
+    m_types.close();
     TFrmPub_UntLogoForm::FormClose();
 }
 
 bool TFrmSys_MokuanVersion::nameFits(const QString& name, const QString& caption)
 {
-    if (name.size() <= NameLength)
+    if (BusinessTypes::nameFits(name))
         return true;
-    ctx().prompt().warn(QStringLiteral("%1最多%2个字,请改短!").arg(caption).arg(NameLength));
+    warnTooLong(caption);
     return false;
+}
+
+void TFrmSys_MokuanVersion::warnTooLong(const QString& caption)
+{
+    ctx().prompt().warn(QStringLiteral("%1最多%2个字,请改短!").arg(caption).arg(NameLength));
 }
 
 void TFrmSys_MokuanVersion::BtnSaveClick()
 {
     // The grids refuse long names as they are typed; this catches any set another way.
-    if ((qryMokuan.isEditing() &&
-         !nameFits(qryMokuan.text(kBuziTypeName), QStringLiteral("场所名称"))) ||
-        (qryVersion.isEditing() &&
-         !nameFits(qryVersion.text(kBuziTypeName), QStringLiteral("业务类型"))))
+    const QString tooLong = m_types.tooLongNameCaption();
+    if (!tooLong.isEmpty()) {
+        warnTooLong(tooLong);
         return;
+    }
     try {
-        if (qryMokuan.isEditing())
-            qryMokuan.post();
-        if (qryVersion.isEditing())
-            qryVersion.post();
-    } catch (const DbError&) {
+        m_types.save();
+    } catch (const DbError& e) {
+        LogCaughtError(QStringLiteral("saving the business modules"), e);
         ctx().prompt().info(QStringLiteral("保存失败!"));
         return;
     }

@@ -1,7 +1,9 @@
 // The business modules and functions in use at this venue and the names they go by
-// (Sys_BuziType). Rows are only renamed and stopped here, never added or deleted.
+// (Sys_BuziType). Rows are only renamed and stopped here, never added or deleted; the
+// lists and the save are BusinessTypes'.
 #pragma once
 
+#include "BusinessTypes.h"
 #include "ui/LogoForm.h"
 
 class QPushButton;
@@ -15,8 +17,7 @@ class TFrmSys_MokuanVersion : public TFrmPub_UntLogoForm {
 public:
     explicit TFrmSys_MokuanVersion(AppContext& ctx, QWidget* parent = nullptr);
 
-    // The longest name the column holds.
-    static constexpr int NameLength = 12;
+    static constexpr int NameLength = BusinessTypes::NameLength;
 
     Dataset qryMokuan;  // modules ('m')
     Dataset qryVersion; // functions ('y', FDSQ, FDPD)
@@ -33,6 +34,9 @@ protected:
 
 private:
     bool nameFits(const QString& name, const QString& caption);
+    void warnTooLong(const QString& caption);
+
+    BusinessTypes m_types; // after the datasets it is handed
 };
 
 } // namespace korvane

@@ -14,6 +14,8 @@
 
 namespace korvane {
 
+class Devices;
+
 class AppContext {
 public:
     AppContext(QString programDir, Prompt& prompt, DialogRunner& dialogs, Clock& clock);
@@ -52,6 +54,9 @@ public:
     TCK_Dm& ckDm() { return *m_ck; }
     TCW_Dm& cwDm() { return *m_cw; }
 
+    // Card readers, ID-card reader and camera, made from Korvane.ini on first use.
+    Devices& devices();
+
     // Login attempts left for the rest of the run: every failed login lowers it and
     // nothing raises it again, so closing and reopening the login gains no tries.
     int& loginTriesLeft() { return m_loginTriesLeft; }
@@ -75,6 +80,7 @@ private:
     std::unique_ptr<TCK_Dm> m_ck;
     std::unique_ptr<TCW_Dm> m_cw;
     std::unique_ptr<TKQ_DM> m_kq;
+    std::shared_ptr<Devices> m_devices;
 };
 
 // Korvane.ini beside the program: a missing key reads as empty text here and as "n"

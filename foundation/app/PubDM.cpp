@@ -1,6 +1,8 @@
 #include "PubDM.h"
 
 #include "AppContext.h"
+#include "db/SchemaRunner.h"
+#include "services/DataServices.h"
 #include "services/StoredSecret.h"
 
 #include <QDir>
@@ -55,25 +57,60 @@ bool TPubDM::connect()
         try {
             AdoConn.open(branch);
             ZdAdoConn.configure(head);
-            ConnectOk = true;
-            return true;
         } catch (const DbError& e) {
             m_lastError = e.message();
+            if (!askConnectionSettings || !askConnectionSettings(m_lastError))
+                return false;
+            continue;
         }
-        if (!askConnectionSettings || !askConnectionSettings(m_lastError))
+        // Other settings would not help a database this release cannot bring up to date.
+        if (!upgradeSchema(AdoConn, DatabaseKind::Branch, QStringLiteral("门店"))) {
+            AdoConn.close();
             return false;
+        }
+        ConnectOk = true;
+        return true;
+    }
+}
+
+bool TPubDM::upgradeSchema(Db& db, DatabaseKind kind, const QString& which)
+{
+    try {
+        SchemaRunner::upgrade(db, kind);
+        return true;
+    } catch (const std::exception& e) {
+        LogCaughtError(kind == DatabaseKind::Branch
+                           ? QStringLiteral("upgrading the branch database")
+                           : QStringLiteral("upgrading the head office"),
+                       e);
+        const auto* dbError = dynamic_cast<const DbError*>(&e);
+        m_lastError = dbError ? dbError->message() : QString::fromLocal8Bit(e.what());
+        m_ctx.prompt().error(which + QStringLiteral("数据库升级失败: ") + m_lastError);
+        return false;
     }
 }
 
 bool TPubDM::openHeadOffice()
 {
+    if (m_headOfficeUpgradeFailed)
+        return false;
+    if (ZdAdoConn.isOpen())
+        return true;
     try {
         ZdAdoConn.ensureOpen();
-        return true;
     } catch (const DbError& e) {
         m_lastError = e.message();
         return false;
     }
+    if (!m_headOfficeChecked) {
+        if (!upgradeSchema(ZdAdoConn, DatabaseKind::HeadOffice, QStringLiteral("总店"))) {
+            ZdAdoConn.close();
+            m_headOfficeUpgradeFailed = true;
+            return false;
+        }
+        m_headOfficeChecked = true;
+    }
+    return true;
 }
 
 } // namespace korvane

@@ -4,6 +4,7 @@
 
 #include "db/Dataset.h"
 #include "db/Db.h"
+#include "db/SchemaRunner.h"
 
 #include <functional>
 
@@ -27,10 +28,15 @@ public:
     std::function<bool(const QString& error)> askConnectionSettings;
 
     // Reads Korvane.ini and opens the branch connection, asking for new settings after
-    // every failure until it opens or the operator gives up. Sets and returns ConnectOk.
+    // every failure until it opens or the operator gives up, then brings the branch
+    // database up to date (SchemaRunner::upgrade). A failed upgrade is shown and gives
+    // false without asking: the program ends. Sets and returns ConnectOk.
     bool connect();
-    // Opens the head-office connection when it is closed; false when that fails.
+    // Opens the head-office connection when it is closed, and brings that database up to
+    // date the first time it opens; false when either fails. A failed upgrade is shown,
+    // and the head office stays closed for the rest of the run: the program ends.
     bool openHeadOffice();
+    bool headOfficeUpgradeFailed() const { return m_headOfficeUpgradeFailed; }
 
     // The connection values of one INI section ("Korvane" or "ZongDian").
     static ConnectionSettings readSettings(const IniFile& ini, const QString& section,
@@ -39,8 +45,12 @@ public:
     QString lastConnectError() const { return m_lastError; }
 
 private:
+    bool upgradeSchema(Db& db, DatabaseKind kind, const QString& which);
+
     AppContext& m_ctx;
     QString m_lastError;
+    bool m_headOfficeChecked = false;
+    bool m_headOfficeUpgradeFailed = false;
 };
 
 } // namespace korvane

@@ -6,6 +6,17 @@
 
 namespace korvane {
 
+namespace {
+bool isNullOriginal(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return true;
+    if (v.typeId() == QMetaType::QString)
+        return v.toString().isNull();
+    return false;
+}
+} // namespace
+
 Dataset::Dataset(Db* db, QObject* parent) : QObject(parent), m_db(db) {}
 
 void Dataset::setSql(const QString& sql, const Params& params)
@@ -226,6 +237,7 @@ void Dataset::post()
         throw DbError(QStringLiteral("table %1 does not exist").arg(m_table));
     auto writable = [&](int i) { return columns.contains(m_fields[i].toLower()); };
     Params params;
+    QSqlQuery q;
     if (m_state == State::Insert) {
         QStringList names, holders;
         for (int i = 0; i < m_fields.size(); ++i) {
@@ -239,9 +251,13 @@ void Dataset::post()
         }
         if (names.isEmpty())
             throw DbError(QStringLiteral("nothing to insert into %1").arg(m_table));
-        m_db->exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                       .arg(m_table, names.join(u", "), holders.join(u", ")),
-                   params);
+        // RETURNING brings back the defaults and generated keys, so a later edit of the
+        // row compares against what was stored.
+        q = m_db->query(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING *")
+                            .arg(m_table, names.join(u", "), holders.join(u", ")),
+                        params);
+        if (!q.next())
+            throw DbError(QStringLiteral("the new row of %1 was not stored").arg(m_table));
     } else {
         QStringList sets, where;
         QList<int> changed(m_modified.begin(), m_modified.end());
@@ -252,21 +268,47 @@ void Dataset::post()
             const QString p = QStringLiteral("p%1").arg(i);
             sets << m_fields[i] + QStringLiteral(" = :") + p;
             params.insert(p, m_rows[m_row][i]);
+            // The column must still hold what this dataset read, or another station's
+            // change of it would be overwritten unseen.
+            const QVariant o = i < m_original.size() ? m_original[i] : QVariant();
+            const QString op = QStringLiteral("o%1").arg(i);
+            if (isNullOriginal(o)) {
+                where << m_fields[i] + QStringLiteral(" IS NULL");
+            } else if (o.typeId() == QMetaType::Double || o.typeId() == QMetaType::Float) {
+                // SQLite keeps NUMERIC as a double: compare to the fourth decimal.
+                where << QStringLiteral("ABS(%1 - :%2) < 0.00005").arg(m_fields[i], op);
+                params.insert(op, o);
+            } else {
+                where << m_fields[i] + QStringLiteral(" = :") + op;
+                params.insert(op, o);
+            }
         }
         if (!sets.isEmpty()) {
             if (m_keyFields.isEmpty())
                 throw DbError(QStringLiteral("no key to update %1").arg(m_table));
+            QStringList keys;
             for (int k = 0; k < m_keyFields.size(); ++k) {
                 const QString p = QStringLiteral("k%1").arg(k);
-                where << m_keyFields[k] + QStringLiteral(" = :") + p;
+                keys << m_keyFields[k] + QStringLiteral(" = :") + p;
                 params.insert(p, currentOriginal(m_keyFields[k]));
             }
-            int n = m_db->exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                   .arg(m_table, sets.join(u", "), where.join(u" AND ")),
-                               params);
-            if (n == 0)
+            where = keys + where;
+            q = m_db->query(QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING *")
+                                .arg(m_table, sets.join(u", "), where.join(u" AND ")),
+                            params);
+            if (!q.next())
                 throw DbError(QStringLiteral("the row was changed or deleted by another station"));
         }
+    }
+    if (q.isActive() && q.isValid()) {
+        // Keep what the table now holds (normalised numbers, defaults) for the next edit.
+        const QSqlRecord rec = q.record();
+        for (int c = 0; c < rec.count(); ++c) {
+            const int idx = fieldIndex(rec.fieldName(c));
+            if (idx >= 0)
+                m_rows[m_row][idx] = q.value(c);
+        }
+        q.finish();
     }
     m_modified.clear();
     m_original.clear();

@@ -13,6 +13,8 @@ DatasetModel::DatasetModel(Dataset* dataset, QList<GridColumn> columns, QObject*
         int v = viewRow(r);
         if (v >= 0)
             Q_EMIT dataChanged(index(v, 0), index(v, columnCount() - 1));
+        if (!m_footers.isEmpty())
+            Q_EMIT footersChanged();
     });
     rebuild();
 }
@@ -54,6 +56,8 @@ void DatasetModel::rebuild()
         });
     }
     endResetModel();
+    if (!m_footers.isEmpty())
+        Q_EMIT footersChanged();
 }
 
 int DatasetModel::rowCount(const QModelIndex& parent) const
@@ -169,6 +173,48 @@ Money DatasetModel::columnSum(int c) const
     for (int r = 0; r < m_dataset->rowCount(); ++r)
         sum += Money::fromVariant(m_dataset->valueAt(r, m_columns[c].field));
     return sum;
+}
+
+void DatasetModel::setFooter(int column, GridFooter footer)
+{
+    if (footer.kind == GridFooter::None)
+        m_footers.remove(column);
+    else
+        m_footers.insert(column, footer);
+    Q_EMIT footersChanged();
+}
+
+void DatasetModel::setFooter(const QString& field, GridFooter footer)
+{
+    for (int c = 0; c < m_columns.size(); ++c)
+        if (m_columns[c].field.compare(field, Qt::CaseInsensitive) == 0)
+            setFooter(c, footer);
+}
+
+bool DatasetModel::hasFooters() const
+{
+    return !m_footers.isEmpty();
+}
+
+QString DatasetModel::footerText(int c) const
+{
+    const GridFooter f = m_footers.value(c);
+    switch (f.kind) {
+    case GridFooter::None:
+        return {};
+    case GridFooter::Caption:
+        return f.caption;
+    case GridFooter::Count:
+        return f.caption + QString::number(m_dataset->rowCount());
+    case GridFooter::Sum:
+        break;
+    }
+    if (c < 0 || c >= m_columns.size())
+        return {};
+    const Money sum = columnSum(c);
+    if (m_columns[c].kind == GridColumn::Integer)
+        return f.caption + sum.toString(0);
+    return f.caption + sum.toString(m_columns[c].decimals);
 }
 
 } // namespace korvane

@@ -1,11 +1,12 @@
 // Shows a Dataset in a view: chosen columns with captions, 'y'/'n' columns as check
 // boxes, money with fixed decimals, header-click sorting (ascending, descending, none)
-// that reorders the view only, and column sums for footers.
+// that reorders the view only, and footers under the columns (sums, row count, caption).
 #pragma once
 
 #include "Dataset.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 
 namespace korvane {
 
@@ -16,6 +17,13 @@ struct GridColumn {
     Kind kind = Text;
     bool readOnly = true;
     int decimals = 2;
+};
+
+// What the footer under a column shows.
+struct GridFooter {
+    enum Kind { None, Sum, Count, Caption };
+    Kind kind = None;
+    QString caption; // Caption: the text; Sum and Count: put before the figure
 };
 
 class DatasetModel : public QAbstractTableModel {
@@ -43,6 +51,18 @@ public:
     int viewRow(int datasetRow) const;
     korvane::Money columnSum(int column) const;
 
+    // Footers follow the rows: they are worked out again whenever rows change.
+    void setFooter(int column, GridFooter footer);
+    void setFooter(const QString& field, GridFooter footer);
+    bool hasFooters() const;
+    GridFooter footer(int column) const { return m_footers.value(column); }
+    // What the footer of the column shows: a sum with the column's decimals (a whole
+    // number for integer columns), the row count, or the caption.
+    QString footerText(int column) const;
+
+Q_SIGNALS:
+    void footersChanged();
+
 private:
     void rebuild();
     const GridColumn& column(int c) const { return m_columns[c]; }
@@ -51,6 +71,7 @@ private:
     QList<GridColumn> m_columns;
     bool m_autoColumns = false;
     QList<int> m_order;
+    QHash<int, GridFooter> m_footers;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

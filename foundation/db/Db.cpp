@@ -5,7 +5,9 @@
 #include <QAtomicInt>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlRecord>
 
 namespace korvane {
@@ -13,30 +15,120 @@ namespace korvane {
 namespace {
 QAtomicInt g_connectionCounter;
 
-// A named parameter occurs in the text as ":Name" not followed by another name character.
-bool mentionsParam(const QString& sql, const QString& name)
-{
-    const QString token = u':' + name;
-    qsizetype pos = 0;
-    while ((pos = sql.indexOf(token, pos, Qt::CaseInsensitive)) >= 0) {
-        qsizetype end = pos + token.size();
-        bool boundaryBefore = pos == 0 || sql[pos - 1] != u':';
-        bool boundaryAfter =
-            end >= sql.size() || !(sql[end].isLetterOrNumber() || sql[end] == u'_');
-        if (boundaryBefore && boundaryAfter)
-            return true;
-        pos = end;
-    }
-    return false;
-}
-
 QVariant sqlValue(const QVariant& v)
 {
     if (v.metaType() == QMetaType::fromType<Money>())
         return v.value<Money>().toSqlValue();
     return v;
 }
+
+// What the Qt drivers bind as NULL (a null QString is not a null QVariant in Qt 6).
+bool isNullValue(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return v.toString().isNull();
+    case QMetaType::QByteArray:
+        return v.toByteArray().isNull();
+    case QMetaType::QDate:
+        return !v.toDate().isValid();
+    case QMetaType::QTime:
+        return !v.toTime().isValid();
+    case QMetaType::QDateTime:
+        return !v.toDateTime().isValid();
+    default:
+        return false;
+    }
+}
+
+bool nameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+// The distinct ":Name" placeholders of a statement (case-blind, in order of first use),
+// and for PostgreSQL the text with each one turned into $N. Quoted text and "::" casts
+// are left alone.
+QStringList placeholders(const QString& sql, QString* positional)
+{
+    QStringList names;
+    QString out;
+    out.reserve(sql.size());
+    QChar quote;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            out += c;
+            continue;
+        }
+        if (c == u'\'' || c == u'"') {
+            quote = c;
+            out += c;
+            continue;
+        }
+        if (c == u':' && i + 1 < sql.size() && nameChar(sql[i + 1]) &&
+            (i == 0 || sql[i - 1] != u':')) {
+            qsizetype end = i + 1;
+            while (end < sql.size() && nameChar(sql[end]))
+                ++end;
+            const QString name = sql.mid(i + 1, end - i - 1);
+            qsizetype n = -1;
+            for (qsizetype k = 0; k < names.size() && n < 0; ++k) {
+                if (names[k].compare(name, Qt::CaseInsensitive) == 0)
+                    n = k;
+            }
+            if (n < 0) {
+                names << name;
+                n = names.size() - 1;
+            }
+            out += u'$' + QString::number(n + 1);
+            i = end - 1;
+            continue;
+        }
+        out += c;
+    }
+    if (positional)
+        *positional = out;
+    return names;
+}
+
+// The value given for a placeholder; names match case-blind, a missing one is NULL.
+QVariant paramValue(const Params& params, const QString& name)
+{
+    auto it = params.constFind(name);
+    if (it != params.cend())
+        return sqlValue(it.value());
+    for (it = params.cbegin(); it != params.cend(); ++it) {
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return sqlValue(it.value());
+    }
+    return {};
+}
+
+// A server-side statement that no longer fits the tables, or is gone: prepare it again.
+bool stalePrepared(const QSqlQuery& q)
+{
+    const QString text = q.lastError().text();
+    return text.contains(u"cached plan must not change result type", Qt::CaseInsensitive) ||
+           (text.contains(u"prepared statement", Qt::CaseInsensitive) &&
+            text.contains(u"does not exist", Qt::CaseInsensitive));
+}
+
+constexpr int MaxStatements = 200;
 } // namespace
+
+// One statement prepared on this connection. PostgreSQL keeps it on the server under
+// serverName and runs it with EXECUTE; SQLite keeps the prepared QSqlQuery.
+struct Db::Statement {
+    QStringList names;
+    QString serverName;
+    QSqlQuery query;
+    quint64 lastUse = 0;
+};
 
 DbDriver ConnectionSettings::driverFromText(const QString& text)
 {
@@ -55,6 +147,7 @@ Db::Db() : m_name(QStringLiteral("korvane-%1").arg(g_connectionCounter.fetchAndA
 
 Db::~Db()
 {
+    m_statements.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (db.isValid())
@@ -90,6 +183,8 @@ bool Db::isOpen() const
 
 void Db::close()
 {
+    // The server drops its prepared statements with the session.
+    m_statements.clear();
     if (QSqlDatabase::contains(m_name)) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_name, false);
@@ -98,6 +193,7 @@ void Db::close()
         QSqlDatabase::removeDatabase(m_name);
     }
     m_txDepth = 0;
+    m_txDoomed = false;
 }
 
 void Db::ensureOpen()
@@ -138,7 +234,7 @@ void Db::openHandle()
             throw DbError(
                 QStringLiteral("database file %1 does not exist").arg(m_settings.database));
         db.setDatabaseName(m_settings.database);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(SqliteBusyTimeoutMs));
     }
     if (!db.open()) {
         QString text = db.lastError().text();
@@ -146,12 +242,47 @@ void Db::openHandle()
         QSqlDatabase::removeDatabase(m_name);
         throw DbError(text.isEmpty() ? QStringLiteral("cannot open the database") : text);
     }
-    if (!pg) {
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-    }
+    m_statements.clear();
+    if (!pg)
+        checkSqlite(db);
     m_txDepth = 0;
+    m_txDoomed = false;
+}
+
+// WAL lets stations read while one writes; FULL syncs every commit, so a sale the desk
+// reported as saved survives a power failure. A setting that did not take is fatal: the
+// venue would run on weaker guarantees than it believes.
+void Db::checkSqlite(QSqlDatabase& db)
+{
+    QString failure;
+    auto pragma = [&](const QString& sql) -> QVariant {
+        QSqlQuery q(db);
+        if (!q.exec(sql)) {
+            if (failure.isEmpty())
+                failure = QStringLiteral("%1 failed: %2").arg(sql, q.lastError().text());
+            return {};
+        }
+        return q.next() ? q.value(0) : QVariant();
+    };
+    const QString journal = pragma(QStringLiteral("PRAGMA journal_mode=WAL")).toString();
+    if (failure.isEmpty() && journal.compare(u"wal", Qt::CaseInsensitive) != 0)
+        failure = QStringLiteral("journal_mode is \"%1\", not WAL").arg(journal);
+    pragma(QStringLiteral("PRAGMA synchronous=FULL"));
+    const QVariant sync = pragma(QStringLiteral("PRAGMA synchronous"));
+    if (failure.isEmpty() && sync.toInt() != 2)
+        failure = QStringLiteral("synchronous is %1, not FULL (2)").arg(sync.toString());
+    const QVariant busy = pragma(QStringLiteral("PRAGMA busy_timeout"));
+    if (failure.isEmpty() && busy.toInt() != SqliteBusyTimeoutMs)
+        failure = QStringLiteral("busy_timeout is %1, not %2")
+                      .arg(busy.toString())
+                      .arg(SqliteBusyTimeoutMs);
+    if (failure.isEmpty())
+        return;
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_name);
+    throw DbError(QStringLiteral("the SQLite database %1 cannot be used safely: %2")
+                      .arg(m_settings.database, failure));
 }
 
 bool Db::connectionLost(const QSqlQuery& q) const
@@ -183,37 +314,139 @@ void Db::raise(const QSqlQuery& q, const QString& sql)
 
 QSqlQuery Db::query(const QString& sql, const Params& params)
 {
-    ensureOpen();
-    QSqlQuery q(handle());
-    q.setForwardOnly(true);
-    if (params.isEmpty()) {
-        if (!q.exec(sql))
-            raise(q, sql);
-        return q;
-    }
-    if (!q.prepare(sql))
-        raise(q, sql);
-    for (auto it = params.cbegin(); it != params.cend(); ++it) {
-        if (mentionsParam(sql, it.key()))
-            q.bindValue(u':' + it.key(), sqlValue(it.value()));
-    }
-    if (!q.exec())
-        raise(q, sql);
-    return q;
+    return run(sql, params, true);
 }
 
 int Db::exec(const QString& sql, const Params& params)
 {
-    QSqlQuery q = query(sql, params);
-    return q.numRowsAffected();
+    QSqlQuery q = run(sql, params, false);
+    const int n = q.numRowsAffected();
+    q.finish();
+    return n;
 }
 
 QVariant Db::scalar(const QString& sql, const Params& params)
 {
-    QSqlQuery q = query(sql, params);
-    if (q.next())
-        return q.value(0);
-    return {};
+    QSqlQuery q = run(sql, params, false);
+    QVariant v = q.next() ? q.value(0) : QVariant();
+    // A cached statement left mid-result would hold SQLite's read snapshot open.
+    q.finish();
+    return v;
+}
+
+QSqlQuery Db::run(const QString& sql, const Params& params, bool handOut)
+{
+    ensureOpen();
+    const bool pg = m_settings.driver == DbDriver::Postgres;
+    if (params.isEmpty() || (!pg && handOut)) {
+        // SQLite prepares in-process at no real cost, and a query handed to the caller
+        // gets a statement of its own, so nested walks keep working.
+        QSqlQuery q(handle());
+        q.setForwardOnly(true);
+        if (params.isEmpty()) {
+            if (!q.exec(sql))
+                raise(q, sql);
+            return q;
+        }
+        if (!q.prepare(sql))
+            raise(q, sql);
+        for (const QString& name : placeholders(sql, nullptr))
+            q.bindValue(u':' + name, paramValue(params, name));
+        if (!q.exec())
+            raise(q, sql);
+        return q;
+    }
+    for (int attempt = 0;; ++attempt) {
+        std::shared_ptr<Statement> st = prepared(sql);
+        QSqlQuery q;
+        bool ok;
+        if (pg) {
+            // The same values the driver's own prepared path would send, in its own quoting.
+            QStringList values;
+            QSqlDriver* driver = handle().driver();
+            for (const QString& name : std::as_const(st->names)) {
+                const QVariant v = paramValue(params, name);
+                QSqlField f(QString(), v.metaType());
+                if (isNullValue(v))
+                    f.clear();
+                else
+                    f.setValue(v);
+                values << driver->formatValue(f);
+            }
+            q = QSqlQuery(handle());
+            q.setForwardOnly(true);
+            ok = q.exec(
+                QStringLiteral("EXECUTE ") + st->serverName +
+                (values.isEmpty() ? QString() : QStringLiteral(" (") + values.join(u", ") + u')'));
+        } else {
+            q = st->query;
+            for (const QString& name : std::as_const(st->names))
+                q.bindValue(u':' + name, paramValue(params, name));
+            ok = q.exec();
+        }
+        if (ok)
+            return q;
+        // A server-side statement that went stale (its table changed shape) is prepared
+        // anew; outside a transaction the run is retried once at once.
+        if (pg && stalePrepared(q)) {
+            forget(sql);
+            if (attempt == 0 && m_txDepth == 0)
+                continue;
+        }
+        raise(q, sql);
+    }
+}
+
+std::shared_ptr<Db::Statement> Db::prepared(const QString& sql)
+{
+    auto it = m_statements.find(sql);
+    if (it != m_statements.end()) {
+        it.value()->lastUse = ++m_useClock;
+        return it.value();
+    }
+    if (m_statements.size() >= MaxStatements) {
+        auto oldest = m_statements.begin();
+        for (auto i = m_statements.begin(); i != m_statements.end(); ++i) {
+            if (i.value()->lastUse < oldest.value()->lastUse)
+                oldest = i;
+        }
+        forget(oldest.key());
+    }
+    auto st = std::make_shared<Statement>();
+    QSqlQuery q(handle());
+    q.setForwardOnly(true);
+    if (m_settings.driver == DbDriver::Postgres) {
+        QString text;
+        st->names = placeholders(sql, &text);
+        st->serverName = QStringLiteral("kv_%1").arg(++m_statementSerial);
+        if (!q.exec(QStringLiteral("PREPARE %1 AS %2").arg(st->serverName, text)))
+            raise(q, sql);
+    } else {
+        st->names = placeholders(sql, nullptr);
+        if (!q.prepare(sql))
+            raise(q, sql);
+        st->query = q;
+    }
+    st->lastUse = ++m_useClock;
+    m_statements.insert(sql, st);
+    return st;
+}
+
+void Db::forget(const QString& sql)
+{
+    std::shared_ptr<Statement> st = m_statements.take(sql);
+    if (!st || st->serverName.isEmpty() || !isOpen())
+        return;
+    // Fails harmlessly inside a transaction that already failed; the session frees it then.
+    QSqlQuery q(handle());
+    q.exec(QStringLiteral("DEALLOCATE ") + st->serverName);
+}
+
+void Db::clearStatementCache()
+{
+    const QStringList keys = m_statements.keys();
+    for (const QString& sql : keys)
+        forget(sql);
 }
 
 QString Db::sqlNow() const
@@ -246,6 +479,7 @@ Db::Transaction::Transaction(Db& db) : m_db(db)
     m_db.exec(m_db.driver() == DbDriver::Sqlite ? QStringLiteral("BEGIN IMMEDIATE")
                                                 : QStringLiteral("BEGIN"));
     m_db.m_txDepth = 1;
+    m_db.m_txDoomed = false;
 }
 
 Db::Transaction::~Transaction()
@@ -253,10 +487,13 @@ Db::Transaction::~Transaction()
     if (m_done)
         return;
     if (m_outer) {
+        // Its writes cannot be undone alone, so none of the transaction's may commit.
         --m_db.m_txDepth;
+        m_db.m_txDoomed = true;
         return;
     }
     m_db.m_txDepth = 0;
+    m_db.m_txDoomed = false;
     if (m_db.isOpen()) {
         QSqlQuery q(m_db.handle());
         q.exec(QStringLiteral("ROLLBACK"));
@@ -271,6 +508,15 @@ void Db::Transaction::commit()
         m_done = true;
         --m_db.m_txDepth;
         return;
+    }
+    if (m_db.m_txDoomed) {
+        m_done = true;
+        m_db.m_txDepth = 0;
+        m_db.m_txDoomed = false;
+        QSqlQuery q(m_db.handle());
+        q.exec(QStringLiteral("ROLLBACK"));
+        throw DbError(QStringLiteral("a step of this transaction failed, so none of its changes "
+                                     "were saved"));
     }
     m_db.m_txDepth = 0;
     m_db.exec(QStringLiteral("COMMIT")); // a failed commit is rolled back by the destructor

@@ -1,14 +1,17 @@
 // One database connection. All SQL goes through bound parameters; errors raise DbError
-// carrying the driver's text.
+// carrying the driver's text. Statements with parameters are prepared once per connection
+// and SQL text and reused, so a repeated query costs one round trip.
 #pragma once
 
 #include "ConnectionSettings.h"
 #include "DbError.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariantMap>
+#include <memory>
 
 namespace korvane {
 
@@ -30,6 +33,8 @@ public:
     // Opens with the remembered settings when closed; raises on failure.
     void ensureOpen();
 
+    static constexpr int SqliteBusyTimeoutMs = 10000;
+
     DbDriver driver() const { return m_settings.driver; }
     const ConnectionSettings& settings() const { return m_settings; }
     QString connectionName() const { return m_name; }
@@ -50,6 +55,13 @@ public:
     // Text of a portable expression that differs per database.
     QString sqlNow() const;
 
+    // Forgets the statements prepared so far (after the tables changed shape).
+    void clearStatementCache();
+    int cachedStatementCount() const { return int(m_statements.size()); }
+
+    // Nested transactions join the outermost one. An inner one left without commit()
+    // (an exception went through it) dooms the whole: the outer commit() then rolls back
+    // and raises, so a caught inner failure never commits half of the writes.
     class Transaction {
     public:
         explicit Transaction(Db& db);
@@ -65,14 +77,23 @@ public:
     };
 
 private:
+    struct Statement;
     void openHandle();
+    void checkSqlite(QSqlDatabase& db);
     void raise(const QSqlQuery& q, const QString& sql);
     bool connectionLost(const QSqlQuery& q) const;
+    QSqlQuery run(const QString& sql, const Params& params, bool handOut);
+    std::shared_ptr<Statement> prepared(const QString& sql);
+    void forget(const QString& sql);
 
     QString m_name;
     ConnectionSettings m_settings;
     bool m_configured = false;
     int m_txDepth = 0;
+    bool m_txDoomed = false;
+    QHash<QString, std::shared_ptr<Statement>> m_statements;
+    quint64 m_statementSerial = 0;
+    quint64 m_useClock = 0;
 };
 
 } // namespace korvane

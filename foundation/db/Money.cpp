@@ -128,11 +128,6 @@ Money Money::times(Money factor) const
     return fromUnits(roundDiv(__int128(m_units) * factor.m_units, Scale));
 }
 
-Money Money::times(double factor) const
-{
-    return times(fromDouble(factor));
-}
-
 Money Money::dividedBy(Money divisor) const
 {
     return fromUnits(roundDiv(__int128(m_units) * Scale, divisor.m_units));

@@ -31,7 +31,6 @@ public:
     static Money fromVariant(const QVariant& value);
 
     constexpr std::int64_t units() const { return m_units; }
-    double toDouble() const { return double(m_units) / Scale; }
     // Fixed decimals, no thousands separator ("1234.50" with decimals 2); rounds half away
     // from zero.
     QString toString(int decimals = 2) const;
@@ -58,7 +57,6 @@ public:
     // Multiplies by a quantity or rate given with up to four decimals, rounding the result
     // to four decimals.
     Money times(Money factor) const;
-    Money times(double factor) const;
     // Divides by a count or rate, rounding half away from zero; dividing by zero gives zero.
     Money dividedBy(Money divisor) const;
 

@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
 #include <QSqlRecord>
 
 namespace korvane {
@@ -22,6 +25,34 @@ QString readResource(const QString& path)
     return QString::fromUtf8(f.readAll());
 }
 
+// The table a CREATE TABLE or CREATE INDEX statement is about, empty for anything else.
+QString createdTable(const QString& stmt, bool* isIndex)
+{
+    static const QRegularExpression table(
+        QStringLiteral("^\\s*CREATE\\s+TABLE\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?(\\w+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression index(
+        QStringLiteral("^\\s*CREATE\\s+(?:UNIQUE\\s+)?INDEX\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?\\w+\\s+"
+                       "ON\\s+(\\w+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QRegularExpressionMatch m = table.match(stmt);
+    *isIndex = false;
+    if (m.hasMatch())
+        return m.captured(1);
+    m = index.match(stmt);
+    *isIndex = m.hasMatch();
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+void execStep(Db& db, const QString& stmt, const QString& where)
+{
+    try {
+        db.exec(stmt);
+    } catch (const DbError& e) {
+        throw DbError(QStringLiteral("%1: %2").arg(where, e.message()), stmt);
+    }
+}
+
 } // namespace
 
 QStringList SchemaRunner::files(DatabaseKind kind, bool seeds)
@@ -33,6 +64,80 @@ QStringList SchemaRunner::files(DatabaseKind kind, bool seeds)
         if (n.endsWith(u".seed.sql") == seeds)
             result << dir.filePath(n);
     }
+    return result;
+}
+
+QStringList SchemaRunner::upgradeFiles(DatabaseKind kind)
+{
+    QDir dir(kindFolder(kind) + QStringLiteral("/upgrade"));
+    static const QRegularExpression stepName(QStringLiteral("^\\d+\\.sql$"));
+    QMap<int, QString> byVersion;
+    const QStringList names = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    for (const QString& n : names) {
+        if (stepName.match(n).hasMatch())
+            byVersion.insert(stepVersion(n), dir.filePath(n));
+    }
+    return byVersion.values();
+}
+
+int SchemaRunner::stepVersion(const QString& file)
+{
+    return QFileInfo(file).completeBaseName().toInt();
+}
+
+QStringList SchemaRunner::stepStatements(const QString& text, DatabaseKind kind, DbDriver driver)
+{
+    // The tables' statements as the current schema files define them, in file order.
+    QStringList current;
+    bool loaded = false;
+    auto tableStatements = [&](const QString& name) {
+        if (!loaded) {
+            for (const QString& file : files(kind, false))
+                current += statements(readResource(file), driver);
+            loaded = true;
+        }
+        QStringList found;
+        bool hasTable = false;
+        for (const QString& stmt : std::as_const(current)) {
+            bool isIndex = false;
+            if (createdTable(stmt, &isIndex).compare(name, Qt::CaseInsensitive) == 0) {
+                found << stmt;
+                hasTable = hasTable || !isIndex;
+            }
+        }
+        if (!hasTable)
+            throw DbError(
+                QStringLiteral("@create %1: the current schema files define no such table")
+                    .arg(name));
+        return found;
+    };
+
+    QStringList result;
+    QString pending;
+    const QStringList lines = text.split(u'\n');
+    for (const QString& line : lines) {
+        const QString t = line.trimmed();
+        if (!t.startsWith(u'@')) {
+            pending += line + u'\n';
+            continue;
+        }
+        result += statements(pending, driver);
+        pending.clear();
+        QStringList words =
+            t.split(QRegularExpression(QStringLiteral("[\\s;]+")), Qt::SkipEmptyParts);
+        if (words.size() == 2 && words[0].compare(u"@create", Qt::CaseInsensitive) == 0) {
+            result += tableStatements(words[1]);
+        } else if (words.size() == 2 && words[0].compare(u"@seed", Qt::CaseInsensitive) == 0
+                   && words[1].endsWith(u".seed.sql")
+                   && !words[1].contains(u'/')) {
+            // The static rows of a table new in this step, from the file a new database
+            // takes them from, so the two never drift apart.
+            result += statements(readResource(kindFolder(kind) + u'/' + words[1]), driver);
+        } else {
+            throw DbError(QStringLiteral("unknown upgrade line: %1").arg(t));
+        }
+    }
+    result += statements(pending, driver);
     return result;
 }
 
@@ -102,6 +207,54 @@ void SchemaRunner::create(Db& db, DatabaseKind kind, bool withSeeds)
                 .arg(db.sqlNow()),
             {{QStringLiteral("v"), CurrentVersion}});
     tx.commit();
+    db.clearStatementCache();
+}
+
+int SchemaRunner::upgrade(Db& db, DatabaseKind kind)
+{
+    const int from = version(db);
+    if (from == 0)
+        throw DbError(QStringLiteral("the database holds no Korvane schema; create it with "
+                                     "korvane-db init"));
+    if (from > CurrentVersion)
+        throw DbError(QStringLiteral("the database has schema version %1, newer than this "
+                                     "program knows (%2); install the newer release")
+                          .arg(from)
+                          .arg(CurrentVersion));
+    QMap<int, QString> steps;
+    for (const QString& file : upgradeFiles(kind))
+        steps.insert(stepVersion(file), file);
+    int applied = 0;
+    for (int v = from + 1; v <= CurrentVersion; ++v) {
+        Db::Transaction tx(db);
+        // Two stations may start at once: the second waits here and then finds the step done.
+        // (SQLite's BEGIN IMMEDIATE already holds the write lock.)
+        if (db.driver() == DbDriver::Postgres)
+            db.exec(QStringLiteral("LOCK TABLE Sys_SchemaVersion IN EXCLUSIVE MODE"));
+        if (db.scalar(QStringLiteral("SELECT MAX(Version) FROM Sys_SchemaVersion")).toInt() >= v)
+            continue;
+        const QString file = steps.value(v);
+        if (!file.isEmpty()) {
+            const QString where =
+                QStringLiteral("upgrade to version %1 (%2)").arg(v).arg(QFileInfo(file).fileName());
+            QStringList stmts;
+            try {
+                stmts = stepStatements(readResource(file), kind, db.driver());
+            } catch (const DbError& e) {
+                throw DbError(QStringLiteral("%1: %2").arg(where, e.message()));
+            }
+            for (const QString& stmt : std::as_const(stmts))
+                execStep(db, stmt, where);
+        }
+        db.exec(QStringLiteral("INSERT INTO Sys_SchemaVersion (Version, AppliedAt) VALUES (:v, %1)")
+                    .arg(db.sqlNow()),
+                {{QStringLiteral("v"), v}});
+        tx.commit();
+        ++applied;
+    }
+    // Statements prepared before the tables changed would describe the old columns.
+    db.clearStatementCache();
+    return applied;
 }
 
 } // namespace korvane

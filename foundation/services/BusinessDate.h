@@ -10,12 +10,9 @@ namespace korvane {
 
 class AppContext;
 
-// The day start as "HH:mm" after trimming; a one-digit hour ("8:30") is read as "08:30".
-// Empty when the text is not a time of day ("", "25:00", "06-00").
-QString NormalizedDayStart(const QString& dayStartTime);
-
-// The business day of a moment for a normalized day start: the day before when the day
-// start is later than the moment's "HH:mm" (equal times belong to the new day).
+// The business day of a moment for a day start read by normalizeTimeOfDay: the day before
+// when the day start is later than the moment's "HH:mm" (equal times belong to the new
+// day).
 QDate BusinessDay(const QDateTime& moment, const QString& dayStart);
 
 // Fills the business date ("yyyy-mm-dd") and the shift name of this machine. Shows the
@@ -24,7 +21,7 @@ QDate BusinessDay(const QDateTime& moment, const QString& dayStart);
 // Database errors reach the caller.
 bool InitBusinessDate(AppContext& ctx, QString& curBusinessDate, QString& curShiftName);
 
-// The program's clock follows the given time; never raises.
+// The program's clock follows the given time; never raises (a refusal is logged).
 void SetLocalClock(AppContext& ctx, const QDateTime& time);
 
 } // namespace korvane

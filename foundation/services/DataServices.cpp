@@ -4,6 +4,7 @@
 #include "app/AppContext.h"
 
 Q_LOGGING_CATEGORY(lcKorvaneSql, "korvane.sql")
+Q_LOGGING_CATEGORY(lcKorvaneError, "korvane.error")
 
 namespace korvane {
 
@@ -13,13 +14,27 @@ const QString kNothingToDelete = QStringLiteral("资料库为空，不可删!");
 
 } // namespace
 
+QString CaughtErrorText(const std::exception& e)
+{
+    if (const auto* db = dynamic_cast<const DbError*>(&e))
+        return db->sql().isEmpty() ? db->message()
+                                   : db->message() + QStringLiteral(" [") + db->sql() + u']';
+    return QString::fromLocal8Bit(e.what());
+}
+
+void LogCaughtError(const QString& doing, const std::exception& e)
+{
+    qCWarning(lcKorvaneError, "%s failed: %s", qPrintable(doing), qPrintable(CaughtErrorText(e)));
+}
+
 void PostWithMessage(AppContext& ctx, Dataset& dataset)
 {
     try {
         if (!dataset.isEditing())
             dataset.edit();
         dataset.post();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        LogCaughtError(QStringLiteral("saving"), e);
         ctx.prompt().info(QStringLiteral("保存失败!"));
         return;
     }

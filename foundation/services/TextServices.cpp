@@ -1,5 +1,6 @@
 #include "TextServices.h"
 
+#include <QRegularExpression>
 #include <stdexcept>
 
 namespace korvane {
@@ -13,16 +14,6 @@ const char16_t* const kNumerals[] = {u"零", u"壹", u"贰", u"叁", u"肆",
 const char16_t* const kIntegerUnits[] = {u"",   u"元", u"拾", u"佰", u"千", u"万", u"拾",
                                          u"佰", u"千", u"亿", u"十", u"佰", u"千"};
 constexpr int kLastNamedPlace = 12;
-
-int twoDigits(const QString& part)
-{
-    bool ok = !part.isEmpty();
-    for (QChar c : part)
-        ok = ok && c.isDigit();
-    if (!ok)
-        throw std::invalid_argument("not a time of day: " + part.toStdString());
-    return part.toInt();
-}
 
 } // namespace
 
@@ -49,18 +40,34 @@ QString MoneyInWords(Money amount)
     return negative ? QStringLiteral("负") + words : words;
 }
 
+std::optional<QString> normalizeTimeOfDay(const QString& text)
+{
+    // ASCII digits only: QChar::isDigit would let full-width digits through.
+    static const QRegularExpression form(QStringLiteral("^([0-9]{1,2}):([0-9]{2})$"));
+    const auto m = form.match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    const int hour = m.captured(1).toInt();
+    const int minute = m.captured(2).toInt();
+    if (hour > 23 || minute > 59)
+        return std::nullopt;
+    return QStringLiteral("%1:%2").arg(hour, 2, 10, QChar(u'0')).arg(minute, 2, 10, QChar(u'0'));
+}
+
 int TimeToMinutes(const QString& time)
 {
-    const QString text = time.trimmed();
-    if (text.isEmpty())
+    if (time.trimmed().isEmpty())
         return 0;
-    return twoDigits(text.left(2)) * 60 + twoDigits(text.right(2));
+    const auto normalized = normalizeTimeOfDay(time);
+    if (!normalized)
+        throw std::invalid_argument("not a time of day: " + time.toStdString());
+    return normalized->left(2).toInt() * 60 + normalized->right(2).toInt();
 }
 
 int MinutesBetween(const QString& start, const QString& end)
 {
     const int span = TimeToMinutes(end) - TimeToMinutes(start);
-    return start > end ? span + 1440 : span;
+    return span < 0 ? span + 1440 : span;
 }
 
 } // namespace korvane

@@ -1,10 +1,11 @@
 // Small conversions the windows share: an amount in capital numerals for receipts and
-// vouchers, and "HH:mm" times as minutes.
+// vouchers, and "HH:mm" times of day.
 #pragma once
 
 #include "db/Money.h"
 
 #include <QString>
+#include <optional>
 
 namespace korvane {
 
@@ -13,11 +14,16 @@ namespace korvane {
 // amount is written as "负" and the words of its absolute value.
 QString MoneyInWords(Money amount);
 
-// "HH:mm" as hours * 60 + minutes, taken from the first and the last two characters;
-// blank text is 0. Raises std::invalid_argument when those characters are not digits.
+// The one reader of "HH:mm" times of day (settings, day start, shifts): blanks around are
+// dropped and a one-digit hour gains its zero ("8:30" gives "08:30"). Nothing when the
+// text is not a time of day: empty, "25:00", "06:60", "06-00", "6:0", seconds.
+std::optional<QString> normalizeTimeOfDay(const QString& text);
+
+// "HH:mm" as hours * 60 + minutes, read by normalizeTimeOfDay; blank text is 0. Raises
+// std::invalid_argument when the text is not a time of day.
 int TimeToMinutes(const QString& time);
 
-// Minutes from start to end; an end earlier than the start (by text) is on the next day.
+// Minutes from start to end; an end earlier than the start is on the next day.
 int MinutesBetween(const QString& start, const QString& end);
 
 } // namespace korvane

@@ -1,6 +1,9 @@
+#include "Screenshots.h"
 #include "TestApp.h"
 #include "TestMain.h"
+#include "ui/CorpDepartmentTree.h"
 #include "ui/HRrightMain.h"
+#include "ui/MessageBoxPrompt.h"
 #include "ui/PopWin.h"
 #include "ui/QryWin.h"
 #include "ui/RightMain.h"
@@ -12,6 +15,9 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLayout>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -62,6 +68,46 @@ class TstBaseWindows : public QObject {
         for (int i = 0; i < tree->topLevelItemCount(); ++i)
             dump(tree->topLevelItem(i), 0, out);
         return out;
+    }
+    static void dump(const OrgNode& node, int depth, QStringList& out)
+    {
+        out << QString(depth * 2, u' ') + node.name + u'[' + node.key + u']';
+        for (const OrgNode& child : node.children)
+            dump(child, depth + 1, out);
+    }
+    static QStringList dump(const QList<OrgNode>& roots)
+    {
+        QStringList out;
+        for (const OrgNode& root : roots)
+            dump(root, 0, out);
+        return out;
+    }
+    // Branches three levels deep, departments 3/6/9 characters deep; everything deeper,
+    // of another length, of another company or without its parent stays out.
+    void insertOrganisation()
+    {
+        const QString corpSql =
+            QStringLiteral("INSERT INTO HR_Corp (HotelID, HotelName) VALUES (:a, :b)");
+        insert(corpSql,
+               {"900|总店", "900002|西区", "900001|东区", "900001001|东一", "900001001001|东一甲",
+                "9000|四位店", "901|别店", "800900|外店", "777001|子店"});
+        const QString deptSql = QStringLiteral("INSERT INTO HR_Department (DepartmentSN, "
+                                               "DepartmentName, HotelID) VALUES (:a, :b, :c)");
+        insert(deptSql,
+               {"102|客房|900", "101|前厅|900", "101001|前台|900", "101001001|收银组|900",
+                "101001001001|收银一班|900", "1010|四位部门|900", "10100|五位部门|900",
+                "999001|无上级|900", "101002|别店前台|901", "103|别店客房|901", "201|东前厅|900001",
+                "301|东一前厅|900001001", "401|东一甲部|900001001001", "501|无店部门|777"});
+    }
+    static QStringList wholeTree()
+    {
+        return {
+            "总店[900Corp]",       "  前厅[101]",
+            "    前台[101001]",    "      收银组[101001001]",
+            "  客房[102]",         "  东区[900001Corp]",
+            "    东前厅[201]",     "    东一[900001001Corp]",
+            "      东一前厅[301]", "  西区[900002Corp]",
+        };
     }
     void writeSkin(const QString& name, const QByteArray& bytes)
     {
@@ -235,32 +281,41 @@ private Q_SLOTS:
             QCOMPARE(out, sheet);
     }
 
-    // Branches three levels deep, departments 3/6/9 characters deep; everything deeper,
-    // of another length, of another company or without its parent stays out.
+    // The tree without its window, from the branch of the operator down.
+    void corpDepartmentTree_data()
+    {
+        QTest::addColumn<QString>("hotelId");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("head branch") << "900" << wholeTree();
+        QTest::newRow("sub-branch: its own two levels down")
+            << "900001"
+            << QStringList{"东区[900001Corp]",
+                           "  东前厅[201]",
+                           "  东一[900001001Corp]",
+                           "    东一前厅[301]",
+                           "    东一甲[900001001001Corp]",
+                           "      东一甲部[401]"};
+        QTest::newRow("leaf branch") << "901" << QStringList{"别店[901Corp]", "  别店客房[103]"};
+        // Sub-branches and departments of a branch that has no row of its own stay out.
+        QTest::newRow("no branch row") << "777" << QStringList{};
+        QTest::newRow("no branch") << "" << QStringList{};
+    }
     void corpDepartmentTree()
     {
-        const QString corpSql =
-            QStringLiteral("INSERT INTO HR_Corp (HotelID, HotelName) VALUES (:a, :b)");
-        insert(corpSql, {"900|总店", "900002|西区", "900001|东区", "900001001|东一",
-                         "900001001001|东一甲", "9000|四位店", "901|别店", "800900|外店"});
-        const QString deptSql = QStringLiteral("INSERT INTO HR_Department (DepartmentSN, "
-                                               "DepartmentName, HotelID) VALUES (:a, :b, :c)");
-        insert(deptSql,
-               {"102|客房|900", "101|前厅|900", "101001|前台|900", "101001001|收银组|900",
-                "101001001001|收银一班|900", "1010|四位部门|900", "10100|五位部门|900",
-                "999001|无上级|900", "101002|别店前台|901", "103|别店客房|901", "201|东前厅|900001",
-                "301|东一前厅|900001001", "401|东一甲部|900001001001"});
+        QFETCH(QString, hotelId);
+        QFETCH(QStringList, expected);
+        insertOrganisation();
+        QCOMPARE(dump(CorpDepartmentTree(app->branch()).load(hotelId)), expected);
+    }
+
+    // The window shows the operator's tree, opened out, and reads it afresh on each load.
+    void corpDepartmentTreeWindow()
+    {
+        insertOrganisation();
         operatorAt(QStringLiteral("900"));
         TFrmPub_UntHRrightMain w(app->ctx());
         w.show();
-        const QStringList expected = {
-            "总店[900Corp]",       "  前厅[101]",
-            "    前台[101001]",    "      收银组[101001001]",
-            "  客房[102]",         "  东区[900001Corp]",
-            "    东前厅[201]",     "    东一[900001001Corp]",
-            "      东一前厅[301]", "  西区[900002Corp]",
-        };
-        QCOMPARE(dump(w.Tv), expected);
+        QCOMPARE(dump(w.Tv), wholeTree());
         QVERIFY(w.Tv->topLevelItem(0)->child(2)->isExpanded());
         // A right click selects the node it lands on, before any menu.
         QTreeWidgetItem* west = w.Tv->topLevelItem(0)->child(3);
@@ -269,26 +324,41 @@ private Q_SLOTS:
         QCOMPARE(w.Tv->currentItem(), west);
         // Loading again starts from an empty tree.
         w.LoadCorpDepartmentTree();
-        QCOMPARE(dump(w.Tv), expected);
+        QCOMPARE(dump(w.Tv), wholeTree());
 
-        operatorAt(QStringLiteral("900001"));
-        w.LoadCorpDepartmentTree();
-        QCOMPARE(dump(w.Tv).first(), QString("东区[900001Corp]"));
-        QCOMPARE(dump(w.Tv).last(), QString("      东一甲部[401]"));
-    }
-
-    void treeEmptyWithoutCompanyRow()
-    {
-        insert(QStringLiteral("INSERT INTO HR_Corp (HotelID, HotelName) VALUES (:a, :b)"),
-               {"777001|子店"});
-        insert(QStringLiteral("INSERT INTO HR_Department (DepartmentSN, DepartmentName, HotelID)"
-                              " VALUES (:a, :b, :c)"),
-               {"501|无店部门|777"});
         operatorAt(QStringLiteral("777"));
-        TFrmPub_UntHRrightMain w(app->ctx());
-        w.show();
+        w.LoadCorpDepartmentTree();
         QCOMPARE(w.Tv->topLevelItemCount(), 0);
         QVERIFY(app->prompt.entries.isEmpty());
+    }
+
+    // The standard buttons speak Chinese (Qt's own translation, loaded at start) and a
+    // short message still leaves its title room.
+    void messageBox_data()
+    {
+        QTest::addColumn<bool>("question");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::newRow("message") << false << QStringList{"确定"};
+        QTest::newRow("question") << true << QStringList{"是", "否"};
+    }
+    void messageBox()
+    {
+        QFETCH(bool, question);
+        QFETCH(QStringList, buttons);
+        auto box = makeMessageBox(
+            question ? QStringLiteral("要删除该记录吗?") : QStringLiteral("保存成功!"),
+            question ? Prompt::Icon::Question : Prompt::Icon::Information,
+            question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, nullptr);
+        QCOMPARE(box->windowTitle(), QString("提示"));
+        QStringList texts;
+        for (QAbstractButton* b : box->buttons())
+            texts << b->text().remove(QRegularExpression(QStringLiteral("\\(&.\\)|&")));
+        texts.sort();
+        buttons.sort();
+        QCOMPARE(texts, buttons);
+        QVERIFY(test::saveScreenshot(box.get(), question ? "messagebox-question" : "messagebox"));
+        const int titleRoom = box->fontMetrics().horizontalAdvance(box->windowTitle()) + 160;
+        QVERIFY2(box->width() >= titleRoom, qPrintable(QString::number(box->width())));
     }
 };
 

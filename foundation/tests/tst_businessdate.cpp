@@ -2,6 +2,7 @@
 #include "TestMain.h"
 #include "services/BusinessDate.h"
 #include "services/OperateLog.h"
+#include "services/TextServices.h"
 
 #include <QTest>
 
@@ -32,42 +33,6 @@ class TstBusinessDate : public QObject {
 private Q_SLOTS:
     void cleanup() { m_app.reset(); }
 
-    void dayStart_data()
-    {
-        QTest::addColumn<QString>("configured");
-        QTest::addColumn<QString>("normalized"); // empty: rejected
-        QTest::newRow("plain") << "06:00"
-                               << "06:00";
-        QTest::newRow("midnight") << "00:00"
-                                  << "00:00";
-        QTest::newRow("blanks around") << "  06:00 "
-                                       << "06:00";
-        QTest::newRow("one-digit hour") << "8:30"
-                                        << "08:30";
-        QTest::newRow("one-digit hour, blanks") << " 6:00"
-                                                << "06:00";
-        QTest::newRow("empty") << ""
-                               << "";
-        QTest::newRow("hour 25") << "25:00"
-                                 << "";
-        QTest::newRow("minute 60") << "06:60"
-                                   << "";
-        QTest::newRow("dash") << "06-00"
-                              << "";
-        QTest::newRow("seconds") << "06:00:00"
-                                 << "";
-        QTest::newRow("one-digit minute") << "6:0"
-                                          << "";
-        QTest::newRow("letters") << "ab:cd"
-                                 << "";
-    }
-    void dayStart()
-    {
-        QFETCH(QString, configured);
-        QFETCH(QString, normalized);
-        QCOMPARE(NormalizedDayStart(configured), normalized);
-    }
-
     void businessDay_data()
     {
         QTest::addColumn<QTime>("time");
@@ -82,9 +47,9 @@ private Q_SLOTS:
         QTest::newRow("start at midnight, 23:59") << QTime(23, 59) << "00:00" << today;
         // "8:30" compared unpadded would be later than 10:00 and move the morning back.
         QTest::newRow("padded start, later morning")
-            << QTime(10, 0) << NormalizedDayStart("8:30") << today;
+            << QTime(10, 0) << *normalizeTimeOfDay("8:30") << today;
         QTest::newRow("padded start, early")
-            << QTime(8, 29) << NormalizedDayStart("8:30") << yesterday;
+            << QTime(8, 29) << *normalizeTimeOfDay("8:30") << yesterday;
     }
     void businessDay()
     {

@@ -1,8 +1,9 @@
 #include "TestApp.h"
 #include "TestMain.h"
+#include "app/ProgramStart.h"
+#include "db/SchemaRunner.h"
 #include "services/StoredSecret.h"
 #include "ui/DBconfig.h"
-#include "ui/Startup.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +17,7 @@
 using namespace korvane;
 using korvane::test::TestApp;
 
-// The connect step, the connection settings window and the back office's start-up.
+// The connect step, the connection settings window and the start every program shares.
 class TstConnect : public QObject {
     Q_OBJECT
 
@@ -322,57 +323,6 @@ private Q_SLOTS:
         QCOMPARE(w.result(), int(QDialog::Rejected));
     }
 
-    // Each step of the script answers one showing of the settings window: "close" gives
-    // up, "ok" retries unchanged, "fix" puts the right database in and retries.
-    void connectLoop_data()
-    {
-        QTest::addColumn<QStringList>("script");
-        QTest::addColumn<int>("shown");
-        QTest::addColumn<bool>("connected");
-        QTest::newRow("give up") << QStringList{"close"} << 1 << false;
-        QTest::newRow("retry unchanged, then give up")
-            << QStringList{"ok", "ok", "close"} << 3 << false;
-        QTest::newRow("fix") << QStringList{"fix"} << 1 << true;
-        QTest::newRow("retry unchanged, then fix") << QStringList{"ok", "fix"} << 2 << true;
-    }
-    void connectLoop()
-    {
-        QFETCH(QStringList, script);
-        QFETCH(int, shown);
-        QFETCH(bool, connected);
-        TestApp app;
-        const QString good = app.databases().branch().database;
-        app.ctx().ini().writeString(QStringLiteral("Korvane"), QStringLiteral("dbname"),
-                                    QStringLiteral("kv_no_such_db"));
-        QStringList seen;
-        app.dialogs.on(QStringLiteral("TFrmPub_UntDBconfig"), [&](QDialog& d) {
-            auto& w = static_cast<TFrmPub_UntDBconfig&>(d);
-            seen << w.EdtDBName->text();
-            const QString step =
-                seen.size() <= script.size() ? script[seen.size() - 1] : QStringLiteral("close");
-            if (step == u"fix")
-                w.EdtDBName->setText(good);
-            (step == u"close" ? w.BtnClose : w.BtnOk)->click();
-            return w.result();
-        });
-
-        QCOMPARE(startBackoffice(app.ctx()), connected);
-        QCOMPARE(app.ctx().pubDm().ConnectOk, connected);
-        QCOMPARE(app.dialogs.shown.size(), shown);
-        // Every showing reads the file again: after "ok" it still holds the wrong name.
-        QCOMPARE(seen, QStringList(shown, QStringLiteral("kv_no_such_db")));
-        QVERIFY(app.prompt.entries.isEmpty());
-        QCOMPARE(app.ctx().hasDataModules(), connected);
-        QCOMPARE(app.ctx().branch().isOpen(), connected);
-        if (connected) {
-            QCOMPARE(ReadIniString(app.ctx(), QStringLiteral("Korvane"), QStringLiteral("dbname")),
-                     good);
-            QVERIFY(app.ctx().cyDm().qrySys_System.isOpen());
-            QCOMPARE(app.ctx().cyDm().qrySys_Config.text(QStringLiteral("MokuanID")),
-                     QStringLiteral("SN"));
-        }
-    }
-
     void headOfficeDoesNotStopStart_data()
     {
         QTest::addColumn<QString>("driver");
@@ -391,7 +341,7 @@ private Q_SLOTS:
                                       {QStringLiteral("dbserver"), QString()},
                                       {QStringLiteral("dbname"), database},
                                       {QStringLiteral("dbUserID"), QString()}});
-        QVERIFY(startBackoffice(app.ctx()));
+        QVERIFY(startProgram(app.ctx()));
         QVERIFY(app.dialogs.shown.isEmpty());
         QVERIFY(!app.ctx().headOffice().isOpen());
         // The windows that need it find out when they open it.
@@ -401,7 +351,7 @@ private Q_SLOTS:
     void startupOpensTheSettingsRows()
     {
         TestApp app;
-        QVERIFY(startBackoffice(app.ctx()));
+        QVERIFY(startProgram(app.ctx()));
         QVERIFY(app.dialogs.shown.isEmpty());
         QVERIFY(app.ctx().pubDm().openHeadOffice());
         TCY_Dm& cy = app.ctx().cyDm();
@@ -423,7 +373,7 @@ private Q_SLOTS:
             db.exec(QStringLiteral("DELETE FROM CY_Config WHERE MokuanID = :m"),
                     {{QStringLiteral("m"), QStringLiteral("SN")}});
         }
-        QVERIFY(startBackoffice(app.ctx()));
+        QVERIFY(startProgram(app.ctx()));
         Dataset& config = app.ctx().cyDm().qrySys_Config;
         QVERIFY(config.isOpen());
         QVERIFY(config.isEmpty());
@@ -442,7 +392,7 @@ private Q_SLOTS:
                     {{QStringLiteral("m"), QStringLiteral("AA")},
                      {QStringLiteral("n"), QStringLiteral("第二家")}});
         }
-        QVERIFY(startBackoffice(app.ctx()));
+        QVERIFY(startProgram(app.ctx()));
         Dataset& sys = app.ctx().cyDm().qrySys_System;
         QCOMPARE(sys.rowCount(), 2);
         QCOMPARE(sys.row(), 0);
@@ -458,10 +408,77 @@ private Q_SLOTS:
         TestApp app;
         app.ctx().ini().writeString(QStringLiteral("Korvane"), QStringLiteral("dbname"),
                                     empty.branch().database);
-        QVERIFY(!startBackoffice(app.ctx()));
+        QVERIFY(!startProgram(app.ctx()));
         QVERIFY(app.dialogs.shown.isEmpty());
         QCOMPARE(app.prompt.entries.size(), 1);
         QCOMPARE(app.prompt.entries.first().icon, Prompt::Icon::Error);
+    }
+
+    // A database the start cannot bring up to date (here: made by a newer release) is
+    // named in an error and ends the program; no settings window is offered for it.
+    void branchUpgradeFailureEndsStart()
+    {
+        TestApp app;
+        {
+            Db db;
+            db.open(app.databases().branch());
+            db.exec(QStringLiteral("INSERT INTO Sys_SchemaVersion (Version, AppliedAt)"
+                                   " VALUES (99, '2030-01-01 00:00:00')"));
+        }
+        bool asked = false;
+        app.ctx().pubDm().askConnectionSettings = [&](const QString&) { return asked = true; };
+        QVERIFY(!startProgram(app.ctx()));
+        QVERIFY(!asked);
+        QVERIFY(!app.ctx().pubDm().ConnectOk);
+        QVERIFY(!app.ctx().branch().isOpen());
+        QVERIFY(!app.ctx().hasDataModules());
+        QCOMPARE(app.prompt.entries.size(), 1);
+        QCOMPARE(app.prompt.entries.first().icon, Prompt::Icon::Error);
+        QVERIFY2(app.prompt.last().startsWith(QStringLiteral("门店数据库升级失败")) &&
+                     app.prompt.last().contains(QStringLiteral("99")),
+                 qPrintable(app.prompt.last()));
+    }
+
+    void headOfficeUpgradeFailureIsShownOnce()
+    {
+        TestApp app;
+        {
+            Db db;
+            db.open(app.databases().headOffice());
+            db.exec(QStringLiteral("INSERT INTO Sys_SchemaVersion (Version, AppliedAt)"
+                                   " VALUES (99, '2030-01-01 00:00:00')"));
+        }
+        QVERIFY(startProgram(app.ctx()));
+        QVERIFY(app.prompt.entries.isEmpty()); // the head office opens on first use
+        QVERIFY(!app.ctx().pubDm().openHeadOffice());
+        QVERIFY(app.ctx().pubDm().headOfficeUpgradeFailed());
+        QVERIFY(!app.ctx().headOffice().isOpen());
+        QCOMPARE(app.prompt.entries.size(), 1);
+        QCOMPARE(app.prompt.entries.first().icon, Prompt::Icon::Error);
+        QVERIFY2(app.prompt.last().startsWith(QStringLiteral("总店数据库升级失败")),
+                 qPrintable(app.prompt.last()));
+        QVERIFY(!app.ctx().pubDm().openHeadOffice());
+        QCOMPARE(app.prompt.entries.size(), 1);
+    }
+
+    // An up-to-date database runs no step and records nothing at start.
+    void upToDateDatabasesStartAsTheyAre()
+    {
+        TestApp app;
+        auto versions = [](const ConnectionSettings& settings) {
+            Db db;
+            db.open(settings);
+            return db.scalar(QStringLiteral("SELECT COUNT(*) FROM Sys_SchemaVersion")).toInt();
+        };
+        const int branchRows = versions(app.databases().branch());
+        const int headRows = versions(app.databases().headOffice());
+        QVERIFY(startProgram(app.ctx()));
+        QVERIFY(app.ctx().pubDm().openHeadOffice());
+        QCOMPARE(SchemaRunner::version(app.ctx().branch()), SchemaRunner::CurrentVersion);
+        QCOMPARE(SchemaRunner::version(app.ctx().headOffice()), SchemaRunner::CurrentVersion);
+        QCOMPARE(versions(app.databases().branch()), branchRows);
+        QCOMPARE(versions(app.databases().headOffice()), headRows);
+        QVERIFY(app.prompt.entries.isEmpty());
     }
 
     void plainPasswordStillConnects()
@@ -479,7 +496,7 @@ private Q_SLOTS:
         }
         QVERIFY(secrets::isProtected(
             app.ctx().ini().readString(QStringLiteral("Korvane"), QStringLiteral("dbpassword"))));
-        QVERIFY(startBackoffice(app.ctx()));
+        QVERIFY(startProgram(app.ctx()));
         QVERIFY(app.dialogs.shown.isEmpty());
         if (test::driverUnderTest() == DbDriver::Postgres)
             QCOMPARE(app.ctx().branch().settings().password, QStringLiteral("s3cret"));
@@ -497,7 +514,7 @@ private Q_SLOTS:
         if (test::driverUnderTest() != DbDriver::Postgres)
             QSKIP("an embedded database has no connection to drop");
         TestApp app;
-        QVERIFY(startBackoffice(app.ctx()));
+        QVERIFY(startProgram(app.ctx()));
         QVERIFY(app.ctx().pubDm().openHeadOffice());
         Db& db = headOffice ? app.ctx().headOffice() : app.ctx().branch();
         const QVariant pid = db.scalar(QStringLiteral("SELECT pg_backend_pid()"));

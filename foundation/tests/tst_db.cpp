@@ -1,11 +1,15 @@
-// The database layer on the driver under test: bound values, transactions, datasets
-// writing through their update target, and the grid model over a dataset.
+// The database layer on the driver under test: bound values, reused statements,
+// transactions, SQLite's durability settings, datasets writing through their update
+// target, and the grid model over a dataset.
 #include "TestDatabase.h"
 #include "TestMain.h"
 #include "db/DatasetModel.h"
 
+#include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <stdexcept>
 
 using namespace korvane;
 
@@ -96,6 +100,119 @@ private Q_SLOTS:
         QCOMPARE(db->scalar("SELECT COUNT(*) FROM T_Item").toInt(), 1);
     }
 
+    // A failure caught inside the transaction must not let the outer one commit the
+    // writes made before and beside it.
+    void caughtInnerFailureRollsBackTheWhole_data()
+    {
+        QTest::addColumn<bool>("driverError");
+        QTest::newRow("driver error") << true;
+        QTest::newRow("program error") << false;
+    }
+    void caughtInnerFailureRollsBackTheWhole()
+    {
+        QFETCH(bool, driverError);
+        {
+            Db::Transaction tx(*db);
+            db->exec("INSERT INTO T_Item (ItemID) VALUES ('R1')");
+            try {
+                Db::Transaction inner(*db);
+                db->exec("INSERT INTO T_Item (ItemID) VALUES ('R2')");
+                if (driverError)
+                    db->exec("INSERT INTO T_Item (ItemID) VALUES ('R2')"); // duplicate key
+                else
+                    throw std::runtime_error("stock check failed");
+                inner.commit();
+            } catch (const std::exception&) {
+            }
+            QVERIFY_THROWS_EXCEPTION(DbError, tx.commit());
+        }
+        QCOMPARE(db->scalar("SELECT COUNT(*) FROM T_Item").toInt(), 0);
+        {
+            Db::Transaction tx(*db);
+            Db::Transaction inner(*db);
+            db->exec("INSERT INTO T_Item (ItemID) VALUES ('R3')");
+            inner.commit();
+            tx.commit();
+        }
+        QCOMPARE(db->scalar("SELECT COUNT(*) FROM T_Item").toInt(), 1);
+    }
+
+    // A repeated statement is prepared once per connection; a result left half read does
+    // not disturb the next run, nor hide another station's later writes.
+    void statementsAreReused()
+    {
+        fill();
+        const QString sql = "SELECT ItemID FROM T_Item WHERE GroupID = :g ORDER BY ItemID";
+        for (int run = 0; run < 2; ++run) {
+            QSqlQuery q = db->query(sql, {{"g", "G1"}});
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toString(), QString("A1")); // B2 is left unread
+        }
+        QCOMPARE(db->scalar(sql, {{"g", "G1"}}).toString(), QString("A1"));
+        Db other;
+        other.open(db->settings());
+        other.exec("INSERT INTO T_Item (ItemID, GroupID) VALUES ('A0', 'G1')");
+        QCOMPARE(db->scalar(sql, {{"g", "G1"}}).toString(), QString("A0"));
+        QSqlQuery all = db->query(sql, {{"g", "G1"}});
+        QStringList ids;
+        while (all.next())
+            ids << all.value(0).toString();
+        QCOMPARE(ids, QStringList({"A0", "A1", "B2"}));
+
+        if (db->driver() == DbDriver::Postgres) {
+            // One server-side statement served all five runs.
+            QSqlQuery ps = db->query("SELECT COUNT(*), SUM(generic_plans + custom_plans) FROM "
+                                     "pg_prepared_statements WHERE statement LIKE "
+                                     "'%FROM T_Item WHERE GroupID = $1 ORDER BY ItemID'");
+            QVERIFY(ps.next());
+            QCOMPARE(ps.value(0).toInt(), 1);
+            QCOMPARE(ps.value(1).toInt(), 5);
+        }
+
+        // A value left out is NULL, not the one bound on the statement's previous run.
+        const QString two = "SELECT COUNT(*) FROM T_Item WHERE ItemID = :a OR ItemName = :b";
+        QCOMPARE(db->scalar(two, {{"a", "none"}, {"b", "温泉"}}).toInt(), 1);
+        QCOMPARE(db->scalar(two, {{"a", "none"}}).toInt(), 0);
+        QCOMPARE(db->scalar(two, {{"A", "A1"}}).toInt(), 1); // names match case-blind
+
+        if (db->driver() != DbDriver::Postgres)
+            return; // Qt's SQLite driver cannot follow a column count changed under it
+        // Another station changed the table's shape: the statement is prepared anew.
+        const QString star = "SELECT * FROM T_Item WHERE ItemID = :id";
+        const int columns = db->query(star, {{"id", "A1"}}).record().count();
+        other.exec("ALTER TABLE T_Item ADD COLUMN Extra VARCHAR(5)");
+        QCOMPARE(db->query(star, {{"id", "A1"}}).record().count(), columns + 1);
+    }
+
+    // WAL so stations read while one writes, FULL so a reported sale survives a power
+    // failure; a file that does not take them is refused.
+    void sqliteSettingsTakeEffect()
+    {
+        if (db->driver() != DbDriver::Sqlite)
+            QSKIP("SQLite only");
+        QCOMPARE(db->scalar("PRAGMA journal_mode").toString().toLower(), QString("wal"));
+        QCOMPARE(db->scalar("PRAGMA synchronous").toInt(), 2);
+        QCOMPARE(db->scalar("PRAGMA busy_timeout").toInt(), Db::SqliteBusyTimeoutMs);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath("notadb.db");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+        f.close();
+        ConnectionSettings s;
+        s.database = path;
+        Db bad;
+        try {
+            bad.open(s);
+            QFAIL("a file that is no database was opened");
+        } catch (const DbError& e) {
+            QVERIFY2(e.message().contains(path) && e.message().contains("journal_mode"),
+                     qPrintable(e.message()));
+        }
+        QVERIFY(!bad.isOpen());
+    }
+
     void serverNowIsNow()
     {
         QDateTime t = db->serverNow();
@@ -146,6 +263,13 @@ private Q_SLOTS:
         ds.post();
         QCOMPARE(db->scalar("SELECT isStop FROM T_Item WHERE ItemID = 'D4'").toString(),
                  QString("n"));
+        // The stored default came back, so editing it finds the row unchanged.
+        QCOMPARE(ds.text("isStop"), QString("n"));
+        ds.edit();
+        ds.setValue("isStop", "y");
+        ds.post();
+        QCOMPARE(db->scalar("SELECT isStop FROM T_Item WHERE ItemID = 'D4'").toString(),
+                 QString("y"));
 
         QVERIFY(ds.locate("ItemID", "B2"));
         ds.edit();
@@ -192,6 +316,88 @@ private Q_SLOTS:
         ds.edit();
         ds.setValue("ItemName", "x");
         QVERIFY_THROWS_EXCEPTION(DbError, ds.post());
+    }
+
+    // Saving a row checks the key and what this station read of the columns it changed,
+    // so another station's change of the same columns is reported, not overwritten.
+    void saveNoticesAnotherStationsChange_data()
+    {
+        QTest::addColumn<QString>("before"); // run before the dataset reads the row
+        QTest::addColumn<QString>("other");  // the other station, while this one edits
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("saves");
+        const QString rename = "UPDATE T_Item SET ItemName = '别的' WHERE ItemID = 'B2'";
+        const QString noName = "UPDATE T_Item SET ItemName = NULL WHERE ItemID = 'B2'";
+        const QString floating = "UPDATE T_Item SET Price = Price + 0.1 + 0.2 WHERE ItemID = 'B2'";
+        const QVariant name = QString("新名");
+        const QVariant price = QVariant::fromValue(Money::fromInt(70));
+        QTest::newRow("same column") << "" << rename << "ItemName" << name << false;
+        QTest::newRow("other column") << ""
+                                      << "UPDATE T_Item SET GroupID = 'G2' WHERE ItemID = 'B2'"
+                                      << "ItemName" << name << true;
+        QTest::newRow("deleted") << ""
+                                 << "DELETE FROM T_Item WHERE ItemID = 'B2'"
+                                 << "ItemName" << name << false;
+        QTest::newRow("null unchanged") << noName << ""
+                                        << "ItemName" << name << true;
+        QTest::newRow("null filled in") << noName << rename << "ItemName" << name << false;
+        QTest::newRow("money unchanged") << floating << ""
+                                         << "Price" << price << true;
+        QTest::newRow("money changed")
+            << floating << "UPDATE T_Item SET Price = Price + 0.0001 WHERE ItemID = 'B2'"
+            << "Price" << price << false;
+    }
+    void saveNoticesAnotherStationsChange()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, other);
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        QFETCH(bool, saves);
+        fill();
+        if (!before.isEmpty())
+            db->exec(before);
+        Db station;
+        station.open(db->settings());
+        Dataset ds(db.get());
+        ds.setUpdateTarget("T_Item", {"ItemID"});
+        ds.open("SELECT * FROM T_Item ORDER BY ItemID");
+        QVERIFY(ds.locate("ItemID", "B2"));
+        ds.edit();
+        ds.setValue(field, value);
+        if (!other.isEmpty())
+            station.exec(other);
+        const QVariant theirs =
+            station.scalar("SELECT " + field + " FROM T_Item WHERE ItemID = 'B2'");
+        if (!saves) {
+            try {
+                ds.post();
+                QFAIL("the save went through");
+            } catch (const DbError& e) {
+                QVERIFY2(e.message().contains("changed or deleted"), qPrintable(e.message()));
+            }
+            QCOMPARE(station.scalar("SELECT " + field + " FROM T_Item WHERE ItemID = 'B2'"),
+                     theirs);
+            return;
+        }
+        ds.post();
+        QCOMPARE(station.scalar("SELECT " + field + " FROM T_Item WHERE ItemID = 'B2'").toString(),
+                 value.metaType() == QMetaType::fromType<Money>()
+                     ? station.scalar("SELECT Price FROM T_Item WHERE ItemID = 'B2'").toString()
+                     : value.toString());
+        if (field == "Price")
+            QCOMPARE(Money::fromVariant(station.scalar("SELECT Price FROM T_Item WHERE ItemID = "
+                                                       "'B2'")),
+                     value.value<Money>());
+        if (other.contains("GroupID"))
+            QCOMPARE(station.scalar("SELECT GroupID FROM T_Item WHERE ItemID = 'B2'").toString(),
+                     QString("G2"));
+        // The saved values are the new originals: a second save goes through.
+        ds.edit();
+        ds.setValue(field, field == "Price" ? QVariant::fromValue(Money::fromString("70.5"))
+                                            : QVariant(QString("再改")));
+        ds.post();
     }
 
     void readOnlyDatasetRefusesToPost()

@@ -169,6 +169,52 @@ private Q_SLOTS:
         QCOMPARE(ds->row(), 0);
         QTRY_COMPARE(grid->currentIndex().row(), 0);
     }
+
+    // Footers are worked out again as rows are read, edited and removed.
+    void footersFollowRows()
+    {
+        Db& db = app->branch();
+        db.exec(QStringLiteral("CREATE TABLE T_GridSum (K VARCHAR(10) NOT NULL PRIMARY KEY,"
+                               " Amount NUMERIC(18,4), Cnt INTEGER)"));
+        for (const auto& [k, a, n] :
+             {std::tuple{"a", "0.1", 1}, std::tuple{"b", "0.2", 2}, std::tuple{"c", "10.005", 3}})
+            db.exec(QStringLiteral("INSERT INTO T_GridSum VALUES (:k, :a, :n)"),
+                    {{QStringLiteral("k"), QString::fromLatin1(k)},
+                     {QStringLiteral("a"), QString::fromLatin1(a)},
+                     {QStringLiteral("n"), n}});
+        Dataset sums(&db);
+        sums.setUpdateTarget(QStringLiteral("T_GridSum"), {QStringLiteral("K")});
+        sums.open(QStringLiteral("SELECT K, Amount, Cnt FROM T_GridSum ORDER BY K"));
+        DbGrid g;
+        g.setDataset(&sums,
+                     {{QStringLiteral("K"), QStringLiteral("键")},
+                      {QStringLiteral("Amount"), QStringLiteral("金额"), GridColumn::Money, false},
+                      {QStringLiteral("Cnt"), QStringLiteral("数量"), GridColumn::Integer}});
+        QVERIFY(!g.footerBar() || g.footerBar()->isHidden());
+        g.setFooter(QStringLiteral("K"), {GridFooter::Count, QStringLiteral("笔数:")});
+        g.setFooter(QStringLiteral("Amount"), {GridFooter::Sum});
+        g.setFooter(QStringLiteral("Cnt"), {GridFooter::Sum});
+        DatasetModel* m = g.datasetModel();
+        QCOMPARE(m->footerText(0), QString("笔数:3"));
+        // Ten-thousandths are kept while adding; SQLite's floating point does not leak.
+        QCOMPARE(m->footerText(1), QString("10.31"));
+        QCOMPARE(m->footerText(2), QString("6"));
+        g.resize(400, 300);
+        g.show();
+        QVERIFY(g.footerBar() && g.footerBar()->isVisible());
+        QVERIFY(g.footerBar()->geometry().top() >= g.viewport()->geometry().bottom());
+
+        int changes = 0;
+        connect(m, &DatasetModel::footersChanged, this, [&] { ++changes; });
+        QVERIFY(m->setData(m->index(0, 1), QStringLiteral("5"), Qt::EditRole));
+        QCOMPARE(m->footerText(1), QString("15.21"));
+        QVERIFY(changes > 0);
+        sums.post();
+        sums.remove();
+        QCOMPARE(m->footerText(0), QString("笔数:2"));
+        QCOMPARE(m->footerText(1), QString("10.21"));
+        QCOMPARE(m->footerText(2), QString("5"));
+    }
 };
 
 KORVANE_TEST_CLASS(TstDbGrid)

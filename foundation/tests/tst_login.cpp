@@ -3,6 +3,7 @@
 #include "services/OperatorPassword.h"
 #include "services/PasswordHash.h"
 #include "ui/CardLogo.h"
+#include "ui/LoginLookup.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 
 using namespace korvane;
@@ -366,6 +368,16 @@ private Q_SLOTS:
         QCOMPARE(login->result(), int(QDialog::Accepted));
     }
 
+    // Both fields show "*" for each character, as the venue's staff are used to.
+    void fieldsMaskedWithStars()
+    {
+        for (QLineEdit* e : {login->EdtCardNo, login->EdtPassWord}) {
+            QCOMPARE(e->echoMode(), QLineEdit::Password);
+            QCOMPARE(e->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, e),
+                     int(u'*'));
+        }
+    }
+
     void lookupErrorKeepsWindowUsable_data()
     {
         QTest::addColumn<QString>("how");
@@ -464,4 +476,80 @@ private Q_SLOTS:
 };
 
 KORVANE_TEST_CLASS(TstLogin)
+
+// The lookup alone, without the window, over the same fixture.
+class TstLoginLookup : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TestApp> app;
+
+private Q_SLOTS:
+    void init()
+    {
+        app = std::make_unique<test::TestApp>();
+        app->start();
+        app->addOperator(QStringLiteral("8001"), QStringLiteral("甲"), QStringLiteral("a1"));
+        app->addOperator(QStringLiteral("8002"), QStringLiteral("乙"), QStringLiteral("b2"), {},
+                         QStringLiteral("8001"));
+        app->addOperator(QStringLiteral("8003"), QStringLiteral("丙"), QStringLiteral("c3"));
+        app->branch().exec(
+            QStringLiteral("UPDATE Sys_Account SET isStop = 'y' WHERE EmployeSN = '8003'"));
+        app->addOperator(QStringLiteral("8004"), QStringLiteral("丁"), QString());
+        app->branch().exec(
+            QStringLiteral("UPDATE Sys_Account SET AuditKaHao = '' WHERE EmployeSN = '8004'"));
+    }
+    void cleanup() { app.reset(); }
+
+    void find_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("who"); // empty: nobody, qryLogin closed
+        QTest::addColumn<int>("candidates");
+        QTest::newRow("staff number") << "8001"
+                                      << "a1"
+                                      << "甲" << 2;
+        QTest::newRow("card number of another") << "8001"
+                                                << "b2"
+                                                << "乙" << 2;
+        QTest::newRow("own staff number") << "8002"
+                                          << "b2"
+                                          << "乙" << 1;
+        QTest::newRow("empty password") << "8004"
+                                        << ""
+                                        << "丁" << 1;
+        QTest::newRow("wrong password") << "8001"
+                                        << "zz"
+                                        << "" << 2;
+        QTest::newRow("no password typed") << "8001"
+                                           << ""
+                                           << "" << 2;
+        QTest::newRow("stopped operator") << "8003"
+                                          << "c3"
+                                          << "" << 0;
+        QTest::newRow("unknown number") << "9999"
+                                        << "a1"
+                                        << "" << 0;
+        QTest::newRow("empty number") << ""
+                                      << ""
+                                      << "" << 0;
+    }
+    void find()
+    {
+        QFETCH(QString, number);
+        QFETCH(QString, password);
+        QFETCH(QString, who);
+        QFETCH(int, candidates);
+        Dataset& qryLogin = app->ctx().pubDm().qryLogin;
+        // A row left from before must not survive a failed lookup.
+        app->loginAs(app->addOperator(QStringLiteral("8009"), QStringLiteral("戊"), "x"));
+        LoginLookup lookup(qryLogin);
+        QCOMPARE(lookup.find(number, password), !who.isEmpty());
+        QCOMPARE(lookup.candidates(), candidates);
+        QCOMPARE(qryLogin.isOpen(), !who.isEmpty());
+        QCOMPARE(app->ctx().operatorName(), who);
+    }
+};
+
+KORVANE_TEST_CLASS(TstLoginLookup)
 #include "tst_login.moc"

@@ -113,26 +113,52 @@ private Q_SLOTS:
         QCOMPARE(MoneyInWords(m), words);
     }
 
-    void timeToMinutes_data()
+    // The one table of "HH:mm" cases: settings, the day start and shift times all read
+    // times of day through normalizeTimeOfDay.
+    void timeOfDay_data()
     {
-        QTest::addColumn<QString>("time");
-        QTest::addColumn<int>("minutes"); // -1: raises
-        QTest::newRow("morning") << "08:30" << 510;
-        QTest::newRow("last minute") << "23:59" << 1439;
-        QTest::newRow("blanks around") << " 08:30 " << 510;
-        QTest::newRow("empty") << "" << 0;
-        QTest::newRow("blank") << "   " << 0;
-        QTest::newRow("one-digit hour") << "8:30" << -1;
-        QTest::newRow("letters") << "ab:cd" << -1;
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("normalized"); // null: rejected
+        QTest::addColumn<int>("minutes");        // of TimeToMinutes; -1: raises
+        QTest::newRow("plain") << "08:30"
+                               << "08:30" << 510;
+        QTest::newRow("midnight") << "00:00"
+                                  << "00:00" << 0;
+        QTest::newRow("last minute") << "23:59"
+                                     << "23:59" << 1439;
+        QTest::newRow("blanks around") << "  06:00 "
+                                       << "06:00" << 360;
+        QTest::newRow("one-digit hour") << "8:30"
+                                        << "08:30" << 510;
+        QTest::newRow("one-digit hour, blanks") << " 6:00"
+                                                << "06:00" << 360;
+        // Blank is "not set": no time of day, but zero minutes for the durations.
+        QTest::newRow("empty") << "" << QString() << 0;
+        QTest::newRow("blank") << "   " << QString() << 0;
+        QTest::newRow("hour 25") << "25:00" << QString() << -1;
+        QTest::newRow("hour 24") << "24:00" << QString() << -1;
+        QTest::newRow("minute 60") << "06:60" << QString() << -1;
+        QTest::newRow("dash") << "06-00" << QString() << -1;
+        QTest::newRow("one-digit minute") << "6:0" << QString() << -1;
+        QTest::newRow("three-digit hour") << "008:30" << QString() << -1;
+        QTest::newRow("seconds") << "06:00:00" << QString() << -1;
+        QTest::newRow("letters") << "ab:cd" << QString() << -1;
+        QTest::newRow("full-width digits") << "０８:３０" << QString() << -1;
+        QTest::newRow("sign") << "+8:30" << QString() << -1;
     }
-    void timeToMinutes()
+    void timeOfDay()
     {
-        QFETCH(QString, time);
+        QFETCH(QString, text);
+        QFETCH(QString, normalized);
         QFETCH(int, minutes);
+        const std::optional<QString> read = normalizeTimeOfDay(text);
+        QCOMPARE(read.has_value(), !normalized.isNull());
+        if (read)
+            QCOMPARE(*read, normalized);
         if (minutes < 0)
-            QVERIFY_THROWS_EXCEPTION(std::invalid_argument, TimeToMinutes(time));
+            QVERIFY_THROWS_EXCEPTION(std::invalid_argument, TimeToMinutes(text));
         else
-            QCOMPARE(TimeToMinutes(time), minutes);
+            QCOMPARE(TimeToMinutes(text), minutes);
     }
 
     void minutesBetween_data()
@@ -148,6 +174,8 @@ private Q_SLOTS:
                                   << "09:30" << 90;
         QTest::newRow("evening to night") << "22:00"
                                           << "02:00" << 240;
+        QTest::newRow("one-digit hour") << "8:30"
+                                        << "10:00" << 90;
     }
     void minutesBetween()
     {

@@ -10,27 +10,6 @@ using namespace korvane;
 class TstShared : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void isValidTime_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("valid");
-        QTest::newRow("08:30") << "08:30" << true;
-        QTest::newRow("8:30") << "8:30" << true;
-        QTest::newRow("seconds") << "23:59:59" << true;
-        QTest::newRow("blanks") << " 06:00 " << true;
-        QTest::newRow("25:00") << "25:00" << false;
-        QTest::newRow("06:60") << "06:60" << false;
-        QTest::newRow("dash") << "06-00" << false;
-        QTest::newRow("empty") << "" << false;
-        QTest::newRow("text") << "noon" << false;
-    }
-    void isValidTime()
-    {
-        QFETCH(QString, text);
-        QFETCH(bool, valid);
-        QCOMPARE(IsValidTime(text), valid);
-    }
-
     void machineNameKeysPerMachineRows()
     {
         const QString name = GetMachineName();

@@ -1,7 +1,7 @@
 #include "CardLogo.h"
 
 #include "BaseWindowParts.h"
-#include "services/OperatorPassword.h"
+#include "LoginLookup.h"
 
 #include <QButtonGroup>
 #include <QFormLayout>
@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -29,12 +30,25 @@ bool isEnterKey(const QEvent* event)
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-QLineEdit* maskedField(QWidget* parent, const QString& name)
+// Masks with "*". A style sheet would do the same but builds a style-sheet style, which
+// costs the login a noticeable part of its start.
+class StarMaskStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return u'*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+QLineEdit* maskedField(QWidget* parent, const QString& name, QStyle* maskStyle)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
+    e->setStyle(maskStyle);
     e->setEchoMode(QLineEdit::Password);
-    e->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
     e->setAttribute(Qt::WA_InputMethodEnabled, false);
     return e;
 }
@@ -55,8 +69,10 @@ TFrmCardLogo::TFrmCardLogo(AppContext& ctx, QWidget* parent) : TFrmPub_UntLogoFo
     SoftLogoImg->setFixedSize(360, 120);
     SoftLogoImg->setAlignment(Qt::AlignCenter);
 
-    EdtCardNo = maskedField(this, QStringLiteral("EdtCardNo"));
-    EdtPassWord = maskedField(this, QStringLiteral("EdtPassWord"));
+    auto* maskStyle = new StarMaskStyle;
+    maskStyle->setParent(this);
+    EdtCardNo = maskedField(this, QStringLiteral("EdtCardNo"), maskStyle);
+    EdtPassWord = maskedField(this, QStringLiteral("EdtPassWord"), maskStyle);
     EdtCardNo->installEventFilter(this);
     EdtPassWord->installEventFilter(this);
     auto* fields = new QFormLayout;
@@ -138,26 +154,10 @@ void TFrmCardLogo::showLogo()
 
 bool TFrmCardLogo::SetUser()
 {
-    Dataset& op = ctx().pubDm().qryLogin;
-    op.close();
-    m_candidates = 0;
-    // Card numbers may be stored empty; an empty number must not reach them.
-    if (EdtCardNo->text().isEmpty())
-        return false;
-    op.open(QStringLiteral("SELECT A.*, B.HotelName, B.HotelHpCode FROM Sys_Account A"
-                           " LEFT JOIN HR_Corp B ON B.HotelID = A.HotelID"
-                           " WHERE (A.EmployeSN = :no OR A.AuditKaHao = :no) AND A.isStop = 'n'"
-                           " ORDER BY A.OpLsh"),
-            {{QStringLiteral("no"), EdtCardNo->text()}});
-    m_candidates = op.rowCount();
-    for (int r = 0; r < op.rowCount(); ++r) {
-        op.setRow(r);
-        if (CheckOperatorPassword(*op.db(), op, EdtPassWord->text()))
-            return true;
-    }
-    // Nobody logged in: no stranger's row may look like the current operator.
-    op.close();
-    return false;
+    LoginLookup lookup(ctx().pubDm().qryLogin);
+    const bool found = lookup.find(EdtCardNo->text(), EdtPassWord->text());
+    m_candidates = lookup.candidates();
+    return found;
 }
 
 void TFrmCardLogo::Confirm()

@@ -23,8 +23,8 @@ public:
     QWidget* btnInputControl = nullptr;
     QPushButton* BtnExit = nullptr;
 
-    // Looks the operator up from the two fields; true leaves qryLogin on the operator's
-    // row, false leaves it closed.
+    // Looks the operator up from the two fields (LoginLookup); true leaves qryLogin on the
+    // operator's row, false leaves it closed.
     bool SetUser();
     int LoginTriesLeft() const { return ctx().loginTriesLeft(); }
 

@@ -1,6 +1,8 @@
 #include "DbGrid.h"
 
 #include <QHeaderView>
+#include <QPainter>
+#include <QScrollBar>
 
 namespace korvane {
 
@@ -38,6 +40,47 @@ private:
     const DbGrid::ErrorHandler& m_onError;
 };
 
+// The footer bar under the rows: each column's footer text in that column's place,
+// following the header as columns are resized or scrolled.
+class DbGridFooter : public QWidget {
+public:
+    explicit DbGridFooter(DbGrid* grid) : QWidget(grid), m_grid(grid)
+    {
+        setObjectName(QStringLiteral("footer"));
+        setAutoFillBackground(true);
+        setBackgroundRole(QPalette::Button);
+    }
+    int barHeight() const { return fontMetrics().height() + 10; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        DatasetModel* model = m_grid->datasetModel();
+        if (!model)
+            return;
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawLine(0, 0, width(), 0);
+        p.setPen(palette().color(QPalette::ButtonText));
+        QHeaderView* header = m_grid->horizontalHeader();
+        const int offset = m_grid->viewport()->x() - x();
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const QString text = model->footerText(c);
+            if (text.isEmpty() || header->isSectionHidden(c))
+                continue;
+            const QRect r(offset + header->sectionViewportPosition(c) + 4, 0,
+                          header->sectionSize(c) - 8, height());
+            const GridColumn::Kind kind = model->columns()[c].kind;
+            const bool figure =
+                model->footer(c).kind != GridFooter::Caption && kind != GridColumn::Check;
+            p.drawText(r, Qt::AlignVCenter | (figure ? Qt::AlignRight : Qt::AlignLeft), text);
+        }
+    }
+
+private:
+    DbGrid* m_grid;
+};
+
 } // namespace
 
 DbGrid::DbGrid(QWidget* parent) : QTableView(parent)
@@ -66,12 +109,61 @@ void DbGrid::setDataset(Dataset* dataset, QList<GridColumn> columns)
         return;
     m_model = new DbGridModel(dataset, std::move(columns), m_validator, m_onError, this);
     setModel(m_model);
+    connect(m_model, &DatasetModel::footersChanged, this, [this] {
+        updateGeometries();
+        if (m_footer)
+            m_footer->update();
+    });
     connect(m_model, &QAbstractItemModel::modelReset, this, &DbGrid::followDataset);
     m_links << connect(dataset, &Dataset::rowChanged, this, &DbGrid::followDataset);
     // A window's datasets may die before its child widgets.
     m_links << connect(dataset, &QObject::destroyed, this, [this] { setDataset(nullptr); });
     showSortIndicator();
     followDataset();
+}
+
+void DbGrid::setFooter(const QString& field, GridFooter footer)
+{
+    if (m_model)
+        m_model->setFooter(field, footer);
+}
+
+void DbGrid::updateGeometries()
+{
+    // Setting the margins below lays the viewport out again, which comes back here.
+    if (m_placingFooter)
+        return;
+    QTableView::updateGeometries();
+    const bool show = m_model && m_model->hasFooters();
+    if (!show) {
+        if (m_footer)
+            m_footer->hide();
+        return;
+    }
+    if (!m_footer) {
+        m_footer = new DbGridFooter(this);
+        connect(horizontalHeader(), &QHeaderView::sectionResized, m_footer,
+                qOverload<>(&QWidget::update));
+        connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_footer,
+                qOverload<>(&QWidget::update));
+    }
+    auto* bar = static_cast<DbGridFooter*>(m_footer);
+    const int h = bar->barHeight();
+    const QMargins m = viewportMargins();
+    m_placingFooter = true;
+    if (m.bottom() != h)
+        setViewportMargins(m.left(), m.top(), m.right(), h);
+    // The rows are scrolled by pixels, so the range can be set from the smaller viewport.
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalScrollBar()->setRange(0,
+                                  std::max(0, verticalHeader()->length() - viewport()->height()));
+    verticalScrollBar()->setPageStep(viewport()->height());
+    m_placingFooter = false;
+    const QRect vp = viewport()->geometry();
+    m_footer->setGeometry(frameWidth(), vp.bottom() + 1, width() - 2 * frameWidth(), h);
+    m_footer->show();
+    m_footer->raise();
+    m_footer->update();
 }
 
 Dataset* DbGrid::dataset() const

@@ -1,6 +1,7 @@
 // A table view bound to a Dataset: the view's current row and the dataset's row follow
 // each other, a header click cycles the sort (ascending, descending, none), and edits
 // and check boxes write into the dataset, which enters edit state as a bound grid does.
+// Footers set on the model show in a bar under the rows, each under its column.
 #pragma once
 
 #include "db/DatasetModel.h"
@@ -29,8 +30,13 @@ public:
     void setCellValidator(CellValidator validator) { m_validator = std::move(validator); }
     void setErrorHandler(ErrorHandler handler) { m_onError = std::move(handler); }
 
+    // Shorthand for the model's footers; the bar shows while any footer is set.
+    void setFooter(const QString& field, GridFooter footer);
+    QWidget* footerBar() const { return m_footer; }
+
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void updateGeometries() override;
 
 private:
     void followDataset();
@@ -42,6 +48,8 @@ private:
     CellValidator m_validator;
     ErrorHandler m_onError;
     bool m_syncing = false;
+    QWidget* m_footer = nullptr;
+    bool m_placingFooter = false;
 };
 
 } // namespace korvane

@@ -1,14 +1,14 @@
 // Frame of the staff, attendance and payroll list windows: the list frame plus a tree of
-// the operator's branch, its sub-branches and their departments. Each node carries its
-// key in Qt::UserRole: a branch's HotelID followed by "Corp", a department's
-// DepartmentSN; descendants filter their lists by the key of the selected node.
+// the operator's branch, its sub-branches and their departments (CorpDepartmentTree).
+// Each node carries its key in Qt::UserRole: a branch's HotelID followed by "Corp", a
+// department's DepartmentSN; descendants filter their lists by the key of the selected
+// node.
 #pragma once
 
 #include "RightMain.h"
 
 class QGroupBox;
 class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace korvane {
 
@@ -29,15 +29,7 @@ public:
 
 protected:
     void FormShow() override;
-    void AddDepartmentNodes(QTreeWidgetItem* parent, const QString& hotelId);
     virtual void ShowHrQueryDialog(const QString& pageKey) {}
-
-    Dataset qryCorp, qryCorpOne, qryCorpTwo;
-    Dataset qryBm, qryBmOne, qryBmTwo;
-
-private:
-    void openChildCorps(Dataset& query, const QString& parentId);
-    void openChildDepartments(Dataset& query, const QString& hotelId, const QString& parentSn);
 };
 
 } // namespace korvane

@@ -1,7 +1,8 @@
 #include "MessageBoxPrompt.h"
 
 #include <QApplication>
-#include <QMessageBox>
+#include <QGridLayout>
+#include <QSpacerItem>
 
 namespace korvane {
 
@@ -22,12 +23,27 @@ static QMessageBox::Icon messageBoxIcon(Prompt::Icon icon)
     return QMessageBox::NoIcon;
 }
 
+std::unique_ptr<QMessageBox> makeMessageBox(const QString& text, Prompt::Icon icon,
+                                            QMessageBox::StandardButtons buttons, QWidget* parent)
+{
+    auto box =
+        std::make_unique<QMessageBox>(messageBoxIcon(icon), Prompt::title(), text, buttons, parent);
+    // A short text with Chinese buttons makes a box narrower than its title bar needs; the
+    // window manager would cut the title. Room for the title, the window's icon and its
+    // close button; QMessageBox keeps no minimum width of its own, so a spacer holds it.
+    const int titleWidth = box->fontMetrics().horizontalAdvance(Prompt::title());
+    const int minWidth = titleWidth + 160;
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+        grid->addItem(new QSpacerItem(minWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
+    return box;
+}
+
 static int runMessageBox(const QString& text, Prompt::Icon icon,
                          QMessageBox::StandardButtons buttons)
 {
-    QMessageBox box(messageBoxIcon(icon), Prompt::title(), text, buttons,
-                    QApplication::activeWindow());
-    return box.exec();
+    return makeMessageBox(text, icon, buttons, QApplication::activeWindow())->exec();
 }
 
 void MessageBoxPrompt::show(const QString& text, Icon icon)

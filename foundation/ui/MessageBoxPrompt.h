@@ -3,7 +3,16 @@
 
 #include "app/Prompt.h"
 
+#include <QMessageBox>
+#include <memory>
+
 namespace korvane {
+
+// The box the prompt shows, not yet run: title "提示", the standard buttons (in Chinese
+// once installQtTranslations ran), and at least as wide as a title bar that shows the
+// whole title next to its window buttons.
+std::unique_ptr<QMessageBox> makeMessageBox(const QString& text, Prompt::Icon icon,
+                                            QMessageBox::StandardButtons buttons, QWidget* parent);
 
 class MessageBoxPrompt : public Prompt {
 public:

@@ -31,3 +31,8 @@ INSERT INTO CY_Config (MokuanID, DayStartTime, DayEndTime) VALUES ('KF', '06:00'
 
 -- The venue name is filled in when the venue is set up.
 INSERT INTO Sys_System (MokuanID, HotelName) VALUES ('CY', '');
+
+-- Cashier shifts of the spa, so the desks can log in on a shift from the first day.
+INSERT INTO Sys_BanCi (BanCiID, HotelID, MokuanID, BanCiName, StartTime, EndTime, ShowOrder) VALUES ('060000000', '', 'SN', '早班', '06:00', '14:00', 1);
+INSERT INTO Sys_BanCi (BanCiID, HotelID, MokuanID, BanCiName, StartTime, EndTime, ShowOrder) VALUES ('140000000', '', 'SN', '中班', '14:00', '22:00', 2);
+INSERT INTO Sys_BanCi (BanCiID, HotelID, MokuanID, BanCiName, StartTime, EndTime, ShowOrder) VALUES ('220000000', '', 'SN', '晚班', '22:00', '06:00', 3);

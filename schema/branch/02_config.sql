@@ -268,3 +268,86 @@ CREATE TABLE Sys_BuziType (
     isStop CHAR(1) DEFAULT 'n',
     ShowOrder INTEGER DEFAULT 0
 );
+
+-- Reasons offered when an item or bill is cancelled, and when an item is given away.
+CREATE TABLE Sys_CanReason (
+    -- two characters for the handhelds; the base-lists window issues a time key
+    ReasonID VARCHAR(32) NOT NULL PRIMARY KEY,
+    cancelReason VARCHAR(100) DEFAULT '',
+    MokuanID VARCHAR(10) DEFAULT 'SN',
+    isBackup CHAR(1) DEFAULT 'n',
+    isTransfer CHAR(1) DEFAULT 'n'
+);
+
+CREATE TABLE Sys_GiveReason (
+    GiveReasonID VARCHAR(32) NOT NULL PRIMARY KEY,
+    GiveReasonName VARCHAR(100) DEFAULT '',
+    MokuanID VARCHAR(10) DEFAULT 'SN',
+    isBackup CHAR(1) DEFAULT 'n',
+    isTransfer CHAR(1) DEFAULT 'n'
+);
+
+-- Room, table and bed types (the handhelds need two-character codes).
+CREATE TABLE CY_DiningRoom (
+    DiningRoomSN VARCHAR(32) NOT NULL PRIMARY KEY,
+    DiningRoomName VARCHAR(64) DEFAULT '',
+    ShowOrder INTEGER DEFAULT 1,
+    MokuanID VARCHAR(32) DEFAULT 'SN'
+);
+CREATE INDEX CY_DiningRoom_Order ON CY_DiningRoom (ShowOrder, DiningRoomSN);
+
+-- Preparation-note groups and the public notes of each group.
+CREATE TABLE CY_DishMemoType (
+    DishMemoTypeID VARCHAR(32) NOT NULL PRIMARY KEY,
+    DishMemoTypeName VARCHAR(64) DEFAULT ''
+);
+
+CREATE TABLE CY_DishMemo (
+    DishMemoSN VARCHAR(32) NOT NULL PRIMARY KEY,
+    DishMemo VARCHAR(100) DEFAULT '',
+    DishMemoTypeID VARCHAR(32) DEFAULT '',
+    -- 'y' offered for every item; an item's own notes carry its DishSN and kind
+    isPublic CHAR(1) DEFAULT 'y',
+    DishSN VARCHAR(32) DEFAULT '',
+    DishTypeFlag VARCHAR(10) DEFAULT '',
+    isMoney CHAR(1) DEFAULT 'n',
+    Price NUMERIC(18,4) DEFAULT 0,
+    isAgio CHAR(1) DEFAULT 'n',
+    AgioRate NUMERIC(18,4) DEFAULT 1,
+    LowerAgioRate NUMERIC(18,4) DEFAULT 0,
+    ChengBen NUMERIC(18,4) DEFAULT 0
+);
+CREATE INDEX CY_DishMemo_Type ON CY_DishMemo (DishMemoTypeID, isPublic, DishMemoSN);
+
+-- Hand-tag types; the front desk shows one button per type.
+CREATE TABLE SN_HandType (
+    HandTypeID VARCHAR(32) NOT NULL PRIMARY KEY,
+    HandTypeName VARCHAR(64) DEFAULT ''
+);
+
+-- Cashier shifts per module; times "HH:mm".
+CREATE TABLE Sys_BanCi (
+    BanCiID VARCHAR(32) NOT NULL PRIMARY KEY,
+    HotelID VARCHAR(32) DEFAULT '',
+    MokuanID VARCHAR(32) DEFAULT 'SN',
+    BanCiName VARCHAR(64) DEFAULT '',
+    StartTime VARCHAR(5) DEFAULT '',
+    EndTime VARCHAR(5) DEFAULT '',
+    ShowOrder INTEGER DEFAULT 1,
+    isTransfer CHAR(1) DEFAULT 'n',
+    isBackup CHAR(1) DEFAULT 'n'
+);
+CREATE INDEX Sys_BanCi_Module ON Sys_BanCi (MokuanID, ShowOrder, BanCiID);
+
+-- Lounge areas and the places in them where food is served.
+CREATE TABLE SN_ClientPlaceType (
+    PlaceTypeCode VARCHAR(32) NOT NULL PRIMARY KEY,
+    PlaceTypeName VARCHAR(64) DEFAULT ''
+);
+
+CREATE TABLE SN_ClientPlace (
+    PlaceID {{AUTO_ID}},
+    PlaceTypeCode VARCHAR(32) NOT NULL,
+    PlaceName VARCHAR(64) DEFAULT ''
+);
+CREATE INDEX SN_ClientPlace_Type ON SN_ClientPlace (PlaceTypeCode, PlaceName);

@@ -108,3 +108,111 @@ CREATE TABLE CY_LocalConfig (
 
     PRIMARY KEY (CurPosName, MokuanID)
 );
+
+-- Hand-tag bills: one row per tag and visit; the tags of one party share KTSN. Every
+-- station reads and writes these rows (ordering and the counters lock them, checkout
+-- settles them, the ticket office keeps its tickets in the same form).
+CREATE TABLE CY_OpenDisk (
+    -- party bill number ("KP" + yymmdd + serial); the temporary "LS" serial while pending
+    KTSN VARCHAR(32) NOT NULL,
+    -- the tag's own bill key
+    YKSN VARCHAR(32) NOT NULL PRIMARY KEY,
+    -- hand-tag number, name, sensor-card code, tag type and sex
+    RoomDetailSN VARCHAR(32) NOT NULL,
+    RoomDetailName VARCHAR(64) DEFAULT '',
+    HandCardCode VARCHAR(64) DEFAULT '',
+    DiningRoomSN VARCHAR(32) DEFAULT '',
+    HandSex VARCHAR(32) DEFAULT '',
+    -- '10' pending, '3' or '8' open, '4' settled, '6' empty tag
+    Status VARCHAR(4) NOT NULL DEFAULT '10',
+    OpenDate VARCHAR(10) DEFAULT '',
+    OpenTime VARCHAR(5) DEFAULT '',
+    OrderDay VARCHAR(10) DEFAULT '',
+    OrderTime VARCHAR(5) DEFAULT '',
+    RealDate VARCHAR(10) DEFAULT '',
+    LastEatDate VARCHAR(10) DEFAULT '',
+    LastEatTime VARCHAR(5) DEFAULT '',
+    CheckoutDate VARCHAR(10) DEFAULT '',
+    RiceMarketName VARCHAR(32) DEFAULT '',
+    Operator VARCHAR(50) DEFAULT '',
+    OpenRoomer VARCHAR(50) DEFAULT '',
+    -- salesman
+    Deliver VARCHAR(50) DEFAULT '',
+    DeliverTime VARCHAR(19) DEFAULT '',
+    Memo VARCHAR(200) DEFAULT '',
+    Phone VARCHAR(50) DEFAULT '',
+    -- the ticket office keeps its ticket kind here
+    DishCardSn VARCHAR(32) DEFAULT '',
+    LeaveDateTime VARCHAR(19) DEFAULT '',
+    KeyAuditOperator VARCHAR(50) DEFAULT '',
+    -- remark; a change of tag names the old tag here
+    KeyAuditMemo VARCHAR(200) DEFAULT '',
+    -- guest name, the picked client's code and kind
+    Linkman VARCHAR(50) DEFAULT '',
+    MemberCode VARCHAR(32) DEFAULT '',
+    CardGroupID VARCHAR(20) DEFAULT 'IdCard',
+    CardFaceID VARCHAR(32) DEFAULT '',
+    CardCreateDate VARCHAR(10) DEFAULT '',
+    CardLimitDate VARCHAR(10) DEFAULT '',
+    PrvRealDate VARCHAR(10) DEFAULT '',
+    CardValue NUMERIC(18,4) DEFAULT 0,
+    CardJiFen NUMERIC(18,4) DEFAULT 0,
+    -- guest source and guest type (names)
+    CardTypeID VARCHAR(100) DEFAULT '',
+    CardTypeName VARCHAR(100) DEFAULT '',
+    -- bill kind: 'QD', 'SK', 'TT', 'TS'
+    isInphase VARCHAR(4) DEFAULT 'SK',
+    -- bound admission item and its kind NOR, WAT, SET, TIM
+    isBindItem VARCHAR(2) DEFAULT 'n',
+    BindItemID VARCHAR(32) DEFAULT '',
+    BindItemName VARCHAR(100) DEFAULT '',
+    BindItemTypeFlag VARCHAR(10) DEFAULT 'NOR',
+    DepositaMoney NUMERIC(18,4) DEFAULT 0,
+    PersonNum INTEGER DEFAULT 1,
+    RoomMoney NUMERIC(18,4) DEFAULT 0,
+    LowerMoney NUMERIC(18,4) DEFAULT 0,
+    ServerAgioRate NUMERIC(18,4) DEFAULT 0,
+    -- ticked: takes part in the next confirmation
+    isShengxiao CHAR(1) DEFAULT 'y',
+    -- soft lock of a station ordering on or settling the bill
+    isLock CHAR(1) DEFAULT 'n',
+    -- the station holding the soft lock and since when ("yyyy-mm-dd HH:mm:ss")
+    LockPosName VARCHAR(64) DEFAULT '',
+    LockDateTime VARCHAR(19) DEFAULT '',
+    -- finance lock of the cashier
+    IsToGo CHAR(1) DEFAULT 'n',
+    isAddDisk CHAR(1) DEFAULT 'n',
+    IsSnack CHAR(1) DEFAULT 'n',
+    isMulKTSN CHAR(1) DEFAULT 'n',
+    isLeaveHand CHAR(1) DEFAULT 'n',
+    isHideBill VARCHAR(4) DEFAULT 'n',
+    isCancel CHAR(1) DEFAULT 'n',
+    isCheckout CHAR(1) DEFAULT 'n',
+    HotelID VARCHAR(32) DEFAULT '',
+    MokuanID VARCHAR(10) DEFAULT 'SN',
+    CurPosName VARCHAR(64) DEFAULT '',
+    isBackup CHAR(1) DEFAULT 'n',
+    isTransfer CHAR(1) DEFAULT 'n'
+);
+-- The desks look a tag up by number or card code among the live rows, and a party by KTSN.
+CREATE INDEX CY_OpenDisk_Tag ON CY_OpenDisk (RoomDetailSN, MokuanID, isCancel, isCheckout, Status);
+CREATE INDEX CY_OpenDisk_Card ON CY_OpenDisk (HandCardCode, MokuanID, isCancel, isCheckout);
+CREATE INDEX CY_OpenDisk_KTSN ON CY_OpenDisk (KTSN, RoomDetailSN);
+CREATE INDEX CY_OpenDisk_Status ON CY_OpenDisk (Status, MokuanID, isCancel, isCheckout);
+
+-- Room power requests for the room-power controller program, which marks ChuLiFlag once
+-- it has switched; the desks only append rows.
+CREATE TABLE QP_DkxControl (
+    ControlID {{AUTO_ID}},
+    RoomCode VARCHAR(32) NOT NULL,
+    -- 'OPEN' or 'CLOSE'
+    SwitchFlag VARCHAR(10) NOT NULL,
+    OpRealDate VARCHAR(10) NOT NULL,
+    OpRealTime VARCHAR(5) NOT NULL,
+    ChuLiFlag CHAR(1) DEFAULT 'n',
+    isTransfer CHAR(1) DEFAULT 'n'
+);
+CREATE INDEX QP_DkxControl_Pending ON QP_DkxControl (ChuLiFlag, OpRealDate, OpRealTime, ControlID);
+-- A tag is open on one bill only, even when two desks confirm it in the same instant.
+CREATE UNIQUE INDEX CY_OpenDisk_OpenTag ON CY_OpenDisk (RoomDetailSN)
+    WHERE MokuanID = 'SN' AND isCancel = 'n' AND isCheckout = 'n' AND Status IN ('3', '8');

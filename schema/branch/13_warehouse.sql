@@ -98,3 +98,184 @@ CREATE TABLE CK_GoodsChangeDetail (
 );
 CREATE INDEX CK_GoodsChangeDetail_BillID ON CK_GoodsChangeDetail (BillID, ShowOrder);
 CREATE INDEX CK_GoodsChangeDetail_GoodsID ON CK_GoodsChangeDetail (GoodsID);
+
+-- Goods types; four digits a level (4, 8, 12 or 16 characters), a child's code is its
+-- parent's plus four digits. "0000" roots the bar-goods types sold at the desks.
+CREATE TABLE CK_GoodsType (
+    GoodsTypeID VARCHAR(16) NOT NULL PRIMARY KEY,
+    GoodsTypeName VARCHAR(50) NOT NULL,
+    HpHlpCode VARCHAR(20) DEFAULT '',
+    -- 'CK' warehouse goods type, 'YJL' bar-goods type
+    TypeFlag VARCHAR(10) DEFAULT 'CK',
+    isSystem CHAR(1) DEFAULT 'n',
+    isStop CHAR(1) DEFAULT 'n',
+    -- display order of the bar-goods types
+    ShowOrder INTEGER DEFAULT 0,
+    isTransfer CHAR(1) DEFAULT 'n',
+    isBackup CHAR(1) DEFAULT 'n'
+);
+
+-- The goods catalogue, warehouse goods and bar goods alike, with the book stock over all
+-- warehouses.
+CREATE TABLE CK_Goods (
+    GoodsID VARCHAR(32) NOT NULL PRIMARY KEY,
+    GoodsName VARCHAR(100) NOT NULL,
+    GoodsTypeID VARCHAR(16) DEFAULT '',
+    GoodsTypeName VARCHAR(50) DEFAULT '',
+    -- unit names (Sys_Unit.UnitName), not ids
+    UnitID VARCHAR(20) DEFAULT '',
+    InUnitID VARCHAR(20) DEFAULT '',
+    -- stock units in one purchase unit
+    InToKcBL NUMERIC(18,4) DEFAULT 1,
+    pinyinma VARCHAR(50) DEFAULT '',
+    Price NUMERIC(18,4) DEFAULT 0,
+    ChengBen NUMERIC(18,4) DEFAULT 0,
+    LowerNumber NUMERIC(18,4) DEFAULT 0,
+    HighNumber NUMERIC(18,4) DEFAULT 0,
+    RealNumber NUMERIC(18,4) DEFAULT 0,
+    SumMoney NUMERIC(18,4) DEFAULT 0,
+    NowAvgPrice NUMERIC(18,4) DEFAULT 0,
+    NowBuyPrice NUMERIC(18,4) DEFAULT 0,
+    NowSalePrice NUMERIC(18,4) DEFAULT 0,
+    SaleSumMoney NUMERIC(18,4) DEFAULT 0,
+    HighPrice NUMERIC(18,4) DEFAULT 0,
+    LowerPrice NUMERIC(18,4) DEFAULT 0,
+    -- shelf life in days, 0 never expires
+    UsefulLife INTEGER DEFAULT 0,
+    -- 0 <= WasteRate < 1
+    WasteRate NUMERIC(18,4) DEFAULT 0,
+    isStop CHAR(1) DEFAULT 'n',
+    Memo VARCHAR(200) DEFAULT '',
+    GoodsImg {{BLOB}},
+    isWater CHAR(1) DEFAULT 'n',
+    isZdControl CHAR(1) DEFAULT 'y',
+    isChainShop CHAR(1) DEFAULT 'y',
+    isCanCleft CHAR(1) DEFAULT 'n',
+    isGoodsCleft CHAR(1) DEFAULT 'n',
+    isHalfGoods CHAR(1) DEFAULT 'n',
+    Specs VARCHAR(100) DEFAULT '',
+    isShowImg CHAR(1) DEFAULT 'n',
+    isInSN CHAR(1) DEFAULT 'n',
+    isInMZ CHAR(1) DEFAULT 'n',
+    isInCY CHAR(1) DEFAULT 'n',
+    isInHT CHAR(1) DEFAULT 'n',
+    isInYH CHAR(1) DEFAULT 'n',
+    isInQP CHAR(1) DEFAULT 'n',
+    isInJSF CHAR(1) DEFAULT 'n',
+    isInXMB CHAR(1) DEFAULT 'n',
+    isInDT CHAR(1) DEFAULT 'n',
+    isInKF CHAR(1) DEFAULT 'n',
+    isInMR CHAR(1) DEFAULT 'n',
+    isTransfer CHAR(1) DEFAULT 'n',
+    isBackup CHAR(1) DEFAULT 'n'
+);
+CREATE INDEX CK_Goods_Type ON CK_Goods (GoodsTypeID, GoodsID);
+
+-- Warehouses; three digits a level (3, 6 or 9 characters). Production departments keep
+-- their stock in a warehouse row carrying the department's code.
+CREATE TABLE CK_Warehouse (
+    WarehouseID VARCHAR(32) NOT NULL PRIMARY KEY,
+    WarehouseName VARCHAR(50) NOT NULL,
+    Place VARCHAR(200) DEFAULT '',
+    CkHlpCode VARCHAR(20) DEFAULT '',
+    HotelID VARCHAR(32) DEFAULT '',
+    isStop CHAR(1) DEFAULT 'n',
+    isSystem CHAR(1) DEFAULT 'n',
+    isProducePartCK CHAR(1) DEFAULT 'n',
+    isPosWater CHAR(1) DEFAULT 'n',
+    isTransfer CHAR(1) DEFAULT 'n',
+    isBackup CHAR(1) DEFAULT 'n'
+);
+CREATE INDEX CK_Warehouse_Hotel ON CK_Warehouse (HotelID, WarehouseID);
+
+-- Stock per goods and warehouse (or production department); may go negative.
+CREATE TABLE CK_GoodsStockByWarehouse (
+    GoodsID VARCHAR(32) NOT NULL,
+    WarehouseID VARCHAR(32) NOT NULL,
+    RealNumber NUMERIC(18,4) DEFAULT 0,
+    PRIMARY KEY (GoodsID, WarehouseID)
+);
+CREATE INDEX CK_GoodsStockByWarehouse_Wh ON CK_GoodsStockByWarehouse (WarehouseID, GoodsID);
+
+-- Provider price lists: the agreed purchase prices of a provider for a validity period.
+CREATE TABLE CK_ProviderPrice (
+    BillID VARCHAR(50) NOT NULL PRIMARY KEY,
+    HotelID VARCHAR(32) DEFAULT '',
+    HotelName VARCHAR(100) DEFAULT '',
+    ProviderID VARCHAR(64) DEFAULT '',
+    ProviderName VARCHAR(100) DEFAULT '',
+    StartDate VARCHAR(10) DEFAULT '',
+    EndDate VARCHAR(10) DEFAULT '',
+    CreateDate VARCHAR(10) DEFAULT '',
+    CreateTime VARCHAR(8) DEFAULT '',
+    Operator VARCHAR(50) DEFAULT '',
+    BzOperator VARCHAR(50) DEFAULT '',
+    YsBillID VARCHAR(50) DEFAULT '',
+    memo VARCHAR(200) DEFAULT '',
+    isStop CHAR(1) DEFAULT 'n',
+    isTransfer CHAR(1) DEFAULT 'n'
+);
+CREATE INDEX CK_ProviderPrice_Provider ON CK_ProviderPrice (ProviderID, StartDate, EndDate);
+
+CREATE TABLE CK_ProviderPriceDetail (
+    ShowOrder {{AUTO_ID}},
+    BillID VARCHAR(50) NOT NULL,
+    GoodsID VARCHAR(32) DEFAULT '',
+    GoodsName VARCHAR(100) DEFAULT '',
+    GoodsTypeID VARCHAR(16) DEFAULT '',
+    InUnitID VARCHAR(20) DEFAULT '',
+    InPrice NUMERIC(18,4) DEFAULT 0,
+    LowInNumber NUMERIC(18,4) DEFAULT 0,
+    LowInMoney NUMERIC(18,4) DEFAULT 0,
+    PreInPrice NUMERIC(18,4) DEFAULT 0,
+    PreLowInNumber NUMERIC(18,4) DEFAULT 0,
+    PreLowInMoney NUMERIC(18,4) DEFAULT 0
+);
+CREATE INDEX CK_ProviderPriceDetail_BillID ON CK_ProviderPriceDetail (BillID, ShowOrder);
+
+-- Conversion between a goods unit and a recipe unit (recipe units in one goods unit).
+CREATE TABLE Sys_UnitTransform (
+    KeyID VARCHAR(32) NOT NULL PRIMARY KEY,
+    LargeUnitID VARCHAR(32) DEFAULT '',
+    LargeUnitName VARCHAR(20) DEFAULT '',
+    SmallUnitID VARCHAR(32) DEFAULT '',
+    SmallUnitName VARCHAR(20) DEFAULT '',
+    TransformNumber NUMERIC(18,4) DEFAULT 1,
+    isTransfer CHAR(1) DEFAULT 'n'
+);
+
+-- Daily movement log: one row per goods, warehouse, kind, day and transfer mark, summing
+-- the day's movements of that key.
+CREATE TABLE CK_GoodsChangeLog (
+    GoodsID VARCHAR(32) NOT NULL,
+    WarehouseID VARCHAR(32) NOT NULL,
+    BillType VARCHAR(10) NOT NULL,
+    CreateDate VARCHAR(10) NOT NULL,
+    -- 'y' transfers, replenishments and production requisitions; 'n' all others
+    isDbOrNlDbOrPd CHAR(1) NOT NULL DEFAULT 'n',
+    InNumber NUMERIC(18,4) DEFAULT 0,
+    InMoney NUMERIC(18,4) DEFAULT 0,
+    OutNumber NUMERIC(18,4) DEFAULT 0,
+    OutMoney NUMERIC(18,4) DEFAULT 0,
+    RealNumber NUMERIC(18,4) DEFAULT 0,
+    RealMoney NUMERIC(18,4) DEFAULT 0,
+    isTransfer CHAR(1) DEFAULT 'n',
+    isBackup CHAR(1) DEFAULT 'n',
+    PRIMARY KEY (GoodsID, WarehouseID, BillType, CreateDate, isDbOrNlDbOrPd)
+);
+CREATE INDEX CK_GoodsChangeLog_Date ON CK_GoodsChangeLog (CreateDate, BillType);
+
+-- Pairs of goods (a goods and the goods it is split into).
+CREATE TABLE CK_GoodsCleft (
+    SelfGoodsID VARCHAR(32) NOT NULL,
+    GoodsID VARCHAR(32) NOT NULL,
+    PRIMARY KEY (SelfGoodsID, GoodsID)
+);
+CREATE INDEX CK_GoodsCleft_Goods ON CK_GoodsCleft (GoodsID);
+
+-- Provider types.
+CREATE TABLE CK_ProviderType (
+    ProviderTypeID VARCHAR(32) NOT NULL PRIMARY KEY,
+    ProviderTypeName VARCHAR(50) DEFAULT '',
+    isTransfer CHAR(1) DEFAULT 'n'
+);

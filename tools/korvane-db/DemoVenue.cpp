@@ -1,8 +1,13 @@
 #include "VenueInit.h"
 
+#include "app/IniFile.h"
+#include "backoffice/config/ItemDemo.h"
+#include "backoffice/config/VenueDemo.h"
 #include "services/Operators.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QImage>
 #include <QLinearGradient>
@@ -51,6 +56,478 @@ void addDepartment(Db& db, const QString& hotel, const QString& sn, const QStrin
         {{QStringLiteral("h"), hotel}, {QStringLiteral("sn"), sn}, {QStringLiteral("n"), name}});
 }
 
+// Staff, warehouses, goods and the small lists the desk pickers offer.
+void addPickerDemoRows(Db& db, const QString& root)
+{
+    struct Employee {
+        const char *sn, *name, *dept, *deptName, *sex, *waiter;
+        int order;
+    };
+    const Employee staff[] = {
+        {"1001", "李收银", "001001", "收银组", "女", "n", 1},
+        {"1002", "陈咨客", "001002", "咨客组", "女", "n", 2},
+        {"2001", "张技师", "002001001", "足疗技师", "男", "y", 3},
+        {"2002", "刘技师", "002001001", "足疗技师", "女", "y", 4},
+        {"2003", "黄技师", "002001", "技师组", "女", "y", 5},
+        {"3001", "周厨师", "003", "餐饮部", "男", "n", 6},
+        {"5001", "王仓管", "005", "仓库", "男", "n", 7},
+    };
+    for (const Employee& e : staff)
+        db.exec(QStringLiteral("INSERT INTO HR_Employe (EmployeSN, EmployeName, HotelID,"
+                               " DepartmentSN, DepartmentName, Sex, isWaiter, showOrder, WorkDate,"
+                               " ShiftCardCode) VALUES (:sn, :n, :h, :d, :dn, :sex, :w, :o,"
+                               " '2024-01-02', :card)"),
+                {{QStringLiteral("sn"), QString::fromUtf8(e.sn)},
+                 {QStringLiteral("n"), QString::fromUtf8(e.name)},
+                 {QStringLiteral("h"), root},
+                 {QStringLiteral("d"), QString::fromUtf8(e.dept)},
+                 {QStringLiteral("dn"), QString::fromUtf8(e.deptName)},
+                 {QStringLiteral("sex"), QString::fromUtf8(e.sex)},
+                 {QStringLiteral("w"), QString::fromUtf8(e.waiter)},
+                 {QStringLiteral("o"), e.order},
+                 {QStringLiteral("card"), QStringLiteral("K") + QString::fromUtf8(e.sn)}});
+
+    struct Warehouse {
+        const char *id, *name, *help;
+    };
+    const Warehouse warehouses[] = {{"001", "总仓", "ZC"},
+                                    {"001001", "酒水仓", "JSC"},
+                                    {"001002", "食品仓", "SPC"},
+                                    {"002", "前台吧台", "BT"},
+                                    {"003", "水疗耗材仓", "HCC"}};
+    for (const Warehouse& w : warehouses)
+        db.exec(QStringLiteral("INSERT INTO CK_Warehouse (WarehouseID, WarehouseName, CkHlpCode,"
+                               " HotelID) VALUES (:id, :n, :help, :h)"),
+                {{QStringLiteral("id"), QString::fromUtf8(w.id)},
+                 {QStringLiteral("n"), QString::fromUtf8(w.name)},
+                 {QStringLiteral("help"), QString::fromUtf8(w.help)},
+                 {QStringLiteral("h"), root}});
+
+    struct GoodsType {
+        const char *id, *name, *flag;
+    };
+    const GoodsType types[] = {{"0000", "前台库存项目", "YJL"},  {"00000001", "酒水饮料", "YJL"},
+                               {"00000002", "香烟", "YJL"},       {"0001", "水疗耗材", "CK"},
+                               {"00010001", "精油", "CK"},        {"00010002", "一次性用品", "CK"},
+                               {"0002", "厨房原料", "CK"}};
+    for (const GoodsType& t : types)
+        db.exec(QStringLiteral("INSERT INTO CK_GoodsType (GoodsTypeID, GoodsTypeName, TypeFlag)"
+                               " VALUES (:id, :n, :f)"),
+                {{QStringLiteral("id"), QString::fromUtf8(t.id)},
+                 {QStringLiteral("n"), QString::fromUtf8(t.name)},
+                 {QStringLiteral("f"), QString::fromUtf8(t.flag)}});
+
+    struct Goods {
+        const char *id, *name, *type, *typeName, *unit, *pinyin, *water;
+        double price, cost, stock;
+    };
+    const Goods goods[] = {
+        {"YL001", "矿泉水550ml", "00000001", "酒水饮料", "瓶", "kqs", "y", 5, 1.2, 120},
+        {"YL002", "冰红茶", "00000001", "酒水饮料", "瓶", "bhc", "y", 6, 2.5, 80},
+        {"YL003", "青岛啤酒", "00000001", "酒水饮料", "瓶", "qdpj", "y", 15, 4.5, 60},
+        {"XY001", "中华(软)", "00000002", "香烟", "包", "zh", "y", 80, 62, 20},
+        {"JY001", "薰衣草精油", "00010001", "精油", "瓶", "xycjy", "n", 0, 45, 12},
+        {"YC001", "一次性浴巾", "00010002", "一次性用品", "条", "ycxyj", "n", 0, 1.8, 500},
+        {"YC002", "一次性拖鞋", "00010002", "一次性用品", "双", "ycxtx", "n", 0, 0.9, 300},
+        {"CF001", "大米", "0002", "厨房原料", "公斤", "dm", "n", 0, 5.5, 0},
+    };
+    for (const Goods& g : goods)
+        db.exec(QStringLiteral("INSERT INTO CK_Goods (GoodsID, GoodsName, GoodsTypeID,"
+                               " GoodsTypeName, UnitID, InUnitID, pinyinma, isWater, Price, ChengBen,"
+                               " NowAvgPrice, RealNumber, SumMoney) VALUES (:id, :n, :t, :tn, :u, :u,"
+                               " :py, :w, :p, :c, :c, :s, :sum)"),
+                {{QStringLiteral("id"), QString::fromUtf8(g.id)},
+                 {QStringLiteral("n"), QString::fromUtf8(g.name)},
+                 {QStringLiteral("t"), QString::fromUtf8(g.type)},
+                 {QStringLiteral("tn"), QString::fromUtf8(g.typeName)},
+                 {QStringLiteral("u"), QString::fromUtf8(g.unit)},
+                 {QStringLiteral("py"), QString::fromUtf8(g.pinyin)},
+                 {QStringLiteral("w"), QString::fromUtf8(g.water)},
+                 {QStringLiteral("p"), g.price},
+                 {QStringLiteral("c"), g.cost},
+                 {QStringLiteral("s"), g.stock},
+                 {QStringLiteral("sum"), g.stock * g.cost}});
+
+    struct Stock {
+        const char *goods, *warehouse;
+        double number;
+    };
+    const Stock stock[] = {{"YL001", "001001", 100}, {"YL001", "002", 20}, {"YL002", "001001", 70},
+                           {"YL002", "002", 10},     {"YL003", "001001", 60}, {"XY001", "002", 20},
+                           {"JY001", "003", 12},     {"YC001", "003", 500}, {"YC002", "003", 300}};
+    for (const Stock& st : stock)
+        db.exec(QStringLiteral("INSERT INTO CK_GoodsStockByWarehouse (GoodsID, WarehouseID,"
+                               " RealNumber) VALUES (:g, :w, :n)"),
+                {{QStringLiteral("g"), QString::fromUtf8(st.goods)},
+                 {QStringLiteral("w"), QString::fromUtf8(st.warehouse)},
+                 {QStringLiteral("n"), st.number}});
+
+    const char* cancelReasons[] = {"客人不要了", "点错项目", "等待太久", "技师未到", "重复下单"};
+    int n = 0;
+    for (const char* r : cancelReasons)
+        db.exec(QStringLiteral("INSERT INTO Sys_CanReason (ReasonID, cancelReason) VALUES (:id, :r)"),
+                {{QStringLiteral("id"), QStringLiteral("%1").arg(++n, 2, 10, QLatin1Char('0'))},
+                 {QStringLiteral("r"), QString::fromUtf8(r)}});
+    const char* giveReasons[] = {"老客户优惠", "生日赠送", "服务补偿", "经理招待"};
+    n = 0;
+    for (const char* r : giveReasons)
+        db.exec(QStringLiteral("INSERT INTO Sys_GiveReason (GiveReasonID, GiveReasonName)"
+                               " VALUES (:id, :r)"),
+                {{QStringLiteral("id"), QStringLiteral("%1").arg(++n, 2, 10, QLatin1Char('0'))},
+                 {QStringLiteral("r"), QString::fromUtf8(r)}});
+
+    struct Entry {
+        const char *type, *name;
+    };
+    const Entry entries[] = {{"BJX", "张"},      {"BJX", "王"},      {"BJX", "李"},   {"BJX", "赵"},
+                             {"BJX", "刘"},      {"BJX", "陈"},      {"BJX", "杨"},   {"BJX", "黄"},
+                             {"BJX", "周"},      {"BJX", "吴"},      {"BJX", "林"},   {"BJX", "郑"},
+                             {"KRCH", "先生"},   {"KRCH", "女士"},   {"KRCH", "小姐"}, {"KRCH", "老板"},
+                             {"KLY", "散客"},    {"KLY", "团购"},    {"KLY", "熟客介绍"},
+                             {"KLX", "普通客人"}, {"KLX", "会员"},    {"KLX", "协议单位"}};
+    n = 0;
+    for (const Entry& e : entries)
+        db.exec(QStringLiteral("INSERT INTO HR_InitData (ItemCode, ItemTypeID, ItemName)"
+                               " VALUES (:code, :type, :n)"),
+                {{QStringLiteral("code"), QStringLiteral("0800000%1").arg(++n, 2, 10, QLatin1Char('0'))},
+                 {QStringLiteral("type"), QString::fromUtf8(e.type)},
+                 {QStringLiteral("n"), QString::fromUtf8(e.name)}});
+}
+
+// What the printed reports show on the demo venue: the venue's address, a purchase bill
+// with its lines, and a settled party bill with its order lines.
+void addReportDemoRows(Db& db, const QString& root)
+{
+    db.exec(QStringLiteral("UPDATE Sys_System SET address = :a, phone = :p, postCode = :z, fax = :f,"
+                           " footnoteOne = :n1, footnoteTwo = :n2"),
+            {{QStringLiteral("a"), QStringLiteral("温泉大道88号")},
+             {QStringLiteral("p"), QStringLiteral("0571-88886666")},
+             {QStringLiteral("z"), QStringLiteral("310000")},
+             {QStringLiteral("f"), QStringLiteral("0571-88886667")},
+             {QStringLiteral("n1"), QStringLiteral("谢谢惠顾,欢迎再次光临!")},
+             {QStringLiteral("n2"), QStringLiteral("投诉电话: 0571-88886668")}});
+
+    const QString bill = root + QStringLiteral("CG2403100001");
+    db.exec(QStringLiteral("INSERT INTO CK_GoodsChange (BillID, BillType, BillMemo, HotelID, CreateDate,"
+                           " CreateTime, Operator, isAudit, Auditor, AuditDate, GoodsMoney, SumMoney,"
+                           " WarehouseID, WarehouseName, ProviderID, ProviderName, BzOperator, YsBillID,"
+                           " LinkOperator, memo) VALUES (:id, 'CG', '采购单', :h, '2024-03-10', '10:20:00',"
+                           " '王仓管', 'y', '王仓管', '2024-03-10', 1330, 1330, '001001', '酒水仓', 'P001',"
+                           " '华润饮料有限公司', '陈业务', 'HR-0310-01', '王仓管', '三月第一批酒水')"),
+            {{QStringLiteral("id"), bill}, {QStringLiteral("h"), root}});
+    struct Line {
+        const char *goods, *name, *unit;
+        double number, price;
+    };
+    const Line lines[] = {{"YL001", "矿泉水550ml", "瓶", 240, 1.2},
+                          {"YL002", "冰红茶", "瓶", 120, 2.5},
+                          {"YL003", "青岛啤酒", "瓶", 96, 4.5},
+                          {"XY001", "中华(软)", "包", 5, 62}};
+    int n = 0;
+    for (const Line& l : lines)
+        db.exec(QStringLiteral("INSERT INTO CK_GoodsChangeDetail (OpLsh, BillID, GoodsID, GoodsName,"
+                               " GoodsTypeID, CreateDate, UnitID, InUnitID, InRealNumber, InPrice, RealNumber,"
+                               " Price, SumMoney, HotelID) VALUES (:k, :b, :g, :n, '00000001', '2024-03-10',"
+                               " :u, :u, :q, :p, :q, :p, :sum, :h)"),
+                {{QStringLiteral("k"), QStringLiteral("DEMOCG%1").arg(++n, 4, 10, QLatin1Char('0'))},
+                 {QStringLiteral("b"), bill},
+                 {QStringLiteral("g"), QString::fromUtf8(l.goods)},
+                 {QStringLiteral("n"), QString::fromUtf8(l.name)},
+                 {QStringLiteral("u"), QString::fromUtf8(l.unit)},
+                 {QStringLiteral("q"), l.number},
+                 {QStringLiteral("p"), l.price},
+                 {QStringLiteral("sum"), l.number * l.price},
+                 {QStringLiteral("h"), root}});
+
+    const QString ktsn = QStringLiteral("KP24031000001");
+    db.exec(QStringLiteral("INSERT INTO CY_CheckOut (CKSN, KTSN, RiceMarketName, DiningRoomSN, RoomDetailSN,"
+                           " RoomDetailName, OpenDeskTime, OpenRoomer, ItemMoney, ItemGiveMoney, SumMoney,"
+                           " AgioRate, AgioZsSumMoney, RealMoney, CheckOutTimes, isCheckOut, HotelID, MokuanID,"
+                           " PersonNumber, XFDateTime, CheckoutDate, CheckoutTime, CurPosName, Operator,"
+                           " CheckTypeName, Memo) VALUES ('SN24031000001', :k, '早班', '男宾部;男宾部',"
+                           " 'A018;A019', 'A018;A019', '2024-03-10 13:05', '李收银', 420, 6, 420, 1, 6, 414,"
+                           " 1, 'y', :h, 'SN', 2, '2024-03-10', '2024-03-10', '16:42', 'DESK01', '李收银',"
+                           " '现金:214.00 微信:200.00', 'A018;A019')"),
+            {{QStringLiteral("k"), ktsn}, {QStringLiteral("h"), root}});
+    struct Order {
+        const char *tag, *dish, *name, *unit, *kind, *cancel, *ofSet, *memo;
+        double number, price, give;
+    };
+    const Order orders[] = {
+        {"A018", "SN001", "温泉门票", "位", "NOR", "n", "n", "", 1, 88, 0},
+        {"A019", "SN001", "温泉门票", "位", "NOR", "n", "n", "", 1, 88, 0},
+        {"A018", "ZL001", "中式足疗", "钟", "NOR", "n", "n", "", 1, 128, 0},
+        {"A019", "AM001", "泰式按摩", "钟", "NOR", "n", "n", "", 1, 98, 0},
+        {"A019", "AM001", "泰式按摩", "钟", "NOR", "y", "n", "点错项目", 1, 98, 0},
+        {"A018", "YL002", "冰红茶", "瓶", "WAT", "n", "n", "", 2, 6, 0},
+        {"A018", "YL001", "矿泉水550ml", "瓶", "WAT", "n", "n", "赠送", 1, 6, 1},
+        {"A018", "TC001", "果盘套餐", "份", "SET", "n", "n", "", 1, 0, 0},
+        {"A018", "TC001A", "西瓜拼盘", "份", "NOR", "n", "y", "", 1, 0, 0}};
+    n = 0;
+    for (const Order& o : orders) {
+        const double money = (o.number - o.give) * o.price;
+        db.exec(QStringLiteral("INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, YKSN, RoomDetailSN, RoomDetailName,"
+                               " DiningRoomSN, RiceMarketName, HotelID, MokuanID, CurPosName, Operator,"
+                               " BuyDishDate, BuyDishTime, CheckoutDate, BusinessDate, DishSN, DishName,"
+                               " DishTypeFlag, UnitID, Number, GiveNumber, Price, AgioRate, ItemCheckMoney,"
+                               " isGive, Memo, isCancel, isItemOfSet, isCheckOut, Status) VALUES (:k, :kt,"
+                               " :tag, :tag, :tag, '男宾部', '早班', :h, 'SN', 'DESK01', '李收银', '2024-03-10',"
+                               " '13:10', '2024-03-10', '2024-03-10', :d, :n, :f, :u, :q, :g, :p, 1, :m, :give,"
+                               " :memo, :c, :s, 'y', '1')"),
+                {{QStringLiteral("k"), QStringLiteral("DEMOBUY%1").arg(++n, 4, 10, QLatin1Char('0'))},
+                 {QStringLiteral("kt"), ktsn},
+                 {QStringLiteral("tag"), QString::fromUtf8(o.tag)},
+                 {QStringLiteral("h"), root},
+                 {QStringLiteral("d"), QString::fromUtf8(o.dish)},
+                 {QStringLiteral("n"), QString::fromUtf8(o.name)},
+                 {QStringLiteral("f"), QString::fromUtf8(o.kind)},
+                 {QStringLiteral("u"), QString::fromUtf8(o.unit)},
+                 {QStringLiteral("q"), o.number},
+                 {QStringLiteral("g"), o.give},
+                 {QStringLiteral("p"), o.price},
+                 {QStringLiteral("m"), money},
+                 {QStringLiteral("give"), o.give > 0 ? QStringLiteral("y") : QStringLiteral("n")},
+                 {QStringLiteral("memo"), QString::fromUtf8(o.memo)},
+                 {QStringLiteral("c"), QString::fromUtf8(o.cancel)},
+                 {QStringLiteral("s"), QString::fromUtf8(o.ofSet)}});
+    }
+}
+
+// Member cards of every kind on the head office, with ledger rows that add up to their
+// totals, and the contact reader as the venue's IC reader.
+void addMemberCardDemoRows(Db& branch, Db& headOffice, const QString& root)
+{
+    branch.exec(QStringLiteral("UPDATE Sys_System SET IcCardType = '1'"));
+    Db::Transaction tx(headOffice);
+    const QString east = root + QStringLiteral("001");
+    struct Member {
+        const char *id, *face, *name, *sex, *phone, *hotel;
+        const char *sum, *points, *spent, *credited;
+    };
+    const Member members[] = {
+        {"8000001", "A0001", "林雅婷", "女", "13800000001", "", "1350", "180", "650", "2000"},
+        {"8000002", "A0002", "陈志强", "男", "13800000002", "", "500", "0", "0", "500"},
+        {"-16", "A0003", "黄晓明", "男", "13800000003", "001", "880", "12", "120", "1000"},
+    };
+    for (const Member& m : members) {
+        const QString hotel = QString::fromUtf8(m.hotel).isEmpty() ? root : east;
+        headOffice.exec(
+            QStringLiteral("INSERT INTO HY_Member (MemberID, CardName, CardTypeID, CardTypeName, "
+                           "MokuanID, HotelID, Operator, SumMoney, JiFen, XFSumMoney, QtdXfMoney, "
+                           "CreateDate, StartDate, EndDate, MemberName, Sex, Phone, PaperTypeID, "
+                           "isAttach) VALUES (:id, :face, 'VIP', '金卡', 'SN', :h, '系统管理员', "
+                           ":sum, :pts, :spent, :cred, '2024-01-05', '2024-01-05', '2026-01-05', "
+                           ":name, :sex, :phone, '身份证', 'y')"),
+            {{QStringLiteral("id"), QString::fromUtf8(m.id)},
+             {QStringLiteral("face"), QString::fromUtf8(m.face)},
+             {QStringLiteral("h"), hotel},
+             {QStringLiteral("sum"), QString::fromUtf8(m.sum)},
+             {QStringLiteral("pts"), QString::fromUtf8(m.points)},
+             {QStringLiteral("spent"), QString::fromUtf8(m.spent)},
+             {QStringLiteral("cred"), QString::fromUtf8(m.credited)},
+             {QStringLiteral("name"), QString::fromUtf8(m.name)},
+             {QStringLiteral("sex"), QString::fromUtf8(m.sex)},
+             {QStringLiteral("phone"), QString::fromUtf8(m.phone)}});
+    }
+    headOffice.exec(QStringLiteral(
+        "INSERT INTO HY_JFAgioCardDetail (CardCode, CardName, CardTypeID, CardTypeName, "
+        "ClientName, Sex, JiFen, XFSumMoney, HotelID, CreateDate, EndDate, AgioRate, SNRate) "
+        "VALUES ('8100001', 'J0001', 'JF', '积分卡', '周美玲', '女', 60, 600, :h, '2024-02-01', "
+        "'2025-02-01', 0.9, 0.9)"),
+        {{QStringLiteral("h"), root}});
+    headOffice.exec(QStringLiteral(
+        "INSERT INTO HY_JiCiCardDetail (CardCode, CardName, CardTypeID, CardTypeName, ClientName, "
+        "Sex, CanXfTimes, SumMoney, JiFen, HotelID, CreateDate, EndDate) VALUES ('8200001', "
+        "'C0001', 'JC', '足疗十次卡', '吴建华', '男', 8, 980, 0, :h, '2024-02-10', '2025-02-10')"),
+        {{QStringLiteral("h"), root}});
+    headOffice.exec(QStringLiteral(
+        "INSERT INTO HY_QianYueKF (WldwID, UnitName, Linkman, Phone, LimitMoney, GuazhangMoney, "
+        "XFSumMoney, JiFen, HotelID, CreateDate) VALUES ('GZ0001', '云泉商贸有限公司', '郑经理', "
+        "'0571-88880001', 20000, 1280, 1280, 0, :h, '2024-01-15')"),
+        {{QStringLiteral("h"), root}});
+
+    struct Movement {
+        const char *time, *kind, *flag, *code, *face, *client, *hotel;
+        const char *value, *points, *zs, *old, *now, *memo;
+    };
+    const Movement rows[] = {
+        {"240105100000000", "IdCard", "CZ", "8000001", "A0001", "林雅婷", "", "2000", "0", "0", "0", "2000", "充值"},
+        {"240203193012345", "IdCard", "XF", "8000001", "A0001", "林雅婷", "", "-650", "180", "0", "2000", "1350", "结帐"},
+        {"240105110000000", "IdCard", "CZ", "8000002", "A0002", "陈志强", "", "500", "0", "0", "0", "500", "充值"},
+        {"240106090000000", "IdCard", "CZ", "-16", "A0003", "黄晓明", "001", "1000", "0", "0", "0", "1000", "充值"},
+        {"240120201500000", "IdCard", "XF", "-16", "A0003", "黄晓明", "001", "-120", "12", "0", "1000", "880", "结帐"},
+        {"240201120000000", "JiFenCard", "XF", "8100001", "J0001", "周美玲", "", "600", "60", "0", "0", "0", "结帐"},
+        {"240210100000000", "JiCiCard", "CZ", "8200001", "C0001", "吴建华", "", "10", "0", "980", "0", "10", "充值"},
+        {"240212150000000", "JiCiCard", "XF", "8200001", "C0001", "吴建华", "", "-2", "0", "0", "10", "8", "结帐"},
+        {"240301183000000", "GuaZhang", "XF", "GZ0001", "GZ0001", "云泉商贸有限公司", "", "1280", "0", "0", "0", "1280", "挂帐"},
+    };
+    for (const Movement& r : rows) {
+        const QString hotel = QString::fromUtf8(r.hotel).isEmpty() ? root : east;
+        const QString t = QString::fromUtf8(r.time);
+        const QString date = QStringLiteral("20") + t.mid(0, 2) + u'-' + t.mid(2, 2) + u'-' + t.mid(4, 2);
+        headOffice.exec(
+            QStringLiteral("INSERT INTO HY_CardValueOpLog (CardOpLsh, HotelID, FkHotelID, MokuanID, "
+                           "CardTypeID, OpTypeFlag, CardCode, CardFaceID, ClientName, CardValue, "
+                           "JiFenValue, ZsCardValue, OldCardValue, NowCardValue, NowJiFenValue, "
+                           "CheckoutDate, CreateDate, CreateTime, Operator, BanCiName, Memo) VALUES "
+                           "(:k, :h, :h, 'SN', :kind, :flag, :code, :face, :client, :v, :p, :zs, "
+                           ":old, :now, :p, :d, :d, :tm, '李收银', '早班', :memo)"),
+            {{QStringLiteral("k"), hotel + t},
+             {QStringLiteral("h"), hotel},
+             {QStringLiteral("kind"), QString::fromUtf8(r.kind)},
+             {QStringLiteral("flag"), QString::fromUtf8(r.flag)},
+             {QStringLiteral("code"), QString::fromUtf8(r.code)},
+             {QStringLiteral("face"), QString::fromUtf8(r.face)},
+             {QStringLiteral("client"), QString::fromUtf8(r.client)},
+             {QStringLiteral("v"), QString::fromUtf8(r.value)},
+             {QStringLiteral("p"), QString::fromUtf8(r.points)},
+             {QStringLiteral("zs"), QString::fromUtf8(r.zs)},
+             {QStringLiteral("old"), QString::fromUtf8(r.old)},
+             {QStringLiteral("now"), QString::fromUtf8(r.now)},
+             {QStringLiteral("d"), date},
+             {QStringLiteral("tm"), t.mid(6, 2) + u':' + t.mid(8, 2)},
+             {QStringLiteral("memo"), QString::fromUtf8(r.memo)}});
+    }
+    tx.commit();
+}
+
+// Settings a living venue has: its address and footnotes, card hints and kitchen
+// printing on every module row, rotation rules of the spa and the foot massage, the
+// preparation notes and lounge places, and a manager who approves and configures.
+void addSettingsDemoRows(Db& db, const QString& root, const QString& password)
+{
+    db.exec(QStringLiteral("UPDATE Sys_System SET phone = '0571-88886666', address = '西湖区云泉路88号',"
+                           " postCode = '310000', footnoteOne = '欢迎光临，祝您愉快', footnoteTwo = '服务热线 0571-88886666',"
+                           " IcCardType = '2', isPrintImg = 'y'"));
+    db.exec(QStringLiteral("UPDATE CY_Config SET isCardMoneyLimitHint = 'y', CardMoneyLimitHintCash = 50,"
+                           " isCardEndDateHint = 'y', CardEndDateDays = 30, isPrintToCF = 'y', isOnBill = 'y',"
+                           " isPrintByCancel = 'y', PdaPrintTime = 10, isCpPrintPrice = 'y', CardFoot1 = '云泉温泉会员卡',"
+                           " CardFoot6 = '请妥善保管本卡', isItemCancelAudit = 'y', isGiveReason = 'y', isAgioAudit = 'y',"
+                           " IsDefaultLtAgio = '3'"));
+    db.exec(QStringLiteral("UPDATE CY_Config SET isPrintWithDl = 'y' WHERE MokuanID <> 'CY'"));
+    db.exec(QStringLiteral("UPDATE CY_Config SET ChoiceWaitorNumber = 3, isToFirstOrLast = 'y', DianZhongShift = 'WeiPai',"
+                           " DelayTimeMuch = 5, TouZhongTimeMuch = 5, PaoZhongTimeMuch = 10, isWaiterEndTimeOrder = 'n',"
+                           " isGuaPaiOrder = 'p', isWaiterSkGlp = 't', isJiaZhongRule = 'LZ', isShangZhongAudit = 'y',"
+                           " WaiterOrderTime = 30 WHERE MokuanID IN ('SN', 'MZ')"));
+    db.exec(QStringLiteral("UPDATE CY_Config SET VipWaiterHpGz = 'WP', VipCardMoney = 100, isVipPrintPGD = 'y',"
+                           " isCheckWaiterEndTime = 'y' WHERE MokuanID = 'MZ'"));
+    const struct {
+        const char* group;
+        const char* sn;
+        const char* memo;
+        const char* price;
+    } memos[] = {{"100000001", "100000101", "少辣", "0"}, {"100000001", "100000102", "不要香菜", "0"},
+                 {"100000002", "100000201", "力度轻柔", "0"}, {"100000002", "100000202", "加强力度", "10"}};
+    db.exec(QStringLiteral("INSERT INTO CY_DishMemoType (DishMemoTypeID, DishMemoTypeName) VALUES ('100000001', '口味')"));
+    db.exec(QStringLiteral("INSERT INTO CY_DishMemoType (DishMemoTypeID, DishMemoTypeName) VALUES ('100000002', '力度')"));
+    for (const auto& m : memos) {
+        db.exec(QStringLiteral("INSERT INTO CY_DishMemo (DishMemoSN, DishMemo, DishMemoTypeID, isPublic, isMoney, Price)"
+                               " VALUES (:sn, :memo, :g, 'y', :money, :price)"),
+                {{QStringLiteral("sn"), QString::fromLatin1(m.sn)},
+                 {QStringLiteral("memo"), QString::fromUtf8(m.memo)},
+                 {QStringLiteral("g"), QString::fromLatin1(m.group)},
+                 {QStringLiteral("money"), qstrcmp(m.price, "0") == 0 ? QStringLiteral("n") : QStringLiteral("y")},
+                 {QStringLiteral("price"), QString::fromLatin1(m.price).toInt()}});
+    }
+    db.exec(QStringLiteral("INSERT INTO SN_ClientPlaceType (PlaceTypeCode, PlaceTypeName) VALUES ('110000001', '休息大厅')"));
+    db.exec(QStringLiteral("INSERT INTO SN_ClientPlaceType (PlaceTypeCode, PlaceTypeName) VALUES ('110000002', '自助餐区')"));
+    for (const char* place : {"大厅A区", "大厅B区", "影视区"})
+        db.exec(QStringLiteral("INSERT INTO SN_ClientPlace (PlaceTypeCode, PlaceName) VALUES ('110000001', :n)"),
+                {{QStringLiteral("n"), QString::fromUtf8(place)}});
+    db.exec(QStringLiteral("INSERT INTO SN_ClientPlace (PlaceTypeCode, PlaceName) VALUES ('110000002', '餐台1号')"));
+    const QString manager = createOperator(db, {QStringLiteral("0005"),
+                                                QStringLiteral("周经理"),
+                                                QStringLiteral("80000005"),
+                                                password,
+                                                root,
+                                                {2, 3, 4, 5, 21, 25, 70, 71, 72, 518, 676, 991, 992}});
+    db.exec(QStringLiteral("UPDATE Sys_Account SET isNorAudit = 'y', isKeyAudit = 'y', isZhongFang = 'y',"
+                           " isGiveItemAudit = 'y', ReCheckout = 'y', isAgioAudit = 'y', AgioRate = 0.7, UpLimit = 200"
+                           " WHERE OpLsh = :k"),
+            {{QStringLiteral("k"), manager}});
+}
+
+// The front desk: its shifts, the cover picture behind its work area, and the pictures of
+// its lock screen.
+QByteArray frontDeskPicture(int width, int height, const QColor& from, const QColor& to,
+                            const QString& title, const QString& line)
+{
+    QImage img(width, height, QImage::Format_RGB32);
+    QPainter p(&img);
+    QLinearGradient g(0, 0, width, height);
+    g.setColorAt(0, from);
+    g.setColorAt(1, to);
+    p.fillRect(img.rect(), g);
+    p.setPen(QColor(255, 255, 255, 60));
+    for (int r = height / 6; r < width; r += height / 5)
+        p.drawEllipse(QPoint(width * 3 / 4, height / 2), r, r);
+    p.setPen(Qt::white);
+    QFont f(QStringLiteral("WenQuanYi Micro Hei"), height / 10, QFont::Bold);
+    p.setFont(f);
+    p.drawText(img.rect().adjusted(0, 0, 0, -height / 5), Qt::AlignCenter, title);
+    f.setPointSize(height / 24);
+    f.setBold(false);
+    p.setFont(f);
+    p.drawText(img.rect().adjusted(0, height / 4, 0, 0), Qt::AlignCenter, line);
+    p.end();
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "JPG", 88);
+    return bytes;
+}
+
+void addFrontDeskDemoRows(Db& db, const QString& root)
+{
+    struct Shift {
+        const char* id;
+        const char* name;
+        const char* start;
+        const char* end;
+        int order;
+    };
+    const Shift shifts[] = {{"SNBANCI01", "早班", "08:00", "16:00", 1},
+                            {"SNBANCI02", "中班", "16:00", "00:00", 2},
+                            {"SNBANCI03", "夜班", "00:00", "08:00", 3}};
+    for (const Shift& s : shifts) {
+        db.exec(QStringLiteral("INSERT INTO Sys_BanCi (BanCiID, HotelID, MokuanID, BanCiName,"
+                               " StartTime, EndTime, ShowOrder) VALUES (:id, :h, 'SN', :n, :s, :e, :o)"),
+                {{QStringLiteral("id"), QString::fromLatin1(s.id)},
+                 {QStringLiteral("h"), root},
+                 {QStringLiteral("n"), QString::fromUtf8(s.name)},
+                 {QStringLiteral("s"), QString::fromLatin1(s.start)},
+                 {QStringLiteral("e"), QString::fromLatin1(s.end)},
+                 {QStringLiteral("o"), s.order}});
+    }
+    db.exec(QStringLiteral("UPDATE CY_Config SET SoftCoverImg = :img WHERE MokuanID = 'SN'"),
+            {{QStringLiteral("img"),
+              frontDeskPicture(1366, 680, QColor(0x12, 0x3d, 0x5e), QColor(0x2f, 0x8f, 0x9d),
+                               QStringLiteral("总台服务"), QStringLiteral("开牌 · 收银 · 会员 · 报表"))}});
+}
+
+void writeLockScreenPictures(const QString& dir)
+{
+    const QString folder = QDir(dir).filePath(QStringLiteral("公司广告"));
+    QDir().mkpath(folder);
+    const struct {
+        const char* file;
+        QColor from, to;
+        const char* title;
+        const char* line;
+    } pictures[] = {
+        {"spring.jpg", QColor(0x0f, 0x4c, 0x5c), QColor(0x5f, 0xb4, 0x9c), "温泉养生", "四季恒温 · 天然矿泉"},
+        {"spa.jpg", QColor(0x5c, 0x2a, 0x4c), QColor(0xd4, 0x8a, 0x6a), "水疗 SPA", "会员尊享 八折优惠"},
+        {"tea.jpg", QColor(0x3a, 0x2f, 0x12), QColor(0xb8, 0x96, 0x3c), "茶艺休闲", "品茗 · 棋牌 · 自助餐"},
+    };
+    for (const auto& pic : pictures) {
+        QFile f(QDir(folder).filePath(QString::fromLatin1(pic.file)));
+        if (f.exists() || !f.open(QIODevice::WriteOnly))
+            continue;
+        f.write(frontDeskPicture(1280, 720, pic.from, pic.to, QString::fromUtf8(pic.title),
+                                 QString::fromUtf8(pic.line)));
+    }
+}
+
 } // namespace
 
 void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
@@ -96,7 +573,75 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
                             pw,
                             root,
                             {401, 402, 403, 404, 406, 787, 781, 782, 784, 786, 788}});
+    addPickerDemoRows(branch, root);
+    loadItemDemoRows(branch, root);
+    loadVenueDemoRows(branch, root);
+    addReportDemoRows(branch, root);
+    addFrontDeskDemoRows(branch, root);
+    addSettingsDemoRows(branch, root, pw);
+    // The warehouse keeper approves cancellations and give-aways at the desks.
+    branch.exec(QStringLiteral("UPDATE Sys_Account SET isNorAudit = 'y', isGiveItemAudit = 'y',"
+                               " isAgioAudit = 'y', AgioRate = 0.8 WHERE EmployeSN = '0003'"));
     tx.commit();
+    addMemberCardDemoRows(branch, headOffice, root);
+}
+
+void writeDemoDeviceFiles(const QString& dir)
+{
+    writeLockScreenPictures(dir);
+    IniFile ini(QDir(dir).filePath(QStringLiteral("Korvane.ini")));
+    ini.writeStrings(QStringLiteral("Devices"),
+                     {{QStringLiteral("CardReader"), QStringLiteral("sim")},
+                      {QStringLiteral("IdCardReader"), QStringLiteral("sim")},
+                      {QStringLiteral("Camera"), QStringLiteral("auto")},
+                      {QStringLiteral("CameraPicture"), QStringLiteral("camera.jpg")},
+                      {QStringLiteral("SimFile"), QStringLiteral("SimDevices.ini")},
+                      {QStringLiteral("Sle4442DefaultCode"), QStringLiteral("FFFFFF")},
+                      {QStringLiteral("MifareTransportKey"), QStringLiteral("FFFFFFFFFFFF")}});
+    ini.writeStrings(QStringLiteral("Member"),
+                     {{QStringLiteral("isBalanceMemberJiFenValue"), QStringLiteral("y")}});
+
+    // The cards lying on the simulated readers; edit the file to swap them.
+    IniFile cards(QDir(dir).filePath(QStringLiteral("SimDevices.ini")));
+    cards.writeStrings(QStringLiteral("Readers"), {{QStringLiteral("Mag"), QStringLiteral("y")},
+                                                   {QStringLiteral("Ic"), QStringLiteral("y")},
+                                                   {QStringLiteral("Rf"), QStringLiteral("y")},
+                                                   {QStringLiteral("IdCard"), QStringLiteral("y")}});
+    cards.writeStrings(QStringLiteral("MagCard"), {{QStringLiteral("Present"), QStringLiteral("y")},
+                                                   {QStringLiteral("Track1"), QStringLiteral("8000002")}});
+    cards.writeStrings(QStringLiteral("IcCard"), {{QStringLiteral("Present"), QStringLiteral("y")},
+                                                  {QStringLiteral("Kind"), QStringLiteral("21")},
+                                                  {QStringLiteral("SecurityCode"), QStringLiteral("FFFFFF")},
+                                                  {QStringLiteral("CardCode"), QStringLiteral("8000001")}});
+    cards.writeStrings(QStringLiteral("RfCard"), {{QStringLiteral("Present"), QStringLiteral("y")},
+                                                  {QStringLiteral("Serial"), QStringLiteral("FFFFFFF0")},
+                                                  {QStringLiteral("Key"), QStringLiteral("FFFFFFFFFFFF")}});
+    cards.writeStrings(QStringLiteral("IdCard"),
+                       {{QStringLiteral("Present"), QStringLiteral("y")},
+                        {QStringLiteral("Name"), QStringLiteral("林雅婷")},
+                        {QStringLiteral("Sex"), QStringLiteral("2")},
+                        {QStringLiteral("Nation"), QStringLiteral("汉")},
+                        {QStringLiteral("Birth"), QStringLiteral("19900415")},
+                        {QStringLiteral("Address"), QStringLiteral("浙江省杭州市西湖区曙光路88号")},
+                        {QStringLiteral("Number"), QStringLiteral("330106199004150024")},
+                        {QStringLiteral("Authority"), QStringLiteral("杭州市公安局西湖分局")},
+                        {QStringLiteral("ValidFrom"), QStringLiteral("20150601")},
+                        {QStringLiteral("ValidUntil"), QStringLiteral("20350601")}});
+
+    // The simulated camera's frame.
+    QImage frame(640, 480, QImage::Format_RGB32);
+    QPainter p(&frame);
+    QLinearGradient g(0, 0, 0, 480);
+    g.setColorAt(0, QColor(0xd8, 0xe6, 0xf0));
+    g.setColorAt(1, QColor(0x9a, 0xb4, 0xc8));
+    p.fillRect(frame.rect(), g);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x4a, 0x5e, 0x78));
+    p.drawEllipse(QPoint(320, 200), 90, 110);
+    p.drawRoundedRect(QRect(170, 330, 300, 240), 120, 120);
+    p.end();
+    frame.save(QDir(dir).filePath(QStringLiteral("camera.jpg")), "JPG", 90);
 }
 
 } // namespace korvane::dbtool

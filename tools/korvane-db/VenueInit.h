@@ -24,4 +24,8 @@ QString rootHotelId();
 // the venue's logo. Each subsystem adds its demo rows here as it is built.
 void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options);
 
+// Korvane.ini's [Devices] section for the simulated readers and camera, the cards lying on
+// them (SimDevices.ini) and the camera's picture, beside the demo's programs.
+void writeDemoDeviceFiles(const QString& dir);
+
 } // namespace korvane::dbtool

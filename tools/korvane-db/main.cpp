@@ -1,8 +1,10 @@
 // korvane-db: creates a venue's branch and head-office databases (SQLite files or
-// PostgreSQL databases), seeds what a venue needs to start, and optionally the demo venue.
+// PostgreSQL databases), seeds what a venue needs to start, and optionally the demo venue;
+// "upgrade" brings both databases of an existing venue to this release's schema.
 #include "VenueInit.h"
 
 #include "app/IniFile.h"
+#include "app/PubDM.h"
 #include "db/SchemaRunner.h"
 
 #include <QCommandLineParser>
@@ -177,10 +179,58 @@ int init(const QCommandLineParser& args)
         }
         throw;
     }
-    if (args.isSet("ini"))
+    if (args.isSet("ini")) {
         writeIni(args.value("ini"), branchSettings, headSettings);
+        if (args.isSet("demo"))
+            dbtool::writeDemoDeviceFiles(args.value("ini"));
+    }
     std::printf("created %s and %s (schema version %d)\n", qPrintable(branchSettings.database),
                 qPrintable(headSettings.database), SchemaRunner::CurrentVersion);
+    return 0;
+}
+
+// The databases named like init's, or by Korvane.ini in --ini DIR.
+int upgrade(const QCommandLineParser& args)
+{
+    ConnectionSettings branchSettings, headSettings;
+    if (args.isSet("ini")) {
+        const QString dir = QDir(args.value("ini")).absolutePath();
+        IniFile ini(QDir(dir).filePath(QStringLiteral("Korvane.ini")));
+        if (!ini.exists())
+            return fail(QStringLiteral("%1 does not exist").arg(ini.path()));
+        const QString keyFile = QDir(dir).filePath(QStringLiteral("Korvane.key"));
+        branchSettings = TPubDM::readSettings(ini, QStringLiteral("Korvane"), dir, keyFile);
+        headSettings = TPubDM::readSettings(ini, QStringLiteral("ZongDian"), dir, keyFile);
+    } else {
+        const bool pg =
+            ConnectionSettings::driverFromText(args.value("driver")) == DbDriver::Postgres;
+        branchSettings = target(
+            args,
+            args.isSet("branch") ? args.value("branch")
+                                 : (pg ? QStringLiteral("korvane") : QStringLiteral("korvane.db")),
+            pg);
+        headSettings = target(args,
+                              args.isSet("headoffice") ? args.value("headoffice")
+                                                       : (pg ? QStringLiteral("korvane_hq")
+                                                             : QStringLiteral("korvane_hq.db")),
+                              pg);
+    }
+    // A mistyped path must not become an empty venue.
+    branchSettings.createIfMissing = false;
+    headSettings.createIfMissing = false;
+    const struct {
+        const ConnectionSettings& settings;
+        DatabaseKind kind;
+    } targets[] = {{branchSettings, DatabaseKind::Branch},
+                   {headSettings, DatabaseKind::HeadOffice}};
+    for (const auto& t : targets) {
+        Db db;
+        db.open(t.settings);
+        const int from = SchemaRunner::version(db);
+        const int steps = SchemaRunner::upgrade(db, t.kind);
+        std::printf("%s: schema version %d -> %d (%d step%s)\n", qPrintable(t.settings.database),
+                    from, SchemaRunner::version(db), steps, steps == 1 ? "" : "s");
+    }
     return 0;
 }
 
@@ -194,9 +244,10 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("korvane-db"));
     QCommandLineParser args;
-    args.setApplicationDescription(QStringLiteral("Creates the databases of a Korvane venue."));
+    args.setApplicationDescription(
+        QStringLiteral("Creates or upgrades the databases of a Korvane venue."));
     args.addHelpOption();
-    args.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init"));
+    args.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init or upgrade"));
     args.addOptions({
         {"driver", "sqlite (default) or postgres.", "driver", "sqlite"},
         {"branch", "Branch database: SQLite file or PostgreSQL database name.", "name"},
@@ -211,14 +262,17 @@ int main(int argc, char** argv)
         {"password-stdin", "Read the first operator's password from standard input."},
         {"demo", "Also load the demo venue."},
         {"template", "Schema and static rows only, no venue or operator (test templates)."},
-        {"ini", "Write Korvane.ini pointing at the new databases into this folder.", "dir"},
+        {"ini",
+         "init: write Korvane.ini pointing at the new databases into this folder; upgrade: "
+         "upgrade the databases this folder's Korvane.ini names.",
+         "dir"},
     });
     args.process(app);
     const QStringList pos = args.positionalArguments();
-    if (pos.value(0) != u"init")
-        return fail(QStringLiteral("usage: korvane-db init [options]; see --help"));
+    if (pos.value(0) != u"init" && pos.value(0) != u"upgrade")
+        return fail(QStringLiteral("usage: korvane-db init|upgrade [options]; see --help"));
     try {
-        return init(args);
+        return pos.value(0) == u"init" ? init(args) : upgrade(args);
     } catch (const DbError& e) {
         return fail(e.message());
     } catch (const std::exception& e) {

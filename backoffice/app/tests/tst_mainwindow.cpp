@@ -1,3 +1,4 @@
+#include "Screenshots.h"
 #include "TestApp.h"
 #include "TestMain.h"
 #include "backoffice/app/Registrations.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -373,7 +375,7 @@ private Q_SLOTS:
         QTest::newRow("充值卡管理") << "btnCzk" << 800 << "TFrmHY_Member";
         QTest::newRow("充值卡预发卡") << "btnYuFaKa" << 800 << "TFrmHY_TiQianYuFaKa";
         QTest::newRow("考勤制度") << "btnKqConfig" << 781 << "TfrmKQ_Config";
-        QTest::newRow("计提折旧") << "btnZcZheJiu" << 305 << "";
+        QTest::newRow("计提折旧") << "btnZcZheJiu" << 305 << "AccrueMonthlyDepreciation";
         QTest::newRow("权限设置") << "btnQuanXian" << 2 << "TFrmZel_Popedom";
         QTest::newRow("应 付 款 menu") << "btnYFK" << 204 << "TFrmCW_Playment";
         QTest::newRow("核算出品成本") << "grpCheckCpbChengBen" << 6888 << "TFrmCK_CheckCpbChengBen";
@@ -388,11 +390,6 @@ private Q_SLOTS:
         registerFake(*m_registry, "TFrmHY_AttachCard");
         if (!windowClass.isEmpty())
             registerFake(*m_registry, windowClass);
-        int depreciationRuns = 0;
-        m_registry->accrueMonthlyDepreciation = [&](AppContext&) {
-            ++depreciationRuns;
-            return true;
-        };
         m_app->dialogs.on(windowClass, [](QDialog&) { return int(QDialog::Accepted); });
         login({801});
         openWindow();
@@ -405,15 +402,13 @@ private Q_SLOTS:
         QCOMPARE(m_app->prompt.entries.last().icon, Prompt::Icon::Warning);
         QCOMPARE(docked(), before.data());
         QVERIFY(m_app->dialogs.shown.isEmpty());
-        QCOMPARE(depreciationRuns, 0);
 
         // With exactly this right the entry opens.
         grant(right);
         m_app->prompt.clear();
         trigger(entry);
         QVERIFY(!m_app->prompt.texts().contains(kNoRight));
-        const bool opened = depreciationRuns == 1 || m_app->dialogs.shown.size() == 1 ||
-                            dockedName() == windowClass;
+        const bool opened = m_app->dialogs.shown.size() == 1 || dockedName() == windowClass;
         QVERIFY(opened);
     }
 
@@ -476,32 +471,17 @@ private Q_SLOTS:
         QCOMPARE(m_win->isVisible(), !yes);
     }
 
-    void depreciationMessages()
-    {
-        QList<bool> results = {true, false};
-        m_registry->accrueMonthlyDepreciation = [&](AppContext&) { return results.takeFirst(); };
-        login({305});
-        openWindow();
-        trigger("btnZcZheJiu");
-        trigger("btnZcZheJiu");
-        QCOMPARE(m_app->prompt.texts(), (QStringList{"本期计提折旧成功!", "本期已经计提折旧!"}));
-        for (const auto& e : m_app->prompt.entries)
-            QCOMPARE(e.icon, Prompt::Icon::Warning);
-    }
-
     void unregisteredEntriesDisabled()
     {
         WindowRegistry empty;
         registerFake(empty, "TFrmHY_Member");
         m_registry = std::make_unique<WindowRegistry>(empty);
         login({});
-        TFrmZelFiliale& w = openWindow();
+        openWindow();
         QVERIFY(isEnabled("btnCzk"));
         QVERIFY(isEnabled("btnExit"));
         for (const char* name : {"btnYuFaKa", "btnVersion", "grpNorItem", "btnKCBJ", "btnZcZheJiu"})
             QVERIFY2(!isEnabled(name), name);
-        w.setAccrueMonthlyDepreciation([](AppContext&) { return true; });
-        QVERIFY(isEnabled("btnZcZheJiu"));
 
         // A disabled entry does nothing, not even the rights check.
         trigger("grpNorItem");
@@ -549,7 +529,7 @@ private Q_SLOTS:
         QTest::newRow("off") << "n" << true << false << 0;
         QTest::newRow("missing") << "" << true << false << 0;
         QTest::newRow("head office unreachable") << "y" << false << false << 0;
-        QTest::newRow("failure is silent") << "y" << true << true << 1;
+        QTest::newRow("failure logged, start goes on") << "y" << true << true << 1;
     }
     void balanceMemberCards()
     {
@@ -574,12 +554,54 @@ private Q_SLOTS:
                 throw DbError("member totals failed");
         };
         login({});
+        if (fails)
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression("balancing the member cards.*member totals"));
         TFrmZelFiliale& w = openWindow();
         QCOMPARE(calls, runs);
         QVERIFY(connectedWhenRun);
         QCOMPARE(ctx().headOffice().isOpen(), headOffice);
         QVERIFY(m_app->prompt.entries.isEmpty());
         QVERIFY(w.isVisible());
+    }
+
+    // A head office this release cannot bring up to date is named, and the program ends;
+    // one that cannot be reached is logged and the window works without it.
+    void headOfficeAtStart_data()
+    {
+        QTest::addColumn<QString>("headOffice"); // "newer" or "unreachable"
+        QTest::newRow("newer schema ends the program") << "newer";
+        QTest::newRow("unreachable is logged") << "unreachable";
+    }
+    void headOfficeAtStart()
+    {
+        QFETCH(QString, headOffice);
+        if (headOffice == u"newer") {
+            Db db;
+            db.open(m_app->databases().headOffice());
+            db.exec("INSERT INTO Sys_SchemaVersion (Version, AppliedAt)"
+                    " VALUES (99, '2030-01-01 00:00:00')");
+        } else {
+            ConnectionSettings unreachable;
+            unreachable.driver = DbDriver::Sqlite;
+            unreachable.database = "/nonexistent/folder/head.db";
+            ctx().headOffice().configure(unreachable);
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression("opening the head office failed: .+"));
+        }
+        login({});
+        TFrmZelFiliale& w = openWindow();
+        if (headOffice == u"newer") {
+            QCOMPARE(m_app->prompt.entries.size(), 1);
+            QCOMPARE(m_app->prompt.entries.first().icon, Prompt::Icon::Error);
+            QVERIFY(m_app->prompt.last().startsWith("总店数据库升级失败"));
+            QTRY_VERIFY(!w.isVisible());
+        } else {
+            QVERIFY(m_app->prompt.entries.isEmpty());
+            QTest::qWait(20);
+            QVERIFY(w.isVisible());
+        }
+        QVERIFY(!ctx().headOffice().isOpen());
     }
 
     void deleteCardImages()
@@ -608,40 +630,31 @@ private Q_SLOTS:
         QVERIFY(outside.exists());
     }
 
-    // Renders the login and the main window to PNG files when KORVANE_SCREENSHOT_DIR is set.
+    // The login and the main window as the operator sees them (test::saveScreenshot).
     void screenshots()
     {
-        const QString out = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR");
-        if (out.isEmpty())
-            QSKIP("KORVANE_SCREENSHOT_DIR not set");
-        QVERIFY(QDir().mkpath(out));
         db().exec("UPDATE CY_Config SET SoftLogoImg = :img WHERE MokuanID = 'SN'",
                   {{"img", jpegBytes(QSize(400, 220))}});
         db().exec("UPDATE Sys_System SET HotelName = '云泉温泉度假村'");
         reopenSettingsRows();
 
         TFrmCardLogo loginWindow(ctx());
-        loginWindow.show();
-        QTest::qWait(50);
-        QVERIFY(loginWindow.grab().save(QDir(out).filePath("login.png")));
+        QVERIFY(test::saveScreenshot(&loginWindow, "login"));
         loginWindow.hide();
 
         registerFake(*m_registry, "TFrmHY_Member");
         login({800});
         TFrmZelFiliale& w = openWindow();
         w.resize(1366, 768);
-        QTest::qWait(50);
-        QVERIFY(w.grab().save(QDir(out).filePath("mainwindow.png")));
+        QVERIFY(test::saveScreenshot(&w, "mainwindow"));
 
         trigger("btnCzk");
-        QTest::qWait(50);
-        QVERIFY(w.grab().save(QDir(out).filePath("mainwindow-docked.png")));
+        QVERIFY(test::saveScreenshot(&w, "mainwindow-docked"));
 
         // A menu dropped down from the tool bar.
         auto* menu = w.findChild<QMenu*>("mnuCangKu");
         menu->popup(w.mapToGlobal(QPoint(300, 40)));
-        QTest::qWait(50);
-        QVERIFY(menu->grab().save(QDir(out).filePath("menu-warehouse.png")));
+        QVERIFY(test::saveScreenshot(menu, "menu-warehouse"));
         menu->hide();
     }
 };

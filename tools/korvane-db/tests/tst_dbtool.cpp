@@ -1,5 +1,5 @@
 // Creating a venue: schema on both databases, the settings rows, the root branch and a
-// first operator who can log in and holds every right.
+// first operator who can log in and holds every right; "korvane-db upgrade" on a venue.
 #include "TestDatabase.h"
 #include "TestMain.h"
 #include "VenueInit.h"
@@ -7,6 +7,12 @@
 #include "db/SchemaRunner.h"
 #include "services/PasswordHash.h"
 
+#include "app/IniFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace korvane;
@@ -81,6 +87,83 @@ private Q_SLOTS:
         dbtool::initVenue(branch, head, o);
         QCOMPARE(branch.scalar("SELECT COUNT(*) FROM Sys_Account").toInt(), 0);
         QCOMPARE(branch.scalar("SELECT COUNT(*) FROM Sys_System").toInt(), 1);
+    }
+
+    // Both databases, named by options like init's or by a folder's Korvane.ini. A database
+    // from a newer release is refused, and a missing SQLite file is not created.
+    void upgradeCommand_data()
+    {
+        QTest::addColumn<bool>("viaIni");
+        QTest::newRow("options") << false;
+        QTest::newRow("Korvane.ini") << true;
+    }
+    void upgradeCommand()
+    {
+        QFETCH(bool, viaIni);
+        test::TestDatabases dbs(test::TestDatabases::Empty{});
+        {
+            Db branch, head;
+            branch.open(dbs.branch());
+            head.open(dbs.headOffice());
+            dbtool::VenueInitOptions o;
+            o.withOperator = false;
+            dbtool::initVenue(branch, head, o);
+        }
+        const bool pg = dbs.branch().driver == DbDriver::Postgres;
+        QTemporaryDir dir;
+        QStringList args{QStringLiteral("upgrade")};
+        if (viaIni) {
+            IniFile ini(QDir(dir.path()).filePath(QStringLiteral("Korvane.ini")));
+            for (const auto& [section, s] :
+                 {std::pair{QStringLiteral("Korvane"), dbs.branch()},
+                  std::pair{QStringLiteral("ZongDian"), dbs.headOffice()}}) {
+                ini.writeStrings(section, {{"dbdriver", ConnectionSettings::driverText(s.driver)},
+                                           {"dbserver", s.server + u':' + QString::number(s.port)},
+                                           {"dbname", s.database},
+                                           {"dbUserID", s.user}});
+            }
+            args << QStringLiteral("--ini") << dir.path();
+        } else {
+            args << QStringLiteral("--driver")
+                 << ConnectionSettings::driverText(dbs.branch().driver)
+                 << QStringLiteral("--branch") << dbs.branch().database
+                 << QStringLiteral("--headoffice") << dbs.headOffice().database;
+            if (pg)
+                args << QStringLiteral("--host") << dbs.branch().server << QStringLiteral("--port")
+                     << QString::number(dbs.branch().port) << QStringLiteral("--user")
+                     << dbs.branch().user;
+        }
+        const QString tool =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/korvane-db");
+        auto run = [&](const QStringList& a, QString* out) {
+            QProcess p;
+            p.start(tool, a);
+            if (!p.waitForFinished(60000))
+                return -1;
+            *out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+            return p.exitCode();
+        };
+        QString out;
+        QCOMPARE(run(args, &out), 0);
+        QVERIFY2(out.count(QStringLiteral("(0 steps)")) == 2, qPrintable(out));
+
+        {
+            Db head;
+            head.open(dbs.headOffice());
+            head.exec("INSERT INTO Sys_SchemaVersion (Version, AppliedAt) VALUES (:v, 'later')",
+                      {{"v", SchemaRunner::CurrentVersion + 1}});
+        }
+        QCOMPARE(run(args, &out), 1);
+        QVERIFY2(out.contains(QStringLiteral("newer than this program knows")), qPrintable(out));
+
+        if (!pg && !viaIni) {
+            const QString missing = dir.filePath(QStringLiteral("nowhere.db"));
+            QCOMPARE(run({QStringLiteral("upgrade"), QStringLiteral("--branch"), missing,
+                          QStringLiteral("--headoffice"), dbs.headOffice().database},
+                         &out),
+                     1);
+            QVERIFY(!QFile::exists(missing));
+        }
     }
 
     void demoVenue()

@@ -1,0 +1,64 @@
+// Small text tickets (dispatch and seat slips, vouchers) drawn line by line on a printer of
+// this machine: the printer asked for when it is installed, else the default one. Tests
+// and machines without a print system use the recording printer.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace korvane {
+
+// One text line of a ticket. Row 0 is drawn at the top in the printer's starting font,
+// row 1 one starting-font line below it, row k >= 2 at k times the line height of the
+// body font (the height of "字" plus 1); pointSize 0 keeps the starting font.
+struct TicketLine {
+    int row = 0;
+    int pointSize = 0;
+    QString text;
+    bool operator==(const TicketLine&) const = default;
+};
+
+struct TicketJob {
+    QString title;    // print job title
+    QString printer;  // the printer chosen; empty: none is installed
+    bool bold = true;
+    int bodyPointSize = 12;
+    QList<TicketLine> lines;
+    QStringList texts() const;
+};
+
+class TicketPrinter {
+public:
+    virtual ~TicketPrinter() = default;
+    virtual QStringList installedPrinters() const = 0;
+    virtual QString defaultPrinter() const = 0;
+    // Draws the job on job.printer; a printer failure raises std::runtime_error for the
+    // calling window to show.
+    virtual void print(const TicketJob& job) = 0;
+
+    // The trimmed name when it is installed, else the default printer (empty when none).
+    QString choose(const QString& wanted) const;
+};
+
+// The print system of this machine (Qt's printer list and a QPainter on the printer).
+class SystemTicketPrinter : public TicketPrinter {
+public:
+    QStringList installedPrinters() const override;
+    QString defaultPrinter() const override;
+    void print(const TicketJob& job) override;
+};
+
+// Keeps every job instead of printing; the installed printers are what the test says.
+class RecordingTicketPrinter : public TicketPrinter {
+public:
+    QStringList printers;
+    QString defaultName;
+    QList<TicketJob> jobs;
+
+    QStringList installedPrinters() const override { return printers; }
+    QString defaultPrinter() const override { return defaultName; }
+    void print(const TicketJob& job) override { jobs.append(job); }
+};
+
+} // namespace korvane

@@ -1,0 +1,17 @@
+// Offscreen pictures of windows for a person to look at: every window test may leave one.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace korvane::test {
+
+// KORVANE_SCREENSHOT_DIR when set, otherwise <build>/screenshots; created when missing.
+QString screenshotDir();
+
+// Lays the widget out, lets it paint and writes it to <screenshotDir>/<name>.png; true
+// when the file was written. The widget is shown when it was not.
+bool saveScreenshot(QWidget* widget, const QString& name);
+
+} // namespace korvane::test
