@@ -1,11 +1,9 @@
 #include "BarItems.h"
 
 #include "ItemCatalog.h"
-#include "ItemChooser.h"
+#include "ItemEditorParts.h"
 #include "RoomsLogic.h"
 #include "RoomsWidgets.h"
-#include "backoffice/finance/KuZhaiYaoChoice.h"
-#include "report/TFrmRpt_PubReport.h"
 #include "services/DataServices.h"
 #include "ui/FieldBinder.h"
 
@@ -216,29 +214,21 @@ void TFrmPub_WaterItem::BtnSaveClick()
         ShowWaterItemForm(QStringLiteral("mod"));
 }
 
-void TFrmPub_WaterItem::showReport(const QString& code, const QString& key)
-{
-    TFrmRpt_PubReport report(ctx(), this);
-    report.ReportCode = code;
-    report.ReportKey = key;
-    ctx().dialogs().exec(report);
-}
-
 void TFrmPub_WaterItem::btnPrintBarClick()
 {
-    showReport(QStringLiteral("WaterItemBar"), QString());
+    items::showReport(ctx(), this, QStringLiteral("WaterItemBar"), QString());
 }
 
 void TFrmPub_WaterItem::btnSingleItemClick()
 {
     if (!logic.qryItem.isEmpty())
-        showReport(QStringLiteral("OneWaterItemBar"),
-                   logic.qryItem.text(QStringLiteral("GoodsID")));
+        items::showReport(ctx(), this, QStringLiteral("OneWaterItemBar"),
+                          logic.qryItem.text(QStringLiteral("GoodsID")));
 }
 
 void TFrmPub_WaterItem::PrintModulePrices(const QString& module)
 {
-    showReport(QStringLiteral("Water"), module);
+    items::showReport(ctx(), this, QStringLiteral("Water"), module);
 }
 
 void TFrmPub_WaterItem::FormClose()
@@ -435,13 +425,7 @@ QWidget* TFrmPub_WaterItemDetail::buildModulePage(const QString& module)
         tools->addStretch();
         bl->addLayout(tools);
         DbGrid* g = venue::grid(box, QStringLiteral("DBGridBind") + module);
-        g->setDataset(
-            &m_logic.bindings(module),
-            {{QStringLiteral("BindItemID"), QStringLiteral("项目编码")},
-             {QStringLiteral("BindItemName"), QStringLiteral("项目名称")},
-             {QStringLiteral("UnitID"), QStringLiteral("单位")},
-             {QStringLiteral("BindNumber"), QStringLiteral("数量"), GridColumn::Money, false},
-             {QStringLiteral("BindOpFlag"), QStringLiteral("绑定操作"), GridColumn::Text, false}});
+        g->setDataset(&m_logic.bindings(module), items::bindingColumns(false));
         bl->addWidget(g);
         layout->addWidget(box, 1);
         connect(add, &QPushButton::clicked, this,
@@ -581,10 +565,8 @@ void TFrmPub_WaterItemDetail::btnPinyinmaClick()
 
 void TFrmPub_WaterItemDetail::PickReportSubject(const QString& module)
 {
-    TFrmCW_KuZhaiYaoChoice picker(ctx(), this);
-    picker.Mode = QStringLiteral("km");
-    ctx().dialogs().exec(picker);
-    m_logic.setSubject(module, picker.ResultID, picker.ResultName);
+    const auto [id, name] = items::chooseReportSubject(ctx(), this);
+    m_logic.setSubject(module, id, name);
     m_priceBinders[module]->refresh();
 }
 
@@ -594,11 +576,8 @@ void TFrmPub_WaterItemDetail::AddBinding(const QString& module)
         ctx().prompt().info(refusal);
         return;
     }
-    TFrmCY_DishChoice chooser(ctx(), this);
-    chooser.MokuanID = module;
-    ctx().dialogs().exec(chooser);
-    m_logic.addBinding(module, chooser.ItemID, chooser.ItemName, chooser.ItemTypeFlg,
-                       chooser.UnitID);
+    const items::ChosenItem item = items::chooseItem(ctx(), this, module);
+    m_logic.addBinding(module, item.id, item.name, item.typeFlag, item.unit);
 }
 
 void TFrmPub_WaterItemDetail::DelBinding(const QString& module)

@@ -51,9 +51,6 @@ public:
 protected:
     void FormShow() override;
     void FormClose() override;
-
-private:
-    void showReport(const QString& code, const QString& key);
 };
 
 class TFrmPub_WaterItemDetail : public TFrmPub_UntLogoForm {

@@ -108,10 +108,10 @@ void BaseListsLogic::open()
     openMemos();
     list(BaseList::HandType).open(QStringLiteral("SELECT * FROM SN_HandType ORDER BY HandTypeID"));
     list(BaseList::BanCi)
-        .open(QStringLiteral(
-            "SELECT * FROM Sys_BanCi WHERE MokuanID NOT IN ('SNJS', 'MZJS', 'KF') AND MokuanID IN"
-            " (SELECT BusinessType FROM Sys_BuziType WHERE isStop = 'n' AND isMokuan = 'm')"
-            " ORDER BY MokuanID, ShowOrder, BanCiID"));
+        .open(QStringLiteral("SELECT b.*, t.BuziTypeName AS MokuanName FROM Sys_BanCi b"
+                             " JOIN Sys_BuziType t ON t.BusinessType = b.MokuanID"
+                             " WHERE b.MokuanID NOT IN ('SNJS', 'MZJS', 'KF') AND t.isStop = 'n'"
+                             " AND t.isMokuan = 'm' ORDER BY b.MokuanID, b.ShowOrder, b.BanCiID"));
     list(BaseList::PlaceType)
         .open(QStringLiteral("SELECT * FROM SN_ClientPlaceType ORDER BY PlaceTypeCode"));
     // Places are shown once an area is chosen.

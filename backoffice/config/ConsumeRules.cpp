@@ -31,6 +31,13 @@ QGroupBox* listBox(QWidget* parent, const QString& title, DbGrid* grid, QPushBut
     return box;
 }
 
+// The gift and special-price list's operation, and the guests an added item applies to.
+const CodeItems kGiveOrSpecial{{QStringLiteral("赠送"), QStringLiteral("ZS")},
+                               {QStringLiteral("特价"), QStringLiteral("TJ")}};
+const CodeItems kGuests{{QStringLiteral("男宾"), QStringLiteral("男宾")},
+                        {QStringLiteral("女宾"), QStringLiteral("女宾")},
+                        {QStringLiteral("所有桑拿手牌"), QStringLiteral("所有")}};
+
 } // namespace
 
 TFrmMz_ConsumeRule::TFrmMz_ConsumeRule(AppContext& ctx, QWidget* parent)
@@ -75,10 +82,10 @@ TFrmMz_ConsumeRule::TFrmMz_ConsumeRule(AppContext& ctx, QWidget* parent)
     GridGiveTeJiaItem = venue::grid(TabSheet1, QStringLiteral("GridGiveTeJiaItem"));
     GridGiveTeJiaItem->setDataset(
         &qryGiveTeJiaItem,
-        codeCols +
-            QList<GridColumn>{
-                {QStringLiteral("OpFlag"), QStringLiteral("操作"), GridColumn::Text, false},
-                {QStringLiteral("Price"), QStringLiteral("单价"), GridColumn::Money, false}});
+        codeCols + QList<GridColumn>{{QStringLiteral("OpFlag"), QStringLiteral("操作"),
+                                      GridColumn::Pick, false, 2, kGiveOrSpecial},
+                                     {QStringLiteral("Price"), QStringLiteral("单价"),
+                                      GridColumn::Money, false}});
     QPushButton* add2 = venue::button(TabSheet1, QStringLiteral("btnAdd2"), QStringLiteral("新增"));
     QPushButton* del2 =
         venue::button(TabSheet1, QStringLiteral("btnDelete2"), QStringLiteral("删除"));
@@ -115,7 +122,8 @@ TFrmMz_ConsumeRule::TFrmMz_ConsumeRule(AppContext& ctx, QWidget* parent)
     GridAddItemTime = venue::grid(tab2, QStringLiteral("GridAddItemTime"));
     GridAddItemTime->setDataset(
         &qryAddItemTime,
-        {{QStringLiteral("HandTypeID"), QStringLiteral("锁牌属性"), GridColumn::Text, false},
+        {{QStringLiteral("HandTypeID"), QStringLiteral("锁牌属性"), GridColumn::Pick, false, 2,
+          kGuests},
          {QStringLiteral("ItemCode"), QStringLiteral("项目编码")},
          {QStringLiteral("ItemName"), QStringLiteral("项目名称")},
          {QStringLiteral("Number"), QStringLiteral("数量"), GridColumn::Money, false},

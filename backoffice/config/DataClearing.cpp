@@ -1,12 +1,17 @@
 #include "DataClearing.h"
 
 #include "services/DataServices.h"
+#include "ui/CodeEdit.h"
+#include "ui/DbGrid.h"
 
-#include <QComboBox>
+#include <QCheckBox>
+#include <QChildEvent>
 #include <QDateEdit>
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -37,7 +42,7 @@ QPushButton* clearingButton(QWidget* parent, const QString& name, const QString&
 } // namespace
 
 TFrmSys_ClearData::TFrmSys_ClearData(AppContext& ctx, QWidget* parent)
-    : TFrmPub_UntRightMain(ctx, parent), logic(ctx.branch())
+    : TFrmPub_UntRightMain(ctx, parent), logic(ctx.branch()), qryBuziType(&ctx.branch())
 {
     setObjectName(QStringLiteral("TFrmSys_ClearData"));
     setWindowTitle(QStringLiteral("清机管理"));
@@ -49,8 +54,15 @@ TFrmSys_ClearData::TFrmSys_ClearData(AppContext& ctx, QWidget* parent)
     auto* business =
         new QGroupBox(QStringLiteral("★系统投入使用后的前台营业清机：清除营业数据"), TabSheet1);
     auto* g1 = new QGridLayout(business);
-    EdtBuziID = new QComboBox(business);
+    qryBuziType.setSql(QStringLiteral(
+        "SELECT BuziTypeName, BusinessType FROM Sys_BuziType WHERE isMokuan = 'm' AND "
+        "isStop = 'n' ORDER BY ShowOrder, BusinessType"));
+    EdtBuziID = new TCodeEdMlt(ctx.prompt(), business);
     EdtBuziID->setObjectName(QStringLiteral("EdtBuziID"));
+    EdtBuziID->setMinimumHeight(34);
+    EdtBuziID->setCodeQuery(&qryBuziType);
+    EdtBuziID->setReturnFieldName(QStringLiteral("BuziTypeName"));
+    EdtBuziID->installEventFilter(this);
     EdtStartDate_1 = clearingDate(business, QStringLiteral("EdtStartDate_1"));
     EdtEndDate_1 = clearingDate(business, QStringLiteral("EdtEndDate_1"));
     btnClear = clearingButton(business, QStringLiteral("btnClear"), QStringLiteral("前台营业清机"));
@@ -74,10 +86,22 @@ TFrmSys_ClearData::TFrmSys_ClearData(AppContext& ctx, QWidget* parent)
     g2->addWidget(EdtStartDate_2, 0, 1);
     g2->addWidget(new QLabel(QStringLiteral("结束日期"), history), 0, 2);
     g2->addWidget(EdtEndDate_2, 0, 3);
-    g2->addWidget(
-        new QLabel(QStringLiteral("工资数据、请假数据、仓库业务数据、员工奖励数据、考勤数据"),
-                   history),
-        1, 0, 1, 3);
+    // What the history clearing takes, always all of it: shown ticked and locked.
+    auto* kinds = new QHBoxLayout;
+    const char* const historyKinds[][2] = {{"chkGzData", "工资数据"},
+                                           {"chkQjData", "请假数据"},
+                                           {"chkCkData", "仓库业务数据"},
+                                           {"chkJlData", "员工奖励数据"},
+                                           {"chkKqData", "考勤数据"}};
+    for (const auto& k : historyKinds) {
+        auto* box = new QCheckBox(QString::fromUtf8(k[1]), history);
+        box->setObjectName(QString::fromLatin1(k[0]));
+        box->setChecked(true);
+        box->setEnabled(false);
+        kinds->addWidget(box);
+    }
+    kinds->addStretch();
+    g2->addLayout(kinds, 1, 0, 1, 3);
     g2->addWidget(btnClearCK, 1, 3);
 
     auto* wipe =
@@ -108,16 +132,36 @@ TFrmSys_ClearData::TFrmSys_ClearData(AppContext& ctx, QWidget* parent)
 void TFrmSys_ClearData::FormShow()
 {
     TFrmPub_UntRightMain::FormShow();
-    ctx().cyDm().openMokuan();
-    Dataset& modules = ctx().cyDm().qryMokuan;
-    EdtBuziID->clear();
-    for (int r = 0; r < modules.rowCount(); ++r)
-        EdtBuziID->addItem(modules.valueAt(r, QStringLiteral("BuziTypeName")).toString(),
-                           modules.valueAt(r, QStringLiteral("BusinessType")).toString().trimmed());
-    EdtBuziID->setCurrentIndex(-1);
+    qryBuziType.close();
+    qryBuziType.open();
     const QDate today = ctx().clock().now().date();
     for (QDateEdit* e : {EdtStartDate_1, EdtEndDate_1, EdtStartDate_2, EdtEndDate_2})
         e->setDate(today);
+}
+
+bool TFrmSys_ClearData::eventFilter(QObject* watched, QEvent* event)
+{
+    // The drop-down is made when first opened: watch it from its birth.
+    if (watched == EdtBuziID && event->type() == QEvent::ChildAdded)
+        static_cast<QChildEvent*>(event)->child()->installEventFilter(this);
+    if (event->type() == QEvent::Show)
+        if (auto* drop = qobject_cast<TFrmSelDialog*>(watched)) {
+            drop->ChoiceDbGrid->setColumnHidden(1, true);
+            drop->ChoiceDbGrid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+        }
+    return TFrmPub_UntRightMain::eventFilter(watched, event);
+}
+
+QString TFrmSys_ClearData::chosenModule()
+{
+    const QString name = EdtBuziID->CodeText().trimmed();
+    if (name.isEmpty() || !qryBuziType.isOpen() || qryBuziType.isEmpty())
+        return {};
+    // The drop-down's choice is the current row; a name set otherwise is looked up.
+    if (qryBuziType.text(QStringLiteral("BuziTypeName")).trimmed() != name &&
+        !qryBuziType.locate(QStringLiteral("BuziTypeName"), EdtBuziID->CodeText()))
+        return {};
+    return qryBuziType.text(QStringLiteral("BusinessType")).trimmed();
 }
 
 void TFrmSys_ClearData::btnClearClick()
@@ -126,9 +170,8 @@ void TFrmSys_ClearData::btnClearClick()
         ctx().prompt().warn(QStringLiteral("没有权限!请与系统管理员联系!"));
         return;
     }
-    const QString module = EdtBuziID->currentData().toString();
-    if (EdtBuziID->count() == 0 || EdtBuziID->currentText().trimmed().isEmpty() ||
-        module.isEmpty()) {
+    const QString module = chosenModule();
+    if (module.isEmpty()) {
         ctx().prompt().warn(QStringLiteral("请选营业场所!"));
         return;
     }

@@ -4,12 +4,13 @@
 #include "DataClearingLogic.h"
 #include "ui/RightMain.h"
 
-class QComboBox;
 class QDateEdit;
 class QLineEdit;
 class QPushButton;
 
 namespace korvane {
+
+class TCodeEdMlt;
 
 class TFrmSys_ClearData : public TFrmPub_UntRightMain {
     Q_OBJECT
@@ -17,7 +18,11 @@ public:
     explicit TFrmSys_ClearData(AppContext& ctx, QWidget* parent = nullptr);
 
     config::DataClearingLogic logic;
-    QComboBox* EdtBuziID = nullptr;
+    // The active modules; choosing one in the venue box makes it the current row.
+    Dataset qryBuziType;
+    TCodeEdMlt* EdtBuziID = nullptr;
+    // The chosen module's code, or empty when the box names none.
+    QString chosenModule();
     QDateEdit* EdtStartDate_1 = nullptr;
     QDateEdit* EdtEndDate_1 = nullptr;
     QDateEdit* EdtStartDate_2 = nullptr;
@@ -32,6 +37,8 @@ public:
 
 protected:
     void FormShow() override;
+    // The venue box's drop-down lists the modules by name only.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 class TFrmSys_DataBase : public TFrmPub_UntRightMain {

@@ -1,6 +1,6 @@
 #include "Desks.h"
 
-#include "ItemChooser.h"
+#include "ItemEditorParts.h"
 #include "RoomsWidgets.h"
 #include "ui/FieldBinder.h"
 
@@ -148,11 +148,9 @@ void TFrmPub_DesktopDetail::btnChoiceItemClick()
         ctx().prompt().warn(QStringLiteral("请先选择营业场所!"));
         return;
     }
-    TFrmCY_DishChoice chooser(ctx(), this);
-    chooser.Purpose = DesksLogic::bindPurpose(module);
-    chooser.MokuanID = module;
-    ctx().dialogs().exec(chooser);
-    m_logic.bindItem(chooser.ItemID, chooser.ItemName, chooser.ItemTypeFlg);
+    const items::ChosenItem item =
+        items::chooseItem(ctx(), this, module, DesksLogic::bindPurpose(module));
+    m_logic.bindItem(item.id, item.name, item.typeFlag);
     binder->refresh();
 }
 

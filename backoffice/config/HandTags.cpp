@@ -1,6 +1,6 @@
 #include "HandTags.h"
 
-#include "ItemChooser.h"
+#include "ItemEditorParts.h"
 #include "RoomsWidgets.h"
 #include "ui/FieldBinder.h"
 
@@ -120,11 +120,9 @@ void TFrmSN_HandBrandDetail::BtnSaveClick()
 
 void TFrmSN_HandBrandDetail::btnChoiceItemClick()
 {
-    TFrmCY_DishChoice chooser(ctx(), this);
-    chooser.Purpose = QStringLiteral("SNBindItem");
-    chooser.MokuanID = QStringLiteral("SN");
-    ctx().dialogs().exec(chooser);
-    m_logic.bindItem(chooser.ItemID, chooser.ItemName, chooser.ItemTypeFlg);
+    const items::ChosenItem item =
+        items::chooseItem(ctx(), this, QStringLiteral("SN"), QStringLiteral("SNBindItem"));
+    m_logic.bindItem(item.id, item.name, item.typeFlag);
     binder->refresh();
 }
 

@@ -1,7 +1,6 @@
 #include "ItemEditor.h"
 
-#include "ItemChooser.h"
-#include "backoffice/finance/KuZhaiYaoChoice.h"
+#include "ItemEditorParts.h"
 #include "services/DataServices.h"
 #include "ui/DbGrid.h"
 #include "ui/FieldBinder.h"
@@ -426,22 +425,8 @@ QWidget* TFrmPub_NorItemDetail::buildModulePage(const QString& module)
         auto* grid = new DbGrid(frame);
         grid->setObjectName(prefix + QStringLiteral("BindGrid"));
         grid->setErrorHandler([this](const QString& m) { this->ctx().prompt().error(m); });
-        grid->setDataset(&binds, {{QStringLiteral("BindItemID"), QStringLiteral("项目编码")},
-                                  {QStringLiteral("BindItemName"), QStringLiteral("项目名称")},
-                                  {QStringLiteral("UnitID"), QStringLiteral("单位")},
-                                  {QStringLiteral("BindNumber"), QStringLiteral("数量"),
-                                   GridColumn::Money, false},
-                                  {QStringLiteral("BindOpFlag"), QStringLiteral("绑定操作")}});
+        grid->setDataset(&binds, items::bindingColumns(technician));
         grid->setMinimumHeight(150);
-        auto* op = editorCombo(frame, prefix + QStringLiteral("BindOpFlag"));
-        CodeItems ops{{QStringLiteral("赠送"), QStringLiteral("Give")}};
-        if (technician)
-            ops << CodeItem{QStringLiteral("减少"), QStringLiteral("Cancel")};
-        ops << CodeItem{QStringLiteral("销售"), QStringLiteral("Sale")};
-        fillCodeCombo(op, ops);
-        auto* bindBinder = new FieldBinder(&binds, this);
-        bindBinder->bindCombo(op, QStringLiteral("BindOpFlag"));
-        m_bindBinders.insert(module, bindBinder);
         const auto names = kBindButtons.value(module);
         auto* add = editorButton(frame, names.first, QStringLiteral("加项"));
         auto* del = editorButton(frame, names.second, QStringLiteral("减项"));
@@ -452,8 +437,6 @@ QWidget* TFrmPub_NorItemDetail::buildModulePage(const QString& module)
         auto* buttons = new QVBoxLayout;
         buttons->addWidget(add);
         buttons->addWidget(del);
-        buttons->addWidget(new QLabel(QStringLiteral("绑定操作"), frame));
-        buttons->addWidget(op);
         buttons->addStretch();
         auto* fl = new QHBoxLayout(frame);
         fl->addWidget(grid, 1);
@@ -612,10 +595,8 @@ void TFrmPub_NorItemDetail::btnPinyinmaClick()
 
 void TFrmPub_NorItemDetail::PickSubject(const QString& module)
 {
-    TFrmCW_KuZhaiYaoChoice picker(ctx(), this);
-    picker.Mode = QStringLiteral("km");
-    ctx().dialogs().exec(picker);
-    m_logic.setSubject(module, picker.ResultID, picker.ResultName);
+    const auto [id, name] = items::chooseReportSubject(ctx(), this);
+    m_logic.setSubject(module, id, name);
 }
 
 void TFrmPub_NorItemDetail::AddPriceByUnit(const QString& module)
@@ -639,11 +620,8 @@ void TFrmPub_NorItemDetail::AddBinding(const QString& module)
         ctx().prompt().info(refused);
         return;
     }
-    TFrmCY_DishChoice chooser(ctx(), this);
-    chooser.MokuanID = module;
-    ctx().dialogs().exec(chooser);
-    m_logic.addBinding(module, chooser.ItemID, chooser.ItemName, chooser.ItemTypeFlg,
-                       chooser.UnitID);
+    const items::ChosenItem item = items::chooseItem(ctx(), this, module);
+    m_logic.addBinding(module, item.id, item.name, item.typeFlag, item.unit);
 }
 
 void TFrmPub_NorItemDetail::DelBinding(const QString& module)

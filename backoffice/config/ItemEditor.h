@@ -76,7 +76,6 @@ private:
     ItemEditorLogic m_logic;
     FieldBinder* m_itemBinder = nullptr;
     QHash<QString, FieldBinder*> m_moduleBinders;
-    QHash<QString, FieldBinder*> m_bindBinders;
     QHash<QString, QWidget*> m_unitFrames, m_priceFrames, m_waiterFrames;
     QHash<QString, QComboBox*> m_produceCombos, m_dlProduceCombos, m_queueCombos;
     QSet<QString> m_available;

@@ -3,8 +3,7 @@
 #include "ItemCatalog.h"
 #include "ItemChooser.h"
 #include "ItemEditor.h"
-#include "backoffice/finance/KuZhaiYaoChoice.h"
-#include "report/TFrmRpt_PubReport.h"
+#include "ItemEditorParts.h"
 #include "services/DataServices.h"
 #include "ui/DbGrid.h"
 #include "ui/FieldBinder.h"
@@ -193,28 +192,21 @@ void TFrmPub_NorItem::BtnEditClick()
         ShowNorItemForm(QStringLiteral("mod"));
 }
 
-void TFrmPub_NorItem::ShowReport(const QString& code, const QString& key)
-{
-    TFrmRpt_PubReport report(ctx(), this);
-    report.ReportCode = code;
-    report.ReportKey = key;
-    ctx().dialogs().exec(report);
-}
-
 void TFrmPub_NorItem::BtnSaveClick()
 {
-    ShowReport(QStringLiteral("NorItemBar"), QString());
+    items::showReport(ctx(), this, QStringLiteral("NorItemBar"), QString());
 }
 
 void TFrmPub_NorItem::btnSingleItemClick()
 {
-    ShowReport(QStringLiteral("OneNorItemBar"),
-               logic.qryItem.row() >= 0 ? logic.qryItem.text(QStringLiteral("DishSN")) : QString());
+    items::showReport(ctx(), this, QStringLiteral("OneNorItemBar"),
+                      logic.qryItem.row() >= 0 ? logic.qryItem.text(QStringLiteral("DishSN"))
+                                               : QString());
 }
 
 void TFrmPub_NorItem::PrintModuleList(const QString& module)
 {
-    ShowReport(QStringLiteral("Dish"), module);
+    items::showReport(ctx(), this, QStringLiteral("Dish"), module);
 }
 
 void TFrmPub_NorItem::FormClose()
@@ -377,9 +369,7 @@ void TFrmCY_DishNum::tvChange(QTreeWidgetItem* item)
 
 void TFrmCY_DishNum::btnAddClick()
 {
-    TFrmRpt_PubReport report(ctx(), this);
-    report.ReportCode = QStringLiteral("DishNum");
-    ctx().dialogs().exec(report);
+    items::showReport(ctx(), this, QStringLiteral("DishNum"), QString());
 }
 
 void TFrmCY_DishNum::SpeedButton1Click()
@@ -472,13 +462,10 @@ void TFrmPub_PushItem::FormShow()
 
 void TFrmPub_PushItem::btnAddClick()
 {
-    TFrmCY_DishChoice chooser(ctx(), this);
-    chooser.MokuanID = QStringLiteral("Public");
-    ctx().dialogs().exec(chooser);
-    if (chooser.ItemID.isEmpty())
+    const items::ChosenItem item = items::chooseItem(ctx(), this, QStringLiteral("Public"));
+    if (item.id.isEmpty())
         return;
-    logic.add(chooser.MokuanID, chooser.ItemID, chooser.ItemName, chooser.ItemTypeFlg,
-              chooser.UnitID);
+    logic.add(item.module, item.id, item.name, item.typeFlag, item.unit);
 }
 
 void TFrmPub_PushItem::btnDelClick()
@@ -756,14 +743,12 @@ void TFrmQp_ItemDetail::fcShapeBtnClick(int n)
 
 void TFrmQp_ItemDetail::btnHtKeMuClick()
 {
-    TFrmCW_KuZhaiYaoChoice picker(ctx(), this);
-    picker.Mode = QStringLiteral("km");
-    ctx().dialogs().exec(picker);
-    if (picker.ResultID.isEmpty() || picker.ResultName.isEmpty() || logic.qryInQP.row() < 0)
+    const auto [id, name] = items::chooseReportSubject(ctx(), this);
+    if (id.isEmpty() || name.isEmpty() || logic.qryInQP.row() < 0)
         return;
     logic.qryInQP.edit();
-    logic.qryInQP.setValue(QStringLiteral("ReportTypeID"), picker.ResultID);
-    logic.qryInQP.setValue(QStringLiteral("ReportTypeName"), picker.ResultName);
+    logic.qryInQP.setValue(QStringLiteral("ReportTypeID"), id);
+    logic.qryInQP.setValue(QStringLiteral("ReportTypeName"), name);
 }
 
 void TFrmQp_ItemDetail::FormClose()

@@ -41,7 +41,6 @@ public:
     void PrintModuleList(const QString& module);
     void tvChange(QTreeWidgetItem* item);
     // Opens the report window with a code and a key.
-    void ShowReport(const QString& code, const QString& key);
 
 protected:
     void FormShow() override;

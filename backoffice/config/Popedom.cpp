@@ -82,6 +82,7 @@ void TFrmZel_Popedom::buildOperatorPage()
     DbAuditKaHao = edit(QStringLiteral("DbAuditKaHao"), QStringLiteral("卡号"), 1, 0);
     EdtPassword = edit(QStringLiteral("EdtPassword"), QStringLiteral("密码"), 1, 2);
     EdtPassword->setEchoMode(QLineEdit::Password);
+    EdtPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*"
     btnChoiceEmp = new QPushButton(QStringLiteral("选择员工"), edits);
     btnChoiceEmp->setObjectName(QStringLiteral("btnChoiceEmp"));
     form->addWidget(btnChoiceEmp, 0, 4);
@@ -163,7 +164,7 @@ void TFrmZel_Popedom::buildOperatorPage()
     right->setWidget(rightContent);
     auto* layout = new QHBoxLayout(TabSheet1);
     layout->addWidget(DBGridEh1, 2);
-    layout->addWidget(right, 3);
+    layout->addWidget(right, 4);
 }
 
 void TFrmZel_Popedom::buildRightsPage()

@@ -1,6 +1,6 @@
 #include "Rooms.h"
 
-#include "ItemChooser.h"
+#include "ItemEditorParts.h"
 #include "RoomsWidgets.h"
 #include "services/DataServices.h"
 #include "ui/FieldBinder.h"
@@ -312,12 +312,11 @@ void TFrmSN_RoomSetDetail::BtnSaveClick()
 
 void TFrmSN_RoomSetDetail::btnChoiceItemClick()
 {
-    TFrmCY_DishChoice chooser(ctx(), this);
-    chooser.Purpose = QStringLiteral("SNMZBindItem");
-    chooser.MokuanID =
+    const QString module =
         cbMokuan->currentData().toString() == u"MZ" ? QStringLiteral("MZ") : QStringLiteral("SN");
-    ctx().dialogs().exec(chooser);
-    m_logic.bindItem(chooser.ItemID, chooser.ItemName, chooser.ItemTypeFlg);
+    const items::ChosenItem item =
+        items::chooseItem(ctx(), this, module, QStringLiteral("SNMZBindItem"));
+    m_logic.bindItem(item.id, item.name, item.typeFlag);
     binder->refresh();
 }
 

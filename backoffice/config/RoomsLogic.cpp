@@ -17,6 +17,14 @@ void setFields(Dataset& ds, const QVariantMap& values)
                                   : it.value());
 }
 
+void bindItem(Dataset& ds, const QString& id, const QString& name, const QString& kind)
+{
+    setFields(ds, {{QStringLiteral("isBindItem"), QStringLiteral("y")},
+                   {QStringLiteral("BindItemID"), id},
+                   {QStringLiteral("BindItemName"), name},
+                   {QStringLiteral("BindItemTypeFlag"), kind}});
+}
+
 CodeNames activeModulesOf(Db& db, const QStringList& codes)
 {
     CodeNames result;
@@ -187,10 +195,7 @@ void RoomsLogic::bindItem(const QString& id, const QString& name, const QString&
 {
     if (id.isEmpty() || name.isEmpty())
         return;
-    venue::setFields(m_rows, {{QStringLiteral("isBindItem"), QStringLiteral("y")},
-                              {QStringLiteral("BindItemID"), id},
-                              {QStringLiteral("BindItemName"), name},
-                              {QStringLiteral("BindItemTypeFlag"), kind}});
+    venue::bindItem(m_rows, id, name, kind);
 }
 
 // ---- desks and booths ----
@@ -273,10 +278,7 @@ void DesksLogic::bindItem(const QString& id, const QString& name, const QString&
 {
     if (id.isEmpty() || kind.isEmpty())
         return;
-    venue::setFields(m_rows, {{QStringLiteral("isBindItem"), QStringLiteral("y")},
-                              {QStringLiteral("BindItemID"), id},
-                              {QStringLiteral("BindItemName"), name},
-                              {QStringLiteral("BindItemTypeFlag"), kind}});
+    venue::bindItem(m_rows, id, name, kind);
 }
 
 QString DesksLogic::bindPurpose(const QString& module)
@@ -392,10 +394,7 @@ void HandTagsLogic::bindItem(const QString& id, const QString& name, const QStri
 {
     if (id.isEmpty() || kind.isEmpty())
         return;
-    venue::setFields(m_rows, {{QStringLiteral("isBindItem"), QStringLiteral("y")},
-                              {QStringLiteral("BindItemID"), id},
-                              {QStringLiteral("BindItemName"), name},
-                              {QStringLiteral("BindItemTypeFlag"), kind}});
+    venue::bindItem(m_rows, id, name, kind);
 }
 
 } // namespace korvane

@@ -21,6 +21,9 @@ using CodeNames = QList<QPair<QString, QString>>;
 
 // Sets several fields of the current row, putting it into edit first when needed.
 void setFields(Dataset& ds, const QVariantMap& values);
+// Binds the chosen item to the current row: isBindItem 'y' and the item's code, name and
+// kind.
+void bindItem(Dataset& ds, const QString& id, const QString& name, const QString& kind);
 // The active business modules among `codes` (Sys_BuziType 'm', not stopped), by ShowOrder.
 CodeNames activeModulesOf(Db& db, const QStringList& codes);
 // Every business module code with its name, for the grids' module column.

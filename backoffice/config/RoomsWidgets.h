@@ -21,28 +21,27 @@ inline QPushButton* button(QWidget* parent, const QString& name, const QString& 
     return b;
 }
 
+// Named, and tall enough for a finger.
+template <class W> W* touchSized(W* w, const QString& name)
+{
+    w->setObjectName(name);
+    w->setMinimumHeight(34);
+    return w;
+}
+
 inline QLineEdit* edit(QWidget* parent, const QString& name)
 {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setMinimumHeight(34);
-    return e;
+    return touchSized(new QLineEdit(parent), name);
 }
 
 inline QComboBox* combo(QWidget* parent, const QString& name)
 {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(name);
-    c->setMinimumHeight(34);
-    return c;
+    return touchSized(new QComboBox(parent), name);
 }
 
 inline QCheckBox* check(QWidget* parent, const QString& name, const QString& caption)
 {
-    auto* c = new QCheckBox(caption, parent);
-    c->setObjectName(name);
-    c->setMinimumHeight(34);
-    return c;
+    return touchSized(new QCheckBox(caption, parent), name);
 }
 
 inline DbGrid* grid(QWidget* parent, const QString& name)

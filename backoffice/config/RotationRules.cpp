@@ -21,7 +21,8 @@ struct RuleKey {
     const char* modules; // "SM" both, "S" spa only, "M" foot massage only
     int page;            // 0..3
     QString caption;
-    CodeItems items; // empty: a number box
+    CodeItems items;   // empty: a number box
+    QString note = {}; // the rule the engine follows, shown beside the key
 };
 
 CodeItems rulePlacements()
@@ -47,7 +48,9 @@ QList<RuleKey> ruleKeys(bool mz)
         {"isToFirstOrLast", "SM", 0, QStringLiteral("已上钟技师被反弹规则"),
          ruleYn(QStringLiteral("回原牌"), QStringLiteral("回尾牌"))},
         {"isNoShiftComeback", "SM", 0, QStringLiteral("已派工但没上钟技师被反弹规则"),
-         ruleYn(QStringLiteral("回原牌"), QStringLiteral("回尾牌"))},
+         ruleYn(QStringLiteral("回原牌"), QStringLiteral("回尾牌")),
+         QStringLiteral("注：点钟、场内留牌、场外留牌、Call钟(及其加钟)的技师被反弹时一律回原牌；"
+                        "轮钟、跳牌(及其加钟)的技师被反弹时遵循以上两条规则。")},
         {"LiuPaiShift", "SM", 0, QStringLiteral("场内留牌回牌规则"), rulePlacements()},
         {"DianZhongShift", "SM", 0, QStringLiteral("点钟回牌规则"), rulePlacements()},
         {"CallZhongShift", "SM", 0, QStringLiteral("Call钟回牌规则"), rulePlacements()},
@@ -86,7 +89,9 @@ QList<RuleKey> ruleKeys(bool mz)
         {"isItemCancelShift", "SM", 1, QStringLiteral("项目取消，已经上钟技师的回牌规则"),
          ruleYn(QStringLiteral("尾牌"), QStringLiteral("原牌"))},
         {"isItemCancelNoShift", "SM", 1, QStringLiteral("项目取消，已经派工但没上钟技师的回牌规则"),
-         ruleYn(QStringLiteral("尾牌"), QStringLiteral("原牌"))},
+         ruleYn(QStringLiteral("尾牌"), QStringLiteral("原牌")),
+         QStringLiteral(
+             "注：以上两条只对轮钟、跳牌及其加钟有效，其它类型的项目取消后技师回原牌。")},
         {"isBbOfDianZhong", "SM", 1, QStringLiteral("点钟/点钟加钟上钟后是否算白板技师"),
          ruleYn(isYes, isNo)},
         {"isBbOfCallZhong", "SM", 1, QStringLiteral("Call钟/Call钟加钟上钟后是否算白板技师"),
@@ -263,6 +268,14 @@ TFrmPub_WaiterOrderRule::TFrmPub_WaiterOrderRule(AppContext& ctx, const QString&
             group->setObjectName(QStringLiteral("rg") + field);
             m_binder->bindRadio(group, field);
             grid->addWidget(group, at / 2, at % 2);
+        }
+        if (!k.note.isEmpty()) {
+            auto* note = new QLabel(k.note, grid->parentWidget());
+            note->setObjectName(QStringLiteral("lblNote") + field);
+            note->setWordWrap(true);
+            note->setStyleSheet(QStringLiteral("color: #b03030;"));
+            const int noteAt = count[k.page]++;
+            grid->addWidget(note, noteAt / 2, noteAt % 2);
         }
     }
     for (QGridLayout* g : grids)

@@ -1,6 +1,7 @@
 // The master-detail bill base window: a tool panel (删除, 保存, 退出) over a page control,
-// skinned with the operator's pop-up skin. The stock bill editors derive from it and post
-// through its engine (StockPosting); the set-meal editors use only the frame.
+// skinned with the operator's pop-up skin. The stock-bill editor (TFrmCK_BillDetail,
+// BillEditor.h) derives from it and posts through its engine (StockPosting); the set-meal
+// editors use only the window.
 #pragma once
 
 #include "StockPosting.h"

@@ -4,6 +4,27 @@
 
 namespace korvane {
 
+QString captionOfCode(const CodeItems& items, const QString& code)
+{
+    for (const CodeItem& item : items)
+        if (item.second == code)
+            return item.first;
+    return code;
+}
+
+QString codeOfText(const CodeItems& items, const QString& text)
+{
+    // An empty code is still a code: never hand it back null.
+    const auto code = [](const QString& c) { return c.isNull() ? QStringLiteral("") : c; };
+    for (const CodeItem& item : items)
+        if (item.second == text)
+            return code(item.second);
+    for (const CodeItem& item : items)
+        if (item.first == text)
+            return code(item.second);
+    return {};
+}
+
 DatasetModel::DatasetModel(Dataset* dataset, QList<GridColumn> columns, QObject* parent)
     : QAbstractTableModel(parent), m_dataset(dataset), m_columns(std::move(columns))
 {
@@ -103,6 +124,10 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
         if (role == Qt::TextAlignmentRole)
             return int(Qt::AlignRight | Qt::AlignVCenter);
         break;
+    case GridColumn::Pick:
+        if (role == Qt::DisplayRole)
+            return captionOfCode(c.items, v.toString());
+        break;
     case GridColumn::Text:
         break;
     }
@@ -139,6 +164,13 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
         if (role != Qt::CheckStateRole)
             return false;
         stored = value.toInt() == Qt::Checked ? QStringLiteral("y") : QStringLiteral("n");
+    } else if (c.kind == GridColumn::Pick) {
+        if (role != Qt::EditRole)
+            return false;
+        // Only a code of the list, or a caption standing for one, is stored.
+        stored = codeOfText(c.items, value.toString());
+        if (stored.toString().isNull())
+            return false;
     } else {
         if (role != Qt::EditRole)
             return false;

@@ -1,8 +1,10 @@
 // Shows a Dataset in a view: chosen columns with captions, 'y'/'n' columns as check
-// boxes, money with fixed decimals, header-click sorting (ascending, descending, none)
-// that reorders the view only, and footers under the columns (sums, row count, caption).
+// boxes, money with fixed decimals, code columns by their captions, header-click sorting
+// (ascending, descending, none) that reorders the view only, and footers under the columns (sums,
+// row count, caption).
 #pragma once
 
+#include "CodeItems.h"
 #include "Dataset.h"
 
 #include <QAbstractTableModel>
@@ -11,12 +13,14 @@
 namespace korvane {
 
 struct GridColumn {
-    enum Kind { Text, Check, Money, Integer };
+    // Pick: the field stores a code of `items` and the cell shows and edits its caption.
+    enum Kind { Text, Check, Money, Integer, Pick };
     QString field;
     QString caption;
     Kind kind = Text;
     bool readOnly = true;
     int decimals = 2;
+    CodeItems items = {};
 };
 
 // What the footer under a column shows.

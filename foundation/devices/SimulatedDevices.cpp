@@ -52,6 +52,37 @@ QImage simDefaultPhoto(const QString& name)
 
 } // namespace
 
+// The handle of a card reader on a serial port: base + port once opened at the reader's
+// own speed, valid until the exit call.
+class SimReaderHandle {
+public:
+    int open(bool ready, int port, int baud, int readerBaud, int base)
+    {
+        if (!ready || port < 0 || port > 3 || baud != readerBaud)
+            return -1;
+        m_handle = base + port;
+        return m_handle;
+    }
+    bool valid(int handle) const { return handle > 0 && handle == m_handle; }
+    int beep(int handle, SimulatedDevices& sim) const
+    {
+        if (!valid(handle))
+            return -1;
+        sim.beep();
+        return 0;
+    }
+    int close(int handle)
+    {
+        if (!valid(handle))
+            return -1;
+        m_handle = 0;
+        return 0;
+    }
+
+private:
+    int m_handle = 0;
+};
+
 // Magnetic reader: a swiped card is read or written on the track asked for.
 class SimMag : public MagStripeDriver {
 public:
@@ -96,10 +127,7 @@ public:
     int autoInit(int port, int baud) override
     {
         m_sim.sync();
-        if (!(m_sim.connected.ic && m_sim.enabled.ic) || port < 0 || port > 3 || baud != 9600)
-            return -1;
-        m_handle = 0x100 + port;
-        return m_handle;
+        return m_handle.open(m_sim.connected.ic && m_sim.enabled.ic, port, baud, 9600, 0x100);
     }
     int getStatus(int handle, qint16& status) override
     {
@@ -147,29 +175,17 @@ public:
         m_sim.saveIc();
         return 0;
     }
-    int beep(int handle, int time) override
-    {
-        if (!valid(handle))
-            return -1;
-        m_sim.beep();
-        return 0;
-    }
-    int icExit(int handle) override
-    {
-        if (!valid(handle))
-            return -1;
-        m_handle = 0;
-        return 0;
-    }
+    int beep(int handle, int time) override { return m_handle.beep(handle, m_sim); }
+    int icExit(int handle) override { return m_handle.close(handle); }
 
 private:
-    bool valid(int handle) const { return handle > 0 && handle == m_handle; }
+    bool valid(int handle) const { return m_handle.valid(handle); }
     bool is4442(int handle) const
     {
         return valid(handle) && m_sim.m_ic.present && m_sim.m_ic.kind == 21;
     }
     SimulatedDevices& m_sim;
-    int m_handle = 0;
+    SimReaderHandle m_handle;
 };
 
 // Contactless reader: a card in the field answers with its serial number once sector 0
@@ -180,10 +196,7 @@ public:
     int rfInit(int port, int baud) override
     {
         m_sim.sync();
-        if (!(m_sim.connected.rf && m_sim.enabled.rf) || port < 0 || port > 3 || baud != 115200)
-            return -1;
-        m_handle = 0x200 + port;
-        return m_handle;
+        return m_handle.open(m_sim.connected.rf && m_sim.enabled.rf, port, baud, 115200, 0x200);
     }
     int rfCard(int handle, int mode, quint32& serial) override
     {
@@ -209,31 +222,19 @@ public:
             return 1;
         return 0;
     }
-    int rfBeep(int handle, int time) override
-    {
-        if (!valid(handle))
-            return -1;
-        m_sim.beep();
-        return 0;
-    }
+    int rfBeep(int handle, int time) override { return m_handle.beep(handle, m_sim); }
     int rfHalt(int handle) override
     {
         m_selected = false;
         return valid(handle) ? 0 : -1;
     }
     int rfReset(int handle, int ms) override { return valid(handle) ? 0 : -1; }
-    int rfExit(int handle) override
-    {
-        if (!valid(handle))
-            return -1;
-        m_handle = 0;
-        return 0;
-    }
+    int rfExit(int handle) override { return m_handle.close(handle); }
 
 private:
-    bool valid(int handle) const { return handle > 0 && handle == m_handle; }
+    bool valid(int handle) const { return m_handle.valid(handle); }
     SimulatedDevices& m_sim;
-    int m_handle = 0;
+    SimReaderHandle m_handle;
     bool m_selected = false;
     QByteArray m_key;
 };
@@ -348,13 +349,13 @@ void SimulatedDevices::sync()
 {
     if (m_file.isEmpty())
         return;
-    const QFileInfo fi(m_file);
-    if (!fi.exists())
+    QFile f(m_file);
+    if (!f.open(QIODevice::ReadOnly))
         return;
-    if (fi.lastModified() == m_loadedAt && fi.size() == m_loadedSize)
+    const QByteArray bytes = f.readAll();
+    if (m_loaded == bytes)
         return;
-    m_loadedAt = fi.lastModified();
-    m_loadedSize = fi.size();
+    m_loaded = bytes;
     load();
 }
 

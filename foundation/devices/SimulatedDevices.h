@@ -19,6 +19,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <memory>
+#include <optional>
 
 namespace korvane {
 
@@ -86,6 +87,7 @@ private:
     friend class SimMag;
     friend class SimIc;
     friend class SimRf;
+    friend class SimReaderHandle;
     friend class SimIdCard;
     void load();
     void saveMag();
@@ -94,8 +96,9 @@ private:
 
     QString m_file;
     QString m_workDir;
-    QDateTime m_loadedAt;
-    qint64 m_loadedSize = -1;
+    // The file's bytes as last loaded: two writes within the clock's resolution leave the
+    // same time and often the same size, so the content decides.
+    std::optional<QByteArray> m_loaded;
     MagCard m_mag;
     IcCard m_ic;
     RfCard m_rf;

@@ -52,7 +52,8 @@ void SystemTicketPrinter::print(const TicketJob& job)
     const int h0 = QFontMetrics(start, &printer).boundingRect(QStringLiteral("字")).height();
     QFont body = start;
     body.setPointSize(job.bodyPointSize);
-    const int bodyHeight = QFontMetrics(body, &printer).boundingRect(QStringLiteral("字")).height() + 1;
+    const int bodyHeight =
+        QFontMetrics(body, &printer).boundingRect(QStringLiteral("字")).height() + 1;
     for (const TicketLine& line : job.lines) {
         QFont f = start;
         if (line.pointSize > 0)

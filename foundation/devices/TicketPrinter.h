@@ -20,8 +20,8 @@ struct TicketLine {
 };
 
 struct TicketJob {
-    QString title;    // print job title
-    QString printer;  // the printer chosen; empty: none is installed
+    QString title;   // print job title
+    QString printer; // the printer chosen; empty: none is installed
     bool bold = true;
     int bodyPointSize = 12;
     QList<TicketLine> lines;

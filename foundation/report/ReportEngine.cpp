@@ -129,14 +129,24 @@ private:
         return ds.row() >= 0 ? ds.row() : 0;
     }
 
+    // The dataset of source.name; null, with the error in error, when the source or the
+    // field is unknown.
+    const Dataset* sourceWithField(const QString& source, const QString& name, Value& error)
+    {
+        const Dataset* ds = sourceOf(source, error);
+        if (ds && !ds->hasField(name)) {
+            error = err(QStringLiteral("未知字段 %1.\"%2\"").arg(source, name));
+            return nullptr;
+        }
+        return ds;
+    }
+
     Value field(const QString& source, const QString& name)
     {
         Value e;
-        const Dataset* ds = sourceOf(source, e);
+        const Dataset* ds = sourceWithField(source, name, e);
         if (!ds)
             return e;
-        if (!ds->hasField(name))
-            return err(QStringLiteral("未知字段 %1.\"%2\"").arg(source, name));
         Value v;
         const int row = rowOf(source, *ds);
         if (row < ds->rowCount())
@@ -147,11 +157,9 @@ private:
     Value sum(const QString& source, const QString& name)
     {
         Value e;
-        const Dataset* ds = sourceOf(source, e);
+        const Dataset* ds = sourceWithField(source, name, e);
         if (!ds)
             return e;
-        if (!ds->hasField(name))
-            return err(QStringLiteral("未知字段 %1.\"%2\"").arg(source, name));
         int from = 0, to = ds->rowCount();
         if (source.toLower() == c.masterSource && c.rangeTo >= 0) {
             from = c.rangeFrom;
@@ -392,33 +400,15 @@ public:
 
     PreparedReport run()
     {
-        const ReportBand* summary = nullptr;
+        // Of the bands a report has once, the first of each type counts.
+        title = firstBand(BandType::ReportTitle);
+        pageHeader = firstBand(BandType::PageHeader);
+        pageFooter = firstBand(BandType::PageFooter);
+        const ReportBand* summary = firstBand(BandType::ReportSummary);
         QList<Section> sections;
-        for (const ReportBand& b : tpl.bands) {
-            switch (b.type) {
-            case BandType::ReportTitle:
-                if (!title)
-                    title = &b;
-                break;
-            case BandType::PageHeader:
-                if (!pageHeader)
-                    pageHeader = &b;
-                break;
-            case BandType::PageFooter:
-                if (!pageFooter)
-                    pageFooter = &b;
-                break;
-            case BandType::ReportSummary:
-                if (!summary)
-                    summary = &b;
-                break;
-            case BandType::MasterData:
+        for (const ReportBand& b : tpl.bands)
+            if (b.type == BandType::MasterData)
                 sections.append(Section{&b, {}, {}});
-                break;
-            default:
-                break;
-            }
-        }
         // Groups belong to the master band of their source; footers pair with the header
         // of the same field.
         for (Section& s : sections) {
@@ -471,6 +461,14 @@ private:
     // The section being laid out, so a new page can repeat nothing else but headers.
     QString curSource;
     int curRow = -1;
+
+    const ReportBand* firstBand(BandType type) const
+    {
+        for (const ReportBand& b : tpl.bands)
+            if (b.type == type)
+                return &b;
+        return nullptr;
+    }
 
     int pageNo() const { return int(out.pages.size()); }
     double limit() const

@@ -2,6 +2,7 @@
 #include "TestMain.h"
 #include "ui/DbGrid.h"
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QTest>
 
@@ -214,6 +215,87 @@ private Q_SLOTS:
         QCOMPARE(m->footerText(0), QString("笔数:2"));
         QCOMPARE(m->footerText(1), QString("10.21"));
         QCOMPARE(m->footerText(2), QString("5"));
+    }
+
+    // A pick-list column shows the caption of the stored code and stores only codes.
+    void pickListColumn_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("code") << "y" << true << "y";
+        QTest::newRow("caption stands for its code") << "启用" << true << "y";
+        QTest::newRow("not in the list") << "x" << false << "n";
+        QTest::newRow("empty is no code") << "" << false << "n";
+    }
+    void pickListColumn()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, taken);
+        QFETCH(QString, expected);
+        const CodeItems states{{QStringLiteral("启用"), QStringLiteral("y")},
+                               {QStringLiteral("停用"), QStringLiteral("n")}};
+        app->branch().exec(QStringLiteral("UPDATE T_GridRow SET Flag = 'q' WHERE K = 'c'"));
+        ds->refresh();
+        grid->setDataset(ds.get(), {{QStringLiteral("K"), QStringLiteral("键")},
+                                    {QStringLiteral("Flag"), QStringLiteral("状态"),
+                                     GridColumn::Pick, false, 2, states}});
+        QAbstractItemModel* m = grid->model();
+        QCOMPARE(m->data(m->index(0, 1)).toString(), QStringLiteral("停用"));
+        QCOMPARE(m->data(m->index(0, 1), Qt::EditRole).toString(), QString("n"));
+        // A code the list does not know is shown as it is stored.
+        QCOMPARE(m->data(m->index(2, 1)).toString(), QString("q"));
+        QCOMPARE(m->setData(m->index(0, 1), typed, Qt::EditRole), taken);
+        ds->post();
+        QCOMPARE(stored(QStringLiteral("a"), QStringLiteral("Flag")), expected);
+    }
+
+    // The drop-down lists the captions and choosing one stores its code.
+    void pickListEditor()
+    {
+        const CodeItems ops{{QStringLiteral("赠送"), QStringLiteral("Give")},
+                            {QStringLiteral("减少"), QStringLiteral("Cancel")},
+                            {QStringLiteral("销售"), QStringLiteral("Sale")}};
+        app->branch().exec(QStringLiteral("UPDATE T_GridRow SET Name = 'Give'"));
+        ds->refresh();
+        grid->setDataset(ds.get(), {{QStringLiteral("K"), QStringLiteral("键")},
+                                    {QStringLiteral("Name"), QStringLiteral("绑定操作"),
+                                     GridColumn::Pick, false, 2, ops}});
+        grid->resize(400, 300);
+        grid->show();
+        const QModelIndex cell = grid->model()->index(1, 1);
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        auto* combo = grid->viewport()->findChild<QComboBox*>(QStringLiteral("PickList"));
+        QVERIFY(combo);
+        QCOMPARE(combo->count(), 3);
+        QCOMPARE(combo->itemText(2), QStringLiteral("销售"));
+        QCOMPARE(combo->currentText(), QStringLiteral("赠送"));
+        combo->setCurrentIndex(2);
+        Q_EMIT combo->activated(2);
+        QCOMPARE(ds->text(QStringLiteral("Name")), QString("Sale"));
+        QCOMPARE(grid->model()->data(cell).toString(), QStringLiteral("销售"));
+        ds->post();
+        QCOMPARE(stored(QStringLiteral("b"), QStringLiteral("Name")), QString("Sale"));
+    }
+
+    // Moving off an edited row lets the window post it its own way.
+    void rowPosterPostsTheLeftRow()
+    {
+        int posted = 0;
+        grid->setRowPoster([&] {
+            ++posted;
+            ds->setValue(QStringLiteral("Flag"), QStringLiteral("y"));
+            ds->post();
+        });
+        grid->setCurrentIndex(grid->model()->index(1, 1));
+        QCOMPARE(posted, 0);
+        QVERIFY(grid->model()->setData(grid->model()->index(1, 1), "吴", Qt::EditRole));
+        grid->setCurrentIndex(grid->model()->index(2, 1));
+        QCOMPARE(posted, 1);
+        QCOMPARE(ds->row(), 2);
+        QCOMPARE(stored(QStringLiteral("b"), QStringLiteral("Name")), QStringLiteral("吴"));
+        QCOMPARE(stored(QStringLiteral("b"), QStringLiteral("Flag")), QString("y"));
     }
 };
 

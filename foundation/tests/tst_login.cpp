@@ -19,10 +19,23 @@ using namespace korvane;
 
 namespace {
 const QString kRetry = QStringLiteral("工号卡号或密码不正确,请重输!");
-}
 
 // Operators of the fixture: 甲 staff 8001; 乙 staff 8002 whose card number is 甲's staff
 // number; 丙 stopped; 丁 with an empty password and an empty card number.
+void addLoginOperators(test::TestApp& app)
+{
+    app.addOperator(QStringLiteral("8001"), QStringLiteral("甲"), QStringLiteral("a1"));
+    app.addOperator(QStringLiteral("8002"), QStringLiteral("乙"), QStringLiteral("b2"), {},
+                    QStringLiteral("8001"));
+    app.addOperator(QStringLiteral("8003"), QStringLiteral("丙"), QStringLiteral("c3"));
+    app.branch().exec(
+        QStringLiteral("UPDATE Sys_Account SET isStop = 'y' WHERE EmployeSN = '8003'"));
+    app.addOperator(QStringLiteral("8004"), QStringLiteral("丁"), QString());
+    app.branch().exec(
+        QStringLiteral("UPDATE Sys_Account SET AuditKaHao = '' WHERE EmployeSN = '8004'"));
+}
+} // namespace
+
 class TstLogin : public QObject {
     Q_OBJECT
 
@@ -74,15 +87,7 @@ private Q_SLOTS:
     {
         app = std::make_unique<test::TestApp>();
         app->start();
-        app->addOperator(QStringLiteral("8001"), QStringLiteral("甲"), QStringLiteral("a1"));
-        app->addOperator(QStringLiteral("8002"), QStringLiteral("乙"), QStringLiteral("b2"), {},
-                         QStringLiteral("8001"));
-        app->addOperator(QStringLiteral("8003"), QStringLiteral("丙"), QStringLiteral("c3"));
-        app->branch().exec(
-            QStringLiteral("UPDATE Sys_Account SET isStop = 'y' WHERE EmployeSN = '8003'"));
-        app->addOperator(QStringLiteral("8004"), QStringLiteral("丁"), QString());
-        app->branch().exec(
-            QStringLiteral("UPDATE Sys_Account SET AuditKaHao = '' WHERE EmployeSN = '8004'"));
+        addLoginOperators(*app);
         openLogin();
     }
     void cleanup()
@@ -488,15 +493,7 @@ private Q_SLOTS:
     {
         app = std::make_unique<test::TestApp>();
         app->start();
-        app->addOperator(QStringLiteral("8001"), QStringLiteral("甲"), QStringLiteral("a1"));
-        app->addOperator(QStringLiteral("8002"), QStringLiteral("乙"), QStringLiteral("b2"), {},
-                         QStringLiteral("8001"));
-        app->addOperator(QStringLiteral("8003"), QStringLiteral("丙"), QStringLiteral("c3"));
-        app->branch().exec(
-            QStringLiteral("UPDATE Sys_Account SET isStop = 'y' WHERE EmployeSN = '8003'"));
-        app->addOperator(QStringLiteral("8004"), QStringLiteral("丁"), QString());
-        app->branch().exec(
-            QStringLiteral("UPDATE Sys_Account SET AuditKaHao = '' WHERE EmployeSN = '8004'"));
+        addLoginOperators(*app);
     }
     void cleanup() { app.reset(); }
 

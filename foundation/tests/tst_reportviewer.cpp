@@ -1,6 +1,7 @@
 #include "Screenshots.h"
 #include "TestApp.h"
 #include "TestMain.h"
+#include "ZipMember.h"
 #include "report/PubReport.h"
 #include "report/ReportPreview.h"
 #include "report/TFrmRpt_PubReport.h"
@@ -16,7 +17,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
-#include <zlib.h>
 
 using namespace korvane;
 using namespace korvane::report;
@@ -540,8 +540,8 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray zip = f.readAll();
         QVERIFY(zip.startsWith("PK\x03\x04"));
-        const QByteArray strings = zipMember(zip, "xl/sharedStrings.xml");
-        const QByteArray sheet = zipMember(zip, "xl/worksheets/sheet1.xml");
+        const QByteArray strings = test::zipMember(zip, "xl/sharedStrings.xml");
+        const QByteArray sheet = test::zipMember(zip, "xl/worksheets/sheet1.xml");
         QVERIFY(!sheet.isEmpty());
         for (const char* s : {"矿泉水1号", "矿泉水2号", "矿泉水3号", "CG2403100001"})
             QVERIFY2(strings.contains(s), s);
@@ -583,38 +583,6 @@ private Q_SLOTS:
         designer.show();
         QTest::qWait(50);
         QVERIFY(designer.grab().save(QDir(out).filePath(QStringLiteral("report_design.png"))));
-    }
-
-private:
-    // The named member of a zip file, inflated.
-    static QByteArray zipMember(const QByteArray& zip, const QByteArray& name)
-    {
-        auto u16 = [&](qsizetype at) { return quint16(uchar(zip[at]) | uchar(zip[at + 1]) << 8); };
-        auto u32 = [&](qsizetype at) { return quint32(u16(at)) | quint32(u16(at + 2)) << 16; };
-        for (qsizetype at = zip.indexOf("PK\x01\x02"); at >= 0;
-             at = zip.indexOf("PK\x01\x02", at + 4)) {
-            const quint16 method = u16(at + 10);
-            const quint32 packed = u32(at + 20), size = u32(at + 24);
-            const quint16 nameLen = u16(at + 28);
-            const quint32 local = u32(at + 42);
-            if (zip.mid(at + 46, nameLen) != name)
-                continue;
-            const qsizetype data = local + 30 + u16(local + 26) + u16(local + 28);
-            const QByteArray raw = zip.mid(data, packed);
-            if (method == 0)
-                return raw;
-            QByteArray out(qsizetype(size), '\0');
-            z_stream z{};
-            inflateInit2(&z, -MAX_WBITS);
-            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.constData()));
-            z.avail_in = uInt(raw.size());
-            z.next_out = reinterpret_cast<Bytef*>(out.data());
-            z.avail_out = uInt(out.size());
-            inflate(&z, Z_FINISH);
-            inflateEnd(&z);
-            return out;
-        }
-        return {};
     }
 };
 

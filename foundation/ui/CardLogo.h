@@ -12,16 +12,44 @@ class QPushButton;
 
 namespace korvane {
 
-class TFrmCardLogo : public TFrmPub_UntLogoForm {
+// What the login and the supervisor's approval share: the number and password fields, the
+// digit pad and 退出 (each window makes them in its own look), the venue logo, and the keys.
+// Enter in either field and the pad's 确定 go to the window, Enter elsewhere does nothing,
+// Esc is 退出; the pad types into the field that has the focus.
+class CardPasswordForm : public TFrmPub_UntLogoForm {
     Q_OBJECT
 public:
-    explicit TFrmCardLogo(AppContext& ctx, QWidget* parent = nullptr);
-
     QLineEdit* EdtCardNo = nullptr;
     QLineEdit* EdtPassWord = nullptr;
     QLabel* SoftLogoImg = nullptr;
     QWidget* btnInputControl = nullptr;
     QPushButton* BtnExit = nullptr;
+
+protected:
+    using TFrmPub_UntLogoForm::TFrmPub_UntLogoForm;
+
+    virtual void EdtCardNoEnter() = 0;
+    virtual void EdtPassWordEnter() = 0;
+    // The pad's 确定.
+    virtual void Confirm() = 0;
+    virtual void BtnExitClick() = 0;
+    void btnInputControlClick(int key);
+
+    // Lays out the logo above the two fields, the pad and 退出; the window makes the fields
+    // and 退出 first, in its own look.
+    void layOutForm(int logoHeight, int keyWidth, int keyHeight);
+    void showVenueLogo();
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QButtonGroup* m_keys = nullptr;
+};
+
+class TFrmCardLogo : public CardPasswordForm {
+    Q_OBJECT
+public:
+    explicit TFrmCardLogo(AppContext& ctx, QWidget* parent = nullptr);
 
     // Looks the operator up from the two fields (LoginLookup); true leaves qryLogin on the
     // operator's row, false leaves it closed.
@@ -30,22 +58,16 @@ public:
 
 protected:
     void FormShow() override;
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
-    void BtnExitClick();
-    void btnInputControlClick(int key);
-    void EdtCardNoEnter();
-    void EdtPassWordEnter();
+    void BtnExitClick() override;
+    void EdtCardNoEnter() override;
+    void EdtPassWordEnter() override;
     // 确定, or Enter in the password field.
-    void Confirm();
+    void Confirm() override;
 
 private:
     void loginFailed();
-    void showLogo();
-    QLineEdit* focusedField() const;
 
-    QButtonGroup* m_keys = nullptr;
     int m_candidates = 0; // active operators the last SetUser found for the number
 };
 

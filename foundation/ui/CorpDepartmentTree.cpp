@@ -10,49 +10,60 @@ constexpr int kKeyStep = 3;
 constexpr int kBranchLevelsBelow = 2;
 constexpr int kDepartmentLevels = 3;
 
+using LeavesOf = std::function<QList<OrgNode>(const QString&)>;
+
 OrgNode branchNode(const QString& id, const QString& name)
 {
     return {name, id + QStringLiteral("Corp"), true, {}};
 }
 
-} // namespace
-
-QList<OrgNode> CorpDepartmentTree::load(const QString& hotelId)
-{
-    QSqlQuery q = m_db.query(QStringLiteral("SELECT HotelID, HotelName FROM HR_Corp"
-                                            " WHERE HotelID = :HotelID ORDER BY HotelID"),
-                             {{QStringLiteral("HotelID"), hotelId}});
-    if (!q.next())
-        return {};
-    const QString id = q.value(0).toString();
-    OrgNode top = branchNode(id, q.value(1).toString());
-    top.children = departments(id, {}, kDepartmentLevels) + childBranches(id, kBranchLevelsBelow);
-    return {top};
-}
-
-QList<OrgNode> CorpDepartmentTree::childBranches(const QString& parentId, int levels)
+QList<OrgNode> childBranches(Db& db, const QString& parentId, int levels, const LeavesOf& leavesOf)
 {
     if (levels == 0)
         return {};
     QList<std::pair<QString, QString>> rows;
     {
-        QSqlQuery q =
-            m_db.query(QStringLiteral("SELECT HotelID, HotelName FROM HR_Corp"
-                                      " WHERE SUBSTR(HotelID, 1, :ParentLen) = :ParentID"
-                                      " AND LENGTH(HotelID) = :ChildLen ORDER BY HotelID"),
-                       {{QStringLiteral("ParentLen"), int(parentId.size())},
-                        {QStringLiteral("ParentID"), parentId},
-                        {QStringLiteral("ChildLen"), int(parentId.size()) + kKeyStep}});
+        QSqlQuery q = db.query(QStringLiteral("SELECT HotelID, HotelName FROM HR_Corp"
+                                              " WHERE SUBSTR(HotelID, 1, :ParentLen) = :ParentID"
+                                              " AND LENGTH(HotelID) = :ChildLen ORDER BY HotelID"),
+                               {{QStringLiteral("ParentLen"), int(parentId.size())},
+                                {QStringLiteral("ParentID"), parentId},
+                                {QStringLiteral("ChildLen"), int(parentId.size()) + kKeyStep}});
         while (q.next())
             rows.append({q.value(0).toString(), q.value(1).toString()});
     }
     QList<OrgNode> nodes;
     for (const auto& [id, name] : rows) {
         OrgNode node = branchNode(id, name);
-        node.children = departments(id, {}, kDepartmentLevels) + childBranches(id, levels - 1);
+        node.children = leavesOf(id);
+        node.children += childBranches(db, id, levels - 1, leavesOf);
         nodes.append(node);
     }
     return nodes;
+}
+
+} // namespace
+
+QList<OrgNode> loadBranchTree(Db& db, const QString& hotelId, int levelsBelow,
+                              const LeavesOf& leavesOf)
+{
+    QSqlQuery q = db.query(QStringLiteral("SELECT HotelID, HotelName FROM HR_Corp"
+                                          " WHERE HotelID = :HotelID ORDER BY HotelID"),
+                           {{QStringLiteral("HotelID"), hotelId}});
+    if (!q.next())
+        return {};
+    const QString id = q.value(0).toString();
+    OrgNode top = branchNode(id, q.value(1).toString());
+    top.children = leavesOf(id);
+    top.children += childBranches(db, id, levelsBelow, leavesOf);
+    return {top};
+}
+
+QList<OrgNode> CorpDepartmentTree::load(const QString& hotelId)
+{
+    return loadBranchTree(m_db, hotelId, kBranchLevelsBelow, [this](const QString& id) {
+        return departments(id, {}, kDepartmentLevels);
+    });
 }
 
 QList<OrgNode> CorpDepartmentTree::departments(const QString& hotelId, const QString& parentSn,

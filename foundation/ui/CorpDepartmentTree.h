@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace korvane {
 
 class Db;
@@ -19,6 +21,12 @@ struct OrgNode {
     QList<OrgNode> children; // departments first, then sub-branches, each by key
 };
 
+// The branch hotelId and its sub-branches levelsBelow levels down (keys three characters
+// longer a level), each branch's children being leavesOf(its HotelID) and then its
+// sub-branches, by HotelID. Empty when no such branch; database errors reach the caller.
+QList<OrgNode> loadBranchTree(Db& db, const QString& hotelId, int levelsBelow,
+                              const std::function<QList<OrgNode>(const QString&)>& leavesOf);
+
 class CorpDepartmentTree {
 public:
     explicit CorpDepartmentTree(Db& db) : m_db(db) {}
@@ -28,7 +36,6 @@ public:
     QList<OrgNode> load(const QString& hotelId);
 
 private:
-    QList<OrgNode> childBranches(const QString& parentId, int levels);
     QList<OrgNode> departments(const QString& hotelId, const QString& parentSn, int levels);
 
     Db& m_db;

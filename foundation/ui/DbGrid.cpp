@@ -1,8 +1,12 @@
 #include "DbGrid.h"
 
+#include "FieldBinder.h"
+
+#include <QComboBox>
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 
 namespace korvane {
 
@@ -38,6 +42,40 @@ public:
 private:
     const DbGrid::CellValidator& m_validator;
     const DbGrid::ErrorHandler& m_onError;
+};
+
+// The drop-down of a pick-list column: the captions of the column's codes; choosing one
+// stores its code at once.
+class PickListDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                          const QModelIndex& index) const override
+    {
+        auto* combo = new QComboBox(parent);
+        combo->setObjectName(QStringLiteral("PickList"));
+        if (const auto* model = qobject_cast<const DatasetModel*>(index.model()))
+            fillCodeCombo(combo, model->columns()[index.column()].items);
+        connect(combo, &QComboBox::activated, this, [this, combo] {
+            auto* self = const_cast<PickListDelegate*>(this);
+            Q_EMIT self->commitData(combo);
+            Q_EMIT self->closeEditor(combo);
+        });
+        return combo;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        auto* combo = static_cast<QComboBox*>(editor);
+        combo->setCurrentIndex(combo->findData(index.data(Qt::EditRole).toString()));
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override
+    {
+        auto* combo = static_cast<QComboBox*>(editor);
+        if (combo->currentIndex() >= 0)
+            model->setData(index, combo->currentData(), Qt::EditRole);
+    }
 };
 
 // The footer bar under the rows: each column's footer text in that column's place,
@@ -109,6 +147,14 @@ void DbGrid::setDataset(Dataset* dataset, QList<GridColumn> columns)
         return;
     m_model = new DbGridModel(dataset, std::move(columns), m_validator, m_onError, this);
     setModel(m_model);
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        QAbstractItemDelegate* old = itemDelegateForColumn(c);
+        setItemDelegateForColumn(c, nullptr);
+        if (old && old->parent() == this)
+            old->deleteLater();
+        if (m_model->columns()[c].kind == GridColumn::Pick)
+            setItemDelegateForColumn(c, new PickListDelegate(this));
+    }
     connect(m_model, &DatasetModel::footersChanged, this, [this] {
         updateGeometries();
         if (m_footer)
@@ -181,6 +227,8 @@ void DbGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
     if (row < 0 || row == ds->row())
         return;
     try {
+        if (ds->isEditing() && m_rowPoster)
+            m_rowPoster();
         ds->setRow(row);
     } catch (const DbError& e) {
         if (m_onError)

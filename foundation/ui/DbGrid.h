@@ -1,6 +1,7 @@
 // A table view bound to a Dataset: the view's current row and the dataset's row follow
 // each other, a header click cycles the sort (ascending, descending, none), and edits
 // and check boxes write into the dataset, which enters edit state as a bound grid does.
+// A pick-list column edits its caption in a drop-down and stores the code.
 // Footers set on the model show in a bar under the rows, each under its column.
 #pragma once
 
@@ -27,7 +28,12 @@ public:
     Dataset* dataset() const;
     DatasetModel* datasetModel() const { return m_model; }
 
+    // Posts an edited row the window's way (rules, totals) when the operator moves off
+    // it; without one the dataset posts the row itself.
+    using RowPoster = std::function<void()>;
+
     void setCellValidator(CellValidator validator) { m_validator = std::move(validator); }
+    void setRowPoster(RowPoster poster) { m_rowPoster = std::move(poster); }
     void setErrorHandler(ErrorHandler handler) { m_onError = std::move(handler); }
 
     // Shorthand for the model's footers; the bar shows while any footer is set.
@@ -47,6 +53,7 @@ private:
     QList<QMetaObject::Connection> m_links;
     CellValidator m_validator;
     ErrorHandler m_onError;
+    RowPoster m_rowPoster;
     bool m_syncing = false;
     QWidget* m_footer = nullptr;
     bool m_placingFooter = false;

@@ -28,20 +28,6 @@ void addOrgItems(QTreeWidgetItem* parent, QTreeWidget* tree, const QList<OrgNode
     }
 }
 
-bool staffIsEnter(const QEvent* event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const int key = static_cast<const QKeyEvent*>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
-QString orgPickerLoginHotel(AppContext& ctx)
-{
-    Dataset& login = ctx.pubDm().qryLogin;
-    return login.isOpen() ? login.text(QStringLiteral("HotelID")) : QString();
-}
-
 } // namespace
 
 void fillOrgTree(QTreeWidget* tree, const QList<OrgNode>& nodes)
@@ -51,18 +37,25 @@ void fillOrgTree(QTreeWidget* tree, const QList<OrgNode>& nodes)
     tree->expandAll();
 }
 
-TFrmHR_DepartmentChoice::TFrmHR_DepartmentChoice(AppContext& ctx, QWidget* parent)
-    : TFrmPub_UntLogoForm(ctx, parent), m_logic(ctx.branch())
+QString pickerLoginHotel(AppContext& ctx)
 {
-    setObjectName(QStringLiteral("TFrmHR_DepartmentChoice"));
-    setWindowTitle(QStringLiteral("人事部门"));
+    Dataset& login = ctx.pubDm().qryLogin;
+    return login.isOpen() ? login.text(QStringLiteral("HotelID")) : QString();
+}
+
+// ---- company tree picker
+
+OrgTreePicker::OrgTreePicker(AppContext& ctx, QWidget* parent, const Texts& texts)
+    : TFrmPub_UntLogoForm(ctx, parent), m_chooseFirst(texts.chooseFirst), m_notFound(texts.notFound)
+{
+    setObjectName(texts.objectName);
+    setWindowTitle(texts.title);
     setEnterMovesFocus(false);
     useTouchFont(this);
 
     Tv = new QTreeWidget(this);
     Tv->setObjectName(QStringLiteral("Tv"));
     Tv->setHeaderHidden(true);
-    Tv->viewport()->installEventFilter(this);
     connect(Tv, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* item) { TvChange(item); });
     connect(Tv, &QTreeWidget::itemDoubleClicked, this, [this] { guard([this] { BtnOkClick(); }); });
@@ -75,7 +68,7 @@ TFrmHR_DepartmentChoice::TFrmHR_DepartmentChoice(AppContext& ctx, QWidget* paren
     connect(BtnClose, &QPushButton::clicked, this, [this] { BtnCloseClick(); });
 
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(new QLabel(QStringLiteral("★部门助记码"), this));
+    bottom->addWidget(new QLabel(texts.helpLabel, this));
     bottom->addWidget(EdtHlpCode, 1);
     bottom->addWidget(BtnOk);
     bottom->addWidget(BtnClose);
@@ -85,49 +78,46 @@ TFrmHR_DepartmentChoice::TFrmHR_DepartmentChoice(AppContext& ctx, QWidget* paren
     resize(520, 560);
 }
 
-void TFrmHR_DepartmentChoice::FormShow()
+void OrgTreePicker::FormShow()
 {
     TFrmPub_UntLogoForm::FormShow();
-    fillOrgTree(Tv, m_logic.LoadCorpDepartmentTree(orgPickerLoginHotel(ctx())));
+    {
+        const QSignalBlocker quiet(Tv);
+        fillOrgTree(Tv, loadTree(pickerLoginHotel(ctx())));
+    }
     m_selected.clear();
     EdtHlpCode->setFocus();
 }
 
-void TFrmHR_DepartmentChoice::TvChange(QTreeWidgetItem* item)
+void OrgTreePicker::TvChange(QTreeWidgetItem* item)
 {
     if (!item)
         return;
     item->setExpanded(true);
-    // The result is taken only on confirm, so leaving the dialog never returns a node.
     m_selected = item->data(0, Qt::UserRole).toString();
 }
 
-void TFrmHR_DepartmentChoice::BtnOkClick()
+void OrgTreePicker::BtnOkClick()
 {
     const QString help = EdtHlpCode->text().trimmed();
     if (help.isEmpty() && (m_selected.isEmpty() || EmployeePickerLogic::isBranchNode(m_selected))) {
-        ctx().prompt().info(QStringLiteral("请选定一个部门!"));
+        ctx().prompt().info(m_chooseFirst);
         return;
     }
-    const auto found = m_logic.findDepartment(help, m_selected);
-    if (!found) {
-        ctx().prompt().info(QStringLiteral("部门不存在!"));
+    if (!take(help, m_selected)) {
+        ctx().prompt().info(m_notFound);
         return;
     }
-    HotelID = found->HotelID;
-    DepartmentSN = found->DepartmentSN;
-    DepartmentName = found->DepartmentName;
     accept();
 }
 
-void TFrmHR_DepartmentChoice::BtnCloseClick()
+void OrgTreePicker::BtnCloseClick()
 {
-    DepartmentSN.clear();
-    DepartmentName.clear();
+    clearResult();
     reject();
 }
 
-void TFrmHR_DepartmentChoice::keyPressEvent(QKeyEvent* event)
+void OrgTreePicker::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
         event->accept();
@@ -137,15 +127,50 @@ void TFrmHR_DepartmentChoice::keyPressEvent(QKeyEvent* event)
     TFrmPub_UntLogoForm::keyPressEvent(event);
 }
 
-bool TFrmHR_DepartmentChoice::eventFilter(QObject* watched, QEvent* event)
+bool OrgTreePicker::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == EdtHlpCode && staffIsEnter(event)) {
+    if (watched == EdtHlpCode && isEnterKeyPress(event)) {
         focusNextChild();
         guard([this] { BtnOkClick(); });
         return true;
     }
     return TFrmPub_UntLogoForm::eventFilter(watched, event);
 }
+
+// ---- department picker
+
+TFrmHR_DepartmentChoice::TFrmHR_DepartmentChoice(AppContext& ctx, QWidget* parent)
+    : OrgTreePicker(ctx, parent,
+                    {QStringLiteral("TFrmHR_DepartmentChoice"), QStringLiteral("人事部门"),
+                     QStringLiteral("★部门助记码"), QStringLiteral("请选定一个部门!"),
+                     QStringLiteral("部门不存在!")}),
+      m_logic(ctx.branch())
+{
+}
+
+QList<OrgNode> TFrmHR_DepartmentChoice::loadTree(const QString& operatorHotelId)
+{
+    return m_logic.LoadCorpDepartmentTree(operatorHotelId);
+}
+
+bool TFrmHR_DepartmentChoice::take(const QString& helpCode, const QString& node)
+{
+    const auto found = m_logic.findDepartment(helpCode, node);
+    if (!found)
+        return false;
+    HotelID = found->HotelID;
+    DepartmentSN = found->DepartmentSN;
+    DepartmentName = found->DepartmentName;
+    return true;
+}
+
+void TFrmHR_DepartmentChoice::clearResult()
+{
+    DepartmentSN.clear();
+    DepartmentName.clear();
+}
+
+// ---- employee picker
 
 TFrmHR_EmployeChoice::TFrmHR_EmployeChoice(AppContext& ctx, QWidget* parent)
     : TFrmPub_UntLogoForm(ctx, parent), qryEmploye(&ctx.branch()), m_logic(ctx.branch()),
@@ -205,7 +230,7 @@ void TFrmHR_EmployeChoice::FormShow()
 {
     TFrmPub_UntLogoForm::FormShow();
     setWindowTitle(Caption.isEmpty() ? QStringLiteral("请选择员工") : Caption);
-    const QString hotel = orgPickerLoginHotel(ctx());
+    const QString hotel = pickerLoginHotel(ctx());
     {
         const QSignalBlocker quiet(Tv);
         fillOrgTree(Tv, m_logic.LoadCorpDepartmentTree(hotel));
@@ -307,7 +332,7 @@ bool TFrmHR_EmployeChoice::eventFilter(QObject* watched, QEvent* event)
                 guard([this] { BtnOkClick(); });
                 return true;
             }
-            if (w == EdtEmployeSN && staffIsEnter(event)) {
+            if (w == EdtEmployeSN && isEnterKeyPress(event)) {
                 focusNextChild();
                 guard([this] { BtnOkClick(); });
                 return true;

@@ -19,13 +19,16 @@ class DbGrid;
 // Fills a tree widget with company/department (or warehouse) nodes, the node's data in
 // Qt::UserRole, fully expanded.
 void fillOrgTree(QTreeWidget* tree, const QList<OrgNode>& nodes);
+// The logged-in operator's HotelID; empty before a login.
+QString pickerLoginHotel(AppContext& ctx);
 
-class TFrmHR_DepartmentChoice : public TFrmPub_UntLogoForm {
+// What the department and warehouse pickers share: the operator's company tree, a help-code
+// edit and 确定/关闭. A typed help code wins over the chosen node; a branch node is no choice.
+// The result is taken only on confirm, so leaving the dialog never returns a node.
+class OrgTreePicker : public TFrmPub_UntLogoForm {
     Q_OBJECT
 public:
-    explicit TFrmHR_DepartmentChoice(AppContext& ctx, QWidget* parent = nullptr);
-
-    QString HotelID, DepartmentSN, DepartmentName;
+    QString HotelID;
 
     QTreeWidget* Tv = nullptr;
     QLineEdit* EdtHlpCode = nullptr;
@@ -37,13 +40,39 @@ public:
     void BtnCloseClick();
 
 protected:
+    struct Texts {
+        QString objectName, title, helpLabel, chooseFirst, notFound;
+    };
+    OrgTreePicker(AppContext& ctx, QWidget* parent, const Texts& texts);
+
+    virtual QList<OrgNode> loadTree(const QString& operatorHotelId) = 0;
+    // Fills the result from the help code or else the node; false when neither names a row.
+    virtual bool take(const QString& helpCode, const QString& node) = 0;
+    virtual void clearResult() = 0;
+
     void FormShow() override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    EmployeePickerLogic m_logic;
+    QString m_chooseFirst, m_notFound;
     QString m_selected; // data of the chosen node
+};
+
+class TFrmHR_DepartmentChoice : public OrgTreePicker {
+    Q_OBJECT
+public:
+    explicit TFrmHR_DepartmentChoice(AppContext& ctx, QWidget* parent = nullptr);
+
+    QString DepartmentSN, DepartmentName;
+
+protected:
+    QList<OrgNode> loadTree(const QString& operatorHotelId) override;
+    bool take(const QString& helpCode, const QString& node) override;
+    void clearResult() override;
+
+private:
+    EmployeePickerLogic m_logic;
 };
 
 class TFrmHR_EmployeChoice : public TFrmPub_UntLogoForm {

@@ -4,6 +4,7 @@
 // ('y'/'n', a digit, a letter code), never the caption shown.
 #pragma once
 
+#include "db/CodeItems.h"
 #include "db/Dataset.h"
 
 #include <QGroupBox>
@@ -20,10 +21,6 @@ class QLineEdit;
 class QRadioButton;
 
 namespace korvane {
-
-// Caption shown and code stored, in the order the control lists them.
-using CodeItem = QPair<QString, QString>; // {caption, code}
-using CodeItems = QList<CodeItem>;
 
 // A framed group of radio buttons that stands for one stored code. Buttons are laid out
 // in `columns` columns and named `<objectName>_<index>` when the group has a name.

@@ -1,7 +1,6 @@
 #include "GoodsPickers.h"
 
 #include "DbGrid.h"
-#include "EmployeePicker.h"
 #include "TouchParts.h"
 
 #include <QFormLayout>
@@ -31,20 +30,6 @@ void addGoodsTypeItems(QTreeWidgetItem* parent, QTreeWidget* tree,
         item->setData(0, Qt::UserRole, n.code);
         addGoodsTypeItems(item, tree, n.children);
     }
-}
-
-bool goodsIsEnter(const QEvent* event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const int key = static_cast<const QKeyEvent*>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
-QString goodsLoginHotel(AppContext& ctx)
-{
-    Dataset& login = ctx.pubDm().qryLogin;
-    return login.isOpen() ? login.text(QStringLiteral("HotelID")) : QString();
 }
 
 QList<GridColumn> goodsColumns()
@@ -82,99 +67,34 @@ void fillGoodsTypeTree(QTreeWidget* tree, const QList<GoodsTypeNode>& nodes)
 // ---- warehouse picker
 
 TFrmCK_WarehouseChoice::TFrmCK_WarehouseChoice(AppContext& ctx, QWidget* parent)
-    : TFrmPub_UntLogoForm(ctx, parent), m_logic(ctx.branch())
+    : OrgTreePicker(ctx, parent,
+                    {QStringLiteral("TFrmCK_WarehouseChoice"), QStringLiteral("选择仓库"),
+                     QStringLiteral("★仓库助记码"), QStringLiteral("请选定一个仓库!"),
+                     QStringLiteral("没有找到对应的仓库!")}),
+      m_logic(ctx.branch())
 {
-    setObjectName(QStringLiteral("TFrmCK_WarehouseChoice"));
-    setWindowTitle(QStringLiteral("选择仓库"));
-    setEnterMovesFocus(false);
-    useTouchFont(this);
-
-    Tv = new QTreeWidget(this);
-    Tv->setObjectName(QStringLiteral("Tv"));
-    Tv->setHeaderHidden(true);
-    connect(Tv, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* item) { TvChange(item); });
-    connect(Tv, &QTreeWidget::itemDoubleClicked, this, [this] { guard([this] { BtnOkClick(); }); });
-    EdtHlpCode = touchField(this, QStringLiteral("EdtHlpCode"));
-    EdtHlpCode->installEventFilter(this);
-    BtnOk = touchButton(this, QStringLiteral("BtnOk"), QStringLiteral("确定"), 110, 52);
-    BtnClose = touchButton(this, QStringLiteral("BtnClose"), QStringLiteral("关闭"), 110, 52);
-    connect(BtnOk, &QPushButton::clicked, this, [this] { guard([this] { BtnOkClick(); }); });
-    connect(BtnClose, &QPushButton::clicked, this, [this] { BtnCloseClick(); });
-
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(new QLabel(QStringLiteral("★仓库助记码"), this));
-    bottom->addWidget(EdtHlpCode, 1);
-    bottom->addWidget(BtnOk);
-    bottom->addWidget(BtnClose);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Tv, 1);
-    layout->addLayout(bottom);
-    resize(520, 560);
 }
 
-void TFrmCK_WarehouseChoice::FormShow()
+QList<OrgNode> TFrmCK_WarehouseChoice::loadTree(const QString& operatorHotelId)
 {
-    TFrmPub_UntLogoForm::FormShow();
-    {
-        const QSignalBlocker quiet(Tv);
-        fillOrgTree(Tv, m_logic.LoadWarehouseTree(goodsLoginHotel(ctx())));
-    }
-    m_selected.clear();
-    EdtHlpCode->setFocus();
+    return m_logic.LoadWarehouseTree(operatorHotelId);
 }
 
-void TFrmCK_WarehouseChoice::TvChange(QTreeWidgetItem* item)
+bool TFrmCK_WarehouseChoice::take(const QString& helpCode, const QString& node)
 {
-    if (!item)
-        return;
-    item->setExpanded(true);
-    m_selected = item->data(0, Qt::UserRole).toString();
-}
-
-void TFrmCK_WarehouseChoice::BtnOkClick()
-{
-    const QString help = EdtHlpCode->text().trimmed();
-    if (help.isEmpty() && (m_selected.isEmpty() || m_selected.endsWith(QStringLiteral("Corp")))) {
-        ctx().prompt().info(QStringLiteral("请选定一个仓库!"));
-        return;
-    }
-    const auto found = m_logic.findWarehouse(help, m_selected);
-    if (!found) {
-        ctx().prompt().info(QStringLiteral("没有找到对应的仓库!"));
-        return;
-    }
+    const auto found = m_logic.findWarehouse(helpCode, node);
+    if (!found)
+        return false;
     HotelID = found->HotelID;
     WarehouseID = found->WarehouseID;
     WarehouseName = found->WarehouseName;
-    accept();
+    return true;
 }
 
-void TFrmCK_WarehouseChoice::BtnCloseClick()
+void TFrmCK_WarehouseChoice::clearResult()
 {
     WarehouseID.clear();
     WarehouseName.clear();
-    reject();
-}
-
-void TFrmCK_WarehouseChoice::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        BtnCloseClick();
-        return;
-    }
-    TFrmPub_UntLogoForm::keyPressEvent(event);
-}
-
-bool TFrmCK_WarehouseChoice::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == EdtHlpCode && goodsIsEnter(event)) {
-        focusNextChild();
-        guard([this] { BtnOkClick(); });
-        return true;
-    }
-    return TFrmPub_UntLogoForm::eventFilter(watched, event);
 }
 
 // ---- goods picker
@@ -554,7 +474,7 @@ TFrmCK_GoodsByGoodsID::TFrmCK_GoodsByGoodsID(AppContext& ctx, QWidget* parent)
 void TFrmCK_GoodsByGoodsID::FormShow()
 {
     TFrmPub_UntPopWin::FormShow();
-    m_logic.openStockByWarehouse(qryStock, GoodsID, goodsLoginHotel(ctx()));
+    m_logic.openStockByWarehouse(qryStock, GoodsID, pickerLoginHotel(ctx()));
 }
 
 void TFrmCK_GoodsByGoodsID::FormClose()

@@ -2,8 +2,8 @@
 // item's stock per warehouse. An empty result code after the dialog means no choice.
 #pragma once
 
+#include "EmployeePicker.h"
 #include "GoodsPickersLogic.h"
-#include "LogoForm.h"
 #include "PopWin.h"
 
 class QLineEdit;
@@ -15,30 +15,20 @@ namespace korvane {
 
 class DbGrid;
 
-class TFrmCK_WarehouseChoice : public TFrmPub_UntLogoForm {
+class TFrmCK_WarehouseChoice : public OrgTreePicker {
     Q_OBJECT
 public:
     explicit TFrmCK_WarehouseChoice(AppContext& ctx, QWidget* parent = nullptr);
 
-    QString HotelID, WarehouseID, WarehouseName;
-
-    QTreeWidget* Tv = nullptr;
-    QLineEdit* EdtHlpCode = nullptr;
-    QPushButton* BtnOk = nullptr;
-    QPushButton* BtnClose = nullptr;
-
-    void TvChange(QTreeWidgetItem* item);
-    void BtnOkClick();
-    void BtnCloseClick();
+    QString WarehouseID, WarehouseName;
 
 protected:
-    void FormShow() override;
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    QList<OrgNode> loadTree(const QString& operatorHotelId) override;
+    bool take(const QString& helpCode, const QString& node) override;
+    void clearResult() override;
 
 private:
     GoodsPickersLogic m_logic;
-    QString m_selected;
 };
 
 class TFrmCK_GoodsChoice : public TFrmPub_UntLogoForm {

@@ -26,39 +26,8 @@ QString goodsContainsPattern(const QString& text)
 
 QList<OrgNode> GoodsPickersLogic::LoadWarehouseTree(const QString& operatorHotelId)
 {
-    QSqlQuery q = m_db.query(QStringLiteral("SELECT HotelID, HotelName FROM HR_Corp"
-                                            " WHERE HotelID = :HotelID ORDER BY HotelID"),
-                             {{QStringLiteral("HotelID"), operatorHotelId}});
-    if (!q.next())
-        return {};
-    const QString id = q.value(0).toString();
-    OrgNode top{q.value(1).toString(), id + QStringLiteral("Corp"), true, {}};
-    top.children = warehouses(id) + branchNodes(id, kSubBranchLevels);
-    return {top};
-}
-
-QList<OrgNode> GoodsPickersLogic::branchNodes(const QString& parentId, int levels)
-{
-    if (levels == 0)
-        return {};
-    QList<OrgNode> nodes;
-    {
-        QSqlQuery q =
-            m_db.query(QStringLiteral("SELECT HotelID, HotelName FROM HR_Corp"
-                                      " WHERE SUBSTR(HotelID, 1, :ParentLen) = :ParentID"
-                                      " AND LENGTH(HotelID) = :ChildLen ORDER BY HotelID"),
-                       {{QStringLiteral("ParentLen"), int(parentId.size())},
-                        {QStringLiteral("ParentID"), parentId},
-                        {QStringLiteral("ChildLen"), int(parentId.size()) + 3}});
-        while (q.next())
-            nodes.append(
-                {q.value(1).toString(), q.value(0).toString() + QStringLiteral("Corp"), true, {}});
-    }
-    for (OrgNode& node : nodes) {
-        const QString id = node.key.chopped(4);
-        node.children = warehouses(id) + branchNodes(id, levels - 1);
-    }
-    return nodes;
+    return loadBranchTree(m_db, operatorHotelId, kSubBranchLevels,
+                          [this](const QString& id) { return warehouses(id); });
 }
 
 QList<OrgNode> GoodsPickersLogic::warehouses(const QString& hotelId)

@@ -58,7 +58,6 @@ public:
                              const QString& text);
 
 private:
-    QList<OrgNode> branchNodes(const QString& parentId, int levels);
     QList<OrgNode> warehouses(const QString& hotelId);
     QList<GoodsTypeNode> typeChildren(const QList<std::pair<QString, QString>>& rows,
                                       const QString& parent);

@@ -5,7 +5,6 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFormLayout>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -15,11 +14,6 @@
 #include <QVBoxLayout>
 
 namespace korvane {
-
-namespace {
-constexpr int kPersonKeyDot = 10;
-constexpr int kPersonKeyClear = 11;
-} // namespace
 
 TFrmSys_ModPersonInfo::TFrmSys_ModPersonInfo(AppContext& ctx, QWidget* parent)
     : TFrmPub_UntRightMain(ctx, parent), qrySys_Account(&ctx.branch()),
@@ -51,24 +45,9 @@ TFrmSys_ModPersonInfo::TFrmSys_ModPersonInfo(AppContext& ctx, QWidget* parent)
     connect(BtnModPassword, &QPushButton::clicked, this,
             [this] { guard([this] { BtnModPasswordClick(); }); });
 
-    btnInputControl = new QWidget(TabSheet1);
-    btnInputControl->setObjectName(QStringLiteral("btnInputControl"));
-    auto* pad = new QGridLayout(btnInputControl);
-    pad->setContentsMargins(0, 0, 0, 0);
     m_keys = new QButtonGroup(this);
-    const int ids[12] = {7, 8, 9, 4, 5, 6, 1, 2, 3, kPersonKeyDot, 0, kPersonKeyClear};
-    for (int i = 0; i < 12; ++i) {
-        const int id = ids[i];
-        const QString caption = id == kPersonKeyDot     ? QStringLiteral(".")
-                                : id == kPersonKeyClear ? QStringLiteral("清除")
-                                                        : QString::number(id);
-        const QString name = id == kPersonKeyDot     ? QStringLiteral("btnKeyDot")
-                             : id == kPersonKeyClear ? QStringLiteral("btnKeyClear")
-                                                     : QStringLiteral("btnKey%1").arg(id);
-        QPushButton* b = touchButton(btnInputControl, name, caption, 72, 52);
-        pad->addWidget(b, i / 3, i % 3);
-        m_keys->addButton(b, id);
-    }
+    btnInputControl =
+        digitKeypad(TabSheet1, m_keys, {QStringLiteral("btnKeyDot"), QStringLiteral(".")}, 72, 52);
     connect(m_keys, &QButtonGroup::idClicked, this,
             [this](int id) { guard([this, id] { btnInputControlClick(id); }); });
 
@@ -150,27 +129,10 @@ void TFrmSys_ModPersonInfo::BtnModImeClick()
     }
 }
 
-QLineEdit* TFrmSys_ModPersonInfo::focusedField() const
-{
-    QWidget* f = focusWidget();
-    for (QLineEdit* e : {EdtOldPassWord, EdtNewPassWord, EdtConfimPassWord}) {
-        if (f == e)
-            return e;
-    }
-    return nullptr;
-}
-
 void TFrmSys_ModPersonInfo::btnInputControlClick(int key)
 {
-    QLineEdit* field = focusedField();
-    if (!field)
-        return;
-    if (key == kPersonKeyClear)
-        field->clear();
-    else if (key == kPersonKeyDot)
-        field->setText(field->text() + u'.');
-    else
-        field->setText(field->text() + QString::number(key));
+    typeKeypadKey(focusedField(focusWidget(), {EdtOldPassWord, EdtNewPassWord, EdtConfimPassWord}),
+                  key, QStringLiteral("."));
 }
 
 } // namespace korvane

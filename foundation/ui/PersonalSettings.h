@@ -36,8 +36,6 @@ protected:
     void FormClose() override;
 
 private:
-    QLineEdit* focusedField() const;
-
     PersonalSettingsLogic m_logic;
     QButtonGroup* m_keys = nullptr;
 };

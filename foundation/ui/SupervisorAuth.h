@@ -4,17 +4,12 @@
 // close the dialog refused.
 #pragma once
 
-#include "LogoForm.h"
+#include "CardLogo.h"
 #include "SupervisorAuthLogic.h"
-
-class QButtonGroup;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 namespace korvane {
 
-class TFrmSys_CardAuditLogin : public TFrmPub_UntLogoForm {
+class TFrmSys_CardAuditLogin : public CardPasswordForm {
     Q_OBJECT
 public:
     explicit TFrmSys_CardAuditLogin(AppContext& ctx, QWidget* parent = nullptr);
@@ -29,33 +24,26 @@ public:
     static constexpr int MaxFailedTries = 3;
     int FailedTries() const { return m_failed; }
 
-    QLabel* SoftLogoImg = nullptr;
-    QLineEdit* EdtCardNo = nullptr;
-    QLineEdit* EdtPassWord = nullptr;
-    QWidget* btnInputControl = nullptr;
-    QPushButton* BtnExit = nullptr;
     Dataset qryLogin;
 
     void BtnOkClick();
-    void EdtCardNoEnter();
-    void btnInputControlClick(int key);
-    void BtnExitClick();
+    void EdtCardNoEnter() override;
+    using CardPasswordForm::btnInputControlClick;
+    void BtnExitClick() override;
 
 protected:
     void FormShow() override;
     void FormClose() override;
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void EdtPassWordEnter() override { BtnOkClick(); }
+    void Confirm() override { BtnOkClick(); }
 
 private:
     void approve();
     void refuse(const QString& message, QLineEdit* focus);
     // The reason the settings ask for, or "没说明原因"; "n" when the picker was left.
     QString askReason(const QString& code);
-    QLineEdit* focusedField() const;
 
     SupervisorAuthLogic m_logic;
-    QButtonGroup* m_keys = nullptr;
     int m_failed = 0;
 };
 

@@ -1,6 +1,9 @@
 #include "TouchParts.h"
 
+#include <QButtonGroup>
 #include <QColor>
+#include <QGridLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -43,6 +46,58 @@ void useTouchFont(QWidget* window)
     QFont f = window->font();
     f.setPointSize(14);
     window->setFont(f);
+}
+
+bool isEnterKeyPress(const QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+QWidget* digitKeypad(QWidget* parent, QButtonGroup* keys, const KeypadKey& left, int keyWidth,
+                     int keyHeight)
+{
+    auto* pad = new QWidget(parent);
+    pad->setObjectName(QStringLiteral("btnInputControl"));
+    auto* grid = new QGridLayout(pad);
+    grid->setContentsMargins(0, 0, 0, 0);
+    const int ids[12] = {7, 8, 9, 4, 5, 6, 1, 2, 3, KeypadLeft, 0, KeypadClear};
+    for (int i = 0; i < 12; ++i) {
+        const int id = ids[i];
+        const QString caption = id == KeypadLeft    ? left.caption
+                                : id == KeypadClear ? QStringLiteral("清除")
+                                                    : QString::number(id);
+        const QString name = id == KeypadLeft    ? left.name
+                             : id == KeypadClear ? QStringLiteral("btnKeyClear")
+                                                 : QStringLiteral("btnKey%1").arg(id);
+        QPushButton* b = touchButton(pad, name, caption, keyWidth, keyHeight);
+        grid->addWidget(b, i / 3, i % 3);
+        keys->addButton(b, id);
+    }
+    return pad;
+}
+
+QLineEdit* focusedField(const QWidget* focus, std::initializer_list<QLineEdit*> fields)
+{
+    for (QLineEdit* e : fields) {
+        if (focus == e)
+            return e;
+    }
+    return nullptr;
+}
+
+void typeKeypadKey(QLineEdit* field, int key, const QString& leftText)
+{
+    if (!field)
+        return;
+    if (key == KeypadClear)
+        field->clear();
+    else if (key == KeypadLeft)
+        field->setText(field->text() + leftText);
+    else
+        field->setText(field->text() + QString::number(key));
 }
 
 } // namespace korvane

@@ -1,10 +1,14 @@
 // Small pieces the touch dialogs share: finger-sized buttons that never take the focus
-// from the field being typed in, and the big-type style of the desk screens.
+// from the field being typed in, the digit pad, and the big-type style of the desk screens.
 #pragma once
 
 #include <QString>
 
+#include <initializer_list>
+
+class QButtonGroup;
 class QColor;
+class QEvent;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -20,5 +24,24 @@ void setButtonColour(QPushButton* button, const QColor& colour);
 QLineEdit* touchField(QWidget* parent, const QString& name, bool masked = false);
 // Large type for a whole dialog.
 void useTouchFont(QWidget* window);
+
+// A key press of Return or Enter.
+bool isEnterKeyPress(const QEvent* event);
+
+// The digit pad "btnInputControl": 7 8 9 / 4 5 6 / 1 2 3 / left 0 清除. Its buttons btnKey0 ..
+// btnKey9, the left key and btnKeyClear join keys with the digit, KeypadLeft or
+// KeypadClear as id.
+constexpr int KeypadLeft = 10;
+constexpr int KeypadClear = 11;
+struct KeypadKey {
+    QString name, caption;
+};
+QWidget* digitKeypad(QWidget* parent, QButtonGroup* keys, const KeypadKey& left, int keyWidth,
+                     int keyHeight);
+// The one of fields that has the focus; null when none has.
+QLineEdit* focusedField(const QWidget* focus, std::initializer_list<QLineEdit*> fields);
+// Types a pad key into the field, when there is one: 清除 empties it, the left key adds
+// leftText, a digit itself.
+void typeKeypadKey(QLineEdit* field, int key, const QString& leftText = QString());
 
 } // namespace korvane

@@ -38,7 +38,8 @@ CREATE TABLE SN_WaiterGroupOrder (
     isAddWork CHAR(1) DEFAULT 'n',
     PRIMARY KEY (WaiterGroupID, WaiterCode)
 );
-CREATE INDEX SN_WaiterGroupOrder_Queue ON SN_WaiterGroupOrder (WaiterGroupID, SvrOrder, WaiterCode);
+-- No index holds SvrOrder: a placement renumbers most of a queue, and without one those
+-- updates stay in place on PostgreSQL (a queue's rows are found by the key and sorted).
 CREATE INDEX SN_WaiterGroupOrder_Waiter ON SN_WaiterGroupOrder (WaiterCode, WaiterGroupID);
 
 -- The roster: a technician in a queue for a shift. SvrStatus 0 normal, 2 on leave,

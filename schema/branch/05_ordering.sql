@@ -136,3 +136,9 @@ CREATE TABLE CY_BuyDish (
 CREATE INDEX CY_BuyDish_KTSN ON CY_BuyDish (KTSN, ShowOrder);
 CREATE INDEX CY_BuyDish_Tag ON CY_BuyDish (RoomDetailSN, isCheckOut, isCancel);
 CREATE INDEX CY_BuyDish_Parent ON CY_BuyDish (ParentBuyItemSN);
+-- The rotation and the boards look up a technician's and a room's running lines, the
+-- give-away limit a day's approvals.
+CREATE INDEX CY_BuyDish_Waiter ON CY_BuyDish (WaiterCode, Status, isCancel);
+CREATE INDEX CY_BuyDish_Room ON CY_BuyDish (RoomID, Status);
+CREATE INDEX CY_BuyDish_Running ON CY_BuyDish (Status, isNeedWaiter, isShiftRule, BuyDishDate);
+CREATE INDEX CY_BuyDish_Approval ON CY_BuyDish (CheckoutDate, KeyAuditOperator);

@@ -165,7 +165,7 @@ CREATE INDEX HR_BreakDetail_Open ON HR_BreakDetail (BreakType, isComeBack, EndDa
 -- Movements on the technicians' prepaid shift cards.
 CREATE TABLE HR_CardValueOpLog (
     -- HotelID, "yymmdd", "HHmmsszzz" and a counter of that millisecond ("00" first)
-    CardOpLsh VARCHAR(40) NOT NULL PRIMARY KEY,
+    CardOpLsh VARCHAR(64) NOT NULL PRIMARY KEY,
     HotelID VARCHAR(32) DEFAULT '',
     BanCiName VARCHAR(32) DEFAULT '',
     CheckoutDate VARCHAR(10) DEFAULT '',

@@ -4,8 +4,10 @@
 #include "backoffice/config/ItemDemo.h"
 #include "backoffice/config/VenueDemo.h"
 #include "services/Operators.h"
+#include "services/SerialNumbers.h"
 
 #include <QBuffer>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFont>
@@ -435,6 +437,11 @@ void addSettingsDemoRows(Db& db, const QString& root, const QString& password)
         db.exec(QStringLiteral("INSERT INTO SN_ClientPlace (PlaceTypeCode, PlaceName) VALUES ('110000001', :n)"),
                 {{QStringLiteral("n"), QString::fromUtf8(place)}});
     db.exec(QStringLiteral("INSERT INTO SN_ClientPlace (PlaceTypeCode, PlaceName) VALUES ('110000002', '餐台1号')"));
+    // The foot-massage desk keeps shifts of its own beside the spa's seeded ones.
+    db.exec(QStringLiteral("INSERT INTO Sys_BanCi (BanCiID, MokuanID, BanCiName, StartTime, EndTime, ShowOrder)"
+                           " VALUES ('100000000', 'MZ', '白班', '10:00', '18:00', 1)"));
+    db.exec(QStringLiteral("INSERT INTO Sys_BanCi (BanCiID, MokuanID, BanCiName, StartTime, EndTime, ShowOrder)"
+                           " VALUES ('180000000', 'MZ', '夜班', '18:00', '02:00', 2)"));
     const QString manager = createOperator(db, {QStringLiteral("0005"),
                                                 QStringLiteral("周经理"),
                                                 QStringLiteral("80000005"),
@@ -447,8 +454,8 @@ void addSettingsDemoRows(Db& db, const QString& root, const QString& password)
             {{QStringLiteral("k"), manager}});
 }
 
-// The front desk: its shifts, the cover picture behind its work area, and the pictures of
-// its lock screen.
+// The front desk: the cover picture behind its work area and the pictures of its lock
+// screen.
 QByteArray frontDeskPicture(int width, int height, const QColor& from, const QColor& to,
                             const QString& title, const QString& line)
 {
@@ -477,32 +484,115 @@ QByteArray frontDeskPicture(int width, int height, const QColor& from, const QCo
     return bytes;
 }
 
-void addFrontDeskDemoRows(Db& db, const QString& root)
+void addFrontDeskDemoRows(Db& db)
 {
-    struct Shift {
-        const char* id;
-        const char* name;
-        const char* start;
-        const char* end;
-        int order;
-    };
-    const Shift shifts[] = {{"SNBANCI01", "早班", "08:00", "16:00", 1},
-                            {"SNBANCI02", "中班", "16:00", "00:00", 2},
-                            {"SNBANCI03", "夜班", "00:00", "08:00", 3}};
-    for (const Shift& s : shifts) {
-        db.exec(QStringLiteral("INSERT INTO Sys_BanCi (BanCiID, HotelID, MokuanID, BanCiName,"
-                               " StartTime, EndTime, ShowOrder) VALUES (:id, :h, 'SN', :n, :s, :e, :o)"),
-                {{QStringLiteral("id"), QString::fromLatin1(s.id)},
-                 {QStringLiteral("h"), root},
-                 {QStringLiteral("n"), QString::fromUtf8(s.name)},
-                 {QStringLiteral("s"), QString::fromLatin1(s.start)},
-                 {QStringLiteral("e"), QString::fromLatin1(s.end)},
-                 {QStringLiteral("o"), s.order}});
-    }
+    // The shifts come with the static rows; the desk adds its cover picture.
     db.exec(QStringLiteral("UPDATE CY_Config SET SoftCoverImg = :img WHERE MokuanID = 'SN'"),
             {{QStringLiteral("img"),
               frontDeskPicture(1366, 680, QColor(0x12, 0x3d, 0x5e), QColor(0x2f, 0x8f, 0x9d),
                                QStringLiteral("总台服务"), QStringLiteral("开牌 · 收银 · 会员 · 报表"))}});
+}
+
+// Two spa queues of the three technicians, their rest room and one reservation for this
+// evening; the roster load of the desk may have placed them already.
+void addRotationDemoRows(Db& db)
+{
+    db.exec(QStringLiteral("INSERT INTO SN_WaiterRoom (WaiterRoomID, WaiterRoomName) VALUES "
+                           "('0001', '一楼技师房') ON CONFLICT (WaiterRoomID) DO NOTHING"));
+    const struct {
+        const char *group, *code, *name, *sex, *lastShift;
+        int order;
+    } rows[] = {{"SNQ01", "2001", "张技师", "男", "轮钟", 1},
+                {"SNQ01", "2002", "刘技师", "女", "点钟", 2},
+                {"SNQ01", "2003", "黄技师", "女", "", 3},
+                {"SNQ02", "2002", "刘技师", "女", "", 1},
+                {"SNQ02", "2003", "黄技师", "女", "轮钟加钟", 2}};
+    for (const auto& r : rows)
+        db.exec(QStringLiteral("INSERT INTO SN_WaiterGroupOrder (WaiterGroupID, WaiterCode, "
+                               "WaiterName, Sex, SvrOrder, OldSvrShift) VALUES (:g, :c, :n, :s, "
+                               ":o, :os) ON CONFLICT (WaiterGroupID, WaiterCode) DO NOTHING"),
+                {{QStringLiteral("g"), QString::fromUtf8(r.group)},
+                 {QStringLiteral("c"), QString::fromUtf8(r.code)},
+                 {QStringLiteral("n"), QString::fromUtf8(r.name)},
+                 {QStringLiteral("s"), QString::fromUtf8(r.sex)},
+                 {QStringLiteral("o"), r.order},
+                 {QStringLiteral("os"), QString::fromUtf8(r.lastShift)}});
+    // A VIP technician who pays a fee per clock from her shift card.
+    db.exec(QStringLiteral("UPDATE HR_Employe SET isVipWaiter = 'y', ShiftCardMoney = 300, "
+                           "VipWaiterTzFee = 20, VipWaiterJzFee = 10 WHERE EmployeSN = '2003'"));
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    db.exec(QStringLiteral("INSERT INTO SN_WaiterDaoPaiLog (OrderType, OrderTypeName, Status, "
+                           "WaiterCode, WaiterName, MulWaiterCode, MulPersonNumber, ClientName, "
+                           "Phone, ItemName, OrderDate, OrderTime, LockSvrDate, LockSvrTime, "
+                           "CreateDate, Operator, MokuanID) VALUES ('CN', '场内', '0', '2001', "
+                           "'2001', '2001', 1, '陈先生', '13800000001', '全身推拿', :od, '20:00', "
+                           ":d, '19:30', :od, '李收银', 'SN')"),
+            {{QStringLiteral("od"), today + QStringLiteral(" 20:00")}, {QStringLiteral("d"), today}});
+}
+
+// The admission ticket bound to every tag, two parties checked in this morning with
+// their admission lines, and a tag still pending at the check-in page.
+void addCheckInDemoRows(Db& db)
+{
+    db.exec(QStringLiteral("UPDATE SN_handBrand SET isBindItem = 'y', BindItemID = 'MP001',"
+                           " BindItemName = '成人门票', BindItemTypeFlag = 'NOR'"));
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    // Numbers drawn from the shared counters, so the desk's next check-in of the day follows.
+    const QString party1 = nextSerial(db, QStringLiteral("KP"), QDate::currentDate(), 5);
+    const QString party2 = nextSerial(db, QStringLiteral("KP"), QDate::currentDate(), 5);
+    const struct {
+        const char *tag, *party, *status, *time, *guest, *kind;
+    } tags[] = {
+        {"001", "1", "3", "09:12", "陈先生", "SK"}, {"002", "1", "3", "09:12", "陈太太", "SK"},
+        {"003", "1", "3", "09:12", "", "SK"},       {"121", "2", "3", "10:05", "林女士", "TT"},
+        {"122", "2", "3", "10:05", "", "TT"},       {"005", "", "10", "10:40", "", "SK"}};
+    int n = 0;
+    for (const auto& t : tags) {
+        const bool open = qstrcmp(t.status, "3") == 0;
+        const QString yksn = open ? QStringLiteral("DEMOOPEN%1").arg(++n, 24, 10, QLatin1Char('0'))
+                                  : nextSerial(db, QStringLiteral("LS"), QDate::currentDate(), 4);
+        const QString ktsn = !open ? yksn : qstrcmp(t.party, "1") == 0 ? party1 : party2;
+        const Params p{{QStringLiteral("k"), ktsn},
+                       {QStringLiteral("y"), yksn},
+                       {QStringLiteral("t"), QString::fromLatin1(t.tag)},
+                       {QStringLiteral("s"), QString::fromLatin1(t.status)},
+                       {QStringLiteral("d"), today},
+                       {QStringLiteral("tm"), QString::fromLatin1(t.time)},
+                       {QStringLiteral("g"), QString::fromUtf8(t.guest)},
+                       {QStringLiteral("kind"), QString::fromLatin1(t.kind)}};
+        db.exec(
+            QStringLiteral(
+                "INSERT INTO CY_OpenDisk (KTSN, YKSN, RoomDetailSN, RoomDetailName, HandCardCode,"
+                " DiningRoomSN, HandSex, Status, OpenDate, OpenTime, OrderDay, OrderTime, RealDate,"
+                " CheckoutDate, RiceMarketName, Operator, OpenRoomer, Linkman, isInphase, "
+                "isBindItem,"
+                " BindItemID, BindItemName, BindItemTypeFlag, HotelID, CurPosName)"
+                " SELECT :k, :y, handBrandSN, handBrandName, HandCardCode, HandTypeID, HandSex, :s,"
+                " :d, :tm, :d, :tm, :d, :d, '早班', '李收银', '李收银', :g, :kind, isBindItem,"
+                " BindItemID, BindItemName, BindItemTypeFlag, '', 'DESK1' FROM SN_handBrand"
+                " WHERE handBrandSN = :t"),
+            p);
+        if (!open)
+            continue;
+        db.exec(
+            QStringLiteral(
+                "INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, YKSN, RoomDetailSN, RoomDetailName,"
+                " DiningRoomSN, RiceMarketName, CurPosName, CheckoutDate, BusinessDate, DishSN,"
+                " DishName, DishTypeSN, DishTypeName, UnitID, Price, AgioRate, Number, "
+                "DishTypeFlag,"
+                " MokuanID, Operator, Status, BuyDishDate, BuyDishTime, WaiterPzTime, SvrStartTime,"
+                " SvrEndTime)"
+                " SELECT CAST(:y AS VARCHAR(32)), O.KTSN, O.YKSN, O.RoomDetailSN, "
+                "O.RoomDetailName, O.DiningRoomSN,"
+                " O.RiceMarketName, O.CurPosName, O.OpenDate, O.OpenDate, D.DishSN, D.DishName,"
+                " D.DishTypeSN, D.DishTypeName, D.UnitID, M.Price, 1, 1, 'NOR', 'SN', '李收银', "
+                "'1',"
+                " O.OpenDate, O.OpenTime, O.OpenTime, '', '' FROM CY_OpenDisk O"
+                " JOIN CY_DishDetail D ON D.DishSN = O.BindItemID"
+                " JOIN CY_DishDetailOfMokuanID M ON M.DishSN = D.DishSN AND M.MokuanID = 'SN'"
+                " WHERE O.YKSN = :y"),
+            {{QStringLiteral("y"), yksn}});
+    }
 }
 
 void writeLockScreenPictures(const QString& dir)
@@ -515,9 +605,12 @@ void writeLockScreenPictures(const QString& dir)
         const char* title;
         const char* line;
     } pictures[] = {
-        {"spring.jpg", QColor(0x0f, 0x4c, 0x5c), QColor(0x5f, 0xb4, 0x9c), "温泉养生", "四季恒温 · 天然矿泉"},
-        {"spa.jpg", QColor(0x5c, 0x2a, 0x4c), QColor(0xd4, 0x8a, 0x6a), "水疗 SPA", "会员尊享 八折优惠"},
-        {"tea.jpg", QColor(0x3a, 0x2f, 0x12), QColor(0xb8, 0x96, 0x3c), "茶艺休闲", "品茗 · 棋牌 · 自助餐"},
+        {"spring.jpg", QColor(0x0f, 0x4c, 0x5c), QColor(0x5f, 0xb4, 0x9c), "温泉养生",
+         "四季恒温 · 天然矿泉"},
+        {"spa.jpg", QColor(0x5c, 0x2a, 0x4c), QColor(0xd4, 0x8a, 0x6a), "水疗 SPA",
+         "会员尊享 八折优惠"},
+        {"tea.jpg", QColor(0x3a, 0x2f, 0x12), QColor(0xb8, 0x96, 0x3c), "茶艺休闲",
+         "品茗 · 棋牌 · 自助餐"},
     };
     for (const auto& pic : pictures) {
         QFile f(QDir(folder).filePath(QString::fromLatin1(pic.file)));
@@ -577,7 +670,9 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     loadItemDemoRows(branch, root);
     loadVenueDemoRows(branch, root);
     addReportDemoRows(branch, root);
-    addFrontDeskDemoRows(branch, root);
+    addFrontDeskDemoRows(branch);
+    addRotationDemoRows(branch);
+    addCheckInDemoRows(branch);
     addSettingsDemoRows(branch, root, pw);
     // The warehouse keeper approves cancellations and give-aways at the desks.
     branch.exec(QStringLiteral("UPDATE Sys_Account SET isNorAudit = 'y', isGiveItemAudit = 'y',"

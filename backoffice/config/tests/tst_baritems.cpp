@@ -6,6 +6,7 @@
 #include "backoffice/config/ItemDemo.h"
 #include "backoffice/config/VenueDemo.h"
 #include "ConfigTestHelp.h"
+#include "ui/DbGrid.h"
 
 #include <QTabWidget>
 #include <QTest>
@@ -236,6 +237,15 @@ private Q_SLOTS:
         QVERIFY(editor.isTabShown("SN"));
         QVERIFY(!editor.isTabShown("QP"));
         editor.pgc->setCurrentWidget(editor.moduleTabs.value("SN"));
+        // The binding's operation is shown by its caption and stored as its code.
+        editor.logic().addBinding("SN", "CY001", "铁观音", "NOR", "壶");
+        auto* binds = editor.findChild<DbGrid*>("DBGridBindSN");
+        QVERIFY(binds);
+        QAbstractItemModel* m = binds->model();
+        QCOMPARE(m->data(m->index(0, 4)).toString(), QStringLiteral("赠送"));
+        QVERIFY(!m->setData(m->index(0, 4), "减少", Qt::EditRole));
+        QVERIFY(m->setData(m->index(0, 4), "销售", Qt::EditRole));
+        QCOMPARE(editor.logic().bindings("SN").text("BindOpFlag"), QString("Sale"));
         QVERIFY(test::saveScreenshot(&editor, "bar-item-editor-sn"));
         editor.close();
     }

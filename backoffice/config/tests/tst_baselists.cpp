@@ -1,10 +1,14 @@
 #include "ConfigTestHelp.h"
+#include "Screenshots.h"
 #include "TestApp.h"
 #include "TestMain.h"
 #include "backoffice/config/BaseLists.h"
 #include "ui/DbGrid.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -22,18 +26,35 @@ class TstBaseLists : public QObject {
     {
         return app->branch().scalar(sql, p).toString();
     }
-    // Types a value into a column of the grid's current row, as the operator does.
+    // Types a value into the edit box of a field, as the operator does.
     static void type(TFrmCY_Other& w, BaseList list, const QString& field, const QVariant& value)
     {
-        DbGrid* g = w.grids.value(list);
-        DatasetModel* m = g->datasetModel();
+        QWidget* box = w.editFor(list, field);
+        QVERIFY2(box, qPrintable(field));
+        QVERIFY2(box->isEnabled(), qPrintable(field));
+        if (auto* e = qobject_cast<QLineEdit*>(box)) {
+            QVERIFY(!e->isReadOnly());
+            e->setText(value.toString());
+        } else if (auto* c = qobject_cast<QCheckBox*>(box)) {
+            c->setChecked(value.toBool());
+        } else if (auto* c = qobject_cast<QComboBox*>(box)) {
+            const int i = c->findData(value);
+            QVERIFY2(i >= 0, qPrintable(value.toString()));
+            c->setCurrentIndex(i);
+        }
+    }
+    // The texts a grid shows in one column, row by row.
+    static QStringList shownColumn(TFrmCY_Other& w, BaseList list, const QString& field)
+    {
+        DatasetModel* m = w.grids.value(list)->datasetModel();
         int column = -1;
         for (int c = 0; c < m->columns().size(); ++c)
             if (m->columns()[c].field == field)
                 column = c;
-        QVERIFY2(column >= 0, qPrintable(field));
-        const int row = m->viewRow(m->dataset()->row());
-        QVERIFY(m->setData(m->index(row, column), value, Qt::EditRole));
+        QStringList r;
+        for (int row = 0; column >= 0 && row < m->rowCount(); ++row)
+            r << m->data(m->index(row, column)).toString();
+        return r;
     }
 
 private Q_SLOTS:
@@ -184,6 +205,165 @@ private Q_SLOTS:
         QCOMPARE(stored, QString(message == "保存成功!" ? "08:30" : ""));
     }
 
+    // The shift list names each shift's module; shifts of KF, of the desk-audit codes and
+    // of stopped modules are not listed, and the module box offers the active modules but
+    // KF. A module chosen in the box is stored by its code and named in the list at once.
+    void cashierShiftModules()
+    {
+        Db& db = app->branch();
+        db.exec("UPDATE Sys_BuziType SET isStop = 'y' WHERE BusinessType = 'QP'");
+        db.exec("DELETE FROM Sys_BanCi");
+        const char* shifts[][3] = {{"B1", "SN", "早班"},
+                                   {"B2", "MZ", "晚班"},
+                                   {"B3", "KF", "客房班"},
+                                   {"B4", "QP", "棋牌班"},
+                                   {"B5", "SNJS", "技师班"}};
+        for (const auto& r : shifts)
+            db.exec("INSERT INTO Sys_BanCi (BanCiID, MokuanID, BanCiName, StartTime, EndTime) "
+                    "VALUES (:i, :m, :n, '08:00', '16:00')",
+                    {{"i", r[0]}, {"m", r[1]}, {"n", r[2]}});
+        TFrmCY_Other w(app->ctx());
+        w.show();
+        w.pgcLists->setCurrentIndex(10);
+        QCOMPARE(shownColumn(w, BaseList::BanCi, "MokuanName"),
+                 QStringList({"沐足推拿", "温泉水疗"}));
+        QCOMPARE(shownColumn(w, BaseList::BanCi, "BanCiName"), QStringList({"晚班", "早班"}));
+        QStringList offered;
+        for (int i = 0; i < w.EdtBanCiMokuan->count(); ++i)
+            offered << w.EdtBanCiMokuan->itemData(i).toString();
+        QCOMPARE(offered, QStringList({"SN", "MZ", "CY", "HT", "YH", "XMB", "JSF", "DT"}));
+
+        QTest::mouseClick(w.btnAdd, Qt::LeftButton);
+        QCOMPARE(w.EdtBanCiMokuan->currentData().toString(), QString("SN"));
+        QCOMPARE(w.logic.list(BaseList::BanCi).text("MokuanName"), QString("温泉水疗"));
+        type(w, BaseList::BanCi, "MokuanID", "DT");
+        type(w, BaseList::BanCi, "BanCiName", "夜宵班");
+        type(w, BaseList::BanCi, "StartTime", "22:00");
+        type(w, BaseList::BanCi, "EndTime", "2:00");
+        QCOMPARE(w.logic.list(BaseList::BanCi).text("MokuanName"), QString("烧烤吧"));
+        QTest::mouseClick(w.BtnSave, Qt::LeftButton);
+        QCOMPARE(app->prompt.texts(), QStringList({"保存成功!"}));
+        QCOMPARE(scalar("SELECT MokuanID || EndTime FROM Sys_BanCi WHERE BanCiName = '夜宵班'"),
+                 QString("DT02:00"));
+        QVERIFY(shownColumn(w, BaseList::BanCi, "MokuanName").contains("烧烤吧"));
+    }
+
+    // Codes the window makes are shown in read-only boxes; the boxes of an empty list
+    // take no typing until an entry is added.
+    void editBoxes_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<int>("list");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("codeReadOnly");
+        QTest::newRow("goods types") << 1 << int(BaseList::GoodsType) << "GoodsTypeID" << true;
+        QTest::newRow("room types") << 2 << int(BaseList::RoomType) << "DiningRoomSN" << false;
+        QTest::newRow("cancel reasons") << 3 << int(BaseList::CancelReason) << "ReasonID" << false;
+        QTest::newRow("give reasons") << 4 << int(BaseList::GiveReason) << "GiveReasonID" << true;
+        QTest::newRow("units") << 5 << int(BaseList::Unit) << "UnitID" << true;
+        QTest::newRow("pass-dish")
+            << 6 << int(BaseList::DlProducePart) << "DlProducePartID" << true;
+        QTest::newRow("production") << 7 << int(BaseList::ProducePart) << "producePartID" << true;
+        QTest::newRow("hand-tag types") << 9 << int(BaseList::HandType) << "HandTypeID" << true;
+    }
+    void editBoxes()
+    {
+        QFETCH(int, tab);
+        QFETCH(int, list);
+        QFETCH(QString, code);
+        QFETCH(bool, codeReadOnly);
+        const auto l = BaseList(list);
+        Db& db = app->branch();
+        db.exec("DELETE FROM CK_Goods");
+        db.exec("DELETE FROM CK_GoodsType");
+        TFrmCY_Other w(app->ctx());
+        w.show();
+        w.pgcLists->setCurrentIndex(tab);
+        auto* codeBox = qobject_cast<QLineEdit*>(w.editFor(l, code));
+        auto* nameBox = qobject_cast<QLineEdit*>(w.editFor(l, config::baseListSpec(l).name));
+        QVERIFY(codeBox && nameBox);
+        QCOMPARE(codeBox->isReadOnly(), codeReadOnly);
+        QVERIFY(!nameBox->isEnabled());
+        QTest::mouseClick(w.btnAdd, Qt::LeftButton);
+        QVERIFY(nameBox->isEnabled());
+        QCOMPARE(codeBox->text(), w.logic.list(l).text(code));
+        QVERIFY(!codeBox->text().isEmpty());
+        type(w, l, config::baseListSpec(l).name, "新的");
+        QTest::mouseClick(w.BtnSave, Qt::LeftButton);
+        QCOMPARE(app->prompt.texts(), QStringList({"保存成功!"}));
+        QCOMPARE(scalar(QString("SELECT %1 FROM %2 WHERE %3 = :c")
+                            .arg(config::baseListSpec(l).name, config::baseListSpec(l).table, code),
+                        {{"c", codeBox->text()}}),
+                 QString("新的"));
+    }
+
+    // Moving to another major category writes the minor category being edited, with its
+    // name carried into its items, before the other major's minor categories show.
+    void minorEditsWrittenOnScroll()
+    {
+        Db& db = app->branch();
+        db.exec("INSERT INTO CY_DishType (DishTypeSN, DishTypeName, isSystem, ShowOrder) VALUES "
+                "('A2', '推拿', 'DL', 2)");
+        db.exec("INSERT INTO CY_DishDetail (DishSN, DishName, DishTypeSN, DishTypeName) VALUES "
+                "('D2', '中式足浴', 'A101', '中式')");
+        TFrmCY_Other w(app->ctx());
+        w.show();
+        type(w, BaseList::MinorType, "DishTypeName", "港式");
+        w.grids.value(BaseList::MajorType)->selectRow(1);
+        QCOMPARE(app->prompt.texts(), QStringList());
+        QCOMPARE(scalar("SELECT DishTypeName FROM CY_DishType WHERE DishTypeSN = 'A101'"),
+                 QString("港式"));
+        QCOMPARE(scalar("SELECT DishTypeName FROM CY_DishDetail WHERE DishSN = 'D2'"),
+                 QString("港式"));
+        QCOMPARE(w.logic.list(BaseList::MinorType).rowCount(), 0);
+    }
+
+    // Clicking another entry in the list saves the one being edited first, recode
+    // cascades included; a save the checks refuse keeps the list on the edited entry.
+    void leavingAnEditedEntrySavesIt()
+    {
+        app->branch().exec("INSERT INTO CY_DishType (DishTypeSN, DishTypeName, isSystem, "
+                           "ShowOrder) VALUES ('A2', '推拿', 'DL', 2)");
+        TFrmCY_Other w(app->ctx());
+        w.resize(1280, 800);
+        w.show();
+        type(w, BaseList::MajorType, "DishTypeSN", "B1");
+        DbGrid* majors = w.grids.value(BaseList::MajorType);
+        QTest::mouseClick(majors->viewport(), Qt::LeftButton, {},
+                          majors->visualRect(majors->model()->index(1, 1)).center());
+        QCOMPARE(app->prompt.texts(), QStringList());
+        QCOMPARE(w.logic.list(BaseList::MajorType).text("DishTypeSN"), QString("A2"));
+        QCOMPARE(scalar("SELECT DishTypeSN FROM CY_DishDetail WHERE DishSN = 'D1'"), QString("B1"));
+        QCOMPARE(scalar("SELECT ParentDishTypeSN FROM CY_DishType WHERE DishTypeSN = 'A101'"),
+                 QString("B1"));
+
+        w.pgcLists->setCurrentIndex(5);
+        QTest::mouseClick(w.btnAdd, Qt::LeftButton);
+        DbGrid* units = w.grids.value(BaseList::Unit);
+        QTest::mouseClick(units->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(app->prompt.texts(), QStringList({"请输入单位名称!"}));
+        QVERIFY(w.logic.list(BaseList::Unit).isEditing());
+    }
+
+    // The minor categories' and the notes' frames name the entry they belong to.
+    void detailCaptions()
+    {
+        app->branch().exec("INSERT INTO CY_DishType (DishTypeSN, DishTypeName, isSystem, "
+                           "ShowOrder) VALUES ('A2', '推拿', 'DL', 2)");
+        app->branch().exec(
+            "INSERT INTO CY_DishMemoType (DishMemoTypeID, DishMemoTypeName) VALUES ('M1', '口味')");
+        TFrmCY_Other w(app->ctx());
+        w.show();
+        QCOMPARE(w.grpMinorType->title(), QString("足疗的小类"));
+        QCOMPARE(w.grpMemo->title(), QString("口味的具体做法"));
+        w.grids.value(BaseList::MajorType)->selectRow(1);
+        QCOMPARE(w.grpMinorType->title(), QString("推拿的小类"));
+        QCOMPARE(w.logic.list(BaseList::MinorType).rowCount(), 0);
+        QVERIFY(!w.editFor(BaseList::MinorType, "DishTypeName")->isEnabled());
+        type(w, BaseList::MajorType, "DishTypeName", "按摩");
+        QCOMPARE(w.grpMinorType->title(), QString("按摩的小类"));
+    }
+
     // A production department has a warehouse of its own, renamed with it.
     void productionDepartmentWarehouse()
     {
@@ -233,15 +413,38 @@ private Q_SLOTS:
 
     void screenshot()
     {
-        QString out = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR");
-        if (out.isEmpty())
-            out = QDir(QCoreApplication::applicationDirPath()).filePath("../screenshots");
-        QVERIFY(QDir().mkpath(out));
+        Db& db = app->branch();
+        db.exec("INSERT INTO CY_DishType (DishTypeSN, DishTypeName, isSystem, ShowOrder) VALUES "
+                "('A2', '推拿', 'DL', 2)");
+        db.exec("INSERT INTO CY_DishType (DishTypeSN, DishTypeName, isSystem, ParentDishTypeSN, "
+                "ShowOrder) VALUES ('A102', '泰式', 'XL', 'A1', 2)");
+        db.exec("INSERT INTO CY_DishMemoType (DishMemoTypeID, DishMemoTypeName) VALUES "
+                "('M1', '口味')");
+        const char* notes[][3] = {{"001", "少辣", "0"}, {"002", "加冰", "2"}, {"003", "走葱", "0"}};
+        for (const auto& n : notes)
+            db.exec(
+                "INSERT INTO CY_DishMemo (DishMemoSN, DishMemo, Price, isMoney, isPublic, "
+                "DishMemoTypeID, AgioRate) VALUES (:s, :m, :p, :y, 'y', 'M1', 1)",
+                {{"s", n[0]}, {"m", n[1]}, {"p", n[2]}, {"y", QString(n[2]) == "0" ? "n" : "y"}});
+        const char* shifts[][5] = {{"B1", "SN", "早班", "08:00", "16:00"},
+                                   {"B2", "SN", "晚班", "16:00", "02:00"},
+                                   {"B3", "MZ", "全天班", "10:00", "22:00"}};
+        db.exec("DELETE FROM Sys_BanCi");
+        for (const auto& r : shifts)
+            db.exec("INSERT INTO Sys_BanCi (BanCiID, MokuanID, BanCiName, StartTime, EndTime) "
+                    "VALUES (:i, :m, :n, :s, :e)",
+                    {{"i", r[0]}, {"m", r[1]}, {"n", r[2]}, {"s", r[3]}, {"e", r[4]}});
         TFrmCY_Other w(app->ctx());
         w.setWindowState(Qt::WindowNoState);
         w.resize(1280, 800);
         w.show();
-        QVERIFY(w.grab().save(QDir(out).filePath("base-lists.png")));
+        QVERIFY(test::saveScreenshot(&w, "base-lists"));
+        w.pgcLists->setCurrentIndex(1);
+        QVERIFY(test::saveScreenshot(&w, "base-lists-goods-types"));
+        w.pgcLists->setCurrentIndex(8);
+        QVERIFY(test::saveScreenshot(&w, "base-lists-notes"));
+        w.pgcLists->setCurrentIndex(10);
+        QVERIFY(test::saveScreenshot(&w, "base-lists-shifts"));
     }
 };
 

@@ -1,10 +1,12 @@
 #include "ConfigTestHelp.h"
+#include "Screenshots.h"
 #include "TestApp.h"
 #include "TestMain.h"
 #include "backoffice/config/ConfigRows.h"
 #include "backoffice/config/DataClearing.h"
+#include "ui/CodeEdit.h"
+#include "ui/DbGrid.h"
 
-#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
@@ -44,13 +46,17 @@ class TstDataClearing : public QObject {
             r << q.value(0).toString() + u' ' + q.value(1).toString();
         return r;
     }
-    QString screenshotDir()
+    // Chooses a module in the venue box's drop-down, as the operator does; an empty code
+    // leaves the box empty.
+    static void choose(TFrmSys_ClearData& w, const QString& module)
     {
-        QString out = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR");
-        if (out.isEmpty())
-            out = QDir(QCoreApplication::applicationDirPath()).filePath("../screenshots");
-        QDir().mkpath(out);
-        return out;
+        if (module.isEmpty())
+            return;
+        w.EdtBuziID->ButtonClick();
+        QVERIFY(w.EdtBuziID->dropDown()->isVisible());
+        QVERIFY(w.EdtBuziID->dropDown()->ChoiceDbGrid->isColumnHidden(1)); // names only
+        QVERIFY(w.qryBuziType.locate("BusinessType", module));
+        w.EdtBuziID->dropDown()->choose();
     }
 
 private Q_SLOTS:
@@ -86,7 +92,7 @@ private Q_SLOTS:
     {
         TFrmSys_ClearData w(app->ctx());
         w.show();
-        w.EdtBuziID->setCurrentIndex(w.EdtBuziID->findData("SN"));
+        choose(w, "SN");
         w.EdtStartDate_1->setDate(QDate(2025, 3, 2));
         w.EdtEndDate_1->setDate(QDate(2025, 3, 2));
         app->prompt.answer(true);
@@ -109,7 +115,7 @@ private Q_SLOTS:
         test::refuseWrites(app->branch(), "CY_CheckOut", "DELETE", "CheckoutDate", "2025-03-02");
         TFrmSys_ClearData w(app->ctx());
         w.show();
-        w.EdtBuziID->setCurrentIndex(w.EdtBuziID->findData("SN"));
+        choose(w, "SN");
         w.EdtStartDate_1->setDate(QDate(2025, 3, 1));
         w.EdtEndDate_1->setDate(QDate(2025, 3, 3));
         app->prompt.answer(true);
@@ -119,6 +125,37 @@ private Q_SLOTS:
                  QStringList({"SN 2025-03-02", "SN 2025-03-03"}));
         QCOMPARE(days("CY_CheckOut", "CheckoutDate").filter("SN"),
                  QStringList({"SN 2025-03-02", "SN 2025-03-03"}));
+    }
+
+    void venueBox_data()
+    {
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("spa") << "SN"
+                             << "温泉水疗";
+        QTest::newRow("foot massage") << "MZ"
+                                      << "沐足推拿";
+    }
+    // The venue box lists the active modules by name and clears the chosen one's data.
+    void venueBox()
+    {
+        QFETCH(QString, module);
+        QFETCH(QString, shown);
+        app->branch().exec("UPDATE Sys_BuziType SET isStop = 'y' WHERE BusinessType = 'QP'");
+        TFrmSys_ClearData w(app->ctx());
+        w.show();
+        QVERIFY(!w.qryBuziType.locate("BusinessType", "QP"));
+        QVERIFY(!w.qryBuziType.locate("BusinessType", "AKQGL"));
+        choose(w, module);
+        QCOMPARE(w.EdtBuziID->CodeText(), shown);
+        QCOMPARE(w.chosenModule(), module);
+        w.EdtStartDate_1->setDate(QDate(2025, 3, 1));
+        w.EdtEndDate_1->setDate(QDate(2025, 3, 3));
+        app->prompt.answer(true);
+        QTest::mouseClick(w.btnClear, Qt::LeftButton);
+        QCOMPARE(app->prompt.last(), QString("清机结束!"));
+        QCOMPARE(days("CY_BuyDish", "BusinessDate").filter(module).size(), 0);
+        QCOMPARE(days("CY_BuyDish", "BusinessDate").size(), 3);
     }
 
     void refusals_data()
@@ -142,7 +179,7 @@ private Q_SLOTS:
             app->branch().exec("DELETE FROM Sys_popedom");
         TFrmSys_ClearData w(app->ctx());
         w.show();
-        w.EdtBuziID->setCurrentIndex(w.EdtBuziID->findData(module));
+        choose(w, module);
         w.EdtStartDate_1->setDate(QDate(2025, 3, startDay));
         w.EdtEndDate_1->setDate(QDate(2025, 3, 2));
         QTest::mouseClick(w.btnClear, Qt::LeftButton);
@@ -228,12 +265,16 @@ private Q_SLOTS:
         w.setWindowState(Qt::WindowNoState);
         w.resize(1024, 640);
         w.show();
-        QVERIFY(w.grab().save(QDir(screenshotDir()).filePath("data-clearing.png")));
+        choose(w, "SN");
+        QVERIFY(test::saveScreenshot(&w, "data-clearing"));
+        w.EdtBuziID->ButtonClick();
+        QVERIFY(test::saveScreenshot(w.EdtBuziID->dropDown(), "data-clearing-venues"));
+        w.EdtBuziID->dropDown()->hide();
         TFrmSys_DataBase b(app->ctx());
         b.setWindowState(Qt::WindowNoState);
         b.resize(1024, 400);
         b.show();
-        QVERIFY(b.grab().save(QDir(screenshotDir()).filePath("database-backup.png")));
+        QVERIFY(test::saveScreenshot(&b, "database-backup"));
     }
 };
 

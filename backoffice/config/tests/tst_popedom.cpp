@@ -1,4 +1,5 @@
 #include "ConfigTestHelp.h"
+#include "Screenshots.h"
 #include "TestApp.h"
 #include "TestMain.h"
 #include "backoffice/config/Popedom.h"
@@ -258,18 +259,16 @@ private Q_SLOTS:
 
     void screenshot()
     {
-        QString out = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR");
-        if (out.isEmpty())
-            out = QDir(QCoreApplication::applicationDirPath()).filePath("../screenshots");
-        QVERIFY(QDir().mkpath(out));
         app->addOperator("0002", "李收银", "pw", {3, 4, 5});
         TFrmZel_Popedom w(app->ctx());
         w.setWindowState(Qt::WindowNoState);
         w.resize(1280, 800);
         w.show();
-        QVERIFY(w.grab().save(QDir(out).filePath("operators.png")));
+        QVERIFY(test::saveScreenshot(&w, "operators"));
         w.pgc->setCurrentIndex(1);
-        QVERIFY(w.grab().save(QDir(out).filePath("operator-rights.png")));
+        QVERIFY(test::saveScreenshot(&w, "operator-rights"));
+        w.PgcDetail->setCurrentIndex(2);
+        QVERIFY(test::saveScreenshot(&w, "operator-rights-page3"));
     }
 };
 

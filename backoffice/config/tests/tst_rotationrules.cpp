@@ -1,3 +1,4 @@
+#include "Screenshots.h"
 #include "TestApp.h"
 #include "TestMain.h"
 #include "backoffice/config/RotationRules.h"
@@ -98,16 +99,19 @@ private Q_SLOTS:
 
     void screenshot()
     {
-        QString out = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR");
-        if (out.isEmpty())
-            out = QDir(QCoreApplication::applicationDirPath()).filePath("../screenshots");
-        QVERIFY(QDir().mkpath(out));
         TFrmMz_WaiterOrderRule w(app->ctx());
         w.setWindowState(Qt::WindowNoState);
         w.resize(1280, 800);
         w.show();
+        QVERIFY(test::saveScreenshot(&w, "rotation-rules"));
         w.pgcRules->setCurrentIndex(3);
-        QVERIFY(w.grab().save(QDir(out).filePath("rotation-rules.png")));
+        QVERIFY(test::saveScreenshot(&w, "rotation-rules-page4"));
+        TFrmOv_WaiterOrderRule sn(app->ctx());
+        sn.setWindowState(Qt::WindowNoState);
+        sn.resize(1280, 800);
+        sn.show();
+        sn.pgcRules->setCurrentIndex(2);
+        QVERIFY(test::saveScreenshot(&sn, "rotation-rules-spa-page3"));
     }
 };
 

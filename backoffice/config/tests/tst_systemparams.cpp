@@ -1,4 +1,5 @@
 #include "ConfigTestHelp.h"
+#include "Screenshots.h"
 #include "TestApp.h"
 #include "TestMain.h"
 #include "backoffice/config/SystemParams.h"
@@ -309,17 +310,22 @@ private Q_SLOTS:
 
     void screenshot()
     {
-        QString out = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR");
-        if (out.isEmpty())
-            out = QDir(QCoreApplication::applicationDirPath()).filePath("../screenshots");
-        QVERIFY(QDir().mkpath(out));
         TFrmZel_System win(app->ctx());
         win.setWindowState(Qt::WindowNoState);
         win.resize(1280, 800);
         win.show();
+        QVERIFY(test::saveScreenshot(&win, "system-params-venue"));
         win.pgcMain->setCurrentWidget(win.moduleTabs.value("SN"));
-        QTest::qWait(20);
-        QVERIFY(win.grab().save(QDir(out).filePath("system-params.png")));
+        QVERIFY(test::saveScreenshot(&win, "system-params"));
+        win.pgcMain->setCurrentWidget(win.moduleTabs.value("MZ"));
+        win.innerPages.value("MZ")->setCurrentIndex(1);
+        QVERIFY(test::saveScreenshot(&win, "system-params-mz-page2"));
+        win.pgcMain->setCurrentWidget(win.moduleTabs.value("XMB"));
+        QVERIFY(test::saveScreenshot(&win, "system-params-xmb"));
+        win.pgcMain->setCurrentWidget(win.findChild<QWidget*>("tbCpPrint"));
+        QVERIFY(test::saveScreenshot(&win, "system-params-kitchen"));
+        win.pgcMain->setCurrentWidget(win.findChild<QWidget*>("tbLogo"));
+        QVERIFY(test::saveScreenshot(&win, "system-params-logo"));
     }
 };
 

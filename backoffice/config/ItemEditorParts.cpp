@@ -1,0 +1,51 @@
+#include "ItemEditorParts.h"
+
+#include "ItemChooser.h"
+#include "backoffice/finance/KuZhaiYaoChoice.h"
+#include "report/TFrmRpt_PubReport.h"
+
+namespace korvane::items {
+
+ChosenItem chooseItem(AppContext& ctx, QWidget* parent, const QString& module,
+                      const QString& purpose)
+{
+    TFrmCY_DishChoice chooser(ctx, parent);
+    if (!purpose.isEmpty())
+        chooser.Purpose = purpose;
+    chooser.MokuanID = module;
+    ctx.dialogs().exec(chooser);
+    return {chooser.ItemID, chooser.ItemName, chooser.ItemTypeFlg, chooser.UnitID,
+            chooser.MokuanID};
+}
+
+std::pair<QString, QString> chooseReportSubject(AppContext& ctx, QWidget* parent)
+{
+    TFrmCW_KuZhaiYaoChoice picker(ctx, parent);
+    picker.Mode = QStringLiteral("km");
+    ctx.dialogs().exec(picker);
+    return {picker.ResultID, picker.ResultName};
+}
+
+QList<GridColumn> bindingColumns(bool withCancel)
+{
+    CodeItems ops{{QStringLiteral("赠送"), QStringLiteral("Give")}};
+    if (withCancel)
+        ops << CodeItem{QStringLiteral("减少"), QStringLiteral("Cancel")};
+    ops << CodeItem{QStringLiteral("销售"), QStringLiteral("Sale")};
+    return {{QStringLiteral("BindItemID"), QStringLiteral("项目编码")},
+            {QStringLiteral("BindItemName"), QStringLiteral("项目名称")},
+            {QStringLiteral("UnitID"), QStringLiteral("单位")},
+            {QStringLiteral("BindNumber"), QStringLiteral("数量"), GridColumn::Money, false},
+            {QStringLiteral("BindOpFlag"), QStringLiteral("绑定操作"), GridColumn::Pick, false, 2,
+             ops}};
+}
+
+void showReport(AppContext& ctx, QWidget* parent, const QString& code, const QString& key)
+{
+    TFrmRpt_PubReport report(ctx, parent);
+    report.ReportCode = code;
+    report.ReportKey = key;
+    ctx.dialogs().exec(report);
+}
+
+} // namespace korvane::items

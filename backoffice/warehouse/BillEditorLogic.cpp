@@ -1,0 +1,504 @@
+#include "BillEditorLogic.h"
+
+#include "app/AppContext.h"
+#include "app/PubDM.h"
+#include "services/DataServices.h"
+#include "services/Guid.h"
+#include "services/SerialNumbers.h"
+
+#include <QSqlRecord>
+
+namespace korvane::warehouse {
+
+namespace {
+
+const QString kHeaderTable = QStringLiteral("CK_GoodsChange");
+const QString kLineTable = QStringLiteral("CK_GoodsChangeDetail");
+
+Money num(const QVariant& v)
+{
+    return Money::fromVariant(v);
+}
+
+// The text as a LIKE pattern of itself; '!' escapes the wildcards.
+QString likeLiteral(QString text)
+{
+    text.replace(u'!', QStringLiteral("!!"));
+    text.replace(u'%', QStringLiteral("!%"));
+    text.replace(u'_', QStringLiteral("!_"));
+    return text;
+}
+
+QVariantMap rowOf(const QSqlQuery& q)
+{
+    QVariantMap row;
+    const QSqlRecord rec = q.record();
+    for (int c = 0; c < rec.count(); ++c)
+        row.insert(rec.fieldName(c).toLower(), q.value(c));
+    return row;
+}
+
+// Price per stock unit from a price per purchase unit; 0 when the ratio is 0.
+Money stockPrice(Money inPrice, Money ratio)
+{
+    return ratio.isZero() ? Money() : inPrice.dividedBy(ratio);
+}
+
+} // namespace
+
+BillEditorLogic::BillEditorLogic(AppContext& ctx, BillKind kind, Dataset& header, Dataset& lines)
+    : m_ctx(ctx), m_kind(std::move(kind)), m_header(header), m_lines(lines)
+{
+    m_header.setDb(&ctx.branch());
+    m_header.setUpdateTarget(kHeaderTable, {QStringLiteral("BillID")});
+    m_lines.setDb(&ctx.branch());
+    m_lines.setUpdateTarget(kLineTable, {QStringLiteral("OpLsh")});
+}
+
+BillEditorLogic::~BillEditorLogic() = default;
+
+QString BillEditorLogic::today() const
+{
+    return m_ctx.clock().today().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString BillEditorLogic::operatorValue(const QString& field) const
+{
+    const Dataset& login = m_ctx.pubDm().qryLogin;
+    // Never null: an empty value is stored as empty text, not as NULL.
+    const QString v = login.isOpen() && login.hasField(field) ? login.text(field) : QString();
+    return v.isNull() ? QStringLiteral("") : v;
+}
+
+StockPosting BillEditorLogic::engine()
+{
+    return StockPosting(m_ctx.branch(), today());
+}
+
+QString BillEditorLogic::openBillsSql() const
+{
+    return QStringLiteral("SELECT * FROM CK_GoodsChange WHERE BillType = :BillType"
+                          " AND COALESCE(HotelID, '') LIKE :HotelID ESCAPE '!' AND isAudit = 'n'"
+                          " ORDER BY BillID");
+}
+
+bool BillEditorLogic::openBills(const QString& billId)
+{
+    m_header.open(openBillsSql(), {{QStringLiteral("BillType"), m_kind.code},
+                                   {QStringLiteral("HotelID"),
+                                    likeLiteral(operatorValue(QStringLiteral("HotelID"))) + u'%'}});
+    if (m_header.isEmpty()) {
+        NewBillHeader();
+        return true;
+    }
+    if (!billId.isEmpty() && !m_header.locate(QStringLiteral("BillID"), billId))
+        m_header.first();
+    ReloadBillLines();
+    return false;
+}
+
+void BillEditorLogic::NewBillHeader()
+{
+    const QString hotel = operatorValue(QStringLiteral("HotelID"));
+    const QString name = operatorValue(QStringLiteral("EmployeName"));
+    const QString billId = NextSerialToday(m_ctx, hotel + m_kind.serialCode);
+    const QString day = today();
+    const Money zero;
+    m_header.append();
+    const QList<QPair<QString, QVariant>> values{
+        {QStringLiteral("HotelID"), hotel},
+        {QStringLiteral("HotelName"), operatorValue(QStringLiteral("HotelName"))},
+        {QStringLiteral("BillID"), billId},
+        {QStringLiteral("CreateDate"), day},
+        {QStringLiteral("CreateTime"), m_ctx.clock().now().toString(QStringLiteral("HH:mm:ss"))},
+        {QStringLiteral("Operator"), name},
+        {QStringLiteral("isAudit"), QStringLiteral("n")},
+        {QStringLiteral("BillType"), m_kind.code},
+        {QStringLiteral("BillMemo"), m_kind.memo},
+        {QStringLiteral("GoodsMoney"), zero.toSqlValue()},
+        {QStringLiteral("AgioMoney"), zero.toSqlValue()},
+        {QStringLiteral("TaxMoney"), zero.toSqlValue()},
+        {QStringLiteral("CashMoney"), zero.toSqlValue()},
+        {QStringLiteral("SumMoney"), zero.toSqlValue()},
+        {QStringLiteral("CheckOutMoney"), zero.toSqlValue()},
+        {QStringLiteral("InvoiceType"), QStringLiteral("收据")},
+        {QStringLiteral("LimitDate"), day},
+        {QStringLiteral("isCheckOut"), QStringLiteral("n")},
+        {QStringLiteral("isReturn"), QStringLiteral("n")},
+        {QStringLiteral("isTransfer"), QStringLiteral("n")},
+        {QStringLiteral("isProduce"), QStringLiteral("n")},
+        {QStringLiteral("ISDbID"), QStringLiteral("n")},
+        {QStringLiteral("Auditor"), name},
+        {QStringLiteral("AuditDate"), day}};
+    for (const auto& [field, value] : values)
+        m_header.setValue(field, value);
+    fillNewHeader();
+    ReloadBillLines();
+}
+
+void BillEditorLogic::ReloadBillLines()
+{
+    m_lines.open(QStringLiteral("SELECT * FROM CK_GoodsChangeDetail WHERE BillID = :BillID"
+                                " ORDER BY ShowOrder"),
+                 {{QStringLiteral("BillID"), m_header.text(QStringLiteral("BillID"))}});
+}
+
+bool BillEditorLogic::moveBill(int step)
+{
+    const int target = m_header.row() + step;
+    if (m_header.isEmpty() || target < 0 || target >= m_header.rowCount())
+        return false;
+    postLine();
+    m_header.setRow(target);
+    ReloadBillLines();
+    return true;
+}
+
+bool BillEditorLogic::hasBill() const
+{
+    return m_header.isOpen() && !m_header.isEmpty();
+}
+
+bool BillEditorLogic::isAudited() const
+{
+    return m_header.text(QStringLiteral("isAudit")).trimmed() == u"y";
+}
+
+bool BillEditorLogic::isNewBill() const
+{
+    return m_header.state() == Dataset::State::Insert;
+}
+
+QString BillEditorLogic::quantityField() const
+{
+    return m_kind.purchaseUnits ? QStringLiteral("InRealNumber") : QStringLiteral("RealNumber");
+}
+
+QString BillEditorLogic::priceField() const
+{
+    return m_kind.purchaseUnits ? QStringLiteral("InPrice") : QStringLiteral("Price");
+}
+
+BillEditorLogic::AddResult BillEditorLogic::AddBillGoodsLine(const QString& goodsId)
+{
+    QSqlQuery q =
+        m_ctx.branch().query(QStringLiteral("SELECT * FROM CK_Goods WHERE GoodsID = :GoodsID"),
+                             {{QStringLiteral("GoodsID"), goodsId}});
+    if (!q.next())
+        return AddResult::NoGoods;
+    const QVariantMap goods = rowOf(q);
+    q.finish();
+    postLine();
+    if (m_header.isEditing())
+        m_header.post();
+    try {
+        m_lines.append();
+        const QList<QPair<QString, QVariant>> values{
+            {QStringLiteral("OpLsh"), NewGuidKey()},
+            {QStringLiteral("BillID"), m_header.text(QStringLiteral("BillID"))},
+            {QStringLiteral("GoodsID"), goods.value("goodsid")},
+            {QStringLiteral("GoodsName"), goods.value("goodsname")},
+            {QStringLiteral("GoodsTypeID"), goods.value("goodstypeid")},
+            {QStringLiteral("isGoodsCleft"), goods.value("isgoodscleft")},
+            {QStringLiteral("BillMemo"), m_kind.memo},
+            {QStringLiteral("CreateDate"), m_header.text(QStringLiteral("CreateDate"))},
+            {QStringLiteral("AgioRate"), Money::fromInt(1).toSqlValue()},
+            {QStringLiteral("TaxRate"), Money().toSqlValue()},
+            {QStringLiteral("LinkBillID"), QString()},
+            {QStringLiteral("LinkNumber"), Money().toSqlValue()},
+            {QStringLiteral("OldReturnNumber"), Money().toSqlValue()},
+            {QStringLiteral("isTransfer"), QStringLiteral("n")},
+            {QStringLiteral("memo"), QString()}};
+        for (const auto& [field, value] : values)
+            m_lines.setValue(field, value);
+        fillNewLine(goods);
+        postLine();
+    } catch (...) {
+        if (m_lines.state() == Dataset::State::Insert)
+            m_lines.cancel();
+        throw;
+    }
+    return AddResult::Added;
+}
+
+void BillEditorLogic::fillNewLine(const QVariantMap& goods)
+{
+    const Money ratio = m_kind.purchaseUnits ? num(goods.value("intokcbl")) : Money::fromInt(1);
+    QString unit = m_kind.purchaseUnits ? goods.value("inunitid").toString()
+                                        : goods.value("unitid").toString();
+    Money inPrice;
+    bool listed = false;
+    const QString provider = m_header.text(QStringLiteral("ProviderID"));
+    if (m_kind.purchaseUnits && !provider.isEmpty()) {
+        // The provider's agreed price valid on the bill's day, the latest list first.
+        QSqlQuery p = m_ctx.branch().query(
+            QStringLiteral("SELECT D.InUnitID, D.InPrice FROM CK_ProviderPrice P"
+                           " JOIN CK_ProviderPriceDetail D ON D.BillID = P.BillID"
+                           " WHERE P.ProviderID = :ProviderID AND D.GoodsID = :GoodsID"
+                           " AND P.isStop = 'n' AND P.StartDate <= :Day AND P.EndDate >= :Day"
+                           " ORDER BY P.StartDate DESC, P.BillID DESC, D.ShowOrder LIMIT 1"),
+            {{QStringLiteral("ProviderID"), provider},
+             {QStringLiteral("GoodsID"), goods.value("goodsid")},
+             {QStringLiteral("Day"), m_header.text(QStringLiteral("CreateDate"))}});
+        if (p.next()) {
+            listed = true;
+            unit = p.value(0).toString();
+            inPrice = num(p.value(1));
+        }
+    }
+    if (!listed && m_kind.purchaseUnits) {
+        inPrice = num(goods.value("nowbuyprice"));
+        if (inPrice <= Money())
+            inPrice = num(goods.value("nowavgprice"));
+        if (inPrice <= Money())
+            inPrice = num(goods.value("chengben"));
+    } else if (!listed) {
+        // Goods leave and move at the moving-average cost they are valued at.
+        inPrice = num(goods.value("nowavgprice"));
+    }
+    m_lines.setValue(QStringLiteral("InUnitID"), unit);
+    m_lines.setValue(QStringLiteral("InPrice"), inPrice.toSqlValue());
+    m_lines.setValue(QStringLiteral("InRealNumber"), Money::fromInt(1).toSqlValue());
+    m_lines.setValue(QStringLiteral("InToKcBL"), ratio.toSqlValue());
+    m_lines.setValue(QStringLiteral("UnitID"), goods.value("unitid"));
+    m_lines.setValue(QStringLiteral("RealNumber"), ratio.toSqlValue());
+    m_lines.setValue(QStringLiteral("Price"), stockPrice(inPrice, ratio).toSqlValue());
+}
+
+void BillEditorLogic::applyLineRules()
+{
+    const Money rate = m_lines.money(QStringLiteral("AgioRate"));
+    if (m_kind.purchaseUnits) {
+        const Money inPrice = m_lines.money(QStringLiteral("InPrice"));
+        const Money inQty = m_lines.money(QStringLiteral("InRealNumber"));
+        const Money ratio = m_lines.money(QStringLiteral("InToKcBL"));
+        m_lines.setValue(QStringLiteral("SumMoney"), inPrice.times(inQty).times(rate).toSqlValue());
+        m_lines.setValue(QStringLiteral("RealNumber"), inQty.times(ratio).toSqlValue());
+        m_lines.setValue(QStringLiteral("Price"), stockPrice(inPrice, ratio).toSqlValue());
+    } else {
+        const Money price = m_lines.money(QStringLiteral("Price"));
+        const Money qty = m_lines.money(QStringLiteral("RealNumber"));
+        m_lines.setValue(QStringLiteral("SumMoney"), price.times(qty).times(rate).toSqlValue());
+    }
+}
+
+bool BillEditorLogic::postLine()
+{
+    if (!m_lines.isEditing())
+        return false;
+    applyLineRules();
+    m_lines.post();
+    engine().SumBillTotals(m_header, m_lines);
+    return true;
+}
+
+void BillEditorLogic::postPending()
+{
+    if (m_header.isEditing())
+        m_header.post();
+    postLine();
+}
+
+Money BillEditorLogic::totals()
+{
+    if (postLine())
+        return m_header.money(QStringLiteral("SumMoney"));
+    return engine().SumBillTotals(m_header, m_lines);
+}
+
+void BillEditorLogic::removeLine()
+{
+    if (m_lines.isEmpty())
+        return;
+    if (m_lines.isEditing())
+        m_lines.cancel();
+    const Money lineMoney = m_lines.money(QStringLiteral("SumMoney"));
+    {
+        // The bill's amount and its lines change together.
+        Db::Transaction tx(m_ctx.branch());
+        m_header.edit();
+        m_header.setValue(QStringLiteral("SumMoney"),
+                          (m_header.money(QStringLiteral("SumMoney")) - lineMoney).toSqlValue());
+        m_header.post();
+        m_lines.remove();
+        tx.commit();
+    }
+}
+
+QStringList BillEditorLogic::clerkNames()
+{
+    QSqlQuery q =
+        m_ctx.branch().query(QStringLiteral("SELECT EmployeName FROM HR_Employe WHERE isSaler = 'y'"
+                                            " ORDER BY showOrder, EmployeSN"));
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+QList<GoodsHit> BillEditorLogic::findGoods(const QString& text)
+{
+    QSqlQuery q = m_ctx.branch().query(
+        QStringLiteral("SELECT GoodsID, GoodsName FROM CK_Goods WHERE isStop = 'n' AND"
+                       " (LOWER(GoodsID) LIKE :p ESCAPE '!' OR LOWER(GoodsName) LIKE :p ESCAPE '!'"
+                       " OR LOWER(pinyinma) LIKE :p ESCAPE '!') ORDER BY GoodsID"),
+        {{QStringLiteral("p"), u'%' + likeLiteral(text.toLower()) + u'%'}});
+    QList<GoodsHit> hits;
+    while (q.next())
+        hits << GoodsHit{q.value(0).toString(), q.value(1).toString()};
+    return hits;
+}
+
+bool BillEditorLogic::setLineNumber(const QString& field, const QString& text)
+{
+    bool ok = false;
+    const Money value = Money::fromString(text.trimmed(), &ok);
+    if (m_lines.isEmpty() || text.trimmed().isEmpty() || !ok)
+        return false;
+    if (!m_lines.isEditing())
+        m_lines.edit();
+    m_lines.setValue(field, value.toSqlValue());
+    return true;
+}
+
+bool BillEditorLogic::setLineQuantity(const QString& text)
+{
+    return setLineNumber(quantityField(), text);
+}
+
+bool BillEditorLogic::setLinePrice(const QString& text)
+{
+    return setLineNumber(priceField(), text);
+}
+
+bool BillEditorLogic::priceFromAmount()
+{
+    if (m_lines.rowCount() != 1)
+        return false;
+    if (m_lines.row() != 0)
+        m_lines.first();
+    const Money qty = m_lines.money(quantityField());
+    if (qty.isZero())
+        return false;
+    if (!m_lines.isEditing())
+        m_lines.edit();
+    m_lines.setValue(priceField(),
+                     m_header.money(QStringLiteral("SumMoney")).dividedBy(qty).toSqlValue());
+    postLine();
+    return true;
+}
+
+Money BillEditorLogic::setCashDiscount(const QString& text)
+{
+    bool ok = false;
+    Money cash = Money::fromString(text.trimmed(), &ok);
+    if (text.trimmed().isEmpty() || !ok)
+        cash = Money();
+    if (!m_header.isEditing())
+        m_header.edit();
+    m_header.setValue(QStringLiteral("CashMoney"), cash.toSqlValue());
+    return totals();
+}
+
+QString BillEditorLogic::addGoodsRefusal(bool picker) const
+{
+    const bool noProvider =
+        m_kind.needsProvider && m_header.text(QStringLiteral("ProviderName")).trimmed().isEmpty();
+    const bool noWarehouse =
+        m_kind.needsWarehouse && m_header.text(QStringLiteral("WarehouseName")).trimmed().isEmpty();
+    if (picker) {
+        if (noProvider)
+            return QStringLiteral("请先选择供应商!");
+        if (noWarehouse)
+            return QStringLiteral("请先选择进货仓!");
+        return {};
+    }
+    if (noWarehouse)
+        return QStringLiteral("请选择进货仓!");
+    if (noProvider)
+        return QStringLiteral("请选择供应商!");
+    return {};
+}
+
+QString BillEditorLogic::saveRefusal()
+{
+    if (m_kind.needsProvider && m_header.text(QStringLiteral("ProviderName")).trimmed().isEmpty())
+        return QStringLiteral("请选择供应商!");
+    if (m_kind.needsWarehouse && m_header.text(QStringLiteral("WarehouseName")).trimmed().isEmpty())
+        return QStringLiteral("请选择进货仓!");
+    if (m_kind.cashPayment) {
+        const QString paid = m_header.text(QStringLiteral("CheckOutMoney")).trimmed();
+        if (!paid.isEmpty() && !num(paid).isZero()) {
+            if (m_header.text(QStringLiteral("CheckOutTypeName")).trimmed().isEmpty())
+                return QStringLiteral("请选择付款方式!");
+            if (m_header.text(QStringLiteral("CwAccountName")).trimmed().isEmpty())
+                return QStringLiteral("请选择付款帐户!");
+        } else if (paid.isEmpty()) {
+            if (!m_header.isEditing())
+                m_header.edit();
+            m_header.setValue(QStringLiteral("CheckOutMoney"), Money().toSqlValue());
+        }
+    }
+    return {};
+}
+
+QString BillEditorLogic::stockRefusal()
+{
+    postLine();
+    if (m_kind.checkCode.isEmpty())
+        return {};
+    return engine().CheckBillStock(m_kind.checkCode, m_header.text(QStringLiteral("WarehouseID")),
+                                   m_header.text(QStringLiteral("BillID")));
+}
+
+void BillEditorLogic::postStock(StockPosting& e)
+{
+    switch (m_kind.posting) {
+    case BillKind::Posting::In:
+        e.PostStockBill(m_header, QStringLiteral("in"));
+        break;
+    case BillKind::Posting::Out:
+        e.PostStockBill(m_header, QStringLiteral("out"));
+        break;
+    case BillKind::Posting::Transfer:
+        e.PostTransferBill(m_header);
+        break;
+    case BillKind::Posting::Replenish:
+        e.PostReplenishBill(m_header);
+        break;
+    case BillKind::Posting::None:
+        m_header.edit();
+        m_header.setValue(QStringLiteral("isAudit"), QStringLiteral("y"));
+        m_header.post();
+        break;
+    }
+}
+
+void BillEditorLogic::audit()
+{
+    postPending();
+    try {
+        Db::Transaction tx(m_ctx.branch());
+        StockPosting e = engine();
+        postStock(e);
+        auditExtras();
+        if (m_header.isEditing())
+            m_header.post();
+        e.StampBillLines(m_header.text(QStringLiteral("BillID")),
+                         m_header.text(QStringLiteral("HotelID")));
+        tx.commit();
+    } catch (...) {
+        // The rows in memory went ahead of the rolled-back database: read the bill again.
+        try {
+            if (m_header.isEditing())
+                m_header.cancel();
+            m_header.refresh();
+            ReloadBillLines();
+        } catch (const DbError& e) {
+            LogCaughtError(QStringLiteral("re-reading the bill after a failed audit"), e);
+        }
+        throw;
+    }
+}
+
+} // namespace korvane::warehouse

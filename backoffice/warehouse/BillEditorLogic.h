@@ -1,0 +1,127 @@
+// The work of a stock-bill editor without its window: the open bills of one kind and
+// branch, a new bill's header, goods lines added, priced, changed and removed, the bill's
+// totals, the quick-entry search, the checks before saving and the audit in one
+// transaction. Each kind derives from it and overrides what its bill does differently.
+#pragma once
+
+#include "BillKind.h"
+#include "StockPosting.h"
+
+class QString;
+
+namespace korvane {
+class AppContext;
+}
+
+namespace korvane::warehouse {
+
+struct GoodsHit {
+    QString id;
+    QString name;
+};
+
+class BillEditorLogic {
+public:
+    enum class AddResult { Added, NoGoods };
+
+    // The header and line datasets belong to the window; this class opens and writes them.
+    BillEditorLogic(AppContext& ctx, BillKind kind, Dataset& header, Dataset& lines);
+    virtual ~BillEditorLogic();
+    BillEditorLogic(const BillEditorLogic&) = delete;
+    BillEditorLogic& operator=(const BillEditorLogic&) = delete;
+
+    const BillKind& kind() const { return m_kind; }
+    Dataset& header() { return m_header; }
+    Dataset& lines() { return m_lines; }
+    AppContext& ctx() { return m_ctx; }
+
+    // Opens the open bills of the kind and branch and shows `billId` (the first open bill
+    // when it is empty or not among them); starts a new bill when there is none. True
+    // when a new bill was started.
+    bool openBills(const QString& billId);
+    // Appends a header with a newly drawn number; it is stored with its first line or at
+    // saving. The lines are emptied.
+    void NewBillHeader();
+    // The current bill's lines, in the order they were added.
+    void ReloadBillLines();
+    // Moves to the previous (-1) or next (+1) open bill and reloads its lines; false at
+    // either end.
+    bool moveBill(int step);
+
+    bool hasBill() const;
+    bool isAudited() const;
+    bool isNewBill() const;
+    bool hasLines() const { return !m_lines.isEmpty(); }
+    bool headerEditing() const { return m_header.isEditing(); }
+
+    // Adds one line of the goods, posts it and recomputes the totals. Database errors
+    // reach the caller with the line dropped.
+    AddResult AddBillGoodsLine(const QString& goodsId);
+    // Applies the line rules to a pending line edit, posts it and recomputes the totals.
+    // False when no line edit was pending.
+    bool postLine();
+    // Posts the header and a pending line edit.
+    void postPending();
+    // F3: posts a pending line edit (which runs the totals), else runs the totals.
+    Money totals();
+    // Takes the line's money off the bill's amount and deletes the line.
+    void removeLine();
+    // Names of the purchasing clerks, for the "业务员" list.
+    QStringList clerkNames();
+    // Goods not stopped whose code, name or pinyin code contains the text.
+    QList<GoodsHit> findGoods(const QString& text);
+    // Quick entry: the current line's quantity or price, left pending. False when the
+    // bill has no line or the text is empty or no number.
+    bool setLineQuantity(const QString& text);
+    bool setLinePrice(const QString& text);
+    // With exactly one line of a quantity other than 0: its price is derived from the
+    // amount payable and the line is posted.
+    bool priceFromAmount();
+    // Header's CashMoney as typed (empty is 0), then the totals.
+    Money setCashDiscount(const QString& text);
+
+    // The first refusal before goods are added (picker: the picker's texts, else quick
+    // entry's); empty when goods may be added.
+    virtual QString addGoodsRefusal(bool picker) const;
+    // The first refusal before saving; a paid amount of 0 or empty is set to 0.
+    virtual QString saveRefusal();
+    // The stock check's list of lines over stock; empty when the bill passes or the kind
+    // checks nothing.
+    QString stockRefusal();
+    // Posts the bill in one transaction (stock, header flags, line stamp); everything is
+    // rolled back and the error reaches the caller on any failure, with the bill as it
+    // was before.
+    void audit();
+
+    // The line fields the quick entry's quantity and price go to.
+    QString quantityField() const;
+    QString priceField() const;
+
+protected:
+    // The kind's own header values on a new bill, after the common ones.
+    virtual void fillNewHeader() {}
+    // Units, quantities and prices of a new line from the goods row (lower-case keys).
+    virtual void fillNewLine(const QVariantMap& goods);
+    // What every post of a line recomputes (money, stock quantity, stock price).
+    virtual void applyLineRules();
+    // The stock movement of the audit.
+    virtual void postStock(StockPosting& engine);
+    // Header flags of the audit beyond isAudit, and any further writes in the audit's
+    // transaction (finance postings).
+    virtual void auditExtras() {}
+
+    bool setLineNumber(const QString& field, const QString& text);
+    QString today() const;
+    QString operatorValue(const QString& field) const;
+    StockPosting engine();
+
+private:
+    QString openBillsSql() const;
+
+    AppContext& m_ctx;
+    BillKind m_kind;
+    Dataset& m_header;
+    Dataset& m_lines;
+};
+
+} // namespace korvane::warehouse

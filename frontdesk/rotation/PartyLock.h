@@ -1,0 +1,45 @@
+// The soft lock of a party bill: a station that opens a bill for ordering or checkout
+// holds every tag row of its KTSN until its window closes. Taking it is one conditional
+// UPDATE over all the bill's rows, so of two stations trying at once exactly one wins.
+#pragma once
+
+#include <QString>
+
+namespace korvane {
+
+class Clock;
+class Db;
+
+enum class PartyLockResult {
+    Locked,        // this station holds the bill now
+    FinanceLocked, // "锁牌被加锁,请到总台解锁!"
+    InUse,         // "锁牌正在下单或结帐,请稍侯!"
+    NotFound       // no tag row carries the bill number
+};
+
+class PartyLock {
+public:
+    // station: this machine's name, recorded with the lock.
+    PartyLock(Db& db, Clock& clock, QString station);
+
+    // tag: the hand-tag the station looked up (its finance lock refuses the bill); empty
+    // for the whole bill (any finance-locked tag refuses it). Runs in a transaction of its
+    // own: call it before opening the window's transactions.
+    PartyLockResult lock(const QString& ktsn, const QString& tag = {});
+    // Releases the bill when this station holds it; false when another station (or nobody)
+    // does.
+    bool release(const QString& ktsn);
+    // The abnormal unlock: frees the bill whoever holds it; returns the rows freed.
+    int unlockAll(const QString& ktsn);
+    // The station holding the bill, empty when it is free.
+    QString holder(const QString& ktsn);
+
+    static QString message(PartyLockResult result);
+
+private:
+    Db& m_db;
+    Clock& m_clock;
+    QString m_station;
+};
+
+} // namespace korvane

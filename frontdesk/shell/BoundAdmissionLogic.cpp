@@ -1,0 +1,176 @@
+#include "BoundAdmissionLogic.h"
+
+#include "app/AppContext.h"
+#include "backoffice/config/PriceLogic.h"
+#include "services/Guid.h"
+
+#include <QTime>
+
+namespace korvane {
+
+QString addMinutesToTime(const QString& time, int minutes)
+{
+    const QStringList parts = time.split(u':');
+    const int h = parts.value(0).toInt();
+    const int m = parts.value(1).toInt();
+    int total = ((h * 60 + m + minutes) % 1440 + 1440) % 1440;
+    return QStringLiteral("%1:%2")
+        .arg(total / 60, 2, 10, QLatin1Char('0'))
+        .arg(total % 60, 2, 10, QLatin1Char('0'));
+}
+
+ServiceTimes boundServiceTimes(const QString& dishTypeSn, const QString& isTime,
+                               const QString& isNeedWaiter, int timeMuch, int number,
+                               const QString& now)
+{
+    if (dishTypeSn == u"TIM")
+        return {now, QString()};
+    if (isTime != u"y")
+        return {};
+    if (isNeedWaiter == u"y")
+        return {QStringLiteral("00:00"), QStringLiteral("00:00")};
+    return {now, addMinutesToTime(now, timeMuch * number)};
+}
+
+BoundAdmission::BoundAdmission(AppContext& ctx) : m_ctx(ctx) {}
+
+QString BoundAdmission::AddBoundItem(const QString& ktsn, const QString& tag,
+                                     const RoomChooser& chooseRoom)
+{
+    Db& db = m_ctx.branch();
+    QSqlQuery bill = db.query(QStringLiteral("SELECT * FROM CY_OpenDisk WHERE KTSN = :k"
+                                             " AND RoomDetailSN = :t AND isCancel = 'n'"
+                                             " AND MokuanID = 'SN' ORDER BY YKSN LIMIT 1"),
+                              {{QStringLiteral("k"), ktsn}, {QStringLiteral("t"), tag}});
+    if (!bill.next())
+        return {};
+    const QString itemId = bill.value(QStringLiteral("BindItemID")).toString();
+    if (itemId.isEmpty())
+        return {};
+    QSqlQuery item =
+        db.query(QStringLiteral(
+                     "SELECT D.DishSN, D.DishName, D.DishTypeSN, D.DishTypeName, D.UnitID,"
+                     " D.Chengben, D.isCanCleft, M.* FROM CY_DishDetail D"
+                     " JOIN CY_DishDetailOfMokuanID M ON M.DishSN = D.DishSN AND M.MokuanID = 'SN'"
+                     " WHERE D.DishSN = :d AND D.isInSN = 'y' ORDER BY M.HotelID LIMIT 1"),
+                 {{QStringLiteral("d"), itemId}});
+    if (!item.next())
+        return {};
+    auto it = [&](const char* f) { return item.value(QLatin1String(f)); };
+    auto bl = [&](const char* f) { return bill.value(QLatin1String(f)); };
+
+    const QDateTime now = m_ctx.clock().now();
+    const QString nowTime = now.time().toString(QStringLiteral("HH:mm"));
+    Dataset line(&db);
+    line.setUpdateTarget(QStringLiteral("CY_BuyDish"), {QStringLiteral("BuyItemLsh")});
+    line.open(QStringLiteral("SELECT * FROM CY_BuyDish WHERE BuyItemLsh = :k"),
+              {{QStringLiteral("k"), QString()}});
+    line.append();
+    auto set = [&](const char* f, const QVariant& v) { line.setValue(QLatin1String(f), v); };
+    const QString key = NewGuidKey();
+    set("BuyItemLsh", key);
+    set("KTSN", ktsn);
+    for (const char* f : {"YKSN", "RoomDetailSN", "RoomDetailName", "DiningRoomSN",
+                          "RiceMarketName", "DishCardSn", "CurPosName"})
+        set(f, bl(f).toString());
+    set("CheckoutDate", bl("OpenDate").toString());
+    set("BusinessDate", bl("OpenDate").toString());
+    for (const char* f :
+         {"DishSN",        "DishName",        "DishTypeSN",   "DishTypeName",  "ReportTypeID",
+          "ProducePartID", "DlProducePartID", "isGifts",      "isServerMoney", "isCanCleft",
+          "isTime",        "isShiftRule",     "isNeedWaiter", "WaiterGroupID", "isNeedRoom",
+          "isSaleTc",      "isJiFen",         "QxkAgioCode",  "isJoinLowerXF", "isShowOnCMP"})
+        set(f, it(f).isNull() ? QVariant(QString()) : it(f));
+    for (const char* f : {"LowerAgioRate", "SaleTcMoney"})
+        set(f, Money::fromVariant(it(f)).toSqlValue());
+    set("ChengBen", Money::fromVariant(it("Chengben")).toSqlValue());
+    set("TimeMuch", it("TimeMuch").toInt());
+    set("isCanGive", it("isGive").toString());
+    set("isWaiterPay", it("isPercent").toString());
+    set("ShiftClockNumber", Money::fromVariant(it("ShiftNumber")).toSqlValue());
+
+    // The special price of the band and weekday in force now, else the item's own price.
+    const std::optional<SpecialPrice> special = findSpecialPrice(
+        db, it("DishSN").toString(), QStringLiteral("NOR"), m_ctx.moduleCode(), now);
+    if (special) {
+        set("UnitID", special->unit);
+        set("Price", special->price.toSqlValue());
+        set("isTePrice", QStringLiteral("y"));
+        set("IsAgio", QStringLiteral("n"));
+        set("AgioRate", Money::fromInt(1).toSqlValue());
+    } else {
+        set("UnitID", it("UnitID").toString());
+        set("Price", Money::fromVariant(it("Price")).toSqlValue());
+        set("isTePrice", QStringLiteral("n"));
+        const bool agio = it("isAgio").toString() == u"y";
+        set("IsAgio", agio ? QStringLiteral("y") : QStringLiteral("n"));
+        set("AgioRate", agio ? Money::fromVariant(it("AgioRate")).toSqlValue()
+                             : Money::fromInt(1).toSqlValue());
+    }
+    set("DishTypeFlag", QStringLiteral("NOR"));
+    Dataset& op = m_ctx.pubDm().qryLogin;
+    const bool logged = op.isOpen() && !op.isEmpty();
+    set("HotelID", logged ? op.text(QStringLiteral("HotelID")) : QString());
+    set("MokuanID", m_ctx.moduleCode());
+    set("Operator", logged ? op.text(QStringLiteral("EmployeName")) : QString());
+    set("Number", Money::fromInt(1).toSqlValue());
+    set("Status", QStringLiteral("1"));
+    set("isWithOut", QStringLiteral("2"));
+    set("isReBuyItem", QStringLiteral("0"));
+    set("BuyDishDate", now.date().toString(QStringLiteral("yyyy-MM-dd")));
+    set("BuyDishTime", nowTime);
+    set("WaiterPzTime", nowTime);
+    const ServiceTimes times =
+        boundServiceTimes(it("DishTypeSN").toString(), it("isTime").toString(),
+                          it("isNeedWaiter").toString(), it("TimeMuch").toInt(), 1, nowTime);
+    set("SvrStartTime", times.start);
+    set("SvrEndTime", times.end);
+    set("RoomID", QString());
+    for (const char* f : {"isBackup",    "isTransfer",        "isGive",
+                          "isTeaItem",   "isCpOutBill",       "isDlOutBill",
+                          "isCpPrintEd", "isDlPrintEd",       "isToGo",
+                          "isEpiboly",   "isCpPrint",         "isDlPrint",
+                          "isBindItem",  "isAddMemo",         "IsSnack",
+                          "isItemOfSet", "isCancel",          "isMulPrice",
+                          "isCheckOut",  "isMulDemo",         "IsMarketPrice",
+                          "isInphase",   "WaiterQiZhongFlag", "isZFAudio",
+                          "isZFInform",  "isZFPrint",         "isPopAlertFlg",
+                          "isHideBill",  "isCpbAudit"})
+        set(f, QStringLiteral("n"));
+    for (const char* f :
+         {"GiveNumber", "CpPrintNumber", "DlPrintNumber", "DlGiveNumber", "RealChengBen",
+          "ItemCheckMoney", "JiCiNumber", "FeeMoney", "WaiterPayMoney", "AgioMoney", "RealTimeMuch",
+          "DelayTimeMuch", "OldPrice"})
+        set(f, 0);
+    for (const char* f :
+         {"Memo", "WarehouseID", "DishMemo", "ParentBuyItemSN", "KeyAuditMemo", "KeyAuditOperator",
+          "NowShift", "OldShift", "WaiterCode", "WaiterName", "WaiterBanCiID", "AdminCode",
+          "AdminName", "SalerCode", "SalerName", "VipType", "isAttachFee"})
+        set(f, QString());
+
+    if (it("isNeedRoom").toString() == u"y") {
+        const QString chosen = chooseRoom ? chooseRoom(line) : QString();
+        if (chosen.isEmpty() || chosen == u"n")
+            set("RoomID", QString());
+    }
+    // The row holds only columns of CY_BuyDish (it was read with SELECT *), so it is
+    // written as it stands; the database numbers ShowOrder.
+    QStringList names, holders;
+    Params values;
+    for (const QString& field : line.fieldNames()) {
+        const QVariant v = line.value(field);
+        if (v.isNull() || field.compare(QLatin1String("ShowOrder"), Qt::CaseInsensitive) == 0)
+            continue;
+        const QString holder = QStringLiteral("p%1").arg(names.size());
+        names << field;
+        holders << u':' + holder;
+        values.insert(holder, v);
+    }
+    line.cancel();
+    db.exec(QStringLiteral("INSERT INTO CY_BuyDish (%1) VALUES (%2)")
+                .arg(names.join(u", "), holders.join(u", ")),
+            values);
+    return key;
+}
+
+} // namespace korvane

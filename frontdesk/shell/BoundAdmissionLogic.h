@@ -1,0 +1,41 @@
+// The bound admission line of a newly opened hand-tag: the tag's bound item ordered on
+// its bill as an ordinary order line, priced as the order window would price it now.
+#pragma once
+
+#include "db/Dataset.h"
+
+#include <functional>
+
+namespace korvane {
+
+class AppContext;
+
+// "HH:mm" plus minutes, wrapped at 24 hours.
+QString addMinutesToTime(const QString& time, int minutes);
+
+// The service times of a line: start and end for the item's kind, timing and technician.
+struct ServiceTimes {
+    QString start, end;
+};
+ServiceTimes boundServiceTimes(const QString& dishTypeSn, const QString& isTime,
+                               const QString& isNeedWaiter, int timeMuch, int number,
+                               const QString& now);
+
+class BoundAdmission {
+public:
+    // Opens the room chooser on the new line (edited in place); returns its result text.
+    using RoomChooser = std::function<QString(Dataset& line)>;
+
+    explicit BoundAdmission(AppContext& ctx);
+
+    // Adds the bound item of tag `tag` on bill `ktsn` as one order line. Nothing when the
+    // tag's row or its item (enabled for SN) is missing. Returns the new line's key.
+    // Database errors reach the caller; the line is then not stored.
+    QString AddBoundItem(const QString& ktsn, const QString& tag,
+                         const RoomChooser& chooseRoom = {});
+
+private:
+    AppContext& m_ctx;
+};
+
+} // namespace korvane

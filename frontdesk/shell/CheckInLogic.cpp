@@ -1,0 +1,261 @@
+#include "CheckInLogic.h"
+
+#include "app/AppContext.h"
+#include "services/Guid.h"
+#include "services/SerialNumbers.h"
+
+namespace korvane {
+
+namespace {
+
+// The live rows of a tag: number or card code, module SN, neither cancelled nor settled.
+const char* const kLiveTag = "MokuanID = 'SN' AND isCancel = 'n' AND isCheckout = 'n'";
+
+QString operatorField(AppContext& ctx, const QString& field)
+{
+    Dataset& op = ctx.pubDm().qryLogin;
+    return op.isOpen() && !op.isEmpty() ? op.text(field) : QString();
+}
+
+} // namespace
+
+QStringList checkInBillKinds()
+{
+    return {QStringLiteral("QD"), QStringLiteral("SK"), QStringLiteral("TT"), QStringLiteral("TS")};
+}
+
+QStringList checkInBillKindCaptions()
+{
+    return {QStringLiteral("QD 签单"), QStringLiteral("SK  散客"), QStringLiteral("TT  团体"),
+            QStringLiteral("TS  团散")};
+}
+
+CheckInLogic::CheckInLogic(AppContext& ctx, Dataset& qryOpenHand) : m_ctx(ctx), m_list(qryOpenHand)
+{
+    m_list.setDb(&ctx.branch());
+    m_list.setUpdateTarget(QStringLiteral("CY_OpenDisk"), {QStringLiteral("YKSN")});
+}
+
+void CheckInLogic::LoadPendingHands()
+{
+    m_list.open(QStringLiteral("SELECT * FROM CY_OpenDisk WHERE Status = '10' AND isCancel = 'n'"
+                               " AND MokuanID = 'SN' AND isCheckout = 'n'"
+                               " ORDER BY YKSN"));
+}
+
+bool CheckInLogic::tagIsOpen(const QString& tag)
+{
+    return m_ctx.branch()
+        .scalar(QStringLiteral("SELECT 1 FROM CY_OpenDisk WHERE RoomDetailSN = :t AND %1"
+                               " AND Status IN ('3', '8') LIMIT 1")
+                    .arg(QLatin1String(kLiveTag)),
+                {{QStringLiteral("t"), tag}})
+        .isValid();
+}
+
+QString CheckInLogic::AddPendingHand(const QString& text, const CheckInChoices& choices)
+{
+    Db& db = m_ctx.branch();
+    if (text.isEmpty())
+        return QStringLiteral("请输入锁牌号!");
+    const Params byText{{QStringLiteral("t"), text}};
+    const QString taken =
+        QStringLiteral("SELECT 1 FROM CY_OpenDisk WHERE (RoomDetailSN = :t OR HandCardCode = :t)"
+                       " AND %1 AND Status IN ('3', '8', '10') LIMIT 1")
+            .arg(QLatin1String(kLiveTag));
+    if (db.scalar(taken, byText).isValid())
+        return QStringLiteral("该锁牌已开,请重新输入锁牌号!");
+    QSqlQuery tag = db.query(QStringLiteral("SELECT * FROM SN_handBrand WHERE handBrandSN = :t"
+                                            " OR HandCardCode = :t ORDER BY handBrandSN LIMIT 1"),
+                             byText);
+    if (!tag.next())
+        return QStringLiteral("该锁牌不存在,请重新输入锁牌号!");
+
+    const QDateTime now = m_ctx.clock().now();
+    // The temporary serial and its row are written together.
+    Db::Transaction tx(db);
+    const QString serial = NextSerialToday(m_ctx, QStringLiteral("LS"));
+    const QString today = now.date().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString time = now.time().toString(QStringLiteral("HH:mm"));
+    Params p{
+        {QStringLiteral("ls"), serial},
+        {QStringLiteral("tag"), tag.value(QStringLiteral("handBrandSN"))},
+        {QStringLiteral("name"), tag.value(QStringLiteral("handBrandName")).toString()},
+        {QStringLiteral("card"), tag.value(QStringLiteral("HandCardCode")).toString()},
+        {QStringLiteral("type"), tag.value(QStringLiteral("HandTypeID")).toString()},
+        {QStringLiteral("sex"), tag.value(QStringLiteral("HandSex")).toString()},
+        {QStringLiteral("bind"), tag.value(QStringLiteral("isBindItem")).toString()},
+        {QStringLiteral("bindId"), tag.value(QStringLiteral("BindItemID")).toString()},
+        {QStringLiteral("bindName"), tag.value(QStringLiteral("BindItemName")).toString()},
+        {QStringLiteral("bindKind"), tag.value(QStringLiteral("BindItemTypeFlag")).toString()},
+        {QStringLiteral("bdate"), m_businessDate.isEmpty() ? today : m_businessDate},
+        {QStringLiteral("today"), today},
+        {QStringLiteral("time"), time},
+        {QStringLiteral("shift"), m_shiftName},
+        {QStringLiteral("op"), operatorField(m_ctx, QStringLiteral("EmployeName"))},
+        {QStringLiteral("saler"), choices.saler},
+        {QStringLiteral("src"), choices.source},
+        {QStringLiteral("kind2"), choices.type},
+        {QStringLiteral("kind"), choices.billKind},
+        {QStringLiteral("hotel"), operatorField(m_ctx, QStringLiteral("HotelID"))},
+        {QStringLiteral("pos"), m_ctx.machineName()},
+    };
+    // Written only while no desk holds the tag, so two desks adding it at once keep one row.
+    const int n = db.exec(
+        QStringLiteral(
+            "INSERT INTO CY_OpenDisk (KTSN, YKSN, RoomDetailSN, RoomDetailName, HandCardCode,"
+            " DiningRoomSN, HandSex, Status, OpenDate, OpenTime, OrderDay, OrderTime, RealDate,"
+            " LastEatDate, LastEatTime, CheckoutDate, RiceMarketName, Operator, OpenRoomer,"
+            " Deliver, DeliverTime, Memo, Phone, DishCardSn, LeaveDateTime, KeyAuditOperator,"
+            " KeyAuditMemo, Linkman, MemberCode, CardGroupID, CardFaceID, CardCreateDate,"
+            " CardLimitDate, PrvRealDate, CardValue, CardJiFen, CardTypeID, CardTypeName,"
+            " isInphase, isBindItem, BindItemID, BindItemName, BindItemTypeFlag, DepositaMoney,"
+            " PersonNum, RoomMoney, LowerMoney, ServerAgioRate, isShengxiao, isLock, IsToGo,"
+            " isAddDisk, IsSnack, isMulKTSN, isLeaveHand, isHideBill, isCancel, isCheckout,"
+            " HotelID, MokuanID, CurPosName, isBackup, isTransfer)"
+            " SELECT :ls, :ls, CAST(:tag AS VARCHAR(32)), :name, :card, :type, :sex, '10', :bdate, "
+            ":time, :today,"
+            " :time, :today, :today, :time, :bdate, :shift, :op, :op, :saler, '', '', '', '',"
+            " '', '', '', '', '', 'IdCard', '', '', '', '', 0, 0, :src, :kind2, :kind, :bind,"
+            " :bindId, :bindName, :bindKind, 0, 1, 0, 0, 0, 'y', 'n', 'n', 'n', 'n', 'n', 'n',"
+            " 'n', 'n', 'n', :hotel, 'SN', :pos, 'n', 'n'"
+            " WHERE NOT EXISTS (SELECT 1 FROM CY_OpenDisk WHERE RoomDetailSN = :tag AND %1"
+            " AND Status IN ('3', '8', '10'))")
+            .arg(QLatin1String(kLiveTag)),
+        p);
+    if (n == 0)
+        return QStringLiteral("该锁牌已开,请重新输入锁牌号!");
+    tx.commit();
+    LoadPendingHands();
+    m_list.locate(QStringLiteral("YKSN"), serial);
+    return {};
+}
+
+CheckInResult
+CheckInLogic::Confirm(const CheckInChoices& choices, const QString& businessDate,
+                      const QString& shiftName,
+                      const std::function<void(const QString&, const QString&)>& addBoundItem)
+{
+    CheckInResult result;
+    if (m_list.isEditing())
+        m_list.post();
+    if (!m_list.isOpen() || m_list.isEmpty())
+        return result;
+    result.ran = true;
+    Db& db = m_ctx.branch();
+    result.ktsn = NextSerialForDate(m_ctx, QStringLiteral("KP"), businessDate);
+    result.cursorTag = m_list.text(QStringLiteral("RoomDetailSN"));
+
+    struct Pending {
+        QString yksn, tag, bindFlag, bindId;
+    };
+    QList<Pending> rows;
+    for (int i = 0; i < m_list.rowCount(); ++i) {
+        if (m_list.valueAt(i, QStringLiteral("isShengxiao")).toString() != u"y")
+            continue;
+        rows.append({m_list.valueAt(i, QStringLiteral("YKSN")).toString(),
+                     m_list.valueAt(i, QStringLiteral("RoomDetailSN")).toString(),
+                     m_list.valueAt(i, QStringLiteral("isBindItem")).toString(),
+                     m_list.valueAt(i, QStringLiteral("BindItemID")).toString()});
+    }
+    const QDateTime now = m_ctx.clock().now();
+    const QString today = now.date().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString time = now.time().toString(QStringLiteral("HH:mm"));
+    for (const Pending& row : rows) {
+        // Pending to open only while the row is still pending and the tag open nowhere:
+        // of two desks confirming the same tag, the second finds no row to change. The
+        // unique index on open rows of a tag backs this up for two pending rows of one tag.
+        int n = 0;
+        try {
+            Db::Transaction tx(db);
+            n = db.exec(
+                QStringLiteral(
+                    "UPDATE CY_OpenDisk SET KTSN = :ktsn, YKSN = :yksn, Status = '3',"
+                    " OpenDate = :bdate, OpenTime = :time, OrderDay = :today, OrderTime = :time,"
+                    " RiceMarketName = :shift, isInphase = :kind,"
+                    " CardTypeID = CASE WHEN CAST(:src AS VARCHAR(100)) = '' THEN CardTypeID"
+                    " ELSE CAST(:src AS VARCHAR(100)) END,"
+                    " CardTypeName = CASE WHEN CAST(:type AS VARCHAR(100)) = '' THEN CardTypeName"
+                    " ELSE CAST(:type AS VARCHAR(100)) END"
+                    " WHERE YKSN = :old AND Status = '10' AND isCancel = 'n' AND isCheckout = 'n'"
+                    " AND NOT EXISTS (SELECT 1 FROM CY_OpenDisk O WHERE O.RoomDetailSN = :tag"
+                    " AND O.MokuanID = 'SN' AND O.isCancel = 'n' AND O.isCheckout = 'n'"
+                    " AND O.Status IN ('3', '8'))"),
+                {{QStringLiteral("ktsn"), result.ktsn},
+                 {QStringLiteral("yksn"), NewGuidKey()},
+                 {QStringLiteral("bdate"), businessDate},
+                 {QStringLiteral("time"), time},
+                 {QStringLiteral("today"), today},
+                 {QStringLiteral("shift"), shiftName},
+                 {QStringLiteral("kind"), choices.billKind},
+                 {QStringLiteral("src"), choices.source},
+                 {QStringLiteral("type"), choices.type},
+                 {QStringLiteral("old"), row.yksn},
+                 {QStringLiteral("tag"), row.tag}});
+            tx.commit();
+        } catch (const DbError&) {
+            // The unique index refused a second open row of the tag.
+            if (!tagIsOpen(row.tag))
+                throw;
+            n = 0;
+        }
+        if (n == 0) {
+            result.refused.append(row.tag);
+            continue;
+        }
+        ++result.confirmed;
+        result.openedTags.append(row.tag);
+        if (row.bindFlag == u"y" && !row.bindId.isEmpty() && addBoundItem)
+            addBoundItem(result.ktsn, row.tag);
+    }
+    LoadPendingHands();
+    return result;
+}
+
+void CheckInLogic::removeCurrent()
+{
+    if (m_list.isOpen() && !m_list.isEmpty())
+        m_list.remove();
+}
+
+void CheckInLogic::tickAll(bool on)
+{
+    if (!m_list.isOpen())
+        return;
+    for (int i = 0; i < m_list.rowCount(); ++i) {
+        m_list.setRow(i);
+        m_list.edit();
+        m_list.setValue(QStringLiteral("isShengxiao"),
+                        on ? QStringLiteral("y") : QStringLiteral("n"));
+        m_list.post();
+    }
+    if (m_list.rowCount() > 0)
+        m_list.first();
+}
+
+void CheckInLogic::setBoundItem(const QString& itemId, const QString& itemName, const QString& kind)
+{
+    m_list.edit();
+    m_list.setValue(QStringLiteral("isBindItem"), QStringLiteral("y"));
+    m_list.setValue(QStringLiteral("BindItemID"), itemId);
+    m_list.setValue(QStringLiteral("BindItemName"), itemName);
+    m_list.setValue(QStringLiteral("BindItemTypeFlag"), kind);
+}
+
+void CheckInLogic::setGuest(const QString& name, const QString& code, const QString& kind)
+{
+    m_list.edit();
+    m_list.setValue(QStringLiteral("Linkman"), name);
+    m_list.setValue(QStringLiteral("MemberCode"), code);
+    m_list.setValue(QStringLiteral("CardGroupID"), kind);
+    m_list.post();
+}
+
+void CheckInLogic::setLinkman(const QString& name)
+{
+    m_list.edit();
+    m_list.setValue(QStringLiteral("Linkman"), name);
+    m_list.post();
+}
+
+} // namespace korvane

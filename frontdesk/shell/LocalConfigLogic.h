@@ -1,0 +1,29 @@
+// This computer's settings row (CY_LocalConfig of the computer name and module): created
+// with its defaults the first time a program of the module starts here, kept open in
+// TCY_Dm.qrySys_LocalConfig for the whole run and saved from TFrmOv_LocalConfig.
+#pragma once
+
+#include <QString>
+
+namespace korvane {
+
+class Dataset;
+
+class LocalConfigLogic {
+public:
+    explicit LocalConfigLogic(Dataset& machineRow) : m_row(machineRow) {}
+
+    // Opens the row of the computer and module, first creating it with the column
+    // defaults when it is missing. Two programs starting together create it once: the
+    // insert does nothing when the other one was quicker. An existing row is never
+    // changed. Database errors reach the caller.
+    void openMachineRow(const QString& machineName, const QString& moduleId);
+
+    // Posts the open row (putting it into edit when browsing); raises DbError.
+    void save();
+
+private:
+    Dataset& m_row;
+};
+
+} // namespace korvane

@@ -1,0 +1,47 @@
+// Giving an order line a room-bed: the areas and rooms on offer, taking a bed of the
+// chosen room, releasing the line's former bed, the room's bound item and the
+// technician's new room. Used by TFrmSN_ChoiceRoomHlp.
+#pragma once
+
+#include "db/Dataset.h"
+
+#include <functional>
+
+namespace korvane {
+
+class AppContext;
+class RotationPort;
+
+// The add-clock shift kinds, passed to the rotation as "加钟".
+bool isAddClockShift(const QString& shift);
+
+class RoomChoiceLogic {
+public:
+    struct Area {
+        QString sn, name;
+    };
+    // Commission of a technician on an item (kind, shift, old shift, item, technician).
+    using CommissionRate = std::function<Money(const QString&, const QString&, const QString&,
+                                               const QString&, const QString&)>;
+
+    // qryRoom is the dialog's room list.
+    RoomChoiceLogic(AppContext& ctx, Dataset& qryRoom);
+
+    // Areas with at least one room of the module that is not stopped.
+    QList<Area> areas();
+    // Rooms of the area on offer for the line: all rooms, or for a line with a technician
+    // only free massage rooms that are neither dirty nor overnight.
+    void loadRooms(const QString& area, bool needWaiter);
+
+    // Takes a bed for the line (edited in place, not posted): of the typed room when the
+    // code is not blank, else of the list's current room. Returns the refusal, empty when
+    // taken.
+    QString takeRoom(Dataset& line, const QString& typedCode, RotationPort* rotation,
+                     const CommissionRate& commission = {});
+
+private:
+    AppContext& m_ctx;
+    Dataset& m_rooms;
+};
+
+} // namespace korvane

@@ -1,0 +1,376 @@
+#include "CheckInTestHelp.h"
+#include "TestMain.h"
+#include "frontdesk/shell/BarRequestLogic.h"
+#include "frontdesk/shell/BarStockLogic.h"
+#include "frontdesk/shell/BillQueryLogic.h"
+
+#include <QTest>
+
+using namespace korvane;
+
+// The bar's replenishment requests, stocktake, stock view and item sales, and the bill
+// query's statements, over a real database.
+class TstBarStock : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TestApp> app;
+
+    Db& db() { return app->branch(); }
+    QString one(const QString& sql, const Params& p = {}) { return db().scalar(sql, p).toString(); }
+    int count(const QString& sql, const Params& p = {}) { return db().scalar(sql, p).toInt(); }
+    QString money(const QString& sql, const Params& p = {})
+    {
+        return Money::fromVariant(db().scalar(sql, p)).toString(2);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        app = std::make_unique<test::TestApp>();
+        app->start();
+        app->loginAs(app->addOperator(QStringLiteral("001"), QStringLiteral("王前台"),
+                                      QStringLiteral("pw")));
+        test::addGoods(db(), "G1", "青岛啤酒", "2.5");
+        test::addGoods(db(), "G2", "青岛纯生", "4");
+        test::addGoods(db(), "G3", "可乐", "1.5", "0002000001");
+    }
+    void cleanup() { app.reset(); }
+
+    // A request with its lines: cost price, quantity 4 makes 10, the head total follows the
+    // stored lines, and removing a line takes its money off the total.
+    void replenishmentBill()
+    {
+        test::setMachineBar(*app);
+        Dataset list, lines;
+        BarRequestLogic logic(app->ctx(), list, lines);
+        logic.openList();
+        QCOMPARE(logic.newRequest(), QString());
+        QCOMPARE(logic.newRequest(), QString("请先保存，再新增!"));
+        const QString bill = list.text("BillID");
+        QVERIFY(bill.endsWith("BHSQ2403100001"));
+        QCOMPARE(logic.addGoods("NOPE"), QString("货品不存在!"));
+        QCOMPARE(logic.addGoods("G1"), QString());
+        QCOMPARE(money("SELECT SumMoney FROM CK_GoodsChange WHERE BillID = :b", {{"b", bill}}),
+                 QString("2.50"));
+        logic.setQuantity(Money::fromInt(4));
+        logic.postLine();
+        QCOMPARE(
+            money("SELECT SumMoney FROM CK_GoodsChangeDetail WHERE BillID = :b", {{"b", bill}}),
+            QString("10.00"));
+        QCOMPARE(logic.addGoods("G1"), QString()); // the same goods again is a line of its own
+        QCOMPARE(logic.addGoods("G2"), QString());
+        QCOMPARE(money("SELECT SumMoney FROM CK_GoodsChange WHERE BillID = :b", {{"b", bill}}),
+                 QString("16.50"));
+        QCOMPARE(
+            count("SELECT COUNT(*) FROM CK_GoodsChangeDetail WHERE BillID = :b", {{"b", bill}}), 3);
+        QSqlQuery head =
+            db().query("SELECT * FROM CK_GoodsChange WHERE BillID = :b", {{"b", bill}});
+        QVERIFY(head.next());
+        QCOMPARE(head.value("BillType").toString(), QString("BHSQ"));
+        QCOMPARE(head.value("BillMemo").toString(), QString("补货单"));
+        QCOMPARE(head.value("InWarehouseID").toString(), QString("BAR1"));
+        QCOMPARE(head.value("ProviderName").toString(), QString("DESK1"));
+        QCOMPARE(head.value("Operator").toString(), QString("王前台"));
+        QCOMPARE(head.value("WarehouseID").toString(), QString());
+        QSqlQuery line =
+            db().query("SELECT * FROM CK_GoodsChangeDetail WHERE BillID = :b ORDER BY ShowOrder",
+                       {{"b", bill}});
+        QVERIFY(line.next());
+        QCOMPARE(Money::fromVariant(line.value("InRealNumber")).toString(0), QString("4"));
+        QCOMPARE(line.value("BillMemo").toString(), QString("补货单"));
+        QCOMPARE(line.value("InUnitID").toString(), QString("瓶"));
+        QVERIFY(lines.locate("GoodsID", "G2"));
+        logic.removeLine();
+        QCOMPARE(money("SELECT SumMoney FROM CK_GoodsChange WHERE BillID = :b", {{"b", bill}}),
+                 QString("12.50"));
+        QCOMPARE(logic.save(), QString("保存成功!"));
+        QCOMPARE(logic.searchGoods("青岛"), QStringList({"G1", "G2"}));
+        QCOMPARE(logic.searchGoods("g3"), QStringList({"G3"}));
+        QCOMPARE(logic.searchGoods("%"), QStringList());
+    }
+
+    // Without a bar warehouse a new request cannot be saved.
+    void replenishmentWithoutBar()
+    {
+        test::setMachineBar(*app, false);
+        Dataset list, lines;
+        BarRequestLogic logic(app->ctx(), list, lines);
+        logic.openList();
+        logic.newRequest();
+        QCOMPARE(list.text("InWarehouseName"), QString());
+        QCOMPARE(logic.save(), QString("请选择申请调入仓库!"));
+    }
+
+    // Book 12 counted 10 gives -2; an uncounted goods is missing whole; a zero stock row
+    // gets a line, goods without a stock row none. Nothing is stored before the save.
+    void stocktakeDifferences()
+    {
+        test::setMachineBar(*app);
+        test::setStock(db(), "G1", "BAR1", "12");
+        test::setStock(db(), "G2", "BAR1", "3");
+        test::setStock(db(), "G3", "BAR1", "0");
+        test::setStock(db(), "G3", "MAIN", "50");
+        BarStocktakeLogic sheet(app->ctx());
+        QCOMPARE(sheet.start(), QString());
+        QCOMPARE(sheet.lines().size(), 3);
+        QCOMPARE(count("SELECT COUNT(*) FROM CK_GoodsChangeDetail"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM CK_GoodsChange"), 0);
+        sheet.setCounted(0, Money::fromInt(10));
+        QCOMPARE(sheet.save(), QString("保存成功!"));
+        const QString bill = sheet.billId();
+        QVERIFY(bill.endsWith("PD2403100001"));
+        QSqlQuery l = db().query(
+            "SELECT GoodsID, LinkNumber, OldReturnNumber, RealNumber, SumMoney, Price, BillMemo"
+            " FROM CK_GoodsChangeDetail WHERE BillID = :b ORDER BY GoodsID",
+            {{"b", bill}});
+        QStringList got;
+        while (l.next())
+            got << QStringList{l.value(0).toString(),
+                               Money::fromVariant(l.value(1)).toString(0),
+                               Money::fromVariant(l.value(2)).toString(0),
+                               Money::fromVariant(l.value(3)).toString(0),
+                               Money::fromVariant(l.value(4)).toString(2),
+                               l.value(6).toString()}
+                       .join(u' ');
+        QCOMPARE(got, QStringList({"G1 12 10 -2 -5.00 盘点单", "G2 3 0 -3 -12.00 盘点单",
+                                   "G3 0 0 0 0.00 盘点单"}));
+        QCOMPARE(
+            one("SELECT BillType || WarehouseID || isAudit FROM CK_GoodsChange WHERE BillID = :b",
+                {{"b", bill}}),
+            QString("PDBAR1n"));
+        // A later count rewrites the lines of the same bill.
+        sheet.setCounted(1, Money::fromInt(3));
+        QCOMPARE(sheet.save(), QString("保存成功!"));
+        QCOMPARE(
+            count("SELECT COUNT(*) FROM CK_GoodsChangeDetail WHERE BillID = :b", {{"b", bill}}), 3);
+        QCOMPARE(
+            money(
+                "SELECT RealNumber FROM CK_GoodsChangeDetail WHERE BillID = :b AND GoodsID = 'G2'",
+                {{"b", bill}}),
+            QString("0.00"));
+        // A sheet given up leaves nothing; the next one takes the next number.
+        BarStocktakeLogic abandoned(app->ctx());
+        QCOMPARE(abandoned.start(), QString());
+        BarStocktakeLogic third(app->ctx());
+        QCOMPARE(third.start(), QString());
+        QVERIFY(third.billId().endsWith("PD2403100003"));
+        QCOMPARE(count("SELECT COUNT(*) FROM CK_GoodsChange"), 1);
+    }
+
+    void stocktakeWithoutBar()
+    {
+        test::setMachineBar(*app, false);
+        BarStocktakeLogic sheet(app->ctx());
+        QCOMPARE(sheet.start(),
+                 QString("本机没有绑定吧台仓库，请到系统管理的本机参数设置中配置本机吧台仓库!"));
+        QVERIFY(!sheet.started());
+    }
+
+    // Stock view: types below the root only, goods with a stock that is not 0 (negative
+    // shown with a negative amount).
+    void stockView()
+    {
+        db().exec(
+            "INSERT INTO CK_GoodsType (GoodsTypeID, GoodsTypeName, TypeFlag, ShowOrder) VALUES"
+            " ('0001', '酒水', 'YJL', 1), ('0001000001', '啤酒', 'YJL', 2), ('0002000001', '饮料', "
+            "'YJL', 3),"
+            " ('0003000001', '停用', 'YJL', 4)");
+        db().exec("UPDATE CK_GoodsType SET isStop = 'y' WHERE GoodsTypeID = '0003000001'");
+        test::setStock(db(), "G1", "BAR1", "0");
+        test::setStock(db(), "G2", "BAR1", "-2");
+        Dataset grid;
+        BarStockLogic logic(app->ctx(), grid);
+        const QList<BarStockLogic::TypeNode> types = logic.goodsTypes();
+        QCOMPARE(types.size(), 2);
+        QCOMPARE(types[0].typeId, QString("0001000001"));
+        logic.listType("BAR1", "0001000001");
+        QCOMPARE(grid.rowCount(), 1);
+        QCOMPARE(grid.text("GoodsID"), QString("G2"));
+        QCOMPARE(grid.money("NowSumMoney").toString(2), QString("-20.00"));
+    }
+
+    void barSales_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("warehouse");
+        QTest::addColumn<int>("settled");
+        QTest::addColumn<QStringList>("sums");
+        QTest::newRow("one day, all") << "2024-03-10"
+                                      << "2024-03-10"
+                                      << ""
+                                      << "" << 0 << QStringList{"G1 3", "G2 1"};
+        QTest::newRow("two days") << "2024-03-09"
+                                  << "2024-03-10"
+                                  << ""
+                                  << "" << 0 << QStringList{"G1 8", "G2 1"};
+        QTest::newRow("settled") << "2024-03-10"
+                                 << "2024-03-10"
+                                 << ""
+                                 << "" << 1 << QStringList{"G1 1"};
+        QTest::newRow("not settled") << "2024-03-10"
+                                     << "2024-03-10"
+                                     << ""
+                                     << "" << 2 << QStringList{"G1 2", "G2 1"};
+        QTest::newRow("one bar") << "2024-03-10"
+                                 << "2024-03-10"
+                                 << ""
+                                 << "BAR2" << 0 << QStringList{"G2 1"};
+        QTest::newRow("one operator") << "2024-03-10"
+                                      << "2024-03-10"
+                                      << " 小王 "
+                                      << "" << 0 << QStringList{"G1 1"};
+    }
+    // Bar goods by business date; a give-away counts, a cancelled or non-bar line does not.
+    void barSales()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, op);
+        QFETCH(QString, warehouse);
+        QFETCH(int, settled);
+        QFETCH(QStringList, sums);
+        struct L {
+            const char *dish, *date, *flag, *cancel, *give, *out, *wh, *op;
+            int n;
+        };
+        const L rows[] = {
+            {"G1", "2024-03-10", "WAT", "n", "n", "y", "BAR1", "小王", 1},
+            {"G1", "2024-03-10", "WAT", "n", "y", "n", "BAR1", "小李", 2},
+            {"G1", "2024-03-10", "WAT", "y", "n", "n", "BAR1", "小李", 7},
+            {"G1", "2024-03-10", "NOR", "n", "n", "n", "BAR1", "小李", 9},
+            {"G1", "2024-03-09", "WAT", "n", "n", "y", "BAR1", "小李", 5},
+            {"G1", "2024-03-11", "WAT", "n", "n", "n", "BAR1", "小李", 4},
+            {"G2", "2024-03-10", "WAT", "n", "n", "n", "BAR2", "小李", 1},
+        };
+        int k = 0;
+        for (const L& r : rows)
+            db().exec(
+                "INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, DishSN, DishName, UnitID, Number, "
+                "DishTypeFlag,"
+                " isCancel, isGive, isCheckOut, CheckoutDate, MokuanID, WarehouseID, Operator)"
+                " VALUES (:k, 'KP1', :d, :d, '瓶', :n, :f, :c, :g, :o, :date, 'SN', :w, :op)",
+                {{"k", QString::number(++k)},
+                 {"d", r.dish},
+                 {"n", r.n},
+                 {"f", r.flag},
+                 {"c", r.cancel},
+                 {"g", r.give},
+                 {"o", r.out},
+                 {"date", r.date},
+                 {"w", r.wh},
+                 {"op", r.op}});
+        Dataset sum, detail;
+        BarSalesLogic logic(app->ctx(), sum, detail);
+        BarSalesLogic::Filter f;
+        f.fromDate = from;
+        f.toDate = to;
+        f.operatorName = op;
+        f.warehouseId = warehouse;
+        f.settled = BarSalesLogic::Settled(settled);
+        logic.query(f);
+        QStringList got;
+        Money total, detailTotal;
+        for (int i = 0; i < sum.rowCount(); ++i) {
+            got << sum.valueAt(i, "DishSN").toString() + ' ' +
+                       Money::fromVariant(sum.valueAt(i, "SaleNumber")).toString(0);
+            total += Money::fromVariant(sum.valueAt(i, "SaleNumber"));
+        }
+        QCOMPARE(got, sums);
+        for (int i = 0; i < detail.rowCount(); ++i)
+            detailTotal += Money::fromVariant(detail.valueAt(i, "Number"));
+        QCOMPARE(detailTotal, total); // the detail lists the lines the summary adds up
+    }
+
+    // Mode BHSQ: the requests of the dates, narrowed by the boxes that are filled.
+    void billQueryReplenishment()
+    {
+        test::setMachineBar(*app);
+        Dataset list, lines;
+        BarRequestLogic logic(app->ctx(), list, lines);
+        logic.openList();
+        logic.newRequest();
+        logic.addGoods("G1");
+        app->clock.set(QDateTime(QDate(2024, 3, 11), QTime(9, 0)));
+        logic.newRequest();
+        logic.save();
+        QCOMPARE(billQueryPage("BHSQ"), QString("tsTransfer"));
+        QCOMPARE(billQueryTransferCaption("BHSQ"), QString("吧台补货"));
+        QCOMPARE(billQueryPage("nothing"), QString());
+        BillQueryLogic q;
+        BillQueryFilters f;
+        f.startDate = f.endDate = "2024-03-10";
+        BuiltQuery built = q.build("BHSQ", f);
+        logic.openList(built.sql, built.params);
+        QCOMPARE(list.rowCount(), 1);
+        f.endDate = "2024-03-11";
+        built = q.build("BHSQ", f);
+        logic.openList(built.sql, built.params);
+        QCOMPARE(list.rowCount(), 2);
+        f.inWarehouseId = "BAR9";
+        built = q.build("BHSQ", f);
+        logic.openList(built.sql, built.params);
+        QCOMPARE(list.rowCount(), 0);
+        f.inWarehouseId = "  "; // a box emptied by hand adds no condition
+        f.handler = "王前台";
+        built = q.build("BHSQ", f);
+        logic.openList(built.sql, built.params);
+        QCOMPARE(list.rowCount(), 2);
+        QVERIFY(q.build("nothing", f).isEmpty());
+    }
+
+    // Every analysis statement runs on both databases; purchase returns alone give
+    // negative sums.
+    void billQueryAnalyses()
+    {
+        db().exec("INSERT INTO CK_GoodsChange (BillID, BillType, CreateDate, isAudit, ProviderID, "
+                  "ProviderName,"
+                  " isProduce, DepartmentSN, LinkOperator) VALUES ('B1', 'CG', '2024-03-10', 'y', "
+                  "'P1', '供应商', 'n',"
+                  " '', ''), ('B2', 'CT', '2024-03-10', 'y', 'P1', '供应商', 'n', '', ''), ('B3', "
+                  "'NL', '2024-03-10',"
+                  " 'y', '', '', 'HRBM', 'D1', '张')");
+        db().exec(
+            "INSERT INTO CK_GoodsChangeDetail (OpLsh, BillID, GoodsID, GoodsName, GoodsTypeID, "
+            "RealNumber, Price,"
+            " AgioRate, TaxRate) VALUES ('L1', 'B1', 'G1', '青岛啤酒', '0001000001', 10, 2, 1, 0),"
+            " ('L2', 'B2', 'G1', '青岛啤酒', '0001000001', 3, 2, 1, 0), ('L3', 'B3', 'G1', "
+            "'青岛啤酒',"
+            " '0001000001', 4, 2, 1, 0)");
+        BillQueryLogic q;
+        BillQueryFilters f;
+        f.startDate = f.endDate = "2024-03-10";
+        auto firstNumber = [&](const BuiltQuery& b, const char* column) {
+            QSqlQuery r = db().query(b.sql, b.params);
+            return r.next() ? Money::fromVariant(r.value(QLatin1String(column))).toString(0)
+                            : QString("none");
+        };
+        QCOMPARE(firstNumber(q.build("GoodsByGoods", f), "RealNumber"), QString("7"));
+        f.kindChoice = "采购退货";
+        QCOMPARE(firstNumber(q.build("GoodsByProvider", f), "BillMoney"), QString("-6"));
+        f.kindChoice.clear();
+        f.goodsTypeId = "0001";
+        QCOMPARE(firstNumber(q.build("GoodsDetailByGoods", f), "GoodsMoney"), QString("20"));
+        f.goodsTypeId = "0002";
+        QCOMPARE(firstNumber(q.build("GoodsDetailByProvider", f), "GoodsMoney"), QString("none"));
+        f.goodsTypeId.clear();
+        QCOMPARE(firstNumber(q.build("GoodsByClient", f), "RealNumber"), QString("none"));
+        QCOMPARE(firstNumber(q.build("GoodsDetailByClient", f), "RealNumber"), QString("none"));
+        QCOMPARE(firstNumber(q.build("DrawByDeptment", f), "RealNumber"), QString("4"));
+        f.linkOperator = "张";
+        QCOMPARE(firstNumber(q.build("DrawByPerson", f), "RealNumber"), QString("4"));
+        const BuiltQuery bills = q.build("CG", f);
+        QSqlQuery cg = db().query(bills.sql, bills.params);
+        QVERIFY(cg.next());
+        QCOMPARE(cg.value("BillID").toString(), QString("B1"));
+        QVERIFY(!cg.next());
+        QCOMPARE(firstNumber(q.build("GoodsByStockpile", f), "InNumber"), QString("none"));
+        QCOMPARE(q.warehouseCaption, QString("所有仓库"));
+        QCOMPARE(firstNumber(q.openingQuery, "RealNumber"), QString("none"));
+        QCOMPARE(firstNumber(q.stocktakeQuery, "RealNumber"), QString("none"));
+    }
+};
+
+KORVANE_TEST_CLASS(TstBarStock)
+#include "tst_barstock.moc"

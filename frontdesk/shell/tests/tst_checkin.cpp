@@ -1,0 +1,613 @@
+#include "CheckInTestHelp.h"
+#include "TestMain.h"
+#include "frontdesk/shell/BoundAdmissionLogic.h"
+#include "frontdesk/shell/ChangeHandLogic.h"
+#include "frontdesk/shell/CheckInLogic.h"
+#include "frontdesk/shell/RoomChoiceLogic.h"
+
+#include <QTest>
+
+using namespace korvane;
+
+// Check-in, the bound admission line, the room chooser and the change of a tag, over a
+// real database and without windows.
+class TstCheckIn : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TestApp> app;
+
+    Db& db() { return app->branch(); }
+    QString one(const QString& sql, const Params& p = {}) { return db().scalar(sql, p).toString(); }
+    int count(const QString& sql, const Params& p = {}) { return db().scalar(sql, p).toInt(); }
+
+    // Adds the tags and confirms them in one press; the party number.
+    QString openParty(const QStringList& tags)
+    {
+        Dataset list;
+        CheckInLogic logic(app->ctx(), list);
+        logic.setBusinessDay(QStringLiteral("2024-03-10"), QStringLiteral("早班"));
+        logic.LoadPendingHands();
+        for (const QString& t : tags)
+            if (!logic.AddPendingHand(t, {}).isEmpty())
+                return {};
+        BoundAdmission bound(app->ctx());
+        return logic
+            .Confirm({}, QStringLiteral("2024-03-10"), QStringLiteral("早班"),
+                     [&](const QString& k, const QString& t) { bound.AddBoundItem(k, t); })
+            .ktsn;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        app = std::make_unique<test::TestApp>();
+        app->start();
+        app->loginAs(app->addOperator(QStringLiteral("001"), QStringLiteral("王前台"),
+                                      QStringLiteral("pw")));
+        app->ctx().setMachineName(QStringLiteral("DESK1"));
+        for (const QString& t : {QStringLiteral("12"), QStringLiteral("13"), QStringLiteral("14"),
+                                 QStringLiteral("15"), QStringLiteral("40")})
+            test::addHandTag(db(), t, QStringLiteral("C") + t);
+        test::addHandTag(db(), QStringLiteral("99"), {}, {}, QStringLiteral("y"));
+    }
+    void cleanup() { app.reset(); }
+
+    // Tags confirmed together share one bill number and get keys of their own; a later
+    // press takes the next number of the day; an unticked row stays pending.
+    void partySharesBillNumber()
+    {
+        Dataset list;
+        CheckInLogic logic(app->ctx(), list);
+        logic.setBusinessDay(QStringLiteral("2024-03-10"), QStringLiteral("早班"));
+        logic.LoadPendingHands();
+        QCOMPARE(logic.AddPendingHand(QStringLiteral("12"), {}), QString());
+        QCOMPARE(logic.AddPendingHand(QStringLiteral("C13"), {}), QString()); // by card code
+        QCOMPARE(logic.AddPendingHand(
+                     QStringLiteral("14"),
+                     {QStringLiteral("TT"), QStringLiteral("携程"), {}, QStringLiteral("李")}),
+                 QString());
+        QCOMPARE(logic.AddPendingHand(QStringLiteral("15"), {}), QString());
+        QCOMPARE(list.rowCount(), 4);
+        QCOMPARE(one("SELECT RoomDetailSN FROM CY_OpenDisk WHERE HandCardCode = 'C13'"),
+                 QString("13"));
+        QCOMPARE(one("SELECT KTSN FROM CY_OpenDisk WHERE RoomDetailSN = '12'"),
+                 QString("LS2403100001"));
+        QCOMPARE(one("SELECT Status FROM CY_OpenDisk WHERE RoomDetailSN = '12'"), QString("10"));
+        QCOMPARE(one("SELECT Deliver FROM CY_OpenDisk WHERE RoomDetailSN = '14'"), QString("李"));
+
+        QVERIFY(list.locate("RoomDetailSN", "15"));
+        list.edit();
+        list.setValue("isShengxiao", "n");
+        list.post();
+        const CheckInResult r =
+            logic.Confirm({QStringLiteral("SK"), QStringLiteral("美团"), QStringLiteral("VIP")},
+                          QStringLiteral("2024-03-10"), QStringLiteral("早班"), {});
+        QCOMPARE(r.ktsn, QString("KP24031000001"));
+        QCOMPARE(r.confirmed, 3);
+        QCOMPARE(
+            count("SELECT COUNT(*) FROM CY_OpenDisk WHERE KTSN = 'KP24031000001' AND Status = '3'"),
+            3);
+        QCOMPARE(count("SELECT COUNT(DISTINCT YKSN) FROM CY_OpenDisk WHERE KTSN = 'KP24031000001'"),
+                 3);
+        QCOMPARE(one("SELECT CardTypeID FROM CY_OpenDisk WHERE RoomDetailSN = '14'"),
+                 QString("美团"));
+        QCOMPARE(one("SELECT isInphase FROM CY_OpenDisk WHERE RoomDetailSN = '14'"), QString("SK"));
+        QCOMPARE(list.rowCount(), 1);
+        QCOMPARE(list.text("KTSN"), QString("LS2403100004"));
+
+        list.edit();
+        list.setValue("isShengxiao", "y");
+        list.post();
+        QCOMPARE(logic.Confirm({}, QStringLiteral("2024-03-10"), QStringLiteral("早班"), {}).ktsn,
+                 QString("KP24031000002"));
+    }
+
+    // Before the day start the party number carries the business date, RealDate the calendar date.
+    void billNumberBeforeDayStart()
+    {
+        app->clock.set(QDateTime(QDate(2024, 3, 10), QTime(3, 30)));
+        Dataset list;
+        CheckInLogic logic(app->ctx(), list);
+        logic.setBusinessDay(QStringLiteral("2024-03-09"), QStringLiteral("夜班"));
+        logic.LoadPendingHands();
+        QCOMPARE(logic.AddPendingHand(QStringLiteral("12"), {}), QString());
+        const CheckInResult r =
+            logic.Confirm({}, QStringLiteral("2024-03-09"), QStringLiteral("夜班"), {});
+        QCOMPARE(r.ktsn, QString("KP24030900001"));
+        QCOMPARE(
+            one("SELECT RealDate || ' ' || OpenDate || ' ' || RiceMarketName FROM CY_OpenDisk"),
+            QString("2024-03-10 2024-03-09 夜班"));
+    }
+
+    void addRefusals_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty") << ""
+                               << "请输入锁牌号!";
+        QTest::newRow("unknown") << "77"
+                                 << "该锁牌不存在,请重新输入锁牌号!";
+        QTest::newRow("open") << "12"
+                              << "该锁牌已开,请重新输入锁牌号!";
+        QTest::newRow("open by card") << "C12"
+                                      << "该锁牌已开,请重新输入锁牌号!";
+        QTest::newRow("pending elsewhere") << "13"
+                                           << "该锁牌已开,请重新输入锁牌号!";
+        QTest::newRow("stopped tag taken") << "99"
+                                           << "";
+    }
+    void addRefusals()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        QVERIFY(!openParty({QStringLiteral("12")}).isEmpty());
+        Dataset other;
+        CheckInLogic desk2(app->ctx(), other);
+        desk2.LoadPendingHands();
+        QCOMPARE(desk2.AddPendingHand(QStringLiteral("13"), {}), QString());
+        Dataset list;
+        CheckInLogic logic(app->ctx(), list);
+        logic.LoadPendingHands();
+        QCOMPARE(logic.AddPendingHand(text, {}), message);
+    }
+
+    // Two desks confirming the same pending tag: one bill, the other desk is told.
+    void twoDesksConfirmOneTag()
+    {
+        test::TestApp& a = *app;
+        AppContext desk2(a.programDir(), a.prompt, a.dialogs, a.clock);
+        desk2.branch().open(a.databases().branch());
+        desk2.createDataModules();
+
+        Dataset l1, l2;
+        CheckInLogic d1(a.ctx(), l1), d2(desk2, l2);
+        d1.LoadPendingHands();
+        QCOMPARE(d1.AddPendingHand(QStringLiteral("12"), {}), QString());
+        d2.LoadPendingHands(); // desk 2 sees the same pending row
+        QCOMPARE(l2.rowCount(), 1);
+        const CheckInResult r1 = d1.Confirm({}, QStringLiteral("2024-03-10"), QString(), {});
+        const CheckInResult r2 = d2.Confirm({}, QStringLiteral("2024-03-10"), QString(), {});
+        QCOMPARE(r1.confirmed, 1);
+        QCOMPARE(r2.confirmed, 0);
+        QCOMPARE(r2.refused, QStringList({"12"}));
+        QCOMPARE(
+            count("SELECT COUNT(*) FROM CY_OpenDisk WHERE RoomDetailSN = '12' AND Status = '3'"),
+            1);
+        QCOMPARE(one("SELECT KTSN FROM CY_OpenDisk WHERE RoomDetailSN = '12'"), r1.ktsn);
+
+        // Two pending rows of one tag (added at the same instant at two desks): the second
+        // confirmation is refused by the database, not by a read that came too early.
+        for (const char* ls : {"LSX1", "LSX2"})
+            db().exec(QStringLiteral(
+                          "INSERT INTO CY_OpenDisk (KTSN, YKSN, RoomDetailSN, Status, MokuanID)"
+                          " VALUES (:k, :k, '40', '10', 'SN')"),
+                      {{QStringLiteral("k"), QString::fromLatin1(ls)}});
+        d1.LoadPendingHands();
+        d2.LoadPendingHands();
+        QVERIFY(l1.locate("YKSN", "LSX1"));
+        l1.edit();
+        l1.setValue("isShengxiao", "n");
+        l1.post(); // desk 1 confirms LSX2 only
+        QVERIFY(l2.locate("YKSN", "LSX2"));
+        l2.edit();
+        l2.setValue("isShengxiao", "n");
+        l2.post(); // desk 2 confirms LSX1 only
+        QCOMPARE(d1.Confirm({}, QStringLiteral("2024-03-10"), QString(), {}).confirmed, 1);
+        const CheckInResult late = d2.Confirm({}, QStringLiteral("2024-03-10"), QString(), {});
+        QCOMPARE(late.confirmed, 0);
+        QCOMPARE(late.refused, QStringList({"40"}));
+        QCOMPARE(
+            count("SELECT COUNT(*) FROM CY_OpenDisk WHERE RoomDetailSN = '40' AND Status = '3'"),
+            1);
+        // The unique index itself refuses a second open row of a tag.
+        bool refused = false;
+        try {
+            db().exec(QStringLiteral("UPDATE CY_OpenDisk SET Status = '3' WHERE YKSN = 'LSX1'"));
+        } catch (const DbError&) {
+            refused = true;
+        }
+        QVERIFY(refused);
+    }
+
+    void boundLinePrice_data()
+    {
+        QTest::addColumn<QString>("isAgio");
+        QTest::addColumn<QStringList>("specials"); // price:weekday flag:band start:band end
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("tePrice");
+        QTest::addColumn<QString>("agio");
+        QTest::addColumn<QString>("rate");
+        // The clock stands at Sunday 12:00 (Xq1).
+        QTest::newRow("item price, discount") << "y" << QStringList() << "68.0000"
+                                              << "n"
+                                              << "y"
+                                              << "0.9000";
+        QTest::newRow("item price, no discount") << "n" << QStringList() << "68.0000"
+                                                 << "n"
+                                                 << "n"
+                                                 << "1.0000";
+        QTest::newRow("special now and today")
+            << "y" << QStringList{"50:y:11:00:13:00"} << "50.0000"
+            << "y"
+            << "n"
+            << "1.0000";
+        QTest::newRow("special not today skipped")
+            << "y" << QStringList{"40:n:11:30:13:00", "45:y:10:00:14:00"} << "45.0000"
+            << "y"
+            << "n"
+            << "1.0000";
+        QTest::newRow("special out of band") << "n" << QStringList{"30:y:13:00:15:00"} << "68.0000"
+                                             << "n"
+                                             << "n"
+                                             << "1.0000";
+        QTest::newRow("band over midnight") << "n" << QStringList{"33:y:20:00:13:00"} << "33.0000"
+                                            << "y"
+                                            << "n"
+                                            << "1.0000";
+    }
+    void boundLinePrice()
+    {
+        QFETCH(QString, isAgio);
+        QFETCH(QStringList, specials);
+        QFETCH(QString, price);
+        QFETCH(QString, tePrice);
+        QFETCH(QString, agio);
+        QFETCH(QString, rate);
+        test::ItemSpec item;
+        item.sn = "MP1";
+        item.isAgio = isAgio;
+        item.agioRate = "0.9";
+        test::addItem(db(), item);
+        int n = 0;
+        for (const QString& s : specials) {
+            const QStringList f = s.split(':');
+            db().exec(
+                QStringLiteral(
+                    "INSERT INTO CY_PushItem (TePriceLsh, ItemCode, ItemTypeFlg, UnitID, MokuanID,"
+                    " Price, StartTime, EndTime, Xq1, isUse) VALUES (:k, 'MP1', 'NOR', '张', 'SN',"
+                    " :p, :s, :e, :x, 'y')"),
+                {{"k", QString::number(++n)},
+                 {"p", f[0]},
+                 {"x", f[1]},
+                 {"s", f[2] + ':' + f[3]},
+                 {"e", f[4] + ':' + f[5]}});
+        }
+        db().exec("UPDATE SN_handBrand SET isBindItem = 'y', BindItemID = 'MP1' WHERE handBrandSN "
+                  "= '12'");
+        const QString ktsn = openParty({"12"});
+        const QString yksn = one("SELECT YKSN FROM CY_OpenDisk WHERE KTSN = :k", {{"k", ktsn}});
+        QSqlQuery q = db().query("SELECT * FROM CY_BuyDish WHERE KTSN = :k", {{"k", ktsn}});
+        QVERIFY(q.next());
+        QCOMPARE(Money::fromVariant(q.value("Price")).toString(4), price);
+        QCOMPARE(q.value("isTePrice").toString(), tePrice);
+        QCOMPARE(q.value("IsAgio").toString(), agio);
+        QCOMPARE(Money::fromVariant(q.value("AgioRate")).toString(4), rate);
+        QCOMPARE(q.value("DishTypeFlag").toString(), QString("NOR"));
+        QCOMPARE(q.value("RoomDetailSN").toString(), QString("12"));
+        QCOMPARE(q.value("BusinessDate").toString(), QString("2024-03-10"));
+        QCOMPARE(q.value("Operator").toString(), QString("王前台"));
+        QCOMPARE(q.value("YKSN").toString(), yksn);
+        QVERIFY(!q.next());
+    }
+
+    void boundLineTimes_data()
+    {
+        QTest::addColumn<QString>("typeSn");
+        QTest::addColumn<QString>("isTime");
+        QTest::addColumn<QString>("needWaiter");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::newRow("timed item kind") << "TIM"
+                                         << "y"
+                                         << "n"
+                                         << "23:00"
+                                         << "";
+        QTest::newRow("not timed") << "MP"
+                                   << "n"
+                                   << "n"
+                                   << ""
+                                   << "";
+        QTest::newRow("technician sets it") << "MP"
+                                            << "y"
+                                            << "y"
+                                            << "00:00"
+                                            << "00:00";
+        QTest::newRow("90 minutes over midnight") << "MP"
+                                                  << "y"
+                                                  << "n"
+                                                  << "23:00"
+                                                  << "00:30";
+    }
+    void boundLineTimes()
+    {
+        QFETCH(QString, typeSn);
+        QFETCH(QString, isTime);
+        QFETCH(QString, needWaiter);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        app->clock.set(QDateTime(QDate(2024, 3, 10), QTime(23, 0)));
+        test::ItemSpec item;
+        item.sn = "SV1";
+        item.typeSn = typeSn;
+        item.isTime = isTime;
+        item.timeMuch = 90;
+        item.needWaiter = needWaiter;
+        test::addItem(db(), item);
+        db().exec("UPDATE SN_handBrand SET isBindItem = 'y', BindItemID = 'SV1' WHERE handBrandSN "
+                  "= '12'");
+        const QString ktsn = openParty({"12"});
+        QSqlQuery q = db().query("SELECT SvrStartTime, SvrEndTime FROM CY_BuyDish WHERE KTSN = :k",
+                                 {{"k", ktsn}});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), start);
+        QCOMPARE(q.value(1).toString(), end);
+    }
+
+    // No bound item, or one not enabled for SN: no line and no message.
+    void boundLineMissing()
+    {
+        test::ItemSpec off;
+        off.sn = "OFF";
+        off.inSn = "n";
+        test::addItem(db(), off);
+        db().exec("UPDATE SN_handBrand SET isBindItem = 'y', BindItemID = 'OFF' WHERE handBrandSN "
+                  "= '12'");
+        const QString ktsn = openParty({"12", "13"});
+        QVERIFY(!ktsn.isEmpty());
+        QCOMPARE(count("SELECT COUNT(*) FROM CY_BuyDish"), 0);
+        QCOMPARE(app->prompt.texts(), QStringList());
+    }
+
+    // An item that needs a room asks the chooser; giving it up still stores the line.
+    void boundLineRoom()
+    {
+        test::ItemSpec item;
+        item.sn = "RM1";
+        item.needRoom = "y";
+        test::addItem(db(), item);
+        test::addRoom(db(), "R01", 2, 0);
+        db().exec("UPDATE SN_handBrand SET isBindItem = 'y', BindItemID = 'RM1' WHERE handBrandSN "
+                  "IN ('12', '13')");
+        Dataset list;
+        CheckInLogic logic(app->ctx(), list);
+        logic.LoadPendingHands();
+        logic.AddPendingHand("12", {});
+        logic.AddPendingHand("13", {});
+        BoundAdmission bound(app->ctx());
+        test::RecordingRotation rotation;
+        int asked = 0;
+        const CheckInResult r =
+            logic.Confirm({}, "2024-03-10", {}, [&](const QString& k, const QString& t) {
+                bound.AddBoundItem(k, t, [&](Dataset& line) -> QString {
+                    if (++asked == 2)
+                        return "n";
+                    Dataset rooms;
+                    RoomChoiceLogic choice(app->ctx(), rooms);
+                    return choice.takeRoom(line, "R01", &rotation).isEmpty() ? "y" : "n";
+                });
+            });
+        QCOMPARE(asked, 2);
+        QCOMPARE(one("SELECT RoomID FROM CY_BuyDish WHERE KTSN = :k AND RoomDetailSN = '12'",
+                     {{"k", r.ktsn}}),
+                 QString("R01"));
+        QCOMPARE(one("SELECT RoomID FROM CY_BuyDish WHERE KTSN = :k AND RoomDetailSN = '13'",
+                     {{"k", r.ktsn}}),
+                 QString());
+        QCOMPARE(count("SELECT UseBedNumber FROM SN_RoomDetail WHERE RoomDetailSN = 'R01'"), 1);
+        QCOMPARE(rotation.starts, QStringList()); // no technician on the line
+    }
+
+    void roomRefusals_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("needWaiter");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no such room") << "R99"
+                                      << "n"
+                                      << "此房间不存在!";
+        QTest::newRow("stopped") << "STOP"
+                                 << "n"
+                                 << "此房间已经停用!";
+        QTest::newRow("full") << "FULL"
+                              << "n"
+                              << "此房间没有空闲床位!";
+        QTest::newRow("dirty for service") << "DIRTY"
+                                           << "y"
+                                           << "此房床是脏房!";
+        QTest::newRow("overnight for service") << "NIGHT"
+                                               << "y"
+                                               << "此房床是过夜房!";
+        QTest::newRow("not a massage room") << "TEA"
+                                            << "y"
+                                            << "此房床不是桑拿按摩房!";
+        QTest::newRow("dirty without technician") << "DIRTY"
+                                                  << "n"
+                                                  << "";
+        QTest::newRow("nothing chosen in an empty list") << ""
+                                                         << "n"
+                                                         << "请先选择房床!";
+    }
+    void roomRefusals()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, needWaiter);
+        QFETCH(QString, message);
+        test::addRoom(db(), "STOP", 2, 0, "0", "y", "y");
+        test::addRoom(db(), "FULL", 1, 1);
+        test::addRoom(db(), "DIRTY", 2, 0, "88");
+        test::addRoom(db(), "NIGHT", 2, 0, "99");
+        test::addRoom(db(), "TEA", 2, 0, "0", "n");
+        Dataset line(&db());
+        line.open("SELECT 'n' AS isNeedWaiter, '' AS RoomID, '' AS NowShift, 'n' AS isTime");
+        line.edit();
+        line.setValue("isNeedWaiter", needWaiter);
+        Dataset rooms;
+        RoomChoiceLogic choice(app->ctx(), rooms);
+        QCOMPARE(choice.takeRoom(line, code, nullptr), message);
+        if (message.isEmpty()) {
+            QCOMPARE(line.text("RoomID"), code);
+            QCOMPARE(one("SELECT Status FROM SN_RoomDetail WHERE RoomDetailSN = :r", {{"r", code}}),
+                     QString("0"));
+            QCOMPARE(count("SELECT UseBedNumber FROM SN_RoomDetail WHERE RoomDetailSN = :r",
+                           {{"r", code}}),
+                     1);
+        } else {
+            QCOMPARE(count("SELECT SUM(UseBedNumber) FROM SN_RoomDetail"), 1); // only FULL's bed
+        }
+    }
+
+    // The same room again takes a bed and frees one; an add-clock line keeps its item in a
+    // room with a bound item and reaches the rotation as "加钟"; the list offers only free
+    // massage rooms to a service line.
+    void roomChoiceMoves()
+    {
+        test::ItemSpec bound;
+        bound.sn = "RB";
+        bound.price = "120";
+        test::addItem(db(), bound);
+        test::addRoom(db(), "R01", 2, 1, "88", "y", "n", "RB");
+        test::addRoom(db(), "R02", 1, 0);
+        test::addRoom(db(), "R03", 1, 1);
+        Dataset line(&db());
+        line.open(
+            "SELECT 'y' AS isNeedWaiter, 'R01' AS RoomID, '跳牌加钟' AS NowShift, '轮钟' AS "
+            "OldShift,"
+            " 'y' AS isTime, 'W7' AS WaiterCode, 'G1' AS WaiterGroupID, '10:00' AS SvrStartTime,"
+            " '11:00' AS SvrEndTime, '12' AS RoomDetailSN, '足疗' AS DishName, 'SV' AS DishSN");
+        Dataset rooms;
+        RoomChoiceLogic choice(app->ctx(), rooms);
+        QCOMPARE(choice.areas().size(), 1);
+        choice.loadRooms("A1", true);
+        QCOMPARE(rooms.rowCount(), 1); // R01 is dirty, R03 full
+        QCOMPARE(rooms.text("RoomDetailSN"), QString("R02"));
+        choice.loadRooms("A1", false);
+        QCOMPARE(rooms.rowCount(), 3);
+        // Typed with a technician a dirty room is refused; set it clean and choose it again.
+        db().exec("UPDATE SN_RoomDetail SET Status = '0' WHERE RoomDetailSN = 'R01'");
+        test::RecordingRotation rotation;
+        QCOMPARE(choice.takeRoom(line, "R01", &rotation), QString());
+        QCOMPARE(count("SELECT UseBedNumber FROM SN_RoomDetail WHERE RoomDetailSN = 'R01'"), 1);
+        QCOMPARE(line.text("DishSN"), QString("SV"));
+        QCOMPARE(rotation.starts, QStringList({"n|轮钟|加钟|W7|G1|10:00-11:00|R01|12|足疗"}));
+        // Without an add-clock kind the room's bound item replaces the line's item.
+        line.setValue("NowShift", "轮钟");
+        QCOMPARE(choice.takeRoom(line, "R01", nullptr), QString());
+        QCOMPARE(line.text("DishSN"), QString("RB"));
+        QCOMPARE(Money::fromVariant(line.value("Price")).toString(0), QString("120"));
+    }
+
+    // Tag 12 of a party of three moves to tag 40 with its lines only, in one transaction
+    // with its log row.
+    void changeTagMovesLines()
+    {
+        test::ItemSpec item;
+        item.sn = "MP1";
+        test::addItem(db(), item);
+        db().exec("UPDATE SN_handBrand SET isBindItem = 'y', BindItemID = 'MP1'");
+        const QString ktsn = openParty({"12", "13", "14"});
+        db().exec(
+            "INSERT INTO SN_handBrand (handBrandSN, handBrandName, HandTypeID, HandCardCode) VALUES"
+            " ('41', '41号', 'T2', 'C41')");
+        Dataset pending;
+        CheckInLogic desk(app->ctx(), pending);
+        desk.LoadPendingHands();
+        QCOMPARE(desk.AddPendingHand("41", {}), QString()); // pending, not open: may be taken
+        ChangeHandLogic logic(app->ctx());
+        const ChangeHandLogic::Check c = logic.changeTag("12", "41");
+        QCOMPARE(c.message, QString());
+        QCOMPARE(count("SELECT COUNT(*) FROM CY_OpenDisk WHERE KTSN = :k AND RoomDetailSN = '41'",
+                       {{"k", ktsn}}),
+                 1);
+        QCOMPARE(one("SELECT DiningRoomSN FROM CY_OpenDisk WHERE KTSN = :k AND RoomDetailSN = '41'",
+                     {{"k", ktsn}}),
+                 QString("T2"));
+        QCOMPARE(one("SELECT KeyAuditMemo FROM CY_OpenDisk WHERE KTSN = :k AND RoomDetailSN = '41'",
+                     {{"k", ktsn}}),
+                 QString("原锁牌:12 王前台"));
+        QCOMPARE(count("SELECT COUNT(*) FROM CY_BuyDish WHERE KTSN = :k AND RoomDetailSN = '41'",
+                       {{"k", ktsn}}),
+                 1);
+        QCOMPARE(
+            count(
+                "SELECT COUNT(*) FROM CY_BuyDish WHERE KTSN = :k AND RoomDetailSN IN ('13', '14')",
+                {{"k", ktsn}}),
+            2);
+        QCOMPARE(count("SELECT COUNT(*) FROM CY_BuyDish WHERE RoomDetailSN = '12'"), 0);
+        QCOMPARE(one("SELECT OpMemo FROM Sys_OperateLog WHERE OpTypeID = 'HP'"),
+                 QString("锁牌:12 单号:%1 被换锁牌 12->41").arg(ktsn));
+    }
+
+    void changeTagRefusals_data()
+    {
+        QTest::addColumn<QString>("oldTag");
+        QTest::addColumn<QString>("newTag");
+        QTest::addColumn<bool>("lock");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("new tag open") << "12"
+                                      << "13" << false << "现锁牌处于开牌状态!";
+        QTest::newRow("new tag stopped") << "12"
+                                         << "99" << false << "现锁牌不存在或被停用!";
+        QTest::newRow("new tag unknown") << "12"
+                                         << "77" << false << "现锁牌不存在或被停用!";
+        QTest::newRow("old tag not open") << "15"
+                                          << "40" << false << "原锁牌未处于开牌状态!";
+        QTest::newRow("bill locked") << "12"
+                                     << "40" << true << "原锁牌正在下单或结帐,请稍候!";
+    }
+    void changeTagRefusals()
+    {
+        QFETCH(QString, oldTag);
+        QFETCH(QString, newTag);
+        QFETCH(bool, lock);
+        QFETCH(QString, message);
+        const QString ktsn = openParty({"12", "13"});
+        if (lock)
+            db().exec("UPDATE CY_OpenDisk SET isLock = 'y' WHERE RoomDetailSN = '12'");
+        ChangeHandLogic logic(app->ctx());
+        const ChangeHandLogic::Check c = logic.changeTag(oldTag, newTag);
+        QCOMPARE(c.message, message);
+        QCOMPARE(c.warning, lock);
+        QCOMPARE(count("SELECT COUNT(*) FROM Sys_OperateLog WHERE OpTypeID = 'HP'"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM CY_OpenDisk WHERE RoomDetailSN = '12' AND KTSN = :k",
+                       {{"k", ktsn}}),
+                 1);
+    }
+
+    // A lock set between the check and the change refuses the change and writes nothing.
+    void changeTagLockedMeanwhile()
+    {
+        openParty({"12"});
+        ChangeHandLogic logic(app->ctx());
+        QCOMPARE(logic.checkChange("12", "40").message, QString());
+        db().exec("UPDATE CY_OpenDisk SET isLock = 'y' WHERE RoomDetailSN = '12'");
+        QCOMPARE(logic.changeTag("12", "40").message, QString("原锁牌正在下单或结帐,请稍候!"));
+        QCOMPARE(count("SELECT COUNT(*) FROM Sys_OperateLog"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM CY_OpenDisk WHERE RoomDetailSN = '40'"), 0);
+    }
+
+    // The modify dialog lists the whole party from any of its tags; a pending tag is not open.
+    void modifyParty()
+    {
+        const QString ktsn = openParty({"12", "13", "14"});
+        Dataset pending;
+        CheckInLogic desk(app->ctx(), pending);
+        desk.LoadPendingHands();
+        desk.AddPendingHand("15", {});
+        Dataset list;
+        ModOpenHandLogic logic(app->ctx(), list);
+        QVERIFY(!logic.loadParty("15"));
+        QVERIFY(logic.loadParty("13"));
+        QCOMPARE(list.rowCount(), 3);
+        QCOMPARE(list.text("RoomDetailSN"), QString("13"));
+        logic.setField("Deliver", "小李");
+        logic.setGuest("张先生", "M01", "NorClient");
+        QCOMPARE(one("SELECT Deliver || '/' || Linkman || '/' || CardGroupID FROM CY_OpenDisk "
+                     "WHERE RoomDetailSN = '13'"
+                     " AND KTSN = :k",
+                     {{"k", ktsn}}),
+                 QString("小李/张先生/NorClient"));
+    }
+};
+
+KORVANE_TEST_CLASS(TstCheckIn)
+#include "tst_checkin.moc"

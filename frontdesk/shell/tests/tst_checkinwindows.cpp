@@ -1,0 +1,265 @@
+#include "CheckInTestHelp.h"
+#include "Screenshots.h"
+#include "TestMain.h"
+#include "frontdesk/shell/BarRequest.h"
+#include "frontdesk/shell/BarStock.h"
+#include "frontdesk/shell/BarStocktake.h"
+#include "frontdesk/shell/BillQuery.h"
+#include "frontdesk/shell/ChangeHand.h"
+#include "frontdesk/shell/CheckIn.h"
+#include "frontdesk/shell/RoomChoice.h"
+#include "tools/korvane-db/VenueInit.h"
+#include "ui/DbGrid.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace korvane;
+
+// What only the windows do: keys, messages, what they show, and their screenshots over
+// the demo venue.
+class TstCheckInWindows : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TestApp> app;
+    std::unique_ptr<FrontDesk> desk;
+
+    Db& db() { return app->branch(); }
+    int count(const QString& sql) { return db().scalar(sql).toInt(); }
+    static void type(QLineEdit* e, const QString& text)
+    {
+        e->setText(text);
+        QTest::keyClick(e, Qt::Key_Return);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        app = std::make_unique<test::TestApp>();
+        app->start();
+        dbtool::loadDemoVenue(db(), app->ctx().headOffice(), {});
+        app->ctx().cyDm().qrySys_Config.refresh();
+        app->loginAs(app->addOperator("0101", "王前台", "pw", {3, 28, 520, 706, 112, 116, 162}));
+        test::setMachineBar(*app);
+        desk = std::make_unique<FrontDesk>(app->ctx());
+    }
+    void cleanup()
+    {
+        desk.reset();
+        app.reset();
+    }
+
+    // Enter adds a tag, "+" in the field confirms and never stays there, F9 and F8 tick
+    // and untick, "-" asks before removing.
+    void checkInPageKeys()
+    {
+        TFrmOv_OpenHand w(*desk);
+        w.show();
+        const int before = count("SELECT COUNT(*) FROM CY_OpenDisk");
+        type(w.EdtOpenHandCode, "010");
+        type(w.EdtOpenHandCode, "C900011"); // tag 011 by its card code
+        type(w.EdtOpenHandCode, "010");
+        QCOMPARE(app->prompt.last(), QString("该锁牌已开,请重新输入锁牌号!"));
+        type(w.EdtOpenHandCode, "");
+        QCOMPARE(app->prompt.last(), QString("请输入锁牌号!"));
+        QCOMPARE(count("SELECT COUNT(*) FROM CY_OpenDisk"), before + 2);
+        QCOMPARE(w.EdtOpenHandCode->text(), QString());
+
+        QTest::keyClick(&w, Qt::Key_F8);
+        QCOMPARE(
+            count("SELECT COUNT(*) FROM CY_OpenDisk WHERE Status = '10' AND isShengxiao = 'y'"), 0);
+        QTest::keyClick(&w, Qt::Key_F9);
+        QCOMPARE(
+            count("SELECT COUNT(*) FROM CY_OpenDisk WHERE Status = '10' AND isShengxiao = 'n'"), 0);
+
+        app->prompt.clear();
+        QTest::keyClick(w.EdtOpenHandCode, Qt::Key_Plus);
+        QCOMPARE(w.EdtOpenHandCode->text(), QString());
+        QCOMPARE(count("SELECT COUNT(*) FROM CY_OpenDisk WHERE RoomDetailSN IN ('010', '011') AND "
+                       "Status = '3'"),
+                 2);
+        QCOMPARE(count("SELECT COUNT(DISTINCT KTSN) FROM CY_OpenDisk WHERE RoomDetailSN IN ('010', "
+                       "'011')"),
+                 1);
+        // Each got its bound admission line.
+        QCOMPARE(count("SELECT COUNT(*) FROM CY_BuyDish WHERE RoomDetailSN IN ('010', '011') AND "
+                       "DishSN = 'MP001'"),
+                 2);
+        QCOMPARE(app->prompt.texts(), QStringList());
+
+        // The demo's pending tag 005 was ticked too; a new pending tag is removed after the
+        // question.
+        QCOMPARE(
+            count("SELECT COUNT(*) FROM CY_OpenDisk WHERE RoomDetailSN = '005' AND Status = '3'"),
+            1);
+        type(w.EdtOpenHandCode, "012");
+        app->prompt.answer(true);
+        QTest::keyClick(w.EdtOpenHandCode, Qt::Key_Minus);
+        QCOMPARE(app->prompt.last(), QString("确认取消吗?"));
+        QCOMPARE(count("SELECT COUNT(*) FROM CY_OpenDisk WHERE RoomDetailSN = '012'"), 0);
+
+        QTest::keyClick(&w, Qt::Key_F6);
+        QCOMPARE(app->prompt.last(), QString("表格数据为空,请先开牌!"));
+    }
+
+    // A deposit per guest opens the deposit dialog with the amount of the confirmed rows.
+    void depositAfterConfirm()
+    {
+        db().exec("UPDATE CY_Config SET OverXiaoFeiMoneyXz = 50 WHERE MokuanID = 'SN'");
+        app->ctx().cyDm().qrySys_Config.refresh();
+        Money asked;
+        QString ktsn;
+        checkInDialogs().deposit = [&](FrontDesk&, QWidget*, Money amount, const QString&,
+                                       const QString& k) {
+            asked = amount;
+            ktsn = k;
+        };
+        TFrmOv_OpenHand w(*desk);
+        w.show();
+        type(w.EdtOpenHandCode, "020");
+        type(w.EdtOpenHandCode, "021");
+        QVERIFY(w.qryOpenHand.locate("RoomDetailSN", "005"));
+        w.qryOpenHand.edit();
+        w.qryOpenHand.setValue("isShengxiao", "n");
+        w.qryOpenHand.post();
+        QTest::mouseClick(w.BtnOk, Qt::LeftButton);
+        checkInDialogs().deposit = {};
+        QCOMPARE(asked.toString(0), QString("100"));
+        QVERIFY(ktsn.startsWith("KP"));
+    }
+
+    // The change-tag dialog asks, changes and answers "y"; a refusal keeps it open.
+    void changeTagDialog()
+    {
+        TFrmSN_ChangeHand w(app->ctx());
+        w.show();
+        w.EdtOldHand->setText(" 001 ");
+        w.EdtHand->setText("002");
+        QTest::keyClick(&w, Qt::Key_F12);
+        QCOMPARE(app->prompt.last(), QString("现锁牌处于开牌状态!"));
+        QCOMPARE(w.Result, QString());
+        w.EdtHand->setText("050");
+        app->prompt.answer(true);
+        QTest::keyClick(&w, Qt::Key_F12);
+        QCOMPARE(app->prompt.last(), QString("确认要换锁牌吗?"));
+        QCOMPARE(w.Result, QString("y"));
+        QCOMPARE(count("SELECT COUNT(*) FROM CY_BuyDish WHERE RoomDetailSN = '050'"), 1);
+    }
+
+    void modifyDialog()
+    {
+        TFrmOv_ModOpenHand w(*desk);
+        w.show();
+        type(w.EdtHandCode, "005");
+        QCOMPARE(app->prompt.last(), QString("该锁牌没开牌!"));
+        type(w.EdtHandCode, "002");
+        QCOMPARE(w.qryOpenHand.rowCount(), 3);
+        QCOMPARE(w.LabHand->text(), QString("002"));
+        QVERIFY(test::saveScreenshot(&w, "checkin-modify-party"));
+    }
+
+    // "PgDn 稍后选" gives 'y' and takes nothing; "Esc 放 弃" gives 'n'.
+    void roomChooserKeys()
+    {
+        Dataset line(&db());
+        line.open("SELECT 'n' AS isNeedWaiter, '' AS RoomID, '' AS NowShift, 'n' AS isTime");
+        TFrmSN_ChoiceRoomHlp w(app->ctx(), line);
+        w.show();
+        QVERIFY(w.qryRoom.rowCount() > 0);
+        QVERIFY(test::saveScreenshot(&w, "room-chooser"));
+        QTest::keyClick(&w, Qt::Key_PageDown);
+        QCOMPARE(w.Result, QString("y"));
+        QCOMPARE(count("SELECT SUM(UseBedNumber) FROM SN_RoomDetail"), 0);
+        TFrmSN_ChoiceRoomHlp w2(app->ctx(), line);
+        w2.show();
+        QTest::keyClick(&w2, Qt::Key_Escape);
+        QCOMPARE(w2.Result, QString("n"));
+        TFrmSN_ChoiceRoomHlp w3(app->ctx(), line);
+        w3.show();
+        type(w3.EdtRoomID, "999");
+        QCOMPARE(app->prompt.last(), QString("此房间不存在!"));
+        type(w3.EdtRoomID, "105");
+        QCOMPARE(w3.Result, QString("y"));
+        QCOMPARE(line.text("RoomID"), QString("105"));
+    }
+
+    // The query in mode BHSQ shows only its page; "查找" then "取消" still hands the search back.
+    void billQueryDialog()
+    {
+        TFrmCK_QryFrm w(app->ctx());
+        w.Mode = "BHSQ";
+        w.show();
+        QCOMPARE(w.pgc->count(), 1);
+        QCOMPARE(w.pgc->tabText(0), QString("吧台补货"));
+        QVERIFY(w.result().isEmpty());
+        QTest::mouseClick(w.findChild<QPushButton*>("BtnFind"), Qt::LeftButton);
+        QTest::mouseClick(w.BtnExit, Qt::LeftButton);
+        QVERIFY(!w.result().isEmpty());
+        QVERIFY(w.result().sql.contains("BillType = :mode"));
+        TFrmCK_QryFrm none(app->ctx());
+        none.Mode = "XX";
+        none.show();
+        QCOMPARE(none.pgc->count(), 0);
+    }
+
+    void screenshots()
+    {
+        {
+            TFrmOv_OpenHand w(*desk);
+            w.show();
+            type(w.EdtOpenHandCode, "030");
+            w.EdtLinkman->setText("赵先生");
+            QVERIFY(test::saveScreenshot(&w, "checkin-page"));
+        }
+        {
+            TFrmSN_ChangeHand w(app->ctx());
+            w.show();
+            w.EdtOldHand->setText("001");
+            QVERIFY(test::saveScreenshot(&w, "checkin-change-tag"));
+        }
+        test::setStock(db(), "YL003", "BAR1", "24");
+        test::setStock(db(), "YL002", "BAR1", "-2");
+        {
+            TFrmCK_WaterGoodsRq list(app->ctx());
+            list.show();
+            list.logic().newRequest();
+            list.logic().addGoods("YL001");
+            list.logic().addGoods("YL003");
+            list.logic().save();
+            list.logic().openList();
+            QVERIFY(test::saveScreenshot(&list, "bar-request-list"));
+            TFrmCK_WaterGoodsRqDetail bill(app->ctx(), list.logic(), list.qryList, list.qryLines);
+            bill.show();
+            QVERIFY(test::saveScreenshot(&bill, "bar-request-bill"));
+        }
+        {
+            TFrmCK_WaterPdDetail w(app->ctx());
+            w.show();
+            QCOMPARE(w.logic().lines().size(), 2);
+            QVERIFY(test::saveScreenshot(&w, "bar-stocktake"));
+        }
+        QCOMPARE(count("SELECT COUNT(*) FROM CK_GoodsChange WHERE BillType = 'PD'"), 0);
+        {
+            TFrmCK_StockpileByWater w(app->ctx());
+            w.show();
+            QVERIFY(test::saveScreenshot(&w, "bar-stock"));
+        }
+        {
+            TFrmPub_KuCunItemSaleFx w(app->ctx());
+            w.show();
+            QVERIFY(test::saveScreenshot(&w, "bar-item-sales"));
+        }
+        {
+            TFrmCK_QryFrm w(app->ctx());
+            w.Mode = "BHSQ";
+            w.show();
+            QVERIFY(test::saveScreenshot(&w, "bill-query"));
+        }
+    }
+};
+
+KORVANE_TEST_CLASS(TstCheckInWindows)
+#include "tst_checkinwindows.moc"
