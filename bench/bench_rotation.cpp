@@ -4,19 +4,11 @@
 // prepared one-row UPDATE ... RETURNING committed on its own, in the same run on the same
 // database. SQLite file by default; PostgreSQL with KORVANE_BENCH_DRIVER=postgres (PGHOST,
 // PGPORT, PGUSER).
+#include "BenchSupport.h"
 #include "app/Clock.h"
-#include "db/Db.h"
-#include "db/SchemaRunner.h"
 #include "frontdesk/rotation/WaiterRotation.h"
-#include "services/Guid.h"
 
-#include <QCoreApplication>
-#include <QSqlError>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
-#include <unistd.h>
 
 using namespace korvane;
 
@@ -24,17 +16,6 @@ namespace {
 
 constexpr int Technicians = 200;
 constexpr int Groups = 5;
-
-ConnectionSettings postgresSettings(const QString& database)
-{
-    ConnectionSettings s;
-    s.driver = DbDriver::Postgres;
-    s.server = qEnvironmentVariable("PGHOST", QStringLiteral("127.0.0.1"));
-    s.port = qEnvironmentVariableIntValue("PGPORT");
-    s.user = qEnvironmentVariable("PGUSER", QStringLiteral("postgres"));
-    s.database = database;
-    return s;
-}
 
 QString code(int i)
 {
@@ -45,93 +26,22 @@ QString group(int g)
     return QStringLiteral("G%1").arg(g);
 }
 
-class BenchDatabase {
-public:
-    BenchDatabase()
-    {
-        const bool pg = ConnectionSettings::driverFromText(
-                            qEnvironmentVariable("KORVANE_BENCH_DRIVER")) == DbDriver::Postgres;
-        if (pg) {
-            m_pgName = QStringLiteral("kvbenchrot_%1").arg(QCoreApplication::applicationPid());
-            adminExec(QStringLiteral("CREATE DATABASE %1").arg(m_pgName));
-            settings = postgresSettings(m_pgName);
-        } else {
-            settings.driver = DbDriver::Sqlite;
-            settings.database = m_dir.filePath(QStringLiteral("bench.db"));
-            settings.createIfMissing = true;
-        }
-        Db db;
-        db.open(settings);
-        SchemaRunner::create(db, DatabaseKind::Branch, true);
-        floorKey = NewGuidKey();
-        Db::Transaction tx(db);
-        db.exec(QStringLiteral("INSERT INTO Sys_Maxlsh (lshID, LshCode, CurYear, CurMonth, "
-                               "CurDay, CurLsh) VALUES (:k, 'FLOOR', '2000', '01', '01', '0')"),
-                {{QStringLiteral("k"), floorKey}});
-        for (int g = 1; g <= Groups; ++g) {
-            db.exec(QStringLiteral("INSERT INTO SN_WaiterGroup (WaiterGroupID, WaiterGroupName) "
-                                   "VALUES (:g, :g)"),
-                    {{QStringLiteral("g"), group(g)}});
-            for (int i = 0; i < Technicians; ++i)
-                db.exec(QStringLiteral("INSERT INTO SN_WaiterGroupOrder (WaiterGroupID, "
-                                       "WaiterCode, WaiterName, SvrOrder) VALUES (:g, :c, :c, :o)"),
-                        {{QStringLiteral("g"), group(g)},
-                         {QStringLiteral("c"), code(i)},
-                         {QStringLiteral("o"), i + 1}});
-        }
-        tx.commit();
-        settings.createIfMissing = false;
-    }
-    ~BenchDatabase()
-    {
-        if (!m_pgName.isEmpty())
-            adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgName));
-    }
-    QString describe() const
-    {
-        return settings.driver == DbDriver::Postgres
-                   ? QStringLiteral("PostgreSQL ") + m_pgName
-                   : QStringLiteral("SQLite ") + settings.database;
-    }
-
-    ConnectionSettings settings;
-    QString floorKey;
-
-private:
-    static void adminExec(const QString& sql)
-    {
-        Db admin;
-        admin.open(postgresSettings(QStringLiteral("postgres")));
-        admin.exec(sql);
-    }
-    QTemporaryDir m_dir;
-    QString m_pgName;
-};
-
-BenchDatabase* g_db = nullptr;
-
-void BM_BareCommit(benchmark::State& state)
+// Every technician stands in every group, in the same order.
+void seedQueues(Db& db)
 {
-    try {
-        Db db;
-        db.open(g_db->settings);
-        QSqlQuery q(db.handle());
-        q.setForwardOnly(true);
-        if (!q.prepare(QStringLiteral(
-                "UPDATE Sys_Maxlsh SET CurLsh = :n WHERE lshID = :k RETURNING CurLsh")))
-            throw DbError(q.lastError().text());
-        qlonglong i = 0;
-        for (auto _ : state) {
-            q.bindValue(QStringLiteral(":n"), QString::number(++i));
-            q.bindValue(QStringLiteral(":k"), g_db->floorKey);
-            if (!q.exec() || !q.next())
-                throw DbError(q.lastError().text());
-            q.finish();
-        }
-        state.SetItemsProcessed(state.iterations());
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
+    Db::Transaction tx(db);
+    for (int g = 1; g <= Groups; ++g) {
+        db.exec(QStringLiteral("INSERT INTO SN_WaiterGroup (WaiterGroupID, WaiterGroupName) "
+                               "VALUES (:g, :g)"),
+                {{QStringLiteral("g"), group(g)}});
+        for (int i = 0; i < Technicians; ++i)
+            db.exec(QStringLiteral("INSERT INTO SN_WaiterGroupOrder (WaiterGroupID, "
+                                   "WaiterCode, WaiterName, SvrOrder) VALUES (:g, :c, :c, :o)"),
+                    {{QStringLiteral("g"), group(g)},
+                     {QStringLiteral("c"), code(i)},
+                     {QStringLiteral("o"), i + 1}});
     }
+    tx.commit();
 }
 
 // The head of the first queue is dispatched and his clock ends: he goes to the tail and the
@@ -140,7 +50,7 @@ void BM_StartAndEnd(benchmark::State& state)
 {
     try {
         Db db;
-        db.open(g_db->settings);
+        db.open(benchDatabase().settings);
         SystemClock clock;
         WaiterRotation engine(db, clock);
         const QString shift = QString::fromUtf8("轮钟");
@@ -167,55 +77,17 @@ BENCHMARK(BM_BareCommit)->UseRealTime();
 BENCHMARK(BM_StartAndEnd)->UseRealTime();
 BENCHMARK(BM_BareCommit)->UseRealTime();
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration) {
-                auto& best = perOp[run.run_name.function_name];
-                const double t = run.GetAdjustedRealTime();
-                best = best > 0 ? std::min(best, t) : t;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void printRatio() const
-    {
-        auto work = perOp.find("BM_StartAndEnd");
-        auto floor = perOp.find("BM_BareCommit");
-        if (work == perOp.end() || floor == perOp.end() || floor->second <= 0)
-            return;
-        std::printf("start and end one service (%d technicians, %d groups) / bare commit: %.2f "
-                    "(goal: at most 3)\n",
-                    Technicians, Groups, work->second / floor->second);
-    }
-
-private:
-    std::map<std::string, double> perOp;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    try {
-        BenchDatabase db;
-        g_db = &db;
-        std::printf("database: %s\n", qPrintable(db.describe()));
-        RatioReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        reporter.printRatio();
-        g_db = nullptr;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "bench_rotation: %s\n", e.what());
-        return 1;
-    }
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(
+        argc, argv, "bench_rotation", {QStringLiteral("kvbenchrot"), true, seedQueues},
+        [](const RatioReporter& r) {
+            const double ratio = r.ratio("BM_StartAndEnd");
+            if (ratio >= 0)
+                std::printf("start and end one service (%d technicians, %d groups) / bare "
+                            "commit: %.2f (goal: at most 3)\n",
+                            Technicians, Groups, ratio);
+        });
 }

@@ -65,8 +65,7 @@ TFrmZelFiliale::TFrmZelFiliale(AppContext& ctx, const WindowRegistry& registry, 
     rightLayout->addWidget(Panel1);
     MainPanel = new QWidget(right);
     MainPanel->setObjectName(QStringLiteral("MainPanel"));
-    m_dockLayout = new QVBoxLayout(MainPanel);
-    m_dockLayout->setContentsMargins(0, 0, 0, 0);
+    m_dock.attach(MainPanel);
     rightLayout->addWidget(MainPanel, 1);
     layout->addWidget(right, 1);
 
@@ -403,30 +402,13 @@ void TFrmZelFiliale::OpenDocked(const QString& windowClass)
         TFrmPub_UntLogoForm* w = factory(ctx(), MainPanel);
         if (!w)
             return;
-        // A child widget, not a window of its own; it frees itself when it closes, which
-        // leaves the panel empty.
-        w->setParent(MainPanel, Qt::Widget);
-        w->setWindowState(Qt::WindowNoState);
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        m_dockLayout->addWidget(w);
-        m_docked = w;
-        w->show();
+        m_dock.dock(w);
     });
 }
 
 void TFrmZelFiliale::CloseDocked()
 {
-    QPointer<TFrmPub_UntLogoForm> w = m_docked;
-    m_docked = nullptr;
-    if (!w)
-        return;
-    // A window that fails or refuses to close is freed all the same.
-    try {
-        w->close();
-    } catch (const std::exception& e) {
-        LogCaughtError(QStringLiteral("closing the docked window ") + w->objectName(), e);
-    }
-    delete w.data();
+    m_dock.close();
 }
 
 void TFrmZelFiliale::OpenModal(const QString& windowClass)

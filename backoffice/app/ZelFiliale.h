@@ -6,6 +6,7 @@
 
 #include "MainMenu.h"
 #include "db/Dataset.h"
+#include "ui/DockSlot.h"
 #include "ui/LogoForm.h"
 
 #include <QPointer>
@@ -48,7 +49,7 @@ public:
     std::function<void(AppContext&)> BalanceMemberCards;
 
     // The module window docked in MainPanel, if any.
-    TFrmPub_UntLogoForm* dockedWindow() const { return m_docked; }
+    TFrmPub_UntLogoForm* dockedWindow() const { return m_dock.window(); }
 
     void ApplyModuleVisibility();
     void OpenDocked(const QString& windowClass);
@@ -79,8 +80,7 @@ private:
     QHash<QString, QMenu*> m_menus;
     QHash<QString, QWidget*> m_groupItems; // group caption -> item column
     QList<QPair<const MainEntry*, QObject*>> m_entries;
-    QVBoxLayout* m_dockLayout = nullptr;
-    QPointer<TFrmPub_UntLogoForm> m_docked;
+    DockSlot m_dock;
     bool m_ready = false; // OpenDocked works only once shown and not while it runs
 };
 

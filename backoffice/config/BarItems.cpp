@@ -77,15 +77,6 @@ bool onTab(const char* modules, const QString& m)
     return list == u"*" || list.split(u' ').contains(m);
 }
 
-CodeItems barLookup(Dataset& ds, const QString& code, const QString& name)
-{
-    CodeItems items;
-    items.append({QString(), QString()});
-    for (int r = 0; r < ds.rowCount(); ++r)
-        items.append({ds.valueAt(r, name).toString(), ds.valueAt(r, code).toString()});
-    return items;
-}
-
 } // namespace
 
 // ---- the list ----
@@ -104,16 +95,9 @@ TFrmPub_WaterItem::TFrmPub_WaterItem(AppContext& ctx, QWidget* parent)
     btnSingleItem =
         addToolButton(QStringLiteral("btnSingleItem"), QStringLiteral("印选定项目条码"));
     btnPrintItem = addToolButton(QStringLiteral("btnPrintItem"), QStringLiteral("印项目明细"));
-    PrintMenu = new QMenu(this);
-    PrintMenu->setObjectName(QStringLiteral("PrintMenu"));
-    for (const char* code : {"CY", "HT", "YH", "QP", "SN", "MZ", "JSF", "DT", "XMB", "KF"}) {
-        QAction* a = PrintMenu->addAction(QString::fromLatin1(code));
-        a->setObjectName(QStringLiteral("mnuPrint") + QString::fromLatin1(code));
-        a->setData(QString::fromLatin1(code));
-        a->setVisible(false);
-        connect(a, &QAction::triggered, this,
-                [this, a] { guard([this, a] { PrintModulePrices(a->data().toString()); }); });
-    }
+    PrintMenu = items::modulePrintMenu(this, [this](const QString& module) {
+        guard([this, module] { PrintModulePrices(module); });
+    });
     tv = new QTreeWidget(TabSheet1);
     tv->setObjectName(QStringLiteral("tv"));
     tv->header()->hide();
@@ -171,12 +155,7 @@ TFrmPub_WaterItem::TFrmPub_WaterItem(AppContext& ctx, QWidget* parent)
 void TFrmPub_WaterItem::FormShow()
 {
     TFrmPub_UntRightMain::FormShow();
-    for (const auto& [code, name] : items::activeModules(ctx().branch()))
-        for (QAction* a : PrintMenu->actions())
-            if (a->data().toString() == code) {
-                a->setVisible(true);
-                a->setText(name);
-            }
+    items::showActiveModules(ctx().branch(), PrintMenu);
     ItemTypeTree();
     logic.LoadTypeGoods(logic.currentType);
     GoodsBox->setTitle(logic.currentTypeName + QStringLiteral("类别下的食品"));
@@ -453,12 +432,13 @@ void TFrmPub_WaterItemDetail::FormShow()
     for (auto it = moduleBoxes.cbegin(); it != moduleBoxes.cend(); ++it)
         it.value()->setVisible(m_active.contains(it.key()));
     m_logic.openLookups();
-    fillCodeCombo(cbGoodsType, barLookup(m_logic.qryGoodsType, QStringLiteral("GoodsTypeID"),
-                                         QStringLiteral("GoodsTypeName")));
-    fillCodeCombo(
-        cbUnit, barLookup(m_logic.qryUnit, QStringLiteral("UnitName"), QStringLiteral("UnitName")));
-    fillCodeCombo(cbInUnit, barLookup(m_logic.qryUnit, QStringLiteral("UnitName"),
-                                      QStringLiteral("UnitName")));
+    fillCodeCombo(cbGoodsType,
+                  venue::lookupItems(m_logic.qryGoodsType, QStringLiteral("GoodsTypeID"),
+                                     QStringLiteral("GoodsTypeName"), true));
+    fillCodeCombo(cbUnit, venue::lookupItems(m_logic.qryUnit, QStringLiteral("UnitName"),
+                                             QStringLiteral("UnitName"), true));
+    fillCodeCombo(cbInUnit, venue::lookupItems(m_logic.qryUnit, QStringLiteral("UnitName"),
+                                               QStringLiteral("UnitName"), true));
     m_goodsBinder->bindCombo(cbGoodsType, QStringLiteral("GoodsTypeID"));
     m_goodsBinder->bindCombo(cbUnit, QStringLiteral("UnitID"));
     m_goodsBinder->bindCombo(cbInUnit, QStringLiteral("InUnitID"));
@@ -467,13 +447,15 @@ void TFrmPub_WaterItemDetail::FormShow()
         auto* dl =
             findChild<QComboBox*>(QStringLiteral("cb") + m + QStringLiteral("DlProducePart"));
         if (cp) {
-            fillCodeCombo(cp, barLookup(m_logic.qryProducePart, QStringLiteral("producePartID"),
-                                        QStringLiteral("producePartName")));
+            fillCodeCombo(cp, venue::lookupItems(m_logic.qryProducePart,
+                                                 QStringLiteral("producePartID"),
+                                                 QStringLiteral("producePartName"), true));
             m_priceBinders[m]->bindCombo(cp, QStringLiteral("ProducePartID"));
         }
         if (dl) {
-            fillCodeCombo(dl, barLookup(m_logic.qryDlProducePart, QStringLiteral("DlProducePartID"),
-                                        QStringLiteral("DlProducePartName")));
+            fillCodeCombo(dl, venue::lookupItems(m_logic.qryDlProducePart,
+                                                 QStringLiteral("DlProducePartID"),
+                                                 QStringLiteral("DlProducePartName"), true));
             m_priceBinders[m]->bindCombo(dl, QStringLiteral("DlProducePartID"));
         }
     }

@@ -1,6 +1,7 @@
 #include "BarItemsLogic.h"
 
 #include "ItemCatalog.h"
+#include "RoomsLogic.h"
 #include "app/AppContext.h"
 #include "services/DataServices.h"
 #include "services/Guid.h"
@@ -61,26 +62,6 @@ const QHash<QString, QString> kRatePrefix = {{"YH", "夜总会"}, {"CY", "餐饮
                                              {"JSF", "健身"},  {"DT", "烧烤吧"}, {"MZ", "沐足"}};
 const QStringList kRateOrder = {"YH", "CY", "HT", "SN", "QP", "XMB", "JSF", "DT", "MZ"};
 const QStringList kLoadOrder = {"DT", "JSF", "CY", "YH", "HT", "SN", "QP", "KF", "XMB", "MZ"};
-
-void setBarFields(Dataset& ds, const QVariantMap& values)
-{
-    if (!ds.isEditing())
-        ds.edit();
-    // An empty text is stored as empty text, not as NULL.
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        ds.setValue(it.key(), it.value().typeId() == QMetaType::QString && it.value().isNull()
-                                  ? QVariant(QStringLiteral(""))
-                                  : it.value());
-}
-
-QVariantMap rowValues(const Dataset& ds)
-{
-    QVariantMap v;
-    if (ds.row() >= 0)
-        for (const QString& f : ds.fieldNames())
-            v.insert(f, ds.value(f));
-    return v;
-}
 
 } // namespace
 
@@ -151,7 +132,7 @@ void BarItemLogic::NewBarItem()
         {"isInMR", "n"}};
     for (const QString& m : bar::modules())
         v.insert(bar::flagColumn(m), QStringLiteral("n"));
-    setBarFields(m_goods, v);
+    venue::setFields(m_goods, v);
     LoadModulePrices();
 }
 
@@ -179,7 +160,7 @@ void BarItemLogic::LoadModulePrices()
         Dataset& ds = price(m);
         if (ds.isEmpty()) {
             ds.append();
-            setBarFields(ds, bar::priceDefaults(m, hotel));
+            venue::setFields(ds, bar::priceDefaults(m, hotel));
             ds.setValue(QStringLiteral("GoodsID"), code);
         }
     }
@@ -243,9 +224,9 @@ void BarItemLogic::makePinyin()
 {
     const QString name = m_goods.text(QStringLiteral("GoodsName"));
     const int flags = items::venueValue(m_ctx, QStringLiteral("PinyinmaMode")) == u"0" ? 1 : 2;
-    setBarFields(m_goods,
-                 {{QStringLiteral("pinyinma"),
-                   name.isEmpty() ? QString() : GetPinyinCode(name, flags, 255).toLower()}});
+    venue::setFields(m_goods,
+                     {{QStringLiteral("pinyinma"),
+                       name.isEmpty() ? QString() : GetPinyinCode(name, flags, 255).toLower()}});
 }
 
 void BarItemLogic::writeAll()
@@ -256,11 +237,11 @@ void BarItemLogic::writeAll()
         m_goods.edit();
     if (m_goods.text(QStringLiteral("pinyinma")).isEmpty())
         makePinyin();
-    setBarFields(m_goods, {{QStringLiteral("Price"), 0},
-                           {QStringLiteral("isBackup"), QStringLiteral("n")},
-                           {QStringLiteral("isTransfer"), QStringLiteral("n")},
-                           {QStringLiteral("GoodsTypeName"),
-                            goodsTypeName(m_goods.text(QStringLiteral("GoodsTypeID")))}});
+    venue::setFields(m_goods, {{QStringLiteral("Price"), 0},
+                               {QStringLiteral("isBackup"), QStringLiteral("n")},
+                               {QStringLiteral("isTransfer"), QStringLiteral("n")},
+                               {QStringLiteral("GoodsTypeName"),
+                                goodsTypeName(m_goods.text(QStringLiteral("GoodsTypeID")))}});
     m_goods.post();
 
     static const QStringList fullAgio = {"CY", "YH", "HT"};
@@ -318,24 +299,18 @@ QString BarItemLogic::save()
                 .toInt() > 0)
         return QStringLiteral("新项目编码已有库存记录,不能改为该编码!");
 
-    QList<QPair<Dataset*, QVariantMap>> pending;
-    QList<Dataset::State> states;
-    auto keep = [&](Dataset& ds) {
-        pending.append({&ds, rowValues(ds)});
-        states.append(ds.state());
-    };
-    keep(m_goods);
+    QList<items::PendingRow> pending{items::capture(m_goods)};
     for (const QString& m : bar::modules())
-        keep(price(m));
+        pending << items::capture(price(m));
     for (const QString& m : bar::bindingModules())
-        keep(bindings(m));
+        pending << items::capture(bindings(m));
     try {
         Db::Transaction tx(m_db);
         writeAll();
         tx.commit();
     } catch (const DbError& e) {
         LogCaughtError(QStringLiteral("saving bar item %1").arg(code), e);
-        putBack(pending, states, loadedCode);
+        putBack(pending, loadedCode);
         return QStringLiteral("保存失败!");
     }
     rememberLoaded();
@@ -343,14 +318,13 @@ QString BarItemLogic::save()
     return QStringLiteral("保存成功!");
 }
 
-void BarItemLogic::putBack(const QList<QPair<Dataset*, QVariantMap>>& pending,
-                           const QList<Dataset::State>& states, const QString& oldCode)
+void BarItemLogic::putBack(const QList<items::PendingRow>& pending, const QString& oldCode)
 {
     // Nothing was stored: every dataset is read again and its pending row put back.
-    for (int i = 0; i < pending.size(); ++i) {
-        Dataset* ds = pending[i].first;
-        const QVariantMap& values = pending[i].second;
-        const Dataset::State state = states[i];
+    for (const items::PendingRow& kept : pending) {
+        Dataset* ds = kept.dataset;
+        const QVariantMap& values = kept.values;
+        const Dataset::State state = kept.state;
         if (ds->isEditing() && ds->state() == state)
             continue; // the write never reached it
         if (ds == &m_goods) {
@@ -407,7 +381,7 @@ void BarItemLogic::addBinding(const QString& module, const QString& id, const QS
         return;
     Dataset& ds = bindings(module);
     ds.append();
-    setBarFields(
+    venue::setFields(
         ds, {{QStringLiteral("BindLsh"), NewGuidKey()},
              {QStringLiteral("ItemCode"), m_goods.text(QStringLiteral("GoodsID")).trimmed()},
              {QStringLiteral("ItemTypeFlag"), QStringLiteral("WAT")},
@@ -432,8 +406,8 @@ void BarItemLogic::setSubject(const QString& module, const QString& id, const QS
 {
     if (id.isEmpty() || name.isEmpty())
         return;
-    setBarFields(price(module),
-                 {{QStringLiteral("ReportTypeID"), id}, {QStringLiteral("ReportTypeName"), name}});
+    venue::setFields(price(module), {{QStringLiteral("ReportTypeID"), id},
+                                     {QStringLiteral("ReportTypeName"), name}});
 }
 
 QString BarItemLogic::move(int step)

@@ -13,6 +13,10 @@ namespace korvane {
 
 class AppContext;
 
+namespace items {
+struct PendingRow;
+}
+
 namespace bar {
 
 // The modules with a price row, in the order the editor saves them.
@@ -69,8 +73,7 @@ private:
     void openPrice(const QString& module, const QString& code);
     void openBindings(const QString& module, const QString& code);
     void writeAll();
-    void putBack(const QList<QPair<Dataset*, QVariantMap>>& pending,
-                 const QList<Dataset::State>& states, const QString& oldCode);
+    void putBack(const QList<items::PendingRow>& pending, const QString& oldCode);
 
     AppContext& m_ctx;
     Db& m_db;

@@ -377,29 +377,22 @@ QWidget* TFrmPub_NorItemDetail::buildModulePage(const QString& module)
         layout->addWidget(waiterFrame);
     }
 
-    if (items::priceByUnitModules().contains(module)) {
-        auto* box = new QCheckBox(QStringLiteral("是否不同单位价格不同"), page);
-        box->setObjectName(kUnitBoxNames.value(module));
-        binder->bindCheck(box, QStringLiteral("isPriceByUnit"));
-        layout->addWidget(box);
-        auto* frame = new QGroupBox(QStringLiteral("不同单位的价格"), page);
-        frame->setObjectName(prefix + QStringLiteral("UnitFrame"));
+    // A grid in its frame (<prefix><part>Frame, <prefix><part>Grid) with its add and remove
+    // buttons beside it.
+    const auto addGridFrame = [&, this](const QString& caption, const QString& part,
+                                        const QPair<QString, QString>& buttonNames,
+                                        const std::function<void()>& onAdd,
+                                        const std::function<void()>& onRemove) {
+        auto* frame = new QGroupBox(caption, page);
+        frame->setObjectName(prefix + part + QStringLiteral("Frame"));
         auto* grid = new DbGrid(frame);
-        grid->setObjectName(prefix + QStringLiteral("UnitGrid"));
+        grid->setObjectName(prefix + part + QStringLiteral("Grid"));
         grid->setErrorHandler([this](const QString& m) { this->ctx().prompt().error(m); });
-        grid->setDataset(
-            &m_logic.priceByUnit(module),
-            {{QStringLiteral("UnitID"), QStringLiteral("单位"), GridColumn::Text, false},
-             {QStringLiteral("Price"), QStringLiteral("单价"), GridColumn::Money, false},
-             {QStringLiteral("ChengBen"), QStringLiteral("成本"), GridColumn::Money, false}});
         grid->setMinimumHeight(150);
-        const auto names = kUnitButtons.value(module);
-        auto* add = editorButton(frame, names.first, QStringLiteral("加项"));
-        auto* del = editorButton(frame, names.second, QStringLiteral("减项"));
-        connect(add, &QPushButton::clicked, this,
-                [this, module] { guard([this, module] { AddPriceByUnit(module); }); });
-        connect(del, &QPushButton::clicked, this,
-                [this, module] { guard([this, module] { DelPriceByUnit(module); }); });
+        auto* add = editorButton(frame, buttonNames.first, QStringLiteral("加项"));
+        auto* del = editorButton(frame, buttonNames.second, QStringLiteral("减项"));
+        connect(add, &QPushButton::clicked, this, [this, onAdd] { guard(onAdd); });
+        connect(del, &QPushButton::clicked, this, [this, onRemove] { guard(onRemove); });
         auto* buttons = new QVBoxLayout;
         buttons->addWidget(add);
         buttons->addWidget(del);
@@ -408,6 +401,22 @@ QWidget* TFrmPub_NorItemDetail::buildModulePage(const QString& module)
         fl->addWidget(grid, 1);
         fl->addLayout(buttons);
         layout->addWidget(frame);
+        return std::pair{frame, grid};
+    };
+
+    if (items::priceByUnitModules().contains(module)) {
+        auto* box = new QCheckBox(QStringLiteral("是否不同单位价格不同"), page);
+        box->setObjectName(kUnitBoxNames.value(module));
+        binder->bindCheck(box, QStringLiteral("isPriceByUnit"));
+        layout->addWidget(box);
+        const auto [frame, grid] = addGridFrame(
+            QStringLiteral("不同单位的价格"), QStringLiteral("Unit"), kUnitButtons.value(module),
+            [this, module] { AddPriceByUnit(module); }, [this, module] { DelPriceByUnit(module); });
+        grid->setDataset(
+            &m_logic.priceByUnit(module),
+            {{QStringLiteral("UnitID"), QStringLiteral("单位"), GridColumn::Text, false},
+             {QStringLiteral("Price"), QStringLiteral("单价"), GridColumn::Money, false},
+             {QStringLiteral("ChengBen"), QStringLiteral("成本"), GridColumn::Money, false}});
         m_unitFrames.insert(module, frame);
     }
 
@@ -419,29 +428,12 @@ QWidget* TFrmPub_NorItemDetail::buildModulePage(const QString& module)
         sw->setObjectName(prefix + QStringLiteral("isBindItem"));
         binder->bindCheck(sw, QStringLiteral("isBindItem"));
         layout->addWidget(sw);
-        auto* frame = new QGroupBox(QStringLiteral("绑定项目"), page);
-        frame->setObjectName(prefix + QStringLiteral("BindFrame"));
-        Dataset& binds = m_logic.bindings(module);
-        auto* grid = new DbGrid(frame);
-        grid->setObjectName(prefix + QStringLiteral("BindGrid"));
-        grid->setErrorHandler([this](const QString& m) { this->ctx().prompt().error(m); });
-        grid->setDataset(&binds, items::bindingColumns(technician));
-        grid->setMinimumHeight(150);
-        const auto names = kBindButtons.value(module);
-        auto* add = editorButton(frame, names.first, QStringLiteral("加项"));
-        auto* del = editorButton(frame, names.second, QStringLiteral("减项"));
-        connect(add, &QPushButton::clicked, this,
-                [this, module] { guard([this, module] { AddBinding(module); }); });
-        connect(del, &QPushButton::clicked, this,
-                [this, module] { guard([this, module] { DelBinding(module); }); });
-        auto* buttons = new QVBoxLayout;
-        buttons->addWidget(add);
-        buttons->addWidget(del);
-        buttons->addStretch();
-        auto* fl = new QHBoxLayout(frame);
-        fl->addWidget(grid, 1);
-        fl->addLayout(buttons);
-        layout->addWidget(frame);
+        const auto grid =
+            addGridFrame(
+                QStringLiteral("绑定项目"), QStringLiteral("Bind"), kBindButtons.value(module),
+                [this, module] { AddBinding(module); }, [this, module] { DelBinding(module); })
+                .second;
+        grid->setDataset(&m_logic.bindings(module), items::bindingColumns(technician));
     }
     layout->addStretch();
 

@@ -1,8 +1,11 @@
 #include "ItemEditorParts.h"
 
+#include "ItemCatalog.h"
 #include "ItemChooser.h"
 #include "backoffice/finance/KuZhaiYaoChoice.h"
 #include "report/TFrmRpt_PubReport.h"
+
+#include <QMenu>
 
 namespace korvane::items {
 
@@ -46,6 +49,31 @@ void showReport(AppContext& ctx, QWidget* parent, const QString& code, const QSt
     report.ReportCode = code;
     report.ReportKey = key;
     ctx.dialogs().exec(report);
+}
+
+QMenu* modulePrintMenu(QWidget* owner, const std::function<void(const QString& module)>& print)
+{
+    auto* menu = new QMenu(owner);
+    menu->setObjectName(QStringLiteral("PrintMenu"));
+    for (const char* code : {"CY", "HT", "YH", "QP", "SN", "MZ", "JSF", "DT", "XMB", "KF"}) {
+        QAction* a = menu->addAction(QString::fromLatin1(code));
+        a->setObjectName(QStringLiteral("mnuPrint") + QString::fromLatin1(code));
+        a->setData(QString::fromLatin1(code));
+        a->setVisible(false);
+        QObject::connect(a, &QAction::triggered, owner,
+                         [print, a] { print(a->data().toString()); });
+    }
+    return menu;
+}
+
+void showActiveModules(Db& db, QMenu* menu)
+{
+    for (const auto& [code, name] : activeModules(db))
+        for (QAction* a : menu->actions())
+            if (a->data().toString() == code) {
+                a->setVisible(true);
+                a->setText(name);
+            }
 }
 
 } // namespace korvane::items

@@ -5,13 +5,16 @@
 #include "db/DatasetModel.h"
 
 #include <QString>
+#include <functional>
 #include <utility>
 
+class QMenu;
 class QWidget;
 
 namespace korvane {
 
 class AppContext;
+class Db;
 
 namespace items {
 
@@ -31,6 +34,12 @@ std::pair<QString, QString> chooseReportSubject(AppContext& ctx, QWidget* parent
 QList<GridColumn> bindingColumns(bool withCancel);
 // The shared report window on the code and key.
 void showReport(AppContext& ctx, QWidget* parent, const QString& code, const QString& key);
+
+// The item lists' print menu (PrintMenu): an action a module (mnuPrint<code>), hidden until
+// showActiveModules; `print` gets the module's code.
+QMenu* modulePrintMenu(QWidget* owner, const std::function<void(const QString& module)>& print);
+// Shows the menu's actions of the venue's active modules, under the modules' names.
+void showActiveModules(Db& db, QMenu* menu);
 
 } // namespace items
 } // namespace korvane

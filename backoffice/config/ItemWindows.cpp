@@ -4,6 +4,7 @@
 #include "ItemChooser.h"
 #include "ItemEditor.h"
 #include "ItemEditorParts.h"
+#include "RoomsWidgets.h"
 #include "services/DataServices.h"
 #include "ui/DbGrid.h"
 #include "ui/FieldBinder.h"
@@ -48,16 +49,6 @@ QPushButton* itemButton(QWidget* parent, const QString& name, const QString& cap
     return b;
 }
 
-DbGrid* itemGrid(QWidget* parent, const QString& name)
-{
-    auto* g = new DbGrid(parent);
-    g->setObjectName(name);
-    g->verticalHeader()->setDefaultSectionSize(34);
-    g->horizontalHeader()->setStretchLastSection(true);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    return g;
-}
-
 void fillClassTree(QTreeWidget* tv, QTreeWidgetItem* root, const QList<ItemClass>& classes,
                    const QString& suffix)
 {
@@ -84,20 +75,13 @@ TFrmPub_NorItem::TFrmPub_NorItem(AppContext& ctx, QWidget* parent)
     btnSingleItem =
         addToolButton(QStringLiteral("btnSingleItem"), QStringLiteral("印选定项目条码"));
     btnPrintItem = addToolButton(QStringLiteral("btnPrintItem"), QStringLiteral("印项目明细"));
-    PrintMenu = new QMenu(this);
-    PrintMenu->setObjectName(QStringLiteral("PrintMenu"));
-    for (const char* code : {"CY", "HT", "YH", "QP", "SN", "MZ", "JSF", "DT", "XMB", "KF"}) {
-        QAction* a = PrintMenu->addAction(QString::fromLatin1(code));
-        a->setObjectName(QStringLiteral("mnuPrint") + QString::fromLatin1(code));
-        a->setData(QString::fromLatin1(code));
-        a->setVisible(false);
-        connect(a, &QAction::triggered, this,
-                [this, a] { guard([this, a] { PrintModuleList(a->data().toString()); }); });
-    }
+    PrintMenu = items::modulePrintMenu(this, [this](const QString& module) {
+        guard([this, module] { PrintModuleList(module); });
+    });
     tv = new QTreeWidget(TabSheet1);
     tv->setObjectName(QStringLiteral("tv"));
     tv->header()->hide();
-    DBGridWater = itemGrid(TabSheet1, QStringLiteral("DBGridWater"));
+    DBGridWater = venue::grid(TabSheet1, QStringLiteral("DBGridWater"));
     DBGridWater->setDataset(
         &logic.qryItem,
         {{QStringLiteral("DishSN"), QStringLiteral("项目编码")},
@@ -107,7 +91,7 @@ TFrmPub_NorItem::TFrmPub_NorItem(AppContext& ctx, QWidget* parent)
          {QStringLiteral("isStop"), QStringLiteral("停用?"), GridColumn::Check},
          {QStringLiteral("isCanCleft"), QStringLiteral("计算配料?"), GridColumn::Check}});
     DBGridWater->setColumnWidth(1, 220);
-    DBGridMokuan = itemGrid(TabSheet1, QStringLiteral("DBGridMokuan"));
+    DBGridMokuan = venue::grid(TabSheet1, QStringLiteral("DBGridMokuan"));
     DBGridMokuan->setDataset(
         &logic.qryMokuanItem,
         {{QStringLiteral("BuziTypeName"), QStringLiteral("营业场所")},
@@ -149,12 +133,7 @@ TFrmPub_NorItem::TFrmPub_NorItem(AppContext& ctx, QWidget* parent)
 void TFrmPub_NorItem::FormShow()
 {
     TFrmPub_UntRightMain::FormShow();
-    for (const auto& [code, name] : items::activeModules(ctx().branch()))
-        for (QAction* a : PrintMenu->actions())
-            if (a->data().toString() == code) {
-                a->setVisible(true);
-                a->setText(name);
-            }
+    items::showActiveModules(ctx().branch(), PrintMenu);
     tv->blockSignals(true);
     tv->clear();
     const QList<ItemClass> classes = activeItemClasses(ctx().branch());
@@ -229,7 +208,7 @@ TFrmCY_DishNum::TFrmCY_DishNum(AppContext& ctx, QWidget* parent)
     tv = new QTreeWidget(this);
     tv->setObjectName(QStringLiteral("tv"));
     tv->header()->hide();
-    ItemGrid = itemGrid(this, QStringLiteral("ItemGrid"));
+    ItemGrid = venue::grid(this, QStringLiteral("ItemGrid"));
     ItemGrid->setDataset(&logic.qryItemDetail,
                          {{QStringLiteral("DishSN"), QStringLiteral("项目编码")},
                           {QStringLiteral("DishName"), QStringLiteral("项目名称")},
@@ -237,7 +216,7 @@ TFrmCY_DishNum::TFrmCY_DishNum(AppContext& ctx, QWidget* parent)
                           {QStringLiteral("UnitID"), QStringLiteral("单位")},
                           {QStringLiteral("Chengben"), QStringLiteral("成本(配料成本＋营业成本)"),
                            GridColumn::Money, true, 4}});
-    DatumGrid = itemGrid(this, QStringLiteral("DatumGrid"));
+    DatumGrid = venue::grid(this, QStringLiteral("DatumGrid"));
     DatumGrid->setDataset(
         &logic.qryDishDatum,
         {{QStringLiteral("GoodsID"), QStringLiteral("配料编码")},
@@ -423,7 +402,7 @@ TFrmPub_PushItem::TFrmPub_PushItem(AppContext& ctx, QWidget* parent)
     setWindowTitle(QStringLiteral("特价项目"));
     resize(1200, 600);
     pgc->setTabText(0, QStringLiteral("特价出品"));
-    DataGrid = itemGrid(TabSheet1, QStringLiteral("DataGrid"));
+    DataGrid = venue::grid(TabSheet1, QStringLiteral("DataGrid"));
     DataGrid->setErrorHandler([this](const QString& m) { this->ctx().prompt().error(m); });
     QList<GridColumn> cols{
         {QStringLiteral("MokuanID"), QStringLiteral("营业场所")},
@@ -507,7 +486,7 @@ TFrmQp_ItemDetail::TFrmQp_ItemDetail(AppContext& ctx, QWidget* parent)
     setObjectName(QStringLiteral("TFrmQp_ItemDetail"));
     setWindowTitle(QStringLiteral("计时计价项目设置"));
     pgc->setTabText(0, QStringLiteral("计时计价项目设置"));
-    DBGridEh3 = itemGrid(TabSheet1, QStringLiteral("DBGridEh3"));
+    DBGridEh3 = venue::grid(TabSheet1, QStringLiteral("DBGridEh3"));
     DBGridEh3->setDataset(&logic.qryItem,
                           {{QStringLiteral("DishSN"), QStringLiteral("项目编码")},
                            {QStringLiteral("DishName"), QStringLiteral("项目名称")}});
@@ -587,7 +566,7 @@ TFrmQp_ItemDetail::TFrmQp_ItemDetail(AppContext& ctx, QWidget* parent)
                                       Dataset* ds, QList<GridColumn> cols, int firstButton,
                                       const QString& note) {
         auto* g = new QGroupBox(title, priceFrame);
-        grid = itemGrid(g, gridName);
+        grid = venue::grid(g, gridName);
         grid->setErrorHandler([this](const QString& m) { this->ctx().prompt().error(m); });
         grid->setDataset(ds, cols);
         grid->setMinimumHeight(120);

@@ -17,18 +17,6 @@
 
 namespace korvane {
 
-namespace {
-
-CodeItems lookupItems(Dataset& ds, const QString& codeField, const QString& nameField)
-{
-    CodeItems items;
-    for (int r = 0; r < ds.rowCount(); ++r)
-        items.append({ds.valueAt(r, nameField).toString(), ds.valueAt(r, codeField).toString()});
-    return items;
-}
-
-} // namespace
-
 // ---- the list frame ----
 
 TFrmVenue_TypeList::TFrmVenue_TypeList(AppContext& ctx, QWidget* parent, const QString& page,
@@ -296,10 +284,10 @@ void TFrmSN_RoomSetDetail::openLookups()
     qryMokuan.open(QStringLiteral("SELECT * FROM Sys_BuziType WHERE isMokuan = 'm' AND isStop = 'n'"
                                   " AND (BusinessType = 'SN' OR BusinessType = 'MZ')"
                                   " ORDER BY ShowOrder, BusinessType"));
-    fillCodeCombo(cbFloor, lookupItems(qryFloor, QStringLiteral("DiningRoomSN"),
-                                       QStringLiteral("DiningRoomName")));
-    fillCodeCombo(cbMokuan, lookupItems(qryMokuan, QStringLiteral("BusinessType"),
-                                        QStringLiteral("BuziTypeName")));
+    fillCodeCombo(cbFloor, venue::lookupItems(qryFloor, QStringLiteral("DiningRoomSN"),
+                                              QStringLiteral("DiningRoomName")));
+    fillCodeCombo(cbMokuan, venue::lookupItems(qryMokuan, QStringLiteral("BusinessType"),
+                                               QStringLiteral("BuziTypeName")));
     binder->bindCombo(cbFloor, QStringLiteral("DiningRoomSN"));
     binder->bindCombo(cbMokuan, QStringLiteral("MokuanID"));
 }

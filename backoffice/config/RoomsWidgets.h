@@ -2,6 +2,8 @@
 // items and set meals).
 #pragma once
 
+#include "db/CodeItems.h"
+#include "db/Dataset.h"
 #include "ui/DbGrid.h"
 
 #include <QCheckBox>
@@ -52,6 +54,19 @@ inline DbGrid* grid(QWidget* parent, const QString& name)
     g->horizontalHeader()->setStretchLastSection(true);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     return g;
+}
+
+// A combo's list from a lookup's rows: each row's name shown for its code, after an empty
+// entry when `blankFirst`.
+inline CodeItems lookupItems(Dataset& ds, const QString& codeField, const QString& nameField,
+                             bool blankFirst = false)
+{
+    CodeItems items;
+    if (blankFirst)
+        items.append({QString(), QString()});
+    for (int r = 0; r < ds.rowCount(); ++r)
+        items.append({ds.valueAt(r, nameField).toString(), ds.valueAt(r, codeField).toString()});
+    return items;
 }
 
 } // namespace korvane::venue

@@ -17,19 +17,6 @@
 
 namespace korvane {
 
-namespace {
-
-CodeItems mealLookup(Dataset& ds, const QString& code, const QString& name)
-{
-    CodeItems items;
-    items.append({QString(), QString()});
-    for (int r = 0; r < ds.rowCount(); ++r)
-        items.append({ds.valueAt(r, name).toString(), ds.valueAt(r, code).toString()});
-    return items;
-}
-
-} // namespace
-
 // ---- list ----
 
 TFrmPub_TaoCaiItem::TFrmPub_TaoCaiItem(AppContext& ctx, QWidget* parent)
@@ -214,10 +201,10 @@ void TFrmPub_TaoCaiItemDetail::FormShow()
 {
     TFrmPub_UntDoubleTable::FormShow();
     m_logic.openLookups();
-    fillCodeCombo(cbMokuan, mealLookup(m_logic.qryMokuan, QStringLiteral("BusinessType"),
-                                       QStringLiteral("BuziTypeName")));
-    fillCodeCombo(cbUnit, mealLookup(m_logic.qryUnit, QStringLiteral("UnitName"),
-                                     QStringLiteral("UnitName")));
+    fillCodeCombo(cbMokuan, venue::lookupItems(m_logic.qryMokuan, QStringLiteral("BusinessType"),
+                                               QStringLiteral("BuziTypeName"), true));
+    fillCodeCombo(cbUnit, venue::lookupItems(m_logic.qryUnit, QStringLiteral("UnitName"),
+                                             QStringLiteral("UnitName"), true));
     binder->bindCombo(cbMokuan, QStringLiteral("MokuanID"));
     binder->bindCombo(cbUnit, QStringLiteral("UnitID"));
     if (Mode == u"add")

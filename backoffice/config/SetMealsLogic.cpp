@@ -1,42 +1,13 @@
 #include "SetMealsLogic.h"
 
 #include "ItemCatalog.h"
+#include "RoomsLogic.h"
 #include "app/AppContext.h"
 #include "services/DataServices.h"
 #include "services/Guid.h"
 #include "services/Pinyin.h"
 
 namespace korvane {
-
-namespace {
-
-void setMealFields(Dataset& ds, const QVariantMap& values)
-{
-    if (!ds.isEditing())
-        ds.edit();
-    // An empty text is stored as empty text, not as NULL.
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        ds.setValue(it.key(), it.value().typeId() == QMetaType::QString && it.value().isNull()
-                                  ? QVariant(QStringLiteral(""))
-                                  : it.value());
-}
-
-struct Snapshot {
-    Dataset* ds;
-    Dataset::State state;
-    QVariantMap values;
-};
-
-Snapshot snap(Dataset& ds)
-{
-    Snapshot s{&ds, ds.state(), {}};
-    if (ds.row() >= 0)
-        for (const QString& f : ds.fieldNames())
-            s.values.insert(f, ds.value(f));
-    return s;
-}
-
-} // namespace
 
 SetMealListLogic::SetMealListLogic(Db& db)
 {
@@ -92,43 +63,43 @@ void SetMealLogic::NewSetMeal()
     if (!m_meal.isOpen())
         m_meal.open(QStringLiteral("SELECT * FROM CY_TaoCai WHERE 1 = 0"));
     m_meal.append();
-    setMealFields(m_meal, {{"TaoCaiID", ""},
-                           {"TaoCaiName", ""},
-                           {"MokuanID", m_food ? "CY" : "SN"},
-                           {"HotelID", items::venueValue(m_ctx, QStringLiteral("HotelID"))},
-                           {"Price", 0},
-                           {"Pinyinma", ""},
-                           {"IsAgio", "y"},
-                           {"AgioRate", 1},
-                           {"LowerAgioRate", 0},
-                           {"isGive", "n"},
-                           {"isSaleTc", "n"},
-                           {"SaleTcMoney", 0},
-                           {"isChoiceSaler", "n"},
-                           {"isServerMoney", "y"},
-                           {"isGifts", "y"},
-                           {"isStop", "n"},
-                           {"isJoinLowerXF", "y"},
-                           {"isJiFen", "y"},
-                           {"isAttachFee", "n"},
-                           {"isShowOnCMP", "y"},
-                           {"IsMarketPrice", "n"},
-                           {"ReportTypeID", ""},
-                           {"ReportTypeName", ""},
-                           {"Chengben", 0},
-                           {"isWithOut", "2"},
-                           {"WithOutNumber", 0},
-                           {"isShowImg", "n"},
-                           {"isZdControl", "n"},
-                           {"isChoicePlace", "n"},
-                           {"isPhone", "n"},
-                           {"isPriceByUnit", "n"},
-                           {"Memo", ""},
-                           {"HotKey", ""},
-                           {"QxkAgioCode", ""},
-                           {"QxkAgioName", ""},
-                           {"isTransfer", "n"},
-                           {"isBackup", "n"}});
+    venue::setFields(m_meal, {{"TaoCaiID", ""},
+                              {"TaoCaiName", ""},
+                              {"MokuanID", m_food ? "CY" : "SN"},
+                              {"HotelID", items::venueValue(m_ctx, QStringLiteral("HotelID"))},
+                              {"Price", 0},
+                              {"Pinyinma", ""},
+                              {"IsAgio", "y"},
+                              {"AgioRate", 1},
+                              {"LowerAgioRate", 0},
+                              {"isGive", "n"},
+                              {"isSaleTc", "n"},
+                              {"SaleTcMoney", 0},
+                              {"isChoiceSaler", "n"},
+                              {"isServerMoney", "y"},
+                              {"isGifts", "y"},
+                              {"isStop", "n"},
+                              {"isJoinLowerXF", "y"},
+                              {"isJiFen", "y"},
+                              {"isAttachFee", "n"},
+                              {"isShowOnCMP", "y"},
+                              {"IsMarketPrice", "n"},
+                              {"ReportTypeID", ""},
+                              {"ReportTypeName", ""},
+                              {"Chengben", 0},
+                              {"isWithOut", "2"},
+                              {"WithOutNumber", 0},
+                              {"isShowImg", "n"},
+                              {"isZdControl", "n"},
+                              {"isChoicePlace", "n"},
+                              {"isPhone", "n"},
+                              {"isPriceByUnit", "n"},
+                              {"Memo", ""},
+                              {"HotKey", ""},
+                              {"QxkAgioCode", ""},
+                              {"QxkAgioName", ""},
+                              {"isTransfer", "n"},
+                              {"isBackup", "n"}});
     LoadSetMealLines();
 }
 
@@ -198,16 +169,16 @@ void SetMealLogic::makePinyin()
     if (name.isEmpty())
         return;
     const int flags = items::venueValue(m_ctx, QStringLiteral("PinyinmaMode")) == u"0" ? 1 : 2;
-    setMealFields(m_meal,
-                  {{QStringLiteral("Pinyinma"), GetPinyinCode(name, flags, 255).toLower()}});
+    venue::setFields(m_meal,
+                     {{QStringLiteral("Pinyinma"), GetPinyinCode(name, flags, 255).toLower()}});
 }
 
 void SetMealLogic::setSubject(const QString& id, const QString& name)
 {
     if (id.isEmpty() || name.isEmpty())
         return;
-    setMealFields(m_meal,
-                  {{QStringLiteral("ReportTypeID"), id}, {QStringLiteral("ReportTypeName"), name}});
+    venue::setFields(
+        m_meal, {{QStringLiteral("ReportTypeID"), id}, {QStringLiteral("ReportTypeName"), name}});
 }
 
 void SetMealLogic::writeAll()
@@ -220,8 +191,8 @@ void SetMealLogic::writeAll()
     }
     if (qryTaoCaiDetail.isEditing())
         qryTaoCaiDetail.post();
-    setMealFields(m_meal, {{QStringLiteral("isBackup"), QStringLiteral("n")},
-                           {QStringLiteral("isTransfer"), QStringLiteral("n")}});
+    venue::setFields(m_meal, {{QStringLiteral("isBackup"), QStringLiteral("n")},
+                              {QStringLiteral("isTransfer"), QStringLiteral("n")}});
     m_meal.post();
     if (loadedCode.isEmpty() || loadedName.isEmpty())
         return;
@@ -246,7 +217,8 @@ QString SetMealLogic::save()
     m_lastSaveOk = false;
     if (const QString refusal = checkSave(); !refusal.isEmpty())
         return refusal;
-    const QList<Snapshot> pending{snap(m_meal), snap(qryTaoCaiHead), snap(qryTaoCaiDetail)};
+    const QList<items::PendingRow> pending{items::capture(m_meal), items::capture(qryTaoCaiHead),
+                                           items::capture(qryTaoCaiDetail)};
     const QString oldCode = loadedCode;
     try {
         Db::Transaction tx(m_db);
@@ -255,12 +227,12 @@ QString SetMealLogic::save()
     } catch (const DbError& e) {
         LogCaughtError(QStringLiteral("saving set meal %1").arg(m_meal.text("TaoCaiID")), e);
         // Nothing was stored: read the rows again and put the pending ones back.
-        for (const Snapshot& s : pending) {
-            if (s.ds->isEditing() && s.ds->state() == s.state)
+        for (const items::PendingRow& s : pending) {
+            if (s.dataset->isEditing() && s.dataset->state() == s.state)
                 continue;
-            if (s.ds->isEditing())
-                s.ds->cancel();
-            if (s.ds == &m_meal) {
+            if (s.dataset->isEditing())
+                s.dataset->cancel();
+            if (s.dataset == &m_meal) {
                 m_meal.refresh();
                 if (s.state == Dataset::State::Insert)
                     m_meal.append();
@@ -270,14 +242,14 @@ QString SetMealLogic::save()
                 else
                     m_meal.edit();
             } else {
-                s.ds->refresh();
+                s.dataset->refresh();
                 if (s.state == Dataset::State::Insert)
-                    s.ds->append();
+                    s.dataset->append();
                 else
                     continue;
             }
             for (auto it = s.values.cbegin(); it != s.values.cend(); ++it)
-                s.ds->setValue(it.key(), it.value());
+                s.dataset->setValue(it.key(), it.value());
         }
         return QStringLiteral("保存失败!");
     }
@@ -297,13 +269,13 @@ QString SetMealLogic::addGroup()
     if (!qryTaoCaiHead.isOpen())
         LoadSetMealLines();
     qryTaoCaiHead.append();
-    setMealFields(qryTaoCaiHead, {{QStringLiteral("TaoCaiID"), code},
-                                  {QStringLiteral("TaoCaiTypeID"), NewGuidKey()},
-                                  {QStringLiteral("TaoCaiTypeName"), QStringLiteral("必选项目")},
-                                  {QStringLiteral("ChoiceMode"), QStringLiteral("BX")},
-                                  {QStringLiteral("Number"), 1},
-                                  {QStringLiteral("isTransfer"), QStringLiteral("n")},
-                                  {QStringLiteral("isBackup"), QStringLiteral("n")}});
+    venue::setFields(qryTaoCaiHead, {{QStringLiteral("TaoCaiID"), code},
+                                     {QStringLiteral("TaoCaiTypeID"), NewGuidKey()},
+                                     {QStringLiteral("TaoCaiTypeName"), QStringLiteral("必选项目")},
+                                     {QStringLiteral("ChoiceMode"), QStringLiteral("BX")},
+                                     {QStringLiteral("Number"), 1},
+                                     {QStringLiteral("isTransfer"), QStringLiteral("n")},
+                                     {QStringLiteral("isBackup"), QStringLiteral("n")}});
     showLines();
     return {};
 }
@@ -385,7 +357,7 @@ void SetMealLogic::addLine(const QString& id, const QString& name, const QString
             v.insert(QString::fromLatin1(c), 0);
         v.insert(QStringLiteral("isPercent"), QStringLiteral("n"));
     }
-    setMealFields(qryTaoCaiDetail, v);
+    venue::setFields(qryTaoCaiDetail, v);
 }
 
 void SetMealLogic::postLine()

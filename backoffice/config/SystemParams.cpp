@@ -742,30 +742,29 @@ void TFrmZel_System::pgcChange(int index)
             inner->setCurrentIndex(0);
 }
 
-void TFrmZel_System::btnLogoImgClick()
+std::optional<QByteArray> TFrmZel_System::loadPicture(const QString& caption, QLabel* preview)
 {
-    const QString file = choosePicture(QStringLiteral("载入公司标志"));
+    const QString file = choosePicture(caption);
     if (file.isEmpty())
-        return;
-    const QByteArray bytes = sysReadFile(file);
+        return std::nullopt;
+    QByteArray bytes = sysReadFile(file);
     QPixmap pix;
     if (!pix.loadFromData(bytes))
-        return;
-    SoftLogoImg->setPixmap(pix);
-    logic.setNewLogo(bytes);
+        return std::nullopt;
+    preview->setPixmap(pix);
+    return bytes;
+}
+
+void TFrmZel_System::btnLogoImgClick()
+{
+    if (const auto bytes = loadPicture(QStringLiteral("载入公司标志"), SoftLogoImg))
+        logic.setNewLogo(*bytes);
 }
 
 void TFrmZel_System::btnLogoClick()
 {
-    const QString file = choosePicture(QStringLiteral("载入软件封面图片"));
-    if (file.isEmpty())
-        return;
-    const QByteArray bytes = sysReadFile(file);
-    QPixmap pix;
-    if (!pix.loadFromData(bytes))
-        return;
-    SoftCoverImg->setPixmap(pix);
-    logic.setNewCover(bytes);
+    if (const auto bytes = loadPicture(QStringLiteral("载入软件封面图片"), SoftCoverImg))
+        logic.setNewCover(*bytes);
 }
 
 void TFrmZel_System::btnClearLogoImgClick()

@@ -6,6 +6,7 @@
 #include "ui/RightMain.h"
 
 #include <QHash>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -55,6 +56,8 @@ private:
     QWidget* buildLogoTab();
     FieldBinder* binderFor(const QString& code);
     void showPictures();
+    // The picture chosen under `caption`, shown in `preview`; nothing when none or unreadable.
+    std::optional<QByteArray> loadPicture(const QString& caption, QLabel* preview);
 
     QHash<QString, FieldBinder*> m_binders;
     FieldBinder* m_systemBinder = nullptr;

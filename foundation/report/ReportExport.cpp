@@ -2,6 +2,7 @@
 
 #include "Barcode.h"
 
+#include <QDir>
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>

@@ -1,5 +1,6 @@
 #include "ReportPreview.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 

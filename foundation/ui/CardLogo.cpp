@@ -46,11 +46,12 @@ QLineEdit* maskedField(QWidget* parent, const QString& name, QStyle* maskStyle)
 
 // ---- number and password form
 
-void CardPasswordForm::layOutForm(int logoHeight, int keyWidth, int keyHeight)
+QFormLayout* CardPasswordForm::layOutForm(int logoHeight, int keyWidth, int keyHeight,
+                                          int logoWidth)
 {
     SoftLogoImg = new QLabel(this);
     SoftLogoImg->setObjectName(QStringLiteral("SoftLogoImg"));
-    SoftLogoImg->setFixedSize(360, logoHeight);
+    SoftLogoImg->setFixedSize(logoWidth, logoHeight);
     SoftLogoImg->setAlignment(Qt::AlignCenter);
 
     EdtCardNo->installEventFilter(this);
@@ -73,6 +74,7 @@ void CardPasswordForm::layOutForm(int logoHeight, int keyWidth, int keyHeight)
     layout->addLayout(fields);
     layout->addWidget(btnInputControl);
     layout->addWidget(BtnExit, 0, Qt::AlignRight);
+    return fields;
 }
 
 void CardPasswordForm::showVenueLogo()

@@ -6,6 +6,7 @@
 #include "LogoForm.h"
 
 class QButtonGroup;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -36,8 +37,8 @@ protected:
     void btnInputControlClick(int key);
 
     // Lays out the logo above the two fields, the pad and 退出; the window makes the fields
-    // and 退出 first, in its own look.
-    void layOutForm(int logoHeight, int keyWidth, int keyHeight);
+    // and 退出 first, in its own look, and may add rows below the two fields.
+    QFormLayout* layOutForm(int logoHeight, int keyWidth, int keyHeight, int logoWidth = 360);
     void showVenueLogo();
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,6 +1,10 @@
 #include "Registrations.h"
 
 #include "app/AppContext.h"
+#include "frontdesk/ordering/BuyItem.h"
+#include "frontdesk/rotation/QuickStatus.h"
+#include "frontdesk/rotation/RoomBoard.h"
+#include "frontdesk/rotation/StatusBoard.h"
 #include "frontdesk/rotation/WaiterRotationPort.h"
 #include "frontdesk/shell/DeskRegistry.h"
 #include "frontdesk/shell/RotationPort.h"
@@ -11,6 +15,15 @@ namespace korvane {
 void registerFrontdeskWindows(DeskRegistry& registry)
 {
     registerShellWindows(registry);
+    registerOrderingWindows(registry);
+    registry.registerWindow<TFrmSN_WaiterStatus>(QStringLiteral("TFrmSN_WaiterStatus"));
+    registry.registerWindow<TFrmOv_QuickStatusFind>(QStringLiteral("TFrmOv_QuickStatusFind"));
+    // The main window's room board edits rooms.
+    registry.registerWindow(QStringLiteral("TFrmSN_RoomStatus"), [](FrontDesk& desk, QWidget* parent) {
+        auto* w = new TFrmSN_RoomStatus(desk.ctx(), parent);
+        w->Mode = QStringLiteral("Edit");
+        return static_cast<TFrmPub_UntLogoForm*>(w);
+    });
 }
 
 std::unique_ptr<RotationPort> makeFrontdeskRotation(AppContext& ctx)

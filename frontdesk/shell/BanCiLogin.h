@@ -5,55 +5,41 @@
 #pragma once
 
 #include "BanCiLoginLogic.h"
-#include "ui/LogoForm.h"
-
-class QButtonGroup;
-class QLabel;
-class QLineEdit;
-class QPushButton;
+#include "ui/CardLogo.h"
 
 namespace korvane {
 
 class TCodeEdMlt;
 
-class TFrmBanCiLogo : public TFrmPub_UntLogoForm {
+class TFrmBanCiLogo : public CardPasswordForm {
     Q_OBJECT
 public:
     explicit TFrmBanCiLogo(AppContext& ctx, QWidget* parent = nullptr);
     ~TFrmBanCiLogo() override;
 
-    QLineEdit* EdtCardNo = nullptr;
-    QLineEdit* EdtPassWord = nullptr;
     TCodeEdMlt* EdtBanCiName = nullptr;
-    QLabel* SoftLogoImg = nullptr;
-    QWidget* btnInputControl = nullptr;
-    QPushButton* BtnExit = nullptr;
     Dataset qryBanCi;
 
     int LoginTriesLeft() const { return ctx().loginTriesLeft(); }
 
-    void EdtCardNoEnter();
+    void EdtCardNoEnter() override;
     // 确定, or Enter in the password field.
-    void Confirm();
+    void Confirm() override;
     // key 0-9, 10 确定, 11 清除
-    void btnInputControlClick(int key);
-    void BtnExitClick();
+    using CardPasswordForm::btnInputControlClick;
+    void BtnExitClick() override;
 
 protected:
     void FormShow() override;
     void FormClose() override;
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void EdtPassWordEnter() override { Confirm(); }
 
 private:
     // The shift check, then the INI write and OK, for an operator already found.
     void finishLogin();
     void loginFailed();
-    void showLogo();
-    QLineEdit* focusedField() const;
 
     BanCiLoginLogic m_logic;
-    QButtonGroup* m_keys = nullptr;
 };
 
 } // namespace korvane

@@ -80,8 +80,7 @@ TFrmPub_MdiMain::TFrmPub_MdiMain(FrontDesk& desk, std::span<const DeskCommand> e
 
     mainPanel = new QWidget(WindowsPanel);
     mainPanel->setObjectName(QStringLiteral("mainPanel"));
-    m_dockLayout = new QVBoxLayout(mainPanel);
-    m_dockLayout->setContentsMargins(0, 0, 0, 0);
+    m_dock.attach(mainPanel);
     split->addWidget(mainPanel, 1);
 }
 
@@ -137,28 +136,14 @@ void TFrmPub_MdiMain::OpenDocked(const QString& windowClass)
         if (!w)
             return;
         // Docked into the panel and nowhere else; it frees itself when it closes.
-        w->setParent(mainPanel, Qt::Widget);
-        w->setWindowState(Qt::WindowNoState);
-        w->setAttribute(Qt::WA_DeleteOnClose);
         w->setAutoFillBackground(true);
-        m_dockLayout->addWidget(w);
-        m_docked = w;
-        w->show();
+        m_dock.dock(w);
     });
 }
 
 void TFrmPub_MdiMain::CloseDocked()
 {
-    QPointer<TFrmPub_UntLogoForm> w = m_docked;
-    m_docked = nullptr;
-    if (!w)
-        return;
-    try {
-        w->close();
-    } catch (const std::exception& e) {
-        LogCaughtError(QStringLiteral("closing the docked window ") + w->objectName(), e);
-    }
-    delete w.data();
+    m_dock.close();
 }
 
 void TFrmPub_MdiMain::keyPressEvent(QKeyEvent* event)

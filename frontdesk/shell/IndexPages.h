@@ -6,6 +6,7 @@
 
 #include "DeskCommands.h"
 #include "FrontDesk.h"
+#include "ui/DockSlot.h"
 #include "ui/LogoForm.h"
 
 #include <QPointer>
@@ -25,7 +26,7 @@ public:
     QWidget* LeftPanel = nullptr;
     QWidget* mainPanel = nullptr;
 
-    TFrmPub_UntLogoForm* dockedWindow() const { return m_docked; }
+    TFrmPub_UntLogoForm* dockedWindow() const { return m_dock.window(); }
 
     void OpenDocked(const QString& windowClass);
     void EntryClick(const DeskCommand& entry);
@@ -41,8 +42,7 @@ private:
 
     FrontDesk& m_desk;
     std::span<const DeskCommand> m_entries;
-    QVBoxLayout* m_dockLayout = nullptr;
-    QPointer<TFrmPub_UntLogoForm> m_docked;
+    DockSlot m_dock;
     bool m_ready = false;
 };
 

@@ -170,6 +170,8 @@ CREATE TABLE CK_Goods (
     isBackup CHAR(1) DEFAULT 'n'
 );
 CREATE INDEX CK_Goods_Type ON CK_Goods (GoodsTypeID, GoodsID);
+-- The pickers and the order window search goods by the start of their help code.
+CREATE INDEX CK_Goods_Pinyin ON CK_Goods (pinyinma, GoodsID);
 
 -- Warehouses; three digits a level (3, 6 or 9 characters). Production departments keep
 -- their stock in a warehouse row carrying the department's code.

@@ -530,6 +530,138 @@ void addRotationDemoRows(Db& db)
             {{QStringLiteral("od"), today + QStringLiteral(" 20:00")}, {QStringLiteral("d"), today}});
 }
 
+// The boards' venue: two more spa queues, sixty technicians in the four queues (15 each,
+// rostered for the morning shift, some in service with their running lines, locked,
+// circled or reserved) and forty spa room-beds, some dirty, overnight, reserved or under
+// repair.
+void addBoardDemoRows(Db& db)
+{
+    db.exec(QStringLiteral("INSERT INTO SN_WaiterGroup (WaiterGroupID, WaiterGroupName, MokuanID, "
+                           "GroupOrder) VALUES ('SNQ03', '足浴技师', 'SN', 3), ('SNQ04', "
+                           "'SPA技师', 'SN', 4) ON CONFLICT (WaiterGroupID) DO NOTHING"));
+    db.exec(QStringLiteral("INSERT INTO CY_DiningRoom (DiningRoomSN, DiningRoomName, ShowOrder, "
+                           "MokuanID) VALUES ('R3', '二楼足浴厅', 13, 'SN') ON CONFLICT "
+                           "(DiningRoomSN) DO NOTHING"));
+    for (int i = 1; i <= 36; ++i)
+        db.exec(QStringLiteral("INSERT INTO SN_RoomDetail (RoomDetailSN, RoomDetailName, "
+                               "DiningRoomSN, DiningRoomName, MokuanID, BedNumber, isSNRoomBed) "
+                               "VALUES (:sn, :n, 'R3', '二楼足浴厅', 'SN', :b, :m) ON CONFLICT "
+                               "(RoomDetailSN) DO NOTHING"),
+                {{QStringLiteral("sn"), QString::number(200 + i)},
+                 {QStringLiteral("n"), QStringLiteral("%1房").arg(200 + i)},
+                 {QStringLiteral("b"), i % 3 == 0 ? 3 : 2},
+                 {QStringLiteral("m"), i > 33 ? QStringLiteral("n") : QStringLiteral("y")}});
+    const struct {
+        const char *room, *status, *memo;
+    } kept[] = {{"230", "88", ""}, {"231", "88", ""}, {"232", "99", "陈先生过夜"},
+                {"233", "66", "空调维修"}, {"229", "YD", "19:00 林女士"}};
+    for (const auto& k : kept)
+        db.exec(QStringLiteral("UPDATE SN_RoomDetail SET Status = :s, Memo = :m WHERE "
+                               "RoomDetailSN = :r"),
+                {{QStringLiteral("s"), QString::fromLatin1(k.status)},
+                 {QStringLiteral("m"), QString::fromUtf8(k.memo)},
+                 {QStringLiteral("r"), QString::fromLatin1(k.room)}});
+
+    const char* surnames = "王李张刘陈杨赵黄周吴徐孙胡朱高林何郭马罗梁宋郑谢韩唐冯于董萧程曹袁邓许傅沈曾彭吕苏卢蒋蔡贾丁魏薛叶阎余潘杜戴夏钟汪田任姜范方石";
+    const QString names = QString::fromUtf8(surnames);
+    const QTime now = QTime::currentTime();
+    const QString groups[] = {QStringLiteral("SNQ01"), QStringLiteral("SNQ02"),
+                              QStringLiteral("SNQ03"), QStringLiteral("SNQ04")};
+    int room = 0;
+    for (int i = 0; i < 60; ++i) {
+        const QString code = QString::number(3001 + i);
+        const QString group = groups[i / 15];
+        const int place = i % 15 + 1;
+        const QString sex = i % 3 == 0 ? QStringLiteral("男") : QStringLiteral("女");
+        db.exec(QStringLiteral("INSERT INTO HR_Employe (EmployeSN, EmployeName, Sex, isWaiter, "
+                               "ShiftCardCode, WorkDate) VALUES (:c, :n, :s, 'y', :card, "
+                               "'2024-01-02') ON CONFLICT (EmployeSN) DO NOTHING"),
+                {{QStringLiteral("c"), code},
+                 {QStringLiteral("n"), names.mid(i % names.size(), 1) + QStringLiteral("技师")},
+                 {QStringLiteral("s"), sex},
+                 {QStringLiteral("card"), QStringLiteral("K") + code}});
+        db.exec(QStringLiteral("INSERT INTO SN_WaiterGroupBanCi (WaiterGroupID, WaiterCode, "
+                               "WaiterBanCiID, WaiterName, Sex, SvrOrder, isLuoPai, WaiterMemo) "
+                               "VALUES (:g, :c, '060000000', :c, :s, :o, 'n', '') ON CONFLICT "
+                               "(WaiterGroupID, WaiterBanCiID, WaiterCode) DO NOTHING"),
+                {{QStringLiteral("g"), group},
+                 {QStringLiteral("c"), code},
+                 {QStringLiteral("s"), sex},
+                 {QStringLiteral("o"), place}});
+        // Every fifth in service, and one of each other state per queue.
+        int status = 0;
+        QString shift = QStringLiteral("空闲"), time, svrRoom, hand, memo;
+        const int k = place % 15;
+        if (k % 5 == 2) {
+            status = k == 7 ? 3 : 1;
+            shift = k == 7 ? QStringLiteral("点钟") : k == 12 ? QStringLiteral("轮钟加钟")
+                                                         : QStringLiteral("轮钟");
+            const QTime start = now.addSecs(-60 * (10 + i));
+            time = start.toString(QStringLiteral("HH:mm")) + u'-'
+                   + start.addSecs(3600).toString(QStringLiteral("HH:mm"));
+            svrRoom = QString::number(201 + room++);
+            hand = QStringLiteral("%1").arg(10 + i, 3, 10, QLatin1Char('0'));
+            memo = QStringLiteral("足底按摩");
+        } else if (k == 4) {
+            status = 55;
+            shift = QStringLiteral("点钟");
+            time = now.toString(QStringLiteral("HH:mm"));
+            svrRoom = QString::number(201 + room++);
+            hand = QStringLiteral("%1").arg(10 + i, 3, 10, QLatin1Char('0'));
+            memo = QStringLiteral("全身推拿");
+        } else if (k == 9) {
+            status = 77;
+            shift = QStringLiteral("圈牌");
+            time = now.addSecs(-1800).toString(QStringLiteral("HH:mm"));
+        } else if (k == 11) {
+            status = 4;
+            shift = QStringLiteral("场内倒牌");
+            time = now.addSecs(1800).toString(QStringLiteral("HH:mm"));
+        } else if (k == 14 && i / 15 == 3) {
+            status = 66;
+            shift = QStringLiteral("停牌");
+        }
+        db.exec(QStringLiteral("INSERT INTO SN_WaiterGroupOrder (WaiterGroupID, WaiterCode, "
+                               "WaiterName, Sex, SvrOrder, OldSvrOrder, SvrStatus, SvrShift, "
+                               "SvrTime, SvrRoomID, SvrHandID, Memo, WaiterMemo) VALUES (:g, :c, "
+                               ":c, :s, :o, :o, :st, :sh, :t, :r, :h, :m, '早班') ON CONFLICT "
+                               "(WaiterGroupID, WaiterCode) DO NOTHING"),
+                {{QStringLiteral("g"), group},
+                 {QStringLiteral("c"), code},
+                 {QStringLiteral("s"), sex},
+                 {QStringLiteral("o"), place},
+                 {QStringLiteral("st"), status},
+                 {QStringLiteral("sh"), shift},
+                 {QStringLiteral("t"), time},
+                 {QStringLiteral("r"), svrRoom},
+                 {QStringLiteral("h"), hand},
+                 {QStringLiteral("m"), memo}});
+        if (svrRoom.isEmpty())
+            continue;
+        // The running service line that keeps him in service.
+        db.exec(QStringLiteral("INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, RoomDetailSN, "
+                               "RoomDetailName, MokuanID, BuyDishDate, BuyDishTime, DishName, "
+                               "DishTypeFlag, Status, isCancel, isCheckOut, isShiftRule, "
+                               "isNeedWaiter, isNeedRoom, RoomID, WaiterCode, NowShift, "
+                               "SvrStartTime, SvrEndTime) VALUES (:l, 'DEMOBOARD', :h, :h, 'SN', "
+                               ":d, :st, :m, 'NOR', '1', 'n', 'n', 'y', 'y', 'y', :r, :c, :sh, "
+                               ":st, :et)"),
+                {{QStringLiteral("l"), QStringLiteral("DEMOBOARD%1").arg(code)},
+                 {QStringLiteral("h"), hand},
+                 {QStringLiteral("d"), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))},
+                 {QStringLiteral("st"), time.left(5)},
+                 {QStringLiteral("et"), time.mid(6, 5)},
+                 {QStringLiteral("m"), memo},
+                 {QStringLiteral("r"), svrRoom},
+                 {QStringLiteral("c"), code},
+                 {QStringLiteral("sh"), shift}});
+    }
+    // Two technicians on leave. The beds in use stay 0 here: the desk's check-in tests count
+    // on a venue whose beds are all free.
+    db.exec(QStringLiteral("UPDATE SN_WaiterGroupBanCi SET SvrStatus = 2 WHERE WaiterCode = '3015'"));
+    db.exec(QStringLiteral("UPDATE SN_WaiterGroupBanCi SET SvrStatus = 5 WHERE WaiterCode = '3030'"));
+}
+
 // The admission ticket bound to every tag, two parties checked in this morning with
 // their admission lines, and a tag still pending at the check-in page.
 void addCheckInDemoRows(Db& db)
@@ -672,6 +804,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     addReportDemoRows(branch, root);
     addFrontDeskDemoRows(branch);
     addRotationDemoRows(branch);
+    addBoardDemoRows(branch);
     addCheckInDemoRows(branch);
     addSettingsDemoRows(branch, root, pw);
     // The warehouse keeper approves cancellations and give-aways at the desks.

@@ -65,3 +65,4 @@
 INSERT INTO Sys_BanCi (BanCiID, HotelID, MokuanID, BanCiName, StartTime, EndTime, ShowOrder) VALUES ('060000000', '', 'SN', '早班', '06:00', '14:00', 1);
 INSERT INTO Sys_BanCi (BanCiID, HotelID, MokuanID, BanCiName, StartTime, EndTime, ShowOrder) VALUES ('140000000', '', 'SN', '中班', '14:00', '22:00', 2);
 INSERT INTO Sys_BanCi (BanCiID, HotelID, MokuanID, BanCiName, StartTime, EndTime, ShowOrder) VALUES ('220000000', '', 'SN', '晚班', '22:00', '06:00', 3);
+@create KQ_WaiterGpLpLog

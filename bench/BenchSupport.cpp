@@ -1,0 +1,154 @@
+#include "BenchSupport.h"
+
+#include "db/SchemaRunner.h"
+#include "services/Guid.h"
+
+#include <QCoreApplication>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+
+namespace korvane {
+
+namespace {
+BenchDatabase* g_db = nullptr;
+}
+
+ConnectionSettings benchPostgresSettings(const QString& database)
+{
+    ConnectionSettings s;
+    s.driver = DbDriver::Postgres;
+    s.server = qEnvironmentVariable("PGHOST", QStringLiteral("127.0.0.1"));
+    s.port = qEnvironmentVariableIntValue("PGPORT");
+    s.user = qEnvironmentVariable("PGUSER", QStringLiteral("postgres"));
+    s.database = database;
+    return s;
+}
+
+BenchDatabase::BenchDatabase(const Options& options)
+{
+    const bool pg = ConnectionSettings::driverFromText(
+                        qEnvironmentVariable("KORVANE_BENCH_DRIVER")) == DbDriver::Postgres;
+    if (pg) {
+        m_pgName =
+            QStringLiteral("%1_%2").arg(options.pgPrefix).arg(QCoreApplication::applicationPid());
+        adminExec(QStringLiteral("CREATE DATABASE %1").arg(m_pgName));
+        settings = benchPostgresSettings(m_pgName);
+    } else {
+        settings.driver = DbDriver::Sqlite;
+        settings.database = m_dir.filePath(QStringLiteral("bench.db"));
+        settings.createIfMissing = true;
+    }
+    Db db;
+    db.open(settings);
+    SchemaRunner::create(db, DatabaseKind::Branch, options.withSeeds);
+    floorKey = NewGuidKey();
+    db.exec(QStringLiteral("INSERT INTO Sys_Maxlsh (lshID, LshCode, CurYear, CurMonth, "
+                           "CurDay, CurLsh) VALUES (:k, 'FLOOR', '2000', '01', '01', '0')"),
+            {{QStringLiteral("k"), floorKey}});
+    if (options.seed)
+        options.seed(db);
+    settings.createIfMissing = false;
+}
+
+BenchDatabase::~BenchDatabase()
+{
+    if (!m_pgName.isEmpty())
+        adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgName));
+}
+
+QString BenchDatabase::describe() const
+{
+    return settings.driver == DbDriver::Postgres ? QStringLiteral("PostgreSQL ") + m_pgName
+                                                 : QStringLiteral("SQLite ") + settings.database;
+}
+
+void BenchDatabase::adminExec(const QString& sql)
+{
+    Db admin;
+    admin.open(benchPostgresSettings(QStringLiteral("postgres")));
+    admin.exec(sql);
+}
+
+BenchDatabase& benchDatabase()
+{
+    return *g_db;
+}
+
+void BM_BareCommit(benchmark::State& state)
+{
+    try {
+        Db db;
+        db.open(g_db->settings);
+        QSqlQuery q(db.handle());
+        q.setForwardOnly(true);
+        if (!q.prepare(QStringLiteral(
+                "UPDATE Sys_Maxlsh SET CurLsh = :n WHERE lshID = :k RETURNING CurLsh")))
+            throw DbError(q.lastError().text());
+        qlonglong i = 0;
+        for (auto _ : state) {
+            q.bindValue(QStringLiteral(":n"), QString::number(++i));
+            q.bindValue(QStringLiteral(":k"), g_db->floorKey);
+            if (!q.exec() || !q.next())
+                throw DbError(q.lastError().text());
+            q.finish();
+        }
+        state.SetItemsProcessed(state.iterations());
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+RatioReporter::RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular)
+{
+}
+
+void RatioReporter::ReportRuns(const std::vector<Run>& runs)
+{
+    for (const Run& run : runs) {
+        if (!run.error_occurred && run.run_type == Run::RT_Iteration) {
+            double& best = m_perOp[{run.run_name.function_name, run.threads}];
+            const double t = run.GetAdjustedRealTime();
+            best = best > 0 ? std::min(best, t) : t;
+        }
+    }
+    ConsoleReporter::ReportRuns(runs);
+}
+
+double RatioReporter::ratio(const std::string& work, const std::string& floor, int threads) const
+{
+    const auto w = m_perOp.find({work, threads});
+    const auto f = m_perOp.find({floor, threads});
+    if (w == m_perOp.end() || f == m_perOp.end() || f->second <= 0)
+        return -1;
+    return w->second / f->second;
+}
+
+int runBenchmarks(int argc, char** argv, const char* program,
+                  const BenchDatabase::Options& database,
+                  const std::function<void(const RatioReporter&)>& printRatios)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    try {
+        BenchDatabase db(database);
+        g_db = &db;
+        std::printf("database: %s\n", qPrintable(db.describe()));
+        RatioReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        printRatios(reporter);
+        g_db = nullptr;
+    } catch (const std::exception& e) {
+        g_db = nullptr;
+        std::fprintf(stderr, "%s: %s\n", program, e.what());
+        return 1;
+    }
+    benchmark::Shutdown();
+    return 0;
+}
+
+} // namespace korvane

@@ -1,0 +1,68 @@
+// What every database bench shares: a branch database of its own for the run, the floor
+// (one prepared one-row UPDATE ... RETURNING committed on the raw driver, no Db in between),
+// a reporter that keeps each run's time per operation for the ratios, and main's frame.
+// SQLite file by default; PostgreSQL with KORVANE_BENCH_DRIVER=postgres (PGHOST, PGPORT,
+// PGUSER).
+#pragma once
+
+#include "db/Db.h"
+
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace korvane {
+
+ConnectionSettings benchPostgresSettings(const QString& database);
+
+// Created with the branch schema and the floor's row; `seed` then adds the bench's own rows.
+class BenchDatabase {
+public:
+    struct Options {
+        QString pgPrefix; // the PostgreSQL database is named <pgPrefix>_<pid>
+        bool withSeeds = false;
+        std::function<void(Db&)> seed;
+    };
+    explicit BenchDatabase(const Options& options);
+    ~BenchDatabase();
+    BenchDatabase(const BenchDatabase&) = delete;
+    BenchDatabase& operator=(const BenchDatabase&) = delete;
+    QString describe() const;
+
+    ConnectionSettings settings;
+    QString floorKey;
+
+private:
+    static void adminExec(const QString& sql);
+    QTemporaryDir m_dir;
+    QString m_pgName;
+};
+
+// The run's database while runBenchmarks() runs.
+BenchDatabase& benchDatabase();
+
+// The floor every bench measures against; register it as BENCHMARK(BM_BareCommit).
+void BM_BareCommit(benchmark::State& state);
+
+// Keeps the best time per operation of every run (by function and thread count).
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    RatioReporter();
+    void ReportRuns(const std::vector<Run>& runs) override;
+    // work / floor, or a negative number when either did not run.
+    double ratio(const std::string& work, const std::string& floor = "BM_BareCommit",
+                 int threads = 1) const;
+
+private:
+    std::map<std::pair<std::string, int>, double> m_perOp;
+};
+
+// main's frame: the run's database, the benchmarks with a RatioReporter, then printRatios.
+// `program` prefixes the error line.
+int runBenchmarks(int argc, char** argv, const char* program,
+                  const BenchDatabase::Options& database,
+                  const std::function<void(const RatioReporter&)>& printRatios);
+
+} // namespace korvane
