@@ -108,9 +108,9 @@ void addPickerDemoRows(Db& db, const QString& root)
     struct GoodsType {
         const char *id, *name, *flag;
     };
-    const GoodsType types[] = {{"0000", "前台库存项目", "YJL"},  {"00000001", "酒水饮料", "YJL"},
-                               {"00000002", "香烟", "YJL"},       {"0001", "水疗耗材", "CK"},
-                               {"00010001", "精油", "CK"},        {"00010002", "一次性用品", "CK"},
+    const GoodsType types[] = {{"0000", "前台库存项目", "YJL"}, {"00000001", "酒水饮料", "YJL"},
+                               {"00000002", "香烟", "YJL"},     {"0001", "水疗耗材", "CK"},
+                               {"00010001", "精油", "CK"},      {"00010002", "一次性用品", "CK"},
                                {"0002", "厨房原料", "CK"}};
     for (const GoodsType& t : types)
         db.exec(QStringLiteral("INSERT INTO CK_GoodsType (GoodsTypeID, GoodsTypeName, TypeFlag)"
@@ -134,29 +134,31 @@ void addPickerDemoRows(Db& db, const QString& root)
         {"CF001", "大米", "0002", "厨房原料", "公斤", "dm", "n", 0, 5.5, 0},
     };
     for (const Goods& g : goods)
-        db.exec(QStringLiteral("INSERT INTO CK_Goods (GoodsID, GoodsName, GoodsTypeID,"
-                               " GoodsTypeName, UnitID, InUnitID, pinyinma, isWater, Price, ChengBen,"
-                               " NowAvgPrice, RealNumber, SumMoney) VALUES (:id, :n, :t, :tn, :u, :u,"
-                               " :py, :w, :p, :c, :c, :s, :sum)"),
-                {{QStringLiteral("id"), QString::fromUtf8(g.id)},
-                 {QStringLiteral("n"), QString::fromUtf8(g.name)},
-                 {QStringLiteral("t"), QString::fromUtf8(g.type)},
-                 {QStringLiteral("tn"), QString::fromUtf8(g.typeName)},
-                 {QStringLiteral("u"), QString::fromUtf8(g.unit)},
-                 {QStringLiteral("py"), QString::fromUtf8(g.pinyin)},
-                 {QStringLiteral("w"), QString::fromUtf8(g.water)},
-                 {QStringLiteral("p"), g.price},
-                 {QStringLiteral("c"), g.cost},
-                 {QStringLiteral("s"), g.stock},
-                 {QStringLiteral("sum"), g.stock * g.cost}});
+        db.exec(
+            QStringLiteral("INSERT INTO CK_Goods (GoodsID, GoodsName, GoodsTypeID,"
+                           " GoodsTypeName, UnitID, InUnitID, pinyinma, isWater, Price, ChengBen,"
+                           " NowAvgPrice, RealNumber, SumMoney) VALUES (:id, :n, :t, :tn, :u, :u,"
+                           " :py, :w, :p, :c, :c, :s, :sum)"),
+            {{QStringLiteral("id"), QString::fromUtf8(g.id)},
+             {QStringLiteral("n"), QString::fromUtf8(g.name)},
+             {QStringLiteral("t"), QString::fromUtf8(g.type)},
+             {QStringLiteral("tn"), QString::fromUtf8(g.typeName)},
+             {QStringLiteral("u"), QString::fromUtf8(g.unit)},
+             {QStringLiteral("py"), QString::fromUtf8(g.pinyin)},
+             {QStringLiteral("w"), QString::fromUtf8(g.water)},
+             {QStringLiteral("p"), g.price},
+             {QStringLiteral("c"), g.cost},
+             {QStringLiteral("s"), g.stock},
+             {QStringLiteral("sum"), g.stock * g.cost}});
 
     struct Stock {
         const char *goods, *warehouse;
         double number;
     };
-    const Stock stock[] = {{"YL001", "001001", 100}, {"YL001", "002", 20}, {"YL002", "001001", 70},
-                           {"YL002", "002", 10},     {"YL003", "001001", 60}, {"XY001", "002", 20},
-                           {"JY001", "003", 12},     {"YC001", "003", 500}, {"YC002", "003", 300}};
+    const Stock stock[] = {
+        {"YL001", "001001", 100}, {"YL001", "002", 20},    {"YL002", "001001", 70},
+        {"YL002", "002", 10},     {"YL003", "001001", 60}, {"XY001", "002", 20},
+        {"JY001", "003", 12},     {"YC001", "003", 500},   {"YC002", "003", 300}};
     for (const Stock& st : stock)
         db.exec(QStringLiteral("INSERT INTO CK_GoodsStockByWarehouse (GoodsID, WarehouseID,"
                                " RealNumber) VALUES (:g, :w, :n)"),
@@ -167,9 +169,10 @@ void addPickerDemoRows(Db& db, const QString& root)
     const char* cancelReasons[] = {"客人不要了", "点错项目", "等待太久", "技师未到", "重复下单"};
     int n = 0;
     for (const char* r : cancelReasons)
-        db.exec(QStringLiteral("INSERT INTO Sys_CanReason (ReasonID, cancelReason) VALUES (:id, :r)"),
-                {{QStringLiteral("id"), QStringLiteral("%1").arg(++n, 2, 10, QLatin1Char('0'))},
-                 {QStringLiteral("r"), QString::fromUtf8(r)}});
+        db.exec(
+            QStringLiteral("INSERT INTO Sys_CanReason (ReasonID, cancelReason) VALUES (:id, :r)"),
+            {{QStringLiteral("id"), QStringLiteral("%1").arg(++n, 2, 10, QLatin1Char('0'))},
+             {QStringLiteral("r"), QString::fromUtf8(r)}});
     const char* giveReasons[] = {"老客户优惠", "生日赠送", "服务补偿", "经理招待"};
     n = 0;
     for (const char* r : giveReasons)
@@ -181,17 +184,19 @@ void addPickerDemoRows(Db& db, const QString& root)
     struct Entry {
         const char *type, *name;
     };
-    const Entry entries[] = {{"BJX", "张"},      {"BJX", "王"},      {"BJX", "李"},   {"BJX", "赵"},
-                             {"BJX", "刘"},      {"BJX", "陈"},      {"BJX", "杨"},   {"BJX", "黄"},
-                             {"BJX", "周"},      {"BJX", "吴"},      {"BJX", "林"},   {"BJX", "郑"},
-                             {"KRCH", "先生"},   {"KRCH", "女士"},   {"KRCH", "小姐"}, {"KRCH", "老板"},
-                             {"KLY", "散客"},    {"KLY", "团购"},    {"KLY", "熟客介绍"},
-                             {"KLX", "普通客人"}, {"KLX", "会员"},    {"KLX", "协议单位"}};
+    const Entry entries[] = {
+        {"BJX", "张"},    {"BJX", "王"},      {"BJX", "李"},       {"BJX", "赵"},
+        {"BJX", "刘"},    {"BJX", "陈"},      {"BJX", "杨"},       {"BJX", "黄"},
+        {"BJX", "周"},    {"BJX", "吴"},      {"BJX", "林"},       {"BJX", "郑"},
+        {"KRCH", "先生"}, {"KRCH", "女士"},   {"KRCH", "小姐"},    {"KRCH", "老板"},
+        {"KLY", "散客"},  {"KLY", "团购"},    {"KLY", "熟客介绍"}, {"KLX", "普通客人"},
+        {"KLX", "会员"},  {"KLX", "协议单位"}};
     n = 0;
     for (const Entry& e : entries)
         db.exec(QStringLiteral("INSERT INTO HR_InitData (ItemCode, ItemTypeID, ItemName)"
                                " VALUES (:code, :type, :n)"),
-                {{QStringLiteral("code"), QStringLiteral("0800000%1").arg(++n, 2, 10, QLatin1Char('0'))},
+                {{QStringLiteral("code"),
+                  QStringLiteral("0800000%1").arg(++n, 2, 10, QLatin1Char('0'))},
                  {QStringLiteral("type"), QString::fromUtf8(e.type)},
                  {QStringLiteral("n"), QString::fromUtf8(e.name)}});
 }
@@ -200,22 +205,24 @@ void addPickerDemoRows(Db& db, const QString& root)
 // with its lines, and a settled party bill with its order lines.
 void addReportDemoRows(Db& db, const QString& root)
 {
-    db.exec(QStringLiteral("UPDATE Sys_System SET address = :a, phone = :p, postCode = :z, fax = :f,"
-                           " footnoteOne = :n1, footnoteTwo = :n2"),
-            {{QStringLiteral("a"), QStringLiteral("温泉大道88号")},
-             {QStringLiteral("p"), QStringLiteral("0571-88886666")},
-             {QStringLiteral("z"), QStringLiteral("310000")},
-             {QStringLiteral("f"), QStringLiteral("0571-88886667")},
-             {QStringLiteral("n1"), QStringLiteral("谢谢惠顾,欢迎再次光临!")},
-             {QStringLiteral("n2"), QStringLiteral("投诉电话: 0571-88886668")}});
+    db.exec(
+        QStringLiteral("UPDATE Sys_System SET address = :a, phone = :p, postCode = :z, fax = :f,"
+                       " footnoteOne = :n1, footnoteTwo = :n2"),
+        {{QStringLiteral("a"), QStringLiteral("温泉大道88号")},
+         {QStringLiteral("p"), QStringLiteral("0571-88886666")},
+         {QStringLiteral("z"), QStringLiteral("310000")},
+         {QStringLiteral("f"), QStringLiteral("0571-88886667")},
+         {QStringLiteral("n1"), QStringLiteral("谢谢惠顾,欢迎再次光临!")},
+         {QStringLiteral("n2"), QStringLiteral("投诉电话: 0571-88886668")}});
 
     const QString bill = root + QStringLiteral("CG2403100001");
-    db.exec(QStringLiteral("INSERT INTO CK_GoodsChange (BillID, BillType, BillMemo, HotelID, CreateDate,"
-                           " CreateTime, Operator, isAudit, Auditor, AuditDate, GoodsMoney, SumMoney,"
-                           " WarehouseID, WarehouseName, ProviderID, ProviderName, BzOperator, YsBillID,"
-                           " LinkOperator, memo) VALUES (:id, 'CG', '采购单', :h, '2024-03-10', '10:20:00',"
-                           " '王仓管', 'y', '王仓管', '2024-03-10', 1330, 1330, '001001', '酒水仓', 'P001',"
-                           " '华润饮料有限公司', '陈业务', 'HR-0310-01', '王仓管', '三月第一批酒水')"),
+    db.exec(QStringLiteral(
+                "INSERT INTO CK_GoodsChange (BillID, BillType, BillMemo, HotelID, CreateDate,"
+                " CreateTime, Operator, isAudit, Auditor, AuditDate, GoodsMoney, SumMoney,"
+                " WarehouseID, WarehouseName, ProviderID, ProviderName, BzOperator, YsBillID,"
+                " LinkOperator, memo) VALUES (:id, 'CG', '采购单', :h, '2024-03-10', '10:20:00',"
+                " '王仓管', 'y', '王仓管', '2024-03-10', 1330, 1330, '001001', '酒水仓', 'P001',"
+                " '华润饮料有限公司', '陈业务', 'HR-0310-01', '王仓管', '三月第一批酒水')"),
             {{QStringLiteral("id"), bill}, {QStringLiteral("h"), root}});
     struct Line {
         const char *goods, *name, *unit;
@@ -227,30 +234,34 @@ void addReportDemoRows(Db& db, const QString& root)
                           {"XY001", "中华(软)", "包", 5, 62}};
     int n = 0;
     for (const Line& l : lines)
-        db.exec(QStringLiteral("INSERT INTO CK_GoodsChangeDetail (OpLsh, BillID, GoodsID, GoodsName,"
-                               " GoodsTypeID, CreateDate, UnitID, InUnitID, InRealNumber, InPrice, RealNumber,"
-                               " Price, SumMoney, HotelID) VALUES (:k, :b, :g, :n, '00000001', '2024-03-10',"
-                               " :u, :u, :q, :p, :q, :p, :sum, :h)"),
-                {{QStringLiteral("k"), QStringLiteral("DEMOCG%1").arg(++n, 4, 10, QLatin1Char('0'))},
-                 {QStringLiteral("b"), bill},
-                 {QStringLiteral("g"), QString::fromUtf8(l.goods)},
-                 {QStringLiteral("n"), QString::fromUtf8(l.name)},
-                 {QStringLiteral("u"), QString::fromUtf8(l.unit)},
-                 {QStringLiteral("q"), l.number},
-                 {QStringLiteral("p"), l.price},
-                 {QStringLiteral("sum"), l.number * l.price},
-                 {QStringLiteral("h"), root}});
+        db.exec(
+            QStringLiteral(
+                "INSERT INTO CK_GoodsChangeDetail (OpLsh, BillID, GoodsID, GoodsName,"
+                " GoodsTypeID, CreateDate, UnitID, InUnitID, InRealNumber, InPrice, RealNumber,"
+                " Price, SumMoney, HotelID) VALUES (:k, :b, :g, :n, '00000001', '2024-03-10',"
+                " :u, :u, :q, :p, :q, :p, :sum, :h)"),
+            {{QStringLiteral("k"), QStringLiteral("DEMOCG%1").arg(++n, 4, 10, QLatin1Char('0'))},
+             {QStringLiteral("b"), bill},
+             {QStringLiteral("g"), QString::fromUtf8(l.goods)},
+             {QStringLiteral("n"), QString::fromUtf8(l.name)},
+             {QStringLiteral("u"), QString::fromUtf8(l.unit)},
+             {QStringLiteral("q"), l.number},
+             {QStringLiteral("p"), l.price},
+             {QStringLiteral("sum"), l.number * l.price},
+             {QStringLiteral("h"), root}});
 
     const QString ktsn = QStringLiteral("KP24031000001");
-    db.exec(QStringLiteral("INSERT INTO CY_CheckOut (CKSN, KTSN, RiceMarketName, DiningRoomSN, RoomDetailSN,"
-                           " RoomDetailName, OpenDeskTime, OpenRoomer, ItemMoney, ItemGiveMoney, SumMoney,"
-                           " AgioRate, AgioZsSumMoney, RealMoney, CheckOutTimes, isCheckOut, HotelID, MokuanID,"
-                           " PersonNumber, XFDateTime, CheckoutDate, CheckoutTime, CurPosName, Operator,"
-                           " CheckTypeName, Memo) VALUES ('SN24031000001', :k, '早班', '男宾部;男宾部',"
-                           " 'A018;A019', 'A018;A019', '2024-03-10 13:05', '李收银', 420, 6, 420, 1, 6, 414,"
-                           " 1, 'y', :h, 'SN', 2, '2024-03-10', '2024-03-10', '16:42', 'DESK01', '李收银',"
-                           " '现金:214.00 微信:200.00', 'A018;A019')"),
-            {{QStringLiteral("k"), ktsn}, {QStringLiteral("h"), root}});
+    db.exec(
+        QStringLiteral(
+            "INSERT INTO CY_CheckOut (CKSN, KTSN, RiceMarketName, DiningRoomSN, RoomDetailSN,"
+            " RoomDetailName, OpenDeskTime, OpenRoomer, ItemMoney, ItemGiveMoney, SumMoney,"
+            " AgioRate, AgioZsSumMoney, RealMoney, CheckOutTimes, isCheckOut, HotelID, MokuanID,"
+            " PersonNumber, XFDateTime, CheckoutDate, CheckoutTime, CurPosName, Operator,"
+            " CheckTypeName, Memo) VALUES ('SN24031000001', :k, '早班', '男宾部;男宾部',"
+            " 'A018;A019', 'A018;A019', '2024-03-10 13:05', '李收银', 420, 6, 420, 1, 6, 414,"
+            " 1, 'y', :h, 'SN', 2, '2024-03-10', '2024-03-10', '16:42', 'DESK01', '李收银',"
+            " '现金:214.00 微信:200.00', 'A018;A019')"),
+        {{QStringLiteral("k"), ktsn}, {QStringLiteral("h"), root}});
     struct Order {
         const char *tag, *dish, *name, *unit, *kind, *cancel, *ofSet, *memo;
         double number, price, give;
@@ -268,30 +279,32 @@ void addReportDemoRows(Db& db, const QString& root)
     n = 0;
     for (const Order& o : orders) {
         const double money = (o.number - o.give) * o.price;
-        db.exec(QStringLiteral("INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, YKSN, RoomDetailSN, RoomDetailName,"
-                               " DiningRoomSN, RiceMarketName, HotelID, MokuanID, CurPosName, Operator,"
-                               " BuyDishDate, BuyDishTime, CheckoutDate, BusinessDate, DishSN, DishName,"
-                               " DishTypeFlag, UnitID, Number, GiveNumber, Price, AgioRate, ItemCheckMoney,"
-                               " isGive, Memo, isCancel, isItemOfSet, isCheckOut, Status) VALUES (:k, :kt,"
-                               " :tag, :tag, :tag, '男宾部', '早班', :h, 'SN', 'DESK01', '李收银', '2024-03-10',"
-                               " '13:10', '2024-03-10', '2024-03-10', :d, :n, :f, :u, :q, :g, :p, 1, :m, :give,"
-                               " :memo, :c, :s, 'y', '1')"),
-                {{QStringLiteral("k"), QStringLiteral("DEMOBUY%1").arg(++n, 4, 10, QLatin1Char('0'))},
-                 {QStringLiteral("kt"), ktsn},
-                 {QStringLiteral("tag"), QString::fromUtf8(o.tag)},
-                 {QStringLiteral("h"), root},
-                 {QStringLiteral("d"), QString::fromUtf8(o.dish)},
-                 {QStringLiteral("n"), QString::fromUtf8(o.name)},
-                 {QStringLiteral("f"), QString::fromUtf8(o.kind)},
-                 {QStringLiteral("u"), QString::fromUtf8(o.unit)},
-                 {QStringLiteral("q"), o.number},
-                 {QStringLiteral("g"), o.give},
-                 {QStringLiteral("p"), o.price},
-                 {QStringLiteral("m"), money},
-                 {QStringLiteral("give"), o.give > 0 ? QStringLiteral("y") : QStringLiteral("n")},
-                 {QStringLiteral("memo"), QString::fromUtf8(o.memo)},
-                 {QStringLiteral("c"), QString::fromUtf8(o.cancel)},
-                 {QStringLiteral("s"), QString::fromUtf8(o.ofSet)}});
+        db.exec(
+            QStringLiteral(
+                "INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, YKSN, RoomDetailSN, RoomDetailName,"
+                " DiningRoomSN, RiceMarketName, HotelID, MokuanID, CurPosName, Operator,"
+                " BuyDishDate, BuyDishTime, CheckoutDate, BusinessDate, DishSN, DishName,"
+                " DishTypeFlag, UnitID, Number, GiveNumber, Price, AgioRate, ItemCheckMoney,"
+                " isGive, Memo, isCancel, isItemOfSet, isCheckOut, Status) VALUES (:k, :kt,"
+                " :tag, :tag, :tag, '男宾部', '早班', :h, 'SN', 'DESK01', '李收银', '2024-03-10',"
+                " '13:10', '2024-03-10', '2024-03-10', :d, :n, :f, :u, :q, :g, :p, 1, :m, :give,"
+                " :memo, :c, :s, 'y', '1')"),
+            {{QStringLiteral("k"), QStringLiteral("DEMOBUY%1").arg(++n, 4, 10, QLatin1Char('0'))},
+             {QStringLiteral("kt"), ktsn},
+             {QStringLiteral("tag"), QString::fromUtf8(o.tag)},
+             {QStringLiteral("h"), root},
+             {QStringLiteral("d"), QString::fromUtf8(o.dish)},
+             {QStringLiteral("n"), QString::fromUtf8(o.name)},
+             {QStringLiteral("f"), QString::fromUtf8(o.kind)},
+             {QStringLiteral("u"), QString::fromUtf8(o.unit)},
+             {QStringLiteral("q"), o.number},
+             {QStringLiteral("g"), o.give},
+             {QStringLiteral("p"), o.price},
+             {QStringLiteral("m"), money},
+             {QStringLiteral("give"), o.give > 0 ? QStringLiteral("y") : QStringLiteral("n")},
+             {QStringLiteral("memo"), QString::fromUtf8(o.memo)},
+             {QStringLiteral("c"), QString::fromUtf8(o.cancel)},
+             {QStringLiteral("s"), QString::fromUtf8(o.ofSet)}});
     }
 }
 
@@ -331,49 +344,66 @@ void addMemberCardDemoRows(Db& branch, Db& headOffice, const QString& root)
              {QStringLiteral("sex"), QString::fromUtf8(m.sex)},
              {QStringLiteral("phone"), QString::fromUtf8(m.phone)}});
     }
-    headOffice.exec(QStringLiteral(
-        "INSERT INTO HY_JFAgioCardDetail (CardCode, CardName, CardTypeID, CardTypeName, "
-        "ClientName, Sex, JiFen, XFSumMoney, HotelID, CreateDate, EndDate, AgioRate, SNRate) "
-        "VALUES ('8100001', 'J0001', 'JF', '积分卡', '周美玲', '女', 60, 600, :h, '2024-02-01', "
-        "'2025-02-01', 0.9, 0.9)"),
+    headOffice.exec(
+        QStringLiteral(
+            "INSERT INTO HY_JFAgioCardDetail (CardCode, CardName, CardTypeID, CardTypeName, "
+            "ClientName, Sex, JiFen, XFSumMoney, HotelID, CreateDate, EndDate, AgioRate, SNRate) "
+            "VALUES ('8100001', 'J0001', 'JF', '积分卡', '周美玲', '女', 60, 600, :h, "
+            "'2024-02-01', "
+            "'2025-02-01', 0.9, 0.9)"),
         {{QStringLiteral("h"), root}});
-    headOffice.exec(QStringLiteral(
-        "INSERT INTO HY_JiCiCardDetail (CardCode, CardName, CardTypeID, CardTypeName, ClientName, "
-        "Sex, CanXfTimes, SumMoney, JiFen, HotelID, CreateDate, EndDate) VALUES ('8200001', "
-        "'C0001', 'JC', '足疗十次卡', '吴建华', '男', 8, 980, 0, :h, '2024-02-10', '2025-02-10')"),
+    headOffice.exec(
+        QStringLiteral(
+            "INSERT INTO HY_JiCiCardDetail (CardCode, CardName, CardTypeID, CardTypeName, "
+            "ClientName, "
+            "Sex, CanXfTimes, SumMoney, JiFen, HotelID, CreateDate, EndDate) VALUES ('8200001', "
+            "'C0001', 'JC', '足疗十次卡', '吴建华', '男', 8, 980, 0, :h, '2024-02-10', "
+            "'2025-02-10')"),
         {{QStringLiteral("h"), root}});
-    headOffice.exec(QStringLiteral(
-        "INSERT INTO HY_QianYueKF (WldwID, UnitName, Linkman, Phone, LimitMoney, GuazhangMoney, "
-        "XFSumMoney, JiFen, HotelID, CreateDate) VALUES ('GZ0001', '云泉商贸有限公司', '郑经理', "
-        "'0571-88880001', 20000, 1280, 1280, 0, :h, '2024-01-15')"),
-        {{QStringLiteral("h"), root}});
+    headOffice.exec(QStringLiteral("INSERT INTO HY_QianYueKF (WldwID, UnitName, Linkman, Phone, "
+                                   "LimitMoney, GuazhangMoney, "
+                                   "XFSumMoney, JiFen, HotelID, CreateDate) VALUES ('GZ0001', "
+                                   "'云泉商贸有限公司', '郑经理', "
+                                   "'0571-88880001', 20000, 1280, 1280, 0, :h, '2024-01-15')"),
+                    {{QStringLiteral("h"), root}});
 
     struct Movement {
         const char *time, *kind, *flag, *code, *face, *client, *hotel;
         const char *value, *points, *zs, *old, *now, *memo;
     };
     const Movement rows[] = {
-        {"240105100000000", "IdCard", "CZ", "8000001", "A0001", "林雅婷", "", "2000", "0", "0", "0", "2000", "充值"},
-        {"240203193012345", "IdCard", "XF", "8000001", "A0001", "林雅婷", "", "-650", "180", "0", "2000", "1350", "结帐"},
-        {"240105110000000", "IdCard", "CZ", "8000002", "A0002", "陈志强", "", "500", "0", "0", "0", "500", "充值"},
-        {"240106090000000", "IdCard", "CZ", "-16", "A0003", "黄晓明", "001", "1000", "0", "0", "0", "1000", "充值"},
-        {"240120201500000", "IdCard", "XF", "-16", "A0003", "黄晓明", "001", "-120", "12", "0", "1000", "880", "结帐"},
-        {"240201120000000", "JiFenCard", "XF", "8100001", "J0001", "周美玲", "", "600", "60", "0", "0", "0", "结帐"},
-        {"240210100000000", "JiCiCard", "CZ", "8200001", "C0001", "吴建华", "", "10", "0", "980", "0", "10", "充值"},
-        {"240212150000000", "JiCiCard", "XF", "8200001", "C0001", "吴建华", "", "-2", "0", "0", "10", "8", "结帐"},
-        {"240301183000000", "GuaZhang", "XF", "GZ0001", "GZ0001", "云泉商贸有限公司", "", "1280", "0", "0", "0", "1280", "挂帐"},
+        {"240105100000000", "IdCard", "CZ", "8000001", "A0001", "林雅婷", "", "2000", "0", "0", "0",
+         "2000", "充值"},
+        {"240203193012345", "IdCard", "XF", "8000001", "A0001", "林雅婷", "", "-650", "180", "0",
+         "2000", "1350", "结帐"},
+        {"240105110000000", "IdCard", "CZ", "8000002", "A0002", "陈志强", "", "500", "0", "0", "0",
+         "500", "充值"},
+        {"240106090000000", "IdCard", "CZ", "-16", "A0003", "黄晓明", "001", "1000", "0", "0", "0",
+         "1000", "充值"},
+        {"240120201500000", "IdCard", "XF", "-16", "A0003", "黄晓明", "001", "-120", "12", "0",
+         "1000", "880", "结帐"},
+        {"240201120000000", "JiFenCard", "XF", "8100001", "J0001", "周美玲", "", "600", "60", "0",
+         "0", "0", "结帐"},
+        {"240210100000000", "JiCiCard", "CZ", "8200001", "C0001", "吴建华", "", "10", "0", "980",
+         "0", "10", "充值"},
+        {"240212150000000", "JiCiCard", "XF", "8200001", "C0001", "吴建华", "", "-2", "0", "0",
+         "10", "8", "结帐"},
+        {"240301183000000", "GuaZhang", "XF", "GZ0001", "GZ0001", "云泉商贸有限公司", "", "1280",
+         "0", "0", "0", "1280", "挂帐"},
     };
     for (const Movement& r : rows) {
         const QString hotel = QString::fromUtf8(r.hotel).isEmpty() ? root : east;
         const QString t = QString::fromUtf8(r.time);
-        const QString date = QStringLiteral("20") + t.mid(0, 2) + u'-' + t.mid(2, 2) + u'-' + t.mid(4, 2);
+        const QString date =
+            QStringLiteral("20") + t.mid(0, 2) + u'-' + t.mid(2, 2) + u'-' + t.mid(4, 2);
         headOffice.exec(
-            QStringLiteral("INSERT INTO HY_CardValueOpLog (CardOpLsh, HotelID, FkHotelID, MokuanID, "
-                           "CardTypeID, OpTypeFlag, CardCode, CardFaceID, ClientName, CardValue, "
-                           "JiFenValue, ZsCardValue, OldCardValue, NowCardValue, NowJiFenValue, "
-                           "CheckoutDate, CreateDate, CreateTime, Operator, BanCiName, Memo) VALUES "
-                           "(:k, :h, :h, 'SN', :kind, :flag, :code, :face, :client, :v, :p, :zs, "
-                           ":old, :now, :p, :d, :d, :tm, '李收银', '早班', :memo)"),
+            QStringLiteral(
+                "INSERT INTO HY_CardValueOpLog (CardOpLsh, HotelID, FkHotelID, MokuanID, "
+                "CardTypeID, OpTypeFlag, CardCode, CardFaceID, ClientName, CardValue, "
+                "JiFenValue, ZsCardValue, OldCardValue, NowCardValue, NowJiFenValue, "
+                "CheckoutDate, CreateDate, CreateTime, Operator, BanCiName, Memo) VALUES "
+                "(:k, :h, :h, 'SN', :kind, :flag, :code, :face, :client, :v, :p, :zs, "
+                ":old, :now, :p, :d, :d, :tm, '李收银', '早班', :memo)"),
             {{QStringLiteral("k"), hotel + t},
              {QStringLiteral("h"), hotel},
              {QStringLiteral("kind"), QString::fromUtf8(r.kind)},
@@ -398,59 +428,84 @@ void addMemberCardDemoRows(Db& branch, Db& headOffice, const QString& root)
 // preparation notes and lounge places, and a manager who approves and configures.
 void addSettingsDemoRows(Db& db, const QString& root, const QString& password)
 {
-    db.exec(QStringLiteral("UPDATE Sys_System SET phone = '0571-88886666', address = '西湖区云泉路88号',"
-                           " postCode = '310000', footnoteOne = '欢迎光临，祝您愉快', footnoteTwo = '服务热线 0571-88886666',"
-                           " IcCardType = '2', isPrintImg = 'y'"));
-    db.exec(QStringLiteral("UPDATE CY_Config SET isCardMoneyLimitHint = 'y', CardMoneyLimitHintCash = 50,"
-                           " isCardEndDateHint = 'y', CardEndDateDays = 30, isPrintToCF = 'y', isOnBill = 'y',"
-                           " isPrintByCancel = 'y', PdaPrintTime = 10, isCpPrintPrice = 'y', CardFoot1 = '云泉温泉会员卡',"
-                           " CardFoot6 = '请妥善保管本卡', isItemCancelAudit = 'y', isGiveReason = 'y', isAgioAudit = 'y',"
-                           " IsDefaultLtAgio = '3'"));
+    db.exec(QStringLiteral(
+        "UPDATE Sys_System SET phone = '0571-88886666', address = '西湖区云泉路88号',"
+        " postCode = '310000', footnoteOne = '欢迎光临，祝您愉快', footnoteTwo = '服务热线 "
+        "0571-88886666',"
+        " IcCardType = '2', isPrintImg = 'y'"));
+    db.exec(QStringLiteral(
+        "UPDATE CY_Config SET isCardMoneyLimitHint = 'y', CardMoneyLimitHintCash = 50,"
+        " isCardEndDateHint = 'y', CardEndDateDays = 30, isPrintToCF = 'y', isOnBill = 'y',"
+        " isPrintByCancel = 'y', PdaPrintTime = 10, isCpPrintPrice = 'y', CardFoot1 = "
+        "'云泉温泉会员卡',"
+        " CardFoot6 = '请妥善保管本卡', isItemCancelAudit = 'y', isGiveReason = 'y', isAgioAudit = "
+        "'y',"
+        " IsDefaultLtAgio = '3'"));
     db.exec(QStringLiteral("UPDATE CY_Config SET isPrintWithDl = 'y' WHERE MokuanID <> 'CY'"));
-    db.exec(QStringLiteral("UPDATE CY_Config SET ChoiceWaitorNumber = 3, isToFirstOrLast = 'y', DianZhongShift = 'WeiPai',"
-                           " DelayTimeMuch = 5, TouZhongTimeMuch = 5, PaoZhongTimeMuch = 10, isWaiterEndTimeOrder = 'n',"
-                           " isGuaPaiOrder = 'p', isWaiterSkGlp = 't', isJiaZhongRule = 'LZ', isShangZhongAudit = 'y',"
-                           " WaiterOrderTime = 30 WHERE MokuanID IN ('SN', 'MZ')"));
-    db.exec(QStringLiteral("UPDATE CY_Config SET VipWaiterHpGz = 'WP', VipCardMoney = 100, isVipPrintPGD = 'y',"
-                           " isCheckWaiterEndTime = 'y' WHERE MokuanID = 'MZ'"));
+    db.exec(QStringLiteral(
+        "UPDATE CY_Config SET ChoiceWaitorNumber = 3, isToFirstOrLast = 'y', DianZhongShift = "
+        "'WeiPai',"
+        " DelayTimeMuch = 5, TouZhongTimeMuch = 5, PaoZhongTimeMuch = 10, isWaiterEndTimeOrder = "
+        "'n',"
+        " isGuaPaiOrder = 'p', isWaiterSkGlp = 't', isJiaZhongRule = 'LZ', isShangZhongAudit = 'y',"
+        " WaiterOrderTime = 30 WHERE MokuanID IN ('SN', 'MZ')"));
+    db.exec(QStringLiteral(
+        "UPDATE CY_Config SET VipWaiterHpGz = 'WP', VipCardMoney = 100, isVipPrintPGD = 'y',"
+        " isCheckWaiterEndTime = 'y' WHERE MokuanID = 'MZ'"));
     const struct {
         const char* group;
         const char* sn;
         const char* memo;
         const char* price;
-    } memos[] = {{"100000001", "100000101", "少辣", "0"}, {"100000001", "100000102", "不要香菜", "0"},
-                 {"100000002", "100000201", "力度轻柔", "0"}, {"100000002", "100000202", "加强力度", "10"}};
-    db.exec(QStringLiteral("INSERT INTO CY_DishMemoType (DishMemoTypeID, DishMemoTypeName) VALUES ('100000001', '口味')"));
-    db.exec(QStringLiteral("INSERT INTO CY_DishMemoType (DishMemoTypeID, DishMemoTypeName) VALUES ('100000002', '力度')"));
+    } memos[] = {{"100000001", "100000101", "少辣", "0"},
+                 {"100000001", "100000102", "不要香菜", "0"},
+                 {"100000002", "100000201", "力度轻柔", "0"},
+                 {"100000002", "100000202", "加强力度", "10"}};
+    db.exec(QStringLiteral("INSERT INTO CY_DishMemoType (DishMemoTypeID, DishMemoTypeName) VALUES "
+                           "('100000001', '口味')"));
+    db.exec(QStringLiteral("INSERT INTO CY_DishMemoType (DishMemoTypeID, DishMemoTypeName) VALUES "
+                           "('100000002', '力度')"));
     for (const auto& m : memos) {
-        db.exec(QStringLiteral("INSERT INTO CY_DishMemo (DishMemoSN, DishMemo, DishMemoTypeID, isPublic, isMoney, Price)"
+        db.exec(QStringLiteral("INSERT INTO CY_DishMemo (DishMemoSN, DishMemo, DishMemoTypeID, "
+                               "isPublic, isMoney, Price)"
                                " VALUES (:sn, :memo, :g, 'y', :money, :price)"),
                 {{QStringLiteral("sn"), QString::fromLatin1(m.sn)},
                  {QStringLiteral("memo"), QString::fromUtf8(m.memo)},
                  {QStringLiteral("g"), QString::fromLatin1(m.group)},
-                 {QStringLiteral("money"), qstrcmp(m.price, "0") == 0 ? QStringLiteral("n") : QStringLiteral("y")},
+                 {QStringLiteral("money"),
+                  qstrcmp(m.price, "0") == 0 ? QStringLiteral("n") : QStringLiteral("y")},
                  {QStringLiteral("price"), QString::fromLatin1(m.price).toInt()}});
     }
-    db.exec(QStringLiteral("INSERT INTO SN_ClientPlaceType (PlaceTypeCode, PlaceTypeName) VALUES ('110000001', '休息大厅')"));
-    db.exec(QStringLiteral("INSERT INTO SN_ClientPlaceType (PlaceTypeCode, PlaceTypeName) VALUES ('110000002', '自助餐区')"));
+    db.exec(QStringLiteral("INSERT INTO SN_ClientPlaceType (PlaceTypeCode, PlaceTypeName) VALUES "
+                           "('110000001', '休息大厅')"));
+    db.exec(QStringLiteral("INSERT INTO SN_ClientPlaceType (PlaceTypeCode, PlaceTypeName) VALUES "
+                           "('110000002', '自助餐区')"));
     for (const char* place : {"大厅A区", "大厅B区", "影视区"})
-        db.exec(QStringLiteral("INSERT INTO SN_ClientPlace (PlaceTypeCode, PlaceName) VALUES ('110000001', :n)"),
-                {{QStringLiteral("n"), QString::fromUtf8(place)}});
-    db.exec(QStringLiteral("INSERT INTO SN_ClientPlace (PlaceTypeCode, PlaceName) VALUES ('110000002', '餐台1号')"));
+        db.exec(
+            QStringLiteral(
+                "INSERT INTO SN_ClientPlace (PlaceTypeCode, PlaceName) VALUES ('110000001', :n)"),
+            {{QStringLiteral("n"), QString::fromUtf8(place)}});
+    db.exec(QStringLiteral(
+        "INSERT INTO SN_ClientPlace (PlaceTypeCode, PlaceName) VALUES ('110000002', '餐台1号')"));
     // The foot-massage desk keeps shifts of its own beside the spa's seeded ones.
-    db.exec(QStringLiteral("INSERT INTO Sys_BanCi (BanCiID, MokuanID, BanCiName, StartTime, EndTime, ShowOrder)"
-                           " VALUES ('100000000', 'MZ', '白班', '10:00', '18:00', 1)"));
-    db.exec(QStringLiteral("INSERT INTO Sys_BanCi (BanCiID, MokuanID, BanCiName, StartTime, EndTime, ShowOrder)"
-                           " VALUES ('180000000', 'MZ', '夜班', '18:00', '02:00', 2)"));
-    const QString manager = createOperator(db, {QStringLiteral("0005"),
-                                                QStringLiteral("周经理"),
-                                                QStringLiteral("80000005"),
-                                                password,
-                                                root,
-                                                {2, 3, 4, 5, 21, 25, 70, 71, 72, 518, 676, 991, 992}});
-    db.exec(QStringLiteral("UPDATE Sys_Account SET isNorAudit = 'y', isKeyAudit = 'y', isZhongFang = 'y',"
-                           " isGiveItemAudit = 'y', ReCheckout = 'y', isAgioAudit = 'y', AgioRate = 0.7, UpLimit = 200"
-                           " WHERE OpLsh = :k"),
+    db.exec(QStringLiteral(
+        "INSERT INTO Sys_BanCi (BanCiID, MokuanID, BanCiName, StartTime, EndTime, ShowOrder)"
+        " VALUES ('100000000', 'MZ', '白班', '10:00', '18:00', 1)"));
+    db.exec(QStringLiteral(
+        "INSERT INTO Sys_BanCi (BanCiID, MokuanID, BanCiName, StartTime, EndTime, ShowOrder)"
+        " VALUES ('180000000', 'MZ', '夜班', '18:00', '02:00', 2)"));
+    const QString manager =
+        createOperator(db, {QStringLiteral("0005"),
+                            QStringLiteral("周经理"),
+                            QStringLiteral("80000005"),
+                            password,
+                            root,
+                            {2, 3, 4, 5, 21, 25, 70, 71, 72, 518, 676, 991, 992}});
+    db.exec(QStringLiteral(
+                "UPDATE Sys_Account SET isNorAudit = 'y', isKeyAudit = 'y', isZhongFang = 'y',"
+                " isGiveItemAudit = 'y', ReCheckout = 'y', isAgioAudit = 'y', AgioRate = 0.7, "
+                "UpLimit = 200"
+                " WHERE OpLsh = :k"),
             {{QStringLiteral("k"), manager}});
 }
 
@@ -490,7 +545,8 @@ void addFrontDeskDemoRows(Db& db)
     db.exec(QStringLiteral("UPDATE CY_Config SET SoftCoverImg = :img WHERE MokuanID = 'SN'"),
             {{QStringLiteral("img"),
               frontDeskPicture(1366, 680, QColor(0x12, 0x3d, 0x5e), QColor(0x2f, 0x8f, 0x9d),
-                               QStringLiteral("总台服务"), QStringLiteral("开牌 · 收银 · 会员 · 报表"))}});
+                               QStringLiteral("总台服务"),
+                               QStringLiteral("开牌 · 收银 · 会员 · 报表"))}});
 }
 
 // Two spa queues of the three technicians, their rest room and one reservation for this
@@ -521,13 +577,14 @@ void addRotationDemoRows(Db& db)
     db.exec(QStringLiteral("UPDATE HR_Employe SET isVipWaiter = 'y', ShiftCardMoney = 300, "
                            "VipWaiterTzFee = 20, VipWaiterJzFee = 10 WHERE EmployeSN = '2003'"));
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-    db.exec(QStringLiteral("INSERT INTO SN_WaiterDaoPaiLog (OrderType, OrderTypeName, Status, "
-                           "WaiterCode, WaiterName, MulWaiterCode, MulPersonNumber, ClientName, "
-                           "Phone, ItemName, OrderDate, OrderTime, LockSvrDate, LockSvrTime, "
-                           "CreateDate, Operator, MokuanID) VALUES ('CN', '场内', '0', '2001', "
-                           "'2001', '2001', 1, '陈先生', '13800000001', '全身推拿', :od, '20:00', "
-                           ":d, '19:30', :od, '李收银', 'SN')"),
-            {{QStringLiteral("od"), today + QStringLiteral(" 20:00")}, {QStringLiteral("d"), today}});
+    db.exec(
+        QStringLiteral("INSERT INTO SN_WaiterDaoPaiLog (OrderType, OrderTypeName, Status, "
+                       "WaiterCode, WaiterName, MulWaiterCode, MulPersonNumber, ClientName, "
+                       "Phone, ItemName, OrderDate, OrderTime, LockSvrDate, LockSvrTime, "
+                       "CreateDate, Operator, MokuanID) VALUES ('CN', '场内', '0', '2001', "
+                       "'2001', '2001', 1, '陈先生', '13800000001', '全身推拿', :od, '20:00', "
+                       ":d, '19:30', :od, '李收银', 'SN')"),
+        {{QStringLiteral("od"), today + QStringLiteral(" 20:00")}, {QStringLiteral("d"), today}});
 }
 
 // The boards' venue: two more spa queues, sixty technicians in the four queues (15 each,
@@ -553,8 +610,11 @@ void addBoardDemoRows(Db& db)
                  {QStringLiteral("m"), i > 33 ? QStringLiteral("n") : QStringLiteral("y")}});
     const struct {
         const char *room, *status, *memo;
-    } kept[] = {{"230", "88", ""}, {"231", "88", ""}, {"232", "99", "陈先生过夜"},
-                {"233", "66", "空调维修"}, {"229", "YD", "19:00 林女士"}};
+    } kept[] = {{"230", "88", ""},
+                {"231", "88", ""},
+                {"232", "99", "陈先生过夜"},
+                {"233", "66", "空调维修"},
+                {"229", "YD", "19:00 林女士"}};
     for (const auto& k : kept)
         db.exec(QStringLiteral("UPDATE SN_RoomDetail SET Status = :s, Memo = :m WHERE "
                                "RoomDetailSN = :r"),
@@ -562,7 +622,8 @@ void addBoardDemoRows(Db& db)
                  {QStringLiteral("m"), QString::fromUtf8(k.memo)},
                  {QStringLiteral("r"), QString::fromLatin1(k.room)}});
 
-    const char* surnames = "王李张刘陈杨赵黄周吴徐孙胡朱高林何郭马罗梁宋郑谢韩唐冯于董萧程曹袁邓许傅沈曾彭吕苏卢蒋蔡贾丁魏薛叶阎余潘杜戴夏钟汪田任姜范方石";
+    const char* surnames = "王李张刘陈杨赵黄周吴徐孙胡朱高林何郭马罗梁宋郑谢韩唐冯于董萧程曹袁邓许"
+                           "傅沈曾彭吕苏卢蒋蔡贾丁魏薛叶阎余潘杜戴夏钟汪田任姜范方石";
     const QString names = QString::fromUtf8(surnames);
     const QTime now = QTime::currentTime();
     const QString groups[] = {QStringLiteral("SNQ01"), QStringLiteral("SNQ02"),
@@ -594,11 +655,12 @@ void addBoardDemoRows(Db& db)
         const int k = place % 15;
         if (k % 5 == 2) {
             status = k == 7 ? 3 : 1;
-            shift = k == 7 ? QStringLiteral("点钟") : k == 12 ? QStringLiteral("轮钟加钟")
-                                                         : QStringLiteral("轮钟");
+            shift = k == 7    ? QStringLiteral("点钟")
+                    : k == 12 ? QStringLiteral("轮钟加钟")
+                              : QStringLiteral("轮钟");
             const QTime start = now.addSecs(-60 * (10 + i));
-            time = start.toString(QStringLiteral("HH:mm")) + u'-'
-                   + start.addSecs(3600).toString(QStringLiteral("HH:mm"));
+            time = start.toString(QStringLiteral("HH:mm")) + u'-' +
+                   start.addSecs(3600).toString(QStringLiteral("HH:mm"));
             svrRoom = QString::number(201 + room++);
             hand = QStringLiteral("%1").arg(10 + i, 3, 10, QLatin1Char('0'));
             memo = QStringLiteral("足底按摩");
@@ -658,8 +720,10 @@ void addBoardDemoRows(Db& db)
     }
     // Two technicians on leave. The beds in use stay 0 here: the desk's check-in tests count
     // on a venue whose beds are all free.
-    db.exec(QStringLiteral("UPDATE SN_WaiterGroupBanCi SET SvrStatus = 2 WHERE WaiterCode = '3015'"));
-    db.exec(QStringLiteral("UPDATE SN_WaiterGroupBanCi SET SvrStatus = 5 WHERE WaiterCode = '3030'"));
+    db.exec(
+        QStringLiteral("UPDATE SN_WaiterGroupBanCi SET SvrStatus = 2 WHERE WaiterCode = '3015'"));
+    db.exec(
+        QStringLiteral("UPDATE SN_WaiterGroupBanCi SET SvrStatus = 5 WHERE WaiterCode = '3030'"));
 }
 
 // The admission ticket bound to every tag, two parties checked in this morning with
@@ -806,6 +870,13 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     addRotationDemoRows(branch);
     addBoardDemoRows(branch);
     addCheckInDemoRows(branch);
+    // The technicians in service fill their beds, and one guest stays in a room without a
+    // running service, so the room board shows a working floor.
+    branch.exec(QStringLiteral(
+        "UPDATE SN_RoomDetail SET UseBedNumber = (SELECT COUNT(*) FROM SN_WaiterGroupOrder O "
+        "WHERE O.SvrRoomID = SN_RoomDetail.RoomDetailSN AND O.SvrStatus IN (1, 3, 6, 55, 99))"));
+    branch.exec(
+        QStringLiteral("UPDATE SN_RoomDetail SET UseBedNumber = 1 WHERE RoomDetailSN = '228'"));
     addSettingsDemoRows(branch, root, pw);
     // The warehouse keeper approves cancellations and give-aways at the desks.
     branch.exec(QStringLiteral("UPDATE Sys_Account SET isNorAudit = 'y', isGiveItemAudit = 'y',"
@@ -831,19 +902,23 @@ void writeDemoDeviceFiles(const QString& dir)
 
     // The cards lying on the simulated readers; edit the file to swap them.
     IniFile cards(QDir(dir).filePath(QStringLiteral("SimDevices.ini")));
-    cards.writeStrings(QStringLiteral("Readers"), {{QStringLiteral("Mag"), QStringLiteral("y")},
-                                                   {QStringLiteral("Ic"), QStringLiteral("y")},
-                                                   {QStringLiteral("Rf"), QStringLiteral("y")},
-                                                   {QStringLiteral("IdCard"), QStringLiteral("y")}});
-    cards.writeStrings(QStringLiteral("MagCard"), {{QStringLiteral("Present"), QStringLiteral("y")},
-                                                   {QStringLiteral("Track1"), QStringLiteral("8000002")}});
-    cards.writeStrings(QStringLiteral("IcCard"), {{QStringLiteral("Present"), QStringLiteral("y")},
-                                                  {QStringLiteral("Kind"), QStringLiteral("21")},
-                                                  {QStringLiteral("SecurityCode"), QStringLiteral("FFFFFF")},
-                                                  {QStringLiteral("CardCode"), QStringLiteral("8000001")}});
-    cards.writeStrings(QStringLiteral("RfCard"), {{QStringLiteral("Present"), QStringLiteral("y")},
-                                                  {QStringLiteral("Serial"), QStringLiteral("FFFFFFF0")},
-                                                  {QStringLiteral("Key"), QStringLiteral("FFFFFFFFFFFF")}});
+    cards.writeStrings(QStringLiteral("Readers"),
+                       {{QStringLiteral("Mag"), QStringLiteral("y")},
+                        {QStringLiteral("Ic"), QStringLiteral("y")},
+                        {QStringLiteral("Rf"), QStringLiteral("y")},
+                        {QStringLiteral("IdCard"), QStringLiteral("y")}});
+    cards.writeStrings(QStringLiteral("MagCard"),
+                       {{QStringLiteral("Present"), QStringLiteral("y")},
+                        {QStringLiteral("Track1"), QStringLiteral("8000002")}});
+    cards.writeStrings(QStringLiteral("IcCard"),
+                       {{QStringLiteral("Present"), QStringLiteral("y")},
+                        {QStringLiteral("Kind"), QStringLiteral("21")},
+                        {QStringLiteral("SecurityCode"), QStringLiteral("FFFFFF")},
+                        {QStringLiteral("CardCode"), QStringLiteral("8000001")}});
+    cards.writeStrings(QStringLiteral("RfCard"),
+                       {{QStringLiteral("Present"), QStringLiteral("y")},
+                        {QStringLiteral("Serial"), QStringLiteral("FFFFFFF0")},
+                        {QStringLiteral("Key"), QStringLiteral("FFFFFFFFFFFF")}});
     cards.writeStrings(QStringLiteral("IdCard"),
                        {{QStringLiteral("Present"), QStringLiteral("y")},
                         {QStringLiteral("Name"), QStringLiteral("林雅婷")},

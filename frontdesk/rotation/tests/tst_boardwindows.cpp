@@ -84,12 +84,8 @@ private Q_SLOTS:
 
     void roomBoard()
     {
-        // The demo venue keeps its beds free; here the technicians in service fill theirs,
-        // and one guest stays in a room without a running service.
-        db().exec("UPDATE SN_RoomDetail SET UseBedNumber = (SELECT COUNT(*) FROM "
-                  "SN_WaiterGroupOrder O WHERE O.SvrRoomID = SN_RoomDetail.RoomDetailSN AND "
-                  "O.SvrStatus IN (1, 3, 6, 55, 99))");
-        db().exec("UPDATE SN_RoomDetail SET UseBedNumber = 1 WHERE RoomDetailSN = '228'");
+        QVERIFY(db().scalar("SELECT COUNT(*) FROM SN_RoomDetail WHERE UseBedNumber > 0").toInt() >
+                0);
         TFrmSN_RoomStatus w(app->ctx());
         w.show();
         QVERIFY(w.rooms.size() >= 40);

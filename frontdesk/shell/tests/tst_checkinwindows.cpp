@@ -166,13 +166,14 @@ private Q_SLOTS:
     {
         Dataset line(&db());
         line.open("SELECT 'n' AS isNeedWaiter, '' AS RoomID, '' AS NowShift, 'n' AS isTime");
+        const int bedsInUse = count("SELECT SUM(UseBedNumber) FROM SN_RoomDetail");
         TFrmSN_ChoiceRoomHlp w(app->ctx(), line);
         w.show();
         QVERIFY(w.qryRoom.rowCount() > 0);
         QVERIFY(test::saveScreenshot(&w, "room-chooser"));
         QTest::keyClick(&w, Qt::Key_PageDown);
         QCOMPARE(w.Result, QString("y"));
-        QCOMPARE(count("SELECT SUM(UseBedNumber) FROM SN_RoomDetail"), 0);
+        QCOMPARE(count("SELECT SUM(UseBedNumber) FROM SN_RoomDetail"), bedsInUse);
         TFrmSN_ChoiceRoomHlp w2(app->ctx(), line);
         w2.show();
         QTest::keyClick(&w2, Qt::Key_Escape);
