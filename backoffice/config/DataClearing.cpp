@@ -54,9 +54,7 @@ TFrmSys_ClearData::TFrmSys_ClearData(AppContext& ctx, QWidget* parent)
     auto* business =
         new QGroupBox(QStringLiteral("★系统投入使用后的前台营业清机：清除营业数据"), TabSheet1);
     auto* g1 = new QGridLayout(business);
-    qryBuziType.setSql(QStringLiteral(
-        "SELECT BuziTypeName, BusinessType FROM Sys_BuziType WHERE isMokuan = 'm' AND "
-        "isStop = 'n' ORDER BY ShowOrder, BusinessType"));
+    config::DataClearingLogic::prepareModuleList(qryBuziType);
     EdtBuziID = new TCodeEdMlt(ctx.prompt(), business);
     EdtBuziID->setObjectName(QStringLiteral("EdtBuziID"));
     EdtBuziID->setMinimumHeight(34);

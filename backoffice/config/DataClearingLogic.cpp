@@ -287,4 +287,10 @@ void backupDatabase(Db& db, const QString& targetFile)
         backupPostgres(db, targetFile);
 }
 
+void DataClearingLogic::prepareModuleList(Dataset& list)
+{
+    list.setSql(QStringLiteral("SELECT BuziTypeName, BusinessType FROM Sys_BuziType WHERE isMokuan "
+                               "= 'm' AND isStop = 'n' ORDER BY ShowOrder, BusinessType"));
+}
+
 } // namespace korvane::config

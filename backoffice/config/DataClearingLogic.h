@@ -28,6 +28,9 @@ class DataClearingLogic {
 public:
     explicit DataClearingLogic(Db& db) : m_db(db) {}
 
+    // The module box's list: active business modules by ShowOrder (opened by the box).
+    static void prepareModuleList(Dataset& list);
+
     // The entries of businessTables() whose tables (and needed tables) exist here.
     QList<BusinessTable> installedBusinessTables();
 

@@ -113,12 +113,9 @@ TFrmPub_DesktopDetail::TFrmPub_DesktopDetail(AppContext& ctx, DesksLogic& logic,
 
 void TFrmPub_DesktopDetail::openLookups()
 {
-    qryMokuan.open(
-        QStringLiteral("SELECT * FROM Sys_BuziType WHERE isMokuan = 'm' AND isStop = 'n'"
-                       " AND (BusinessType = 'CY' OR BusinessType = 'QP' OR BusinessType"
-                       " = 'HT' OR BusinessType = 'YH') ORDER BY ShowOrder, BusinessType"));
-    qryDiningRoom.open(
-        QStringLiteral("SELECT * FROM CY_DiningRoom ORDER BY ShowOrder, DiningRoomSN"));
+    venue::openModules(qryMokuan, {QStringLiteral("CY"), QStringLiteral("QP"), QStringLiteral("HT"),
+                                   QStringLiteral("YH")});
+    venue::openFloors(qryDiningRoom);
     fillCodeCombo(cbDiningRoom, deskLookup(qryDiningRoom, QStringLiteral("DiningRoomSN"),
                                            QStringLiteral("DiningRoomName")));
     fillCodeCombo(cbMokuan, deskLookup(qryMokuan, QStringLiteral("BusinessType"),

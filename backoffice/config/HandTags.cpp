@@ -93,7 +93,7 @@ void TFrmSN_HandBrandDetail::appendDefaults()
 void TFrmSN_HandBrandDetail::openLookups()
 {
     m_shown = false;
-    qryHandType.open(QStringLiteral("SELECT * FROM SN_HandType ORDER BY HandTypeID"));
+    venue::openHandTypes(qryHandType);
     CodeItems items;
     for (int r = 0; r < qryHandType.rowCount(); ++r)
         items.append({qryHandType.valueAt(r, QStringLiteral("HandTypeName")).toString(),

@@ -247,11 +247,8 @@ void TFrmZel_Popedom::FormShow()
     logic.open();
     LoadOperatorTree();
     // Rights of switched-off back-office functions are hidden; they keep their state.
-    QSqlQuery q =
-        ctx().branch().query(QStringLiteral("SELECT BusinessType FROM Sys_BuziType WHERE isMokuan "
-                                            "= 'y' AND isStop = 'y' ORDER BY BusinessType"));
-    while (q.next()) {
-        const QString code = q.value(0).toString().trimmed();
+    const QStringList stopped = logic.stoppedFunctions();
+    for (const QString& code : stopped) {
         auto hideBox = [this](int id) {
             for (QCheckBox* b : std::as_const(rightBoxes))
                 if (b->property("moduleIds").value<QList<int>>().contains(id))

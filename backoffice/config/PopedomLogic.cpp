@@ -16,6 +16,16 @@ const QStringList kFlags = {"isNorAudit",        "isKeyAudit",  "XdhChangeItemNu
                             "GetItemMoney",      "isAgioAudit", "SubToAgio"};
 } // namespace
 
+QStringList PopedomLogic::stoppedFunctions()
+{
+    QStringList codes;
+    QSqlQuery q = m_db.query(QStringLiteral("SELECT BusinessType FROM Sys_BuziType WHERE isMokuan "
+                                            "= 'y' AND isStop = 'y' ORDER BY BusinessType"));
+    while (q.next())
+        codes << q.value(0).toString().trimmed();
+    return codes;
+}
+
 PopedomLogic::PopedomLogic(Db& db) : qryAccount(&db), m_db(db)
 {
     qryAccount.setUpdateTarget(QStringLiteral("Sys_Account"), {kOpLsh});

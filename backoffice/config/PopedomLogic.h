@@ -12,6 +12,9 @@ class PopedomLogic {
 public:
     explicit PopedomLogic(Db& db);
 
+    // Codes of the back-office functions that are switched off (Sys_BuziType 'y', stopped).
+    QStringList stoppedFunctions();
+
     Dataset qryAccount;
 
     // Every operator, by staff number.

@@ -280,10 +280,8 @@ TFrmSN_RoomSetDetail::TFrmSN_RoomSetDetail(AppContext& ctx, RoomsLogic& logic, c
 
 void TFrmSN_RoomSetDetail::openLookups()
 {
-    qryFloor.open(QStringLiteral("SELECT * FROM CY_DiningRoom ORDER BY ShowOrder, DiningRoomSN"));
-    qryMokuan.open(QStringLiteral("SELECT * FROM Sys_BuziType WHERE isMokuan = 'm' AND isStop = 'n'"
-                                  " AND (BusinessType = 'SN' OR BusinessType = 'MZ')"
-                                  " ORDER BY ShowOrder, BusinessType"));
+    venue::openFloors(qryFloor);
+    venue::openModules(qryMokuan, {QStringLiteral("SN"), QStringLiteral("MZ")});
     fillCodeCombo(cbFloor, venue::lookupItems(qryFloor, QStringLiteral("DiningRoomSN"),
                                               QStringLiteral("DiningRoomName")));
     fillCodeCombo(cbMokuan, venue::lookupItems(qryMokuan, QStringLiteral("BusinessType"),

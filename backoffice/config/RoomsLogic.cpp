@@ -45,6 +45,30 @@ QString moduleName(Db& db, const QString& code)
         .toString();
 }
 
+void openFloors(Dataset& ds)
+{
+    ds.open(QStringLiteral("SELECT * FROM CY_DiningRoom ORDER BY ShowOrder, DiningRoomSN"));
+}
+
+void openModules(Dataset& ds, const QStringList& codes)
+{
+    QStringList marks;
+    Params params;
+    for (int i = 0; i < codes.size(); ++i) {
+        marks << QStringLiteral(":c%1").arg(i);
+        params.insert(QStringLiteral("c%1").arg(i), codes[i]);
+    }
+    ds.open(QStringLiteral("SELECT * FROM Sys_BuziType WHERE isMokuan = 'm' AND isStop = 'n'"
+                           " AND BusinessType IN (%1) ORDER BY ShowOrder, BusinessType")
+                .arg(marks.join(u", ")),
+            params);
+}
+
+void openHandTypes(Dataset& ds)
+{
+    ds.open(QStringLiteral("SELECT * FROM SN_HandType ORDER BY HandTypeID"));
+}
+
 } // namespace venue
 
 namespace {

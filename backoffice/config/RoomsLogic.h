@@ -28,6 +28,11 @@ void bindItem(Dataset& ds, const QString& id, const QString& name, const QString
 CodeNames activeModulesOf(Db& db, const QStringList& codes);
 // Every business module code with its name, for the grids' module column.
 QString moduleName(Db& db, const QString& code);
+// The editors' lookup lists: floors (CY_DiningRoom) by ShowOrder; the active business
+// modules among `codes` as full rows; the hand-tag types by code.
+void openFloors(Dataset& ds);
+void openModules(Dataset& ds, const QStringList& codes);
+void openHandTypes(Dataset& ds);
 
 } // namespace venue
 

@@ -78,11 +78,7 @@ void TFrmSN_WaiterlevelRule::FormShow()
 {
     TFrmPub_UntRightMain::FormShow();
     logic.open();
-    EdtisWaiterLevelTc->setChecked(
-        ctx()
-            .branch()
-            .scalar(QStringLiteral("SELECT isWaiterLevelTc FROM CY_Config WHERE MokuanID = 'SN'"))
-            .toString() == u"y");
+    EdtisWaiterLevelTc->setChecked(logic.levelCommissionOn());
     qryWaiterItemAfterScroll();
     pgc->setCurrentIndex(0);
 }

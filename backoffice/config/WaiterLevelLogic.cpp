@@ -139,4 +139,11 @@ void WaiterLevelLogic::writeSwitch(bool on)
               {{QStringLiteral("v"), on ? QStringLiteral("y") : QStringLiteral("n")}});
 }
 
+bool WaiterLevelLogic::levelCommissionOn()
+{
+    return m_db.scalar(
+                   QStringLiteral("SELECT isWaiterLevelTc FROM CY_Config WHERE MokuanID = 'SN'"))
+               .toString() == u"y";
+}
+
 } // namespace korvane

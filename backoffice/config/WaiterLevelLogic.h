@@ -17,6 +17,8 @@ public:
     WaiterLevelLogic(Db& db, Dataset& qryLevel, Dataset& qryWaiterItem, Dataset& qryDetail);
 
     void open();
+    // The venue-wide switch of commission by technician level (CY_Config of SN).
+    bool levelCommissionOn();
     // A level keyed by the time "HHmmss"; a key already in use moves on a second (wrapping
     // at midnight) until a free one is found. Returns the key.
     QString addLevel(const QTime& now);

@@ -355,4 +355,12 @@ void BarStocktakeLogic::forget()
     m_lines.clear();
 }
 
+void BarStocktakeLogic::openHead(Dataset& head)
+{
+    head.setDb(&m_ctx.branch());
+    head.setUpdateTarget(QStringLiteral("CK_GoodsChange"), {QStringLiteral("BillID")});
+    head.open(QStringLiteral("SELECT * FROM CK_GoodsChange WHERE BillID = :b"),
+              {{QStringLiteral("b"), m_billId}});
+}
+
 } // namespace korvane

@@ -71,6 +71,8 @@ public:
     bool started() const { return !m_billId.isEmpty(); }
     bool stored() const { return m_stored; }
     QString billId() const { return m_billId; }
+    // The stored head of this sheet, ready for the shared bill delete.
+    void openHead(Dataset& head);
     const MachineBar& bar() const { return m_bar; }
     QString createDate() const { return m_createDate; }
     QString operatorName() const { return m_operator; }

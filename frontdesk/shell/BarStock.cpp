@@ -258,9 +258,7 @@ void TFrmPub_KuCunItemSaleFx::FormShow()
         rgCheckout->button(0)->setChecked(true);
         DtpStart->setDate(ctx().clock().today());
         DtpEnd->setDate(ctx().clock().today());
-        qryBar.open(QStringLiteral(
-            "SELECT WarehouseID, WarehouseName FROM CK_Warehouse WHERE isProducePartCK = 'n'"
-            " ORDER BY WarehouseID"));
+        BarStockLogic::openBars(qryBar);
         BtnQueryClick();
     });
 }

@@ -4,6 +4,12 @@
 
 namespace korvane {
 
+void BarStockLogic::openBars(Dataset& bars)
+{
+    bars.open(QStringLiteral("SELECT WarehouseID, WarehouseName FROM CK_Warehouse WHERE "
+                             "isProducePartCK = 'n' ORDER BY WarehouseID"));
+}
+
 BarStockLogic::BarStockLogic(AppContext& ctx, Dataset& qryStock) : m_ctx(ctx), m_stock(qryStock)
 {
     m_stock.setDb(&ctx.branch());

@@ -15,6 +15,8 @@ public:
     };
     // qryStock is the stock view's grid.
     BarStockLogic(AppContext& ctx, Dataset& qryStock);
+    // The bar warehouses (not production departments), by code.
+    static void openBars(Dataset& bars);
     // Bar goods types below the root (codes longer than four characters), not stopped,
     // with a name.
     QList<TypeNode> goodsTypes();

@@ -180,10 +180,8 @@ void TFrmCK_WaterPdDetail::BtnDeleteClick()
         }
         return;
     }
-    Dataset head(&ctx().branch());
-    head.setUpdateTarget(QStringLiteral("CK_GoodsChange"), {QStringLiteral("BillID")});
-    head.open(QStringLiteral("SELECT * FROM CK_GoodsChange WHERE BillID = :b"),
-              {{QStringLiteral("b"), m_logic.billId()}});
+    Dataset head;
+    m_logic.openHead(head);
     if (DeleteWarehouseBill(head)) {
         m_logic.forget();
         close();

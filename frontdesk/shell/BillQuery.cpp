@@ -177,13 +177,7 @@ void TFrmCK_QryFrm::buildPages()
                 combo->addItem(QString());
                 const bool clients = shown == u"tsSale" || shown == u"tsSaleFx";
                 try {
-                    QSqlQuery q = ctx().branch().query(
-                        clients
-                            ? QStringLiteral("SELECT ClientName FROM CK_Client ORDER BY ClientName")
-                            : QStringLiteral(
-                                  "SELECT ProviderName FROM CK_Provider ORDER BY ProviderName"));
-                    while (q.next())
-                        combo->addItem(q.value(0).toString());
+                    combo->addItems(BillQueryLogic::partnerNames(ctx().branch(), clients));
                 } catch (const DbError& e) {
                     // The list stays empty; the name can still be typed.
                     LogCaughtError(QStringLiteral("filling the provider or client list"), e);

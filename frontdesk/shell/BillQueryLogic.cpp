@@ -282,4 +282,15 @@ BuiltQuery BillQueryLogic::stock(const BillQueryFilters& f)
             moves.params};
 }
 
+QStringList BillQueryLogic::partnerNames(Db& db, bool clients)
+{
+    QStringList names;
+    QSqlQuery q = db.query(
+        clients ? QStringLiteral("SELECT ClientName FROM CK_Client ORDER BY ClientName")
+                : QStringLiteral("SELECT ProviderName FROM CK_Provider ORDER BY ProviderName"));
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
 } // namespace korvane

@@ -37,6 +37,8 @@ class BillQueryLogic {
 public:
     // The search of the mode; empty for a mode without a page.
     BuiltQuery build(const QString& mode, const BillQueryFilters& f);
+    // Names for the client (true) or provider filter, by name; raises DbError.
+    static QStringList partnerNames(Db& db, bool clients);
     // Beside the stock analysis: the opening balances, the stocktake results and the caption.
     BuiltQuery openingQuery, stocktakeQuery;
     QString warehouseCaption;

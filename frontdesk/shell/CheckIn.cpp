@@ -8,6 +8,7 @@
 #include "ui/CodeEdit.h"
 #include "ui/DbGrid.h"
 #include "ui/EmployeePicker.h"
+#include "ui/GuestAttributeLogic.h"
 #include "ui/GuestAttributePickers.h"
 #include "ui/NumKeypad.h"
 #include "ui/TouchParts.h"
@@ -199,12 +200,8 @@ void TFrmOv_OpenHand::FormShow()
             return;
         }
         m_logic.setBusinessDay(CurBusinessDate, CurShiftName);
-        qryComeFrom.open(
-            QStringLiteral("SELECT ItemCode, ItemName FROM HR_InitData WHERE ItemTypeID = 'KLY'"
-                           " ORDER BY ItemCode, ItemName"));
-        qryClientType.open(
-            QStringLiteral("SELECT ItemCode, ItemName FROM HR_InitData WHERE ItemTypeID = 'KLX'"
-                           " ORDER BY ItemCode, ItemName"));
+        GuestAttributeLogic::openList(qryComeFrom, QStringLiteral("KLY"));
+        GuestAttributeLogic::openList(qryClientType, QStringLiteral("KLX"));
         LoadPendingHands();
         EdtKdType->setCurrentIndex(1);
         EdtOpenHandCode->setFocus();

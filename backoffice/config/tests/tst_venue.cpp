@@ -1,3 +1,4 @@
+#include "Screenshots.h"
 #include "TestApp.h"
 #include "TestMain.h"
 #include "backoffice/config/ConsumeRules.h"
@@ -10,7 +11,6 @@
 #include "backoffice/config/VenueDemo.h"
 #include "backoffice/config/WaiterLevel.h"
 #include "backoffice/config/WaiterLevelLogic.h"
-#include "Screenshots.h"
 
 #include <QTabWidget>
 #include <QTest>
@@ -36,6 +36,31 @@ private Q_SLOTS:
         loadVenueDemoRows(db(), QStringLiteral("H01"));
     }
     void cleanup() { app.reset(); }
+
+    // The editors' module lists: only the asked codes, only active ones, by ShowOrder.
+    void moduleLookup_data()
+    {
+        QTest::addColumn<QStringList>("codes");
+        QTest::addColumn<QString>("stopped");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("rooms") << QStringList{"MZ", "SN"} << "" << QStringList{"SN", "MZ"};
+        QTest::newRow("one stopped") << QStringList{"SN", "MZ"} << "SN" << QStringList{"MZ"};
+        QTest::newRow("desks") << QStringList{"CY", "QP", "HT", "YH"} << "QP"
+                               << QStringList{"CY", "HT", "YH"};
+    }
+    void moduleLookup()
+    {
+        QFETCH(QStringList, codes);
+        QFETCH(QString, stopped);
+        QFETCH(QStringList, expected);
+        db().exec("UPDATE Sys_BuziType SET isStop = 'y' WHERE BusinessType = :c", {{"c", stopped}});
+        Dataset ds(&db());
+        venue::openModules(ds, codes);
+        QStringList got;
+        for (int r = 0; r < ds.rowCount(); ++r)
+            got << ds.valueAt(r, "BusinessType").toString();
+        QCOMPARE(got, expected);
+    }
 
     void roomDefaultsAndSave()
     {
@@ -75,17 +100,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("free") << "" << "";
-        QTest::newRow("bed in use") << "UPDATE SN_RoomDetail SET UseBedNumber = 1 WHERE RoomDetailSN = '105'"
-                                    << "该房间有床位在使用或已预订,不能删除!";
-        QTest::newRow("reserved") << "UPDATE SN_RoomDetail SET Status = 'YD' WHERE RoomDetailSN = '105'"
-                                  << "该房间有床位在使用或已预订,不能删除!";
-        QTest::newRow("open bill")
-            << "INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, RoomID, isCheckOut) VALUES ('L1', 'K1', '105', 'n')"
-            << "该房间有未结帐的消费,不能删除!";
-        QTest::newRow("settled bill")
-            << "INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, RoomID, isCheckOut) VALUES ('L1', 'K1', '105', 'y')"
-            << "";
+        QTest::newRow("free") << ""
+                              << "";
+        QTest::newRow("bed in use")
+            << "UPDATE SN_RoomDetail SET UseBedNumber = 1 WHERE RoomDetailSN = '105'"
+            << "该房间有床位在使用或已预订,不能删除!";
+        QTest::newRow("reserved")
+            << "UPDATE SN_RoomDetail SET Status = 'YD' WHERE RoomDetailSN = '105'"
+            << "该房间有床位在使用或已预订,不能删除!";
+        QTest::newRow("open bill") << "INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, RoomID, "
+                                      "isCheckOut) VALUES ('L1', 'K1', '105', 'n')"
+                                   << "该房间有未结帐的消费,不能删除!";
+        QTest::newRow("settled bill") << "INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, RoomID, "
+                                         "isCheckOut) VALUES ('L1', 'K1', '105', 'y')"
+                                      << "";
     }
     void roomDelete()
     {
@@ -121,9 +149,10 @@ private Q_SLOTS:
         logic.bindItem("CY001", "铁观音", "NOR");
         desks.setValue("isBindItem", "n");
         QCOMPARE(logic.save("中餐包厢"), QString("保存成功!"));
-        QCOMPARE(str("SELECT DiningRoomName || MokuanID || BindItemTypeFlag || COALESCE(BindItemID, '')"
-                     " FROM CY_RoomDetail WHERE RoomDetailSN = 'B03'"),
-                 QString("中餐包厢CYNOR"));
+        QCOMPARE(
+            str("SELECT DiningRoomName || MokuanID || BindItemTypeFlag || COALESCE(BindItemID, '')"
+                " FROM CY_RoomDetail WHERE RoomDetailSN = 'B03'"),
+            QString("中餐包厢CYNOR"));
         db().exec("UPDATE CY_RoomDetail SET MokuanID = 'SN' WHERE RoomDetailSN = 'B03'");
         logic.ShowRoomItem("D2");
         QCOMPARE(desks.rowCount(), 2);
@@ -134,11 +163,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("card");
         QTest::addColumn<QString>("message");
-        QTest::newRow("fresh") << "201" << "C999201" << "保存成功!";
-        QTest::newRow("card is another tag's card") << "201" << "C900005" << "锁牌号或感应卡号与其他锁牌重复,保存失败!";
-        QTest::newRow("card is another tag's number") << "201" << "007" << "锁牌号或感应卡号与其他锁牌重复,保存失败!";
-        QTest::newRow("number is another tag's card") << "C900009" << "" << "锁牌号或感应卡号与其他锁牌重复,保存失败!";
-        QTest::newRow("duplicate number") << "010" << "" << "保存失败!";
+        QTest::newRow("fresh") << "201"
+                               << "C999201"
+                               << "保存成功!";
+        QTest::newRow("card is another tag's card") << "201"
+                                                    << "C900005"
+                                                    << "锁牌号或感应卡号与其他锁牌重复,保存失败!";
+        QTest::newRow("card is another tag's number") << "201"
+                                                      << "007"
+                                                      << "锁牌号或感应卡号与其他锁牌重复,保存失败!";
+        QTest::newRow("number is another tag's card") << "C900009"
+                                                      << ""
+                                                      << "锁牌号或感应卡号与其他锁牌重复,保存失败!";
+        QTest::newRow("duplicate number") << "010"
+                                          << ""
+                                          << "保存失败!";
     }
     void tagDuplicates()
     {
@@ -214,7 +253,8 @@ private Q_SLOTS:
         QCOMPARE(logic.fillRules(), 0);
         QVERIFY(level.locate("WaiterLevelID", "100000"));
         logic.deleteLevel();
-        QCOMPARE(count("SELECT COUNT(*) FROM SN_WaiterLevelTcDetail WHERE WaiterLevelID = '100000'"), 0);
+        QCOMPARE(
+            count("SELECT COUNT(*) FROM SN_WaiterLevelTcDetail WHERE WaiterLevelID = '100000'"), 0);
         logic.writeSwitch(false);
         QCOMPARE(count("SELECT COUNT(*) FROM CY_Config WHERE isWaiterLevelTc <> 'n'"), 0);
     }
@@ -225,13 +265,14 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("lists");
         QTest::addColumn<QString>("message");
         QTest::newRow("rule one, zero threshold")
-            << QVariantMap{{"isUseRuleGiveTeJia", "y"}, {"RuleGiveTeJiaMoney", 0}} << QStringList{"GiveTeJiaItem"}
-            << "请输入项目消费金额!";
+            << QVariantMap{{"isUseRuleGiveTeJia", "y"}, {"RuleGiveTeJiaMoney", 0}}
+            << QStringList{"GiveTeJiaItem"} << "请输入项目消费金额!";
         QTest::newRow("rule one, no items")
-            << QVariantMap{{"isUseRuleGiveTeJia", "y"}, {"RuleGiveTeJiaMoney", 100}} << QStringList{}
-            << "特价/赠送项目不能为空!";
-        QTest::newRow("rule one off") << QVariantMap{{"isUseRuleGiveTeJia", "n"}, {"RuleGiveTeJiaMoney", 0}}
-                                      << QStringList{} << "保存成功!";
+            << QVariantMap{{"isUseRuleGiveTeJia", "y"}, {"RuleGiveTeJiaMoney", 100}}
+            << QStringList{} << "特价/赠送项目不能为空!";
+        QTest::newRow("rule one off")
+            << QVariantMap{{"isUseRuleGiveTeJia", "n"}, {"RuleGiveTeJiaMoney", 0}} << QStringList{}
+            << "保存成功!";
         QTest::newRow("rule two, no hours")
             << QVariantMap{{"isUseRuleAddItemTime", "y"}, {"RuleAddItemHour", QVariant()}}
             << QStringList{"AddItemTime"} << "请输入消费小时数!";
