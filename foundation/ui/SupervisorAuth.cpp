@@ -106,11 +106,13 @@ void TFrmSys_CardAuditLogin::approve()
     if (result == u"n") {
         AuditResult = result;
         AuditOperator.clear();
+        AuditOperatorCode.clear();
         AuditAgioRate = 0;
         reject();
         return;
     }
     AuditOperator = approver;
+    AuditOperatorCode = qryLogin.text(QStringLiteral("EmployeSN"));
     AuditResult = result;
     AuditAgioRate = agioRate;
     accept();

@@ -19,6 +19,8 @@ public:
     // Outputs
     QString AuditResult = QStringLiteral("n");
     QString AuditOperator;
+    // The approver's staff number, which operations store as their approver.
+    QString AuditOperatorCode;
     double AuditAgioRate = 0;
 
     static constexpr int MaxFailedTries = 3;

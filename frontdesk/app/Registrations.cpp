@@ -1,6 +1,9 @@
 #include "Registrations.h"
 
 #include "app/AppContext.h"
+#include "frontdesk/checkout/CheckoutRegistrations.h"
+#include "frontdesk/concierge/ConciergeRegistrations.h"
+#include "frontdesk/deskaudit/DeskAuditRegistrations.h"
 #include "frontdesk/ordering/BuyItem.h"
 #include "frontdesk/rotation/QuickStatus.h"
 #include "frontdesk/rotation/RoomBoard.h"
@@ -16,6 +19,9 @@ void registerFrontdeskWindows(DeskRegistry& registry)
 {
     registerShellWindows(registry);
     registerOrderingWindows(registry);
+    registerCheckoutWindows(registry);
+    registerConciergeWindows(registry);
+    registerDeskAuditWindows(registry);
     registry.registerWindow<TFrmSN_WaiterStatus>(QStringLiteral("TFrmSN_WaiterStatus"));
     registry.registerWindow<TFrmOv_QuickStatusFind>(QStringLiteral("TFrmOv_QuickStatusFind"));
     // The main window's room board edits rooms.

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace korvane {
+
+class DeskRegistry;
+
+// Makes the windows of this folder known to the front desk's main window.
+void registerDeskAuditWindows(DeskRegistry& registry);
+
+} // namespace korvane
