@@ -1,5 +1,6 @@
 #include "StockPosting.h"
 
+#include "services/DataServices.h"
 #include "services/TextServices.h"
 
 #include <QSqlRecord>
@@ -279,6 +280,278 @@ void StockPosting::PostReplenishBill(Dataset& header)
     for (const QVariantMap& line : billLines(header.text(QStringLiteral("BillID"))))
         PostReplenishLine(header, line);
     markAudited(header);
+}
+
+void StockPosting::PostOutWithoutBill(const QString& goods, const QString& warehouse,
+                                      const QString& billType, Money q, Money money)
+{
+    const Params g{{QStringLiteral("g"), goods}, {QStringLiteral("q"), q.toSqlValue()}};
+    m_db.exec(
+        QStringLiteral("UPDATE CK_Goods SET RealNumber = RealNumber - CAST(:q AS NUMERIC(18,4)),"
+                       " SumMoney = (RealNumber - CAST(:q AS NUMERIC(18,4))) * NowAvgPrice"
+                       " WHERE GoodsID = :g"),
+        g);
+    m_db.exec(
+        QStringLiteral("INSERT INTO CK_GoodsStockByWarehouse (GoodsID, WarehouseID, RealNumber)"
+                       " VALUES (:g, :w, CAST(:nq AS NUMERIC(18,4)))"
+                       " ON CONFLICT (GoodsID, WarehouseID) DO UPDATE SET RealNumber ="
+                       " CK_GoodsStockByWarehouse.RealNumber + EXCLUDED.RealNumber"),
+        {{QStringLiteral("g"), goods},
+         {QStringLiteral("w"), warehouse},
+         {QStringLiteral("nq"), (-q).toSqlValue()}});
+    // Recipe consumption keeps its rows free of incoming figures.
+    const QString inReset =
+        billType == u"CPBHS" ? QStringLiteral(" InNumber = 0, InMoney = 0,") : QString();
+    m_db.exec(
+        QStringLiteral("INSERT INTO CK_GoodsChangeLog (GoodsID, WarehouseID, BillType, CreateDate,"
+                       " isDbOrNlDbOrPd, InNumber, InMoney, OutNumber, OutMoney, RealNumber,"
+                       " RealMoney, isTransfer, isBackup) VALUES (:g, :w, :t, :d, 'n', 0, 0,"
+                       " CAST(:oq AS NUMERIC(18,4)), CAST(:om AS NUMERIC(18,4)),"
+                       " CAST(:rq AS NUMERIC(18,4)), CAST(:rm AS NUMERIC(18,4)), 'n', 'n')"
+                       " ON CONFLICT (GoodsID, WarehouseID, BillType, CreateDate, isDbOrNlDbOrPd)"
+                       " DO UPDATE SET%1"
+                       " OutNumber = CK_GoodsChangeLog.OutNumber + EXCLUDED.OutNumber,"
+                       " OutMoney = CK_GoodsChangeLog.OutMoney + EXCLUDED.OutMoney,"
+                       " RealNumber = CK_GoodsChangeLog.RealNumber + EXCLUDED.RealNumber,"
+                       " RealMoney = CK_GoodsChangeLog.RealMoney + EXCLUDED.RealMoney,"
+                       " isTransfer = 'n', isBackup = 'n'")
+            .arg(inReset),
+        {{QStringLiteral("g"), goods},
+         {QStringLiteral("w"), warehouse},
+         {QStringLiteral("t"), billType},
+         {QStringLiteral("d"), m_today},
+         {QStringLiteral("oq"), q.toSqlValue()},
+         {QStringLiteral("om"), money.toSqlValue()},
+         {QStringLiteral("rq"), (-q).toSqlValue()},
+         {QStringLiteral("rm"), (-money).toSqlValue()}});
+}
+
+void StockPosting::PostBillStockOut(const QString& ktsn)
+{
+    const Params k{{QStringLiteral("k"), ktsn}};
+    struct SetLine {
+        QString key;
+        Money price, number, rate;
+    };
+    QList<SetLine> sets;
+    {
+        QSqlQuery q =
+            m_db.query(QStringLiteral("SELECT BuyItemLsh, Price, Number, AgioRate FROM CY_BuyDish"
+                                      " WHERE KTSN = :k AND DishTypeFlag = 'SET'"
+                                      " AND isCancel = 'n' AND isCheckOut = 'n'"
+                                      " ORDER BY ShowOrder"),
+                       k);
+        while (q.next())
+            sets.append({q.value(0).toString(), m(q.value(1)), m(q.value(2)), m(q.value(3))});
+    }
+    for (const SetLine& set : sets) {
+        struct Member {
+            QString key;
+            Money price, number;
+        };
+        QList<Member> members;
+        Money listed;
+        {
+            QSqlQuery q =
+                m_db.query(QStringLiteral("SELECT BuyItemLsh, Price, Number FROM CY_BuyDish"
+                                          " WHERE ParentBuyItemSN = :p AND isCancel = 'n'"
+                                          " AND isItemOfSet = 'y' ORDER BY ShowOrder"),
+                           {{QStringLiteral("p"), set.key}});
+            while (q.next()) {
+                members.append({q.value(0).toString(), m(q.value(1)), m(q.value(2))});
+                listed += members.last().price;
+            }
+        }
+        // The members together carry the set's money exactly: the last one takes the
+        // rounding remainder of the others.
+        const Money setMoney = set.price.times(set.number);
+        Money spread;
+        for (int i = 0; i < members.size(); ++i) {
+            const Member& mb = members[i];
+            const Money n = mb.number.isZero() ? one() : mb.number;
+            const Money number = set.number.times(n);
+            Money price = mb.price;
+            if (!listed.isZero()) {
+                if (i == members.size() - 1 && !number.isZero())
+                    price = (setMoney - spread).dividedBy(number);
+                else
+                    price = set.price.times(mb.price).dividedBy(listed.times(n));
+                spread += price.times(number);
+            }
+            m_db.exec(QStringLiteral("UPDATE CY_BuyDish SET Number = :n, Price = :p, AgioRate = :r"
+                                     " WHERE BuyItemLsh = :l"),
+                      {{QStringLiteral("n"), number.toSqlValue()},
+                       {QStringLiteral("p"), price.toSqlValue()},
+                       {QStringLiteral("r"), set.rate.toSqlValue()},
+                       {QStringLiteral("l"), mb.key}});
+        }
+    }
+
+    struct Sale {
+        QString goods, warehouse;
+        Money q, money;
+    };
+    QList<Sale> sales;
+    {
+        QSqlQuery q =
+            m_db.query(QStringLiteral("SELECT DishSN, WarehouseID, Number, Price, AgioRate"
+                                      " FROM CY_BuyDish WHERE KTSN = :k AND DishTypeFlag = 'WAT'"
+                                      " AND isCheckOut = 'n' AND isCancel = 'n'"
+                                      " ORDER BY ShowOrder"),
+                       k);
+        while (q.next()) {
+            const Money qty = m(q.value(2));
+            sales.append({q.value(0).toString(), q.value(1).toString(), qty,
+                          qty.times(m(q.value(3))).times(m(q.value(4)))});
+        }
+    }
+    for (const Sale& s : sales)
+        PostOutWithoutBill(s.goods, s.warehouse, QStringLiteral("BTXS"), s.q, s.money);
+}
+
+ItemToGoodsCleft::ItemToGoodsCleft(Db& db) : m_db(db) {}
+
+void ItemToGoodsCleft::RecountGoodsStock()
+{
+    m_db.exec(
+        QStringLiteral("UPDATE CK_Goods SET RealNumber = COALESCE((SELECT SUM(s.RealNumber)"
+                       " FROM CK_GoodsStockByWarehouse s WHERE s.GoodsID = CK_Goods.GoodsID), 0)"));
+}
+
+QList<ItemToGoodsCleft::RecipeGoods> ItemToGoodsCleft::recipe(const QString& item,
+                                                              const QString& kind)
+{
+    QSqlQuery q =
+        m_db.query(QStringLiteral("SELECT d.GoodsID, d.MatchNum, g.WasteRate, t.TransformNumber,"
+                                  " g.NowAvgPrice FROM CY_DishDatum d"
+                                  " JOIN Sys_UnitTransform t ON t.KeyID = d.KeyID"
+                                  " JOIN CK_Goods g ON g.GoodsID = d.GoodsID"
+                                  " WHERE d.ItemID = :i AND d.ItemTypeFlag = :f"
+                                  " ORDER BY d.GoodsID, d.OpLsh"),
+                   {{QStringLiteral("i"), item}, {QStringLiteral("f"), kind}});
+    QList<RecipeGoods> goods;
+    while (q.next()) {
+        const Money denominator = (one() - m(q.value(2))).times(m(q.value(3)));
+        if (denominator.isZero())
+            throw DbError(QStringLiteral("recipe of %1 divides by zero (goods %2)")
+                              .arg(item, q.value(0).toString()));
+        const Money match = m(q.value(1));
+        const Money quantity = match.dividedBy(denominator);
+        const Money cost = m(q.value(4)).times(match).dividedBy(denominator);
+        if (!goods.isEmpty() && goods.last().goods == q.value(0).toString()) {
+            goods.last().quantity += quantity;
+            goods.last().cost += cost;
+        } else {
+            goods.append({q.value(0).toString(), quantity, cost});
+        }
+    }
+    return goods;
+}
+
+bool ItemToGoodsCleft::SplitSoldItemsToGoods(const QString& date)
+{
+    try {
+        Db::Transaction tx(m_db);
+        struct Line {
+            QString key, item, kind, department;
+            Money number;
+        };
+        QList<Line> lines;
+        {
+            QSqlQuery q =
+                m_db.query(QStringLiteral("SELECT BuyItemLsh, DishSN, DishTypeFlag, ProducePartID,"
+                                          " Number FROM CY_BuyDish WHERE isCanCleft = 'y'"
+                                          " AND isCancel = 'n' AND isCheckOut = 'y'"
+                                          " AND isCpbAudit = 'n' AND CheckoutDate <= :d"
+                                          " ORDER BY CheckoutDate, BuyItemLsh"),
+                           {{QStringLiteral("d"), date}});
+            while (q.next())
+                lines.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                              q.value(3).toString(), m(q.value(4))});
+        }
+        StockPosting posting(m_db, date);
+        for (const Line& l : lines) {
+            for (const RecipeGoods& g : recipe(l.item, l.kind))
+                posting.PostOutWithoutBill(g.goods, l.department, QStringLiteral("CPBHS"),
+                                           l.number.times(g.quantity), l.number.times(g.cost));
+            m_db.exec(
+                QStringLiteral("UPDATE CY_BuyDish SET isCpbAudit = 'y' WHERE BuyItemLsh = :l"),
+                {{QStringLiteral("l"), l.key}});
+        }
+        tx.commit();
+        return true;
+    } catch (const std::exception& e) {
+        LogCaughtError(QStringLiteral("recipe consumption"), e);
+        return false;
+    }
+}
+
+Money ItemToGoodsCleft::RealUsageFactor(const QString& goods, const QString& from,
+                                        const QString& to)
+{
+    QSqlQuery q = m_db.query(
+        QStringLiteral("SELECT BillType, SUM(InNumber), SUM(OutNumber) FROM"
+                       " CK_GoodsChangeLog WHERE GoodsID = :g AND CreateDate >= :f"
+                       " AND CreateDate <= :t AND isDbOrNlDbOrPd = 'n'"
+                       " AND BillType IN ('BS', 'XH', 'PD', 'CPBHS')"
+                       " GROUP BY BillType ORDER BY BillType"),
+        {{QStringLiteral("g"), goods}, {QStringLiteral("f"), from}, {QStringLiteral("t"), to}});
+    Money loss, used;
+    while (q.next()) {
+        const QString type = q.value(0).toString();
+        const Money in = m(q.value(1)).roundedTo(4), out = m(q.value(2)).roundedTo(4);
+        if (type == u"BS" || type == u"XH")
+            loss += out;
+        else if (type == u"PD")
+            loss -= in;
+        else
+            used = out;
+    }
+    return used.isZero() ? one() : one() + loss.dividedBy(used);
+}
+
+bool ItemToGoodsCleft::CostSoldItems(const QString& from, const QString& to)
+{
+    try {
+        Db::Transaction tx(m_db);
+        struct Line {
+            QString key, item, kind;
+        };
+        QList<Line> lines;
+        {
+            QSqlQuery q =
+                m_db.query(QStringLiteral("SELECT BuyItemLsh, DishSN, DishTypeFlag FROM CY_BuyDish"
+                                          " WHERE isCanCleft = 'y' AND isCancel = 'n'"
+                                          " AND isCheckOut = 'y' AND isCpbAudit = 'y'"
+                                          " AND CheckoutDate >= :f AND CheckoutDate <= :t"
+                                          " ORDER BY CheckoutDate, BuyItemLsh"),
+                           {{QStringLiteral("f"), from}, {QStringLiteral("t"), to}});
+            while (q.next())
+                lines.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
+        }
+        QHash<QString, Money> factors;
+        for (const Line& l : lines) {
+            Money theoretical, actual;
+            for (const RecipeGoods& g : recipe(l.item, l.kind)) {
+                if (!factors.contains(g.goods))
+                    factors.insert(g.goods, RealUsageFactor(g.goods, from, to));
+                theoretical += g.cost;
+                actual += g.cost.times(factors.value(g.goods));
+            }
+            if (theoretical.isZero())
+                continue; // a line whose recipe costs nothing keeps its former costs
+            m_db.exec(QStringLiteral("UPDATE CY_BuyDish SET ChengBen = :c, RealChengBen = :r"
+                                     " WHERE BuyItemLsh = :l"),
+                      {{QStringLiteral("c"), theoretical.toSqlValue()},
+                       {QStringLiteral("r"), actual.toSqlValue()},
+                       {QStringLiteral("l"), l.key}});
+        }
+        tx.commit();
+        return true;
+    } catch (const std::exception& e) {
+        LogCaughtError(QStringLiteral("cost of sold items"), e);
+        return false;
+    }
 }
 
 } // namespace korvane::warehouse

@@ -37,6 +37,18 @@ public:
     // The bill's lines in insertion order, as plain rows.
     QList<QVariantMap> billLines(const QString& billId);
 
+    // One goods leaving a warehouse without a bill (BTXS a bar-goods sale, CPBHS recipe
+    // consumption): the goods' total stock and value, the warehouse stock (a missing row
+    // starts at the negative quantity) and the day's movement row, each in one upsert
+    // statement so stations selling the same goods at once lose nothing.
+    void PostOutWithoutBill(const QString& goods, const QString& warehouse, const QString& billType,
+                            Money q, Money money);
+    // The stock-out of a party bill being settled, inside the settlement's transaction:
+    // the price of each unsettled set meal spread over its members in proportion to their
+    // list prices, then every unsettled bar-goods line taken out of its warehouse under
+    // BTXS with the line's net money. The day is the constructor's (the business date).
+    void PostBillStockOut(const QString& ktsn);
+
 private:
     void addStock(const QString& goods, const QString& warehouse, Money delta);
     void addLog(const QString& goods, const QString& warehouse, const QString& billType,
@@ -46,6 +58,38 @@ private:
 
     Db& m_db;
     QString m_today;
+};
+
+// Recipe consumption of sold items: settled lines of items with a recipe take their goods
+// out of the production department's stock (CPBHS) and get their theoretical and actual
+// unit cost. Each run is one transaction; a failure rolls the run back, is logged and
+// answers false.
+class ItemToGoodsCleft {
+public:
+    explicit ItemToGoodsCleft(Db& db);
+
+    // Every goods' total stock from its warehouse rows (0 without one).
+    void RecountGoodsStock();
+    // Consumes every unconsumed settled line with CheckoutDate up to the date; the CPBHS
+    // rows are kept under that date.
+    bool SplitSoldItemsToGoods(const QString& date);
+    // Theoretical and actual unit cost of the consumed lines settled in the period.
+    bool CostSoldItems(const QString& from, const QString& to);
+    // 1 + (loss − stock-take gain) / consumption of the goods in the period; 1 without
+    // consumption.
+    Money RealUsageFactor(const QString& goods, const QString& from, const QString& to);
+
+    struct RecipeGoods {
+        QString goods;
+        Money quantity; // stock units for one sold unit
+        Money cost;     // their cost at the moving-average price
+    };
+    // The recipe of an item grouped by goods; raises DbError for a recipe that divides by
+    // zero (waste rate 1, conversion 0).
+    QList<RecipeGoods> recipe(const QString& item, const QString& kind);
+
+private:
+    Db& m_db;
 };
 
 } // namespace korvane::warehouse

@@ -73,6 +73,30 @@ std::unique_ptr<CameraDevice> Devices::createCamera()
     return m_cameraFactory ? m_cameraFactory() : nullptr;
 }
 
+VisualCardDriver& Devices::visualCard()
+{
+    if (!m_visualCard) {
+        if (setting(QStringLiteral("VisualCard"), QStringLiteral("none")).toLower() == u"sim")
+            m_visualCard = std::make_unique<SimulatedVisualCard>(QDir(m_ctx.programDir()).filePath(
+                setting(QStringLiteral("SimFile"), QStringLiteral("SimDevices.ini"))));
+        else
+            m_visualCard = createNoVisualCard();
+    }
+    return *m_visualCard;
+}
+
+FingerprintEngine& Devices::fingerprint()
+{
+    if (!m_fingerprint) {
+        if (setting(QStringLiteral("Fingerprint"), QStringLiteral("none")).toLower() == u"sim")
+            m_fingerprint = std::make_unique<SimulatedFingerprint>(QDir(m_ctx.programDir()).filePath(
+                setting(QStringLiteral("SimFile"), QStringLiteral("SimDevices.ini"))));
+        else
+            m_fingerprint = createNoFingerprint();
+    }
+    return *m_fingerprint;
+}
+
 void Devices::setMagDriver(std::unique_ptr<MagStripeDriver> driver)
 {
     m_magDriver = std::move(driver);

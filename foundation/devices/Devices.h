@@ -12,9 +12,13 @@
 //   PhotoDir=KorvaneSoft    ; the camera's photo folder, beside the program
 //   Sle4442DefaultCode=FFFFFF          ; factory security code of SLE4442 cards
 //   MifareTransportKey=FFFFFFFFFFFF    ; factory key of Mifare sector 0
+//   VisualCard=sim          ; sim: the simulated rewritable-card device; none (default)
+//   Fingerprint=sim         ; sim: the simulated fingerprint engine; none (default)
 #pragma once
 
 #include "CardReaders.h"
+#include "Fingerprint.h"
+#include "VisualCard.h"
 
 #include <QString>
 #include <functional>
@@ -40,6 +44,13 @@ public:
     IcCardReader& icReader() { return *m_ic; }
     RfCardReader& rfReader() { return *m_rf; }
     IdCardDriver& idCardReader() { return *m_idCard; }
+    // The rewritable visual-card device and the fingerprint engine, made on first use.
+    VisualCardDriver& visualCard();
+    FingerprintEngine& fingerprint();
+    // Tests put their own (or a simulated one they drive) in.
+    void setVisualCard(std::unique_ptr<VisualCardDriver> device) { m_visualCard = std::move(device); }
+    void setFingerprint(std::unique_ptr<FingerprintEngine> engine) { m_fingerprint = std::move(engine); }
+
     // A camera for one capture window; null when none is configured.
     std::unique_ptr<CameraDevice> createCamera();
 
@@ -71,6 +82,8 @@ private:
     std::unique_ptr<IcCardReader> m_ic;
     std::unique_ptr<RfCardReader> m_rf;
     std::function<std::unique_ptr<CameraDevice>()> m_cameraFactory;
+    std::unique_ptr<VisualCardDriver> m_visualCard;
+    std::unique_ptr<FingerprintEngine> m_fingerprint;
 };
 
 } // namespace korvane

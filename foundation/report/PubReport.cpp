@@ -158,7 +158,13 @@ void TRpt_PubReportData::open(const QString& code, const QString& key)
     } else if (reprintCodes().contains(code)) {
         qryHead.open(QStringLiteral("SELECT * FROM CY_CheckOut WHERE KTSN = :key ORDER BY CKSN"),
                      byKey);
-        qryDetail.open(QStringLiteral("SELECT * FROM CY_BuyDish WHERE KTSN = :key "
+        // A timed line billed by bands carries its exact money in ItemCheckMoney;
+        // every other line is its price times its quantity.
+        qryDetail.open(QStringLiteral("SELECT b.*, CASE WHEN b.DishTypeFlag = 'TIM' "
+                                      "AND b.isMulPrice IN ('s', 'm', 't') "
+                                      "AND b.ItemCheckMoney <> 0 THEN b.ItemCheckMoney "
+                                      "ELSE b.Price * b.Number END AS LineMoney "
+                                      "FROM CY_BuyDish b WHERE b.KTSN = :key "
                                       "AND isCancel = 'n' AND isItemOfSet = 'n' "
                                       "AND isCheckOut = 'y' ORDER BY ShowOrder"),
                        byKey);

@@ -165,9 +165,10 @@ class TstReportViewer : public QObject {
             insert("CY_BuyDish", {{"BuyItemLsh", l.key},
                                   {"KTSN", "KP24031000007"},
                                   {"DishName", l.name},
-                                  {"Number", 1},
+                                  // An untimed line's amount is price times quantity.
+                                  {"Number", QString(l.key) == "B5" ? 2 : 1},
                                   {"Price", 10},
-                                  {"ItemCheckMoney", 10},
+                                  {"ItemCheckMoney", 0},
                                   {"isCancel", l.cancel},
                                   {"isItemOfSet", l.ofSet},
                                   {"isCheckOut", l.settled}});
@@ -352,6 +353,7 @@ private Q_SLOTS:
         const QStringList t = texts(w->prepared());
         QVERIFY(t.contains(QStringLiteral("中式足疗")));
         QVERIFY(t.contains(QStringLiteral("冰红茶")));
+        QVERIFY(t.contains(QStringLiteral("20.00")));
         for (const char* hidden : {"已取消的茶", "套餐里的毛巾", "未结的果盘"})
             QVERIFY(!t.contains(QString::fromUtf8(hidden)));
         QVERIFY(!t.filter(QStringLiteral("贰佰贰拾陆元")).isEmpty());

@@ -5,9 +5,11 @@
 #include "frontdesk/concierge/ConciergeRegistrations.h"
 #include "frontdesk/deskaudit/DeskAuditRegistrations.h"
 #include "frontdesk/ordering/BuyItem.h"
+#include "frontdesk/ordering/QuickBuyRoom.h"
 #include "frontdesk/rotation/QuickStatus.h"
 #include "frontdesk/rotation/RoomBoard.h"
 #include "frontdesk/rotation/StatusBoard.h"
+#include "frontdesk/rotation/WaiterReservation.h"
 #include "frontdesk/rotation/WaiterRotationPort.h"
 #include "frontdesk/shell/DeskRegistry.h"
 #include "frontdesk/shell/RotationPort.h"
@@ -28,6 +30,21 @@ void registerFrontdeskWindows(DeskRegistry& registry)
     registry.registerWindow(QStringLiteral("TFrmSN_RoomStatus"), [](FrontDesk& desk, QWidget* parent) {
         auto* w = new TFrmSN_RoomStatus(desk.ctx(), parent);
         w->Mode = QStringLiteral("Edit");
+        return static_cast<TFrmPub_UntLogoForm*>(w);
+    });
+    registry.registerWindow<TFrmOv_QuickBuyRoom>(QStringLiteral("TFrmOv_QuickBuyRoom"));
+    // The reservation list dispatches a reservation through the quick dispatch.
+    registry.registerWindow(QStringLiteral("TFrmOv_WaiterDaoPai"), [](FrontDesk& desk, QWidget* parent) {
+        auto* w = new TFrmOv_WaiterDaoPai(desk.ctx(), parent);
+        AppContext* ctx = &desk.ctx();
+        w->QuickDispatch = [ctx, w](const QString& kind, const QString& hand, const QString& waiter) {
+            TFrmOv_QuickBuyRoom dispatch(*ctx, w);
+            dispatch.OrderKind = kind;
+            dispatch.RoomBed = hand;
+            dispatch.WaiterCode = waiter;
+            ctx->dialogs().exec(dispatch);
+            return dispatch.Result;
+        };
         return static_cast<TFrmPub_UntLogoForm*>(w);
     });
 }

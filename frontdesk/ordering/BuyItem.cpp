@@ -1,8 +1,17 @@
 #include "BuyItem.h"
 
+#include "ChangeShiftType.h"
+#include "ChangeTime.h"
+#include "ChoiceJsHlp.h"
+#include "ChoiceWaiterItem.h"
+#include "HandWrite.h"
+#include "ProducePrn.h"
 #include "frontdesk/shell/DeskRegistry.h"
 #include "frontdesk/shell/FrontDesk.h"
+#include "ui/CancelReason.h"
 #include "ui/EmployeePicker.h"
+#include "ui/KeyAudit.h"
+#include "ui/NumKeypad.h"
 #include "ui/TouchParts.h"
 
 #include <QFrame>
@@ -17,6 +26,8 @@
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace korvane {
 
@@ -57,7 +68,8 @@ QString number(const QVariant& v)
 } // namespace
 
 TFrmOv_BuyItem::TFrmOv_BuyItem(FrontDesk& desk, QWidget* parent)
-    : TFrmPub_UntLogoForm(desk.ctx(), parent), m_desk(desk), m_logic(desk.ctx())
+    : TFrmPub_UntLogoForm(desk.ctx(), parent), m_desk(desk), m_logic(desk.ctx()),
+      m_edits(desk.ctx())
 {
     setObjectName(QStringLiteral("FrmOv_BuyItem"));
     setWindowTitle(QStringLiteral("下单"));
@@ -79,10 +91,12 @@ TFrmOv_BuyItem::TFrmOv_BuyItem(FrontDesk& desk, QWidget* parent)
                {"BtnCancelItem", "F4 单项取消"}, {"BtnGive", "F5 赠送确认"},
                {"BtnNumber", "F6 改数量"},       {"BtnSaler", "F8 选推销员"},
                {"BtnWaiter", "F9 选换技师"}};
-    for (const auto& op : ops) {
-        QPushButton* b =
-            touchButton(this, QString::fromLatin1(op.name), QString::fromUtf8(op.caption), 110, 56);
-        b->setEnabled(false); // the line operations come with their own dialogs
+    QPushButton** opButtons[] = {&BtnChangePrice, &BtnFee,   &BtnCancelItem, &BtnGive,
+                                 &BtnNumber,      &BtnSaler, &BtnWaiter};
+    for (int i = 0; i < 7; ++i) {
+        QPushButton* b = touchButton(this, QString::fromLatin1(ops[i].name),
+                                     QString::fromUtf8(ops[i].caption), 110, 56);
+        *opButtons[i] = b;
         bar->addWidget(b);
     }
     bar->addStretch();
@@ -170,8 +184,10 @@ TFrmOv_BuyItem::TFrmOv_BuyItem(FrontDesk& desk, QWidget* parent)
     for (int i = 0; i < 10; ++i) {
         QPushButton* b = touchButton(PnlOther, QStringLiteral("BtnOther%1").arg(i + 1),
                                      QString::fromUtf8(otherOps[i]), 200, 60);
-        b->setEnabled(false);
+        b->setStyleSheet(QStringLiteral("QPushButton{font-size:16pt;}"));
+        b->setEnabled(otherOps[i][0] != 0);
         other->addWidget(b, i / 2, i % 2);
+        Other << b;
     }
     useTouchFont(PnlOther);
     PnlOther->hide();
@@ -264,6 +280,70 @@ TFrmOv_BuyItem::TFrmOv_BuyItem(FrontDesk& desk, QWidget* parent)
         });
     });
 
+    // The line operations; the other-operations panel hides once one is chosen.
+    const std::pair<QPushButton*, void (TFrmOv_BuyItem::*)()> lineOps[] = {
+        {BtnChangePrice, &TFrmOv_BuyItem::BtnChangePriceClick},
+        {BtnFee, &TFrmOv_BuyItem::BtnFeeClick},
+        {BtnCancelItem, &TFrmOv_BuyItem::BtnCancelItemClick},
+        {BtnGive, &TFrmOv_BuyItem::BtnGiveClick},
+        {BtnNumber, &TFrmOv_BuyItem::BtnNumberClick},
+        {BtnSaler, &TFrmOv_BuyItem::BtnSalerClick},
+        {BtnWaiter, &TFrmOv_BuyItem::BtnWaiterClick},
+        {Other[0], &TFrmOv_BuyItem::BtnStartClockClick},
+        {Other[1], &TFrmOv_BuyItem::BtnChangeStartClick},
+        {Other[2], &TFrmOv_BuyItem::BtnStopClockClick},
+        {Other[3], &TFrmOv_BuyItem::BtnChangeEndClick},
+        {Other[4], &TFrmOv_BuyItem::BtnTimedSlipClick},
+        {Other[5], &TFrmOv_BuyItem::BtnUndoGiveClick},
+        {Other[6], &TFrmOv_BuyItem::BtnHandWriteClick},
+        {Other[7], &TFrmOv_BuyItem::BtnWaiterItemClick},
+        {Other[8], &TFrmOv_BuyItem::BtnShiftTypeClick}};
+    for (const auto& [button, handler] : lineOps)
+        connect(button, &QPushButton::clicked, this, [this, h = handler] {
+            PnlOther->hide();
+            guard([&] { (this->*h)(); });
+        });
+    connect(LineGrid, &QTableWidget::currentCellChanged, this, [this](int row) {
+        if (row >= 0 && row < m_logic.lines.size())
+            m_keepLine = m_logic.lines[row].value(QStringLiteral("buyitemlsh")).toString();
+    });
+
+    // Dialogs the line operations open.
+    m_edits.hooks.approve = [this](const QString& kind) {
+        return RequestKeyAudit(ctx(), kind, this);
+    };
+    m_edits.hooks.askNumber = [this]() -> std::optional<Money> {
+        TFrmPub_NumberKeyboard pad(ctx(), this);
+        ctx().dialogs().exec(pad);
+        if (pad.InputText.isEmpty() || pad.InputText == u"n")
+            return std::nullopt;
+        return Money::fromDouble(pad.InputValue);
+    };
+    m_edits.hooks.giveReason = [this] {
+        TFrmPub_GiveReason picker(ctx(), this);
+        ctx().dialogs().exec(picker);
+        return picker.ChosenReason;
+    };
+    m_edits.hooks.cancelReason = [this] {
+        TFrmPub_CancelReason picker(ctx(), this);
+        ctx().dialogs().exec(picker);
+        return picker.ChosenReason;
+    };
+    m_edits.hooks.chooseSaler = [this] {
+        TFrmHR_EmployeChoice picker(ctx(), this);
+        picker.Caption = QStringLiteral("请选择推销员");
+        ctx().dialogs().exec(picker);
+        return std::pair<QString, QString>{picker.EmployeSN, picker.EmployeName};
+    };
+    chooseTechnician = [this](QVariantMap& line) {
+        TFrmSN_ChoiceJsHlp dlg(ctx(), line, QStringLiteral("y"), this);
+        ctx().dialogs().exec(dlg);
+        if (dlg.Result == u"y")
+            dlg.CommitWithLine([&] { m_edits.PostLine(line); });
+        return dlg.Result;
+    };
+    Printer = &m_systemPrinter;
+
     // Dialogs the builder opens.
     m_logic.builder.chooseSaler = [this] {
         TFrmHR_EmployeChoice picker(ctx(), this);
@@ -295,6 +375,7 @@ void TFrmOv_BuyItem::FormShow()
     }
     m_logic.builder.businessDate = CurBusinessDate;
     m_logic.builder.shiftName = CurShiftName;
+    m_edits.businessDate = CurBusinessDate;
     m_logic.kind = QStringLiteral("NOR");
     m_logic.groupPage = 1;
     m_logic.itemPage = 1;
@@ -399,7 +480,10 @@ void TFrmOv_BuyItem::ItemClick(int slot)
     }
     const QString code =
         s[slot].kind == PageSlot::Entry ? m_logic.items[s[slot].entry - 1].key : QString();
-    const QString message = m_logic.AddItemByCode(code);
+    bool added = false;
+    const QString message = m_logic.AddItemByCode(code, &added);
+    if (added)
+        m_keepLine.clear();
     if (!message.isEmpty()) {
         info(message);
         return;
@@ -450,8 +534,16 @@ void TFrmOv_BuyItem::showLines()
         }
     }
     LineGrid->resizeColumnsToContents();
-    if (!m_logic.lines.isEmpty())
-        LineGrid->selectRow(int(m_logic.lines.size()) - 1);
+    if (!m_logic.lines.isEmpty()) {
+        // The line worked on stays current; a new line (or none kept) takes the last row.
+        int row = int(m_logic.lines.size()) - 1;
+        for (int r = 0; r < m_logic.lines.size(); ++r)
+            if (!m_keepLine.isEmpty() &&
+                m_logic.lines[r].value(QStringLiteral("buyitemlsh")).toString() == m_keepLine)
+                row = r;
+        LineGrid->selectRow(row);
+        m_keepLine = m_logic.lines[row].value(QStringLiteral("buyitemlsh")).toString();
+    }
     LblTotal->setText(t ? QStringLiteral("%1 项  合计 ¥%2")
                               .arg(m_logic.lines.size())
                               .arg(m_logic.lineTotal().toString(2))
@@ -475,6 +567,8 @@ void TFrmOv_BuyItem::EdtHandEnter()
 bool TFrmOv_BuyItem::addFoundRow(const BuyItemLogic::Found& f)
 {
     const bool added = m_logic.addFound(f.ItemTypeFlag, f.ItemTypeID, f.ItemID);
+    if (added)
+        m_keepLine.clear();
     showLines();
     return added;
 }
@@ -575,8 +669,33 @@ void TFrmOv_BuyItem::keyPressEvent(QKeyEvent* event)
         if (PnlChoice->isVisible())
             guard([&] { ChoiceOkClick(); });
         return;
+    case Qt::Key_F2:
+        guard([&] { BtnWaiterClick(); });
+        return;
+    case Qt::Key_F4:
+        guard([&] { BtnWaiterItemClick(); });
+        return;
+    case Qt::Key_F5:
+        guard([&] { BtnFeeClick(); });
+        return;
+    case Qt::Key_F6:
+    case Qt::Key_PageDown:
+        guard([&] { BtnCancelItemClick(); });
+        return;
+    case Qt::Key_F7:
+    case Qt::Key_Home:
+        guard([&] { BtnGiveClick(); });
+        return;
+    case Qt::Key_F8:
+        guard([&] { BtnShiftTypeClick(); });
+        return;
+    case Qt::Key_F9:
+        guard([&] { BtnSalerClick(); });
+        return;
+    case Qt::Key_F12:
+        guard([&] { BtnNumberClick(); });
+        return;
     default:
-        // The keys of the line operations belong to their dialogs; nothing else acts.
         return;
     }
 }
@@ -591,6 +710,15 @@ bool TFrmOv_BuyItem::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (key->key() == Qt::Key_Escape) {
+            keyPressEvent(key);
+            return true;
+        }
+        // The window sees the operation keys before its boxes and lists do.
+        static const int opKeys[] = {Qt::Key_F2,   Qt::Key_F4,      Qt::Key_F5, Qt::Key_F6,
+                                     Qt::Key_F7,   Qt::Key_F8,      Qt::Key_F9, Qt::Key_F12,
+                                     Qt::Key_Home, Qt::Key_PageDown};
+        if (watched != ChoiceGrid &&
+            std::find(std::begin(opKeys), std::end(opKeys), key->key()) != std::end(opKeys)) {
             keyPressEvent(key);
             return true;
         }
@@ -622,6 +750,10 @@ bool TFrmOv_BuyItem::eventFilter(QObject* watched, QEvent* event)
                 return t == u"+";
             }
         }
+        if (watched == EdtNumber && enter) {
+            guard([&] { EdtNumberEnter(); });
+            return true;
+        }
         if (watched == EdtNumber && op) {
             EdtNumber->setText(QStringLiteral("1"));
             return t == u"+";
@@ -632,6 +764,215 @@ bool TFrmOv_BuyItem::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return TFrmPub_UntLogoForm::eventFilter(watched, event);
+}
+
+QString TFrmOv_BuyItem::currentLineKey() const
+{
+    if (!m_logic.tag())
+        return {};
+    const int row = LineGrid->currentRow();
+    if (row < 0 || row >= m_logic.lines.size())
+        return {};
+    return m_logic.lines[row].value(QStringLiteral("buyitemlsh")).toString();
+}
+
+void TFrmOv_BuyItem::showOutcome(const EditOutcome& out)
+{
+    if (out.message.isEmpty())
+        return;
+    if (out.warning)
+        ctx().prompt().warn(out.message);
+    else
+        ctx().prompt().info(out.message);
+}
+
+void TFrmOv_BuyItem::onLine(const std::function<EditOutcome(const QString& key)>& op)
+{
+    const QString key = currentLineKey();
+    if (!key.isEmpty()) {
+        m_keepLine = key;
+        const EditOutcome out = op(key);
+        showOutcome(out);
+        m_logic.loadLines();
+        showLines();
+    }
+    EdtCode->setFocus();
+}
+
+void TFrmOv_BuyItem::BtnGiveClick()
+{
+    onLine([&](const QString& k) { return m_edits.GiveItem(k); });
+}
+
+void TFrmOv_BuyItem::BtnUndoGiveClick()
+{
+    onLine([&](const QString& k) { return m_edits.UndoGive(k); });
+}
+
+void TFrmOv_BuyItem::BtnChangePriceClick()
+{
+    onLine([&](const QString& k) { return m_edits.ChangePrice(k); });
+}
+
+void TFrmOv_BuyItem::BtnFeeClick()
+{
+    onLine([&](const QString& k) { return m_edits.ChangeFee(k); });
+}
+
+void TFrmOv_BuyItem::BtnSalerClick()
+{
+    onLine([&](const QString& k) { return m_edits.ChooseSaler(k); });
+}
+
+void TFrmOv_BuyItem::BtnCancelItemClick()
+{
+    onLine([&](const QString& k) { return m_edits.CancelLine(k); });
+}
+
+void TFrmOv_BuyItem::BtnNumberClick()
+{
+    onLine([&](const QString& k) {
+        return m_edits.ChangeNumber(k, k == m_logic.builder.lastLineKey);
+    });
+}
+
+void TFrmOv_BuyItem::EdtNumberEnter()
+{
+    const QString key = currentLineKey();
+    if (key.isEmpty()) {
+        EdtCode->setFocus();
+        return;
+    }
+    m_keepLine = key;
+    const EditOutcome out =
+        m_edits.QuantityBox(key, EdtNumber->text(), key == m_logic.builder.lastLineKey);
+    showOutcome(out);
+    if (out.warning) {
+        EdtNumber->setFocus();
+        EdtNumber->selectAll();
+        return;
+    }
+    m_logic.loadLines();
+    showLines();
+    if (out.changed || out.message.isEmpty())
+        EdtNumber->setText(QStringLiteral("1"));
+    EdtCode->setFocus();
+}
+
+void TFrmOv_BuyItem::BtnStartClockClick()
+{
+    onLine([&](const QString& k) { return m_edits.StartClock(k); });
+}
+
+void TFrmOv_BuyItem::BtnStopClockClick()
+{
+    onLine([&](const QString& k) { return m_edits.StopClock(k); });
+}
+
+void TFrmOv_BuyItem::BtnWaiterClick()
+{
+    onLine([&](const QString& k) {
+        EditOutcome can = m_edits.CanChangeWaiter(k);
+        if (!can.proceed() || !chooseTechnician)
+            return can;
+        std::optional<QVariantMap> line = m_edits.line(k);
+        if (!line)
+            return EditOutcome::halt();
+        const QString result = chooseTechnician(*line);
+        return result == u"y" ? EditOutcome::done() : EditOutcome::halt();
+    });
+}
+
+void TFrmOv_BuyItem::BtnShiftTypeClick()
+{
+    onLine([&](const QString& k) {
+        EditOutcome can = m_edits.CanChangeShiftType(k);
+        if (!can.proceed())
+            return can;
+        TFrmSN_ChangeShiftType dlg(ctx(), this);
+        dlg.BuyItemLsh = k;
+        dlg.SkipRotation = QStringLiteral("y");
+        ctx().dialogs().exec(dlg);
+        return dlg.Saved ? EditOutcome::done() : EditOutcome::halt();
+    });
+}
+
+void TFrmOv_BuyItem::BtnWaiterItemClick()
+{
+    onLine([&](const QString& k) {
+        EditOutcome can = m_edits.CanSwapItem(k);
+        if (!can.proceed())
+            return can;
+        TFrmSN_ChoiceWaiterItem dlg(ctx(), this);
+        dlg.BuyItemLsh = k;
+        ctx().dialogs().exec(dlg);
+        return dlg.Saved ? EditOutcome::done() : EditOutcome::halt();
+    });
+}
+
+void TFrmOv_BuyItem::BtnChangeStartClick()
+{
+    onLine([&](const QString& k) {
+        EditOutcome can = m_edits.CanChangeTime(k);
+        if (!can.proceed())
+            return can;
+        TFrmCY_ChangeStartTime dlg(ctx(), this);
+        dlg.BuyItemLsh = k;
+        ctx().dialogs().exec(dlg);
+        return dlg.Saved ? EditOutcome::done() : EditOutcome::halt();
+    });
+}
+
+void TFrmOv_BuyItem::BtnChangeEndClick()
+{
+    onLine([&](const QString& k) {
+        EditOutcome can = m_edits.CanChangeTime(k);
+        if (!can.proceed())
+            return can;
+        TFrmCY_ChangeEndTime dlg(ctx(), this);
+        dlg.BuyItemLsh = k;
+        ctx().dialogs().exec(dlg);
+        return dlg.Saved ? EditOutcome::done() : EditOutcome::halt();
+    });
+}
+
+void TFrmOv_BuyItem::BtnTimedSlipClick()
+{
+    onLine([&](const QString& k) {
+        EditOutcome can = m_edits.CheckTimedSlip(k);
+        if (!can.proceed())
+            return can;
+        TicketJob job = m_edits.TimedSlip(k, m_logic.tag()->KTSN);
+        job.printer = Printer->defaultPrinter();
+        Printer->print(job);
+        return EditOutcome::halt();
+    });
+}
+
+void TFrmOv_BuyItem::BtnHandWriteClick()
+{
+    const OrderTag* t = m_logic.tag();
+    if (!t || m_logic.lines.isEmpty()) {
+        EdtCode->setFocus();
+        return;
+    }
+    if (!CheckRight(6)) {
+        EdtCode->setFocus();
+        return;
+    }
+    QVariantMap line = m_edits.NewHandWriteLine(*t, CurShiftName);
+    TFrmPub_HandWrite dlg(ctx(), this);
+    dlg.Line = &line;
+    ctx().dialogs().exec(dlg);
+    if (!dlg.Answer.isEmpty() && dlg.Answer != u"n") {
+        const EditOutcome out = m_edits.InsertHandWriteLine(line);
+        showOutcome(out);
+        if (out.changed)
+            m_keepLine = line.value(QStringLiteral("BuyItemLsh")).toString();
+    }
+    m_logic.loadLines();
+    showLines();
+    EdtCode->setFocus();
 }
 
 void openOrderWindow(FrontDesk& desk, const QString& tag, const QString& ktsn, QWidget* parent)
@@ -649,6 +990,7 @@ void openOrderWindow(FrontDesk& desk, const QString& tag, const QString& ktsn, Q
 void registerOrderingWindows(DeskRegistry& registry)
 {
     registry.registerWindow<TFrmOv_BuyItem>(QStringLiteral("TFrmOv_BuyItem"));
+    registry.registerWindow<TFrmCY_ProducePrn>(QStringLiteral("TFrmCY_ProducePrn"));
 }
 
 } // namespace korvane

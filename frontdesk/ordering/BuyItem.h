@@ -4,6 +4,8 @@
 #pragma once
 
 #include "BuyItemLogic.h"
+#include "LineEditsLogic.h"
+#include "devices/TicketPrinter.h"
 #include "ui/LogoForm.h"
 
 #include <QVector>
@@ -28,6 +30,13 @@ public:
     QString HandCode, KTSN;
 
     BuyItemLogic& logic() { return m_logic; }
+    LineEditsLogic& edits() { return m_edits; }
+
+    // The slip printer of timed lines; the system's unless a test or the program sets one.
+    TicketPrinter* Printer = nullptr;
+    // The technician choice on a line (the dialog's result); the program's dialog unless a
+    // test sets another.
+    std::function<QString(QVariantMap& line)> chooseTechnician;
 
     QLineEdit *EdtHand = nullptr, *EdtCode = nullptr, *EdtNumber = nullptr;
     QTableWidget *TagGrid = nullptr, *LineGrid = nullptr, *ChoiceGrid = nullptr;
@@ -36,6 +45,9 @@ public:
     QPushButton *BtnChoiceOk = nullptr, *BtnChoiceCancel = nullptr, *BtnUp = nullptr,
                 *BtnDown = nullptr;
     QPushButton *BtnOther = nullptr, *BtnCheckout = nullptr, *BtnExit = nullptr;
+    QPushButton *BtnChangePrice = nullptr, *BtnFee = nullptr, *BtnCancelItem = nullptr,
+                *BtnGive = nullptr, *BtnNumber = nullptr, *BtnSaler = nullptr, *BtnWaiter = nullptr;
+    QVector<QPushButton*> Other; // BtnOther1..BtnOther10 of the other-operations panel
     QLabel *LblTag = nullptr, *LblTotal = nullptr;
 
     void EdtHandEnter();
@@ -44,6 +56,27 @@ public:
     void ChoiceCancelClick();
     void GroupClick(int slot);
     void ItemClick(int slot);
+
+    // The current line of the line list; empty when there is none.
+    QString currentLineKey() const;
+    // Line operations.
+    void BtnGiveClick();
+    void BtnUndoGiveClick();
+    void BtnChangePriceClick();
+    void BtnFeeClick();
+    void BtnSalerClick();
+    void EdtNumberEnter();
+    void BtnNumberClick();
+    void BtnCancelItemClick();
+    void BtnWaiterClick();
+    void BtnShiftTypeClick();
+    void BtnWaiterItemClick();
+    void BtnStartClockClick();
+    void BtnStopClockClick();
+    void BtnChangeStartClick();
+    void BtnChangeEndClick();
+    void BtnTimedSlipClick();
+    void BtnHandWriteClick();
 
 protected:
     void FormShow() override;
@@ -59,9 +92,16 @@ private:
     void hideChoice();
     bool addFoundRow(const BuyItemLogic::Found& f);
     void info(const QString& text);
+    // Runs a line operation on the current line: nothing without one; shows its message,
+    // refreshes the lines when it wrote, and gives the focus back to the code box.
+    void onLine(const std::function<EditOutcome(const QString& key)>& op);
+    void showOutcome(const EditOutcome& out);
 
     FrontDesk& m_desk;
     BuyItemLogic m_logic;
+    LineEditsLogic m_edits;
+    SystemTicketPrinter m_systemPrinter;
+    QString m_keepLine; // the line to keep current when the list is shown again
     QList<BuyItemLogic::Found> m_found;
     bool m_loadingTags = false;
 };

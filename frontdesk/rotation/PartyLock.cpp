@@ -69,6 +69,36 @@ QString PartyLock::holder(const QString& ktsn)
         .toString();
 }
 
+QString PartyLock::heldSince(const QString& ktsn)
+{
+    return m_db
+        .scalar(QStringLiteral("SELECT LockDateTime FROM CY_OpenDisk WHERE KTSN = :k AND "
+                               "isLock = 'y' ORDER BY YKSN LIMIT 1"),
+                {{QStringLiteral("k"), ktsn}})
+        .toString();
+}
+
+bool PartyLock::take(const QString& ktsn, bool acceptOwn)
+{
+    Db::Transaction tx(m_db);
+    // Write first, as lock() does, so two stations queue on the rows.
+    const int taken = m_db.exec(
+        QStringLiteral("UPDATE CY_OpenDisk SET isLock = 'y', LockPosName = :st, LockDateTime = :dt "
+                       "WHERE KTSN = :k AND (COALESCE(isLock, 'n') <> 'y' OR "
+                       "(:own = 'y' AND LockPosName = :st))"),
+        {{QStringLiteral("st"), m_station},
+         {QStringLiteral("dt"), m_clock.now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+         {QStringLiteral("own"), acceptOwn ? QStringLiteral("y") : QStringLiteral("n")},
+         {QStringLiteral("k"), ktsn}});
+    const int rows = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM CY_OpenDisk WHERE KTSN = :k"),
+                                 {{QStringLiteral("k"), ktsn}})
+                         .toInt();
+    if (rows == 0 || taken != rows)
+        return false;
+    tx.commit();
+    return true;
+}
+
 QString PartyLock::message(PartyLockResult result)
 {
     switch (result) {

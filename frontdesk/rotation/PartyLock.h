@@ -33,6 +33,16 @@ public:
     int unlockAll(const QString& ktsn);
     // The station holding the bill, empty when it is free.
     QString holder(const QString& ktsn);
+    // When the holder took it ("yyyy-MM-dd HH:mm:ss"), empty when the bill is free.
+    QString heldSince(const QString& ktsn);
+
+    // Takes the bill without looking at finance locks: every row is free, or held by this
+    // station already when acceptOwn. Runs inside the caller's transaction when one is
+    // open (a refusal then leaves it to be rolled back: nothing of the caller may commit),
+    // else in one of its own. False when some row is held by another station.
+    bool take(const QString& ktsn, bool acceptOwn = true);
+
+    QString station() const { return m_station; }
 
     static QString message(PartyLockResult result);
 

@@ -29,6 +29,7 @@ const DeskCommand kMain[] = {
     {"其它", "临时取钞", "mnuCheckDeposit", 0, 5, "TFrmPub_CheckDeposit", Opens::Modal},
     {"其它", "状态通道", "mnuQuickStatusFind", 0, NoRight, "TFrmOv_QuickStatusFind", Opens::Modal},
     {"其它", "技师状态", "mnuWaiterStatus", 0, NoRight, "TFrmSN_WaiterStatus", Opens::Modal},
+    {"其它", "快速派钟", "mnuQuickBuyRoom", 0, NoRight, "TFrmOv_QuickBuyRoom", Opens::Modal},
     {"其它", "房床状态", "mnuRoomStatus", 0, NoRight, "TFrmSN_RoomStatus", Opens::Modal},
 
     {"系统", "离机屏保", "mnuLockScreen", Qt::Key_F12, NoRight, "TFrmSys_MulAudioPicShow",

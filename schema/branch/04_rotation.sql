@@ -134,3 +134,27 @@ CREATE TABLE SN_WaiterDaoPaiLog (
 );
 CREATE INDEX SN_WaiterDaoPaiLog_Due ON SN_WaiterDaoPaiLog (Status, LockSvrDate, LockSvrTime, OpLsh);
 CREATE INDEX SN_WaiterDaoPaiLog_Waiter ON SN_WaiterDaoPaiLog (WaiterCode, Status);
+
+-- Notices for the rest rooms' voice, print and LED programs (one row per reserved
+-- technician of a new reservation).
+CREATE TABLE Sys_InformInfo (
+    InformID {{AUTO_ID}},
+    FromComputer VARCHAR(64) DEFAULT '',
+    ToComputer VARCHAR(64) DEFAULT '',
+    CreateDate VARCHAR(10) DEFAULT '',
+    CreateTime VARCHAR(5) DEFAULT '',
+    InformType VARCHAR(20) DEFAULT '',
+    InformInfo VARCHAR(200) DEFAULT '',
+    VoiceInfo VARCHAR(200) DEFAULT '',
+    PrintInfo VARCHAR(200) DEFAULT '',
+    LedFormInfo VARCHAR(200) DEFAULT '',
+    isReaded CHAR(1) DEFAULT 'n',
+    isAudit CHAR(1) DEFAULT 'n',
+    InfoOnLedEndTime VARCHAR(16) DEFAULT '',
+    GOpenDateTime VARCHAR(16) DEFAULT '',
+    isPrinted CHAR(1) DEFAULT 'n',
+    isVoiceed CHAR(1) DEFAULT 'n',
+    WaiterRoomID VARCHAR(32) DEFAULT '',
+    WaiterCode VARCHAR(32) DEFAULT ''
+);
+CREATE INDEX Sys_InformInfo_Room ON Sys_InformInfo (WaiterRoomID, isReaded, InformID);

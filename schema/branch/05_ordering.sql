@@ -142,3 +142,59 @@ CREATE INDEX CY_BuyDish_Waiter ON CY_BuyDish (WaiterCode, Status, isCancel);
 CREATE INDEX CY_BuyDish_Room ON CY_BuyDish (RoomID, Status);
 CREATE INDEX CY_BuyDish_Running ON CY_BuyDish (Status, isNeedWaiter, isShiftRule, BuyDishDate);
 CREATE INDEX CY_BuyDish_Approval ON CY_BuyDish (CheckoutDate, KeyAuditOperator);
+
+-- One row per change of technician on an order line (the technicians sent back).
+CREATE TABLE SN_ChangeWaiterLog (
+    LogID {{AUTO_ID}},
+    KTSN VARCHAR(32) DEFAULT '',
+    OldShift VARCHAR(32) DEFAULT '',
+    NowShift VARCHAR(32) DEFAULT '',
+    WaiterCode VARCHAR(32) DEFAULT '',
+    WaiterName VARCHAR(50) DEFAULT '',
+    NowWaiterCode VARCHAR(32) DEFAULT '',
+    NowWaiterName VARCHAR(50) DEFAULT '',
+    -- the approver's staff number and name
+    AdminCode VARCHAR(32) DEFAULT '',
+    AdminName VARCHAR(50) DEFAULT '',
+    ItemID VARCHAR(32) DEFAULT '',
+    ItemName VARCHAR(100) DEFAULT '',
+    CreateDate VARCHAR(10) DEFAULT '',
+    StartTime VARCHAR(5) DEFAULT '',
+    ChangeTime VARCHAR(5) DEFAULT '',
+    HandBrandName VARCHAR(50) DEFAULT '',
+    DishCardSn VARCHAR(32) DEFAULT '',
+    ReasonStr VARCHAR(200) DEFAULT '',
+    Operator VARCHAR(50) DEFAULT '',
+    ChangeOperator VARCHAR(50) DEFAULT ''
+);
+CREATE INDEX SN_ChangeWaiterLog_Date ON SN_ChangeWaiterLog (CreateDate, LogID);
+
+-- Which technicians may serve which item (the choice's rule "XM").
+CREATE TABLE SN_WaiterItem (
+    WaiterCode VARCHAR(32) NOT NULL,
+    ItemID VARCHAR(32) NOT NULL,
+    isTransfer CHAR(1) DEFAULT 'n',
+    PRIMARY KEY (ItemID, WaiterCode)
+);
+
+-- Each machine's printers for the production departments' kitchen tickets. A machine
+-- holds one row per department and printer.
+CREATE TABLE CY_ProducePartPrn (
+    CurMachine VARCHAR(64) NOT NULL,
+    ProducePartID VARCHAR(32) NOT NULL,
+    PrnName VARCHAR(128) NOT NULL,
+    BkPrnName VARCHAR(128) DEFAULT '',
+    -- '0' 75 mm, '1' 58 mm
+    PaperSize VARCHAR(2) DEFAULT '0',
+    PRIMARY KEY (CurMachine, ProducePartID, PrnName)
+);
+
+-- The same for the runner departments' tickets.
+CREATE TABLE CY_DlProducePartPrn (
+    CurMachine VARCHAR(64) NOT NULL,
+    DlProducePartID VARCHAR(32) NOT NULL,
+    PrnName VARCHAR(128) NOT NULL,
+    BkPrnName VARCHAR(128) DEFAULT '',
+    PaperSize VARCHAR(2) DEFAULT '0',
+    PRIMARY KEY (CurMachine, DlProducePartID, PrnName)
+);

@@ -90,3 +90,70 @@ CREATE TABLE CY_CheckOut (
 );
 CREATE INDEX CY_CheckOut_KTSN ON CY_CheckOut (KTSN);
 CREATE INDEX CY_CheckOut_Date ON CY_CheckOut (CheckoutDate, MokuanID);
+
+-- One row per payment or deposit of a party bill. CKSN holds the party bill number until
+-- the settlement stamps the checkout number on every row of the bill.
+CREATE TABLE CY_CheckOutDetail (
+    -- GUID of the row: also keys the card charge on the head office, so a retried
+    -- payment is recognised there and never charged twice
+    CheckOutDetailID VARCHAR(32) NOT NULL PRIMARY KEY,
+    HotelID VARCHAR(32) DEFAULT '',
+    MokuanID VARCHAR(10) DEFAULT '',
+    RoomDetailSN VARCHAR(32) DEFAULT '',
+    KTSN VARCHAR(32) NOT NULL,
+    CKSN VARCHAR(32) DEFAULT '',
+    Operator VARCHAR(50) DEFAULT '',
+    CheckTypeID VARCHAR(32) DEFAULT '',
+    CheckTypeName VARCHAR(50) DEFAULT '',
+    ToRmbRate NUMERIC(18,4) DEFAULT 1,
+    -- card kind charged: IdCard, JiFenCard, JiCiCard, GuaZhang, YhkCard, or empty
+    VipType VARCHAR(20) DEFAULT '',
+    VipID VARCHAR(32) DEFAULT '',
+    BankLsh VARCHAR(64) DEFAULT '',
+    -- in the payment kind's own currency; times ToRmbRate gives base currency
+    RealMoney NUMERIC(18,4) DEFAULT 0,
+    YSDH VARCHAR(32) DEFAULT '',
+    KeyOperator VARCHAR(50) DEFAULT '',
+    CheckDate VARCHAR(10) DEFAULT '',
+    -- 'yyyy-mm-dd HH:mm' of the payment
+    CheckoutTime VARCHAR(16) DEFAULT '',
+    RiceMarketName VARCHAR(50) DEFAULT '',
+    isGzCheck CHAR(1) DEFAULT 'n',
+    GzCheckMoney NUMERIC(18,4) DEFAULT 0,
+    GzCheckDate VARCHAR(10) DEFAULT '',
+    GzCheckOperator VARCHAR(50) DEFAULT '',
+    CurPosName VARCHAR(64) DEFAULT '',
+    Memo VARCHAR(500) DEFAULT '',
+    isTransfer CHAR(1) DEFAULT 'n',
+    isBackup CHAR(1) DEFAULT 'n',
+    isHideBill CHAR(1) DEFAULT 'n',
+    VipPriorValue NUMERIC(18,4) DEFAULT 0,
+    VipNextValue NUMERIC(18,4) DEFAULT 0,
+    BillJiFen NUMERIC(18,4) DEFAULT 0,
+    AttachVipID VARCHAR(32) DEFAULT ''
+);
+CREATE INDEX CY_CheckOutDetail_KTSN ON CY_CheckOutDetail (KTSN, RoomDetailSN);
+CREATE INDEX CY_CheckOutDetail_CKSN ON CY_CheckOutDetail (CKSN);
+CREATE INDEX CY_CheckOutDetail_Date ON CY_CheckOutDetail (CheckDate, MokuanID);
+
+-- Guest-room pre-authorisations, made by the guest-room system outside these programs;
+-- the card dialog shows what is held on a member card.
+CREATE TABLE KF_OpenAccredit (
+    AccreditID VARCHAR(32) NOT NULL PRIMARY KEY,
+    -- 'y' a pre-authorisation
+    YuShouQuan CHAR(1) DEFAULT 'n',
+    -- 'HY' made with a member card
+    CheckModeID VARCHAR(10) DEFAULT '',
+    BankCardCode VARCHAR(32) DEFAULT '',
+    Amount NUMERIC(18,4) DEFAULT 0
+);
+CREATE INDEX KF_OpenAccredit_Card ON KF_OpenAccredit (BankCardCode);
+
+-- General code lists kept by the guest-room system: 'JZLX' groups of payment kinds,
+-- 'ZJLB' identity-paper kinds, 'KFXH' banks, 'TSXQ' guarantee kinds.
+CREATE TABLE KF_OtherDetail (
+    ItemTypeID VARCHAR(10) NOT NULL,
+    ItemID VARCHAR(32) NOT NULL,
+    ItemName VARCHAR(100) DEFAULT '',
+    PRIMARY KEY (ItemTypeID, ItemID)
+);

@@ -3,7 +3,10 @@
 #include "app/IniFile.h"
 #include "backoffice/config/ItemDemo.h"
 #include "backoffice/config/VenueDemo.h"
+#include "devices/Fingerprint.h"
 #include "services/Operators.h"
+#include "services/PasswordHash.h"
+#include "services/BusinessDate.h"
 #include "services/SerialNumbers.h"
 
 #include <QBuffer>
@@ -791,6 +794,130 @@ void addCheckInDemoRows(Db& db)
     }
 }
 
+void addCashierDemoRows(Db& db)
+{
+    // The cashier works the whole desk page: joins and splits, transfers, empty tags, leave
+    // words, the abnormal unlock, tips and prices.
+    for (int right : {27, 29, 37, 270, 519, 706, 907})
+        db.exec(QStringLiteral("INSERT INTO Sys_popedom (PopedomSN, OpLsh, ModuleID) SELECT"
+                               " CAST(:sn AS VARCHAR(32)), OpLsh, CAST(:m AS INTEGER)"
+                               " FROM Sys_Account WHERE EmployeSN = '0002'"),
+                {{QStringLiteral("sn"), QStringLiteral("DEMOCASHIER%1").arg(right)},
+                 {QStringLiteral("m"), right}});
+    // The group of tag 121 paid a deposit at check-in, so the transfer dialogs have one to move.
+    db.exec(QStringLiteral(
+        "INSERT INTO CY_CheckOutDetail (CheckOutDetailID, MokuanID, RoomDetailSN, KTSN, CKSN,"
+        " Operator, CheckTypeID, CheckTypeName, ToRmbRate, RealMoney, YSDH, CheckDate,"
+        " CheckoutTime, RiceMarketName, CurPosName, Memo) SELECT 'DEMODEPOSIT121', 'SN',"
+        " RoomDetailSN, KTSN, KTSN, '李收银', 'XianJin', '现金', 1, 300, 'YS0001', RealDate,"
+        " RealDate || ' ' || OpenTime, '早班', 'DESK1', '押金' FROM CY_OpenDisk"
+        " WHERE RoomDetailSN = '121' AND Status = '3'"));
+}
+
+void addSettlementDemoRows(Db& db)
+{
+    // Party one: tag 002 leaves words that tag 001 pays, and tag 003 sits in the tea room
+    // with its clock running, so the checkout bills time and shows the note.
+    db.exec(QStringLiteral(
+        "INSERT INTO SN_HandLeaveWordLog (LeaveWordID, HandBrandSN, AimHandBrandSN, KTSN, AimKTSN,"
+        " YKSN, AimYKSN, LeaveWordLog, ClientName, Operator, CreateDate, CreateTime, CheckOperator,"
+        " isCheckout, isCancel, MokuanID, isBackup, isTransfer) SELECT 'DEMOLEAVEWORD1', L.RoomDetailSN,"
+        " A.RoomDetailSN, L.KTSN, '', L.YKSN, A.YKSN, '002留给001买单(李收银 ' || SUBSTR(L.RealDate, 6, 5)"
+        " || ' 09:40)', L.Linkman, '李收银', L.RealDate, '09:40', '', 'n', 'n', 'SN', 'n', 'n'"
+        " FROM CY_OpenDisk L JOIN CY_OpenDisk A ON A.KTSN = L.KTSN AND A.RoomDetailSN = '001'"
+        " WHERE L.RoomDetailSN = '002' AND L.Status = '3'"));
+    db.exec(QStringLiteral(
+        "INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, YKSN, RoomDetailSN, RoomDetailName, DiningRoomSN,"
+        " RiceMarketName, CurPosName, CheckoutDate, BusinessDate, DishSN, DishName, DishTypeSN,"
+        " DishTypeName, UnitID, Price, AgioRate, Number, DishTypeFlag, isMulPrice, MokuanID, Operator,"
+        " Status, BuyDishDate, BuyDishTime, SvrStartTime, SvrEndTime, ParentBuyItemSN, isTime)"
+        " SELECT 'DEMOTIMEDLINE003', O.KTSN, O.YKSN, O.RoomDetailSN, O.RoomDetailName, O.DiningRoomSN,"
+        " O.RiceMarketName, O.CurPosName, O.OpenDate, O.OpenDate, 'QP001', '雅致茶室', 'TIM',"
+        " '计时计价类', '小时', 60, 1, 1, 'TIM', 't', 'SN', '李收银', '77', O.OpenDate, '09:30',"
+        " '09:30', '', '', 'y' FROM CY_OpenDisk O WHERE O.RoomDetailSN = '003' AND O.Status = '3'"));
+}
+
+void addConciergeDemoRows(Db& db)
+{
+    // The cashier keeps the concierge's registers too.
+    for (int right : {31, 41, 42})
+        db.exec(QStringLiteral("INSERT INTO Sys_popedom (PopedomSN, OpLsh, ModuleID) SELECT"
+                               " CAST(:sn AS VARCHAR(32)), OpLsh, CAST(:m AS INTEGER)"
+                               " FROM Sys_Account WHERE EmployeSN = '0002'"),
+                {{QStringLiteral("sn"), QStringLiteral("DEMOCONCIERGE%1").arg(right)},
+                 {QStringLiteral("m"), right}});
+    const QDate day = QDate::currentDate();
+    const QString d = day.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString yymmdd = day.toString(QStringLiteral("yyMMdd"));
+    const QString ymd = day.toString(QStringLiteral("yyyyMMdd"));
+    const struct {
+        const char *no, *status, *label, *tag, *guest, *place, *time, *out;
+        int bags, parcels;
+    } tickets[] = {
+        {"091205", "JC", "A01", "001", "陈先生", "行李柜1号", "09:12", "", 1, 0},
+        {"100830", "JC", "A02", "121", "林女士", "行李柜2号", "10:08", "", 0, 2},
+        {"083000", "QH", "A03", "018", "周先生", "行李柜3号", "08:30", "09:40", 1, 1}};
+    for (const auto& t : tickets)
+        db.exec(QStringLiteral(
+                    "INSERT INTO KF_WpJiCun (JcDhID, Status, JcLabel, RoomID, GKTSN, ClientName,"
+                    " CunFangWz, PxJs, BgJs, ZdJs, InOperator, InCreater, InDateTime, OutOperator,"
+                    " OutCreater, OutDateTime) VALUES (:no, :s, :l, :tag, 'Bam', :g, :p, :b, :pc,"
+                    " :z, '李收银', '李收银', :in, :oo, :oc, :out)"),
+                {{QStringLiteral("no"), yymmdd + QString::fromLatin1(t.no)},
+                 {QStringLiteral("s"), QString::fromLatin1(t.status)},
+                 {QStringLiteral("l"), QString::fromLatin1(t.label)},
+                 {QStringLiteral("tag"), QString::fromLatin1(t.tag)},
+                 {QStringLiteral("g"), QString::fromUtf8(t.guest)},
+                 {QStringLiteral("p"), QString::fromUtf8(t.place)},
+                 {QStringLiteral("b"), t.bags},
+                 {QStringLiteral("pc"), t.parcels},
+                 {QStringLiteral("z"), t.bags + t.parcels},
+                 {QStringLiteral("in"), d + u' ' + QString::fromLatin1(t.time)},
+                 {QStringLiteral("oo"), *t.out ? QStringLiteral("李收银") : QStringLiteral("")},
+                 {QStringLiteral("oc"), *t.out ? QStringLiteral("李收银") : QStringLiteral("")},
+                 {QStringLiteral("out"), *t.out ? d + u' ' + QString::fromLatin1(t.out) : QStringLiteral("")}});
+    const struct {
+        const char *no, *status, *label, *tag, *goods, *fee, *time;
+    } loans[] = {{"091500000", "OUT", "Y01", "001", "泳衣", "10", "09:15"},
+                 {"092000000", "OUT", "C01", "002", "手机充电器", "5", "09:20"},
+                 {"101000000", "IN", "Y02", "121", "泳衣", "10", "10:10"}};
+    for (const auto& l : loans)
+        db.exec(QStringLiteral(
+                    "INSERT INTO KF_FwWpInOut (JcDh, Status, BiaoQianLabel, RoomID, KTSN, GKTSN,"
+                    " GoodsName, WpJiaZhi, ZhuJieFY, OutAuditor, OutOperator, OutCreateDate)"
+                    " SELECT CAST(:no AS VARCHAR(32)), CAST(:s AS VARCHAR(3)), CAST(:l AS VARCHAR(50)),"
+                    " RoomDetailSN, KTSN, 'Bam', CAST(:g AS VARCHAR(100)), 100,"
+                    " CAST(:fee AS NUMERIC(18,4)), '李收银', '李收银', CAST(:t AS VARCHAR(16))"
+                    " FROM CY_OpenDisk WHERE RoomDetailSN = :tag AND Status = '3'"),
+                {{QStringLiteral("no"), ymd + QString::fromLatin1(l.no)},
+                 {QStringLiteral("s"), QString::fromLatin1(l.status)},
+                 {QStringLiteral("l"), QString::fromLatin1(l.label)},
+                 {QStringLiteral("tag"), QString::fromLatin1(l.tag)},
+                 {QStringLiteral("g"), QString::fromUtf8(l.goods)},
+                 {QStringLiteral("fee"), QString::fromLatin1(l.fee)},
+                 {QStringLiteral("t"), d + u' ' + QString::fromLatin1(l.time)}});
+    db.exec(QStringLiteral(
+                "INSERT INTO KF_FwLostProperty (SWDH, SwLxID, Status, SwTitle, SwMemo, SwAdress,"
+                " SwGuJia, SwOperator, LxPhone, JdDateTime, JdOperator, BaoGuanQx, CreateDate,"
+                " Operator) VALUES (:a, 'JD', 'DJ', '黑色钱包', '内有会员卡两张', '二楼休息大厅', 200,"
+                " '', '', :jd, '保洁王阿姨', :keep, :jd2, '李收银'), (:b, 'SW', 'DJ', '金项链',"
+                " '细链带心形吊坠', '女宾淋浴区', 3000, '林女士', '13800001234', '', '', '', :cd,"
+                " '李收银')"),
+            {{QStringLiteral("a"), QStringLiteral("Bam") + yymmdd + QStringLiteral("083500")},
+             {QStringLiteral("b"), QStringLiteral("Bam") + yymmdd + QStringLiteral("103000")},
+             {QStringLiteral("jd"), d + QStringLiteral(" 08:35")},
+             {QStringLiteral("jd2"), d + QStringLiteral(" 08:35")},
+             {QStringLiteral("cd"), d + QStringLiteral(" 10:30")},
+             {QStringLiteral("keep"), day.addDays(30).toString(QStringLiteral("yyyy-MM-dd"))}});
+    db.exec(QStringLiteral(
+                "INSERT INTO CY_OpenXFK (OpLsh, KTSN, HandCode, MokuanID, HandTypeID, DepositMoney,"
+                " CheckTypeID, CheckTypeName, ToRmbRate, Operator, CreateDate, CreateTime,"
+                " OpenDate, CheckoutDate, BanCiName, CurPosName, Memo) VALUES ('DEMOTAKEOUT1',"
+                " '110000000', '张经理', 'SN', 'QTKD', 500, 'XianJin', '现金', 1, '李收银', :d,"
+                " '11:00', :d2, :d3, '早班', 'DESK1', '备用金上交')"),
+            {{QStringLiteral("d"), d}, {QStringLiteral("d2"), d}, {QStringLiteral("d3"), d}});
+}
+
 void writeLockScreenPictures(const QString& dir)
 {
     const QString folder = QDir(dir).filePath(QStringLiteral("公司广告"));
@@ -818,6 +945,393 @@ void writeLockScreenPictures(const QString& dir)
 }
 
 } // namespace
+
+// Payment kinds a living venue takes (bank card, a foreign currency, kinds a deposit never
+// takes), their groups, the discount cards and points brackets of the desk, passwords,
+// a fingerprint and an attached card on the member cards, a guest-room pre-authorisation.
+void addCheckoutDemoRows(Db& branch, Db& headOffice, const QString& root)
+{
+    {
+        Db::Transaction tx(branch);
+        const char* const groups[][3] = {{"JZLX", "01", "现金类"}, {"JZLX", "02", "银行卡类"},
+                                         {"JZLX", "03", "外币类"}, {"JZLX", "04", "内部结算"},
+                                         {"ZJLB", "01", "身份证"}, {"ZJLB", "02", "护照"},
+                                         {"ZJLB", "03", "驾驶证"}};
+        for (const auto& g : groups)
+            branch.exec(QStringLiteral("INSERT INTO KF_OtherDetail (ItemTypeID, ItemID, ItemName) "
+                                       "VALUES (:t, :i, :n)"),
+                        {{QStringLiteral("t"), QString::fromLatin1(g[0])},
+                         {QStringLiteral("i"), QString::fromLatin1(g[1])},
+                         {QStringLiteral("n"), QString::fromUtf8(g[2])}});
+        branch.exec(QStringLiteral("UPDATE CW_CheckoutType SET CheckGroupID = '01' WHERE "
+                                   "CheckTypeID IN ('XianJin', 'IdCard', 'JiCiCard')"));
+        branch.exec(QStringLiteral("UPDATE CW_CheckoutType SET CheckGroupID = '02' WHERE "
+                                   "CheckTypeID IN ('ShuaKa', 'WaiBiShuaKa')"));
+        branch.exec(QStringLiteral("UPDATE CW_CheckoutType SET CheckGroupID = '04' WHERE "
+                                   "CheckTypeID IN ('GuaZhang', 'QianDan', 'PaoDan', 'JinLiCan')"));
+        const struct {
+            const char *id, *name, *group, *system;
+            int order;
+            const char *rate, *bank, *deposit, *waibi;
+        } kinds[] = {
+            {"YinLian", "银联卡", "02", "n", 10, "1", "y", "y", "n"},
+            {"MeiYuan", "美元", "03", "n", 11, "6.5", "n", "y", "y"},
+            {"GangBi", "港币", "03", "n", 12, "0.9", "n", "y", "y"},
+            {"EmployeXF", "员工消费", "04", "y", 13, "1", "n", "y", "n"},
+            {"TP0001", "温泉套票", "01", "P1", 14, "1", "n", "y", "n"},
+        };
+        for (const auto& k : kinds)
+            branch.exec(QStringLiteral("INSERT INTO CW_CheckoutType (CheckTypeID, CheckTypeName, "
+                                       "CheckGroupID, IsSystem, ShowOrder, ToRmbRate, isBankCard, "
+                                       "isDeposit, isWaiBi, MokuanID) VALUES (:id, :n, :g, :s, "
+                                       ":o, :r, :b, :d, :w, 'Bam')"),
+                        {{QStringLiteral("id"), QString::fromLatin1(k.id)},
+                         {QStringLiteral("n"), QString::fromUtf8(k.name)},
+                         {QStringLiteral("g"), QString::fromLatin1(k.group)},
+                         {QStringLiteral("s"), QString::fromLatin1(k.system)},
+                         {QStringLiteral("o"), k.order},
+                         {QStringLiteral("r"), QString::fromLatin1(k.rate)},
+                         {QStringLiteral("b"), QString::fromLatin1(k.bank)},
+                         {QStringLiteral("d"), QString::fromLatin1(k.deposit)},
+                         {QStringLiteral("w"), QString::fromLatin1(k.waibi)}});
+        branch.exec(QStringLiteral("INSERT INTO HY_YHK (YHKID, YHKName, AgioRate, MokuanID, HotelID) "
+                                   "VALUES ('SYS0001', '传单优惠卡', 0.88, 'SN', :h)"),
+                    {{QStringLiteral("h"), root}});
+        branch.exec(QStringLiteral("INSERT INTO HY_YHK (YHKID, YHKName, AgioRate, MokuanID, HotelID) "
+                                   "VALUES ('SYS0002', '合作单位优惠卡', 0.8, 'SN', :h)"),
+                    {{QStringLiteral("h"), root}});
+        const char* const bands[][4] = {{"SYS0001", "0", "180", "1"},
+                                        {"SYS0002", "180", "360", "3"},
+                                        {"SYS0003", "360", "100000", "6"}};
+        for (const auto& b : bands)
+            branch.exec(QStringLiteral("INSERT INTO HY_JiFen (JiFenID, XfDownLimit, XfUpLimit, "
+                                       "JiFen, HotelID) VALUES (:i, :lo, :hi, :p, :h)"),
+                        {{QStringLiteral("i"), QString::fromLatin1(b[0])},
+                         {QStringLiteral("lo"), QString::fromLatin1(b[1])},
+                         {QStringLiteral("hi"), QString::fromLatin1(b[2])},
+                         {QStringLiteral("p"), QString::fromLatin1(b[3])},
+                         {QStringLiteral("h"), root}});
+        branch.exec(QStringLiteral("INSERT INTO KF_OpenAccredit (AccreditID, YuShouQuan, "
+                                   "CheckModeID, BankCardCode, Amount) VALUES "
+                                   "('DEMOACCREDIT0001', 'y', 'HY', '8000001', 200)"));
+        tx.commit();
+    }
+    Db::Transaction tx(headOffice);
+    // Card password 123456 on the demo cards; the first member also pays by fingerprint.
+    const QString pw = passwords::hash(QStringLiteral("123456"));
+    headOffice.exec(QStringLiteral("UPDATE HY_Member SET MemberPassword = :p, EndDate = "
+                                   "'2030-12-31', isQianZhangXiaoFei = '否'"),
+                    {{QStringLiteral("p"), pw}});
+    headOffice.exec(QStringLiteral("UPDATE HY_Member SET ZkZhiWenOne = :f WHERE MemberID = '8000001'"),
+                    {{QStringLiteral("f"), SimulatedFingerprint::templateOf(QStringLiteral("F001"))}});
+    headOffice.exec(QStringLiteral("UPDATE HY_JFAgioCardDetail SET CardPassword = :p, EndDate = "
+                                   "'2030-12-31'"),
+                    {{QStringLiteral("p"), pw}});
+    headOffice.exec(QStringLiteral("UPDATE HY_JiCiCardDetail SET CardPassword = :p, EndDate = "
+                                   "'2030-12-31'"),
+                    {{QStringLiteral("p"), pw}});
+    headOffice.exec(QStringLiteral("UPDATE HY_Member SET SNRate = 0.85 WHERE MemberID = '8000001'"));
+    headOffice.exec(
+        QStringLiteral("INSERT INTO HY_AttachCard (CardCode, CardName, ClientName, Password, "
+                       "CardTypeID, SupCardCode, CardMode, isBlankOut, CreateDate, EndDate, "
+                       "HotelID) VALUES ('8010001', 'A0001-1', '林小雅', :p, 'VIP', '8000001', "
+                       "'IdCard', 'n', '2024-03-01', '2030-12-31', :h)"),
+        {{QStringLiteral("p"), pw}, {QStringLiteral("h"), root}});
+    tx.commit();
+}
+
+// The desk's audit: bills settled on the business day in two shifts and two currencies
+// (one of them settled twice); an emptied tag of the first party; a party of its own with a
+// given-away, a cancelled and a running timed line; a cancelled tag, key operations and
+// card top-ups.
+void addDeskAuditDemoRows(Db& branch, Db& headOffice, const QString& root)
+{
+    const QString dayStart =
+        branch.scalar(QStringLiteral("SELECT DayStartTime FROM CY_Config WHERE MokuanID = 'SN'"))
+            .toString();
+    const QDate business = BusinessDay(QDateTime::currentDateTime(), dayStart);
+    const QString day = business.toString(Qt::ISODate);
+    {
+        Db::Transaction tx(branch);
+        const struct {
+            const char *tag, *shift, *time, *cashier;
+            int times;
+            const char *sum, *agio, *real, *fee, *invoice, *kind, *kindName, *rate, *paid;
+        } bills[] = {
+            {"061", "早班", "10:20", "李收银", 1, "268", "0", "268", "0", "268", "XianJin", "现金", "1", "268"},
+            {"062", "早班", "11:45", "李收银", 2, "398", "39.8", "358.2", "20", "0", "YinLian", "银联卡", "1", "358.2"},
+            {"063", "中班", "15:10", "李收银", 1, "650", "0", "650", "0", "0", "MeiYuan", "美元", "6.5", "100"},
+        };
+        for (const auto& b : bills) {
+            const QString ktsn = nextSerial(branch, QStringLiteral("KP"), business, 5);
+            const QString cksn = nextSerial(branch, QStringLiteral("SN"), business, 5);
+            const QString tag = QString::fromLatin1(b.tag);
+            const Params p{{QStringLiteral("k"), ktsn},
+                           {QStringLiteral("c"), cksn},
+                           {QStringLiteral("t"), tag},
+                           {QStringLiteral("y"), QStringLiteral("DEMOAUDIT") + tag},
+                           {QStringLiteral("d"), day},
+                           {QStringLiteral("s"), QString::fromUtf8(b.shift)},
+                           {QStringLiteral("tm"), QString::fromLatin1(b.time)},
+                           {QStringLiteral("op"), QString::fromUtf8(b.cashier)},
+                           {QStringLiteral("n"), b.times},
+                           {QStringLiteral("sum"), QString::fromLatin1(b.sum)},
+                           {QStringLiteral("agio"), QString::fromLatin1(b.agio)},
+                           {QStringLiteral("real"), QString::fromLatin1(b.real)},
+                           {QStringLiteral("fee"), QString::fromLatin1(b.fee)},
+                           {QStringLiteral("inv"), QString::fromLatin1(b.invoice)},
+                           {QStringLiteral("kind"), QString::fromLatin1(b.kind)},
+                           {QStringLiteral("kn"), QString::fromUtf8(b.kindName)},
+                           {QStringLiteral("rate"), QString::fromLatin1(b.rate)},
+                           {QStringLiteral("paid"), QString::fromLatin1(b.paid)},
+                           {QStringLiteral("h"), root}};
+            branch.exec(QStringLiteral(
+                            "INSERT INTO CY_OpenDisk (KTSN, YKSN, RoomDetailSN, RoomDetailName, "
+                            "Status, OpenDate, OpenTime, RealDate, CheckoutDate, RiceMarketName, "
+                            "Operator, isCheckout, MokuanID, CurPosName, HotelID) VALUES (:k, :y, "
+                            ":t, :t, '4', :d, '09:30', :d, :d, :s, :op, 'y', 'SN', 'DESK1', :h)"),
+                        p);
+            branch.exec(QStringLiteral(
+                            "INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, YKSN, RoomDetailSN, "
+                            "RoomDetailName, DishSN, DishName, UnitID, Number, Price, AgioRate, "
+                            "DishTypeFlag, MokuanID, Operator, Status, BuyDishDate, BuyDishTime, "
+                            "CheckoutDate, RiceMarketName, isCheckOut, CurPosName, HotelID) VALUES "
+                            "(:y, :k, :y, :t, :t, 'MP001', '成人门票', '位', 1, :sum, 1, 'NOR', "
+                            "'SN', :op, '1', :d, '09:30', :d, :s, 'y', 'DESK1', :h)"),
+                        p);
+            branch.exec(QStringLiteral(
+                            "INSERT INTO CY_CheckOut (CKSN, KTSN, RiceMarketName, RoomDetailSN, "
+                            "RoomDetailName, DishCardSn, OpenDeskTime, ItemMoney, SumMoney, "
+                            "AgioZsSumMoney, RealMoney, FeeMoney, InvoiceMoney, CheckOutTimes, "
+                            "isCheckOut, CheckTypeName, MokuanID, HotelID, PersonNumber, "
+                            "XFDateTime, CheckoutDate, CheckoutTime, CurPosName, Operator) VALUES "
+                            "(:c, :k, :s, :t, :t, :t, CAST(:d AS VARCHAR(10)) || ' 09:30', :sum, :sum, :agio, :real, "
+                            ":fee, :inv, :n, 'y', :kn, 'SN', :h, 1, :d, :d, :tm, 'DESK1', :op)"),
+                        p);
+            branch.exec(QStringLiteral(
+                            "INSERT INTO CY_CheckOutDetail (CheckOutDetailID, HotelID, MokuanID, "
+                            "RoomDetailSN, KTSN, CKSN, Operator, CheckTypeID, CheckTypeName, "
+                            "ToRmbRate, RealMoney, YSDH, CheckDate, CheckoutTime, RiceMarketName, "
+                            "CurPosName) VALUES (:y, :h, 'SN', :t, :k, :c, :op, :kind, :kn, :rate, "
+                            ":paid, :c, :d, CAST(:d AS VARCHAR(10)) || ' ' || CAST(:tm AS VARCHAR(5)), :s, 'DESK1')"),
+                        p);
+            if (b.times > 1)
+                branch.exec(QStringLiteral(
+                                "INSERT INTO CY_ReCheckOutLog (OpLsh, CKSN, Operator, OpLog, "
+                                "CreateDateTime, BanCiName, HotelID, isTransfer, CurPosName, "
+                                "MokuanID) VALUES (:y, :c, :op, '重结帐(已结1次),审核人:王仓管；"
+                                "原总金额：398.00；原应收金额：398.00；原结算：现金:398；', "
+                                "CAST(:d AS VARCHAR(10)) || ' 11:40', :s, :h, 'n', 'DESK1', 'SN')"),
+                            p);
+        }
+        // The third tag of the first party left early. A party of two of its own: one
+        // line given away, one cancelled, and a sauna room running until later.
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        const QString party = nextSerial(branch, QStringLiteral("KP"), QDate::currentDate(), 5);
+        for (const char* tag : {"088", "089"})
+            branch.exec(QStringLiteral(
+                            "INSERT INTO CY_OpenDisk (KTSN, YKSN, RoomDetailSN, RoomDetailName, "
+                            "Status, OpenDate, OpenTime, RealDate, RiceMarketName, Operator, "
+                            "Linkman, MokuanID, CurPosName, HotelID) VALUES (:k, :y, :t, :t, '3', "
+                            ":d, '09:40', :d, '早班', '李收银', '黄先生', 'SN', 'DESK1', :h)"),
+                        {{QStringLiteral("k"), party},
+                         {QStringLiteral("y"), QStringLiteral("DEMOAUDITOPEN") + QLatin1String(tag)},
+                         {QStringLiteral("t"), QString::fromLatin1(tag)},
+                         {QStringLiteral("d"), today},
+                         {QStringLiteral("h"), root}});
+        branch.exec(QStringLiteral(
+                        "UPDATE CY_OpenDisk SET Status = '6', isHideBill = 'KP', "
+                        "KeyAuditOperator = '李收银', KeyAuditMemo = :m, LeaveDateTime = :at "
+                        "WHERE RoomDetailSN = '003' AND Status = '3'"),
+                    {{QStringLiteral("m"), today + QStringLiteral(" 11:02 李收银空牌")},
+                     {QStringLiteral("at"), today + QStringLiteral(" 11:02")}});
+        const struct {
+            const char *key, *dish, *name, *price, *give, *cancel, *approver, *reason;
+        } lines[] = {{"DEMOAUDITGIVE01", "YL001", "鲜榨橙汁", "38", "y", "n", "王仓管", "老客户赠送"},
+                     {"DEMOAUDITCANC01", "XM002", "泰式按摩", "268", "n", "y", "王仓管", "客人不做了"},
+                     {"DEMOAUDITLINE01", "MP001", "成人门票", "128", "n", "n", "", ""}};
+        for (const auto& l : lines)
+            branch.exec(QStringLiteral(
+                            "INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, YKSN, RoomDetailSN, "
+                            "RoomDetailName, DishSN, DishName, UnitID, Number, Price, AgioRate, "
+                            "DishTypeFlag, MokuanID, Operator, Status, BuyDishDate, BuyDishTime, "
+                            "isGive, isCancel, KeyAuditOperator, KeyAuditMemo, CurPosName) VALUES "
+                            "(:key, :k, 'DEMOAUDITOPEN088', '088', '088', :dish, :name, '份', 1, "
+                            ":price, 1, 'NOR', 'SN', '李收银', '1', :d, '10:15', :g, :c, :a, :r, "
+                            "'DESK1')"),
+                        {{QStringLiteral("key"), QString::fromLatin1(l.key)},
+                         {QStringLiteral("k"), party},
+                         {QStringLiteral("dish"), QString::fromLatin1(l.dish)},
+                         {QStringLiteral("name"), QString::fromUtf8(l.name)},
+                         {QStringLiteral("price"), QString::fromLatin1(l.price)},
+                         {QStringLiteral("d"), today},
+                         {QStringLiteral("g"), QString::fromLatin1(l.give)},
+                         {QStringLiteral("c"), QString::fromLatin1(l.cancel)},
+                         {QStringLiteral("a"), QString::fromUtf8(l.approver)},
+                         {QStringLiteral("r"), QString::fromUtf8(l.reason)}});
+        branch.exec(QStringLiteral(
+                        "INSERT INTO CY_OpenDisk (KTSN, YKSN, RoomDetailSN, RoomDetailName, Status, "
+                        "OpenDate, OpenTime, RealDate, RiceMarketName, Operator, Linkman, "
+                        "isCancel, KeyAuditOperator, KeyAuditMemo, MokuanID, CurPosName) VALUES "
+                        "('DEMOAUDITCANCEL', 'DEMOAUDITCANCEL', '099', '099', '7', :d, '10:30', :d, "
+                        "'早班', '李收银', '周先生', 'y', '王仓管', '开错锁牌', 'SN', 'DESK1')"),
+                    {{QStringLiteral("d"), today}});
+        const QTime now = QTime::currentTime();
+        branch.exec(QStringLiteral(
+                        "INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, RoomDetailSN, RoomDetailName, "
+                        "DishSN, DishName, UnitID, Number, Price, DishTypeFlag, MokuanID, "
+                        "Operator, Status, BuyDishDate, BuyDishTime, isTime, TimeMuch, "
+                        "isNeedWaiter, WaiterQiZhongFlag, WaiterCode, WaiterPzTime, SvrStartTime, "
+                        "SvrEndTime, RoomID, NowShift, CurPosName) VALUES ('DEMOAUDITTIME01', "
+                        ":k, '088', '088', 'XM003', '精油开背', '钟', 1, 198, 'NOR', 'SN', '李收银', "
+                        "'1', :d, :pz, 'y', 90, 'y', 'y', '3009', :pz, :st, :et, '205', '轮钟', "
+                        "'DESK1')"),
+                    {{QStringLiteral("k"), party},
+                     {QStringLiteral("d"), today},
+                     {QStringLiteral("pz"), now.addSecs(-20 * 60).toString(QStringLiteral("HH:mm"))},
+                     {QStringLiteral("st"), now.addSecs(-15 * 60).toString(QStringLiteral("HH:mm"))},
+                     {QStringLiteral("et"), now.addSecs(75 * 60).toString(QStringLiteral("HH:mm"))}});
+        const char* const ops[][3] = {{"KP", "锁牌003空牌", "空牌"},
+                                      {"XF", "结帐单小费:0.00-->20.00；", "小费/发票/赠劵"},
+                                      {"HF", "锁牌001 足浴 换为 泰式按摩", "换服务项目"}};
+        for (const auto& o : ops)
+            branch.exec(QStringLiteral("INSERT INTO Sys_OperateLog (OpTypeID, CreateDate, OpMemo, "
+                                       "OpReason, MokuanID, Operator, CurPosName) VALUES (:t, :d, "
+                                       ":m, :r, 'SN', '李收银', 'DESK1')"),
+                        {{QStringLiteral("t"), QString::fromLatin1(o[0])},
+                         {QStringLiteral("d"), today + QStringLiteral(" 11:05")},
+                         {QStringLiteral("m"), QString::fromUtf8(o[1])},
+                         {QStringLiteral("r"), QString::fromUtf8(o[2])}});
+        tx.commit();
+    }
+    Db::Transaction tx(headOffice);
+    const struct {
+        const char *key, *type, *op, *face, *client, *value, *bonus, *kind, *shift;
+    } ledger[] = {
+        {"DEMOAUDITCZ01", "IdCard", "CZ", "A0001", "林小雅", "600", "100", "现金", "早班"},
+        {"DEMOAUDITGZ01", "GuaZhang", "XF", "GZ001", "东湖旅行社", "358", "0", "", "早班"},
+    };
+    for (const auto& l : ledger)
+        headOffice.exec(QStringLiteral(
+                            "INSERT INTO HY_CardValueOpLog (CardOpLsh, HotelID, MokuanID, "
+                            "CardTypeID, OpTypeFlag, CardFaceID, ClientName, OldCardValue, "
+                            "CardValue, NowCardValue, ZsCardValue, CheckTypeName, CheckoutDate, "
+                            "BanCiName, CreateDate, CreateTime, Operator) VALUES (:key, :h, 'SN', "
+                            ":type, :op, :face, :client, 0, :v, :v, :b, :kind, :d, :shift, :d, "
+                            "'11:20', '李收银')"),
+                        {{QStringLiteral("key"), QString::fromLatin1(l.key)},
+                         {QStringLiteral("h"), root},
+                         {QStringLiteral("type"), QString::fromLatin1(l.type)},
+                         {QStringLiteral("op"), QString::fromLatin1(l.op)},
+                         {QStringLiteral("face"), QString::fromLatin1(l.face)},
+                         {QStringLiteral("client"), QString::fromUtf8(l.client)},
+                         {QStringLiteral("v"), QString::fromLatin1(l.value)},
+                         {QStringLiteral("b"), QString::fromLatin1(l.bonus)},
+                         {QStringLiteral("kind"), QString::fromUtf8(l.kind)},
+                         {QStringLiteral("d"), day},
+                         {QStringLiteral("shift"), QString::fromUtf8(l.shift)}});
+    tx.commit();
+}
+
+void addLineEditDemoRows(Db& db)
+{
+    // The cashier writes hand-written bills, sets this desk's printers and changes
+    // technicians; the warehouse keeper approves quantity, item and clock changes.
+    for (int right : {6, 12, 701})
+        db.exec(QStringLiteral("INSERT INTO Sys_popedom (PopedomSN, OpLsh, ModuleID) SELECT"
+                               " CAST(:sn AS VARCHAR(32)), OpLsh, CAST(:m AS INTEGER)"
+                               " FROM Sys_Account WHERE EmployeSN = '0002'"),
+                {{QStringLiteral("sn"), QStringLiteral("DEMOLINEEDIT%1").arg(right)},
+                 {QStringLiteral("m"), right}});
+    db.exec(QStringLiteral("UPDATE Sys_Account SET XdhChangeItemNumber = 'y', isZhongFang = 'y',"
+                           " isChangeTime = 'y' WHERE EmployeSN = '0003'"));
+    db.exec(QStringLiteral(
+        "INSERT INTO CY_ProducePartPrn (CurMachine, ProducePartID, PrnName, BkPrnName, PaperSize)"
+        " VALUES ('DESK1', 'CP01', '厨房打印机', '', '0'), ('DESK1', 'CP02', '水吧打印机', '', '1')"));
+    db.exec(QStringLiteral(
+        "INSERT INTO CY_DlProducePartPrn (CurMachine, DlProducePartID, PrnName, BkPrnName,"
+        " PaperSize) VALUES ('DESK1', 'CC01', '传菜打印机', '', '0')"));
+    // A bottle the guest of tag 001 brought along, billed by hand.
+    db.exec(QStringLiteral(
+        "INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, YKSN, RoomDetailSN, RoomDetailName,"
+        " DiningRoomSN, DishCardSn, RiceMarketName, HotelID, Operator, MokuanID, DishSN, DishName,"
+        " DishTypeSN, DishTypeName, DishTypeFlag, ReportTypeID, ProducePartID, Number, AgioRate,"
+        " UnitID, Price, BuyDishDate, BuyDishTime, CheckoutDate, BusinessDate, CurPosName, Status,"
+        " IsMarketPrice, isCanGive, isCpPrint) SELECT 'DEMOHANDWRITE001', KTSN, YKSN,"
+        " RoomDetailSN, RoomDetailName, DiningRoomSN, DishCardSn, '早班', HotelID, '李收银', 'SN',"
+        " '手写单', '自带红酒开瓶费', 'HandWrite', '手写单类', 'NOR', 'HandWrite', 'CP02', 1, 1,"
+        " '瓶', 50, RealDate, '10:05', RealDate, RealDate, 'DESK1', '0', 'y', 'y', 'y'"
+        " FROM CY_OpenDisk WHERE RoomDetailSN = '001' AND Status = '3'"));
+}
+
+// A second reservation of two technicians with the notices it sent to their rest room,
+// the reservation callers in the head office's client register, a supervisor who
+// approves requested clocks, and the technicians who may serve the first spa item.
+void addReservationDemoRows(Db& branch, Db& headOffice, const QString& root)
+{
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    Db::Transaction tx(branch);
+    for (const char* code : {"2002", "2003"}) {
+        branch.exec(
+            QStringLiteral("INSERT INTO SN_WaiterDaoPaiLog (OrderType, OrderTypeName, Status, "
+                           "HandBrandStatus, WaiterCode, WaiterName, MulWaiterCode, "
+                           "MulPersonNumber, ClientName, Phone, ItemName, DutyCode, OrderDate, "
+                           "OrderTime, LockSvrDate, LockSvrTime, CreateDate, Operator, MokuanID) "
+                           "VALUES ('CW', '场外', '0', '-1', :c, :c, '2002+2003', 2, '林女士', "
+                           "'13900000002', :item, '李收银', :od, '21:00', :d, '20:30', :cd, "
+                           "'李收银', 'SN')"),
+            {{QStringLiteral("c"), QString::fromLatin1(code)},
+             {QStringLiteral("item"), QString::fromLatin1(code) == u"2002" ? QStringLiteral("足疗")
+                                                                          : QString()},
+             {QStringLiteral("od"), today + QStringLiteral(" 21:00")},
+             {QStringLiteral("d"), today},
+             {QStringLiteral("cd"), today + QStringLiteral(" 10:15")}});
+        const QString text = QString::fromLatin1(code) + QStringLiteral("在21点0被预约");
+        branch.exec(QStringLiteral("INSERT INTO Sys_InformInfo (CreateDate, CreateTime, "
+                                   "InformInfo, VoiceInfo, PrintInfo, LedFormInfo, GOpenDateTime, "
+                                   "isPrinted, WaiterRoomID, WaiterCode) VALUES (:d, '10:15', :t, "
+                                   ":t, :t, :t, :d, 'y', '0001', :c)"),
+                    {{QStringLiteral("d"), today},
+                     {QStringLiteral("t"), text},
+                     {QStringLiteral("c"), QString::fromLatin1(code)}});
+    }
+    branch.exec(QStringLiteral("UPDATE Sys_Account SET isZhongFang = 'y' WHERE EmployeSN = '0003'"));
+    QSqlQuery item = branch.query(QStringLiteral(
+        "SELECT DishSN FROM CY_DishDetailOfMokuanID WHERE MokuanID = 'SN' AND isNeedWaiter = 'y' "
+        "ORDER BY DishSN LIMIT 1"));
+    if (item.next()) {
+        const QString dish = item.value(0).toString();
+        item.finish();
+        for (const char* code : {"2001", "2002", "2003"})
+            branch.exec(QStringLiteral("INSERT INTO SN_WaiterItem (WaiterCode, ItemID) VALUES (:c, "
+                                       ":i) ON CONFLICT (ItemID, WaiterCode) DO NOTHING"),
+                        {{QStringLiteral("c"), QString::fromLatin1(code)}, {QStringLiteral("i"), dish}});
+    }
+    tx.commit();
+
+    Db::Transaction ho(headOffice);
+    headOffice.exec(QStringLiteral("INSERT INTO HY_InitInfo (InfoTypeID, InfoCode, InfoName, "
+                                   "HotelID) VALUES ('FHY', 'Order', '预约客户', :h) ON CONFLICT "
+                                   "(InfoTypeID, InfoCode) DO NOTHING"),
+                    {{QStringLiteral("h"), root}});
+    const struct {
+        const char *key, *name, *phone;
+    } clients[] = {{"5D3C1E0A9B7F4C2DA1E6B8F0C3D2A101", "陈先生", "13800000001"},
+                   {"5D3C1E0A9B7F4C2DA1E6B8F0C3D2A102", "林女士", "13900000002"}};
+    for (const auto& c : clients)
+        headOffice.exec(QStringLiteral("INSERT INTO HY_ClientService (ClientServiceID, "
+                                       "CreateDateTime, Sex, ClientName, ClientServiceType, "
+                                       "ClientLevel, Mobile, Phone, Fax, Birthday, HotelID, "
+                                       "ClientTypeID) VALUES (:k, :d, '男', :n, '其它', '普通', :p, "
+                                       ":p, :p, :d, :h, 'Order') ON CONFLICT (ClientServiceID) DO "
+                                       "NOTHING"),
+                        {{QStringLiteral("k"), QString::fromLatin1(c.key)},
+                         {QStringLiteral("d"), today},
+                         {QStringLiteral("n"), QString::fromUtf8(c.name)},
+                         {QStringLiteral("p"), QString::fromLatin1(c.phone)},
+                         {QStringLiteral("h"), root}});
+    ho.commit();
+}
 
 void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
 {
@@ -870,6 +1384,10 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     addRotationDemoRows(branch);
     addBoardDemoRows(branch);
     addCheckInDemoRows(branch);
+    addConciergeDemoRows(branch);
+    addCashierDemoRows(branch);
+    addSettlementDemoRows(branch);
+    addLineEditDemoRows(branch);
     // The technicians in service fill their beds, and one guest stays in a room without a
     // running service, so the room board shows a working floor.
     branch.exec(QStringLiteral(
@@ -883,6 +1401,9 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
                                " isAgioAudit = 'y', AgioRate = 0.8 WHERE EmployeSN = '0003'"));
     tx.commit();
     addMemberCardDemoRows(branch, headOffice, root);
+    addCheckoutDemoRows(branch, headOffice, root);
+    addDeskAuditDemoRows(branch, headOffice, root);
+    addReservationDemoRows(branch, headOffice, root);
 }
 
 void writeDemoDeviceFiles(const QString& dir)
@@ -896,7 +1417,9 @@ void writeDemoDeviceFiles(const QString& dir)
                       {QStringLiteral("CameraPicture"), QStringLiteral("camera.jpg")},
                       {QStringLiteral("SimFile"), QStringLiteral("SimDevices.ini")},
                       {QStringLiteral("Sle4442DefaultCode"), QStringLiteral("FFFFFF")},
-                      {QStringLiteral("MifareTransportKey"), QStringLiteral("FFFFFFFFFFFF")}});
+                      {QStringLiteral("MifareTransportKey"), QStringLiteral("FFFFFFFFFFFF")},
+                      {QStringLiteral("VisualCard"), QStringLiteral("sim")},
+                      {QStringLiteral("Fingerprint"), QStringLiteral("sim")}});
     ini.writeStrings(QStringLiteral("Member"),
                      {{QStringLiteral("isBalanceMemberJiFenValue"), QStringLiteral("y")}});
 
@@ -919,6 +1442,12 @@ void writeDemoDeviceFiles(const QString& dir)
                        {{QStringLiteral("Present"), QStringLiteral("y")},
                         {QStringLiteral("Serial"), QStringLiteral("FFFFFFF0")},
                         {QStringLiteral("Key"), QStringLiteral("FFFFFFFFFFFF")}});
+    cards.writeStrings(QStringLiteral("VisualCard"),
+                       {{QStringLiteral("Present"), QStringLiteral("y")},
+                        {QStringLiteral("CardCode"), QStringLiteral("8100001")}});
+    cards.writeStrings(QStringLiteral("Fingerprint"),
+                       {{QStringLiteral("Connected"), QStringLiteral("y")},
+                        {QStringLiteral("Finger"), QStringLiteral("F001")}});
     cards.writeStrings(QStringLiteral("IdCard"),
                        {{QStringLiteral("Present"), QStringLiteral("y")},
                         {QStringLiteral("Name"), QStringLiteral("林雅婷")},

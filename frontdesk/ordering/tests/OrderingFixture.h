@@ -134,6 +134,56 @@ struct OrderingFixture {
                   {{QStringLiteral("v"), value}});
     }
 
+    // An order line of tag 001 of party KP1 with the columns "DishSN=X Price=30" (no
+    // blanks in the values); returns its key.
+    QString orderLine(const QString& pairs, const QString& key = {})
+    {
+        static int n = 0;
+        const QString k =
+            key.isEmpty() ? QStringLiteral("L%1").arg(++n, 6, 10, QLatin1Char('0')) : key;
+        db().exec(QStringLiteral("INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, YKSN, RoomDetailSN, "
+                                 "RoomDetailName, MokuanID, DishSN, DishName, Number, Price, "
+                                 "CheckoutDate, BusinessDate, RiceMarketName, isCanGive, "
+                                 "IsMarketPrice) VALUES (:k, 'KP1', 'KP1001', '001', '001房', "
+                                 "'SN', 'X1', '项目', 1, 10, '2024-03-10', '2024-03-10', '早班', "
+                                 "'y', 'y')"),
+                  {{QStringLiteral("k"), k}});
+        set(QStringLiteral("CY_BuyDish"), QStringLiteral("BuyItemLsh"), k, pairs);
+        return k;
+    }
+    QString lineField(const QString& key, const QString& columns)
+    {
+        QSqlQuery q = db().query(
+            QStringLiteral("SELECT %1 FROM CY_BuyDish WHERE BuyItemLsh = :k").arg(columns),
+            {{QStringLiteral("k"), key}});
+        if (!q.next())
+            return QStringLiteral("<none>");
+        QStringList row;
+        for (int i = 0; i <= int(columns.count(u',')); ++i) {
+            const QVariant v = q.value(i);
+            bool isNum = false;
+            const double d = v.toString().toDouble(&isNum);
+            row << (isNum && v.toString().contains(u'.') ? QString::number(d) : v.toString());
+        }
+        return row.join(u'/');
+    }
+    // The operation-log rows: "type|memo|reason" in order of writing.
+    QStringList operateLog()
+    {
+        QStringList out;
+        QSqlQuery q = db().query(QStringLiteral(
+            "SELECT OpTypeID, OpMemo, OpReason FROM Sys_OperateLog ORDER BY OpLogID"));
+        while (q.next())
+            out << q.value(0).toString() + u'|' + q.value(1).toString() + u'|' +
+                       q.value(2).toString();
+        return out;
+    }
+    void account(const QString& pairs)
+    {
+        set(QStringLiteral("Sys_Account"), QStringLiteral("OpLsh"), app->ctx().operatorKey(),
+            pairs);
+    }
+
     QString field(const QString& sql, const Params& p = {})
     {
         return db().scalar(sql, p).toString();

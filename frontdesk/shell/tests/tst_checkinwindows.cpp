@@ -134,6 +134,11 @@ private Q_SLOTS:
     // The change-tag dialog asks, changes and answers "y"; a refusal keeps it open.
     void changeTagDialog()
     {
+        // Whatever the demo puts on tag 001 moves to the new tag.
+        const int lines = count("SELECT COUNT(*) FROM CY_BuyDish b JOIN CY_OpenDisk o"
+                                " ON o.KTSN = b.KTSN AND o.RoomDetailSN = '001'"
+                                " AND o.isCheckOut = 'n' WHERE b.RoomDetailSN = '001'");
+        QVERIFY(lines > 0);
         TFrmSN_ChangeHand w(app->ctx());
         w.show();
         w.EdtOldHand->setText(" 001 ");
@@ -146,7 +151,7 @@ private Q_SLOTS:
         QTest::keyClick(&w, Qt::Key_F12);
         QCOMPARE(app->prompt.last(), QString("确认要换锁牌吗?"));
         QCOMPARE(w.Result, QString("y"));
-        QCOMPARE(count("SELECT COUNT(*) FROM CY_BuyDish WHERE RoomDetailSN = '050'"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM CY_BuyDish WHERE RoomDetailSN = '050'"), lines);
     }
 
     void modifyDialog()
@@ -156,7 +161,11 @@ private Q_SLOTS:
         type(w.EdtHandCode, "005");
         QCOMPARE(app->prompt.last(), QString("该锁牌没开牌!"));
         type(w.EdtHandCode, "002");
-        QCOMPARE(w.qryOpenHand.rowCount(), 3);
+        // Every open tag of the party of tag 002 is listed.
+        QCOMPARE(w.qryOpenHand.rowCount(),
+                 count("SELECT COUNT(*) FROM CY_OpenDisk WHERE isCheckOut = 'n' AND isCancel = 'n'"
+                       " AND Status IN ('3', '8') AND KTSN = (SELECT KTSN FROM CY_OpenDisk"
+                       " WHERE RoomDetailSN = '002' AND isCheckOut = 'n')"));
         QCOMPARE(w.LabHand->text(), QString("002"));
         QVERIFY(test::saveScreenshot(&w, "checkin-modify-party"));
     }

@@ -66,3 +66,23 @@ INSERT INTO Sys_BanCi (BanCiID, HotelID, MokuanID, BanCiName, StartTime, EndTime
 INSERT INTO Sys_BanCi (BanCiID, HotelID, MokuanID, BanCiName, StartTime, EndTime, ShowOrder) VALUES ('140000000', '', 'SN', '中班', '14:00', '22:00', 2);
 INSERT INTO Sys_BanCi (BanCiID, HotelID, MokuanID, BanCiName, StartTime, EndTime, ShowOrder) VALUES ('220000000', '', 'SN', '晚班', '22:00', '06:00', 3);
 @create KQ_WaiterGpLpLog
+@create CY_CheckOutDetail
+@create CW_CheckoutType
+@seed 14_checkouttype.seed.sql
+@create KF_OpenAccredit
+@create KF_OtherDetail
+@create HY_YHK
+@create HY_JiFen
+@create HY_CheckOutGifts
+@create HY_CardSaleTcRate
+@create CY_ReCheckOutLog
+@create SN_ChangeWaiterLog
+@create SN_WaiterItem
+@create CY_OpenXFK
+@create KF_WpJiCun
+@create KF_FwWpInOut
+@create KF_FwLostProperty
+@create CY_ProducePartPrn
+@create CY_DlProducePartPrn
+@create SN_HandLeaveWordLog
+@create Sys_InformInfo

@@ -8,3 +8,5 @@
 @create HY_JiCiCardDetail
 @create HY_QianYueKF
 @create HY_CardValueOpLog
+@create HY_ClientService
+@create HY_InitInfo

@@ -1,0 +1,342 @@
+// What settling a party bill costs. (a) One settlement of three tags, twenty lines and two
+// tenders against the floor: on SQLite one bare commit, on PostgreSQL the settlement's own
+// number of statements times one round trip (a bare autocommitted UPDATE). (b) Eight
+// connections all settling the same 300 bills at once against eight connections doing
+// only the conditional-update pair that decides who settles (claim the tags, mark them
+// settled): throughput ratio, and a count of bills settled more than once (must be 0).
+// SQLite file by default; PostgreSQL with KORVANE_BENCH_DRIVER=postgres (PGHOST, PGPORT,
+// PGUSER).
+#include "BenchSupport.h"
+#include "frontdesk/checkout/Settlement.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QVariant>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <sqlite3.h>
+#include <thread>
+
+#include "db/SchemaRunner.h"
+
+using namespace korvane;
+
+namespace {
+
+constexpr int kBills = 300;
+constexpr int kStations = 8;
+std::atomic<int> g_billSerial{0};
+std::atomic<int> g_doubleSettled{0};
+
+void run(Db& db, const QString& sql, const Params& p = {})
+{
+    db.exec(sql, p);
+}
+
+void seedGoods(Db& db)
+{
+    run(db,
+        QStringLiteral("INSERT INTO CK_Goods (GoodsID, GoodsName, RealNumber, NowAvgPrice,"
+                       " SumMoney) VALUES ('G1', 'beer', 1000000, 4, 0), ('G2', 'cola', 1000000,"
+                       " 2, 0)"));
+    run(db, QStringLiteral("INSERT INTO Sys_System (MokuanID, HotelName, HotelID) SELECT 'SN',"
+                           " 'bench', 'H01' WHERE NOT EXISTS (SELECT 1 FROM Sys_System WHERE"
+                           " MokuanID = 'SN')"));
+}
+
+// Three tags held by station BENCH, twenty lines (items, bar goods, a set meal with two
+// members, a timed line) and two tenders that pay the bill.
+QString seedBill(Db& db)
+{
+    const QString ktsn = QStringLiteral("KPB%1").arg(++g_billSerial, 7, 10, QLatin1Char('0'));
+    Db::Transaction tx(db);
+    for (int t = 0; t < 3; ++t)
+        run(db,
+            QStringLiteral(
+                "INSERT INTO CY_OpenDisk (KTSN, YKSN, RoomDetailSN, DiningRoomSN, Status,"
+                " MokuanID, isCancel, isCheckout, RealDate, OpenTime, isToGo, isLock,"
+                " LockPosName, isLeaveHand, PersonNum) VALUES (:k, :y, :t, 'H1', '3', 'SN',"
+                " 'n', 'n', '2024-03-10', '18:00', 'n', 'y', 'BENCH', 'n', 1)"),
+            {{QStringLiteral("k"), ktsn},
+             {QStringLiteral("y"), ktsn + QStringLiteral("-%1").arg(t)},
+             {QStringLiteral("t"), ktsn + QStringLiteral("T%1").arg(t)}});
+    int n = 0;
+    const auto line = [&](const char* kind, const char* dish, const char* number, const char* price,
+                          const QString& parent = {}, const char* ofSet = "n") {
+        const QString key = ktsn + QStringLiteral("-L%1").arg(++n);
+        run(db,
+            QStringLiteral(
+                "INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, DishSN, DishName, DishTypeFlag,"
+                " Number, Price, GiveNumber, AgioRate, FeeMoney, isCancel, isCheckOut,"
+                " isItemOfSet, isGive, IsAgio, VipType, WarehouseID, ParentBuyItemSN,"
+                " SvrEndTime, isMulPrice, ItemCheckMoney) VALUES (:k, :t, :d,"
+                " :d, :f, :n, :p, 0, 1, 0, 'n', 'n', :s, 'n', 'y', '', 'BAR1', :par, '',"
+                " 's', 0)"),
+            {{QStringLiteral("k"), key},
+             {QStringLiteral("t"), ktsn},
+             {QStringLiteral("d"), QString::fromLatin1(dish)},
+             {QStringLiteral("f"), QString::fromLatin1(kind)},
+             {QStringLiteral("n"), QString::fromLatin1(number)},
+             {QStringLiteral("p"), QString::fromLatin1(price)},
+             {QStringLiteral("s"), QString::fromLatin1(ofSet)},
+             {QStringLiteral("par"), parent}});
+        return key;
+    };
+    for (int i = 0; i < 14; ++i)
+        line("NOR", "X", "1", "20");
+    line("WAT", "G1", "2", "15");
+    line("WAT", "G2", "3", "8");
+    line("TIM", "ROOM", "2", "30");
+    const QString set = line("SET", "S1", "1", "100");
+    line("NOR", "S1A", "1", "60", set, "y");
+    line("NOR", "S1B", "1", "60", set, "y");
+    // 14 x 20 + 30 + 24 + 60 + 100 = 494, paid in two tenders.
+    for (const auto& [id, money] : {std::pair{"A", "300"}, std::pair{"B", "194"}})
+        run(db,
+            QStringLiteral(
+                "INSERT INTO CY_CheckOutDetail (CheckOutDetailID, KTSN, CKSN, RealMoney,"
+                " ToRmbRate, CheckDate, MokuanID) VALUES (:i, :k, :k, :m, 1, '2024-03-10',"
+                " 'SN')"),
+            {{QStringLiteral("i"), ktsn + QLatin1String(id)},
+             {QStringLiteral("k"), ktsn},
+             {QStringLiteral("m"), QString::fromLatin1(money)}});
+    tx.commit();
+    return ktsn;
+}
+
+SettleEnv benchEnv()
+{
+    SettleEnv e;
+    e.station = QStringLiteral("BENCH");
+    e.operatorName = QStringLiteral("bench");
+    e.leaveHandBrand = QStringLiteral("n");
+    e.now = [] { return QDateTime(QDate(2024, 3, 10), QTime(21, 0)); };
+    return e;
+}
+
+SettleRequest benchRequest(Db& db, const QString& ktsn)
+{
+    SettleRequest rq;
+    rq.ktsn = ktsn;
+    rq.tag = ktsn + QStringLiteral("T0");
+    rq.businessDate = QStringLiteral("2024-03-10");
+    rq.shiftName = QStringLiteral("early");
+    rq.billingEndDate = QStringLiteral("2024-03-10");
+    rq.billingEndTime = QStringLiteral("21:00");
+    rq.snapshot = SnapshotBill(db, ktsn);
+    return rq;
+}
+
+// (a) One settlement; the next bill is seeded outside the measure.
+void BM_SettleBill(benchmark::State& state)
+{
+    try {
+        Db db;
+        db.open(benchDatabase().settings);
+        Settlement settlement(db, benchEnv());
+        for (auto _ : state) {
+            state.PauseTiming();
+            const QString ktsn = seedBill(db);
+            const SettleRequest rq = benchRequest(db, ktsn);
+            state.ResumeTiming();
+            const SettleResult r = settlement.SettleBill(rq);
+            if (!r.settled())
+                throw DbError(QStringLiteral("not settled: %1 %2").arg(r.message, r.error));
+        }
+        state.SetItemsProcessed(state.iterations());
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+QStringList seedBills(int count)
+{
+    Db db;
+    db.open(benchDatabase().settings);
+    QStringList bills;
+    for (int i = 0; i < count; ++i)
+        bills << seedBill(db);
+    return bills;
+}
+
+// Every station tries every bill, each in its own order, so most attempts meet a rival.
+template <typename Attempt>
+double contend(const QStringList& bills, std::atomic<int>& won, Attempt attempt)
+{
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    const auto start = std::chrono::steady_clock::now();
+    for (int s = 0; s < kStations; ++s)
+        threads.emplace_back([&, s] {
+            try {
+                Db db;
+                db.open(benchDatabase().settings);
+                for (int i = 0; i < bills.size(); ++i)
+                    if (attempt(db, bills[(i + s * 37) % bills.size()]))
+                        ++won;
+                db.close();
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "station %d: %s\n", s, e.what());
+                ++failures;
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    if (failures > 0)
+        throw DbError(QStringLiteral("a station failed"));
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+int doubleSettlements(const QStringList& bills)
+{
+    Db db;
+    db.open(benchDatabase().settings);
+    int doubles = 0;
+    for (const QString& k : bills) {
+        const int heads =
+            db.scalar(QStringLiteral("SELECT COUNT(*) FROM CY_CheckOut WHERE KTSN = :k"),
+                      {{QStringLiteral("k"), k}})
+                .toInt();
+        const int times =
+            db.scalar(QStringLiteral("SELECT COALESCE(MAX(CheckOutTimes), 0) FROM CY_CheckOut"
+                                     " WHERE KTSN = :k"),
+                      {{QStringLiteral("k"), k}})
+                .toInt();
+        if (heads > 1 || times > 1)
+            ++doubles;
+    }
+    return doubles;
+}
+
+// (b) 8 connections, 300 bills, full settlements.
+void BM_Settle300On8(benchmark::State& state)
+{
+    try {
+        for (auto _ : state) {
+            const QStringList bills = seedBills(kBills);
+            std::atomic<int> won{0};
+            const double seconds = contend(bills, won, [](Db& db, const QString& ktsn) {
+                Settlement s(db, benchEnv());
+                const SettleResult r = s.SettleBill(benchRequest(db, ktsn));
+                if (r.outcome == SettleOutcome::Failed)
+                    throw DbError(r.error);
+                return r.settled();
+            });
+            state.SetIterationTime(seconds);
+            g_doubleSettled += doubleSettlements(bills) + std::max(0, won.load() - kBills);
+            if (won.load() != kBills)
+                throw DbError(QStringLiteral("%1 of %2 bills settled").arg(won.load()).arg(kBills));
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+// (b) floor: the same contention with only the conditional-update pair, on the raw driver.
+void BM_ClaimPair300On8(benchmark::State& state)
+{
+    try {
+        for (auto _ : state) {
+            const QStringList bills = seedBills(kBills);
+            std::atomic<int> won{0};
+            const double seconds = contend(bills, won, [](Db& db, const QString& ktsn) {
+                QSqlDatabase h = db.handle();
+                const bool sqlite = db.driver() == DbDriver::Sqlite;
+                QSqlQuery q(h);
+                q.exec(sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+                q.prepare(QStringLiteral(
+                    "UPDATE CY_OpenDisk SET isLock = 'y' WHERE KTSN = :k AND"
+                    " isLock = 'y' AND LockPosName = 'BENCH' AND isCheckout <> 'y'"));
+                q.bindValue(QStringLiteral(":k"), ktsn);
+                if (!q.exec())
+                    throw DbError(q.lastError().text());
+                const bool mine = q.numRowsAffected() == 3;
+                if (mine) {
+                    q.prepare(
+                        QStringLiteral("UPDATE CY_OpenDisk SET isCheckout = 'y', Status = '4',"
+                                       " isLock = 'n' WHERE KTSN = :k"));
+                    q.bindValue(QStringLiteral(":k"), ktsn);
+                    if (!q.exec())
+                        throw DbError(q.lastError().text());
+                }
+                QSqlQuery end(h);
+                if (!end.exec(mine ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK")))
+                    throw DbError(end.lastError().text());
+                return mine;
+            });
+            state.SetIterationTime(seconds);
+            if (won.load() != kBills)
+                throw DbError(QStringLiteral("%1 of %2 bills claimed").arg(won.load()).arg(kBills));
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+int traceCount(unsigned, void* counter, void*, void*)
+{
+    ++*static_cast<int*>(counter);
+    return 0;
+}
+
+// The statements one settlement sends, counted by SQLite's statement trace on a database of
+// its own (the same code path runs on either database).
+int settlementStatements()
+{
+    QTemporaryDir dir;
+    ConnectionSettings s;
+    s.driver = DbDriver::Sqlite;
+    s.database = dir.filePath(QStringLiteral("count.db"));
+    s.createIfMissing = true;
+    Db db;
+    db.open(s);
+    SchemaRunner::create(db, DatabaseKind::Branch, false);
+    seedGoods(db);
+    const QString ktsn = seedBill(db);
+    const SettleRequest rq = benchRequest(db, ktsn);
+    auto* handle = *static_cast<sqlite3* const*>(db.handle().driver()->handle().data());
+    int count = 0;
+    sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, traceCount, &count);
+    const bool settled = Settlement(db, benchEnv()).SettleBill(rq).settled();
+    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+    db.close();
+    return settled ? count : -1;
+}
+
+BENCHMARK(BM_BareCommit)->UseRealTime();
+BENCHMARK(BM_SettleBill)->UseRealTime();
+BENCHMARK(BM_ClaimPair300On8)->Iterations(1)->Repetitions(3)->UseManualTime();
+BENCHMARK(BM_Settle300On8)->Iterations(1)->Repetitions(3)->UseManualTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return runBenchmarks(
+        argc, argv, "bench_settlement", {QStringLiteral("kvbench_settle"), false, seedGoods},
+        [](const RatioReporter& r) {
+            const bool pg = benchDatabase().settings.driver == DbDriver::Postgres;
+            const int statements = settlementStatements();
+            std::printf("statements of one settlement: %d\n", statements);
+            const double single = r.ratio("BM_SettleBill");
+            if (single >= 0) {
+                if (pg)
+                    std::printf("(a) settlement of 3 tags, 20 lines, 2 tenders / (%d statements x "
+                                "one round trip): %.2f\n",
+                                statements, single / statements);
+                else
+                    std::printf("(a) settlement of 3 tags, 20 lines, 2 tenders / bare commit: "
+                                "%.2f\n",
+                                single);
+            }
+            const double pair = r.ratio("BM_Settle300On8", "BM_ClaimPair300On8");
+            if (pair > 0)
+                std::printf("(b) 8 connections x 300 bills: settlement throughput / "
+                            "conditional-update pair throughput: %.2f\n",
+                            1.0 / pair);
+            std::printf("(b) bills settled more than once: %d\n", g_doubleSettled.load());
+        });
+}

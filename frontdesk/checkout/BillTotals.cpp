@@ -1,0 +1,151 @@
+#include "BillTotals.h"
+
+#include "db/Db.h"
+
+#include <stdexcept>
+
+namespace korvane {
+
+namespace {
+
+Money billMoney(const QVariant& v)
+{
+    return Money::fromVariant(v);
+}
+
+constexpr std::int64_t BillYuan = Money::Scale;
+constexpr std::int64_t BillJiao = Money::Scale / 10;
+
+// Toward zero, to a multiple of the step.
+std::int64_t billTruncated(std::int64_t units, std::int64_t step)
+{
+    return units / step * step;
+}
+
+} // namespace
+
+Money LineMoney(const QString& dishTypeFlag, const QString& isMulPrice, Money price, Money number,
+                Money itemCheckMoney)
+{
+    const QString method = isMulPrice.trimmed();
+    if (dishTypeFlag.trimmed() == u"TIM" && (method == u"s" || method == u"m" || method == u"t") &&
+        !itemCheckMoney.isZero())
+        return itemCheckMoney;
+    return price.times(number);
+}
+
+BillSums SumBillLines(Db& db, const QString& ktsn)
+{
+    BillSums s;
+    const Money one = Money::fromInt(1);
+    QSqlQuery q = db.query(
+        QStringLiteral("SELECT DishTypeFlag, isMulPrice, Price, Number, GiveNumber, AgioRate,"
+                       " FeeMoney, isServerMoney, isGifts, ItemCheckMoney FROM CY_BuyDish"
+                       " WHERE KTSN = :k AND isCancel = 'n' AND isItemOfSet = 'n'"
+                       " ORDER BY ShowOrder"),
+        {{QStringLiteral("k"), ktsn}});
+    while (q.next()) {
+        const Money price = billMoney(q.value(2)), number = billMoney(q.value(3)),
+                    give = billMoney(q.value(4));
+        const Money rate = billMoney(q.value(5));
+        const Money money = LineMoney(q.value(0).toString(), q.value(1).toString(), price, number,
+                                      billMoney(q.value(9)));
+        // Given-away quantity at full price plus the discount of the rest.
+        Money given;
+        if (money == price.times(number))
+            given = price.times(give);
+        else if (!number.isZero())
+            given = money.times(give).dividedBy(number);
+        s.itemZsMoney += given + (money - given).times(one - rate);
+        s.itemMoney += money;
+        s.waiterFeeMoney += billMoney(q.value(6));
+        if (q.value(7).toString() == u"y")
+            s.itemServerMoney += money;
+        if (q.value(8).toString() == u"y")
+            s.itemGiftsMoney += money;
+    }
+    q.finish();
+    QSqlQuery p = db.query(QStringLiteral("SELECT RealMoney, ToRmbRate FROM CY_CheckOutDetail"
+                                          " WHERE KTSN = :k"),
+                           {{QStringLiteral("k"), ktsn}});
+    while (p.next())
+        s.checkMoney += billMoney(p.value(0)).times(billMoney(p.value(1)));
+    return s;
+}
+
+QString RoundingModeSetting(Db& db, const QString& moduleCode)
+{
+    const QVariant v =
+        db.scalar(QStringLiteral("SELECT IsDefaultLtAgio FROM CY_Config WHERE MokuanID = :m"),
+                  {{QStringLiteral("m"), moduleCode}});
+    const QString mode = v.toString().trimmed();
+    return mode.isEmpty() ? QStringLiteral("0") : mode;
+}
+
+Money RoundBillAmount(Money amount, const QString& mode)
+{
+    const std::int64_t v = amount.units();
+    const std::int64_t whole = billTruncated(v, BillYuan);
+    const std::int64_t f = v - whole;
+    std::int64_t r = v;
+    if (mode == u"1") {
+        r = billTruncated(v, 10 * BillYuan);
+    } else if (mode == u"2") {
+        const std::int64_t tens = billTruncated(v, 10 * BillYuan);
+        r = v - tens < 5 * BillYuan ? tens : v;
+    } else if (mode == u"3") {
+        r = whole;
+    } else if (mode == u"4") {
+        r = f >= BillYuan / 2 ? whole + BillYuan : (f <= -BillYuan / 2 ? whole - BillYuan : whole);
+    } else if (mode == u"5") {
+        r = f == 0 ? v : (v > 0 ? whole + BillYuan : whole);
+    } else if (mode == u"6" || mode == u"7") {
+        const std::int64_t jiao = billTruncated(f, BillJiao);
+        const std::int64_t rest = f - jiao; // below the jiao, as ten-thousandths
+        const std::int64_t threshold = mode == u"6" ? BillJiao / 2 : BillJiao / 10;
+        r = whole + jiao + (rest >= threshold ? BillJiao : 0);
+    }
+    return Money::fromUnits(r);
+}
+
+BillTotals ComputeBillTotals(const BillSums& sums, const BillInputs& in,
+                             const QString& roundingMode)
+{
+    BillTotals t;
+    t.serverFee = in.serverMoney + sums.itemServerMoney.times(in.serverRate);
+    t.sumMoney = sums.itemMoney + sums.waiterFeeMoney + in.appendMoney + t.serverFee;
+    // Coupons beyond the coupon-eligible money give no change.
+    t.inGiftsMoreMoney =
+        sums.itemGiftsMoney <= in.inGiftsMoney ? in.inGiftsMoney - sums.itemGiftsMoney : Money();
+    t.agioZsMoney = sums.itemZsMoney + in.cashAgioMoney + in.inGiftsMoney - t.inGiftsMoreMoney;
+    const Money v = t.sumMoney - t.agioZsMoney;
+    t.roundingDifference = v - RoundBillAmount(v, roundingMode);
+    t.agioZsMoney += t.roundingDifference;
+    t.realMoney = t.sumMoney - t.agioZsMoney - sums.checkMoney;
+    return t;
+}
+
+int ApplyBillDiscountRate(Db& db, const QString& ktsn, Money rate)
+{
+    if (rate < Money() || rate > Money::fromInt(1))
+        throw std::invalid_argument("bill discount rate outside 0..1");
+    QSqlQuery q = db.query(
+        QStringLiteral("SELECT BuyItemLsh, AgioRate, LowerAgioRate FROM CY_BuyDish"
+                       " WHERE KTSN = :k AND isCancel = 'n' AND isItemOfSet = 'n' AND isGive = 'n'"
+                       " AND COALESCE(VipType, '') = '' AND IsAgio = 'y' ORDER BY ShowOrder"),
+        {{QStringLiteral("k"), ktsn}});
+    QList<QPair<QString, Money>> changes;
+    while (q.next()) {
+        const Money lower = billMoney(q.value(2));
+        const Money wanted = rate < lower ? lower : rate;
+        if (wanted != billMoney(q.value(1)))
+            changes.append({q.value(0).toString(), wanted});
+    }
+    q.finish();
+    for (const auto& [key, value] : changes)
+        db.exec(QStringLiteral("UPDATE CY_BuyDish SET AgioRate = :r WHERE BuyItemLsh = :l"),
+                {{QStringLiteral("r"), value.toSqlValue()}, {QStringLiteral("l"), key}});
+    return int(changes.size());
+}
+
+} // namespace korvane

@@ -1,0 +1,259 @@
+#include "CheckoutLogic.h"
+
+#include "TimeItemPricing.h"
+#include "app/AppContext.h"
+#include "foundation/report/ReportTemplate.h"
+#include "services/DataServices.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace korvane {
+
+namespace {
+
+const QString kDefaultBillFolder = QStringLiteral("CY");
+
+} // namespace
+
+bool IsPlainFolderName(const QString& name)
+{
+    if (name.isEmpty() || name == u"." || name == u"..")
+        return false;
+    for (const QChar c : name)
+        if (c == u'/' || c == u'\\' || c == u':' || c.unicode() < 0x20)
+            return false;
+    return !name.contains(QStringLiteral(".."));
+}
+
+CheckoutLogic::CheckoutLogic(AppContext& ctx, Dataset& qryHand, Dataset& qryBuyItem,
+                             Dataset& qryCheckDetail, Dataset& qryRent, Dataset& qryCheck)
+    : m_ctx(ctx), m_hand(qryHand), m_lines(qryBuyItem), m_payments(qryCheckDetail), m_rent(qryRent),
+      m_head(qryCheck), m_lock(ctx.branch(), ctx.clock(), ctx.machineName())
+{
+    for (Dataset* d : {&m_hand, &m_lines, &m_payments, &m_rent, &m_head})
+        d->setDb(&ctx.branch());
+}
+
+void CheckoutLogic::LoadBillTags()
+{
+    m_hand.open(QStringLiteral("SELECT YKSN, RoomDetailSN, RoomDetailName, isInphase, "
+                               "DiningRoomSN, RealDate, OpenTime, OpenRoomer, PersonNum, Status "
+                               "FROM CY_OpenDisk WHERE isCancel = 'n' AND MokuanID = 'SN' AND KTSN "
+                               "= :k ORDER BY RealDate, OpenTime, YKSN"),
+                {{QStringLiteral("k"), ktsn}});
+    halls.clear();
+    tags.clear();
+    openTime.clear();
+    opener.clear();
+    persons = 0;
+    for (int r = 0; r < m_hand.rowCount(); ++r) {
+        const QString hall = m_hand.valueAt(r, QStringLiteral("DiningRoomSN")).toString();
+        const QString t = m_hand.valueAt(r, QStringLiteral("RoomDetailSN")).toString();
+        if (r == 0) {
+            halls = hall;
+            tags = t;
+            openTime = m_hand.valueAt(r, QStringLiteral("RealDate")).toString() + u' ' +
+                       m_hand.valueAt(r, QStringLiteral("OpenTime")).toString();
+            opener = m_hand.valueAt(r, QStringLiteral("OpenRoomer")).toString();
+        } else {
+            halls += u';' + hall;
+            tags += u';' + t;
+        }
+        persons += m_hand.valueAt(r, QStringLiteral("PersonNum")).toInt();
+    }
+    if (m_hand.rowCount() > 0)
+        m_hand.first();
+}
+
+QStringList CheckoutLogic::PriceBillLines()
+{
+    Db& db = m_ctx.branch();
+    QStringList faults;
+    QSqlQuery q = db.query(
+        QStringLiteral("SELECT BuyItemLsh, ParentBuyItemSN, SvrEndTime, isCheckOut FROM "
+                       "CY_BuyDish WHERE KTSN = :k AND isCancel = 'n' AND isItemOfSet = 'n' AND "
+                       "DishTypeFlag = 'TIM' ORDER BY RoomDetailSN, ShowOrder, BuyItemLsh"),
+        {{QStringLiteral("k"), ktsn}});
+    struct Timed {
+        QString lsh, stopDate, stopTime;
+        bool settled;
+    };
+    QList<Timed> timed;
+    while (q.next())
+        timed.append({q.value(0).toString(), q.value(1).toString().trimmed(),
+                      q.value(2).toString().trimmed(), q.value(3).toString() == u"y"});
+    TimeItemPricing pricing(db);
+    for (const Timed& t : timed) {
+        if (t.settled)
+            continue;
+        QString endDate = t.stopDate, endTime = t.stopTime;
+        if (endDate.isEmpty() || endTime.isEmpty()) {
+            if (billingEndDate.isEmpty()) {
+                const QDateTime now = m_ctx.clock().now();
+                billingEndDate = now.date().toString(QStringLiteral("yyyy-MM-dd"));
+                billingEndTime = now.time().toString(QStringLiteral("HH:mm"));
+            }
+            endDate = billingEndDate;
+            endTime = billingEndTime;
+        }
+        const TimeCharge charge = pricing.CalcTimeItemMoney(t.lsh, endDate, endTime);
+        if (!charge.ok && !faults.contains(charge.message))
+            faults << charge.message;
+    }
+    m_lines.open(
+        QStringLiteral(
+            "SELECT BuyItemLsh, KTSN, RoomDetailSN, isGive, DishSN, DishName, UnitID, Number, "
+            "Price, AgioRate, WaiterCode, WaiterName, FeeMoney, SvrStartTime, "
+            "SvrEndTime, SalerName, BuyDishTime, Operator, DishTypeFlag, GiveNumber, "
+            "ItemCheckMoney, isMulPrice FROM CY_BuyDish WHERE KTSN = :k AND isCancel = "
+            "'n' AND isItemOfSet = 'n' ORDER BY RoomDetailSN, ShowOrder, BuyItemLsh"),
+        {{QStringLiteral("k"), ktsn}});
+    m_payments.open(QStringLiteral("SELECT CheckOutDetailID, RoomDetailSN, CheckTypeName, "
+                                   "RealMoney, ToRmbRate, CheckoutTime, YSDH, RiceMarketName, "
+                                   "Operator, CurPosName, Memo FROM CY_CheckOutDetail WHERE KTSN = "
+                                   ":k ORDER BY RoomDetailSN, CheckoutTime, CheckOutDetailID"),
+                    {{QStringLiteral("k"), ktsn}});
+    m_rent.open(QStringLiteral("SELECT JcDh, Status, RoomID, BiaoQianLabel, GoodsName, WpJiaZhi, "
+                               "ZhuJieFY, OutAuditor, OutCreateDate, PeiChangFY, InAuditor, "
+                               "InCreateDate, DelOperator, DelDateTime FROM KF_FwWpInOut WHERE "
+                               "KTSN = :k ORDER BY JcDh"),
+                {{QStringLiteral("k"), ktsn}});
+    return faults;
+}
+
+void CheckoutLogic::loadBillHead()
+{
+    m_head.open(QStringLiteral("SELECT * FROM CY_CheckOut WHERE KTSN = :k ORDER BY CKSN"),
+                {{QStringLiteral("k"), ktsn}});
+}
+
+void CheckoutLogic::computeTotals()
+{
+    sums = SumBillLines(m_ctx.branch(), ktsn);
+    totals =
+        ComputeBillTotals(sums, inputs, RoundingModeSetting(m_ctx.branch(), m_ctx.moduleCode()));
+}
+
+QStringList CheckoutLogic::reload()
+{
+    LoadBillTags();
+    const QStringList faults = PriceBillLines();
+    computeTotals();
+    loadBillHead();
+    return faults;
+}
+
+bool CheckoutLogic::holdBill()
+{
+    return m_lock.take(ktsn);
+}
+
+void CheckoutLogic::releaseBill()
+{
+    if (!ktsn.isEmpty())
+        m_lock.release(ktsn);
+}
+
+QString CheckoutLogic::localSetting(const QString& column)
+{
+    // column is one of this file's fixed names, never input.
+    return m_ctx.branch()
+        .scalar(QStringLiteral("SELECT %1 FROM CY_LocalConfig WHERE CurPosName = :st AND MokuanID "
+                               "= :m")
+                    .arg(column),
+                {{QStringLiteral("st"), m_ctx.machineName()},
+                 {QStringLiteral("m"), m_ctx.moduleCode()}})
+        .toString()
+        .trimmed();
+}
+
+QString CheckoutLogic::templatePath(const QString& templateName)
+{
+    const QDir reports(m_ctx.programFile(QStringLiteral("ReportFile")));
+    const QString file = templateName + QStringLiteral(".kvr");
+    const QString folder = localSetting(QStringLiteral("ReportFormat"));
+    if (IsPlainFolderName(folder) && QFileInfo::exists(reports.filePath(folder + u'/' + file)))
+        return reports.filePath(folder + u'/' + file);
+    if (!folder.isEmpty())
+        qCWarning(lcKorvaneError, "bill template folder \"%s\" refused or without %s; using %s",
+                  qPrintable(folder), qPrintable(file), qPrintable(kDefaultBillFolder));
+    return reports.filePath(kDefaultBillFolder + u'/' + file);
+}
+
+QString CheckoutLogic::billTemplateName()
+{
+    const QString byGroup =
+        m_ctx.branch()
+            .scalar(QStringLiteral("SELECT isPrintByGroup FROM CY_Config WHERE MokuanID = :m"),
+                    {{QStringLiteral("m"), m_ctx.moduleCode()}})
+            .toString();
+    const int count = m_ctx.branch()
+                          .scalar(QStringLiteral("SELECT COUNT(*) FROM CY_OpenDisk WHERE KTSN = :k "
+                                                 "AND isCancel = 'n' AND MokuanID = 'SN'"),
+                                  {{QStringLiteral("k"), ktsn}})
+                          .toInt();
+    return byGroup == u"y" && count > 1 ? QStringLiteral("BamCheckoutBillGroup")
+                                        : QStringLiteral("BamCheckoutBill");
+}
+
+report::ReportData CheckoutLogic::reportData() const
+{
+    report::ReportData data;
+    data.add(QStringLiteral("frDbBuyItem"), &m_lines);
+    data.add(QStringLiteral("frDbCheck"), &m_head);
+    data.add(QStringLiteral("frDbCheckDetail"), &m_payments);
+    if (m_ctx.hasDataModules())
+        data.add(QStringLiteral("frDbSystem"), &m_ctx.cyDm().qrySys_System);
+    data.now = m_ctx.clock().now();
+    return data;
+}
+
+report::PreparedReport CheckoutLogic::PrepareCheckoutBill(QString* usedTemplate)
+{
+    const QString path = templatePath(billTemplateName());
+    if (usedTemplate)
+        *usedTemplate = path;
+    QString error;
+    const report::ReportTemplate tpl = report::loadTemplateFile(path, &error);
+    if (!error.isEmpty())
+        qCWarning(lcKorvaneError, "bill template %s: %s", qPrintable(path), qPrintable(error));
+    if (m_ctx.hasDataModules() && !m_ctx.cyDm().qrySys_System.isOpen())
+        m_ctx.cyDm().qrySys_System.open();
+    if (!m_head.isOpen() || m_head.isEmpty()) {
+        // A bill never settled has no head row: the provisional bill shows the panel.
+        const QDateTime now = m_ctx.clock().now();
+        m_head.open(QStringLiteral(
+                        "SELECT CAST(:k AS VARCHAR(32)) AS KTSN, CAST(:tags AS VARCHAR(200)) AS "
+                        "RoomDetailSN, CAST(:open AS VARCHAR(16)) AS OpenDeskTime, CAST(:opener AS "
+                        "VARCHAR(50)) AS OpenRoomer, CAST(:item AS VARCHAR(32)) AS ItemMoney, "
+                        "CAST(:server AS VARCHAR(32)) AS ServerMoney, CAST(:append AS VARCHAR(32)) "
+                        "AS AppendMoney, CAST(:zs AS VARCHAR(32)) AS AgioZsSumMoney, CAST(:sum AS "
+                        "VARCHAR(32)) AS SumMoney, CAST(:real AS VARCHAR(32)) AS RealMoney, "
+                        "CAST(:date AS VARCHAR(10)) AS CheckoutDate, CAST(:time AS VARCHAR(5)) AS "
+                        "CheckoutTime, CAST(:op AS VARCHAR(50)) AS Operator, CAST(:persons AS "
+                        "VARCHAR(10)) AS PersonNumber"),
+                    {{QStringLiteral("k"), ktsn},
+                     {QStringLiteral("tags"), tags},
+                     {QStringLiteral("open"), openTime},
+                     {QStringLiteral("opener"), opener},
+                     {QStringLiteral("item"), sums.itemMoney.toString(2)},
+                     {QStringLiteral("server"), totals.serverFee.toString(2)},
+                     {QStringLiteral("append"), inputs.appendMoney.toString(2)},
+                     {QStringLiteral("zs"), totals.agioZsMoney.toString(2)},
+                     {QStringLiteral("sum"), totals.sumMoney.toString(2)},
+                     {QStringLiteral("real"), totals.realMoney.toString(2)},
+                     {QStringLiteral("date"), now.toString(QStringLiteral("yyyy-MM-dd"))},
+                     {QStringLiteral("time"), now.toString(QStringLiteral("HH:mm"))},
+                     {QStringLiteral("op"), m_ctx.operatorName()},
+                     {QStringLiteral("persons"), QString::number(persons)}});
+    }
+    return report::prepareReport(tpl, reportData());
+}
+
+int CheckoutLogic::printCopies()
+{
+    return std::max(1, localSetting(QStringLiteral("CheckPrintZs")).toInt());
+}
+
+} // namespace korvane

@@ -1,0 +1,213 @@
+#include "CheckoutRecords.h"
+
+#include "app/AppContext.h"
+#include "db/Db.h"
+#include "services/Guid.h"
+
+#include <QSqlQuery>
+
+namespace korvane {
+
+namespace {
+
+const char* const kRecordsColumns =
+    "CheckOutDetailID, HotelID, MokuanID, RoomDetailSN, KTSN, CKSN, Operator, CheckTypeID, "
+    "CheckTypeName, ToRmbRate, VipType, VipID, BankLsh, RealMoney, YSDH, KeyOperator, "
+    "CheckDate, CheckoutTime, RiceMarketName, isGzCheck, GzCheckMoney, GzCheckDate, "
+    "GzCheckOperator, CurPosName, Memo, isTransfer, isBackup, isHideBill, VipPriorValue, "
+    "VipNextValue, BillJiFen, AttachVipID";
+
+QString recordsText(const QString& s)
+{
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
+CheckoutDetailRow recordsRowFrom(const QSqlQuery& q)
+{
+    CheckoutDetailRow r;
+    auto s = [&q](const char* f) { return q.value(QLatin1String(f)).toString(); };
+    auto m = [&q](const char* f) { return Money::fromVariant(q.value(QLatin1String(f))); };
+    r.id = s("CheckOutDetailID");
+    r.hotelId = s("HotelID");
+    r.mokuanId = s("MokuanID");
+    r.roomDetailSn = s("RoomDetailSN");
+    r.ktsn = s("KTSN");
+    r.cksn = s("CKSN");
+    r.operatorName = s("Operator");
+    r.checkTypeId = s("CheckTypeID");
+    r.checkTypeName = s("CheckTypeName");
+    r.toRmbRate =
+        q.value(QStringLiteral("ToRmbRate")).isNull() ? Money::fromInt(1) : m("ToRmbRate");
+    r.vipType = s("VipType");
+    r.vipId = s("VipID");
+    r.bankLsh = s("BankLsh");
+    r.realMoney = m("RealMoney");
+    r.ysdh = s("YSDH");
+    r.keyOperator = s("KeyOperator");
+    r.checkDate = s("CheckDate");
+    r.checkoutTime = s("CheckoutTime");
+    r.riceMarketName = s("RiceMarketName");
+    r.isGzCheck = s("isGzCheck");
+    r.gzCheckMoney = m("GzCheckMoney");
+    r.gzCheckDate = s("GzCheckDate");
+    r.gzCheckOperator = s("GzCheckOperator");
+    r.curPosName = s("CurPosName");
+    r.memo = s("Memo");
+    r.vipPriorValue = m("VipPriorValue");
+    r.vipNextValue = m("VipNextValue");
+    r.billJiFen = m("BillJiFen");
+    r.attachVipId = s("AttachVipID");
+    return r;
+}
+
+QList<CheckoutDetailRow> recordsRead(Db& db, const QString& where, const Params& params)
+{
+    QList<CheckoutDetailRow> rows;
+    QSqlQuery q = db.query(QStringLiteral("SELECT %1 FROM CY_CheckOutDetail WHERE %2 ORDER BY "
+                                          "CheckoutTime, YSDH, CheckOutDetailID")
+                               .arg(QLatin1String(kRecordsColumns), where),
+                           params);
+    while (q.next())
+        rows << recordsRowFrom(q);
+    return rows;
+}
+
+Money recordsSumBase(const QList<CheckoutDetailRow>& rows)
+{
+    Money sum;
+    for (const CheckoutDetailRow& r : rows)
+        sum += r.baseMoney();
+    return sum;
+}
+
+} // namespace
+
+CheckoutRecords::CheckoutRecords(Db& branch) : m_db(branch) {}
+
+CheckoutDetailRow CheckoutRecords::newRow(AppContext& ctx, const QString& ktsn, const QString& tag,
+                                          const QString& businessDate, const QString& shiftName)
+{
+    CheckoutDetailRow r;
+    const Dataset& login = ctx.pubDm().qryLogin;
+    if (login.isOpen() && !login.isEmpty())
+        r.hotelId = login.text(QStringLiteral("HotelID"));
+    r.mokuanId = ctx.moduleCode();
+    if (ctx.hasDataModules()) {
+        const Dataset& config = ctx.cyDm().qrySys_Config;
+        if (config.isOpen() && !config.isEmpty() &&
+            !config.text(QStringLiteral("MokuanID")).isEmpty())
+            r.mokuanId = config.text(QStringLiteral("MokuanID"));
+    }
+    r.roomDetailSn = tag;
+    r.ktsn = ktsn;
+    r.cksn = ktsn;
+    r.operatorName = ctx.operatorName();
+    r.checkDate = businessDate;
+    r.riceMarketName = shiftName;
+    r.curPosName = ctx.machineName();
+    const QDateTime now = ctx.clock().now();
+    r.checkoutTime = momentText(now);
+    r.ysdh = receiptStamp(now);
+    return r;
+}
+
+QString CheckoutRecords::appendDetail(CheckoutDetailRow r)
+{
+    if (r.id.isEmpty())
+        r.id = NewGuidKey();
+    m_db.exec(
+        QStringLiteral("INSERT INTO CY_CheckOutDetail (%1) VALUES (:id, :HotelID, "
+                       ":MokuanID, :RoomDetailSN, :KTSN, :CKSN, :Operator, :CheckTypeID, "
+                       ":CheckTypeName, :ToRmbRate, :VipType, :VipID, :BankLsh, "
+                       ":RealMoney, :YSDH, :KeyOperator, :CheckDate, :CheckoutTime, "
+                       ":RiceMarketName, :isGzCheck, :GzCheckMoney, :GzCheckDate, "
+                       ":GzCheckOperator, :CurPosName, :Memo, 'n', 'n', 'n', "
+                       ":VipPriorValue, :VipNextValue, :BillJiFen, :AttachVipID)")
+            .arg(QLatin1String(kRecordsColumns)),
+        {{QStringLiteral("id"), r.id},
+         {QStringLiteral("HotelID"), recordsText(r.hotelId)},
+         {QStringLiteral("MokuanID"), recordsText(r.mokuanId)},
+         {QStringLiteral("RoomDetailSN"), recordsText(r.roomDetailSn)},
+         {QStringLiteral("KTSN"), recordsText(r.ktsn)},
+         {QStringLiteral("CKSN"), recordsText(r.cksn)},
+         {QStringLiteral("Operator"), recordsText(r.operatorName)},
+         {QStringLiteral("CheckTypeID"), recordsText(r.checkTypeId)},
+         {QStringLiteral("CheckTypeName"), recordsText(r.checkTypeName)},
+         {QStringLiteral("ToRmbRate"), r.toRmbRate.toSqlValue()},
+         {QStringLiteral("VipType"), recordsText(r.vipType)},
+         {QStringLiteral("VipID"), recordsText(r.vipId)},
+         {QStringLiteral("BankLsh"), recordsText(r.bankLsh)},
+         {QStringLiteral("RealMoney"), r.realMoney.toSqlValue()},
+         {QStringLiteral("YSDH"), recordsText(r.ysdh)},
+         {QStringLiteral("KeyOperator"), recordsText(r.keyOperator)},
+         {QStringLiteral("CheckDate"), recordsText(r.checkDate)},
+         {QStringLiteral("CheckoutTime"), recordsText(r.checkoutTime)},
+         {QStringLiteral("RiceMarketName"), recordsText(r.riceMarketName)},
+         {QStringLiteral("isGzCheck"), r.isGzCheck.isEmpty() ? QStringLiteral("n") : r.isGzCheck},
+         {QStringLiteral("GzCheckMoney"), r.gzCheckMoney.toSqlValue()},
+         {QStringLiteral("GzCheckDate"), recordsText(r.gzCheckDate)},
+         {QStringLiteral("GzCheckOperator"), recordsText(r.gzCheckOperator)},
+         {QStringLiteral("CurPosName"), recordsText(r.curPosName)},
+         {QStringLiteral("Memo"), recordsText(r.memo)},
+         {QStringLiteral("VipPriorValue"), r.vipPriorValue.toSqlValue()},
+         {QStringLiteral("VipNextValue"), r.vipNextValue.toSqlValue()},
+         {QStringLiteral("BillJiFen"), r.billJiFen.toSqlValue()},
+         {QStringLiteral("AttachVipID"), recordsText(r.attachVipId)}});
+    return r.id;
+}
+
+bool CheckoutRecords::hasDetail(const QString& id) const
+{
+    return m_db.scalar(QStringLiteral(
+                           "SELECT COUNT(*) FROM CY_CheckOutDetail WHERE CheckOutDetailID = :id"),
+                       {{QStringLiteral("id"), id}})
+               .toInt() > 0;
+}
+
+std::optional<CheckoutDetailRow> CheckoutRecords::detail(const QString& id) const
+{
+    const QList<CheckoutDetailRow> rows =
+        recordsRead(m_db, QStringLiteral("CheckOutDetailID = :id"), {{QStringLiteral("id"), id}});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first();
+}
+
+QList<CheckoutDetailRow> CheckoutRecords::details(const QString& ktsn) const
+{
+    return recordsRead(m_db, QStringLiteral("KTSN = :k"), {{QStringLiteral("k"), ktsn}});
+}
+
+QList<CheckoutDetailRow> CheckoutRecords::detailsByCheckout(const QString& cksn) const
+{
+    return recordsRead(m_db, QStringLiteral("CKSN = :c"), {{QStringLiteral("c"), cksn}});
+}
+
+Money CheckoutRecords::receivedMoney(const QString& ktsn) const
+{
+    return recordsSumBase(details(ktsn));
+}
+
+Money CheckoutRecords::receivedMoneyForTag(const QString& ktsn, const QString& tag) const
+{
+    return recordsSumBase(recordsRead(m_db, QStringLiteral("KTSN = :k AND RoomDetailSN = :t"),
+                                      {{QStringLiteral("k"), ktsn}, {QStringLiteral("t"), tag}}));
+}
+
+int CheckoutRecords::stampCheckoutNumber(const QString& ktsn, const QString& cksn)
+{
+    return m_db.exec(QStringLiteral("UPDATE CY_CheckOutDetail SET CKSN = :c WHERE KTSN = :k"),
+                     {{QStringLiteral("c"), cksn}, {QStringLiteral("k"), ktsn}});
+}
+
+QString CheckoutRecords::receiptStamp(const QDateTime& at)
+{
+    return at.toString(QStringLiteral("yyMMdd")) + at.toString(QStringLiteral("HHmmsszzz"));
+}
+
+QString CheckoutRecords::momentText(const QDateTime& at)
+{
+    return at.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+} // namespace korvane

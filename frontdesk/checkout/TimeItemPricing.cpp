@@ -1,0 +1,412 @@
+#include "TimeItemPricing.h"
+
+#include "db/Db.h"
+
+#include <QDate>
+#include <QVector>
+#include <algorithm>
+
+namespace korvane {
+
+namespace {
+
+constexpr int TimeDayMinutes = 1440;
+
+QString timeText(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+// Minutes of a "HH:mm" text: the first two and the last two characters; -1 when not a time.
+int timeMinuteOfDay(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.size() < 4)
+        return -1;
+    bool okH = false, okM = false;
+    const int h = t.left(2).toInt(&okH);
+    const int m = t.right(2).toInt(&okM);
+    if (!okH || !okM || h < 0 || h > 24 || m < 0 || m > 59)
+        return -1;
+    return h * 60 + m;
+}
+
+// Absolute minutes of a date and time, or -1.
+qint64 timeMoment(const QString& date, const QString& time)
+{
+    const QDate d = QDate::fromString(date.trimmed(), QStringLiteral("yyyy-MM-dd"));
+    const int m = timeMinuteOfDay(time);
+    if (!d.isValid() || m < 0)
+        return -1;
+    return d.toJulianDay() * TimeDayMinutes + m;
+}
+
+Money timeHoursOf(qint64 minutes)
+{
+    return Money::fromInt(minutes).dividedBy(Money::fromInt(60));
+}
+
+Money timeMoneyOf(Money pricePerHour, qint64 minutes)
+{
+    return pricePerHour.times(Money::fromInt(minutes)).dividedBy(Money::fromInt(60));
+}
+
+// The minute rule on whole minutes, so a remainder is compared exactly.
+qint64 timeRoundMinutes(const TimeRule& rule, qint64 minutes)
+{
+    const qint64 whole = minutes / 60 * 60;
+    const qint64 r = minutes - whole;
+    if (r == 0)
+        return minutes;
+    if (rule.minuteMode == u"1")
+        return whole;
+    if (rule.minuteMode == u"2")
+        return whole + 60;
+    if (rule.minuteMode != u"3")
+        return minutes;
+    if (rule.flag1 && r <= rule.minute10)
+        return whole;
+    if (rule.flag2 && rule.minute20 < r && r <= rule.minute21)
+        return whole + 30;
+    if (rule.flag3 && r > rule.minute30)
+        return whole + 60;
+    return minutes;
+}
+
+// The band of every minute of the day: its own band (the first in start order wins an
+// overlap), a gap the next band of the day, -1 after the day's last band.
+QVector<int> timeCoverage(const QList<TimeBand>& bands)
+{
+    QVector<int> band(TimeDayMinutes, -1);
+    for (int i = 0; i < bands.size(); ++i) {
+        const int s = timeMinuteOfDay(bands[i].startTime), e = timeMinuteOfDay(bands[i].endTime);
+        if (s < 0 || e < 0)
+            continue;
+        const auto mark = [&](int from, int to) {
+            for (int m = std::max(from, 0); m < std::min(to, TimeDayMinutes); ++m)
+                if (band[m] < 0)
+                    band[m] = i;
+        };
+        if (s < e) {
+            mark(s, e);
+        } else if (s > e) { // across midnight (an end of "00:00" is midnight)
+            mark(s, TimeDayMinutes);
+            mark(0, e);
+        }
+    }
+    QVector<int> own = band;
+    int next = -1;
+    for (int m = TimeDayMinutes - 1; m >= 0; --m) {
+        if (own[m] >= 0)
+            next = own[m];
+        else
+            band[m] = next;
+    }
+    return band;
+}
+
+bool timeHasCrossingBand(const QList<TimeBand>& bands)
+{
+    return std::any_of(bands.begin(), bands.end(), [](const TimeBand& b) {
+        return b.startTime.trimmed() > b.endTime.trimmed();
+    });
+}
+
+struct TimeRun {
+    int band;
+    qint64 minutes;
+};
+
+QList<TimeRun> timeWalk(const QVector<int>& cover, qint64 from, qint64 to)
+{
+    QList<TimeRun> runs;
+    for (qint64 t = from; t < to; ++t) {
+        const int b = cover[int(t % TimeDayMinutes)];
+        if (!runs.isEmpty() && runs.last().band == b)
+            ++runs.last().minutes;
+        else
+            runs.append({b, 1});
+    }
+    return runs;
+}
+
+TimeCharge timeFault(const QString& message)
+{
+    TimeCharge c;
+    c.ok = false;
+    c.message = message;
+    c.money = TimeItemPricing::errorValue();
+    return c;
+}
+
+TimeCharge timeFinish(const TimeLine& line, qint64 minutes, Money money)
+{
+    TimeCharge c;
+    c.minutes = int(minutes);
+    c.money = money;
+    c.number = timeHoursOf(minutes);
+    if (line.method == u"m" || line.method == u"t")
+        c.price = c.number.isZero() ? Money() : money.dividedBy(c.number).roundedTo(4);
+    else
+        c.price = line.price;
+    c.giveNumber = line.give ? c.number : Money();
+    return c;
+}
+
+} // namespace
+
+TimeItemPricing::TimeItemPricing(Db& db) : m_db(db) {}
+
+Money TimeItemPricing::RoundBilledHours(const TimeRule& rule, Money hours)
+{
+    const Money whole = Money::fromUnits(hours.units() / Money::Scale * Money::Scale);
+    const Money fraction = hours - whole;
+    if (fraction.isZero())
+        return hours;
+    if (rule.minuteMode == u"1")
+        return whole;
+    if (rule.minuteMode == u"2")
+        return whole + Money::fromInt(1);
+    if (rule.minuteMode != u"3")
+        return hours;
+    const Money r = fraction.times(Money::fromInt(60));
+    if (rule.flag1 && r <= Money::fromInt(rule.minute10))
+        return whole;
+    if (rule.flag2 && Money::fromInt(rule.minute20) < r && r <= Money::fromInt(rule.minute21))
+        return whole + Money::fromString(QStringLiteral("0.5"));
+    if (rule.flag3 && r > Money::fromInt(rule.minute30))
+        return whole + Money::fromInt(1);
+    return hours;
+}
+
+TimeCharge TimeItemPricing::CalcTimeBandsAcrossMidnight(const QList<TimeBand>& bands)
+{
+    if (bands.isEmpty())
+        return timeFault(timeText("第三种计价方式设置不完整！"));
+    if (!timeHasCrossingBand(bands)) {
+        const auto first = std::min_element(bands.begin(), bands.end(), [](auto& a, auto& b) {
+            return a.startTime.trimmed() < b.startTime.trimmed();
+        });
+        if (timeMinuteOfDay(first->startTime) != 0)
+            return timeFault(timeText("第三种计价方式设置不完整！"));
+    }
+    const QVector<int> cover = timeCoverage(bands);
+    TimeCharge c;
+    for (const TimeRun& r : timeWalk(cover, 0, TimeDayMinutes))
+        if (r.band >= 0) {
+            c.money += timeMoneyOf(bands[r.band].price, r.minutes);
+            c.minutes += int(r.minutes);
+        }
+    c.number = timeHoursOf(c.minutes);
+    return c;
+}
+
+TimeCharge TimeItemPricing::price(const TimeLine& line, const std::optional<TimeRule>& rule,
+                                  const QList<HourBand>& hourBands,
+                                  const QList<TimeBand>& timeBands, const QString& endDate,
+                                  const QString& endTime)
+{
+    if (line.checkedOut) {
+        TimeCharge c;
+        c.money = line.price.times(line.number);
+        c.number = line.number;
+        c.price = line.price;
+        return c;
+    }
+    if (!rule)
+        return timeFault(timeText("计时计价项目中已删除了此项目!"));
+    if (rule->lowerOn && rule->higherOn && rule->higherHours < rule->lowerHours)
+        return timeFault(timeText("最低时长大于最高时长,不符逻辑!"));
+
+    qint64 start = timeMoment(line.startDate, line.startTime);
+    qint64 end = timeMoment(endDate, endTime);
+    if (start < 0 || end < 0)
+        return timeFault(timeText("计时项目的开始或结束时间不正确!"));
+    // A clock that ends before it starts is a wrong entry, never a negative bill.
+    if (end < start)
+        return timeFault(timeText("计时项目的结束时间早于开始时间,不能计费!"));
+
+    if (rule->giveOn && rule->giveMinutes > 0) {
+        start += rule->giveMinutes;
+        if (start >= end)
+            return timeFinish(line, 0, Money());
+    }
+
+    qint64 minutes = end - start;
+    bool limited = false;
+    if (rule->lowerOn && qint64(rule->lowerHours) * 60 > minutes) {
+        minutes = qint64(rule->lowerHours) * 60;
+        limited = true;
+    }
+    if (rule->higherOn && minutes > qint64(rule->higherHours) * 60) {
+        minutes = qint64(rule->higherHours) * 60;
+        limited = true;
+    }
+
+    if (line.method == u"s") {
+        if (!limited)
+            minutes = timeRoundMinutes(*rule, minutes);
+        return timeFinish(line, minutes, timeMoneyOf(line.price, minutes));
+    }
+
+    if (line.method == u"m") {
+        if (!limited)
+            minutes = timeRoundMinutes(*rule, minutes);
+        Money maxEnd;
+        for (const HourBand& b : hourBands)
+            maxEnd = std::max(maxEnd, b.endHour);
+        const Money billed = Money::fromInt(minutes);
+        if (maxEnd.times(Money::fromInt(60)) < billed)
+            return timeFault(timeText("第二种计价方式的消费小时数大于最大小时数,设置完整!"));
+        Money remaining = billed, money;
+        for (const HourBand& b : hourBands) {
+            if (b.endHour < b.startHour)
+                return timeFault(timeText("第二种计价方式开始小时数大于结束小时数,设置不符逻辑!"));
+            const Money width = (b.endHour - b.startHour).times(Money::fromInt(60));
+            if (width >= remaining) {
+                money += b.price.times(remaining).dividedBy(Money::fromInt(60));
+                break;
+            }
+            money += b.price.times(width).dividedBy(Money::fromInt(60));
+            remaining -= width;
+        }
+        return timeFinish(line, minutes, money);
+    }
+
+    if (line.method == u"t") {
+        if (limited)
+            end = start + minutes;
+        if (timeBands.isEmpty())
+            return timeFault(timeText("第三种计价方式设置不完整!"));
+        const QVector<int> cover = timeCoverage(timeBands);
+        const bool sameDate = start / TimeDayMinutes == end / TimeDayMinutes;
+        if (sameDate && cover[int(start % TimeDayMinutes)] < 0)
+            return timeFault(timeText("第三种计价方式设置不完整!"));
+        if (!sameDate && !timeHasCrossingBand(timeBands))
+            return timeFault(timeText("第三种计价方式设置不完整!"));
+        const QList<TimeRun> runs = timeWalk(cover, start, end);
+        qint64 counted = 0;
+        Money money;
+        for (int i = 0; i < runs.size(); ++i) {
+            const TimeRun& r = runs[i];
+            if (r.band < 0)
+                continue; // after the day's last band: not charged
+            qint64 m = r.minutes;
+            if (i == runs.size() - 1 && !limited)
+                m = timeRoundMinutes(*rule, m);
+            counted += m;
+            money += timeMoneyOf(timeBands[r.band].price, m);
+        }
+        return timeFinish(line, counted, money);
+    }
+
+    return timeFinish(line, minutes, Money());
+}
+
+std::optional<TimeRule> TimeItemPricing::readRule(const QString& dishSn)
+{
+    QSqlQuery q =
+        m_db.query(QStringLiteral("SELECT isLowerHourByTime, LowerHourByTime, isHighHourByTime,"
+                                  " HighHourByTime, GiveMinuteFlg, GiveMinute, isCalMinuteMode,"
+                                  " CalMinuteFlg_1, CalMinute_10, CalMinuteFlg_2, CalMinute_20,"
+                                  " CalMinute_21, CalMinuteFlg_3, CalMinute_30 FROM Qp_ItemLastTime"
+                                  " WHERE DishSN = :d"),
+                   {{QStringLiteral("d"), dishSn}});
+    if (!q.next())
+        return std::nullopt;
+    const auto y = [&](int c) { return q.value(c).toString() == u"y"; };
+    TimeRule r;
+    r.lowerOn = y(0);
+    r.lowerHours = q.value(1).toInt();
+    r.higherOn = y(2);
+    r.higherHours = q.value(3).toInt();
+    r.giveOn = y(4);
+    r.giveMinutes = q.value(5).toInt();
+    r.minuteMode = q.value(6).toString().trimmed();
+    r.flag1 = y(7);
+    r.minute10 = q.value(8).toInt();
+    r.flag2 = y(9);
+    r.minute20 = q.value(10).toInt();
+    r.minute21 = q.value(11).toInt();
+    r.flag3 = y(12);
+    r.minute30 = q.value(13).toInt();
+    return r;
+}
+
+QList<HourBand> TimeItemPricing::readHourBands(const QString& dishSn)
+{
+    QSqlQuery q = m_db.query(QStringLiteral("SELECT StartHour, EndHour, Price FROM"
+                                            " Qp_ItemPriceOfHour WHERE DishSN = :d"
+                                            " ORDER BY StartHour, ItemTimeID"),
+                             {{QStringLiteral("d"), dishSn}});
+    QList<HourBand> bands;
+    while (q.next())
+        bands.append({Money::fromVariant(q.value(0)), Money::fromVariant(q.value(1)),
+                      Money::fromVariant(q.value(2))});
+    return bands;
+}
+
+QList<TimeBand> TimeItemPricing::readTimeBands(const QString& dishSn)
+{
+    QSqlQuery q = m_db.query(QStringLiteral("SELECT StartTime, EndTime, Price FROM"
+                                            " Qp_ItemPriceOfTime WHERE DishSN = :d"
+                                            " ORDER BY StartTime, ItemTimeID"),
+                             {{QStringLiteral("d"), dishSn}});
+    QList<TimeBand> bands;
+    while (q.next())
+        bands.append({q.value(0).toString().trimmed(), q.value(1).toString().trimmed(),
+                      Money::fromVariant(q.value(2))});
+    return bands;
+}
+
+TimeCharge TimeItemPricing::CalcTimeItemMoney(const QString& buyItemLsh, const QString& endDate,
+                                              const QString& endTime)
+{
+    QSqlQuery q = m_db.query(
+        QStringLiteral("SELECT isCheckOut, DishSN, BuyDishDate, SvrStartTime, isMulPrice, Price,"
+                       " Number, isGive, GiveNumber, ItemCheckMoney FROM CY_BuyDish"
+                       " WHERE BuyItemLsh = :l"),
+        {{QStringLiteral("l"), buyItemLsh}});
+    if (!q.next())
+        return timeFault(timeText("计时计价项目中已删除了此项目!"));
+    TimeLine line;
+    line.checkedOut = q.value(0).toString() == u"y";
+    const QString dish = q.value(1).toString();
+    line.startDate = q.value(2).toString();
+    line.startTime = q.value(3).toString();
+    line.method = q.value(4).toString().trimmed();
+    line.price = Money::fromVariant(q.value(5));
+    line.number = Money::fromVariant(q.value(6));
+    line.give = q.value(7).toString() == u"y";
+    const Money oldGive = Money::fromVariant(q.value(8));
+    const Money oldMoney = Money::fromVariant(q.value(9));
+    q.finish();
+
+    if (line.checkedOut) {
+        TimeCharge c = price(line, std::nullopt, {}, {}, endDate, endTime);
+        if (!oldMoney.isZero() &&
+            (line.method == u"m" || line.method == u"t" || line.method == u"s"))
+            c.money = oldMoney;
+        return c;
+    }
+    const std::optional<TimeRule> rule = readRule(dish);
+    const QList<HourBand> hours = line.method == u"m" ? readHourBands(dish) : QList<HourBand>();
+    const QList<TimeBand> bands = line.method == u"t" ? readTimeBands(dish) : QList<TimeBand>();
+    TimeCharge c = price(line, rule, hours, bands, endDate, endTime);
+    if (!c.ok)
+        return c;
+    // Each load of the checkout reprices every timed line; only a changed one is written.
+    c.written = c.number != line.number || c.price != line.price || c.giveNumber != oldGive ||
+                c.money != oldMoney;
+    if (c.written)
+        m_db.exec(QStringLiteral("UPDATE CY_BuyDish SET Number = :n, Price = :p, GiveNumber = :g,"
+                                 " ItemCheckMoney = :m WHERE BuyItemLsh = :l"),
+                  {{QStringLiteral("n"), c.number.toSqlValue()},
+                   {QStringLiteral("p"), c.price.toSqlValue()},
+                   {QStringLiteral("g"), c.giveNumber.toSqlValue()},
+                   {QStringLiteral("m"), c.money.toSqlValue()},
+                   {QStringLiteral("l"), buyItemLsh}});
+    return c;
+}
+
+} // namespace korvane

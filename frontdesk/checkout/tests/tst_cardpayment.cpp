@@ -1,0 +1,356 @@
+#include "CardTestFixture.h"
+#include "TestMain.h"
+#include "frontdesk/checkout/CardPayment.h"
+#include "frontdesk/checkout/CheckDetailLogic.h"
+#include "frontdesk/checkout/CheckoutRecords.h"
+#include "services/Guid.h"
+
+#include <QTest>
+#include <atomic>
+#include <thread>
+
+using namespace korvane;
+
+// The payment rows of a bill: sums in base currency, the checkout number, the keys.
+class TstCheckoutRecords : public QObject {
+    Q_OBJECT
+    test::CardTestFixture f;
+
+private Q_SLOTS:
+    void init() { f.setUp(); }
+    void cleanup() { f.tearDown(); }
+
+    void receivedMoneyMultipliesEachRowByItsRate()
+    {
+        CheckoutRecords records(f.db());
+        auto row = [&](const QString& tag, const QString& money, const QString& rate) {
+            CheckoutDetailRow r =
+                CheckoutRecords::newRow(f.ctx(), "KP1", tag, "2024-03-10", "早班");
+            r.checkTypeId = "XianJin";
+            r.realMoney = Money::fromString(money);
+            r.toRmbRate = Money::fromString(rate);
+            return records.appendDetail(r);
+        };
+        const QString foreign = row("001", "100", "6.5"); // a foreign deposit: 650
+        row("001", "33.33", "1");
+        row("002", "0.10", "0.9"); // 0.09
+        CheckoutDetailRow other = CheckoutRecords::newRow(f.ctx(), "KP2", "009", "2024-03-10", "");
+        other.realMoney = Money::fromInt(999);
+        records.appendDetail(other);
+
+        QCOMPARE(records.receivedMoney("KP1"), Money::fromString("683.42"));
+        QCOMPARE(records.receivedMoneyForTag("KP1", "001"), Money::fromString("683.33"));
+        QCOMPARE(records.receivedMoney("KPX"), Money());
+        const QList<CheckoutDetailRow> rows = records.details("KP1");
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(records.detail(foreign)->realMoney, Money::fromInt(100));
+        QCOMPARE(records.detail(foreign)->toRmbRate, Money::fromString("6.5"));
+    }
+
+    void rowCarriesTheBillUntilTheCheckoutNumberIsStamped()
+    {
+        f.app->clock.set(QDateTime(QDate(2024, 3, 10), QTime(14, 5, 6, 789)));
+        CheckoutRecords records(f.db());
+        CheckoutDetailRow r = CheckoutRecords::newRow(f.ctx(), "KP1", "001", "2024-03-09", "晚班");
+        QCOMPARE(r.ysdh, QString("240310140506789"));
+        QCOMPARE(r.checkoutTime, QString("2024-03-10 14:05"));
+        QCOMPARE(r.operatorName, QString("王前台"));
+        QCOMPARE(r.curPosName, QString("DESK1"));
+        QCOMPARE(r.mokuanId, QString("SN"));
+        const QString a = records.appendDetail(r);
+        const QString b = records.appendDetail(r);
+        QVERIFY(a != b);
+        QCOMPARE(a.size(), 32);
+        QCOMPARE(records.detail(a)->cksn, QString("KP1"));
+        QCOMPARE(records.stampCheckoutNumber("KP1", "SN24030900001"), 2);
+        QCOMPARE(records.detail(b)->cksn, QString("SN24030900001"));
+        QCOMPARE(records.detailsByCheckout("SN24030900001").size(), 2);
+        QCOMPARE(records.detail(a)->checkDate, QString("2024-03-09"));
+    }
+};
+
+// The card charge over the two databases.
+class TstCardPayment : public QObject {
+    Q_OBJECT
+    test::CardTestFixture f;
+
+    PaymentRequest request(const QString& kind, const QString& code, const QString& amount,
+                           const QString& checkType = QString())
+    {
+        PaymentRequest rq;
+        rq.row = CheckoutRecords::newRow(f.ctx(), "KP1", "001", "2024-03-10", "早班");
+        rq.row.checkTypeId = checkType.isEmpty() ? kind : checkType;
+        rq.row.realMoney = Money::fromString(amount);
+        rq.row.vipType = kind;
+        rq.row.vipId = code;
+        rq.card.cardKind = kind;
+        rq.card.cardNo = code;
+        return rq;
+    }
+    Money balance(const QString& code)
+    {
+        return Money::fromVariant(
+            f.ho().scalar("SELECT SumMoney FROM HY_Member WHERE MemberID = :c", {{"c", code}}));
+    }
+    int ledgerRows() { return f.hoCount("SELECT COUNT(*) FROM HY_CardValueOpLog"); }
+    int paymentRows() { return f.count("SELECT COUNT(*) FROM CY_CheckOutDetail"); }
+
+private Q_SLOTS:
+    void init() { f.setUp(); }
+    void cleanup() { f.tearDown(); }
+
+    void limits_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("valueSql");
+        QTest::addColumn<QString>("value");
+        const QString idValue = "SELECT SumMoney FROM HY_Member WHERE MemberID = 'M001'";
+        const QString gzValue = "SELECT GuazhangMoney FROM HY_QianYueKF WHERE WldwID = 'G001'";
+        QTest::newRow("stored value within the balance")
+            << ""
+            << "IdCard"
+            << "M001"
+            << "480" << int(PaymentStatus::Paid) << idValue << "20";
+        QTest::newRow("stored value exactly the balance")
+            << ""
+            << "IdCard"
+            << "M001"
+            << "500" << int(PaymentStatus::Paid) << idValue << "0";
+        QTest::newRow("stored value below zero refused")
+            << ""
+            << "IdCard"
+            << "M001"
+            << "500.01" << int(PaymentStatus::Insufficient) << idValue << "500";
+        QTest::newRow("card that may owe goes below zero")
+            << "UPDATE HY_Member SET isQianZhangXiaoFei = '是'"
+            << "IdCard"
+            << "M001"
+            << "650" << int(PaymentStatus::Paid) << idValue << "-150";
+        QTest::newRow("lost card refused")
+            << "UPDATE HY_Member SET isBlankOut = 'g'"
+            << "IdCard"
+            << "M001"
+            << "10" << int(PaymentStatus::CardNotFound) << idValue << "500";
+        QTest::newRow("unknown card refused")
+            << ""
+            << "IdCard"
+            << "M999"
+            << "10" << int(PaymentStatus::CardNotFound) << idValue << "500";
+        QTest::newRow("credit up to the limit")
+            << ""
+            << "GuaZhang"
+            << "G001"
+            << "100" << int(PaymentStatus::Paid) << gzValue << "1000";
+        QTest::newRow("credit past the limit refused")
+            << ""
+            << "GuaZhang"
+            << "G001"
+            << "100.01" << int(PaymentStatus::OverLimit) << gzValue << "900";
+        QTest::newRow("points card has no limit")
+            << ""
+            << "JiFenCard"
+            << "J001"
+            << "5000" << int(PaymentStatus::Paid)
+            << "SELECT XFSumMoney FROM HY_JFAgioCardDetail WHERE CardCode = 'J001'"
+            << "5100";
+    }
+    void limits()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, kind);
+        QFETCH(QString, code);
+        QFETCH(QString, amount);
+        QFETCH(int, status);
+        QFETCH(QString, valueSql);
+        QFETCH(QString, value);
+        if (!setup.isEmpty())
+            f.ho().exec(setup);
+        CardPayment payment(f.ctx());
+        PaymentRequest rq = request(kind, code, amount, kind == "JiFenCard" ? "XianJin" : "");
+        rq.points = Money::fromInt(7);
+        const PaymentOutcome out = payment.pay(rq);
+        QCOMPARE(int(out.status), status);
+        QCOMPARE(f.hoMoney(valueSql), Money::fromString(value));
+        const bool paid = status == int(PaymentStatus::Paid);
+        QCOMPARE(paymentRows(), paid ? 1 : 0);
+        QCOMPARE(ledgerRows(), paid ? 1 : 0);
+        if (paid) {
+            QCOMPARE(f.hoMoney("SELECT CardValue FROM HY_CardValueOpLog"),
+                     kind == "IdCard" ? -Money::fromString(amount) : Money::fromString(amount));
+            QCOMPARE(f.hoMoney("SELECT JiFenValue FROM HY_CardValueOpLog"), Money::fromInt(7));
+            QCOMPARE(f.ho().scalar("SELECT CardOpLsh FROM HY_CardValueOpLog").toString(),
+                     out.paymentId);
+            QCOMPARE(f.ho().scalar("SELECT CKSN FROM HY_CardValueOpLog").toString(),
+                     QString("KP1"));
+        } else {
+            QVERIFY(!out.message.isEmpty());
+        }
+    }
+
+    void foreignAmountChargesTheBaseMoney()
+    {
+        CardPayment payment(f.ctx());
+        PaymentRequest rq = request("IdCard", "M001", "20");
+        rq.row.toRmbRate = Money::fromString("6.5");
+        QVERIFY(payment.pay(rq).ok());
+        QCOMPARE(balance("M001"), Money::fromInt(370));
+        QCOMPARE(f.hoMoney("SELECT NowCardValue FROM HY_CardValueOpLog"), Money::fromInt(370));
+        QCOMPARE(f.hoMoney("SELECT OldCardValue FROM HY_CardValueOpLog"), Money::fromInt(500));
+    }
+
+    void retriedChargeOfOnePaymentChargesOnce()
+    {
+        CardCharge c;
+        c.paymentId = NewGuidKey();
+        c.cardKind = "IdCard";
+        c.cardCode = "M001";
+        c.amount = Money::fromInt(100);
+        c.at = f.app->clock.now();
+        QCOMPARE(CardPayment::chargeCard(f.ho(), c), ChargeStatus::Charged);
+        QCOMPARE(CardPayment::chargeCard(f.ho(), c), ChargeStatus::AlreadyCharged);
+        QCOMPARE(balance("M001"), Money::fromInt(400));
+        QCOMPARE(ledgerRows(), 1);
+        QVERIFY(CardPayment::reverseCharge(f.ho(), c));
+        QVERIFY(CardPayment::reverseCharge(f.ho(), c));
+        QCOMPARE(balance("M001"), Money::fromInt(500));
+        // A key once taken back never charges again.
+        QCOMPARE(CardPayment::chargeCard(f.ho(), c), ChargeStatus::KeySpent);
+        QCOMPARE(balance("M001"), Money::fromInt(500));
+        QCOMPARE(ledgerRows(), 2);
+    }
+
+    void failedCommits_data()
+    {
+        QTest::addColumn<QList<int>>("failing");
+        QTest::addColumn<QString>("balance");
+        QTest::addColumn<int>("ledger");
+        QTest::addColumn<int>("payments");
+        QTest::addColumn<bool>("pending");
+        QTest::newRow("head office commit fails")
+            << QList<int>{int(CardPayment::Stage::HeadOfficeCommit)} << "500" << 0 << 0 << false;
+        QTest::newRow("branch commit fails: charge taken back")
+            << QList<int>{int(CardPayment::Stage::BranchCommit)} << "500" << 2 << 0 << false;
+        QTest::newRow("branch and the taking back fail: left to reconcile")
+            << QList<int>{int(CardPayment::Stage::BranchCommit),
+                          int(CardPayment::Stage::ReversalCommit)}
+            << "300" << 1 << 0 << true;
+        QTest::newRow("nothing fails") << QList<int>{} << "300" << 1 << 1 << false;
+    }
+    void failedCommits()
+    {
+        QFETCH(QList<int>, failing);
+        QFETCH(QString, balance);
+        QFETCH(int, ledger);
+        QFETCH(int, payments);
+        QFETCH(bool, pending);
+        CardPayment payment(f.ctx());
+        payment.setStageHook([&](CardPayment::Stage s) {
+            if (failing.contains(int(s)))
+                throw DbError("commit refused by the test");
+        });
+        const PaymentOutcome out = payment.pay(request("IdCard", "M001", "200"));
+        QCOMPARE(out.ok(), failing.isEmpty());
+        QCOMPARE(out.reversalPending, pending);
+        QCOMPARE(this->balance("M001"), Money::fromString(balance));
+        QCOMPARE(ledgerRows(), ledger);
+        QCOMPARE(paymentRows(), payments);
+        if (ledger == 2)
+            QCOMPARE(f.hoMoney("SELECT SUM(CardValue) FROM HY_CardValueOpLog"), Money());
+    }
+
+    void plainPaymentTouchesNoCard()
+    {
+        CardPayment payment(f.ctx());
+        PaymentRequest rq = request("", "", "95", "XianJin");
+        rq.card.clear();
+        QVERIFY(payment.pay(rq).ok());
+        QCOMPARE(paymentRows(), 1);
+        QCOMPARE(ledgerRows(), 0);
+        QCOMPARE(balance("M001"), Money::fromInt(500));
+    }
+
+    // Two stations charge one card at the same moment over connections of their own: the
+    // card never goes below zero and no update is lost.
+    void twoConnectionsChargeOneCardAtOnce()
+    {
+        const ConnectionSettings settings = f.ho().settings();
+        std::atomic<int> ready{0};
+        std::atomic<int> charged{0}, refused{0}, failed{0};
+        auto station = [&](int n) {
+            Db ho;
+            try {
+                ho.open(settings);
+                CardCharge c;
+                c.paymentId = NewGuidKey();
+                c.cardKind = "IdCard";
+                c.cardCode = "M001";
+                c.amount = Money::fromInt(300);
+                c.billNo = QStringLiteral("KP%1").arg(n);
+                c.at = QDateTime::currentDateTime();
+                ++ready;
+                while (ready.load() < 2)
+                    std::this_thread::yield();
+                const ChargeStatus s = CardPayment::chargeCard(ho, c);
+                if (s == ChargeStatus::Charged)
+                    ++charged;
+                else if (s == ChargeStatus::Insufficient)
+                    ++refused;
+            } catch (const DbError&) {
+                // A database that refuses the second writer outright is as good as a refusal.
+                ++failed;
+            }
+            ho.close();
+        };
+        std::thread a(station, 1), b(station, 2);
+        a.join();
+        b.join();
+        QCOMPARE(charged.load(), 1);
+        QCOMPARE(refused.load() + failed.load(), 1);
+        QCOMPARE(balance("M001"), Money::fromInt(200));
+        QCOMPARE(ledgerRows(), 1);
+    }
+
+    void pointsByTheRule_data()
+    {
+        QTest::addColumn<QString>("norm");
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("points");
+        QTest::newRow("one a yuan") << "0"
+                                    << "123.5" << true << "123.5";
+        QTest::newRow("bracket, lower edge included") << "1"
+                                                      << "180" << true << "3";
+        QTest::newRow("bracket, upper edge excluded") << "1"
+                                                      << "179.99" << true << "1";
+        QTest::newRow("no bracket") << "1"
+                                    << "5000" << false << "0";
+        QTest::newRow("a percentage") << "2"
+                                      << "200" << true << "20";
+        QTest::newRow("no rule") << "9"
+                                 << "200" << true << "0";
+    }
+    void pointsByTheRule()
+    {
+        QFETCH(QString, norm);
+        QFETCH(QString, base);
+        QFETCH(bool, ok);
+        QFETCH(QString, points);
+        f.db().exec("INSERT INTO HY_JiFen (JiFenID, XfDownLimit, XfUpLimit, JiFen) VALUES "
+                    "('B1', 0, 180, 1)");
+        f.db().exec("INSERT INTO HY_JiFen (JiFenID, XfDownLimit, XfUpLimit, JiFen) VALUES "
+                    "('B2', 180, 360, 3)");
+        f.setConfig(QStringLiteral("isJiFenNorm = '%1', JiFenPercent = 0.1").arg(norm));
+        const CheckDetailLogic::Points p =
+            CheckDetailLogic(f.ctx()).pointsFor(Money::fromString(base));
+        QCOMPARE(p.ok, ok);
+        QCOMPARE(p.points, Money::fromString(points));
+    }
+};
+
+KORVANE_TEST_CLASS(TstCheckoutRecords)
+KORVANE_TEST_CLASS(TstCardPayment)
+#include "tst_cardpayment.moc"

@@ -1,0 +1,377 @@
+#include "Screenshots.h"
+#include "TestApp.h"
+#include "TestMain.h"
+#include "frontdesk/checkout/Checkout.h"
+#include "frontdesk/checkout/CheckoutRegistrations.h"
+#include "frontdesk/checkout/HandLock.h"
+#include "frontdesk/checkout/JoinBill.h"
+#include "frontdesk/checkout/Proscenim.h"
+#include "frontdesk/checkout/ZhuanZhang.h"
+#include "frontdesk/ordering/BuyItem.h"
+#include "frontdesk/shell/DeskRegistry.h"
+#include "frontdesk/shell/FrontDesk.h"
+#include "tools/korvane-db/VenueInit.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+using namespace korvane;
+
+// The cashier window and its dialogs over the demo venue: keys, what they show, the locks
+// they take and give back, the bill templates, and a screenshot of each.
+class TstCashierWindows : public QObject {
+    Q_OBJECT
+    std::unique_ptr<test::TestApp> app;
+    std::unique_ptr<FrontDesk> desk;
+    DeskRegistry registry;
+    QString party; // the demo's party of three: 001 002 003
+
+    Db& db() { return app->branch(); }
+    QString field(const QString& sql) { return db().scalar(sql, {{"k", party}}).toString(); }
+    int locked(const QString& ktsn = {})
+    {
+        return db()
+            .scalar("SELECT COUNT(*) FROM CY_OpenDisk WHERE KTSN = :k AND isLock = 'y'",
+                    {{"k", ktsn.isEmpty() ? party : ktsn}})
+            .toInt();
+    }
+    static void enter(QLineEdit* e, const QString& text)
+    {
+        e->setText(text);
+        QTest::keyClick(e, Qt::Key_Return);
+    }
+    void copyTemplates()
+    {
+        const QDir from(QDir(QCoreApplication::applicationDirPath()).filePath("../bin/ReportFile"));
+        QDirIterator it(from.path(), {"*.kvr"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString src = it.next();
+            const QString dst =
+                QDir(app->programDir()).filePath("ReportFile/" + from.relativeFilePath(src));
+            QDir().mkpath(QFileInfo(dst).absolutePath());
+            QFile::copy(src, dst);
+        }
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        app = std::make_unique<test::TestApp>();
+        app->start();
+        dbtool::loadDemoVenue(db(), app->ctx().headOffice(), {});
+        app->ctx().cyDm().qrySys_Config.refresh();
+        app->ctx().setMachineName("DESK1");
+        app->loginAs(
+            app->addOperator("0101", "王前台", "pw", {4, 5, 13, 27, 28, 29, 37, 706, 907}));
+        db().exec("DELETE FROM CY_LocalConfig WHERE CurPosName = 'DESK1'");
+        db().exec("INSERT INTO CY_LocalConfig (CurPosName, MokuanID, WarehouseID, "
+                  "RefurbishFrequency) VALUES ('DESK1', 'SN', 'BAR1', 0)");
+        registerCheckoutWindows(registry);
+        registerOrderingWindows(registry);
+        desk = std::make_unique<FrontDesk>(app->ctx(), &registry);
+        party = db().scalar("SELECT KTSN FROM CY_OpenDisk WHERE RoomDetailSN = '001' AND "
+                            "Status = '3'")
+                    .toString();
+        QVERIFY(!party.isEmpty());
+        copyTemplates();
+    }
+    void cleanup()
+    {
+        desk.reset();
+        app.reset();
+    }
+
+    void cashierWindow()
+    {
+        QVERIFY(registry.contains("TFrmOv_Proscenim"));
+        TFrmOv_Proscenim w(*desk);
+        w.show();
+        QCOMPARE(w.TmrRefresh->interval(), 120000);
+        QVERIFY(w.HandTypeButtons.size() >= 1);
+        QVERIFY(w.DbGridHand->rowCount() >= 1);
+        QCOMPARE(w.DbGridHand->item(0, 0)->text(), QString(" 1"));
+        QVERIFY(w.LblDay->text().contains(w.CurShiftName));
+        // A number being typed survives the timer; the refresh button starts afresh.
+        w.EdtHand->setText("00");
+        w.TmrRefreshTimer();
+        QCOMPARE(w.EdtHand->text(), QString("00"));
+        w.BtnRefreshClick();
+        QCOMPARE(w.EdtHand->text(), QString());
+        // The reader's '+' never stays in the box.
+        w.EdtHand->setText("001+");
+        QCOMPARE(w.EdtHand->text(), QString("001"));
+        QVERIFY(test::saveScreenshot(&w, "cashier-window"));
+
+        // Enter: the whole bill is held while the checkout is open, then given back.
+        bool ran = false;
+        app->dialogs.on("TFrmOv_Checkout", [&](QDialog& d) {
+            auto& c = static_cast<TFrmOv_Checkout&>(d);
+            c.show();
+            ran = true;
+            [&] {
+                QCOMPARE(locked(), 3);
+                QCOMPARE(c.KTSN, party);
+                QCOMPARE(c.DbGridHand->rowCount(), 3);
+                QVERIFY(c.GrdBuyItem->rowCount() >= 3);
+                QVERIFY(c.LblStatus->text().startsWith("* "));
+                QVERIFY(c.LblStatus->text().endsWith("3人"));
+                QVERIFY(test::saveScreenshot(&c, "checkout-window"));
+            }();
+            return int(QDialog::Rejected);
+        });
+        enter(w.EdtHand, "002");
+        QVERIFY(ran);
+        QCOMPARE(locked(), 0);
+        QCOMPARE(w.EdtHand->text(), QString());
+
+        // '+': ordering on the tag, the box empty afterwards.
+        ran = false;
+        app->dialogs.on("FrmOv_BuyItem", [&](QDialog& d) {
+            d.show();
+            ran = true;
+            [&] { QCOMPARE(locked(), 3); }();
+            return int(QDialog::Rejected);
+        });
+        w.EdtHand->setText("001");
+        QTest::keyClicks(w.EdtHand, "+");
+        QVERIFY(ran);
+        QCOMPARE(locked(), 0);
+        QCOMPARE(w.EdtHand->text(), QString());
+
+        // Another station's bill is refused with the lock message.
+        PartyLock other(db(), app->clock, "DESK2");
+        QCOMPARE(other.lock(party), PartyLockResult::Locked);
+        app->prompt.clear();
+        enter(w.EdtHand, "001");
+        QCOMPARE(app->prompt.last(), QString("锁牌正在下单或结帐,请稍侯!"));
+        QCOMPARE(locked(), 3);
+        enter(w.EdtHand, "999");
+        QCOMPARE(app->prompt.last(), QString("锁牌没开牌,请重输!"));
+    }
+
+    void cashierRights_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("F2 join") << int(Qt::Key_F2) << "TFrmOv_HandJoinBill";
+        QTest::newRow("F3 split") << int(Qt::Key_F3) << "TFrmOv_HandSpiltBill";
+        QTest::newRow("F6 unlock") << int(Qt::Key_F6) << "TFrmSN_ExceptUnLockHand";
+        QTest::newRow("F7 finance lock") << int(Qt::Key_F7) << "TFrmOv_CwLockHand";
+        QTest::newRow("F11 merge") << int(Qt::Key_F11) << "TFrmOv_ZhuanZhangNullHand";
+        QTest::newRow("F12 transfer") << int(Qt::Key_F12) << "TFrmOv_ZhuanZhangDetail";
+    }
+    void cashierRights()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, dialog);
+        TFrmOv_Proscenim w(*desk);
+        w.show();
+        QTest::keyClick(&w, Qt::Key(key));
+        QCOMPARE(app->dialogs.shown.value(app->dialogs.shown.size() - 1), dialog);
+        // Without the right the dialog stays shut.
+        app->loginAs(app->addOperator("0102", "赵实习", "pw", {5}));
+        const int shown = int(app->dialogs.shown.size());
+        app->prompt.clear();
+        QTest::keyClick(&w, Qt::Key(key));
+        QCOMPARE(int(app->dialogs.shown.size()), shown);
+        QCOMPARE(app->prompt.last(), QString("没有权限,请与系统管理员联系!"));
+    }
+
+    void unlockDialog()
+    {
+        PartyLock other(db(), app->clock, "DESK2");
+        QCOMPARE(other.lock(party), PartyLockResult::Locked);
+        TFrmSN_ExceptUnLockHand d(app->ctx());
+        d.show();
+        app->prompt.answer(false);
+        enter(d.EdtHand, "002");
+        QVERIFY(app->prompt.entries.last().question);
+        QVERIFY(app->prompt.last().contains("DESK2"));
+        QCOMPARE(locked(), 3);
+        QVERIFY(d.LblLockInfo->text().contains("DESK2"));
+        QVERIFY(test::saveScreenshot(&d, "unlock-dialog"));
+        app->prompt.answer(true);
+        enter(d.EdtHand, "002");
+        QCOMPARE(d.Result, QString("y"));
+        QCOMPARE(locked(), 0);
+        QCOMPARE(db().scalar("SELECT COUNT(*) FROM Sys_OperateLog WHERE OpTypeID = 'QP'").toInt(),
+                 1);
+    }
+
+    void financeLockDialog()
+    {
+        TFrmOv_CwLockHand d(app->ctx());
+        d.show();
+        enter(d.EdtHand, "001");
+        QCOMPARE(d.DbGridHand->rowCount(), 2); // the demo's 003 left early: an emptied tag
+        d.setTicked(1, true);
+        QVERIFY(test::saveScreenshot(&d, "finance-lock-dialog"));
+        d.close(); // a tick pending at close is stored
+        QCOMPARE(field("SELECT COUNT(*) FROM CY_OpenDisk WHERE KTSN = :k AND IsToGo = 'y'"),
+                 QString("1"));
+        enter(d.EdtHand, "C001");
+        QCOMPARE(app->prompt.last(), QString("该锁牌没开牌!"));
+    }
+
+    void joinAndSplitDialogs()
+    {
+        const QString other =
+            db().scalar("SELECT KTSN FROM CY_OpenDisk WHERE RoomDetailSN = '121'").toString();
+        {
+            TFrmOv_HandJoinBill d(app->ctx());
+            d.show();
+            enter(d.EdtCurHand, "001");
+            QVERIFY(!d.EdtCurHand->isEnabled());
+            enter(d.EdtOldHand, "121");
+            QCOMPARE(d.LstOldHand->count(), 2);
+            d.LstOldHand->setCurrentRow(0);
+            d.BtnMoveClick();
+            QCOMPARE(d.LstCurHand->count(), 4);
+            QVERIFY(test::saveScreenshot(&d, "join-dialog"));
+            QTest::keyClick(&d, Qt::Key_PageDown);
+            QCOMPARE(d.Result, QString("y"));
+        }
+        QCOMPARE(locked(), 0);
+        QCOMPARE(locked(other), 0);
+        QCOMPARE(field("SELECT COUNT(*) FROM CY_OpenDisk WHERE KTSN = :k"), QString("4"));
+        {
+            TFrmOv_HandSpiltBill d(app->ctx());
+            d.show();
+            enter(d.EdtHand, "001");
+            QCOMPARE(d.LstOldHand->count(), 4);
+            d.LstOldHand->setCurrentRow(3);
+            d.BtnToNew->click();
+            QCOMPARE(d.LstNewHand->count(), 1);
+            QVERIFY(test::saveScreenshot(&d, "split-dialog"));
+            QTest::keyClick(&d, Qt::Key_PageDown);
+            QCOMPARE(d.Result, QString("y"));
+            QVERIFY(d.NewKTSN.startsWith("KP"));
+        }
+        QCOMPARE(field("SELECT COUNT(*) FROM CY_OpenDisk WHERE KTSN = :k"), QString("3"));
+        QCOMPARE(locked(), 0);
+    }
+
+    void transferDialogs()
+    {
+        {
+            TFrmOv_ZhuanZhangDetail d(app->ctx());
+            d.show();
+            enter(d.EdtFirstHand, "001");
+            enter(d.EdtSecondHand, "121");
+            QVERIFY(d.GrdItems->rowCount() >= 1);
+            d.setTicked(0, true);
+            QCOMPARE(d.EdtCount->text(), QString("1"));
+            QVERIFY(test::saveScreenshot(&d, "transfer-dialog"));
+            // Switching to deposits discards the choice.
+            d.RbDeposits->setChecked(true);
+            QCOMPARE(d.EdtCount->text(), QString("0"));
+            d.RbItems->setChecked(true);
+            d.setTicked(0, true);
+            app->prompt.answer(true);
+            QTest::keyClick(&d, Qt::Key_PageDown);
+            QCOMPARE(d.result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(locked(), 0);
+        QCOMPARE(db().scalar("SELECT COUNT(*) FROM Sys_OperateLog WHERE OpTypeID = 'ZZ'").toInt(),
+                 1);
+        {
+            RecordingTicketPrinter printer;
+            printer.defaultName = "Slip";
+            db().exec(
+                "UPDATE CY_LocalConfig SET isPrintHandZhuanZhang = 'y' WHERE CurPosName = 'DESK1'");
+            TFrmOv_ZhuanZhangNullHand d(app->ctx());
+            d.setPrinter(&printer);
+            d.show();
+            d.EdtFirst->setText("002");
+            d.EdtSecond->setText("121");
+            QVERIFY(test::saveScreenshot(&d, "merge-dialog"));
+            app->prompt.answer(true);
+            QTest::keyClick(&d, Qt::Key_F8);
+            QCOMPARE(d.Result, QString("y"));
+            QCOMPARE(app->prompt.last(), QString("并单空牌成功!"));
+            QCOMPARE(printer.jobs.size(), 1);
+            QCOMPARE(printer.jobs[0].printer, QString("Slip"));
+        }
+        QCOMPARE(db().scalar("SELECT Status FROM CY_OpenDisk WHERE RoomDetailSN = '002' AND "
+                             "isCancel = 'n' AND isCheckout = 'n'")
+                     .toString(),
+                 QString("6"));
+    }
+
+    // The provisional bill prints and settles nothing; with isPrintByGroup the bill of
+    // several tags takes the group template, a bill of one tag never does.
+    void provisionalBillAndTemplates()
+    {
+        RecordingBillPrinter printer;
+        const int settledBefore = db().scalar("SELECT COUNT(*) FROM CY_CheckOut").toInt();
+        auto run = [&](const QString& tag, const QString& ktsn) {
+            TFrmOv_Checkout c(*desk);
+            c.setPrinter(&printer);
+            c.HandCode = tag;
+            c.KTSN = ktsn;
+            c.show();
+            QString path;
+            c.logic().PrepareCheckoutBill(&path);
+            QTest::keyClick(&c, Qt::Key_F12);
+            return QFileInfo(path).fileName();
+        };
+        db().exec("UPDATE CY_Config SET isPrintByGroup = 'y' WHERE MokuanID = 'SN'");
+        QCOMPARE(run("001", party), QString("BamCheckoutBillGroup.kvr"));
+        const QString single =
+            db().scalar("SELECT KTSN FROM CY_OpenDisk WHERE RoomDetailSN = '121'").toString();
+        db().exec("UPDATE CY_OpenDisk SET KTSN = 'KPSOLO' WHERE RoomDetailSN = '122' AND KTSN = :k",
+                  {{"k", single}});
+        QCOMPARE(run("121", single), QString("BamCheckoutBill.kvr"));
+        QCOMPARE(printer.jobs.size(), 2);
+        QCOMPARE(printer.jobs[0].copies, 1);
+        QVERIFY(printer.jobs[0].pages >= 1);
+        QCOMPARE(db().scalar("SELECT COUNT(*) FROM CY_CheckOut").toInt(), settledBefore);
+        QCOMPARE(locked(), 0);
+    }
+
+    void reportFolder_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("default 75, not present") << "75"
+                                                 << "CY";
+        QTest::newRow("a folder of its own") << "MyBills"
+                                             << "MyBills";
+        QTest::newRow("climbing out") << "../CY"
+                                      << "CY";
+        QTest::newRow("a path") << "CY/sub"
+                                << "CY";
+        QTest::newRow("backslashes") << "..\\x"
+                                     << "CY";
+        QTest::newRow("empty") << ""
+                               << "CY";
+    }
+    void reportFolder()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, folder);
+        const QString mine = QDir(app->programDir()).filePath("ReportFile/MyBills");
+        QDir().mkpath(mine);
+        QFile::copy(QDir(app->programDir()).filePath("ReportFile/CY/BamCheckoutBill.kvr"),
+                    mine + "/BamCheckoutBill.kvr");
+        db().exec("UPDATE CY_LocalConfig SET ReportFormat = :f WHERE CurPosName = 'DESK1'",
+                  {{"f", format}});
+        Dataset a, b, c, d, e;
+        CheckoutLogic logic(app->ctx(), a, b, c, d, e);
+        QCOMPARE(logic.templatePath("BamCheckoutBill"),
+                 QDir(app->programDir()).filePath("ReportFile/" + folder + "/BamCheckoutBill.kvr"));
+    }
+};
+
+KORVANE_TEST_CLASS(TstCashierWindows)
+#include "tst_cashierwindows.moc"

@@ -1,0 +1,123 @@
+#include "CheckoutMovesFixture.h"
+#include "TestMain.h"
+#include "frontdesk/checkout/CheckoutLineEdits.h"
+
+using namespace korvane;
+
+// The checkout's line edits: item discount, price and tip, their refusals and logs.
+class TstCheckoutEdits : public QObject {
+    Q_OBJECT
+    test::CheckoutMovesFixture fx;
+
+private Q_SLOTS:
+    void init()
+    {
+        fx.setUp();
+        fx.party("KPA", "001");
+        fx.line("KPA", "001", "L1", "80");
+        fx.db().exec("UPDATE CY_BuyDish SET RoomDetailName = '001号', IsAgio = 'y', "
+                     "LowerAgioRate = 0.7, IsMarketPrice = 'y', isNeedWaiter = 'y', WaiterCode = "
+                     "'3001', FeeMoney = 10");
+    }
+    void cleanup() { fx.tearDown(); }
+
+    void edits_data()
+    {
+        QTest::addColumn<QString>("edit"); // agio, price, fee
+        QTest::addColumn<QString>("line"); // column=value applied first
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("stored"); // the column after, "" when unchanged
+        QTest::newRow("discount") << "agio"
+                                  << ""
+                                  << "0.8"
+                                  << ""
+                                  << "0.8";
+        QTest::newRow("discount below the floor") << "agio"
+                                                  << ""
+                                                  << "0.5"
+                                                  << "不能小于所选项目的最低折扣率!"
+                                                  << "";
+        QTest::newRow("discount above one") << "agio"
+                                            << ""
+                                            << "1.2"
+                                            << "折扣率不能小于0或大于1!"
+                                            << "";
+        QTest::newRow("discount of a give-away") << "agio"
+                                                 << "isGive=y"
+                                                 << "0.8"
+                                                 << "所选项目是赠送!"
+                                                 << "";
+        QTest::newRow("no discount on the item") << "agio"
+                                                 << "IsAgio=n"
+                                                 << "0.8"
+                                                 << "所选项目不允许打折!"
+                                                 << "";
+        QTest::newRow("price") << "price"
+                               << ""
+                               << "66"
+                               << ""
+                               << "66";
+        QTest::newRow("negative price") << "price"
+                                        << ""
+                                        << "-1"
+                                        << "项目单价不能小于0!"
+                                        << "";
+        QTest::newRow("fixed price") << "price"
+                                     << "IsMarketPrice=n"
+                                     << "66"
+                                     << "所选项目不允许改单价!"
+                                     << "";
+        QTest::newRow("tip") << "fee"
+                             << ""
+                             << "20"
+                             << ""
+                             << "20";
+        QTest::newRow("negative tip") << "fee"
+                                      << ""
+                                      << "-5"
+                                      << "服务小费不能小于0!"
+                                      << "";
+        QTest::newRow("tip without technician") << "fee"
+                                                << "WaiterCode="
+                                                << "20"
+                                                << "所选项目未指定技师,不能操作!"
+                                                << "";
+    }
+    void edits()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, line);
+        QFETCH(QString, value);
+        QFETCH(QString, message);
+        QFETCH(QString, stored);
+        if (!line.isEmpty())
+            fx.db().exec(QString("UPDATE CY_BuyDish SET %1 = :v").arg(line.section('=', 0, 0)),
+                         {{"v", line.section('=', 1)}});
+        CheckoutLineEdits edits(fx.ctx());
+        const QString column = edit == "agio" ? "AgioRate" : edit == "price" ? "Price" : "FeeMoney";
+        const QString before = fx.field(QString("SELECT %1 FROM CY_BuyDish").arg(column));
+        QString got = edit == "agio"    ? edits.canChangeAgio("L1")
+                      : edit == "price" ? edits.canChangePrice("L1")
+                                        : edits.canChangeFee("L1");
+        if (got.isEmpty()) {
+            const Money v = Money::fromString(value);
+            got = edit == "agio"    ? edits.setAgio("L1", v)
+                  : edit == "price" ? edits.setPrice("L1", v)
+                                    : edits.setFee("L1", v);
+        }
+        QCOMPARE(got, message);
+        const Money after =
+            Money::fromString(fx.field(QString("SELECT %1 FROM CY_BuyDish").arg(column)));
+        QCOMPARE(after, Money::fromString(stored.isEmpty() ? before : stored));
+        if (message.isEmpty() && edit == "price")
+            QCOMPARE(fx.logText("JG"), QString("001号的项目L1项目单价80.00->66.00"));
+        if (message.isEmpty() && edit == "fee")
+            QCOMPARE(fx.logText("XF"), QString("001号的项目L1项目,3001小费10.00->20.00"));
+        if (!message.isEmpty())
+            QCOMPARE(fx.logRows("JG") + fx.logRows("XF"), 0);
+    }
+};
+
+KORVANE_TEST_CLASS(TstCheckoutEdits)
+#include "tst_checkoutedits.moc"

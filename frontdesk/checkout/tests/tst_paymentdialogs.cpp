@@ -1,0 +1,533 @@
+#include "CardTestFixture.h"
+#include "Screenshots.h"
+#include "TestMain.h"
+#include "frontdesk/checkout/CheckByCard.h"
+#include "frontdesk/checkout/CheckDetail.h"
+#include "frontdesk/checkout/CheckoutRecords.h"
+#include "frontdesk/checkout/GetYaJin.h"
+#include "tools/korvane-db/VenueInit.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace korvane;
+
+namespace {
+
+void addPaymentKinds(Db& db)
+{
+    db.exec("INSERT INTO CW_CheckoutType (CheckTypeID, CheckTypeName, ShowOrder, ToRmbRate, "
+            "isBankCard, isDeposit, CheckGroupID, IsSystem, MokuanID) VALUES ('MeiYuan', '美元', "
+            "20, 6.5, 'n', 'y', 'W', 'n', 'Bam')");
+    db.exec("INSERT INTO CW_CheckoutType (CheckTypeID, CheckTypeName, ShowOrder, ToRmbRate, "
+            "isBankCard, isDeposit, CheckGroupID, IsSystem, MokuanID) VALUES ('YinLian', '银联卡', "
+            "21, 1, 'y', 'y', 'B', 'n', 'Bam')");
+    db.exec("INSERT INTO CW_CheckoutType (CheckTypeID, CheckTypeName, ShowOrder, ToRmbRate, "
+            "IsSystem, MokuanID) VALUES ('KFRoom', '客房挂帐', 22, 1, 'n', 'KF')");
+    db.exec("INSERT INTO CW_CheckoutType (CheckTypeID, CheckTypeName, ShowOrder, ToRmbRate, "
+            "IsSystem, isStop, MokuanID) VALUES ('Old', '停用方式', 23, 1, 'n', 'y', 'Bam')");
+}
+
+} // namespace
+
+// The payment dialog: every kind, part payments, the held card, the refusals.
+class TstCheckDetail : public QObject {
+    Q_OBJECT
+    test::CardTestFixture f;
+    std::unique_ptr<TFrmOv_CheckDetail> w;
+
+    void open(const QString& due, const CardChoice& card = {})
+    {
+        w = std::make_unique<TFrmOv_CheckDetail>(f.ctx());
+        w->RoomID = "001";
+        w->KTSN = "KP1";
+        w->RecMoney = Money::fromString(due);
+        w->HeldCard = card;
+        w->show();
+    }
+    void pick(const QString& id)
+    {
+        const int i = w->EdtCheckType->findData(id);
+        QVERIFY2(i >= 0, qPrintable(id));
+        w->EdtCheckType->setCurrentIndex(i);
+    }
+    void pay(const QString& tendered)
+    {
+        w->EdtAllMoney->setText(tendered);
+        QTest::keyClick(w.get(), Qt::Key_PageDown);
+    }
+    CardChoice card(const QString& kind, const QString& no, const QString& available)
+    {
+        CardChoice c;
+        c.cardKind = kind;
+        c.cardNo = no;
+        c.available = Money::fromString(available);
+        c.summary = "卡";
+        return c;
+    }
+    QList<CheckoutDetailRow> rows() { return CheckoutRecords(f.db()).details("KP1"); }
+    Money balance() { return f.hoMoney("SELECT SumMoney FROM HY_Member WHERE MemberID = 'M001'"); }
+
+private Q_SLOTS:
+    void init()
+    {
+        f.setUp();
+        addPaymentKinds(f.db());
+    }
+    void cleanup()
+    {
+        w.reset();
+        f.tearDown();
+    }
+
+    void offeredKinds()
+    {
+        open("10");
+        QStringList ids;
+        for (const PaymentKind& k : w->kinds())
+            ids << k.id;
+        QVERIFY(ids.contains("XianJin"));
+        QVERIFY(ids.contains("IdCard"));
+        QVERIFY(ids.contains("MeiYuan"));
+        QVERIFY(!ids.contains("JiCiCard"));
+        QVERIFY(!ids.contains("KFRoom"));
+        QVERIFY(!ids.contains("Old"));
+        QCOMPARE(ids.first(), QString("XianJin"));
+    }
+
+    void cashWithChangeCloses()
+    {
+        open("95");
+        pick("XianJin");
+        w->EdtAllMoney->setText("100");
+        QCOMPARE(w->EdtReturnMoney->text(), QString("5.00"));
+        QTest::keyClick(w.get(), Qt::Key_PageDown);
+        QCOMPARE(w->Result, QString("y"));
+        QCOMPARE(w->result(), int(QDialog::Accepted));
+        QCOMPARE(rows().size(), 1);
+        QCOMPARE(rows().first().realMoney, Money::fromInt(95));
+        QCOMPARE(rows().first().cksn, QString("KP1"));
+        QCOMPARE(rows().first().roomDetailSn, QString("001"));
+        QCOMPARE(rows().first().ysdh.size(), 15);
+    }
+
+    void foreignCurrencyCoversTheBill()
+    {
+        open("650");
+        pick("MeiYuan");
+        QCOMPARE(w->EdtToRmbRate->text(), QString("6.5000"));
+        pay("100");
+        QCOMPARE(w->result(), int(QDialog::Accepted));
+        QCOMPARE(rows().first().realMoney, Money::fromInt(100));
+        QCOMPARE(rows().first().toRmbRate, Money::fromString("6.5"));
+        QCOMPARE(CheckoutRecords(f.db()).receivedMoney("KP1"), Money::fromInt(650));
+    }
+
+    void bankCardKindTakesItsNumbers()
+    {
+        open("80");
+        pick("YinLian");
+        QVERIFY(!w->EdtCardCode->isReadOnly());
+        w->EdtCardCode->setText("6222000011112222");
+        w->EdtShouQuanDH->setText("LSH778");
+        w->EdtSJDH->setText("R-1");
+        pay("80");
+        const CheckoutDetailRow r = rows().first();
+        QCOMPARE(r.vipId, QString("6222000011112222"));
+        QCOMPARE(r.bankLsh, QString("LSH778"));
+        QCOMPARE(r.ysdh, QString("R-1"));
+        pick("XianJin");
+        QVERIFY(w->EdtCardCode->isReadOnly());
+    }
+
+    void storedValuePartPaymentStaysOpen()
+    {
+        open("300", card("IdCard", "M001", "500"));
+        QCOMPARE(w->EdtCheckType->currentData().toString(), QString("IdCard"));
+        QVERIFY(w->LblCardInfo->isVisible());
+        pay("200");
+        QCOMPARE(balance(), Money::fromInt(300));
+        QCOMPARE(f.hoMoney("SELECT CardValue FROM HY_CardValueOpLog"), Money::fromInt(-200));
+        QCOMPARE(w->Result, QString("y"));
+        QVERIFY(w->result() != QDialog::Accepted);
+        QCOMPARE(w->EdtRecMoney->text(), QString("100.00"));
+        QVERIFY(!w->HeldCard.chosen());
+        QCOMPARE(rows().first().vipType, QString("IdCard"));
+        QCOMPARE(rows().first().vipId, QString("M001"));
+        pick("XianJin");
+        pay("100");
+        QCOMPARE(w->result(), int(QDialog::Accepted));
+        QCOMPARE(rows().size(), 2);
+        QCOMPARE(w->PaymentIds.size(), 2);
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("heldKind");
+        QTest::addColumn<QString>("tendered");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no amount") << "XianJin"
+                                   << ""
+                                   << ""
+                                   << "请输入金额!";
+        QTest::newRow("zero") << "XianJin"
+                              << ""
+                              << "0"
+                              << "请输入金额!";
+        QTest::newRow("not a number") << "XianJin"
+                                      << ""
+                                      << "12a"
+                                      << "请输入金额!";
+        QTest::newRow("stored value without card") << "IdCard"
+                                                   << ""
+                                                   << "50"
+                                                   << "请先刷充值会员卡!";
+        QTest::newRow("credit without customer") << "GuaZhang"
+                                                 << ""
+                                                 << "50"
+                                                 << "请先选择挂帐客户!";
+        QTest::newRow("more than the card holds") << "IdCard"
+                                                  << "IdCard"
+                                                  << "600"
+                                                  << "卡中余额不足,不能结帐!";
+    }
+    void refusals()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, heldKind);
+        QFETCH(QString, tendered);
+        QFETCH(QString, message);
+        open("1000", heldKind.isEmpty() ? CardChoice() : card(heldKind, "M001", "500"));
+        pick(kind);
+        pay(tendered);
+        QCOMPARE(f.app->prompt.last(), message);
+        QCOMPARE(rows().size(), 0);
+        QCOMPARE(balance(), Money::fromInt(500));
+        QCOMPARE(w->Result, QString("n"));
+    }
+
+    void rateMustBePositive()
+    {
+        f.db().exec("UPDATE CW_CheckoutType SET ToRmbRate = 0 WHERE CheckTypeID = 'MeiYuan'");
+        open("10");
+        pick("MeiYuan");
+        pay("10");
+        QCOMPARE(f.app->prompt.last(), QString("当前结算方式的汇率不能小于等于0!"));
+        QCOMPARE(rows().size(), 0);
+    }
+
+    void negativeStoredValueNeedsApproval_data()
+    {
+        QTest::addColumn<bool>("approve");
+        QTest::addColumn<QString>("balance");
+        QTest::newRow("refused") << false << "500";
+        QTest::newRow("approved") << true << "550";
+    }
+    void negativeStoredValueNeedsApproval()
+    {
+        QFETCH(bool, approve);
+        QFETCH(QString, balance);
+        f.approve = approve;
+        open("-50", card("IdCard", "M001", "500"));
+        pick("IdCard");
+        w->EdtAllMoney->setReadOnly(false);
+        f.app->prompt.answer(true); // "输入为负数,确认是否继续"
+        pay("-50");
+        QCOMPARE(f.approvals, 1);
+        QCOMPARE(this->balance(), Money::fromString(balance));
+        QCOMPARE(rows().size(), approve ? 1 : 0);
+        if (!approve)
+            QCOMPARE(f.app->prompt.last(), QString("充值卡负数收款未经审核,不能操作!"));
+    }
+
+    void negativeCashAsksFirst()
+    {
+        open("-20");
+        pick("XianJin");
+        f.app->prompt.answer(false);
+        pay("-20");
+        QCOMPARE(rows().size(), 0);
+        QCOMPARE(f.approvals, 0);
+        f.app->prompt.answer(true);
+        pay("-20");
+        QCOMPARE(rows().size(), 1);
+    }
+
+    void pointsCardEarnsOnCash()
+    {
+        f.setConfig("isJiFenNorm = '0'");
+        open("120");
+        pick("XianJin");
+        f.app->dialogs.on("TFrmCY_CheckByCard", [](QDialog& d) {
+            auto& c = static_cast<TFrmCY_CheckByCard&>(d);
+            c.Result.cardKind = "JiFenCard";
+            c.Result.cardNo = "J001";
+            c.Result.summary = "积分卡->原积分:10";
+            return int(QDialog::Accepted);
+        });
+        QTest::keyClick(w.get(), Qt::Key_F9);
+        QCOMPARE(w->LblCardInfo->text(), QString("积分卡->原积分:10"));
+        QCOMPARE(w->EdtCheckType->currentData().toString(), QString("XianJin"));
+        pay("120");
+        QCOMPARE(w->result(), int(QDialog::Accepted));
+        QCOMPARE(f.hoMoney("SELECT JiFen FROM HY_JFAgioCardDetail WHERE CardCode = 'J001'"),
+                 Money::fromInt(130));
+        QCOMPARE(f.hoMoney("SELECT XFSumMoney FROM HY_JFAgioCardDetail WHERE CardCode = 'J001'"),
+                 Money::fromInt(220));
+        QCOMPARE(rows().first().billJiFen, Money::fromInt(120));
+        QCOMPARE(rows().first().vipType, QString("JiFenCard"));
+    }
+
+    void choosingAnotherKindDropsTheCard()
+    {
+        open("120", card("IdCard", "M001", "500"));
+        pick("XianJin");
+        QVERIFY(!w->HeldCard.chosen());
+        pay("120");
+        QCOMPARE(rows().first().vipType, QString());
+        QCOMPARE(f.hoCount("SELECT COUNT(*) FROM HY_CardValueOpLog"), 0);
+    }
+
+    void missingPointsBracketRefuses()
+    {
+        f.setConfig("isJiFenNorm = '1'");
+        open("120", card("IdCard", "M001", "500"));
+        pay("120");
+        QCOMPARE(f.app->prompt.last(),
+                 QString("会员管理中的消费积分基准没有设置完整,请重新设置后再结帐!"));
+        QCOMPARE(rows().size(), 0);
+        QCOMPARE(balance(), Money::fromInt(500));
+    }
+
+    void screenshot()
+    {
+        f.db().exec("DELETE FROM CW_CheckoutType WHERE CheckTypeID IN ('MeiYuan', 'YinLian')");
+        dbtool::loadDemoVenue(f.db(), f.ho(), {});
+        CardChoice held = card("IdCard", "8000001", "1350");
+        held.summary = "充值卡->原余额:1350.00 预授权:200.00 卡号:A0001 客名:林雅婷";
+        open("358", held);
+        QVERIFY(test::saveScreenshot(w.get(), "TFrmOv_CheckDetail"));
+    }
+};
+
+// The deposit intake: the kinds it takes, the tags it takes them for, the row and voucher.
+class TstGetYaJin : public QObject {
+    Q_OBJECT
+    test::CardTestFixture f;
+    std::unique_ptr<TFrmOv_GetYaJin> w;
+    RecordingTicketPrinter printer;
+
+    void tag(const QString& no, const QString& status, const QString& ktsn = "KP1")
+    {
+        f.db().exec("INSERT INTO CY_OpenDisk (KTSN, YKSN, RoomDetailSN, RoomDetailName, "
+                    "HandCardCode, Status, MokuanID, isCancel, isCheckout) VALUES (:k, :y, :t, "
+                    ":t, :c, :s, 'SN', 'n', 'n')",
+                    {{"k", ktsn}, {"y", "Y" + no}, {"t", no}, {"c", "CARD" + no}, {"s", status}});
+    }
+    void open(const QString& tagNo = QString())
+    {
+        w = std::make_unique<TFrmOv_GetYaJin>(f.ctx());
+        w->RoomDetailSN = tagNo;
+        w->Printer = &printer;
+        w->show();
+    }
+    void enterTag(const QString& text)
+    {
+        w->EdtRoomID->setText(text);
+        QTest::keyClick(w->EdtRoomID, Qt::Key_Return);
+    }
+    QList<CheckoutDetailRow> rows(const QString& ktsn = "KP1")
+    {
+        return CheckoutRecords(f.db()).details(ktsn);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        f.setUp();
+        addPaymentKinds(f.db());
+        f.db().exec("INSERT INTO KF_OtherDetail (ItemTypeID, ItemID, ItemName) VALUES ('JZLX', "
+                    "'C', '现金类')");
+        f.db().exec("INSERT INTO KF_OtherDetail (ItemTypeID, ItemID, ItemName) VALUES ('JZLX', "
+                    "'W', '外币类')");
+        f.db().exec("INSERT INTO KF_OtherDetail (ItemTypeID, ItemID, ItemName) VALUES ('ZJLB', "
+                    "'B', '不是结算组')");
+        f.db().exec("UPDATE CW_CheckoutType SET CheckGroupID = 'C', isDeposit = 'y' WHERE "
+                    "CheckTypeID IN ('XianJin', 'IdCard', 'JiCiCard', 'ShuaKa', 'JinLiCan')");
+        for (const char* id : {"EmployeXF", "KFCheck"})
+            f.db().exec("INSERT INTO CW_CheckoutType (CheckTypeID, CheckTypeName, isDeposit, "
+                        "CheckGroupID, IsSystem) VALUES (:i, :i, 'y', 'C', 'y')",
+                        {{"i", QString::fromLatin1(id)}});
+        f.db().exec("INSERT INTO CW_CheckoutType (CheckTypeID, CheckTypeName, isDeposit, "
+                    "CheckGroupID, IsSystem) VALUES ('TP1', '套票', 'y', 'C', 'P2')");
+        f.db().exec("INSERT INTO CW_CheckoutType (CheckTypeID, CheckTypeName, isDeposit, "
+                    "CheckGroupID, IsSystem) VALUES ('NoGroup', '无组', 'y', 'X', 'n')");
+        tag("001", "3");
+        tag("002", "8");
+        tag("003", "6");
+        tag("004", "10");
+        tag("005", "4");
+    }
+    void cleanup()
+    {
+        w.reset();
+        f.tearDown();
+    }
+
+    void depositKindsExcludeCardsPackagesAndUngrouped()
+    {
+        QStringList ids;
+        for (const PaymentKind& k : CheckDetailLogic(f.ctx()).depositKinds())
+            ids << k.id;
+        // YinLian is a deposit kind whose group 'B' is no JZLX group.
+        QCOMPARE(ids, QStringList({"XianJin", "MeiYuan"}));
+        QCOMPARE(CheckDetailLogic(f.ctx()).depositKinds().last().groupName, QString("外币类"));
+    }
+
+    void tags_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("open") << "001"
+                              << "001";
+        QTest::newRow("bill printed") << "002"
+                                      << "002";
+        QTest::newRow("by its card code") << "CARD001"
+                                          << "001";
+        QTest::newRow("emptied") << "003"
+                                 << "";
+        QTest::newRow("pending") << "004"
+                                 << "";
+        QTest::newRow("settled") << "005"
+                                 << "";
+        QTest::newRow("unknown") << "999"
+                                 << "";
+        QTest::newRow("quote") << "001' OR '1'='1"
+                               << "";
+    }
+    void tags()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, found);
+        open();
+        enterTag(typed);
+        if (found.isEmpty()) {
+            QCOMPARE(f.app->prompt.last(), QString("该锁牌没开牌,请重输!"));
+            w->EdtMoney->setText("100");
+            w->BtnOkClick();
+            QCOMPARE(f.app->prompt.last(), QString("请输入锁牌号回车!"));
+            QCOMPARE(f.count("SELECT COUNT(*) FROM CY_CheckOutDetail"), 0);
+            return;
+        }
+        w->EdtMoney->setText("100");
+        w->BtnOkClick();
+        QCOMPARE(f.app->prompt.last(), QString("收押金操作成功!"));
+        QCOMPARE(w->Result, QString("y"));
+        QCOMPARE(rows().size(), 1);
+        QCOMPARE(rows().first().roomDetailSn, found);
+        QCOMPARE(rows().first().cksn, QString("KP1"));
+    }
+
+    void amounts_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("blank") << ""
+                               << "请输入金额!";
+        QTest::newRow("zero") << "0"
+                              << "请输入金额!";
+        QTest::newRow("negative") << "-5"
+                                  << "金额不能小于等于0!";
+        QTest::newRow("good") << "50"
+                              << "收押金操作成功!";
+    }
+    void amounts()
+    {
+        QFETCH(QString, amount);
+        QFETCH(QString, message);
+        open("001");
+        w->EdtMoney->setText(amount);
+        QTest::keyClick(w.get(), Qt::Key_PageDown);
+        QCOMPARE(f.app->prompt.last(), message);
+    }
+
+    void changedTagFieldIsRefused()
+    {
+        open("001");
+        w->EdtRoomID->setText("002");
+        w->EdtMoney->setText("50");
+        w->BtnOkClick();
+        QCOMPARE(f.app->prompt.last(), QString("请输入锁牌号回车!"));
+    }
+
+    void foreignDepositAndItsVoucher()
+    {
+        f.setConfig("isPrintYjd = 'y'");
+        f.db().exec("UPDATE Sys_System SET HotelName = '云泉温泉'");
+        f.ctx().cyDm().qrySys_System.refresh();
+        printer.defaultName = "前台打印机";
+        f.app->clock.set(QDateTime(QDate(2024, 3, 10), QTime(15, 30, 1, 234)));
+        open("001");
+        w->CmbCheckType->setCurrentIndex(w->CmbCheckType->findData("MeiYuan"));
+        QCOMPARE(w->EdtRate->text(), QString("6.5000"));
+        w->EdtMoney->setText("20");
+        w->BtnOkClick();
+        const CheckoutDetailRow r = rows().first();
+        QCOMPARE(r.realMoney, Money::fromInt(20));
+        QCOMPARE(r.toRmbRate, Money::fromString("6.5"));
+        QCOMPARE(r.checkoutTime, QString("2024-03-10 15:30"));
+        QCOMPARE(r.billJiFen, Money());
+        QCOMPARE(r.vipType, QString());
+        QCOMPARE(printer.jobs.size(), 1);
+        const QStringList lines = printer.jobs.first().texts();
+        QCOMPARE(lines.value(0), QString("  云泉温泉"));
+        QCOMPARE(lines.value(3), QString("锁 牌 号:001"));
+        QCOMPARE(lines.value(4), QString("押金金额:20"));
+        QCOMPARE(lines.value(5), QString("结算方式:美元"));
+        QCOMPARE(lines.value(6), QString("收据单号:") + r.ysdh);
+        QCOMPARE(printer.jobs.first().printer, QString("前台打印机"));
+    }
+
+    // Two stations taking deposits in the same millisecond get different receipt numbers.
+    void receiptNumbersNeverCollide()
+    {
+        f.app->clock.set(QDateTime(QDate(2024, 3, 10), QTime(15, 30, 1, 234)));
+        for (const QString& station : {QString("DESK1"), QString("DESK2")}) {
+            f.ctx().setMachineName(station);
+            open("001");
+            w->EdtMoney->setText("10");
+            w->BtnOkClick();
+        }
+        const QList<CheckoutDetailRow> r = rows();
+        QCOMPARE(r.size(), 2);
+        QVERIFY(r[0].ysdh != r[1].ysdh);
+        QVERIFY(r[0].id != r[1].id);
+        for (const CheckoutDetailRow& row : r) {
+            QCOMPARE(row.ysdh.size(), 15);
+            QVERIFY(row.ysdh.startsWith("240310"));
+        }
+    }
+
+    void screenshot()
+    {
+        f.db().exec("DELETE FROM CY_OpenDisk");
+        f.db().exec("DELETE FROM CW_CheckoutType WHERE CheckTypeID IN ('MeiYuan', 'YinLian', "
+                    "'EmployeXF')");
+        f.db().exec("DELETE FROM KF_OtherDetail");
+        dbtool::loadDemoVenue(f.db(), f.ho(), {});
+        const QString tag001 = f.db()
+                                   .scalar("SELECT RoomDetailSN FROM CY_OpenDisk WHERE "
+                                           "RoomDetailSN = '121' AND Status = '3'")
+                                   .toString();
+        open(tag001);
+        w->EdtMoney->setText("300");
+        QVERIFY(test::saveScreenshot(w.get(), "TFrmOv_GetYaJin"));
+        QVERIFY(w->kinds().size() >= 2);
+    }
+};
+
+KORVANE_TEST_CLASS(TstCheckDetail)
+KORVANE_TEST_CLASS(TstGetYaJin)
+#include "tst_paymentdialogs.moc"

@@ -1,0 +1,137 @@
+// The edits the order window applies to its current line: give-away and its undo, unit
+// price, technician tip, salesman, quantity and cancel; the clocks of timed lines and the
+// slip of a timed line; the checks the window runs before it opens the technician, shift,
+// item-swap and time dialogs; the hand-written line. Each edit reads the line afresh by its
+// key and writes it, its set components, the rotation moves and its log row in one
+// transaction. The dialogs an edit needs (approval, number pad, reasons, staff picker) are
+// hooks the window fills and tests script.
+#pragma once
+
+#include "db/Money.h"
+#include "devices/TicketPrinter.h"
+#include "ui/KeyAudit.h"
+
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace korvane {
+
+class AppContext;
+class Db;
+struct OrderTag;
+
+// What an edit tells the operator. An empty message says nothing.
+struct EditOutcome {
+    QString message;
+    bool warning = false; // the right refusals and input errors
+    bool changed = false; // the line (or its neighbours) was written
+    bool stop = false;    // a check that ends the operation (quietly when no message)
+    static EditOutcome say(const QString& text, bool warn = false)
+    {
+        return {text, warn, false, true};
+    }
+    static EditOutcome halt() { return {QString(), false, false, true}; }
+    static EditOutcome done() { return {QString(), false, true, false}; }
+    bool proceed() const { return !stop; }
+};
+
+struct LineEditHooks {
+    std::function<KeyAuditResult(const QString& kind)> approve;
+    // The number pad: no value when it was left without a number.
+    std::function<std::optional<Money>()> askNumber;
+    // Reason pickers: empty or "n" when the operator gave up.
+    std::function<QString()> giveReason;
+    std::function<QString()> cancelReason;
+    // Staff picker: staff number and name, both empty when nobody was picked.
+    std::function<std::pair<QString, QString>()> chooseSaler;
+};
+
+// Order-line columns by their lower-case names, as the window's line list holds them.
+QString lineText(const QVariantMap& line, const char* column);
+Money lineMoney(const QVariantMap& line, const char* column);
+// A number as a grid shows it: no trailing zeros ("30", "12.5").
+QString plainNumber(Money value);
+// "HH:mm" with hours 00-23 and minutes 00-59, exactly five characters.
+bool isClockTime(const QString& text);
+// Whether text is a number that fits NUMERIC(18,4) and is not negative.
+bool isStorableAmount(const QString& text, Money* value = nullptr);
+// Writes `values` (column -> value; the columns are this program's own names, never input)
+// to the order line `key`.
+void updateOrderLine(Db& db, const QString& key, const QVariantMap& values);
+// A column of the module's CY_Config row, trimmed; the column is one of the caller's fixed
+// names, never input.
+QString orderConfig(Db& db, const QString& module, const char* column);
+
+class LineEditsLogic {
+public:
+    explicit LineEditsLogic(AppContext& ctx);
+
+    QString businessDate;
+    LineEditHooks hooks;
+
+    // The line as stored; no value when it is gone.
+    std::optional<QVariantMap> line(const QString& key);
+
+    EditOutcome GiveItem(const QString& key);
+    EditOutcome UndoGive(const QString& key);
+    EditOutcome ChangePrice(const QString& key);
+    EditOutcome ChangeFee(const QString& key);
+    EditOutcome ChooseSaler(const QString& key);
+    // Enter in the quantity box. A line this window has just added (fresh) takes its
+    // quantity without the quantity right; any other needs it or an approval.
+    EditOutcome QuantityBox(const QString& key, const QString& typed, bool fresh);
+    // "F6 改数量": the number pad, then as the quantity box.
+    EditOutcome ChangeNumber(const QString& key, bool fresh);
+    EditOutcome CancelLine(const QString& key);
+    EditOutcome StartClock(const QString& key);
+    EditOutcome StopClock(const QString& key);
+
+    // Checks before a dialog opens; proceed() when it may.
+    EditOutcome CanChangeWaiter(const QString& key);
+    EditOutcome CanChangeShiftType(const QString& key);
+    // The item swap asks its approval here.
+    EditOutcome CanSwapItem(const QString& key);
+    // Start and end changes ask their approval here.
+    EditOutcome CanChangeTime(const QString& key);
+
+    // The slip of a timed line, or the refusal.
+    EditOutcome CheckTimedSlip(const QString& key);
+    TicketJob TimedSlip(const QString& key, const QString& partyBill);
+
+    // Writes back every column of a line read with line() and edited by a dialog.
+    void PostLine(const QVariantMap& line);
+
+    // Writes a quantity: the line, and the set components for printing again. One
+    // transaction; the quantity log when a reason is given.
+    void SetLineQuantity(const QString& key, Money quantity, const QString& approver = {});
+
+    // The new hand-written line of the tag, not yet written.
+    QVariantMap NewHandWriteLine(const OrderTag& tag, const QString& shiftName);
+    // Writes it; refuses a price or quantity that is not a storable, non-negative number.
+    EditOutcome InsertHandWriteLine(const QVariantMap& line);
+
+private:
+    struct Operator {
+        QString code, name, isGiveItemAudit, isNorAudit, xdhChangeItemNumber, isZhongFang,
+            isChangeTime;
+    };
+    Operator loggedIn();
+    QString config(const char* column);
+    EditOutcome writeQuantity(const QVariantMap& l, Money quantity, bool fresh);
+    EditOutcome setClock(const QString& key, const QString& status, const char* dateColumn,
+                         const char* timeColumn);
+    void update(const QString& key, const QVariantMap& values);
+    // The components of the set line `l` (key `key`): `sets` is a fixed SET list, `p` its
+    // values.
+    void updateSetItems(const QString& key, const QVariantMap& l, const QString& sets,
+                        QVariantMap p = {});
+    KeyAuditResult approve(const QString& kind);
+    std::optional<Money> askNumber();
+
+    AppContext& m_ctx;
+};
+
+} // namespace korvane

@@ -1,0 +1,300 @@
+#include "OrderingFixture.h"
+#include "Screenshots.h"
+#include "TestMain.h"
+#include "frontdesk/ordering/BuyItem.h"
+#include "frontdesk/ordering/ChangeShiftType.h"
+#include "frontdesk/ordering/HandWrite.h"
+#include "frontdesk/shell/FrontDesk.h"
+#include "services/Guid.h"
+#include "ui/NumKeypad.h"
+#include "ui/SupervisorAuth.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+using namespace korvane;
+
+// The order window's line operations: their keys and buttons reach the current line,
+// the quantity box, the hand-written bill and its dialog, the timed slip and the dialogs
+// it opens for the technician and the shift kind.
+class TstLineEditsWindow : public QObject {
+    Q_OBJECT
+    test::OrderingFixture fx;
+    std::unique_ptr<FrontDesk> desk;
+
+    void grant(const QList<int>& modules)
+    {
+        for (int m : modules)
+            fx.db().exec("INSERT INTO Sys_popedom (PopedomSN, OpLsh, ModuleID) VALUES (:k, :o, :m)",
+                         {{"k", NewGuidKey()}, {"o", fx.app->ctx().operatorKey()}, {"m", m}});
+    }
+    // Opens the window on tag 001 and runs the body with it.
+    void withWindow(const std::function<void(TFrmOv_BuyItem&)>& body)
+    {
+        bool ran = false;
+        fx.app->dialogs.on("FrmOv_BuyItem", [&](QDialog& d) {
+            auto& w = static_cast<TFrmOv_BuyItem&>(d);
+            w.show();
+            ran = true;
+            body(w);
+            return int(QDialog::Rejected);
+        });
+        openOrderWindow(*desk, "001", "KP1");
+        QVERIFY(ran);
+    }
+    static void selectLine(TFrmOv_BuyItem& w, int row) { w.LineGrid->selectRow(row); }
+
+private Q_SLOTS:
+    void init()
+    {
+        fx.setUp(false);
+        desk = std::make_unique<FrontDesk>(fx.app->ctx());
+        fx.db().exec("INSERT INTO CY_ProducePart (producePartID, producePartName) VALUES "
+                     "('P1', '热菜')");
+    }
+    void cleanup()
+    {
+        desk.reset();
+        fx.tearDown();
+    }
+
+    // F7 gives the current line away, "取消赠送" takes it back; the line stays current.
+    void giveByKeyAndPanel()
+    {
+        fx.account("UpLimit=1000");
+        const QString first = fx.orderLine("Price=30");
+        fx.orderLine("Price=5");
+        withWindow([&](TFrmOv_BuyItem& w) {
+            QCOMPARE(w.LineGrid->rowCount(), 2);
+            selectLine(w, 0);
+            QCOMPARE(w.currentLineKey(), first);
+            QTest::keyClick(w.EdtCode, Qt::Key_F7);
+            QCOMPARE(fx.lineField(first, "isGive, KeyAuditMemo"), QString("y/没说明原因"));
+            QCOMPARE(w.LineGrid->item(0, 2)->text(), QString("赠"));
+            QCOMPARE(w.currentLineKey(), first);
+            QVERIFY(w.EdtCode->hasFocus() || !w.isActiveWindow());
+            w.BtnOther->click();
+            QVERIFY(w.PnlOther->isVisible());
+            QVERIFY(test::saveScreenshot(&w, "order-window-other-operations"));
+            w.Other[5]->click(); // 取消赠送
+            QVERIFY(!w.PnlOther->isVisible());
+            QCOMPARE(fx.lineField(first, "isGive, GiveNumber"), QString("n/0"));
+            QTest::keyClick(w.EdtCode, Qt::Key_Home); // Home gives too
+            QCOMPARE(fx.lineField(first, "isGive"), QString("y"));
+        });
+    }
+
+    // Each key of the window reaches its operation on the current line: the first dialog
+    // it opens (an approval shows its kind).
+    void keys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("pairs");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("F2 technician") << int(Qt::Key_F2) << "isNeedWaiter=y"
+                                       << "technician";
+        QTest::newRow("F4 item swap") << int(Qt::Key_F4) << "isNeedWaiter=y"
+                                      << "TFrmSys_CardAuditLogin:PaiZhong";
+        QTest::newRow("F5 tip") << int(Qt::Key_F5) << "WaiterCode=J01"
+                                << "TFrmPub_NumberKeyboard";
+        QTest::newRow("F6 cancel") << int(Qt::Key_F6) << ""
+                                   << "TFrmSys_CardAuditLogin:ItemCancel";
+        QTest::newRow("PgDn cancel") << int(Qt::Key_PageDown) << ""
+                                     << "TFrmSys_CardAuditLogin:ItemCancel";
+        QTest::newRow("F8 shift kind") << int(Qt::Key_F8) << "isNeedWaiter=y WaiterCode=J01"
+                                       << "TFrmSN_ChangeShiftType";
+        QTest::newRow("F9 salesman") << int(Qt::Key_F9) << "isSaleTc=y"
+                                     << "TFrmHR_EmployeChoice";
+        QTest::newRow("F12 quantity") << int(Qt::Key_F12) << ""
+                                      << "TFrmPub_NumberKeyboard";
+        QTest::newRow("F3 nothing") << int(Qt::Key_F3) << "WaiterCode=J01"
+                                    << "";
+    }
+    void keys()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, pairs);
+        QFETCH(QString, opened);
+        grant({519, 701});
+        fx.orderLine(pairs);
+        QString kind;
+        fx.app->dialogs.on("TFrmSys_CardAuditLogin", [&](QDialog& d) {
+            kind = static_cast<TFrmSys_CardAuditLogin&>(d).AuditCode;
+            return int(QDialog::Rejected);
+        });
+        withWindow([&](TFrmOv_BuyItem& w) {
+            bool chose = false;
+            w.chooseTechnician = [&](QVariantMap&) {
+                chose = true;
+                return QString("n");
+            };
+            fx.app->dialogs.shown.clear();
+            QTest::keyClick(w.EdtCode, Qt::Key(key));
+            QString first = fx.app->dialogs.shown.value(0);
+            if (!kind.isEmpty())
+                first += u':' + kind;
+            if (chose)
+                first = "technician";
+            QCOMPARE(first, opened);
+        });
+    }
+
+    // The quantity box writes to the current line, refuses nothing-numbers and resets to 1.
+    void quantityBox()
+    {
+        fx.dish("XM01", "足浴", "100");
+        withWindow([&](TFrmOv_BuyItem& w) {
+            w.EdtCode->setText("XM01");
+            QTest::keyClick(w.EdtCode, Qt::Key_Return);
+            const QString key = w.currentLineKey();
+            QVERIFY(!key.isEmpty());
+            w.EdtNumber->setText("0");
+            QTest::keyClick(w.EdtNumber, Qt::Key_Return);
+            QCOMPARE(fx.app->prompt.last(), QString("数量必须大于0!"));
+            w.EdtNumber->setText("");
+            QTest::keyClick(w.EdtNumber, Qt::Key_Return);
+            QCOMPARE(fx.app->prompt.last(), QString("输入不合法,须输入合法的实数!"));
+            w.EdtNumber->setText("3");
+            QTest::keyClick(w.EdtNumber, Qt::Key_Return);
+            QCOMPARE(fx.lineField(key, "Number"), QString("3"));
+            QCOMPARE(w.EdtNumber->text(), QString("1"));
+            QCOMPARE(w.LineGrid->item(0, 6)->text(), QString("3"));
+        });
+    }
+
+    // "手写单": the dialog edits the appended line; confirmed it is written, left it is
+    // dropped; a tag without lines opens nothing.
+    void handWritten()
+    {
+        grant({6});
+        withWindow([&](TFrmOv_BuyItem& w) {
+            w.BtnOther->click();
+            w.Other[6]->click();
+            QVERIFY(!fx.app->dialogs.shown.contains("TFrmPub_HandWrite"));
+        });
+        fx.orderLine("");
+        fx.app->dialogs.on("TFrmPub_HandWrite", [&](QDialog& d) {
+            auto& h = static_cast<TFrmPub_HandWrite&>(d);
+            h.show();
+            [&] {
+                QCOMPARE(h.EdtDishName->text(), QString("手写单"));
+                QCOMPARE(h.CmbProducePart->currentIndex(), -1); // the placeholder
+                h.btnChangNum->click();
+                QCOMPARE(fx.app->prompt.last(), QString("请选择出品部!"));
+                QVERIFY(h.Answer.isEmpty());
+                h.CmbProducePart->setCurrentIndex(0);
+                h.EdtPrice->setText("-5");
+                h.btnChangNum->click();
+                QCOMPARE(fx.app->prompt.last(), QString("单价必须是不小于0的数字!"));
+                h.EdtDishName->setText("自带红酒开瓶费");
+                h.EdtPrice->setText("50");
+                h.EdtNumber->setText("2");
+                h.ChkCpPrint->setChecked(false);
+                h.ChkAgio->setChecked(true);
+                QVERIFY(test::saveScreenshot(&h, "hand-written-bill"));
+                h.btnChangNum->click();
+                QCOMPARE(h.Answer, QString("y"));
+            }();
+            return h.result();
+        });
+        withWindow([&](TFrmOv_BuyItem& w) {
+            w.BtnOther->click();
+            w.Other[6]->click();
+            QCOMPARE(w.LineGrid->rowCount(), 2);
+        });
+        QCOMPARE(fx.field("SELECT DishName || '/' || ProducePartID || '/' || isCpPrint || '/' || "
+                          "IsAgio FROM CY_BuyDish WHERE DishSN = '手写单'"),
+                 QString("自带红酒开瓶费/P1/n/y"));
+        QCOMPARE(
+            fx.field("SELECT Price * Number FROM CY_BuyDish WHERE DishSN = '手写单'").toDouble(),
+            100.0);
+
+        // Left with Esc: nothing is written.
+        fx.app->dialogs.on("TFrmPub_HandWrite", [&](QDialog& d) {
+            d.show();
+            QTest::keyClick(&d, Qt::Key_Escape);
+            return d.result();
+        });
+        withWindow([&](TFrmOv_BuyItem& w) {
+            w.BtnOther->click();
+            w.Other[6]->click();
+            QCOMPARE(w.LineGrid->rowCount(), 2);
+        });
+        QCOMPARE(fx.field("SELECT COUNT(*) FROM CY_BuyDish WHERE DishSN = '手写单'").toInt(), 1);
+    }
+
+    // The number pad of the hand-written bill: its cancel leaves the price alone.
+    void handWrittenNumberPad()
+    {
+        TFrmPub_HandWrite h(fx.app->ctx());
+        QVariantMap line{{"Price", "12"}, {"Number", "1"}};
+        h.Line = &line;
+        h.show();
+        fx.app->dialogs.on("TFrmPub_NumberKeyboard", [](QDialog& d) {
+            auto& pad = static_cast<TFrmPub_NumberKeyboard&>(d);
+            pad.InputText = "n";
+            pad.InputValue = 0;
+            return int(QDialog::Rejected);
+        });
+        h.BtnPricePad->click();
+        QCOMPARE(h.EdtPrice->text(), QString("12"));
+        fx.app->dialogs.on("TFrmPub_NumberKeyboard", [](QDialog& d) {
+            auto& pad = static_cast<TFrmPub_NumberKeyboard&>(d);
+            pad.InputText = "8.5";
+            pad.InputValue = 8.5;
+            return int(QDialog::Accepted);
+        });
+        h.BtnNumberPad->click();
+        QCOMPARE(h.EdtNumber->text(), QString("8.5"));
+    }
+
+    // The timed slip goes to the default printer, titled with the party bill.
+    void timedSlip()
+    {
+        fx.orderLine("DishTypeFlag=TIM RoomID=R2 SvrStartTime=10:00");
+        RecordingTicketPrinter printer;
+        printer.defaultName = "前台打印机";
+        withWindow([&](TFrmOv_BuyItem& w) {
+            w.Printer = &printer;
+            w.BtnOther->click();
+            w.Other[4]->click();
+        });
+        QCOMPARE(printer.jobs.size(), 1);
+        QCOMPARE(printer.jobs[0].title, QString("KP1"));
+        QCOMPARE(printer.jobs[0].printer, QString("前台打印机"));
+        QCOMPARE(printer.jobs[0].lines[1].text, QString("房间:R2"));
+    }
+
+    // F8 opens the shift-kind change on the line, keeping the rotation rows; F2 the
+    // technician choice, whose edited line is written back.
+    void technicianDialogs()
+    {
+        grant({701});
+        const QString key = fx.orderLine("isNeedWaiter=y WaiterCode=J01 NowShift=轮钟");
+        QString skip;
+        fx.app->dialogs.on("TFrmSN_ChangeShiftType", [&](QDialog& d) {
+            skip = static_cast<TFrmSN_ChangeShiftType&>(d).SkipRotation;
+            return int(QDialog::Rejected);
+        });
+        withWindow([&](TFrmOv_BuyItem& w) {
+            QTest::keyClick(w.EdtCode, Qt::Key_F8);
+            QCOMPARE(skip, QString("y"));
+            w.chooseTechnician = [&](QVariantMap& line) {
+                line["waitercode"] = "J02";
+                line["waitername"] = "技师二";
+                w.edits().PostLine(line);
+                return QString("y");
+            };
+            QTest::keyClick(w.EdtCode, Qt::Key_F2);
+            QCOMPARE(w.LineGrid->item(0, 9)->text(), QString("J02"));
+        });
+        QCOMPARE(fx.lineField(key, "WaiterCode, WaiterName"), QString("J02/技师二"));
+    }
+};
+
+KORVANE_TEST_CLASS(TstLineEditsWindow)
+#include "tst_lineeditswindow.moc"

@@ -1,0 +1,394 @@
+#include "OrderingFixture.h"
+#include "Screenshots.h"
+#include "TestMain.h"
+#include "frontdesk/ordering/QuickBuyRoom.h"
+#include "ui/DbGrid.h"
+
+#include <QLineEdit>
+#include <QSqlQuery>
+
+using namespace korvane;
+
+namespace {
+
+QString QU(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+} // namespace
+
+class TstQuickBuyRoom : public QObject {
+    Q_OBJECT
+
+    test::OrderingFixture fx;
+    std::unique_ptr<WaiterRotation> engine;
+    std::unique_ptr<QuickBuyRoomLogic> logic;
+    std::unique_ptr<Dataset> waiters;
+
+    Db& db() { return fx.db(); }
+    void waiter(const QString& group, const QString& code, int order, int status,
+                const QString& shift = {})
+    {
+        db().exec(QStringLiteral("INSERT INTO SN_WaiterGroupOrder (WaiterGroupID, WaiterCode, "
+                                 "WaiterName, SvrOrder, SvrStatus, SvrShift) VALUES (:g, :c, :c, "
+                                 ":o, :s, :sh)"),
+                  {{QStringLiteral("g"), group},
+                   {QStringLiteral("c"), code},
+                   {QStringLiteral("o"), order},
+                   {QStringLiteral("s"), status},
+                   {QStringLiteral("sh"), shift.isEmpty() ? QU("空闲") : shift}});
+        db().exec(QStringLiteral("INSERT INTO HR_Employe (EmployeSN, EmployeName, isWaiter) "
+                                 "VALUES (:c, :c, 'y') ON CONFLICT (EmployeSN) DO NOTHING"),
+                  {{QStringLiteral("c"), code}});
+    }
+    void room(const QString& code, int beds, int used)
+    {
+        db().exec(QStringLiteral("INSERT INTO SN_RoomDetail (RoomDetailSN, RoomDetailName, "
+                                 "MokuanID, Status, isStop, BedNumber, UseBedNumber, isSNRoomBed) "
+                                 "VALUES (:r, :r, 'SN', '0', 'n', :b, :u, 'y')"),
+                  {{QStringLiteral("r"), code},
+                   {QStringLiteral("b"), beds},
+                   {QStringLiteral("u"), used}});
+    }
+    QuickOrder order(const QString& hand, const QString& roomBed, const QString& item,
+                     const QString& code, const QString& shift)
+    {
+        QuickOrder o;
+        o.hand = hand;
+        o.room = roomBed;
+        o.itemCode = item;
+        o.waiter = code;
+        o.shift = shift;
+        o.currentGroup = QStringLiteral("G1");
+        o.operatorCode = QStringLiteral("0101");
+        o.operatorName = QU("王前台");
+        o.machine = QStringLiteral("DESK1");
+        o.businessDate = QStringLiteral("2024-03-10");
+        o.shiftName = QU("早班");
+        return o;
+    }
+    // Runs the checks; answers are the replies to the questions, in order.
+    QuickCheck check(QuickOrder& o, QList<bool> answers = {}, bool approves = false)
+    {
+        logic->loadWaiters(*waiters, o.currentGroup, o.itemCode);
+        return logic->check(
+            o, *waiters,
+            [&answers](const QString&) { return answers.isEmpty() ? false : answers.takeFirst(); },
+            [approves](QuickOrder& q) {
+                if (approves) {
+                    q.approverCode = QStringLiteral("9001");
+                    q.approverName = QU("经理甲");
+                }
+                return approves;
+            });
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        fx.setUp(false);
+        fx.at(QStringLiteral("2024-03-10"), QStringLiteral("23:20"));
+        db().exec(QStringLiteral("INSERT INTO SN_WaiterGroup (WaiterGroupID, WaiterGroupName, "
+                                 "MokuanID, GroupOrder) VALUES ('G1', '足疗组', 'SN', 1), ('G2', "
+                                 "'按摩组', 'SN', 2)"));
+        waiter(QStringLiteral("G1"), QStringLiteral("a"), 1, 0);
+        waiter(QStringLiteral("G1"), QStringLiteral("b"), 2, 0);
+        waiter(QStringLiteral("G1"), QStringLiteral("c"), 3, 0);
+        waiter(QStringLiteral("G1"), QStringLiteral("r"), 4, 4, QU("场外倒牌"));
+        waiter(QStringLiteral("G1"), QStringLiteral("q"), 5, 118, QU("Call钟预约"));
+        waiter(QStringLiteral("G2"), QStringLiteral("m"), 1, 0);
+        room(QStringLiteral("R1"), 2, 0);
+        room(QStringLiteral("R10"), 1, 1);
+        room(QStringLiteral("R5"), 1, 1);
+        fx.dish(QStringLiteral("X1"), QU("足疗"), QStringLiteral("98"),
+                QStringLiteral("isNeedWaiter=y isShiftRule=y isNeedRoom=y WaiterGroupID=G1 "
+                               "isTime=y TimeMuch=60"));
+        fx.dish(QStringLiteral("X2"), QU("茶水"), QStringLiteral("10"));
+        fx.dish(QStringLiteral("X3"), QU("按摩"), QStringLiteral("120"),
+                QStringLiteral("isNeedWaiter=y isShiftRule=y WaiterGroupID=G2"));
+        engine = std::make_unique<WaiterRotation>(db(), fx.app->clock);
+        logic = std::make_unique<QuickBuyRoomLogic>(db(), fx.app->clock, *engine);
+        waiters = std::make_unique<Dataset>(&db());
+    }
+    void cleanup()
+    {
+        waiters.reset();
+        logic.reset();
+        engine.reset();
+        fx.tearDown();
+    }
+
+    // The checks of an order in their order; each row breaks one of them.
+    void checks_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("hand");
+        QTest::addColumn<QString>("roomBed");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("shift");
+        QTest::addColumn<bool>("multi");
+        QTest::addColumn<QList<bool>>("answers");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("message");
+        const QList<bool> none;
+        const auto row = [&](const char* name, const char* setup, const char* hand,
+                             const char* roomBed, const char* item, const char* code,
+                             const char* shift, bool multi, QList<bool> answers, int number,
+                             const char* message) {
+            QTest::newRow(name) << QString::fromUtf8(setup) << QString::fromUtf8(hand)
+                                << QString::fromUtf8(roomBed) << QString::fromUtf8(item)
+                                << QString::fromUtf8(code) << QString::fromUtf8(shift) << multi
+                                << answers << number << QString::fromUtf8(message);
+        };
+        row("ordered", "", "001", "R1", "X1", "a", "轮钟", false, none, 0, "");
+        row("1 no free room", "", "001", "ZZ", "X1", "a", "轮钟", false, none, 1, "房床不存在!");
+        row("2 no queue", "noGroups", "001", "R1", "X1", "a", "轮钟", false, none, 2,
+            "请先在钟房管理的辅助功能中设置排钟队列!");
+        row("3 no technician", "", "001", "R1", "X1", "", "轮钟", false, none, 3,
+            "请输入技师工号!");
+        row("4 no tag", "", "", "R1", "X1", "a", "轮钟", false, none, 4, "请输入锁牌号!");
+        row("5 tag not open", "", "009", "R1", "X1", "a", "轮钟", false, none, 5, "锁牌未开牌!");
+        row("6 tag locked", "tagLock", "001", "R1", "X1", "a", "轮钟", false, none, 6,
+            "锁牌被加锁,请稍侯!");
+        row("7 balance short", "sk 200 1 150 100", "001", "R1", "X1", "a", "轮钟", false, none, 7,
+            "锁牌余额:-50.00不够消费,请先充值!");
+        row("7 no floor", "sk 200 1 150 0", "001", "R1", "X1", "a", "轮钟", false, none, 0, "");
+        row("7 floor -1", "sk 200 1 150 -1", "001", "R1", "X1", "a", "轮钟", false, none, 0, "");
+        row("7 foreign money at its rate", "sk 100 2 150 10", "001", "R1", "X1", "a", "轮钟", false,
+            none, 0, "");
+        row("8 served, No", "served", "001", "R1", "X1", "a", "轮钟", false, {false}, 8, "");
+        row("8 served, Yes", "served", "001", "R1", "X1", "a", "轮钟", false, {true}, 0, "");
+        row("9 item needs nobody", "", "001", "R1", "X2", "a", "轮钟", false, none, 9,
+            "项目不需要技师,不能派工!");
+        row("10 not listed", "", "001", "R1", "X1", "zz", "轮钟", false, none, 10,
+            "当前空闲技师和白板技师表格中不存在该技师!");
+        row("10 not in current queue", "", "001", "R1", "X3", "m", "轮钟", false, none, 10,
+            "当前技师在所选班次队列中不存在!");
+        row("11 idle kept card", "", "001", "R1", "X1", "a", "留牌", false, none, 11,
+            "该技师处于轮钟状态,不能留牌上钟!");
+        row("12 reserved, No", "", "001", "R1", "X1", "r", "点钟", false, {false}, 12, "");
+        row("12 reserved, Yes", "", "001", "R1", "X1", "r", "点钟", false, {true}, 0, "");
+        row("13 earlier reservation, No", "reservations r", "001", "R1", "X1", "r", "留牌", false,
+            {false}, 13, "");
+        row("13 earlier reservation, Yes", "reservations r", "001", "R1", "X1", "r", "留牌", false,
+            {true}, 0, "");
+        row("14 busy meanwhile", "busy a", "001", "R1", "X1", "a", "点钟", false, none, 14,
+            "当前所输技师未处于空闲状态!");
+        row("15 no room-bed", "", "001", "", "X1", "a", "轮钟", true, none, 15, "请输入房床号!");
+        row("16 unknown room-bed", "", "001", "ZZ", "X1", "a", "轮钟", true, none, 16,
+            "当前所输房床号不存在!");
+        row("17 room full", "full R1", "001", "R1", "X1", "a", "轮钟", false, none, 17,
+            "当前房间没空闲床位!");
+        row("17 room full, several", "full R1", "001", "R1", "X1", "a", "轮钟", true, none, 0, "");
+        row("18 approval refused", "cfg isShangZhongAudit=y", "001", "R1", "X1", "a", "点钟", false,
+            none, 18, "");
+        row("19 beyond N", "", "001", "R1", "X1", "b", "轮钟", false, none, 19,
+            "所选技师的排钟顺序大于轮钟供选择的技师数,不能以轮钟方式上钟!");
+        row("19 within N", "cfg ChoiceWaitorNumber=2", "001", "R1", "X1", "b", "轮钟", false, none,
+            0, "");
+    }
+    void checks()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, hand);
+        QFETCH(QString, roomBed);
+        QFETCH(QString, item);
+        QFETCH(QString, code);
+        QFETCH(QString, shift);
+        QFETCH(bool, multi);
+        QFETCH(QList<bool>, answers);
+        QFETCH(int, number);
+        QFETCH(QString, message);
+        const QStringList s = setup.split(u' ', Qt::SkipEmptyParts);
+        const QString what = s.value(0);
+        if (what == u"noGroups")
+            db().exec(QStringLiteral("DELETE FROM SN_WaiterGroup"));
+        else if (what == u"tagLock")
+            db().exec(
+                QStringLiteral("UPDATE CY_OpenDisk SET isLock = 'y' WHERE RoomDetailSN = '001'"));
+        else if (what == u"sk") {
+            db().exec(QStringLiteral("UPDATE CY_OpenDisk SET isInphase = 'SK'"));
+            db().exec(
+                QStringLiteral(
+                    "INSERT INTO CY_CheckOutDetail (CheckOutDetailID, KTSN, CKSN, RoomDetailSN, "
+                    "RealMoney, ToRmbRate) VALUES ('D1', 'KP1', 'KP1', '001', :m, :r)"),
+                {{QStringLiteral("m"), s.value(1)}, {QStringLiteral("r"), s.value(2)}});
+            fx.orderLine(QStringLiteral("Price=") + s.value(3));
+            fx.config(QStringLiteral("OverXiaoFeiMoneyXz"), s.value(4));
+        } else if (what == u"served") {
+            fx.orderLine(QStringLiteral("isNeedWaiter=y"));
+        } else if (what == u"reservations") {
+            for (const char* t : {"10:00", "11:00"})
+                db().exec(QStringLiteral("INSERT INTO SN_WaiterDaoPaiLog (WaiterCode, Status, "
+                                         "LockSvrDate, LockSvrTime) VALUES (:w, '0', "
+                                         "'2024-03-10', :t)"),
+                          {{QStringLiteral("w"), s.value(1)},
+                           {QStringLiteral("t"), QString::fromLatin1(t)}});
+        } else if (what == u"full") {
+            db().exec(QStringLiteral("UPDATE SN_RoomDetail SET UseBedNumber = BedNumber WHERE "
+                                     "RoomDetailSN = :r"),
+                      {{QStringLiteral("r"), s.value(1)}});
+            room(QStringLiteral("R1X"), 1, 0); // another free room with the same beginning
+        } else if (what == u"cfg") {
+            fx.config(s.value(1).section(u'=', 0, 0), s.value(1).section(u'=', 1));
+        }
+        QuickOrder o = order(hand, roomBed, item, code, shift);
+        o.multi = multi;
+        if (what == u"busy") {
+            // The list was read before another station dispatched him.
+            logic->loadWaiters(*waiters, o.currentGroup, o.itemCode);
+            db().exec(QStringLiteral("UPDATE SN_WaiterGroupOrder SET SvrStatus = 1 WHERE "
+                                     "WaiterCode = :w"),
+                      {{QStringLiteral("w"), s.value(1)}});
+            const QuickCheck c = logic->check(
+                o, *waiters, [](const QString&) { return false; },
+                [](QuickOrder&) { return false; });
+            QCOMPARE(c.number, number);
+            QCOMPARE(c.message, message);
+            return;
+        }
+        const QuickCheck c = check(o, answers);
+        QCOMPARE(c.number, number);
+        QCOMPARE(c.message, message);
+        if (number == 12)
+            QCOMPARE(c.shiftAfter, QU("留牌"));
+    }
+
+    // The order: one line, the technician started, one bed taken, under the party lock and
+    // in one transaction.
+    void writesTheOrder()
+    {
+        fx.config(QStringLiteral("isAutoWriteShiftTime"), QStringLiteral("y"));
+        QuickOrder o = order(QStringLiteral("001"), QStringLiteral("R1"), QStringLiteral("X1"),
+                             QStringLiteral("a"), QU("轮钟"));
+        const QuickCheck c = check(o);
+        QVERIFY(c.ok());
+        QString key;
+        QCOMPARE(logic->write(o, c, &key), QString());
+        QCOMPARE(
+            fx.lineField(key, QStringLiteral("WaiterCode, NowShift, Status, SvrStartTime, "
+                                             "SvrEndTime, WaiterQiZhongFlag, RoomID, AdminCode, "
+                                             "isBindItem, Price")),
+            QU("a/轮钟/1/23:20/00:20/y/R1/0101/n/98"));
+        QCOMPARE(fx.field(QStringLiteral("SELECT SvrStatus FROM SN_WaiterGroupOrder WHERE "
+                                         "WaiterCode = 'a'")),
+                 QStringLiteral("1"));
+        QCOMPARE(fx.field(QStringLiteral("SELECT UseBedNumber FROM SN_RoomDetail WHERE "
+                                         "RoomDetailSN = 'R1'")),
+                 QStringLiteral("1"));
+        // The party is free again.
+        QCOMPARE(
+            fx.field(QStringLiteral("SELECT isLock FROM CY_OpenDisk WHERE RoomDetailSN = '001'")),
+            QStringLiteral("n"));
+    }
+
+    // Another station holding the party between the checks and the writing.
+    void lockedMeanwhileWritesNothing()
+    {
+        QuickOrder o = order(QStringLiteral("001"), QStringLiteral("R1"), QStringLiteral("X1"),
+                             QStringLiteral("a"), QU("轮钟"));
+        const QuickCheck c = check(o);
+        QVERIFY(c.ok());
+        QVERIFY(
+            PartyLock(db(), fx.app->clock, QStringLiteral("DESK2")).lock(QStringLiteral("KP1")) ==
+            PartyLockResult::Locked);
+        QCOMPARE(logic->write(o, c, nullptr), QU("锁牌被加锁,请稍侯!"));
+        QCOMPARE(fx.field(QStringLiteral("SELECT COUNT(*) FROM CY_BuyDish")), QStringLiteral("0"));
+        QCOMPARE(fx.field(QStringLiteral("SELECT SvrStatus FROM SN_WaiterGroupOrder WHERE "
+                                         "WaiterCode = 'a'")),
+                 QStringLiteral("0"));
+    }
+
+    // Specials by the setting: "c" sells without them.
+    void specialPrices_data()
+    {
+        QTest::addColumn<QString>("teJia");
+        QTest::addColumn<QString>("price");
+        QTest::newRow("at order time") << "y"
+                                       << "60";
+        QTest::newRow("no specials") << "c"
+                                     << "98";
+        QTest::newRow("at opening time") << "n"
+                                         << "98";
+    }
+    void specialPrices()
+    {
+        QFETCH(QString, teJia);
+        QFETCH(QString, price);
+        fx.config(QStringLiteral("TeJiaFlag"), teJia);
+        fx.special(QStringLiteral("X1"), QStringLiteral("22:00-02:00 Xq1 60"));
+        QuickOrder o = order(QStringLiteral("001"), QStringLiteral("R1"), QStringLiteral("X1"),
+                             QStringLiteral("a"), QU("轮钟"));
+        const QuickCheck c = check(o);
+        QString key;
+        QCOMPARE(logic->write(o, c, &key), QString());
+        QCOMPARE(fx.lineField(key, QStringLiteral("Price")), price);
+    }
+
+    // Several on one bed orders with the typed room and takes no bed; the clock room
+    // confirms a dispatch that locks the technician.
+    void severalAndLocked()
+    {
+        fx.config(QStringLiteral("isLmZfRule"), QStringLiteral("y"));
+        db().exec(QStringLiteral("UPDATE SN_RoomDetail SET UseBedNumber = BedNumber"));
+        QuickOrder o = order(QStringLiteral("001"), QStringLiteral("R1"), QStringLiteral("X1"),
+                             QStringLiteral("a"), QU("轮钟"));
+        o.multi = true;
+        const QuickCheck c = check(o);
+        QVERIFY(c.ok());
+        QString key;
+        QCOMPARE(logic->write(o, c, &key), QString());
+        QCOMPARE(fx.lineField(key, QStringLiteral("Status, RoomID, SvrStartTime")),
+                 QStringLiteral("3/R1/00:00"));
+        QCOMPARE(fx.field(QStringLiteral("SELECT SvrStatus FROM SN_WaiterGroupOrder WHERE "
+                                         "WaiterCode = 'a'")),
+                 QStringLiteral("55"));
+        QCOMPARE(fx.field(QStringLiteral("SELECT UseBedNumber FROM SN_RoomDetail WHERE "
+                                         "RoomDetailSN = 'R1'")),
+                 QStringLiteral("2"));
+    }
+
+    // The preset kinds: reservations preselect their kind, the floor station's "LM" a
+    // rotation clock.
+    void window_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("shift");
+        QTest::newRow("CW") << "CW" << QU("留牌");
+        QTest::newRow("CN") << "CN" << QU("留牌");
+        QTest::newRow("CZ") << "CZ" << QU("Call钟");
+        QTest::newRow("LM") << "LM" << QU("轮钟");
+        QTest::newRow("none") << "" << QU("轮钟");
+    }
+    void window()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, shift);
+        TFrmOv_QuickBuyRoom w(fx.app->ctx());
+        RecordingTicketPrinter printer;
+        w.Printer = &printer;
+        w.OrderKind = kind;
+        w.RoomBed = QStringLiteral("R1");
+        w.HandBrand = QStringLiteral("001");
+        w.show();
+        QCOMPARE(w.ShiftKind, shift);
+        QCOMPARE(w.Result, QStringLiteral("n"));
+        QCOMPARE(w.EdtRoomCode->text(), QStringLiteral("R1"));
+        if (kind == u"LM") {
+            w.EdtItemCode->setText(QStringLiteral("X1"));
+            w.EdtItemCodeEnter();
+            // The floor station's walk-in: the first free technician is filled in.
+            QCOMPARE(w.EdtWaiterCode->text(), QStringLiteral("a"));
+            QVERIFY(test::saveScreenshot(&w, QStringLiteral("TFrmOv_QuickBuyRoom")));
+            w.btnOKClick();
+            QCOMPARE(w.Result, QStringLiteral("y"));
+            QCOMPARE(fx.field(QStringLiteral("SELECT WaiterCode FROM CY_BuyDish")),
+                     QStringLiteral("a"));
+        }
+    }
+};
+
+KORVANE_TEST_CLASS(TstQuickBuyRoom)
+#include "tst_quickbuyroom.moc"

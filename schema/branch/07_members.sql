@@ -1,0 +1,46 @@
+-- Member rules kept at the branch: anonymous discount cards, points and coupon brackets,
+-- card-sale commission tiers.
+
+-- Anonymous discount cards: the guest showing one gets the kind's rate at once.
+CREATE TABLE HY_YHK (
+    YHKID VARCHAR(32) NOT NULL PRIMARY KEY,
+    YHKName VARCHAR(50) DEFAULT '',
+    -- 0..1, 1 = no discount
+    AgioRate NUMERIC(18,4) DEFAULT 1,
+    -- the business module that accepts the card
+    MokuanID VARCHAR(10) DEFAULT '',
+    HotelID VARCHAR(32) DEFAULT '',
+    isTransfer CHAR(1) DEFAULT 'n'
+);
+
+-- Points brackets: XfDownLimit <= amount < XfUpLimit earns JiFen points.
+CREATE TABLE HY_JiFen (
+    JiFenID VARCHAR(32) NOT NULL PRIMARY KEY,
+    XfDownLimit NUMERIC(18,4) DEFAULT 0,
+    XfUpLimit NUMERIC(18,4) DEFAULT 0,
+    JiFen NUMERIC(18,4) DEFAULT 0,
+    HotelID VARCHAR(32) DEFAULT '',
+    isTransfer CHAR(1) DEFAULT 'n'
+);
+
+-- Cash coupon brackets: XfDownLimit <= amount < XfUpLimit earns a coupon of GiftsMoney.
+CREATE TABLE HY_CheckOutGifts (
+    GiftsID VARCHAR(32) NOT NULL PRIMARY KEY,
+    XfDownLimit NUMERIC(18,4) DEFAULT 0,
+    XfUpLimit NUMERIC(18,4) DEFAULT 0,
+    GiftsMoney NUMERIC(18,4) DEFAULT 0,
+    HotelID VARCHAR(32) DEFAULT '',
+    isTransfer CHAR(1) DEFAULT 'n'
+);
+
+-- Commission of the employee who sold a card, applied at each top-up: the tier with the
+-- greatest EndMoney not above the top-up gives TcMoney + TcRate x top-up.
+CREATE TABLE HY_CardSaleTcRate (
+    OpLsh VARCHAR(32) NOT NULL PRIMARY KEY,
+    StartMoney NUMERIC(18,4) DEFAULT 0,
+    EndMoney NUMERIC(18,4) DEFAULT 0,
+    TcRate NUMERIC(18,4) DEFAULT 0,
+    TcMoney NUMERIC(18,4) DEFAULT 0,
+    HotelID VARCHAR(32) DEFAULT '',
+    isTransfer CHAR(1) DEFAULT 'n'
+);
