@@ -1,5 +1,5 @@
+#include "ApproverFixture.h"
 #include "Screenshots.h"
-#include "TestApp.h"
 #include "TestMain.h"
 #include "ui/CancelReason.h"
 #include "ui/ChoiceKeyOperator.h"
@@ -11,25 +11,9 @@
 
 using namespace korvane;
 
-class TstKeyAudit : public QObject {
+class TstKeyAudit : public QObject, private test::ApproverFixture {
     Q_OBJECT
 
-    std::unique_ptr<test::TestApp> app;
-
-    Db& db() { return app->branch(); }
-    void grant(const QString& staffNo, const QString& column, const QString& value)
-    {
-        // column names come from the test table, never from input
-        db().exec(
-            QStringLiteral("UPDATE Sys_Account SET %1 = :v WHERE EmployeSN = :sn").arg(column),
-            {{QStringLiteral("v"), value}, {QStringLiteral("sn"), staffNo}});
-    }
-    void setConfig(const QString& column, const QString& value)
-    {
-        db().exec(QStringLiteral("UPDATE CY_Config SET %1 = :v").arg(column),
-                  {{QStringLiteral("v"), value}});
-        app->ctx().cyDm().qrySys_Config.refresh();
-    }
     void auditMode(const QString& mode)
     {
         db().exec(QStringLiteral("INSERT INTO CY_LocalConfig (CurPosName, MokuanID, "
@@ -57,15 +41,8 @@ class TstKeyAudit : public QObject {
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        app = std::make_unique<test::TestApp>();
-        app->start();
-        app->addOperator(QStringLiteral("9001"), QStringLiteral("经理甲"), QStringLiteral("p1"), {},
-                         QStringLiteral("C9001"));
-        app->addOperator(QStringLiteral("9002"), QStringLiteral("收银乙"), QStringLiteral("p2"));
-    }
-    void cleanup() { app.reset(); }
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
 
     // Each kind lists the active accounts that hold its right, and no others.
     void approversPerKind_data()

@@ -1,4 +1,4 @@
-#include "TestApp.h"
+#include "ApproverFixture.h"
 #include "TestMain.h"
 #include "services/PasswordHash.h"
 #include "ui/CancelReason.h"
@@ -14,25 +14,9 @@ namespace {
 const QString kNoRight = QStringLiteral("密码不正确或该卡没有该操作权限!");
 }
 
-class TstSupervisorAuth : public QObject {
+class TstSupervisorAuth : public QObject, private test::ApproverFixture {
     Q_OBJECT
 
-    std::unique_ptr<test::TestApp> app;
-
-    Db& db() { return app->branch(); }
-    void grant(const QString& staffNo, const QString& column, const QString& value)
-    {
-        // column names come from the test table, never from input
-        db().exec(
-            QStringLiteral("UPDATE Sys_Account SET %1 = :v WHERE EmployeSN = :sn").arg(column),
-            {{QStringLiteral("v"), value}, {QStringLiteral("sn"), staffNo}});
-    }
-    void setConfig(const QString& column, const QString& value)
-    {
-        db().exec(QStringLiteral("UPDATE CY_Config SET %1 = :v").arg(column),
-                  {{QStringLiteral("v"), value}});
-        app->ctx().cyDm().qrySys_Config.refresh();
-    }
     // Shows the dialog for the code, types and confirms; returns the dialog for reading.
     std::unique_ptr<TFrmSys_CardAuditLogin> approve(const QString& code, const QString& number,
                                                     const QString& password)
@@ -54,15 +38,8 @@ class TstSupervisorAuth : public QObject {
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        app = std::make_unique<test::TestApp>();
-        app->start();
-        app->addOperator(QStringLiteral("9001"), QStringLiteral("经理甲"), QStringLiteral("p1"), {},
-                         QStringLiteral("C9001"));
-        app->addOperator(QStringLiteral("9002"), QStringLiteral("收银乙"), QStringLiteral("p2"));
-    }
-    void cleanup() { app.reset(); }
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
 
     // Each code is approved by a holder of its authority flag and refused to one without.
     void authorityPerCode_data()

@@ -42,6 +42,23 @@ QString byCardJoined(const QString& main, const QString& attached)
     return main.isEmpty() ? attached : main;
 }
 
+// The credential, the dates and the pictures come from the row the number was found in:
+// the attached card's own row, or else the main card's.
+void byCardTakeRow(CardLookup& card, const QSqlQuery& row, const char* table, const char* keyColumn,
+                   const char* passwordColumn)
+{
+    card.storedPassword = byCardText(row, passwordColumn);
+    card.passwordTable = QLatin1String(table);
+    card.passwordColumn = QLatin1String(passwordColumn);
+    card.passwordKeyColumn = QLatin1String(keyColumn);
+    card.passwordKey = byCardText(row, keyColumn);
+    card.endDate = byCardText(row, "EndDate");
+    card.createDate = byCardText(row, "CreateDate");
+    card.prvRealDate = byCardText(row, "PrvRealDate");
+    card.photo = row.value(QStringLiteral("PhotoImg")).toByteArray();
+    card.signature = row.value(QStringLiteral("UnderwriteImg")).toByteArray();
+}
+
 } // namespace
 
 CheckByCardLogic::CheckByCardLogic(AppContext& ctx) : m_ctx(ctx) {}
@@ -135,36 +152,14 @@ CardLookup CheckByCardLogic::lookUpIdCard(const QString& number)
     if (viaAttached) {
         card.faceName =
             byCardJoined(byCardText(main, "CardName"), byCardText(attached, "CardName"));
-        const QString holder = byCardText(main, "MemberName");
-        const QString client = byCardText(attached, "ClientName");
-        card.clientName = !holder.isEmpty() && !client.isEmpty()
-                              ? QStringLiteral("正:") + holder + QStringLiteral("  副:") + client
-                          : !client.isEmpty() ? client
-                                              : holder;
+        card.clientName =
+            byCardJoined(byCardText(main, "MemberName"), byCardText(attached, "ClientName"));
         c.attachedCard = byCardText(attached, "CardCode");
-        card.storedPassword = byCardText(attached, "Password");
-        card.passwordTable = QStringLiteral("HY_AttachCard");
-        card.passwordColumn = QStringLiteral("Password");
-        card.passwordKeyColumn = QStringLiteral("CardCode");
-        card.passwordKey = c.attachedCard;
-        card.endDate = byCardText(attached, "EndDate");
-        card.createDate = byCardText(attached, "CreateDate");
-        card.prvRealDate = byCardText(attached, "PrvRealDate");
-        card.photo = attached.value(QStringLiteral("PhotoImg")).toByteArray();
-        card.signature = attached.value(QStringLiteral("UnderwriteImg")).toByteArray();
+        byCardTakeRow(card, attached, "HY_AttachCard", "CardCode", "Password");
     } else {
         card.faceName = byCardText(main, "CardName");
         card.clientName = byCardText(main, "MemberName");
-        card.storedPassword = byCardText(main, "MemberPassword");
-        card.passwordTable = QStringLiteral("HY_Member");
-        card.passwordColumn = QStringLiteral("MemberPassword");
-        card.passwordKeyColumn = QStringLiteral("MemberID");
-        card.passwordKey = card.chipNo;
-        card.endDate = byCardText(main, "EndDate");
-        card.createDate = byCardText(main, "CreateDate");
-        card.prvRealDate = byCardText(main, "PrvRealDate");
-        card.photo = main.value(QStringLiteral("PhotoImg")).toByteArray();
-        card.signature = main.value(QStringLiteral("UnderwriteImg")).toByteArray();
+        byCardTakeRow(card, main, "HY_Member", "MemberID", "MemberPassword");
     }
     c.clientName = card.clientName;
     c.faceName = card.faceName;

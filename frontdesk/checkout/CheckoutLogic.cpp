@@ -224,7 +224,10 @@ report::PreparedReport CheckoutLogic::PrepareCheckoutBill(QString* usedTemplate)
         // A bill never settled has no head row: the provisional bill shows the panel.
         const QDateTime now = m_ctx.clock().now();
         m_head.open(QStringLiteral(
-                        "SELECT CAST(:k AS VARCHAR(32)) AS KTSN, CAST(:tags AS VARCHAR(200)) AS "
+                        "SELECT CAST(:k AS VARCHAR(32)) AS KTSN, CAST('' AS VARCHAR(32)) AS CKSN, "
+                        "CAST('' AS VARCHAR(32)) AS RiceMarketName, CAST('' AS VARCHAR(50)) AS "
+                        "CheckTypeName, CAST('' AS VARCHAR(10)) AS CheckOutTimes, "
+                        "CAST(:tags AS VARCHAR(200)) AS "
                         "RoomDetailSN, CAST(:open AS VARCHAR(16)) AS OpenDeskTime, CAST(:opener AS "
                         "VARCHAR(50)) AS OpenRoomer, CAST(:item AS VARCHAR(32)) AS ItemMoney, "
                         "CAST(:server AS VARCHAR(32)) AS ServerMoney, CAST(:append AS VARCHAR(32)) "

@@ -44,12 +44,60 @@ void joinMarkFound(QLineEdit* field)
     field->setEnabled(false);
 }
 
+// The move buttons between the two lists, centred.
+QVBoxLayout* joinMoveColumn(std::initializer_list<QPushButton*> buttons)
+{
+    auto* mid = new QVBoxLayout;
+    mid->addStretch();
+    for (QPushButton* b : buttons)
+        mid->addWidget(b);
+    mid->addStretch();
+    return mid;
+}
+
+// The lists' grid over 确定 and 放弃 at the right.
+void joinFinishLayout(QWidget* form, QGridLayout* grid, QPushButton* ok, QPushButton* cancel)
+{
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(form);
+    layout->addLayout(grid, 1);
+    layout->addLayout(buttons);
+}
+
 } // namespace
+
+// ---- shared --------------------------------------------------------------------------
+
+bool HandBillForm::openDay()
+{
+    if (InitBusinessDate())
+        return true;
+    QTimer::singleShot(0, this, [this] { reject(); });
+    return false;
+}
+
+void HandBillForm::FormClose()
+{
+    guard([this] { releaseLocks(); });
+    TFrmPub_UntLogoForm::FormClose();
+}
+
+void HandBillForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_PageDown) {
+        guard([this] { BtnOkClick(); });
+        return;
+    }
+    TFrmPub_UntLogoForm::keyPressEvent(event);
+}
 
 // ---- join --------------------------------------------------------------------------
 
 TFrmOv_HandJoinBill::TFrmOv_HandJoinBill(AppContext& ctx, QWidget* parent)
-    : TFrmPub_UntLogoForm(ctx, parent), m_logic(ctx)
+    : HandBillForm(ctx, parent), m_logic(ctx)
 {
     setObjectName(QStringLiteral("TFrmOv_HandJoinBill"));
     setWindowTitle(QStringLiteral("团体并单"));
@@ -78,20 +126,9 @@ TFrmOv_HandJoinBill::TFrmOv_HandJoinBill(AppContext& ctx, QWidget* parent)
     grid->addWidget(EdtCurHand, 1, 0);
     grid->addWidget(EdtOldHand, 1, 2);
     grid->addWidget(LstCurHand, 2, 0);
-    auto* mid = new QVBoxLayout;
-    mid->addStretch();
-    mid->addWidget(BtnMove);
-    mid->addWidget(BtnMoveAll);
-    mid->addStretch();
-    grid->addLayout(mid, 2, 1);
+    grid->addLayout(joinMoveColumn({BtnMove, BtnMoveAll}), 2, 1);
     grid->addWidget(LstOldHand, 2, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BtnOk);
-    buttons->addWidget(BtnCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid, 1);
-    layout->addLayout(buttons);
+    joinFinishLayout(this, grid, BtnOk, BtnCancel);
     resize(680, 520);
 }
 
@@ -99,11 +136,9 @@ TFrmOv_HandJoinBill::~TFrmOv_HandJoinBill() = default;
 
 void TFrmOv_HandJoinBill::FormShow()
 {
-    TFrmPub_UntLogoForm::FormShow();
-    if (!InitBusinessDate()) {
-        QTimer::singleShot(0, this, [this] { reject(); });
+    HandBillForm::FormShow();
+    if (!openDay())
         return;
-    }
     m_logic.checkMode = Flag == QLatin1String("Check");
     if (!KTSN.isEmpty()) {
         EdtCurHand->setText(HandCode);
@@ -119,10 +154,9 @@ void TFrmOv_HandJoinBill::FormShow()
     EdtCurHand->setFocus();
 }
 
-void TFrmOv_HandJoinBill::FormClose()
+void TFrmOv_HandJoinBill::releaseLocks()
 {
-    guard([this] { m_logic.releaseLocks(); });
-    TFrmPub_UntLogoForm::FormClose();
+    m_logic.releaseLocks();
 }
 
 bool TFrmOv_HandJoinBill::eventFilter(QObject* watched, QEvent* event)
@@ -137,16 +171,7 @@ bool TFrmOv_HandJoinBill::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    return TFrmPub_UntLogoForm::eventFilter(watched, event);
-}
-
-void TFrmOv_HandJoinBill::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_PageDown) {
-        guard([this] { BtnOkClick(); });
-        return;
-    }
-    TFrmPub_UntLogoForm::keyPressEvent(event);
+    return HandBillForm::eventFilter(watched, event);
 }
 
 void TFrmOv_HandJoinBill::found(QLineEdit* field)
@@ -215,7 +240,7 @@ void TFrmOv_HandJoinBill::showLists()
 // ---- split -------------------------------------------------------------------------
 
 TFrmOv_HandSpiltBill::TFrmOv_HandSpiltBill(AppContext& ctx, QWidget* parent)
-    : TFrmPub_UntLogoForm(ctx, parent), m_logic(ctx)
+    : HandBillForm(ctx, parent), m_logic(ctx)
 {
     setObjectName(QStringLiteral("TFrmOv_HandSpiltBill"));
     setWindowTitle(QStringLiteral("团体拆单"));
@@ -257,22 +282,9 @@ TFrmOv_HandSpiltBill::TFrmOv_HandSpiltBill(AppContext& ctx, QWidget* parent)
     grid->addWidget(new QLabel(QStringLiteral("现单锁牌"), this), 0, 2);
     grid->addWidget(EdtHand, 1, 0);
     grid->addWidget(LstOldHand, 2, 0);
-    auto* mid = new QVBoxLayout;
-    mid->addStretch();
-    mid->addWidget(BtnToNew);
-    mid->addWidget(BtnToOld);
-    mid->addWidget(BtnAllToNew);
-    mid->addWidget(BtnAllToOld);
-    mid->addStretch();
-    grid->addLayout(mid, 2, 1);
+    grid->addLayout(joinMoveColumn({BtnToNew, BtnToOld, BtnAllToNew, BtnAllToOld}), 2, 1);
     grid->addWidget(LstNewHand, 2, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BtnOk);
-    buttons->addWidget(BtnCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid, 1);
-    layout->addLayout(buttons);
+    joinFinishLayout(this, grid, BtnOk, BtnCancel);
     resize(680, 560);
 }
 
@@ -280,11 +292,9 @@ TFrmOv_HandSpiltBill::~TFrmOv_HandSpiltBill() = default;
 
 void TFrmOv_HandSpiltBill::FormShow()
 {
-    TFrmPub_UntLogoForm::FormShow();
-    if (!InitBusinessDate()) {
-        QTimer::singleShot(0, this, [this] { reject(); });
+    HandBillForm::FormShow();
+    if (!openDay())
         return;
-    }
     m_logic.businessDate = CurBusinessDate;
     m_logic.checkMode = Flag == QLatin1String("Check");
     if (!KTSN.isEmpty()) {
@@ -300,10 +310,9 @@ void TFrmOv_HandSpiltBill::FormShow()
     EdtHand->setFocus();
 }
 
-void TFrmOv_HandSpiltBill::FormClose()
+void TFrmOv_HandSpiltBill::releaseLocks()
 {
-    guard([this] { m_logic.releaseLocks(); });
-    TFrmPub_UntLogoForm::FormClose();
+    m_logic.releaseLocks();
 }
 
 bool TFrmOv_HandSpiltBill::eventFilter(QObject* watched, QEvent* event)
@@ -312,16 +321,7 @@ bool TFrmOv_HandSpiltBill::eventFilter(QObject* watched, QEvent* event)
         guard([this] { EdtHandEnter(); });
         return true;
     }
-    return TFrmPub_UntLogoForm::eventFilter(watched, event);
-}
-
-void TFrmOv_HandSpiltBill::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_PageDown) {
-        guard([this] { BtnOkClick(); });
-        return;
-    }
-    TFrmPub_UntLogoForm::keyPressEvent(event);
+    return HandBillForm::eventFilter(watched, event);
 }
 
 void TFrmOv_HandSpiltBill::EdtHandEnter()

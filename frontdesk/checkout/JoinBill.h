@@ -12,20 +12,39 @@ class QPushButton;
 
 namespace korvane {
 
-class TFrmOv_HandJoinBill : public TFrmPub_UntLogoForm {
+// What the join and the split share: the bill they start from, PgDn as 确定, no work on a
+// day that cannot be read, and the tags' locks given back on close.
+class HandBillForm : public TFrmPub_UntLogoForm {
+    Q_OBJECT
+public:
+    using TFrmPub_UntLogoForm::TFrmPub_UntLogoForm;
+
+    // Inputs: the current bill (may be empty), its tag to show, "Check" from the checkout.
+    QString KTSN, HandCode, Flag;
+    // "y" done, "n" left.
+    QString Result = QStringLiteral("n");
+
+    QPushButton *BtnOk = nullptr, *BtnCancel = nullptr;
+
+    virtual void BtnOkClick() = 0;
+
+protected:
+    // False, and the dialog closes, when the business day cannot be read.
+    bool openDay();
+    virtual void releaseLocks() = 0;
+    void FormClose() override;
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+class TFrmOv_HandJoinBill : public HandBillForm {
     Q_OBJECT
 public:
     explicit TFrmOv_HandJoinBill(AppContext& ctx, QWidget* parent = nullptr);
     ~TFrmOv_HandJoinBill() override;
 
-    // Inputs: the current bill (may be empty), its tag to show, "Check" from the checkout.
-    QString KTSN, HandCode, Flag;
-    // "y" joined, "n" left.
-    QString Result = QStringLiteral("n");
-
     QLineEdit *EdtCurHand = nullptr, *EdtOldHand = nullptr;
     QListWidget *LstCurHand = nullptr, *LstOldHand = nullptr;
-    QPushButton *BtnMove = nullptr, *BtnMoveAll = nullptr, *BtnOk = nullptr, *BtnCancel = nullptr;
+    QPushButton *BtnMove = nullptr, *BtnMoveAll = nullptr;
 
     JoinBillLogic& logic() { return m_logic; }
 
@@ -33,12 +52,11 @@ public:
     void EdtOldHandEnter();
     void BtnMoveClick();
     void BtnMoveAllClick();
-    void BtnOkClick();
+    void BtnOkClick() override;
 
 protected:
     void FormShow() override;
-    void FormClose() override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void releaseLocks() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -48,31 +66,28 @@ private:
     JoinBillLogic m_logic;
 };
 
-class TFrmOv_HandSpiltBill : public TFrmPub_UntLogoForm {
+class TFrmOv_HandSpiltBill : public HandBillForm {
     Q_OBJECT
 public:
     explicit TFrmOv_HandSpiltBill(AppContext& ctx, QWidget* parent = nullptr);
     ~TFrmOv_HandSpiltBill() override;
 
-    QString KTSN, HandCode, Flag;
-    QString Result = QStringLiteral("n");
     // The new bill after a split.
     QString NewKTSN;
 
     QLineEdit* EdtHand = nullptr;
     QListWidget *LstOldHand = nullptr, *LstNewHand = nullptr;
     QPushButton *BtnToNew = nullptr, *BtnToOld = nullptr, *BtnAllToNew = nullptr,
-                *BtnAllToOld = nullptr, *BtnOk = nullptr, *BtnCancel = nullptr;
+                *BtnAllToOld = nullptr;
 
     SplitBillLogic& logic() { return m_logic; }
 
     void EdtHandEnter();
-    void BtnOkClick();
+    void BtnOkClick() override;
 
 protected:
     void FormShow() override;
-    void FormClose() override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void releaseLocks() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

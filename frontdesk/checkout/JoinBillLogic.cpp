@@ -12,6 +12,19 @@ const QString kJoinTagRow = QStringLiteral(
     "SELECT KTSN, RoomDetailSN FROM CY_OpenDisk WHERE isCancel = 'n' AND MokuanID = 'SN' AND "
     "isCheckout = 'n' AND (:open = 'n' OR Status IN ('3', '6', '8')) ");
 
+// The first kJoinTagRow row of the query, or the refusal when there is none.
+BillLookup takeTagBill(QSqlQuery& q)
+{
+    BillLookup found;
+    if (!q.next()) {
+        found.message = QStringLiteral("该锁牌没开牌,请重输!");
+        return found;
+    }
+    found.ktsn = q.value(0).toString();
+    found.tag = q.value(1).toString();
+    return found;
+}
+
 } // namespace
 
 void MoveTagToBill(Db& db, const QString& tag, const QString& from, const QString& to,
@@ -64,35 +77,21 @@ QStringList BillTagNumbers(Db& db, const QString& ktsn)
 
 BillLookup FindTagBill(Db& db, const QString& text, bool openOnly)
 {
-    BillLookup found;
     QSqlQuery q = db.query(
         kJoinTagRow + QStringLiteral("AND (RoomDetailSN = :t OR HandCardCode = :t) "
                                      "ORDER BY CASE WHEN RoomDetailSN = :t THEN 0 "
                                      "ELSE 1 END, YKSN LIMIT 1"),
         {{QStringLiteral("t"), text.trimmed()}, {QStringLiteral("open"), openOnly ? "y" : "n"}});
-    if (!q.next()) {
-        found.message = QStringLiteral("该锁牌没开牌,请重输!");
-        return found;
-    }
-    found.ktsn = q.value(0).toString();
-    found.tag = q.value(1).toString();
-    return found;
+    return takeTagBill(q);
 }
 
 BillLookup FindBillByNumber(Db& db, const QString& ktsn, bool openOnly)
 {
-    BillLookup found;
     QSqlQuery q =
         db.query(kJoinTagRow + QStringLiteral("AND KTSN = :k ORDER BY RealDate, OpenTime, "
                                               "YKSN LIMIT 1"),
                  {{QStringLiteral("k"), ktsn}, {QStringLiteral("open"), openOnly ? "y" : "n"}});
-    if (!q.next()) {
-        found.message = QStringLiteral("该锁牌没开牌,请重输!");
-        return found;
-    }
-    found.ktsn = q.value(0).toString();
-    found.tag = q.value(1).toString();
-    return found;
+    return takeTagBill(q);
 }
 
 JoinBillLogic::JoinBillLogic(AppContext& ctx)

@@ -5,7 +5,6 @@
 #include "ui/TouchParts.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -448,11 +447,8 @@ void TFrmQT_ReCheckBill::FormShow()
 {
     TFrmPub_UntRightMain::FormShow();
     guard([this] {
-        if (!InitBusinessDate()) {
-            close();
-            QCoreApplication::exit(1);
+        if (!openBusinessDay(*this))
             return;
-        }
         EdtCheckDate->setDate(QDate::fromString(CurBusinessDate, Qt::ISODate));
         EdtCheckDate->setEnabled(!queryDateLocked(ctx()));
         BtnFindClick();

@@ -9,7 +9,6 @@
 #include "ui/TouchParts.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -251,19 +250,8 @@ TFrmOv_CheckBillAudit::TFrmOv_CheckBillAudit(AppContext& ctx, QWidget* parent)
                              {QStringLiteral("BuyDishTime"), QStringLiteral("时间")},
                              {QStringLiteral("Operator"), QStringLiteral("下单员")}});
     pgcDetail->addTab(GridBuyDish, QStringLiteral(">> 消费明细"));
-    GridCheckOutDetail =
-        auditGrid(pgcDetail, QStringLiteral("GridCheckOutDetail"), &qryCheckOutDetail,
-                  {{QStringLiteral("RoomDetailSN"), QStringLiteral("锁牌号")},
-                   {QStringLiteral("MokuanID"), QStringLiteral("场所")},
-                   {QStringLiteral("CheckTypeName"), QStringLiteral("结算方式")},
-                   {QStringLiteral("RealMoney"), QStringLiteral("结算金额"), C::Money},
-                   {QStringLiteral("ToRmbRate"), QStringLiteral("汇率"), C::Money, true, 4},
-                   {QStringLiteral("CheckoutTime"), QStringLiteral("时间")},
-                   {QStringLiteral("YSDH"), QStringLiteral("收据单号")},
-                   {QStringLiteral("RiceMarketName"), QStringLiteral("班次")},
-                   {QStringLiteral("Operator"), QStringLiteral("收银员")},
-                   {QStringLiteral("CurPosName"), QStringLiteral("收银机")},
-                   {QStringLiteral("Memo"), QStringLiteral("备注")}});
+    GridCheckOutDetail = auditGrid(pgcDetail, QStringLiteral("GridCheckOutDetail"),
+                                   &qryCheckOutDetail, paymentColumns());
     GridCheckOutDetail->setFooter(QStringLiteral("MokuanID"), {GridFooter::Count, {}});
     pgcDetail->addTab(GridCheckOutDetail, QStringLiteral(">> 结算明细"));
 
@@ -303,25 +291,28 @@ void TFrmOv_CheckBillAudit::FormShow()
 {
     TFrmPub_UntLogoForm::FormShow();
     guard([this] {
-        if (!InitBusinessDate()) {
-            close();
-            QCoreApplication::exit(1);
+        if (!openBusinessDay(*this))
             return;
-        }
-        m_loading = true;
-        struct Done {
-            bool& flag;
-            ~Done() { flag = false; }
-        } done{m_loading};
-        m_logic.openDay(CurBusinessDate);
-        m_loading = false;
-        reloadDetails();
+        loadBills([this] { m_logic.openDay(CurBusinessDate); });
     });
 }
 
 void TFrmOv_CheckBillAudit::reloadDetails()
 {
     m_logic.openDetails();
+}
+
+void TFrmOv_CheckBillAudit::loadBills(const std::function<void()>& read)
+{
+    // The details follow the current bill once the list is read, not once a row on the way.
+    m_loading = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{m_loading};
+    read();
+    m_loading = false;
+    reloadDetails();
 }
 
 void TFrmOv_CheckBillAudit::BtnQueryClick()
@@ -331,14 +322,7 @@ void TFrmOv_CheckBillAudit::BtnQueryClick()
     ctx().dialogs().exec(dlg);
     if (!dlg.Selection)
         return;
-    m_loading = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{m_loading};
-    m_logic.openSelection(*dlg.Selection);
-    m_loading = false;
-    reloadDetails();
+    loadBills([this, &dlg] { m_logic.openSelection(*dlg.Selection); });
 }
 
 void TFrmOv_CheckBillAudit::BtnRePrintClick()
@@ -393,14 +377,7 @@ void TFrmOv_CheckBillAudit::BtnReCheckoutClick()
         return;
     }
     ctx().prompt().info(QStringLiteral("帐单已重新打开,请到收银重新结帐!"));
-    m_loading = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{m_loading};
-    qryCheckOut.refresh();
-    m_loading = false;
-    reloadDetails();
+    loadBills([this] { qryCheckOut.refresh(); });
 }
 
 void TFrmOv_CheckBillAudit::keyPressEvent(QKeyEvent* event)

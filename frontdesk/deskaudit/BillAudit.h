@@ -91,6 +91,8 @@ protected:
 
 private:
     void reloadDetails();
+    // Reads the bills with the details held back, then the current bill's details.
+    void loadBills(const std::function<void()>& read);
     BillAuditLogic m_logic;
     bool m_loading = false;
 };

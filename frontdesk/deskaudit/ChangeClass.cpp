@@ -10,7 +10,6 @@
 #include "ui/TouchParts.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -93,20 +92,9 @@ TFrmOv_ChangeClass::TFrmOv_ChangeClass(AppContext& ctx, QWidget* parent)
     sheetLayout->addWidget(frPrv, 1);
 
     using C = GridColumn;
-    GridCheckOutDetail =
-        auditGrid(pgc, QStringLiteral("GridCheckOutDetail"), &qryCheckOutDetail,
-                  {{QStringLiteral("KTSN"), QStringLiteral("开牌单号")},
-                   {QStringLiteral("RoomDetailSN"), QStringLiteral("锁牌号")},
-                   {QStringLiteral("MokuanID"), QStringLiteral("场所")},
-                   {QStringLiteral("CheckTypeName"), QStringLiteral("结算方式")},
-                   {QStringLiteral("RealMoney"), QStringLiteral("结算金额"), C::Money},
-                   {QStringLiteral("ToRmbRate"), QStringLiteral("汇率"), C::Money, true, 4},
-                   {QStringLiteral("CheckoutTime"), QStringLiteral("时间")},
-                   {QStringLiteral("YSDH"), QStringLiteral("收据单号")},
-                   {QStringLiteral("RiceMarketName"), QStringLiteral("班次")},
-                   {QStringLiteral("Operator"), QStringLiteral("收银员")},
-                   {QStringLiteral("CurPosName"), QStringLiteral("收银机")},
-                   {QStringLiteral("Memo"), QStringLiteral("备注")}});
+    GridCheckOutDetail = auditGrid(
+        pgc, QStringLiteral("GridCheckOutDetail"), &qryCheckOutDetail,
+        QList<GridColumn>{{QStringLiteral("KTSN"), QStringLiteral("开牌单号")}} + paymentColumns());
     GridCheckOutDetail->setFooter(QStringLiteral("MokuanID"), {GridFooter::Count, {}});
     pgc->addTab(GridCheckOutDetail, QStringLiteral("结算明细"));
 
@@ -170,11 +158,8 @@ void TFrmOv_ChangeClass::FormShow()
 {
     TFrmPub_UntRightMain::FormShow();
     guard([this] {
-        if (!InitBusinessDate()) {
-            close();
-            QCoreApplication::exit(1);
+        if (!openBusinessDay(*this))
             return;
-        }
         EdtCheckDate->setDate(QDate::fromString(CurBusinessDate, Qt::ISODate));
         CbxBanCi->clear();
         CbxBanCi->addItem(QString());

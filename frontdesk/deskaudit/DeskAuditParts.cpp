@@ -3,7 +3,9 @@
 #include "app/AppContext.h"
 #include "frontdesk/shell/BarStock.h"
 #include "ui/DbGrid.h"
+#include "ui/LogoForm.h"
 
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QPrintDialog>
@@ -32,6 +34,22 @@ void hideColumns(DbGrid* grid, const QStringList& fields)
     for (int i = 0; i < cols.size(); ++i)
         if (fields.contains(cols[i].field))
             grid->setColumnHidden(i, true);
+}
+
+QList<GridColumn> paymentColumns()
+{
+    using C = GridColumn;
+    return {{QStringLiteral("RoomDetailSN"), QStringLiteral("锁牌号")},
+            {QStringLiteral("MokuanID"), QStringLiteral("场所")},
+            {QStringLiteral("CheckTypeName"), QStringLiteral("结算方式")},
+            {QStringLiteral("RealMoney"), QStringLiteral("结算金额"), C::Money},
+            {QStringLiteral("ToRmbRate"), QStringLiteral("汇率"), C::Money, true, 4},
+            {QStringLiteral("CheckoutTime"), QStringLiteral("时间")},
+            {QStringLiteral("YSDH"), QStringLiteral("收据单号")},
+            {QStringLiteral("RiceMarketName"), QStringLiteral("班次")},
+            {QStringLiteral("Operator"), QStringLiteral("收银员")},
+            {QStringLiteral("CurPosName"), QStringLiteral("收银机")},
+            {QStringLiteral("Memo"), QStringLiteral("备注")}};
 }
 
 QTableWidget* listTable(QWidget* parent, const QString& name, const QStringList& captions)
@@ -73,6 +91,15 @@ bool queryDateLocked(AppContext& ctx)
 {
     return ReadIniValue(ctx, QStringLiteral("Report"),
                         QStringLiteral("isHideQueryDateToCheckor")) == u"y";
+}
+
+bool openBusinessDay(TFrmPub_UntLogoForm& window)
+{
+    if (window.InitBusinessDate())
+        return true;
+    window.close();
+    QCoreApplication::exit(1);
+    return false;
 }
 
 void printList(AppContext& ctx, QWidget* parent, QTableView* grid, const QStringList& heading)

@@ -70,46 +70,34 @@ void TFrmSN_KongHand::LabHandClick()
 
 void TFrmSN_KongHand::BtnKongClick()
 {
-    const QString tag = EdtHand->text().trimmed();
-    const QString refused = m_logic.checkEmpty(tag);
-    if (!refused.isEmpty()) {
-        ctx().prompt().warn(refused);
-        return;
-    }
-    if (!ctx().prompt().ask(QStringLiteral("确认要空牌吗?"), Prompt::Icon::Warning))
-        return;
-    QString outcome;
-    try {
-        outcome = m_logic.empty(tag);
-    } catch (const DbError& e) {
-        LogCaughtError(QStringLiteral("emptying a hand-tag"), e);
-        ctx().prompt().warn(QStringLiteral("空牌失败!"));
-        return;
-    }
-    if (!outcome.isEmpty()) {
-        ctx().prompt().warn(outcome);
-        return;
-    }
-    Result = QStringLiteral("y");
-    accept();
+    changeTag(&EmptyTagLogic::checkEmpty, &EmptyTagLogic::empty, QStringLiteral("确认要空牌吗?"),
+              QStringLiteral("emptying a hand-tag"), QStringLiteral("空牌失败!"));
 }
 
 void TFrmSN_KongHand::BtnFanKongClick()
 {
+    changeTag(&EmptyTagLogic::checkTakeBack, &EmptyTagLogic::takeBack,
+              QStringLiteral("确认要反空牌吗?"), QStringLiteral("taking back an emptied hand-tag"),
+              QStringLiteral("反空牌失败!"));
+}
+
+void TFrmSN_KongHand::changeTag(TagStep check, TagStep change, const QString& question,
+                                const QString& what, const QString& failed)
+{
     const QString tag = EdtHand->text().trimmed();
-    const QString refused = m_logic.checkTakeBack(tag);
+    const QString refused = (m_logic.*check)(tag);
     if (!refused.isEmpty()) {
         ctx().prompt().warn(refused);
         return;
     }
-    if (!ctx().prompt().ask(QStringLiteral("确认要反空牌吗?"), Prompt::Icon::Warning))
+    if (!ctx().prompt().ask(question, Prompt::Icon::Warning))
         return;
     QString outcome;
     try {
-        outcome = m_logic.takeBack(tag);
+        outcome = (m_logic.*change)(tag);
     } catch (const DbError& e) {
-        LogCaughtError(QStringLiteral("taking back an emptied hand-tag"), e);
-        ctx().prompt().warn(QStringLiteral("反空牌失败!"));
+        LogCaughtError(what, e);
+        ctx().prompt().warn(failed);
         return;
     }
     if (!outcome.isEmpty()) {

@@ -36,6 +36,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // A check that answers why the tag may not change, then the change, which answers why
+    // it did not happen; both empty when all went well.
+    using TagStep = QString (EmptyTagLogic::*)(const QString&);
+    void changeTag(TagStep check, TagStep change, const QString& question, const QString& what,
+                   const QString& failed);
     EmptyTagLogic m_logic;
 };
 

@@ -50,6 +50,19 @@ public:
 
 } // namespace
 
+QString shiftKindOfKey(int key)
+{
+    const int i = key - Qt::Key_F1;
+    return i >= 0 && i < ChoiceJsHlpLogic::fiveKinds().size() ? ChoiceJsHlpLogic::fiveKinds().at(i)
+                                                              : QString();
+}
+
+void checkShiftButton(const QList<QPushButton*>& buttons, const QString& kind)
+{
+    for (int i = 0; i < buttons.size(); ++i)
+        buttons.at(i)->setChecked(kind == ChoiceJsHlpLogic::fiveKinds().value(i));
+}
+
 TFrmSN_ChoiceJsHlp::TFrmSN_ChoiceJsHlp(AppContext& ctx, QVariantMap& line,
                                        const QString& dispatchFlag, QWidget* parent)
     : TFrmPub_UntLogoForm(ctx, parent), qryWaiter(&ctx.branch()), m_line(line),
@@ -172,11 +185,7 @@ TFrmSN_ChoiceJsHlp::TFrmSN_ChoiceJsHlp(AppContext& ctx, QVariantMap& line,
 void TFrmSN_ChoiceJsHlp::setShiftKind(const QString& kind)
 {
     ShiftKind = kind;
-    btnLunZhong->setChecked(kind == u"轮钟");
-    btnDianZhong->setChecked(kind == u"点钟");
-    btnTiaoPai->setChecked(kind == u"跳牌");
-    btnLiuPai->setChecked(kind == u"留牌");
-    btnCallZhong->setChecked(kind == u"Call钟");
+    checkShiftButton({btnLunZhong, btnDianZhong, btnTiaoPai, btnLiuPai, btnCallZhong}, kind);
 }
 
 void TFrmSN_ChoiceJsHlp::FormShow()
@@ -266,11 +275,10 @@ void TFrmSN_ChoiceJsHlp::NoAlertGridCellClick()
     const int row = NoAlertGrid->currentIndex().row();
     if (row >= 0)
         qryWaiter.setRow(row);
-    const int status = qryWaiter.integer(QStringLiteral("SvrStatus"));
-    if (status == 4)
-        setShiftKind(QStringLiteral("留牌"));
-    else if (status == 118)
-        setShiftKind(QStringLiteral("Call钟"));
+    if (const QString kind =
+            ChoiceJsHlpLogic::reservedKind(qryWaiter.integer(QStringLiteral("SvrStatus")));
+        !kind.isEmpty())
+        setShiftKind(kind);
 }
 
 void TFrmSN_ChoiceJsHlp::NoAlertGridDblClick()
@@ -352,22 +360,11 @@ void TFrmSN_ChoiceJsHlp::CommitWithLine(const std::function<void()>& postLine)
 void TFrmSN_ChoiceJsHlp::keyPressEvent(QKeyEvent* event)
 {
     const auto run = [this](const std::function<void()>& f) { guard(f); };
+    if (const QString kind = shiftKindOfKey(event->key()); !kind.isEmpty()) {
+        setShiftKind(kind);
+        return;
+    }
     switch (event->key()) {
-    case Qt::Key_F1:
-        setShiftKind(QStringLiteral("轮钟"));
-        return;
-    case Qt::Key_F2:
-        setShiftKind(QStringLiteral("点钟"));
-        return;
-    case Qt::Key_F3:
-        setShiftKind(QStringLiteral("跳牌"));
-        return;
-    case Qt::Key_F4:
-        setShiftKind(QStringLiteral("留牌"));
-        return;
-    case Qt::Key_F5:
-        setShiftKind(QStringLiteral("Call钟"));
-        return;
     case Qt::Key_Home:
         run([this] { btnChoiceAdminorClick(); });
         return;

@@ -48,6 +48,11 @@ namespace korvane {
 
 class DbGrid;
 
+// The five kinds' keys F1..F5 and buttons (given in that order), as the dispatch windows
+// share them; the kind is empty for any other key.
+QString shiftKindOfKey(int key);
+void checkShiftButton(const QList<QPushButton*>& buttons, const QString& kind);
+
 class TFrmSN_ChoiceJsHlp : public TFrmPub_UntLogoForm {
     Q_OBJECT
 public:

@@ -35,16 +35,6 @@ void jsSet(QVariantMap& line, const char* field, const QVariant& value)
     line[jsKey(line, field)] = value;
 }
 
-QString jsKeptCardDetail(const QString& svrShift)
-{
-    return svrShift == u"场外倒牌" ? QStringLiteral("场外留牌") : QStringLiteral("场内留牌");
-}
-
-bool jsNeedsApproval(const QString& shift)
-{
-    return shift == u"点钟" || shift == u"跳牌" || shift == u"Call钟";
-}
-
 } // namespace
 
 ChoiceSettings ChoiceSettings::load(Db& db, const QString& module, const QString& machine)
@@ -104,19 +94,45 @@ QString ChoiceJsHlpLogic::lineText(const QVariantMap& line, const char* column)
     return jsText(line, column);
 }
 
-bool ChoiceJsHlpLogic::isFiveKind(const QString& shift)
+const QStringList& ChoiceJsHlpLogic::fiveKinds()
 {
-    return shift == u"轮钟" || shift == u"点钟" || shift == u"跳牌" || shift == u"留牌" ||
-           shift == u"Call钟";
+    static const QStringList kinds{QStringLiteral("轮钟"), QStringLiteral("点钟"),
+                                   QStringLiteral("跳牌"), QStringLiteral("留牌"),
+                                   QStringLiteral("Call钟")};
+    return kinds;
 }
 
-QList<WaiterGroupNode> ChoiceJsHlpLogic::groups()
+bool ChoiceJsHlpLogic::isFiveKind(const QString& shift)
+{
+    return fiveKinds().contains(shift);
+}
+
+QString ChoiceJsHlpLogic::reservedKind(int svrStatus)
+{
+    if (svrStatus == 4)
+        return QStringLiteral("留牌");
+    if (svrStatus == 118)
+        return QStringLiteral("Call钟");
+    return {};
+}
+
+bool ChoiceJsHlpLogic::needsApproval(const QString& shift)
+{
+    return shift == u"点钟" || shift == u"跳牌" || shift == u"Call钟";
+}
+
+QString ChoiceJsHlpLogic::keptCardDetail(const QString& svrShift)
+{
+    return svrShift == u"场外倒牌" ? QStringLiteral("场外留牌") : QStringLiteral("场内留牌");
+}
+
+QList<WaiterGroupNode> ChoiceJsHlpLogic::groups(Db& db, const QString& module)
 {
     QList<WaiterGroupNode> out;
-    QSqlQuery q = m_db.query(QStringLiteral("SELECT WaiterGroupID, WaiterGroupName FROM "
-                                            "SN_WaiterGroup WHERE MokuanID = :m "
-                                            "ORDER BY GroupOrder, WaiterGroupID"),
-                             {{QStringLiteral("m"), m_module}});
+    QSqlQuery q = db.query(QStringLiteral("SELECT WaiterGroupID, WaiterGroupName FROM "
+                                          "SN_WaiterGroup WHERE MokuanID = :m "
+                                          "ORDER BY GroupOrder, WaiterGroupID"),
+                           {{QStringLiteral("m"), module}});
     while (q.next())
         out.append({q.value(0).toString(), q.value(1).toString()});
     return out;
@@ -184,6 +200,10 @@ ChoiceOutcome ChoiceJsHlpLogic::assign(QVariantMap& line, Dataset& q, const Choi
     clearPending();
     if (r.dispatchFlag == u"y")
         return deferred(line, q, r);
+    if (needsApproval(r.shift) && r.approverName.isEmpty() && settings.isShangZhongAudit == u"y")
+        return {QStringLiteral("点钟/跳牌/Call钟上钟需要审核!"), {}};
+    if (const QString m = findWaiter(q, r); !m.isEmpty())
+        return {m, {}};
     if (jsText(line, "isShiftRule") == u"n")
         return outsideRotation(line, q, r);
     return underRotation(line, q, r);
@@ -212,38 +232,95 @@ void ChoiceJsHlpLogic::setServiceTimes(QVariantMap& line)
     }
 }
 
-ChoiceOutcome ChoiceJsHlpLogic::deferred(QVariantMap& line, Dataset& q, const ChoiceRequest& r)
+void ChoiceJsHlpLogic::putWaiter(QVariantMap& line, Dataset& q, const ChoiceRequest& r)
 {
-    if (const QString m = findWaiter(q, r); !m.isEmpty())
-        return {m, {}};
-    const QString code = q.text(QStringLiteral("WaiterCode"));
-    const QString approverCode = r.approverName.isEmpty() ? r.operatorCode : r.approverCode;
-    const QString approverName = r.approverName.isEmpty() ? r.operatorName : r.approverName;
-    if (jsText(line, "isTime") == u"y") {
-        jsSet(line, "SvrStartTime", QStringLiteral("00:00"));
-        jsSet(line, "SvrEndTime", QStringLiteral("00:00"));
-    }
-    jsSet(line, "WaiterCode", code);
+    jsSet(line, "WaiterCode", q.text(QStringLiteral("WaiterCode")));
     jsSet(line, "WaiterName", q.text(QStringLiteral("WaiterName")));
-    jsSet(line, "Status", QStringLiteral("2"));
-    jsSet(line, "isShiftRule", QStringLiteral("n"));
     jsSet(line, "KeyAuditOperator", QString());
+    jsSet(line, "AdminCode", r.approvingCode());
+    jsSet(line, "AdminName", r.approvingName());
     jsSet(line, "WaiterBanCiID", QString());
-    jsSet(line, "AdminCode", approverCode);
-    jsSet(line, "AdminName", approverName);
     jsSet(line, "WaiterGroupID", q.text(QStringLiteral("WaiterGroupID")));
     jsSet(line, "NowShift", r.shift);
-    if (r.shift == u"留牌")
-        jsSet(line, "OldShift", jsKeptCardDetail(q.text(QStringLiteral("SvrShift"))));
+}
+
+void ChoiceJsHlpLogic::setFee(QVariantMap& line, const QString& shift, const QString& svrShift,
+                              const QString& code, const QString& notices)
+{
+    if (shift == u"留牌")
+        jsSet(line, "OldShift", keptCardDetail(svrShift));
     const QString kind =
         jsText(line, "isItemOfSet") == u"y" ? QStringLiteral("TC") : QStringLiteral("DX");
     jsSet(line, "WaiterPayMoney",
           m_engine
-              .GetWaiterCommissionRate(kind, r.shift, jsText(line, "OldShift"),
+              .GetWaiterCommissionRate(kind, shift, jsText(line, "OldShift"),
                                        jsText(line, "DishSN"), code)
               .toSqlValue());
     for (const char* f : {"isZFPrint", "isZFAudio", "isZFInform"})
-        jsSet(line, f, QStringLiteral("y"));
+        jsSet(line, f, notices);
+}
+
+void ChoiceJsHlpLogic::queueShiftCard(const QVariantMap& line, const QString& code,
+                                      const QString& chargeKind)
+{
+    m_pending << [this, code, chargeKind, room = jsText(line, "RoomDetailSN"),
+                  market = jsText(line, "RiceMarketName"), date = jsText(line, "CheckoutDate")] {
+        m_engine.ChargeWaiterShiftCard(code, chargeKind, room, market, date);
+    };
+}
+
+void ChoiceJsHlpLogic::queueChangeLog(const QVariantMap& l, const ChoiceRequest& r,
+                                      const QString& oldShift, const QString& oldCode,
+                                      const QString& oldName, const QString& code,
+                                      const QString& name, const QString& reason,
+                                      const QString& changeTime)
+{
+    const QVariantMap log{{QStringLiteral("KTSN"), jsText(l, "KTSN")},
+                          {QStringLiteral("OldShift"), oldShift},
+                          {QStringLiteral("NowShift"), r.shift},
+                          {QStringLiteral("WaiterCode"), oldCode},
+                          {QStringLiteral("WaiterName"), oldName},
+                          {QStringLiteral("NowWaiterCode"), code},
+                          {QStringLiteral("NowWaiterName"), name},
+                          {QStringLiteral("AdminCode"), r.approvingCode()},
+                          {QStringLiteral("AdminName"), r.approvingName()},
+                          {QStringLiteral("ItemID"), jsText(l, "DishSN")},
+                          {QStringLiteral("ItemName"), jsText(l, "DishName")},
+                          {QStringLiteral("CreateDate"), jsText(l, "BuyDishDate").left(10)},
+                          {QStringLiteral("StartTime"), jsText(l, "SvrStartTime")},
+                          {QStringLiteral("ChangeTime"), changeTime},
+                          {QStringLiteral("HandBrandName"), jsText(l, "RoomDetailName")},
+                          {QStringLiteral("DishCardSn"), jsText(l, "DishCardSn")},
+                          {QStringLiteral("ReasonStr"), reason},
+                          {QStringLiteral("Operator"), jsText(l, "Operator")},
+                          {QStringLiteral("ChangeOperator"), r.operatorName}};
+    m_pending << [this, log] {
+        QStringList cols, marks;
+        Params p;
+        for (auto it = log.cbegin(); it != log.cend(); ++it) {
+            cols << it.key();
+            marks << u':' + it.key();
+            p.insert(it.key(), it.value());
+        }
+        m_db.exec(QStringLiteral("INSERT INTO SN_ChangeWaiterLog (%1) VALUES (%2)")
+                      .arg(cols.join(u", "), marks.join(u", ")),
+                  p);
+    };
+}
+
+ChoiceOutcome ChoiceJsHlpLogic::deferred(QVariantMap& line, Dataset& q, const ChoiceRequest& r)
+{
+    if (const QString m = findWaiter(q, r); !m.isEmpty())
+        return {m, {}};
+    if (jsText(line, "isTime") == u"y") {
+        jsSet(line, "SvrStartTime", QStringLiteral("00:00"));
+        jsSet(line, "SvrEndTime", QStringLiteral("00:00"));
+    }
+    putWaiter(line, q, r);
+    jsSet(line, "Status", QStringLiteral("2"));
+    jsSet(line, "isShiftRule", QStringLiteral("n"));
+    setFee(line, r.shift, q.text(QStringLiteral("SvrShift")), q.text(QStringLiteral("WaiterCode")),
+           QStringLiteral("y"));
     return {};
 }
 
@@ -276,10 +353,6 @@ QString jsStateRefusal(int status, const QString& shift, bool underRotation)
 ChoiceOutcome ChoiceJsHlpLogic::underRotation(QVariantMap& line, Dataset& q, const ChoiceRequest& r)
 {
     const QString shift = r.shift;
-    if (jsNeedsApproval(shift) && r.approverName.isEmpty() && settings.isShangZhongAudit == u"y")
-        return {QStringLiteral("点钟/跳牌/Call钟上钟需要审核!"), {}};
-    if (const QString m = findWaiter(q, r); !m.isEmpty())
-        return {m, {}};
     // The list may be older than the queue (another station dispatched meanwhile): the
     // checks read the technician's row as it stands now.
     int status = q.integer(QStringLiteral("SvrStatus"));
@@ -300,8 +373,6 @@ ChoiceOutcome ChoiceJsHlpLogic::underRotation(QVariantMap& line, Dataset& q, con
     if (const QString m = jsStateRefusal(status, shift, true); !m.isEmpty())
         return {m, {}};
 
-    const QString approverCode = r.approverName.isEmpty() ? r.operatorCode : r.approverCode;
-    const QString approverName = r.approverName.isEmpty() ? r.operatorName : r.approverName;
     const QString code = q.text(QStringLiteral("WaiterCode"));
     const QString name = q.text(QStringLiteral("WaiterName"));
     const QString group = q.text(QStringLiteral("WaiterGroupID"));
@@ -331,15 +402,7 @@ ChoiceOutcome ChoiceJsHlpLogic::underRotation(QVariantMap& line, Dataset& q, con
         return {QStringLiteral("换技师操作不能选原来的技师!"), {}};
     const bool change = !oldCode.isEmpty();
 
-    jsSet(line, "WaiterCode", code);
-    jsSet(line, "WaiterName", name);
-    jsSet(line, "KeyAuditOperator", QString());
-    jsSet(line, "AdminCode", approverCode);
-    jsSet(line, "AdminName", approverName);
-    jsSet(line, "WaiterBanCiID", QString());
-    jsSet(line, "WaiterGroupID", group);
-    jsSet(line, "NowShift", shift);
-
+    putWaiter(line, q, r);
     const bool waitsForClockRoom =
         jsText(line, "isShiftRule") == u"y" && oldStarted == u"n" && settings.isLmZfRule == u"y";
     if (jsText(line, "isTime") == u"y" && waitsForClockRoom) {
@@ -349,17 +412,7 @@ ChoiceOutcome ChoiceJsHlpLogic::underRotation(QVariantMap& line, Dataset& q, con
     } else if (!change || settings.isChangeWaiterTime == u"y") {
         setServiceTimes(line);
     }
-    if (shift == u"留牌")
-        jsSet(line, "OldShift", jsKeptCardDetail(svrShift));
-    const QString kind =
-        jsText(line, "isItemOfSet") == u"y" ? QStringLiteral("TC") : QStringLiteral("DX");
-    jsSet(line, "WaiterPayMoney",
-          m_engine
-              .GetWaiterCommissionRate(kind, shift, jsText(line, "OldShift"),
-                                       jsText(line, "DishSN"), code)
-              .toSqlValue());
-    for (const char* f : {"isZFPrint", "isZFAudio", "isZFInform"})
-        jsSet(line, f, QStringLiteral("n"));
+    setFee(line, shift, svrShift, code, QStringLiteral("n"));
 
     // Everything below is written only with the line, in the caller's transaction.
     const QVariantMap l = line;
@@ -387,55 +440,17 @@ ChoiceOutcome ChoiceJsHlpLogic::underRotation(QVariantMap& line, Dataset& q, con
     }
     const bool addClock = WaiterRotation::isAddClockKind(shift);
     if (jsText(l, "WaiterQiZhongFlag") == u"y")
-        m_pending << [this, l, code, addClock, businessDate] {
-            m_engine.ChargeWaiterShiftCard(
-                code, addClock ? QStringLiteral("y") : QStringLiteral("n"),
-                jsText(l, "RoomDetailSN"), jsText(l, "RiceMarketName"), businessDate);
-        };
+        queueShiftCard(l, code, addClock ? QStringLiteral("y") : QStringLiteral("n"));
     if (change) {
         const QString reason = r.askReason ? r.askReason() : QStringLiteral("客人要求换技师");
-        QVariantMap log{{QStringLiteral("KTSN"), jsText(l, "KTSN")},
-                        {QStringLiteral("OldShift"), oldNowShift},
-                        {QStringLiteral("NowShift"), shift},
-                        {QStringLiteral("WaiterCode"), oldCode},
-                        {QStringLiteral("WaiterName"), oldName},
-                        {QStringLiteral("NowWaiterCode"), code},
-                        {QStringLiteral("NowWaiterName"), name},
-                        {QStringLiteral("AdminCode"), approverCode},
-                        {QStringLiteral("AdminName"), approverName},
-                        {QStringLiteral("ItemID"), jsText(l, "DishSN")},
-                        {QStringLiteral("ItemName"), jsText(l, "DishName")},
-                        {QStringLiteral("CreateDate"), jsText(l, "BuyDishDate").left(10)},
-                        {QStringLiteral("StartTime"), jsText(l, "SvrStartTime")},
-                        {QStringLiteral("ChangeTime"), now},
-                        {QStringLiteral("HandBrandName"), jsText(l, "RoomDetailName")},
-                        {QStringLiteral("DishCardSn"), jsText(l, "DishCardSn")},
-                        {QStringLiteral("ReasonStr"), reason},
-                        {QStringLiteral("Operator"), jsText(l, "Operator")},
-                        {QStringLiteral("ChangeOperator"), r.operatorName}};
-        m_pending << [this, log] {
-            QStringList cols, marks;
-            Params p;
-            for (auto it = log.cbegin(); it != log.cend(); ++it) {
-                cols << it.key();
-                marks << u':' + it.key();
-                p.insert(it.key(), it.value());
-            }
-            m_db.exec(QStringLiteral("INSERT INTO SN_ChangeWaiterLog (%1) VALUES (%2)")
-                          .arg(cols.join(u", "), marks.join(u", ")),
-                      p);
-        };
+        queueChangeLog(l, r, oldNowShift, oldCode, oldName, code, name, reason, now);
         if (!addClock || jsText(l, "isTeaItem") != u"n")
             m_pending << [this, oldStarted, oldGroup, oldCode, oldNowShift, oldOldShift] {
                 m_engine.PlaceReturnedWaiter(oldStarted, oldGroup, oldCode, oldNowShift,
                                              oldOldShift);
             };
         if (oldStarted == u"y")
-            m_pending << [this, l, oldCode, addClock, businessDate] {
-                m_engine.ChargeWaiterShiftCard(
-                    oldCode, addClock ? QStringLiteral("yy") : QStringLiteral("nn"),
-                    jsText(l, "RoomDetailSN"), jsText(l, "RiceMarketName"), businessDate);
-            };
+            queueShiftCard(l, oldCode, addClock ? QStringLiteral("yy") : QStringLiteral("nn"));
         if (settings.isPrtCGDAfterChangeWaiter == u"y" && r.dispatchFlag != u"y") {
             m_slipLine = l;
             m_slipMachine = r.machine;
@@ -450,15 +465,9 @@ ChoiceOutcome ChoiceJsHlpLogic::outsideRotation(QVariantMap& line, Dataset& q,
                                                 const ChoiceRequest& r)
 {
     const QString shift = r.shift;
-    if (jsNeedsApproval(shift) && r.approverName.isEmpty() && settings.isShangZhongAudit == u"y")
-        return {QStringLiteral("点钟/跳牌/Call钟上钟需要审核!"), {}};
-    if (const QString m = findWaiter(q, r); !m.isEmpty())
-        return {m, {}};
     if (const QString m = jsStateRefusal(q.integer(QStringLiteral("SvrStatus")), shift, false);
         !m.isEmpty())
         return {m, {}};
-    const QString approverCode = r.approverName.isEmpty() ? r.operatorCode : r.approverCode;
-    const QString approverName = r.approverName.isEmpty() ? r.operatorName : r.approverName;
     const QString code = q.text(QStringLiteral("WaiterCode"));
     const QString name = q.text(QStringLiteral("WaiterName"));
     const QString oldCode = jsText(line, "WaiterCode");
@@ -469,76 +478,19 @@ ChoiceOutcome ChoiceJsHlpLogic::outsideRotation(QVariantMap& line, Dataset& q,
         return {QStringLiteral("换技师不能选原来的技师!"), {}};
     const bool change = !oldCode.isEmpty();
 
-    jsSet(line, "WaiterCode", code);
-    jsSet(line, "WaiterName", name);
-    jsSet(line, "KeyAuditOperator", QString());
-    jsSet(line, "AdminCode", approverCode);
-    jsSet(line, "AdminName", approverName);
-    jsSet(line, "WaiterBanCiID", QString());
-    jsSet(line, "WaiterGroupID", q.text(QStringLiteral("WaiterGroupID")));
-    jsSet(line, "NowShift", shift);
-    if (shift == u"留牌")
-        jsSet(line, "OldShift", jsKeptCardDetail(q.text(QStringLiteral("SvrShift"))));
-    const QString kind =
-        jsText(line, "isItemOfSet") == u"y" ? QStringLiteral("TC") : QStringLiteral("DX");
-    jsSet(line, "WaiterPayMoney",
-          m_engine
-              .GetWaiterCommissionRate(kind, shift, jsText(line, "OldShift"),
-                                       jsText(line, "DishSN"), code)
-              .toSqlValue());
-    for (const char* f : {"isZFPrint", "isZFAudio", "isZFInform"})
-        jsSet(line, f, QStringLiteral("n"));
+    putWaiter(line, q, r);
+    setFee(line, shift, q.text(QStringLiteral("SvrShift")), code, QStringLiteral("n"));
 
     const bool addClock = WaiterRotation::isAddClockKind(shift);
-    const QString businessDate = jsText(line, "CheckoutDate");
-    const QVariantMap before = line;
     if (started == u"y")
-        m_pending << [this, before, code, addClock, businessDate] {
-            m_engine.ChargeWaiterShiftCard(
-                code, addClock ? QStringLiteral("y") : QStringLiteral("n"),
-                jsText(before, "RoomDetailSN"), jsText(before, "RiceMarketName"), businessDate);
-        };
+        queueShiftCard(line, code, addClock ? QStringLiteral("y") : QStringLiteral("n"));
     if (change) {
         if (settings.isChangeWaiterTime == u"y")
             setServiceTimes(line);
         const QString reason = r.askReason ? r.askReason() : QStringLiteral("客人要求换技师");
-        const QVariantMap l = line;
-        const QString now = nowTime();
-        m_pending << [this, l, oldNowShift, shift, oldCode, oldName, code, name, approverCode,
-                      approverName, reason, now, op = r.operatorName] {
-            m_db.exec(QStringLiteral(
-                          "INSERT INTO SN_ChangeWaiterLog (KTSN, OldShift, NowShift, WaiterCode, "
-                          "WaiterName, NowWaiterCode, NowWaiterName, AdminCode, AdminName, "
-                          "ItemID, ItemName, CreateDate, StartTime, ChangeTime, HandBrandName, "
-                          "DishCardSn, ReasonStr, Operator, ChangeOperator) VALUES (:k, :os, "
-                          ":ns, :wc, :wn, :nc, :nn, :ac, :an, :ii, :in, :cd, :st, :ct, :hb, :dc, "
-                          ":rs, :op, :co)"),
-                      {{QStringLiteral("k"), jsText(l, "KTSN")},
-                       {QStringLiteral("os"), oldNowShift},
-                       {QStringLiteral("ns"), shift},
-                       {QStringLiteral("wc"), oldCode},
-                       {QStringLiteral("wn"), oldName},
-                       {QStringLiteral("nc"), code},
-                       {QStringLiteral("nn"), name},
-                       {QStringLiteral("ac"), approverCode},
-                       {QStringLiteral("an"), approverName},
-                       {QStringLiteral("ii"), jsText(l, "DishSN")},
-                       {QStringLiteral("in"), jsText(l, "DishName")},
-                       {QStringLiteral("cd"), jsText(l, "BuyDishDate").left(10)},
-                       {QStringLiteral("st"), jsText(l, "SvrStartTime")},
-                       {QStringLiteral("ct"), now},
-                       {QStringLiteral("hb"), jsText(l, "RoomDetailName")},
-                       {QStringLiteral("dc"), jsText(l, "DishCardSn")},
-                       {QStringLiteral("rs"), reason},
-                       {QStringLiteral("op"), jsText(l, "Operator")},
-                       {QStringLiteral("co"), op}});
-        };
+        queueChangeLog(line, r, oldNowShift, oldCode, oldName, code, name, reason, nowTime());
         if (started == u"y")
-            m_pending << [this, l, oldCode, addClock, businessDate] {
-                m_engine.ChargeWaiterShiftCard(
-                    oldCode, addClock ? QStringLiteral("yy") : QStringLiteral("nn"),
-                    jsText(l, "RoomDetailSN"), jsText(l, "RiceMarketName"), businessDate);
-            };
+            queueShiftCard(line, oldCode, addClock ? QStringLiteral("yy") : QStringLiteral("nn"));
     } else {
         setServiceTimes(line);
     }

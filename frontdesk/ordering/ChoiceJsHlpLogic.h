@@ -17,6 +17,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <functional>
 #include <optional>
@@ -59,6 +60,10 @@ struct ChoiceRequest {
     QString machine;                    // this computer (slip printers)
     // Asked on a change of technician; its text is the log's reason.
     std::function<QString()> askReason;
+
+    // The approver stored with the line: the logged-in operator when nobody else approved.
+    QString approvingCode() const { return approverName.isEmpty() ? operatorCode : approverCode; }
+    QString approvingName() const { return approverName.isEmpty() ? operatorName : approverName; }
 };
 
 struct ChoiceOutcome {
@@ -75,14 +80,17 @@ public:
     ChoiceSettings settings;
     void loadSettings(const QString& machine);
 
-    QList<WaiterGroupNode> groups();
+    QList<WaiterGroupNode> groups() { return groups(m_db, m_module); }
+    // The rotation groups of a module in their order.
+    static QList<WaiterGroupNode> groups(Db& db, const QString& module);
     // The group's technicians for the line (rotation rows or the roster), in queue order,
     // into qryWaiter (WaiterCode, WaiterName, Sex, SvrShift, SvrStatus, WaiterMemo,
     // SvrOrder, WaiterGroupID).
     void loadList(Dataset& qryWaiter, const QString& group, const QVariantMap& line,
                   const QString& dispatchFlag);
     // Idle or reserved rotation rows of the group that have not served on the date.
-    void loadBlankBoard(Dataset& qryWaiter, const QString& group, const QString& businessDate);
+    static void loadBlankBoard(Dataset& qryWaiter, const QString& group,
+                               const QString& businessDate);
 
     // Runs the path the line and the flag call for; on success the line holds the
     // technician and pending writes are kept (replacing earlier ones).
@@ -97,17 +105,35 @@ public:
 
     // "HH:mm" plus minutes, hours modulo 24.
     static QString endTime(const QString& start, int minutes);
+    // The five kinds of a clock, in the order of their keys F1..F5.
+    static const QStringList& fiveKinds();
     static bool isFiveKind(const QString& shift);
+    // The kind a reserved technician's state asks for (4 kept card, 118 call), else empty.
+    static QString reservedKind(int svrStatus);
+    // Kinds an approver must allow when the module audits clocks.
+    static bool needsApproval(const QString& shift);
+    // The detail a kept card stores, from the technician's state text.
+    static QString keptCardDetail(const QString& svrShift);
     // A column of the line, whatever the case of its key.
     static QString lineText(const QVariantMap& line, const char* column);
 
 private:
+    // underRotation and outsideRotation run once the approval and the search passed.
     ChoiceOutcome deferred(QVariantMap& line, Dataset& q, const ChoiceRequest& r);
     ChoiceOutcome underRotation(QVariantMap& line, Dataset& q, const ChoiceRequest& r);
     ChoiceOutcome outsideRotation(QVariantMap& line, Dataset& q, const ChoiceRequest& r);
     // Positions the list on the technician; the refusal text when he is not there.
     QString findWaiter(Dataset& q, const ChoiceRequest& r);
     void setServiceTimes(QVariantMap& line);
+    // The listed technician, the request's kind and approver on the line.
+    static void putWaiter(QVariantMap& line, Dataset& q, const ChoiceRequest& r);
+    // The kept card's detail, the commission and the notice flags ('y': still to be given).
+    void setFee(QVariantMap& line, const QString& shift, const QString& svrShift,
+                const QString& code, const QString& notices);
+    void queueShiftCard(const QVariantMap& line, const QString& code, const QString& chargeKind);
+    void queueChangeLog(const QVariantMap& line, const ChoiceRequest& r, const QString& oldShift,
+                        const QString& oldCode, const QString& oldName, const QString& code,
+                        const QString& name, const QString& reason, const QString& changeTime);
     QString nowTime() const;
 
     Db& m_db;

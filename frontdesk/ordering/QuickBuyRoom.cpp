@@ -1,5 +1,6 @@
 #include "QuickBuyRoom.h"
 
+#include "ChoiceJsHlp.h"
 #include "app/Prompt.h"
 #include "db/DbError.h"
 #include "frontdesk/rotation/WaiterRotationPort.h"
@@ -228,11 +229,7 @@ TFrmOv_QuickBuyRoom::TFrmOv_QuickBuyRoom(AppContext& ctx, QWidget* parent)
 void TFrmOv_QuickBuyRoom::setShiftKind(const QString& kind)
 {
     ShiftKind = kind;
-    btnLunZhong->setChecked(kind == u"轮钟");
-    btnDianZhong->setChecked(kind == u"点钟");
-    btnTiaoPai->setChecked(kind == u"跳牌");
-    btnLiuPai->setChecked(kind == u"留牌");
-    btnCallZhong->setChecked(kind == u"Call钟");
+    checkShiftButton({btnLunZhong, btnDianZhong, btnTiaoPai, btnLiuPai, btnCallZhong}, kind);
 }
 
 void TFrmOv_QuickBuyRoom::setMulti(bool on)
@@ -393,11 +390,10 @@ void TFrmOv_QuickBuyRoom::LabelItemCodeChosen()
     if (!qryWaiter.isEmpty()) {
         qryWaiter.first();
         EdtWaiterCode->setText(qryWaiter.text(QStringLiteral("WaiterCode")));
-        const int status = qryWaiter.integer(QStringLiteral("SvrStatus"));
-        if (status == 4)
-            setShiftKind(QStringLiteral("留牌"));
-        else if (status == 118)
-            setShiftKind(QStringLiteral("Call钟"));
+        if (const QString kind =
+                ChoiceJsHlpLogic::reservedKind(qryWaiter.integer(QStringLiteral("SvrStatus")));
+            !kind.isEmpty())
+            setShiftKind(kind);
     }
     btnNo->setFocus();
 }
@@ -440,7 +436,7 @@ void TFrmOv_QuickBuyRoom::EdtWaiterCodeEnter()
 void TFrmOv_QuickBuyRoom::btnBbWaiterClick()
 {
     if (!currentGroup().isEmpty())
-        m_logic.loadBlankBoard(qryWaiter, currentGroup(), CurBusinessDate);
+        ChoiceJsHlpLogic::loadBlankBoard(qryWaiter, currentGroup(), CurBusinessDate);
 }
 
 bool TFrmOv_QuickBuyRoom::approve(QuickOrder& order)
@@ -549,22 +545,11 @@ void TFrmOv_QuickBuyRoom::btnCloseClick()
 
 void TFrmOv_QuickBuyRoom::keyPressEvent(QKeyEvent* event)
 {
+    if (const QString kind = shiftKindOfKey(event->key()); !kind.isEmpty()) {
+        setShiftKind(kind);
+        return;
+    }
     switch (event->key()) {
-    case Qt::Key_F1:
-        setShiftKind(QStringLiteral("轮钟"));
-        return;
-    case Qt::Key_F2:
-        setShiftKind(QStringLiteral("点钟"));
-        return;
-    case Qt::Key_F3:
-        setShiftKind(QStringLiteral("跳牌"));
-        return;
-    case Qt::Key_F4:
-        setShiftKind(QStringLiteral("留牌"));
-        return;
-    case Qt::Key_F5:
-        setShiftKind(QStringLiteral("Call钟"));
-        return;
     case Qt::Key_F8:
         setMulti(true);
         return;

@@ -1,6 +1,5 @@
 #include "QuickBuyRoomLogic.h"
 
-#include "ChoiceJsHlpLogic.h"
 #include "OrderLineBuilder.h"
 #include "app/Clock.h"
 #include "backoffice/config/PriceLogic.h"
@@ -97,17 +96,6 @@ QVariantMap QuickBuyRoomLogic::readItem(const QString& code)
     return row;
 }
 
-QList<QPair<QString, QString>> QuickBuyRoomLogic::groups()
-{
-    QList<QPair<QString, QString>> out;
-    QSqlQuery q = m_db.query(QStringLiteral("SELECT WaiterGroupID, WaiterGroupName FROM "
-                                            "SN_WaiterGroup WHERE MokuanID = 'SN' ORDER BY "
-                                            "GroupOrder, WaiterGroupID"));
-    while (q.next())
-        out.append({q.value(0).toString(), q.value(1).toString()});
-    return out;
-}
-
 void QuickBuyRoomLogic::loadWaiters(Dataset& waiters, const QString& group, const QString& itemCode)
 {
     const QVariantMap item = readItem(itemCode);
@@ -125,18 +113,6 @@ void QuickBuyRoomLogic::loadWaiters(Dataset& waiters, const QString& group, cons
     sql += QStringLiteral(" ORDER BY SvrOrder, WaiterCode");
     waiters.close();
     waiters.open(sql, p);
-}
-
-void QuickBuyRoomLogic::loadBlankBoard(Dataset& waiters, const QString& group,
-                                       const QString& businessDate)
-{
-    waiters.close();
-    waiters.open(QStringLiteral("SELECT WaiterCode, WaiterName, SvrShift, Sex, WaiterMemo, "
-                                "SvrStatus, SvrOrder, WaiterGroupID FROM SN_WaiterGroupOrder WHERE "
-                                "WaiterGroupID = :g AND SvrStatus IN (0, 4, 118) AND (SvrDate IS "
-                                "NULL OR SvrDate = '' OR SvrDate < :d) ORDER BY SvrOrder, "
-                                "WaiterCode"),
-                 {{QStringLiteral("g"), group}, {QStringLiteral("d"), businessDate}});
 }
 
 int QuickBuyRoomLogic::countFreeRows(const QString& waiter, QString* group)
@@ -288,9 +264,7 @@ QuickCheck QuickBuyRoomLogic::check(QuickOrder& o, Dataset& waiters,
             c.svrShift = now.value(1).toString();
         }
     }
-    const QString after = c.svrStatus == 4     ? QStringLiteral("留牌")
-                          : c.svrStatus == 118 ? QStringLiteral("Call钟")
-                                               : QString();
+    const QString after = ChoiceJsHlpLogic::reservedKind(c.svrStatus);
     const auto refuseShift = [&](int n, const QString& m, const char* focus, bool warning = false) {
         QuickCheck r = refuse(n, m, focus, warning);
         r.shiftAfter = after;
@@ -332,9 +306,8 @@ QuickCheck QuickBuyRoomLogic::check(QuickOrder& o, Dataset& waiters,
         if (!o.multi && room.value(1).toInt() >= room.value(0).toInt())
             return refuseShift(17, QStringLiteral("当前房间没空闲床位!"), "room");
     }
-    const bool needsApproval = o.shift == u"点钟" || o.shift == u"跳牌" || o.shift == u"Call钟";
-    if (needsApproval && o.approverName.isEmpty() && config("isShangZhongAudit") == u"y" &&
-        !approve(o))
+    if (ChoiceJsHlpLogic::needsApproval(o.shift) && o.approverName.isEmpty() &&
+        config("isShangZhongAudit") == u"y" && !approve(o))
         return refuseShift(18, QString(), "waiter");
     if (shiftRule && o.shift == u"轮钟") {
         const int n = m_db.scalar(QStringLiteral("SELECT ChoiceWaitorNumber FROM CY_Config "
@@ -505,9 +478,7 @@ QString QuickBuyRoomLogic::write(const QuickOrder& o, const QuickCheck& c, QStri
     }
     l[QStringLiteral("NowShift")] = o.shift;
     l[QStringLiteral("OldShift")] =
-        o.shift == u"留牌"
-            ? (c.svrShift == u"场外倒牌" ? QStringLiteral("场外留牌") : QStringLiteral("场内留牌"))
-            : QString();
+        o.shift == u"留牌" ? ChoiceJsHlpLogic::keptCardDetail(c.svrShift) : QString();
     const bool approved = !o.approverName.isEmpty();
     l[QStringLiteral("AdminCode")] = approved ? o.approverCode : o.operatorCode;
     l[QStringLiteral("AdminName")] = approved ? o.approverName : o.operatorName;

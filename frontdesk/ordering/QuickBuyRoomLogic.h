@@ -3,6 +3,7 @@
 // lock and the bed, under the party's soft lock and in one transaction.
 #pragma once
 
+#include "ChoiceJsHlpLogic.h"
 #include "db/Money.h"
 
 #include <QString>
@@ -55,11 +56,11 @@ public:
     void loadRooms(Dataset& rooms, const QString& prefix);
     // Service items of the front desk whose code begins with the text.
     void loadItems(Dataset& items, const QString& prefix);
-    // Rotation groups of "SN" in their order: id, name.
-    QList<QPair<QString, QString>> groups();
-    // The group's technicians for the item (only the free ones when it follows the rotation).
+    // Rotation groups of "SN" in their order.
+    QList<WaiterGroupNode> groups() { return ChoiceJsHlpLogic::groups(m_db, QStringLiteral("SN")); }
+    // The group's technicians for the item (only the free ones when it follows the rotation);
+    // the blank board: ChoiceJsHlpLogic::loadBlankBoard.
     void loadWaiters(Dataset& waiters, const QString& group, const QString& itemCode);
-    void loadBlankBoard(Dataset& waiters, const QString& group, const QString& businessDate);
     // The free rotation rows of the number in all groups.
     int countFreeRows(const QString& waiter, QString* group);
 

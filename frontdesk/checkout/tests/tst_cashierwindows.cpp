@@ -1,3 +1,4 @@
+#include "DemoDesk.h"
 #include "Screenshots.h"
 #include "TestApp.h"
 #include "TestMain.h"
@@ -10,11 +11,8 @@
 #include "frontdesk/ordering/BuyItem.h"
 #include "frontdesk/shell/DeskRegistry.h"
 #include "frontdesk/shell/FrontDesk.h"
-#include "tools/korvane-db/VenueInit.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,29 +48,12 @@ class TstCashierWindows : public QObject {
         e->setText(text);
         QTest::keyClick(e, Qt::Key_Return);
     }
-    void copyTemplates()
-    {
-        const QDir from(QDir(QCoreApplication::applicationDirPath()).filePath("../bin/ReportFile"));
-        QDirIterator it(from.path(), {"*.kvr"}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString src = it.next();
-            const QString dst =
-                QDir(app->programDir()).filePath("ReportFile/" + from.relativeFilePath(src));
-            QDir().mkpath(QFileInfo(dst).absolutePath());
-            QFile::copy(src, dst);
-        }
-    }
 
 private Q_SLOTS:
     void init()
     {
         app = std::make_unique<test::TestApp>();
-        app->start();
-        dbtool::loadDemoVenue(db(), app->ctx().headOffice(), {});
-        app->ctx().cyDm().qrySys_Config.refresh();
-        app->ctx().setMachineName("DESK1");
-        app->loginAs(
-            app->addOperator("0101", "王前台", "pw", {4, 5, 13, 27, 28, 29, 37, 706, 907}));
+        test::openDemoDesk(*app, {4, 5, 13, 27, 28, 29, 37, 706, 907});
         db().exec("DELETE FROM CY_LocalConfig WHERE CurPosName = 'DESK1'");
         db().exec("INSERT INTO CY_LocalConfig (CurPosName, MokuanID, WarehouseID, "
                   "RefurbishFrequency) VALUES ('DESK1', 'SN', 'BAR1', 0)");
@@ -83,7 +64,7 @@ private Q_SLOTS:
                             "Status = '3'")
                     .toString();
         QVERIFY(!party.isEmpty());
-        copyTemplates();
+        test::copyReportTemplates(*app);
     }
     void cleanup()
     {
@@ -321,7 +302,14 @@ private Q_SLOTS:
             c.KTSN = ktsn;
             c.show();
             QString path;
-            c.logic().PrepareCheckoutBill(&path);
+            const report::PreparedReport bill = c.logic().PrepareCheckoutBill(&path);
+            // A bill not settled yet still names every field the templates print.
+            for (const report::PreparedPage& p : bill.pages)
+                for (const report::PageItem& i : p.items)
+                    if (i.text.contains(QStringLiteral("#错误"))) {
+                        qWarning("%s: %s", qPrintable(path), qPrintable(i.text));
+                        return QString();
+                    }
             QTest::keyClick(&c, Qt::Key_F12);
             return QFileInfo(path).fileName();
         };

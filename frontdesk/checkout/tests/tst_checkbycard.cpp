@@ -149,20 +149,18 @@ private Q_SLOTS:
         f.setConfig(QStringLiteral("isCardUseLimit = '%1', isCardUseLimitTimes = %2")
                         .arg(limit)
                         .arg(times));
-        for (int i = 0; i < usesToday; ++i)
+        const auto use = [this](const QString& key, const char* op, const char* date) {
             f.ho().exec("INSERT INTO HY_CardValueOpLog (CardOpLsh, CardTypeID, CardCode, "
-                        "OpTypeFlag, CheckoutDate) VALUES (:k, 'IdCard', 'M001', 'XF', "
-                        "'2024-03-10')",
-                        {{"k", QStringLiteral("U%1").arg(i)}});
+                        "OpTypeFlag, CheckoutDate) VALUES (:k, 'IdCard', 'M001', :o, :d)",
+                        {{"k", key}, {"o", op}, {"d", date}});
+        };
+        for (int i = 0; i < usesToday; ++i)
+            use(QStringLiteral("U%1").arg(i), "XF", "2024-03-10");
         // Another day's use, a top-up and a payment taken back are no uses of today.
-        f.ho().exec("INSERT INTO HY_CardValueOpLog (CardOpLsh, CardTypeID, CardCode, OpTypeFlag, "
-                    "CheckoutDate) VALUES ('Y1', 'IdCard', 'M001', 'XF', '2024-03-09')");
-        f.ho().exec("INSERT INTO HY_CardValueOpLog (CardOpLsh, CardTypeID, CardCode, OpTypeFlag, "
-                    "CheckoutDate) VALUES ('C1', 'IdCard', 'M001', 'CZ', '2024-03-10')");
-        f.ho().exec("INSERT INTO HY_CardValueOpLog (CardOpLsh, CardTypeID, CardCode, OpTypeFlag, "
-                    "CheckoutDate) VALUES ('R1', 'IdCard', 'M001', 'XF', '2024-03-10')");
-        f.ho().exec("INSERT INTO HY_CardValueOpLog (CardOpLsh, CardTypeID, CardCode, OpTypeFlag, "
-                    "CheckoutDate) VALUES ('R1R', 'IdCard', 'M001', 'XF', '2024-03-10')");
+        use("Y1", "XF", "2024-03-09");
+        use("C1", "CZ", "2024-03-10");
+        use("R1", "XF", "2024-03-10");
+        use("R1R", "XF", "2024-03-10");
         CheckByCardLogic logic(f.ctx());
         QCOMPARE(logic.usesOn("IdCard", "M001", "2024-03-10"), usesToday);
         QCOMPARE(logic.overDailyLimit("IdCard", "M001", "2024-03-10"), over);

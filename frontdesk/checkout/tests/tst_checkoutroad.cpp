@@ -1,3 +1,4 @@
+#include "DemoDesk.h"
 #include "TestApp.h"
 #include "TestMain.h"
 #include "frontdesk/checkout/CardPayment.h"
@@ -15,11 +16,7 @@
 #include "frontdesk/shell/DeskServices.h"
 #include "frontdesk/shell/FrontDesk.h"
 #include "services/BusinessDate.h"
-#include "tools/korvane-db/VenueInit.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -44,27 +41,11 @@ class TstCheckoutRoad : public QObject {
     {
         return db().scalar(sql, p).toString();
     }
-    void copyTemplates()
-    {
-        const QDir from(QDir(QCoreApplication::applicationDirPath()).filePath("../bin/ReportFile"));
-        QDirIterator it(from.path(), {"*.kvr"}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString src = it.next();
-            const QString dst =
-                QDir(app->programDir()).filePath("ReportFile/" + from.relativeFilePath(src));
-            QDir().mkpath(QFileInfo(dst).absolutePath());
-            QFile::copy(src, dst);
-        }
-    }
 private Q_SLOTS:
     void init()
     {
         app = std::make_unique<test::TestApp>();
-        app->start();
-        dbtool::loadDemoVenue(db(), app->ctx().headOffice(), {});
-        app->ctx().cyDm().qrySys_Config.refresh();
-        app->ctx().setMachineName("DESK1");
-        app->loginAs(app->addOperator("0101", "王前台", "pw", {3, 4, 5, 13, 28, 29, 706, 907}));
+        test::openDemoDesk(*app, {3, 4, 5, 13, 28, 29, 706, 907});
         const QString bar = value("SELECT B.WarehouseID FROM CK_GoodsStockByWarehouse B JOIN "
                                   "CK_Goods A ON A.GoodsID = B.GoodsID JOIN CK_WaterPrice C ON "
                                   "C.GoodsID = A.GoodsID AND C.MokuanID = 'SN' WHERE A.isWater = "
@@ -80,7 +61,7 @@ private Q_SLOTS:
         rotation = std::make_unique<WaiterRotationPort>(db(), app->clock);
         desk->setRotation(rotation.get());
         pdfDir = std::make_unique<QTemporaryDir>();
-        copyTemplates();
+        test::copyReportTemplates(*app);
         app->clock.set(QDateTime(QDate::currentDate(), QTime(13, 0)));
     }
     void cleanup()

@@ -348,12 +348,12 @@ private Q_SLOTS:
     {
         f.setUp();
         addPaymentKinds(f.db());
-        f.db().exec("INSERT INTO KF_OtherDetail (ItemTypeID, ItemID, ItemName) VALUES ('JZLX', "
-                    "'C', '现金类')");
-        f.db().exec("INSERT INTO KF_OtherDetail (ItemTypeID, ItemID, ItemName) VALUES ('JZLX', "
-                    "'W', '外币类')");
-        f.db().exec("INSERT INTO KF_OtherDetail (ItemTypeID, ItemID, ItemName) VALUES ('ZJLB', "
-                    "'B', '不是结算组')");
+        for (const QStringList& group :
+             {QStringList{"JZLX", "C", "现金类"}, QStringList{"JZLX", "W", "外币类"},
+              QStringList{"ZJLB", "B", "不是结算组"}})
+            f.db().exec("INSERT INTO KF_OtherDetail (ItemTypeID, ItemID, ItemName) VALUES (:t, "
+                        ":i, :n)",
+                        {{"t", group[0]}, {"i", group[1]}, {"n", group[2]}});
         f.db().exec("UPDATE CW_CheckoutType SET CheckGroupID = 'C', isDeposit = 'y' WHERE "
                     "CheckTypeID IN ('XianJin', 'IdCard', 'JiCiCard', 'ShuaKa', 'JinLiCan')");
         for (const char* id : {"EmployeXF", "KFCheck"})

@@ -6,6 +6,7 @@
 #include "db/Db.h"
 #include "frontdesk/shell/LocalConfigLogic.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QStringList>
 #include <memory>
@@ -50,6 +51,14 @@ struct DeskAuditFixture {
         db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                     .arg(table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
                 p);
+    }
+    // The "key=value key=value" words of a table of cases.
+    static QHash<QString, QString> words(const QString& text)
+    {
+        QHash<QString, QString> out;
+        for (const QString& pair : text.split(u' ', Qt::SkipEmptyParts))
+            out.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+        return out;
     }
     static QVariantMap with(QVariantMap base, const QVariantMap& extra)
     {

@@ -92,29 +92,19 @@ private Q_SLOTS:
         QFETCH(int, report);
         QFETCH(QString, filter);
         QFETCH(QString, lines);
+        const QHash<QString, QString> w = f.words(filter);
         LineFilter lf;
-        lf.from = lf.to = "2024-03-10";
-        for (const QString& pair : filter.split(u' ', Qt::SkipEmptyParts)) {
-            const QString k = pair.section(u'=', 0, 0), v = pair.section(u'=', 1);
-            if (k == u"from")
-                lf.from = v;
-            else if (k == u"settled")
-                lf.settled = v;
-            else if (k == u"given")
-                lf.given = v;
-            else if (k == u"cancelled")
-                lf.cancelled = v;
-            else if (k == u"item")
-                lf.item = v;
-            else if (k == u"saler")
-                lf.saler = v;
-            else if (k == u"waiter")
-                lf.waiter = v;
-            else if (k == u"room")
-                lf.room = v;
-            else if (k == u"tag")
-                lf.tag = v;
-        }
+        lf.to = "2024-03-10";
+        lf.from = w.value("from", lf.to);
+        for (auto [key, value] : {std::pair{"settled", &lf.settled},
+                                  {"given", &lf.given},
+                                  {"cancelled", &lf.cancelled},
+                                  {"item", &lf.item},
+                                  {"saler", &lf.saler},
+                                  {"waiter", &lf.waiter},
+                                  {"room", &lf.room},
+                                  {"tag", &lf.tag}})
+            *value = w.value(key, *value);
         AuditQueryLogic logic(f.app->ctx());
         Dataset d;
         logic.searchLines(d, LineReport(report), lf);

@@ -126,17 +126,12 @@ private Q_SLOTS:
         s.date = "2024-03-10";
         s.startTime = start;
         s.endTime = end;
-        for (const QString& pair : extra.split(u' ', Qt::SkipEmptyParts)) {
-            const QString k = pair.section(u'=', 0, 0), v = pair.section(u'=', 1);
-            if (k == u"shift")
-                s.shift = v;
-            else if (k == u"cksn")
-                s.cksn = v;
-            else if (k == u"tag")
-                s.tag = v;
-            else if (k == u"order")
-                s.order = BillSelection::Order::DishCardSn;
-        }
+        const QHash<QString, QString> w = f.words(extra);
+        s.shift = w.value("shift");
+        s.cksn = w.value("cksn");
+        s.tag = w.value("tag");
+        if (w.value("order") == u"card")
+            s.order = BillSelection::Order::DishCardSn;
         const BuiltSelection b = BuildBillSelection(s);
         QCOMPARE(b.message, message);
         QCOMPARE(selected(b).join(u' '), bills);

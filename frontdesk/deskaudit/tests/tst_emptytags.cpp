@@ -125,6 +125,15 @@ private Q_SLOTS:
         QCOMPARE(w.Result, QStringLiteral("y"));
         QCOMPARE(status("KP1-002"), QStringLiteral("6"));
         QVERIFY(test::saveScreenshot(&w, "empty-tag-dialog"));
+
+        TFrmSN_KongHand back(f.app->ctx());
+        back.show();
+        back.EdtHand->setText("002");
+        f.app->prompt.answer(true);
+        QTest::keyClick(&back, Qt::Key_F12);
+        QCOMPARE(f.app->prompt.last(), QStringLiteral("确认要反空牌吗?"));
+        QCOMPARE(back.Result, QStringLiteral("y"));
+        QCOMPARE(status("KP1-002"), QStringLiteral("3"));
     }
 
     // At or above the amount; 0 or less lists every bill that has a counted line.

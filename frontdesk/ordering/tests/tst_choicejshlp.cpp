@@ -126,6 +126,15 @@ class TstChoiceJsHlp : public QObject {
                   p);
         return v;
     }
+    // A line the technician already serves (his clock started) in queue G1.
+    QVariantMap servedLine(const QString& code, const QString& shift = CU("轮钟"))
+    {
+        return line({{QStringLiteral("WaiterCode"), code},
+                     {QStringLiteral("WaiterName"), code},
+                     {QStringLiteral("WaiterGroupID"), QStringLiteral("G1")},
+                     {QStringLiteral("NowShift"), shift},
+                     {QStringLiteral("WaiterQiZhongFlag"), QStringLiteral("y")}});
+    }
     void post(const QVariantMap& l)
     {
         QStringList sets;
@@ -344,11 +353,7 @@ private Q_SLOTS:
     void failedPostLeavesNothing()
     {
         queue(QStringLiteral("a/1/1 b/2/0"));
-        QVariantMap l = line({{QStringLiteral("WaiterCode"), QStringLiteral("a")},
-                              {QStringLiteral("WaiterName"), QStringLiteral("a")},
-                              {QStringLiteral("WaiterGroupID"), QStringLiteral("G1")},
-                              {QStringLiteral("NowShift"), CU("轮钟")},
-                              {QStringLiteral("WaiterQiZhongFlag"), QStringLiteral("y")}});
+        QVariantMap l = servedLine(QStringLiteral("a"));
         ChoiceRequest r = request(QStringLiteral("b"), CU("点钟"));
         r.askReason = [] { return CU("客人要求换技师"); };
         QCOMPARE(assign(l, r).message, QString());
@@ -380,11 +385,7 @@ private Q_SLOTS:
     void changeOfTechnician()
     {
         queue(QStringLiteral("a/1/1 b/2/0"));
-        QVariantMap l = line({{QStringLiteral("WaiterCode"), QStringLiteral("a")},
-                              {QStringLiteral("WaiterName"), QStringLiteral("a")},
-                              {QStringLiteral("WaiterGroupID"), QStringLiteral("G1")},
-                              {QStringLiteral("NowShift"), CU("轮钟")},
-                              {QStringLiteral("WaiterQiZhongFlag"), QStringLiteral("y")}});
+        QVariantMap l = servedLine(QStringLiteral("a"));
         // "a" is busy, so not in the list: the same technician is refused by the search.
         QVariantMap same = l;
         db().exec(
@@ -431,11 +432,7 @@ private Q_SLOTS:
         logic->applyWrites();
         QCOMPARE(money(QStringLiteral("a")), QStringLiteral("95.00"));
 
-        QVariantMap running = line({{QStringLiteral("WaiterCode"), QStringLiteral("o")},
-                                    {QStringLiteral("WaiterName"), QStringLiteral("o")},
-                                    {QStringLiteral("WaiterGroupID"), QStringLiteral("G1")},
-                                    {QStringLiteral("NowShift"), CU("点钟加钟")},
-                                    {QStringLiteral("WaiterQiZhongFlag"), QStringLiteral("y")}});
+        QVariantMap running = servedLine(QStringLiteral("o"), CU("点钟加钟"));
         QCOMPARE(assign(running, request(QStringLiteral("b"), CU("点钟加钟"))).message, QString());
         logic->applyWrites();
         QCOMPARE(status(QStringLiteral("o")), QStringLiteral("3"));

@@ -51,8 +51,11 @@ class TstQuickBuyRoom : public QObject {
                    {QStringLiteral("b"), beds},
                    {QStringLiteral("u"), used}});
     }
-    QuickOrder order(const QString& hand, const QString& roomBed, const QString& item,
-                     const QString& code, const QString& shift)
+    // By default the walk-in of most tests: tag 001, bed R1, item X1, technician a, rotation.
+    QuickOrder order(const QString& hand = QStringLiteral("001"),
+                     const QString& roomBed = QStringLiteral("R1"),
+                     const QString& item = QStringLiteral("X1"),
+                     const QString& code = QStringLiteral("a"), const QString& shift = QU("轮钟"))
     {
         QuickOrder o;
         o.hand = hand;
@@ -261,8 +264,7 @@ private Q_SLOTS:
     void writesTheOrder()
     {
         fx.config(QStringLiteral("isAutoWriteShiftTime"), QStringLiteral("y"));
-        QuickOrder o = order(QStringLiteral("001"), QStringLiteral("R1"), QStringLiteral("X1"),
-                             QStringLiteral("a"), QU("轮钟"));
+        QuickOrder o = order();
         const QuickCheck c = check(o);
         QVERIFY(c.ok());
         QString key;
@@ -287,8 +289,7 @@ private Q_SLOTS:
     // Another station holding the party between the checks and the writing.
     void lockedMeanwhileWritesNothing()
     {
-        QuickOrder o = order(QStringLiteral("001"), QStringLiteral("R1"), QStringLiteral("X1"),
-                             QStringLiteral("a"), QU("轮钟"));
+        QuickOrder o = order();
         const QuickCheck c = check(o);
         QVERIFY(c.ok());
         QVERIFY(
@@ -319,8 +320,7 @@ private Q_SLOTS:
         QFETCH(QString, price);
         fx.config(QStringLiteral("TeJiaFlag"), teJia);
         fx.special(QStringLiteral("X1"), QStringLiteral("22:00-02:00 Xq1 60"));
-        QuickOrder o = order(QStringLiteral("001"), QStringLiteral("R1"), QStringLiteral("X1"),
-                             QStringLiteral("a"), QU("轮钟"));
+        QuickOrder o = order();
         const QuickCheck c = check(o);
         QString key;
         QCOMPARE(logic->write(o, c, &key), QString());
@@ -333,8 +333,7 @@ private Q_SLOTS:
     {
         fx.config(QStringLiteral("isLmZfRule"), QStringLiteral("y"));
         db().exec(QStringLiteral("UPDATE SN_RoomDetail SET UseBedNumber = BedNumber"));
-        QuickOrder o = order(QStringLiteral("001"), QStringLiteral("R1"), QStringLiteral("X1"),
-                             QStringLiteral("a"), QU("轮钟"));
+        QuickOrder o = order();
         o.multi = true;
         const QuickCheck c = check(o);
         QVERIFY(c.ok());
