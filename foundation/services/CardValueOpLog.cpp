@@ -1,4 +1,5 @@
 #include "CardValueOpLog.h"
+#include "TextServices.h"
 
 #include "app/AppContext.h"
 
@@ -41,16 +42,6 @@ const LedgerCardTable kLedgerCards[] = {
      "WHERE WldwID = :code",
      true},
 };
-
-QString ledgerText(const QString& s)
-{
-    return s.isNull() ? QStringLiteral("") : s;
-}
-
-QString ledgerText(const QVariant& v)
-{
-    return ledgerText(v.toString());
-}
 
 QString ledgerModule(AppContext& ctx)
 {
@@ -116,19 +107,19 @@ bool WriteCardValueOpLog(AppContext& ctx, const CardValueOp& op)
     const QDateTime now = ctx.clock().now();
 
     Params row{
-        {QStringLiteral("FkHotelID"), ledgerText(card.value(QStringLiteral("HotelID")))},
-        {QStringLiteral("HotelID"), ledgerText(hotelId)},
+        {QStringLiteral("FkHotelID"), EmptyIfNull(card.value(QStringLiteral("HotelID")))},
+        {QStringLiteral("HotelID"), EmptyIfNull(hotelId)},
         {QStringLiteral("HotelName"),
-         ledgerText(loggedIn ? login.text(QStringLiteral("HotelName")) : QString())},
-        {QStringLiteral("MokuanID"), ledgerText(ledgerModule(ctx))},
+         EmptyIfNull(loggedIn ? login.text(QStringLiteral("HotelName")) : QString())},
+        {QStringLiteral("MokuanID"), EmptyIfNull(ledgerModule(ctx))},
         {QStringLiteral("CardTypeID"), kind},
-        {QStringLiteral("OpTypeFlag"), ledgerText(op.opType)},
-        {QStringLiteral("CKSN"), ledgerText(op.billNo)},
-        {QStringLiteral("CardCode"), ledgerText(op.cardCode)},
-        {QStringLiteral("CardFaceID"), ledgerText(card.value(QStringLiteral("CardName")))},
-        {QStringLiteral("ClientName"), ledgerText(card.value(QStringLiteral("HolderName")))},
-        {QStringLiteral("CardGroupID"), ledgerText(card.value(QStringLiteral("CardTypeID")))},
-        {QStringLiteral("CardGroupName"), ledgerText(card.value(QStringLiteral("CardTypeName")))},
+        {QStringLiteral("OpTypeFlag"), EmptyIfNull(op.opType)},
+        {QStringLiteral("CKSN"), EmptyIfNull(op.billNo)},
+        {QStringLiteral("CardCode"), EmptyIfNull(op.cardCode)},
+        {QStringLiteral("CardFaceID"), EmptyIfNull(card.value(QStringLiteral("CardName")))},
+        {QStringLiteral("ClientName"), EmptyIfNull(card.value(QStringLiteral("HolderName")))},
+        {QStringLiteral("CardGroupID"), EmptyIfNull(card.value(QStringLiteral("CardTypeID")))},
+        {QStringLiteral("CardGroupName"), EmptyIfNull(card.value(QStringLiteral("CardTypeName")))},
         // The caller's change is booked as given; the value columns follow the card.
         {QStringLiteral("CardValue"), op.cardValue.toSqlValue()},
         {QStringLiteral("JiFenValue"), op.jiFenValue.toSqlValue()},
@@ -136,12 +127,12 @@ bool WriteCardValueOpLog(AppContext& ctx, const CardValueOp& op)
         {QStringLiteral("NowCardValue"), value.toSqlValue()},
         {QStringLiteral("OldJiFenValue"), (points - op.jiFenValue).toSqlValue()},
         {QStringLiteral("NowJiFenValue"), points.toSqlValue()},
-        {QStringLiteral("Operator"), ledgerText(ctx.operatorName())},
+        {QStringLiteral("Operator"), EmptyIfNull(ctx.operatorName())},
         {QStringLiteral("CreateDate"), now.toString(QStringLiteral("yyyy-MM-dd"))},
         {QStringLiteral("CreateTime"), now.toString(QStringLiteral("HH:mm"))},
-        {QStringLiteral("CheckoutDate"), ledgerText(op.businessDate)},
-        {QStringLiteral("BanCiName"), ledgerText(op.shiftName)},
-        {QStringLiteral("Memo"), ledgerText(op.memo)},
+        {QStringLiteral("CheckoutDate"), EmptyIfNull(op.businessDate)},
+        {QStringLiteral("BanCiName"), EmptyIfNull(op.shiftName)},
+        {QStringLiteral("Memo"), EmptyIfNull(op.memo)},
     };
 
     Db::Transaction tx(ho);

@@ -1,16 +1,11 @@
 #include "OperateLog.h"
+#include "TextServices.h"
 
 #include "app/AppContext.h"
 
 namespace korvane {
 
 namespace {
-
-// A null QString binds as SQL NULL; the log's text columns hold empty text instead.
-QString logText(const QString& s)
-{
-    return s.isNull() ? QStringLiteral("") : s;
-}
 
 QString currentModule(AppContext& ctx)
 {
@@ -31,13 +26,13 @@ void WriteOperateLog(AppContext& ctx, const QString& kind, const QString& memo,
         QStringLiteral("INSERT INTO Sys_OperateLog (OpTypeID, CreateDate, OpMemo, OpReason, "
                        "MokuanID, Operator, CurPosName) VALUES (:OpTypeID, :CreateDate, :OpMemo, "
                        ":OpReason, :MokuanID, :Operator, :CurPosName)"),
-        {{QStringLiteral("OpTypeID"), logText(kind)},
+        {{QStringLiteral("OpTypeID"), EmptyIfNull(kind)},
          {QStringLiteral("CreateDate"), stamp},
-         {QStringLiteral("OpMemo"), logText(memo)},
-         {QStringLiteral("OpReason"), logText(reason)},
-         {QStringLiteral("MokuanID"), logText(currentModule(ctx))},
-         {QStringLiteral("Operator"), logText(ctx.operatorName())},
-         {QStringLiteral("CurPosName"), logText(ctx.machineName())}});
+         {QStringLiteral("OpMemo"), EmptyIfNull(memo)},
+         {QStringLiteral("OpReason"), EmptyIfNull(reason)},
+         {QStringLiteral("MokuanID"), EmptyIfNull(currentModule(ctx))},
+         {QStringLiteral("Operator"), EmptyIfNull(ctx.operatorName())},
+         {QStringLiteral("CurPosName"), EmptyIfNull(ctx.machineName())}});
 }
 
 } // namespace korvane

@@ -5,6 +5,7 @@
 #include "db/Money.h"
 
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 namespace korvane {
@@ -25,5 +26,15 @@ int TimeToMinutes(const QString& time);
 
 // Minutes from start to end; an end earlier than the start is on the next day.
 int MinutesBetween(const QString& start, const QString& end);
+
+// A null QString binds as SQL NULL; text columns that hold empty text take this instead.
+inline QString EmptyIfNull(const QString& s)
+{
+    return s.isNull() ? QStringLiteral("") : s;
+}
+inline QString EmptyIfNull(const QVariant& v)
+{
+    return EmptyIfNull(v.toString());
+}
 
 } // namespace korvane

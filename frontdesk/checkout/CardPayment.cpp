@@ -1,4 +1,5 @@
 #include "CardPayment.h"
+#include "services/TextServices.h"
 
 #include "app/AppContext.h"
 #include "db/Db.h"
@@ -89,11 +90,6 @@ const char* const kPayLedgerInsert =
     "'n', 'n', 'n', 'n', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', "
     "'', '')";
 
-QString payText(const QString& s)
-{
-    return s.isNull() ? QStringLiteral("") : s;
-}
-
 bool payLedgerHas(Db& ho, const QString& key)
 {
     return ho.scalar(QStringLiteral("SELECT COUNT(*) FROM HY_CardValueOpLog WHERE CardOpLsh = :k"),
@@ -116,32 +112,32 @@ void payWriteLedger(Db& ho, const PayChargeTable& t, const CardCharge& c, const 
     ho.exec(
         QString::fromLatin1(kPayLedgerInsert),
         {{QStringLiteral("CardOpLsh"), key},
-         {QStringLiteral("FkHotelID"), payText(card.value(QStringLiteral("HotelID")).toString())},
-         {QStringLiteral("HotelID"), payText(c.hotelId)},
-         {QStringLiteral("HotelName"), payText(c.hotelName)},
-         {QStringLiteral("MokuanID"), payText(c.mokuanId)},
+         {QStringLiteral("FkHotelID"), EmptyIfNull(card.value(QStringLiteral("HotelID")).toString())},
+         {QStringLiteral("HotelID"), EmptyIfNull(c.hotelId)},
+         {QStringLiteral("HotelName"), EmptyIfNull(c.hotelName)},
+         {QStringLiteral("MokuanID"), EmptyIfNull(c.mokuanId)},
          {QStringLiteral("CardTypeID"), c.cardKind},
-         {QStringLiteral("CKSN"), payText(c.billNo)},
+         {QStringLiteral("CKSN"), EmptyIfNull(c.billNo)},
          {QStringLiteral("CardCode"), c.cardCode},
-         {QStringLiteral("CardFaceID"), payText(card.value(QStringLiteral("CardName")).toString())},
+         {QStringLiteral("CardFaceID"), EmptyIfNull(card.value(QStringLiteral("CardName")).toString())},
          {QStringLiteral("ClientName"),
-          payText(card.value(QStringLiteral("HolderName")).toString())},
+          EmptyIfNull(card.value(QStringLiteral("HolderName")).toString())},
          {QStringLiteral("CardGroupID"),
-          payText(card.value(QStringLiteral("CardTypeID")).toString())},
+          EmptyIfNull(card.value(QStringLiteral("CardTypeID")).toString())},
          {QStringLiteral("CardGroupName"),
-          payText(card.value(QStringLiteral("CardTypeName")).toString())},
+          EmptyIfNull(card.value(QStringLiteral("CardTypeName")).toString())},
          {QStringLiteral("CardValue"), cardValue.toSqlValue()},
          {QStringLiteral("JiFenValue"), points.toSqlValue()},
          {QStringLiteral("OldCardValue"), (value - movement).toSqlValue()},
          {QStringLiteral("NowCardValue"), value.toSqlValue()},
          {QStringLiteral("OldJiFenValue"), (nowPoints - points).toSqlValue()},
          {QStringLiteral("NowJiFenValue"), nowPoints.toSqlValue()},
-         {QStringLiteral("Operator"), payText(c.operatorName)},
+         {QStringLiteral("Operator"), EmptyIfNull(c.operatorName)},
          {QStringLiteral("CreateDate"), c.at.toString(QStringLiteral("yyyy-MM-dd"))},
          {QStringLiteral("CreateTime"), c.at.toString(QStringLiteral("HH:mm"))},
-         {QStringLiteral("CheckoutDate"), payText(c.businessDate)},
-         {QStringLiteral("BanCiName"), payText(c.shiftName)},
-         {QStringLiteral("Memo"), payText(memo)}});
+         {QStringLiteral("CheckoutDate"), EmptyIfNull(c.businessDate)},
+         {QStringLiteral("BanCiName"), EmptyIfNull(c.shiftName)},
+         {QStringLiteral("Memo"), EmptyIfNull(memo)}});
 }
 
 Params payChangeParams(const CardCharge& c)

@@ -1,4 +1,5 @@
 #include "CheckoutRecords.h"
+#include "services/TextServices.h"
 
 #include "app/AppContext.h"
 #include "db/Db.h"
@@ -16,11 +17,6 @@ const char* const kRecordsColumns =
     "CheckDate, CheckoutTime, RiceMarketName, isGzCheck, GzCheckMoney, GzCheckDate, "
     "GzCheckOperator, CurPosName, Memo, isTransfer, isBackup, isHideBill, VipPriorValue, "
     "VipNextValue, BillJiFen, AttachVipID";
-
-QString recordsText(const QString& s)
-{
-    return s.isNull() ? QStringLiteral("") : s;
-}
 
 CheckoutDetailRow recordsRowFrom(const QSqlQuery& q)
 {
@@ -125,34 +121,34 @@ QString CheckoutRecords::appendDetail(CheckoutDetailRow r)
                        ":VipPriorValue, :VipNextValue, :BillJiFen, :AttachVipID)")
             .arg(QLatin1String(kRecordsColumns)),
         {{QStringLiteral("id"), r.id},
-         {QStringLiteral("HotelID"), recordsText(r.hotelId)},
-         {QStringLiteral("MokuanID"), recordsText(r.mokuanId)},
-         {QStringLiteral("RoomDetailSN"), recordsText(r.roomDetailSn)},
-         {QStringLiteral("KTSN"), recordsText(r.ktsn)},
-         {QStringLiteral("CKSN"), recordsText(r.cksn)},
-         {QStringLiteral("Operator"), recordsText(r.operatorName)},
-         {QStringLiteral("CheckTypeID"), recordsText(r.checkTypeId)},
-         {QStringLiteral("CheckTypeName"), recordsText(r.checkTypeName)},
+         {QStringLiteral("HotelID"), EmptyIfNull(r.hotelId)},
+         {QStringLiteral("MokuanID"), EmptyIfNull(r.mokuanId)},
+         {QStringLiteral("RoomDetailSN"), EmptyIfNull(r.roomDetailSn)},
+         {QStringLiteral("KTSN"), EmptyIfNull(r.ktsn)},
+         {QStringLiteral("CKSN"), EmptyIfNull(r.cksn)},
+         {QStringLiteral("Operator"), EmptyIfNull(r.operatorName)},
+         {QStringLiteral("CheckTypeID"), EmptyIfNull(r.checkTypeId)},
+         {QStringLiteral("CheckTypeName"), EmptyIfNull(r.checkTypeName)},
          {QStringLiteral("ToRmbRate"), r.toRmbRate.toSqlValue()},
-         {QStringLiteral("VipType"), recordsText(r.vipType)},
-         {QStringLiteral("VipID"), recordsText(r.vipId)},
-         {QStringLiteral("BankLsh"), recordsText(r.bankLsh)},
+         {QStringLiteral("VipType"), EmptyIfNull(r.vipType)},
+         {QStringLiteral("VipID"), EmptyIfNull(r.vipId)},
+         {QStringLiteral("BankLsh"), EmptyIfNull(r.bankLsh)},
          {QStringLiteral("RealMoney"), r.realMoney.toSqlValue()},
-         {QStringLiteral("YSDH"), recordsText(r.ysdh)},
-         {QStringLiteral("KeyOperator"), recordsText(r.keyOperator)},
-         {QStringLiteral("CheckDate"), recordsText(r.checkDate)},
-         {QStringLiteral("CheckoutTime"), recordsText(r.checkoutTime)},
-         {QStringLiteral("RiceMarketName"), recordsText(r.riceMarketName)},
+         {QStringLiteral("YSDH"), EmptyIfNull(r.ysdh)},
+         {QStringLiteral("KeyOperator"), EmptyIfNull(r.keyOperator)},
+         {QStringLiteral("CheckDate"), EmptyIfNull(r.checkDate)},
+         {QStringLiteral("CheckoutTime"), EmptyIfNull(r.checkoutTime)},
+         {QStringLiteral("RiceMarketName"), EmptyIfNull(r.riceMarketName)},
          {QStringLiteral("isGzCheck"), r.isGzCheck.isEmpty() ? QStringLiteral("n") : r.isGzCheck},
          {QStringLiteral("GzCheckMoney"), r.gzCheckMoney.toSqlValue()},
-         {QStringLiteral("GzCheckDate"), recordsText(r.gzCheckDate)},
-         {QStringLiteral("GzCheckOperator"), recordsText(r.gzCheckOperator)},
-         {QStringLiteral("CurPosName"), recordsText(r.curPosName)},
-         {QStringLiteral("Memo"), recordsText(r.memo)},
+         {QStringLiteral("GzCheckDate"), EmptyIfNull(r.gzCheckDate)},
+         {QStringLiteral("GzCheckOperator"), EmptyIfNull(r.gzCheckOperator)},
+         {QStringLiteral("CurPosName"), EmptyIfNull(r.curPosName)},
+         {QStringLiteral("Memo"), EmptyIfNull(r.memo)},
          {QStringLiteral("VipPriorValue"), r.vipPriorValue.toSqlValue()},
          {QStringLiteral("VipNextValue"), r.vipNextValue.toSqlValue()},
          {QStringLiteral("BillJiFen"), r.billJiFen.toSqlValue()},
-         {QStringLiteral("AttachVipID"), recordsText(r.attachVipId)}});
+         {QStringLiteral("AttachVipID"), EmptyIfNull(r.attachVipId)}});
     return r.id;
 }
 
