@@ -4,6 +4,7 @@
 #include "ui/CancelReason.h"
 #include "ui/ChoiceKeyOperator.h"
 #include "ui/KeyAudit.h"
+#include "ui/KeyOperatorChoice.h"
 #include "ui/SupervisorAuth.h"
 
 #include <QLineEdit>

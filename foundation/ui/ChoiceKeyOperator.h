@@ -1,10 +1,10 @@
 // The approving-operator choice (TFrmSys_ChoiceKeyOperator, "选择审核员"): the cashier
 // picks the approver from the accounts that hold the right of the operation, and the
 // approver confirms with password or card before the approval counts; three failed
-// confirmations refuse. Logic: KeyOperatorChoice (KeyAudit.h).
+// confirmations refuse. Logic: KeyOperatorChoice.
 #pragma once
 
-#include "KeyAudit.h"
+#include "KeyOperatorChoice.h"
 #include "LogoForm.h"
 #include "db/Dataset.h"
 

@@ -2,11 +2,8 @@
 
 #include "ChoiceKeyOperator.h"
 #include "SupervisorAuth.h"
-#include "SupervisorAuthLogic.h"
 #include "app/AppContext.h"
 #include "app/DataModules.h"
-#include "db/Dataset.h"
-#include "services/OperatorPassword.h"
 
 namespace korvane {
 
@@ -44,48 +41,6 @@ KeyAuditResult RequestKeyAudit(AppContext& ctx, const QString& kind, QWidget* pa
         result.approverCode.clear();
     }
     return result;
-}
-
-void KeyOperatorChoice::openApprovers(const QString& kind)
-{
-    // The same rights decide as for the supervisor login; the conditions are fixed text.
-    QString condition;
-    QString sql = QStringLiteral("SELECT A.*, B.HotelName, B.HotelHpCode FROM Sys_Account A"
-                                 " LEFT JOIN HR_Corp B ON B.HotelID = A.HotelID"
-                                 " WHERE A.isStop = 'n'");
-    if (kind == u"NorAudit")
-        condition = QStringLiteral("A.isNorAudit = 'y'");
-    else if (!SupervisorAuthLogic::authorityCondition(kind, &condition))
-        condition = QStringLiteral("1 = 0");
-    if (!condition.isEmpty())
-        sql += QStringLiteral(" AND ") + condition;
-    sql += QStringLiteral(" ORDER BY A.EmployeSN, A.OpLsh");
-    m_qry.close();
-    m_qry.open(sql);
-}
-
-bool KeyOperatorChoice::confirms(const QString& typed)
-{
-    if (!m_qry.isOpen() || m_qry.isEmpty())
-        return false;
-    const QString card = m_qry.text(QStringLiteral("AuditKaHao")).trimmed();
-    if (!card.isEmpty() && card.compare(typed.trimmed(), Qt::CaseInsensitive) == 0)
-        return true;
-    return CheckOperatorPassword(*m_qry.db(), m_qry, typed);
-}
-
-KeyOperatorChoice::Answer KeyOperatorChoice::answerOf(const QString& kind, bool isGiveReason,
-                                                      bool isItemCancelAudit, bool isAllCancelAudit)
-{
-    if (kind == u"GiveItem")
-        return isGiveReason ? Answer::GiveReason : Answer::NoReason;
-    if (kind == u"ItemCancel")
-        return isItemCancelAudit ? Answer::CancelReason : Answer::NoReason;
-    if (kind == u"BillCancel")
-        return isAllCancelAudit ? Answer::CancelReason : Answer::NoReason;
-    if (kind == u"NorAudit" || kind == u"AgioRate")
-        return Answer::ApproverName;
-    return Answer::Yes;
 }
 
 } // namespace korvane

@@ -69,16 +69,22 @@ bool SupervisorAuthLogic::isReasonCode(const QString& code)
 void SupervisorAuthLogic::openCandidates(const QString& code)
 {
     QString condition;
+    if (!authorityCondition(code, &condition))
+        condition = QStringLiteral("1 = 0");
+    openAccounts(m_qry, condition, QStringLiteral("A.OpLsh"));
+}
+
+void SupervisorAuthLogic::openAccounts(Dataset& qry, const QString& condition,
+                                       const QString& orderBy)
+{
     QString sql = QStringLiteral("SELECT A.*, B.HotelName, B.HotelHpCode FROM Sys_Account A"
                                  " LEFT JOIN HR_Corp B ON B.HotelID = A.HotelID"
                                  " WHERE A.isStop = 'n'");
-    if (!authorityCondition(code, &condition))
-        sql += QStringLiteral(" AND 1 = 0");
-    else if (!condition.isEmpty())
+    if (!condition.isEmpty())
         sql += QStringLiteral(" AND ") + condition;
-    sql += QStringLiteral(" ORDER BY A.OpLsh");
-    m_qry.close();
-    m_qry.open(sql);
+    sql += QStringLiteral(" ORDER BY ") + orderBy;
+    qry.close();
+    qry.open(sql);
 }
 
 int SupervisorAuthLogic::locateByNumber(const QString& number)

@@ -25,6 +25,9 @@ public:
 
     // Opens the active operators that hold the authority of the code, with their branch.
     void openCandidates(const QString& code);
+    // Opens qry on the active accounts meeting the condition (this program's fixed text,
+    // never input; "" = every account), with their branch, in the given order.
+    static void openAccounts(Dataset& qry, const QString& condition, const QString& orderBy);
 
     enum class Match { Approved, NotFound, NeedPassword };
     // Number and password as the dialog hands them (already trimmed where it trims). A

@@ -65,6 +65,28 @@ QString number(const QVariant& v)
     return Money::fromVariant(v).toString(2).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
 }
 
+// The line dialogs edit the line named by BuyItemLsh once the check lets them; the edit
+// is done when the dialog saved.
+template <class Dialog, class Prepare>
+EditOutcome runLineDialog(AppContext& ctx, QWidget* parent, const EditOutcome& can,
+                          const QString& key, Prepare prepare)
+{
+    if (!can.proceed())
+        return can;
+    Dialog dlg(ctx, parent);
+    dlg.BuyItemLsh = key;
+    prepare(dlg);
+    ctx.dialogs().exec(dlg);
+    return dlg.Saved ? EditOutcome::done() : EditOutcome::halt();
+}
+
+template <class Dialog>
+EditOutcome runLineDialog(AppContext& ctx, QWidget* parent, const EditOutcome& can,
+                          const QString& key)
+{
+    return runLineDialog<Dialog>(ctx, parent, can, key, [](Dialog&) {});
+}
+
 } // namespace
 
 TFrmOv_BuyItem::TFrmOv_BuyItem(FrontDesk& desk, QWidget* parent)
@@ -886,53 +908,30 @@ void TFrmOv_BuyItem::BtnWaiterClick()
 void TFrmOv_BuyItem::BtnShiftTypeClick()
 {
     onLine([&](const QString& k) {
-        EditOutcome can = m_edits.CanChangeShiftType(k);
-        if (!can.proceed())
-            return can;
-        TFrmSN_ChangeShiftType dlg(ctx(), this);
-        dlg.BuyItemLsh = k;
-        dlg.SkipRotation = QStringLiteral("y");
-        ctx().dialogs().exec(dlg);
-        return dlg.Saved ? EditOutcome::done() : EditOutcome::halt();
+        return runLineDialog<TFrmSN_ChangeShiftType>(
+            ctx(), this, m_edits.CanChangeShiftType(k), k,
+            [](TFrmSN_ChangeShiftType& dlg) { dlg.SkipRotation = QStringLiteral("y"); });
     });
 }
 
 void TFrmOv_BuyItem::BtnWaiterItemClick()
 {
     onLine([&](const QString& k) {
-        EditOutcome can = m_edits.CanSwapItem(k);
-        if (!can.proceed())
-            return can;
-        TFrmSN_ChoiceWaiterItem dlg(ctx(), this);
-        dlg.BuyItemLsh = k;
-        ctx().dialogs().exec(dlg);
-        return dlg.Saved ? EditOutcome::done() : EditOutcome::halt();
+        return runLineDialog<TFrmSN_ChoiceWaiterItem>(ctx(), this, m_edits.CanSwapItem(k), k);
     });
 }
 
 void TFrmOv_BuyItem::BtnChangeStartClick()
 {
     onLine([&](const QString& k) {
-        EditOutcome can = m_edits.CanChangeTime(k);
-        if (!can.proceed())
-            return can;
-        TFrmCY_ChangeStartTime dlg(ctx(), this);
-        dlg.BuyItemLsh = k;
-        ctx().dialogs().exec(dlg);
-        return dlg.Saved ? EditOutcome::done() : EditOutcome::halt();
+        return runLineDialog<TFrmCY_ChangeStartTime>(ctx(), this, m_edits.CanChangeTime(k), k);
     });
 }
 
 void TFrmOv_BuyItem::BtnChangeEndClick()
 {
     onLine([&](const QString& k) {
-        EditOutcome can = m_edits.CanChangeTime(k);
-        if (!can.proceed())
-            return can;
-        TFrmCY_ChangeEndTime dlg(ctx(), this);
-        dlg.BuyItemLsh = k;
-        ctx().dialogs().exec(dlg);
-        return dlg.Saved ? EditOutcome::done() : EditOutcome::halt();
+        return runLineDialog<TFrmCY_ChangeEndTime>(ctx(), this, m_edits.CanChangeTime(k), k);
     });
 }
 

@@ -33,10 +33,10 @@ struct CheckoutMovesFixture {
     // Tags "001 002" of a bill, open ('3'); "002:6" gives a status.
     void party(const QString& ktsn, const QString& tags, const QString& type = QStringLiteral("T1"))
     {
-        for (const QString& spec : tags.split(u' ', Qt::SkipEmptyParts)) {
-            const QString tag = spec.section(u':', 0, 0);
+        for (const QString& entry : tags.split(u' ', Qt::SkipEmptyParts)) {
+            const QString tag = entry.section(u':', 0, 0);
             const QString status =
-                spec.contains(u':') ? spec.section(u':', 1) : QStringLiteral("3");
+                entry.contains(u':') ? entry.section(u':', 1) : QStringLiteral("3");
             db().exec(QStringLiteral(
                           "INSERT INTO CY_OpenDisk (KTSN, YKSN, RoomDetailSN, RoomDetailName, "
                           "HandCardCode, DiningRoomSN, Status, MokuanID, isCancel, isCheckout, "
