@@ -169,8 +169,7 @@ void restore(const PendingRow& p, const std::function<void()>& reopen,
     if (p.state == Dataset::State::Insert) {
         if (ds.state() != Dataset::State::Insert) {
             // Posted inside the rolled-back transaction: the row is in memory only.
-            if (ds.row() >= 0)
-                ds.remove();
+            ds.forgetCurrentRow();
             ds.append();
             for (auto it = p.values.cbegin(); it != p.values.cend(); ++it)
                 ds.setValue(it.key(), it.value());

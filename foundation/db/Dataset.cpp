@@ -15,6 +15,23 @@ bool isNullOriginal(const QVariant& v)
         return v.toString().isNull();
     return false;
 }
+
+// A condition that the column still holds what this dataset read, or another station's
+// change of it would be overwritten or deleted unseen.
+void requireAsRead(const QString& column, const QVariant& o, const QString& holder,
+                   QStringList& where, Params& params)
+{
+    if (isNullOriginal(o)) {
+        where << column + QStringLiteral(" IS NULL");
+    } else if (o.typeId() == QMetaType::Double || o.typeId() == QMetaType::Float) {
+        // SQLite keeps NUMERIC as a double: compare to the fourth decimal.
+        where << QStringLiteral("ABS(%1 - :%2) < 0.00005").arg(column, holder);
+        params.insert(holder, o);
+    } else {
+        where << column + QStringLiteral(" = :") + holder;
+        params.insert(holder, o);
+    }
+}
 } // namespace
 
 Dataset::Dataset(Db* db, QObject* parent) : QObject(parent), m_db(db) {}
@@ -268,20 +285,8 @@ void Dataset::post()
             const QString p = QStringLiteral("p%1").arg(i);
             sets << m_fields[i] + QStringLiteral(" = :") + p;
             params.insert(p, m_rows[m_row][i]);
-            // The column must still hold what this dataset read, or another station's
-            // change of it would be overwritten unseen.
             const QVariant o = i < m_original.size() ? m_original[i] : QVariant();
-            const QString op = QStringLiteral("o%1").arg(i);
-            if (isNullOriginal(o)) {
-                where << m_fields[i] + QStringLiteral(" IS NULL");
-            } else if (o.typeId() == QMetaType::Double || o.typeId() == QMetaType::Float) {
-                // SQLite keeps NUMERIC as a double: compare to the fourth decimal.
-                where << QStringLiteral("ABS(%1 - :%2) < 0.00005").arg(m_fields[i], op);
-                params.insert(op, o);
-            } else {
-                where << m_fields[i] + QStringLiteral(" = :") + op;
-                params.insert(op, o);
-            }
+            requireAsRead(m_fields[i], o, QStringLiteral("o%1").arg(i), where, params);
         }
         if (!sets.isEmpty()) {
             if (m_keyFields.isEmpty())
@@ -345,6 +350,8 @@ void Dataset::remove()
         cancel();
     if (m_table.isEmpty() || m_keyFields.isEmpty())
         throw DbError(QStringLiteral("dataset is read-only"));
+    const QStringList columns = tableColumns();
+    const QVariantList& row = m_rows[m_row];
     Params params;
     QStringList where;
     for (int k = 0; k < m_keyFields.size(); ++k) {
@@ -352,8 +359,29 @@ void Dataset::remove()
         where << m_keyFields[k] + QStringLiteral(" = :") + p;
         params.insert(p, value(m_keyFields[k]));
     }
-    m_db->exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_table, where.join(u" AND ")),
-               params);
+    // Deleted only as it was read, as post() updates only what it read.
+    for (int i = 0; i < m_fields.size() && i < row.size(); ++i) {
+        if (!columns.contains(m_fields[i].toLower()) || m_keyFields.contains(m_fields[i]) ||
+            row[i].typeId() == QMetaType::QByteArray)
+            continue;
+        requireAsRead(m_fields[i], row[i], QStringLiteral("o%1").arg(i), where, params);
+    }
+    if (m_db->exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_table, where.join(u" AND ")),
+                   params) != 1)
+        throw DbError(QStringLiteral("the row was changed or deleted by another station"));
+    forgetCurrentRow();
+}
+
+void Dataset::forgetCurrentRow()
+{
+    if (m_row < 0)
+        return;
+    if (m_state == State::Insert) {
+        cancel(); // the appended row is the current one
+        return;
+    }
+    if (m_state == State::Edit)
+        cancel();
     m_rows.removeAt(m_row);
     m_row = std::min(m_row, rowCount() - 1);
     m_eof = m_rows.isEmpty();

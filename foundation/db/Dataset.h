@@ -75,8 +75,12 @@ public:
     void edit();
     void post();
     void cancel();
-    // Deletes the current row from the update target and from the dataset.
+    // Deletes the current row from the update target and from the dataset. Raises, and
+    // keeps the row, when the table no longer holds it as it was read (another station
+    // changed or deleted it).
     void remove();
+    // Drops the current row from the dataset alone: a row whose insert was rolled back.
+    void forgetCurrentRow();
 
     bool locate(const QString& field, const QVariant& value,
                 Qt::CaseSensitivity cs = Qt::CaseSensitive);

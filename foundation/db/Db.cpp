@@ -3,17 +3,70 @@
 #include "Money.h"
 
 #include <QAtomicInt>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLoggingCategory>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+Q_LOGGING_CATEGORY(lcDbError, "korvane.error")
 
 namespace korvane {
 
 namespace {
 QAtomicInt g_connectionCounter;
+
+// The queue of one process's writers to one SQLite file.
+struct FileWriteLock {
+    std::timed_mutex mutex;
+    std::atomic<Qt::HANDLE> owner{nullptr};
+};
+
+std::shared_ptr<FileWriteLock> fileWriteLock(const QString& path)
+{
+    static std::mutex guard;
+    static QHash<QString, std::weak_ptr<FileWriteLock>> locks;
+    const QFileInfo info(path);
+    const QString key = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    std::lock_guard<std::mutex> g(guard);
+    std::shared_ptr<FileWriteLock> lock = locks.value(key).lock();
+    if (!lock) {
+        lock = std::make_shared<FileWriteLock>();
+        locks.insert(key, lock);
+    }
+    return lock;
+}
+
+// A statement that changes rows (a SELECT that only reads needs no write lock).
+bool writesData(const QString& sql)
+{
+    const QString head = sql.trimmed().left(8).toUpper();
+    return head.startsWith(u"INSERT") || head.startsWith(u"UPDATE") ||
+           head.startsWith(u"DELETE") || head.startsWith(u"REPLACE");
+}
+
+// Pauses that grow and differ per station, so no writer starves another.
+void pauseBeforeRetry(int attempt)
+{
+    const int pause = std::min(50 * attempt, 1000);
+    QThread::msleep(pause + QRandomGenerator::global()->bounded(pause));
+}
+
+bool sqliteBusy(const DbError& e)
+{
+    return e.message().contains(u"database is locked", Qt::CaseInsensitive) ||
+           e.message().contains(u"database is busy", Qt::CaseInsensitive);
+}
 
 QVariant sqlValue(const QVariant& v)
 {
@@ -192,8 +245,10 @@ void Db::close()
         }
         QSqlDatabase::removeDatabase(m_name);
     }
-    m_txDepth = 0;
-    m_txDoomed = false;
+    // An open transaction is not forgotten: its guard finds the connection changed and
+    // refuses to write on or commit.
+    if (m_txDepth > 0)
+        m_txDoomed = true;
 }
 
 void Db::ensureOpen()
@@ -245,8 +300,7 @@ void Db::openHandle()
     m_statements.clear();
     if (!pg)
         checkSqlite(db);
-    m_txDepth = 0;
-    m_txDoomed = false;
+    ++m_epoch;
 }
 
 // WAL lets stations read while one writes; FULL syncs every commit, so a sale the desk
@@ -301,15 +355,55 @@ bool Db::connectionLost(const QSqlQuery& q) const
 void Db::raise(const QSqlQuery& q, const QString& sql)
 {
     QString text = q.lastError().text();
+    if (text.isEmpty())
+        text = QStringLiteral("database error");
     if (connectionLost(q)) {
         // Reopen once so the next operation finds a working connection; this one still fails.
         try {
             close();
             openHandle();
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
+            text += QStringLiteral("; reconnecting failed: ") + e.message();
         }
     }
-    throw DbError(text.isEmpty() ? QStringLiteral("database error") : text, sql);
+    throw DbError(text, sql);
+}
+
+void Db::checkTransactionAlive(const QString& sql) const
+{
+    if (m_txDepth > 0 && m_txEpoch != m_epoch)
+        throw DbError(QStringLiteral("the connection to the database was lost during a "
+                                     "transaction, so none of its changes were saved"),
+                      sql);
+}
+
+void Db::rollbackQuietly(const char* why)
+{
+    if (!isOpen() || m_txEpoch != m_epoch)
+        return; // the server ended the transaction with the session
+    QSqlQuery q(handle());
+    if (!q.exec(QStringLiteral("ROLLBACK")))
+        qCWarning(lcDbError, "ROLLBACK (%s) failed on %s: %s", why, qPrintable(m_name),
+                  qPrintable(q.lastError().text()));
+}
+
+QSqlQuery Db::selectForUpdate(const QString& sql, const Params& params)
+{
+    if (m_txDepth == 0)
+        throw DbError(QStringLiteral("rows can only be taken inside a transaction"), sql);
+    if (m_settings.driver == DbDriver::Postgres)
+        return query(sql + QStringLiteral(" FOR UPDATE"), params);
+    return query(sql, params);
+}
+
+void Db::lockRows(const QString& sql, const Params& params)
+{
+    if (m_txDepth == 0)
+        throw DbError(QStringLiteral("rows can only be taken inside a transaction"), sql);
+    if (m_settings.driver != DbDriver::Postgres)
+        return;
+    QSqlQuery q = run(sql + QStringLiteral(" FOR UPDATE"), params, false);
+    q.finish();
 }
 
 QSqlQuery Db::query(const QString& sql, const Params& params)
@@ -334,9 +428,44 @@ QVariant Db::scalar(const QString& sql, const Params& params)
     return v;
 }
 
+// SQLite, outside a transaction: a write joins this process's queue for the file, and a
+// write lock held by another process past the busy timeout is waited for again.
 QSqlQuery Db::run(const QString& sql, const Params& params, bool handOut)
 {
+    if (m_settings.driver == DbDriver::Postgres || m_txDepth > 0 || !writesData(sql))
+        return runOnce(sql, params, handOut);
     ensureOpen();
+    auto lock = fileWriteLock(m_settings.database);
+    const Qt::HANDLE self = QThread::currentThreadId();
+    std::unique_lock<std::timed_mutex> queued(lock->mutex, std::defer_lock);
+    // This thread's own transaction on another connection holds the file: waiting on
+    // it could only time out.
+    const bool heldBySelf = lock->owner.load() == self;
+    if (!heldBySelf) {
+        if (!queued.try_lock_for(std::chrono::milliseconds(WriteLockDeadlineMs)))
+            throw DbError(QStringLiteral("database is locked: another writer of this program "
+                                         "held %1 for over %2 s")
+                              .arg(m_settings.database)
+                              .arg(WriteLockDeadlineMs / 1000),
+                          sql);
+    }
+    QElapsedTimer waited;
+    waited.start();
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return runOnce(sql, params, handOut);
+        } catch (const DbError& e) {
+            if (heldBySelf || !sqliteBusy(e) || waited.elapsed() >= WriteLockDeadlineMs)
+                throw;
+            pauseBeforeRetry(attempt);
+        }
+    }
+}
+
+QSqlQuery Db::runOnce(const QString& sql, const Params& params, bool handOut)
+{
+    ensureOpen();
+    checkTransactionAlive(sql);
     const bool pg = m_settings.driver == DbDriver::Postgres;
     if (params.isEmpty() || (!pg && handOut)) {
         // SQLite prepares in-process at no real cost, and a query handed to the caller
@@ -470,16 +599,61 @@ Db::Transaction::Transaction(Db& db) : m_db(db)
 {
     m_db.ensureOpen();
     if (m_db.m_txDepth > 0) {
+        m_db.checkTransactionAlive(QString());
         m_outer = true;
+        m_epoch = m_db.m_txEpoch;
         ++m_db.m_txDepth;
         return;
     }
-    // IMMEDIATE takes SQLite's write lock up front, so two stations wait on the busy
-    // timeout instead of failing when both upgrade a read lock.
-    m_db.exec(m_db.driver() == DbDriver::Sqlite ? QStringLiteral("BEGIN IMMEDIATE")
-                                                : QStringLiteral("BEGIN"));
+    if (m_db.driver() == DbDriver::Postgres) {
+        m_db.exec(QStringLiteral("BEGIN"));
+    } else {
+        // IMMEDIATE takes SQLite's write lock up front, so two stations wait instead of
+        // failing when both upgrade a read lock.
+        auto lock = fileWriteLock(m_db.m_settings.database);
+        const Qt::HANDLE self = QThread::currentThreadId();
+        // A second connection of this very thread must not wait on itself; it meets the
+        // file's own lock below, as another process would.
+        const bool heldBySelf = lock->owner.load() == self;
+        if (!heldBySelf) {
+            if (!lock->mutex.try_lock_for(std::chrono::milliseconds(WriteLockDeadlineMs)))
+                throw DbError(QStringLiteral("database is locked: another writer of this "
+                                             "program held %1 for over %2 s")
+                                  .arg(m_db.m_settings.database)
+                                  .arg(WriteLockDeadlineMs / 1000));
+            lock->owner.store(self);
+            m_fileLock = std::shared_ptr<void>(lock.get(), [lock](void*) {
+                lock->owner.store(nullptr);
+                lock->mutex.unlock();
+            });
+        }
+        QElapsedTimer waited;
+        waited.start();
+        for (int attempt = 1;; ++attempt) {
+            try {
+                m_db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+                break;
+            } catch (const DbError& e) {
+                // Another process holds the file past the busy timeout.
+                if (heldBySelf || !sqliteBusy(e) || waited.elapsed() >= WriteLockDeadlineMs) {
+                    m_fileLock.reset();
+                    throw;
+                }
+                pauseBeforeRetry(attempt);
+            }
+        }
+    }
     m_db.m_txDepth = 1;
     m_db.m_txDoomed = false;
+    m_db.m_txEpoch = m_db.m_epoch;
+    m_epoch = m_db.m_epoch;
+}
+
+void Db::Transaction::release()
+{
+    m_db.m_txDepth = 0;
+    m_db.m_txDoomed = false;
+    m_fileLock.reset();
 }
 
 Db::Transaction::~Transaction()
@@ -492,12 +666,8 @@ Db::Transaction::~Transaction()
         m_db.m_txDoomed = true;
         return;
     }
-    m_db.m_txDepth = 0;
-    m_db.m_txDoomed = false;
-    if (m_db.isOpen()) {
-        QSqlQuery q(m_db.handle());
-        q.exec(QStringLiteral("ROLLBACK"));
-    }
+    m_db.rollbackQuietly("transaction left without commit");
+    release();
 }
 
 void Db::Transaction::commit()
@@ -505,22 +675,24 @@ void Db::Transaction::commit()
     if (m_done)
         return;
     if (m_outer) {
+        m_db.checkTransactionAlive(QString());
         m_done = true;
         --m_db.m_txDepth;
         return;
     }
-    if (m_db.m_txDoomed) {
+    if (m_db.m_txDoomed || m_epoch != m_db.m_epoch) {
+        const bool lost = m_epoch != m_db.m_epoch;
         m_done = true;
-        m_db.m_txDepth = 0;
-        m_db.m_txDoomed = false;
-        QSqlQuery q(m_db.handle());
-        q.exec(QStringLiteral("ROLLBACK"));
-        throw DbError(QStringLiteral("a step of this transaction failed, so none of its changes "
-                                     "were saved"));
+        m_db.rollbackQuietly("a step of the transaction failed");
+        release();
+        throw DbError(lost ? QStringLiteral("the connection to the database was lost during a "
+                                            "transaction, so none of its changes were saved")
+                           : QStringLiteral("a step of this transaction failed, so none of "
+                                            "its changes were saved"));
     }
-    m_db.m_txDepth = 0;
     m_db.exec(QStringLiteral("COMMIT")); // a failed commit is rolled back by the destructor
     m_done = true;
+    release();
 }
 
 } // namespace korvane

@@ -49,6 +49,16 @@ public:
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString& sql, const Params& params = {});
 
+    // Takes the rows a SELECT names for the rest of the current transaction, so a value
+    // read from them stays true until the commit. PostgreSQL appends FOR UPDATE (rows are
+    // locked in the statement's ORDER BY, so give one in key order); SQLite's write
+    // transaction already holds the whole file. Raises outside a transaction, where a
+    // lock would end with the statement.
+    QSqlQuery selectForUpdate(const QString& sql, const Params& params = {});
+    // The same without reading: takes the rows on PostgreSQL, does nothing on SQLite.
+    void lockRows(const QString& sql, const Params& params = {});
+    bool inTransaction() const { return m_txDepth > 0; }
+
     // The database server's clock (the one time every station agrees on).
     QDateTime serverNow();
 
@@ -62,6 +72,14 @@ public:
     // Nested transactions join the outermost one. An inner one left without commit()
     // (an exception went through it) dooms the whole: the outer commit() then rolls back
     // and raises, so a caught inner failure never commits half of the writes.
+    // A connection lost and reopened inside a transaction ends it: every later
+    // statement of the transaction and its commit() raise, so nothing it still writes
+    // runs in autocommit.
+    //
+    // SQLite: writers of one process queue on one lock per database file rather than
+    // poll the busy handler (which can starve one writer while others keep committing);
+    // a write lock held by another process is waited for with growing, jittered pauses
+    // up to WriteLockDeadlineMs before the failure is reported.
     class Transaction {
     public:
         explicit Transaction(Db& db);
@@ -71,18 +89,25 @@ public:
         void commit();
 
     private:
+        void release();
         Db& m_db;
         bool m_done = false;
         bool m_outer = false;
+        quint64 m_epoch = 0;
+        std::shared_ptr<void> m_fileLock;
     };
+    static constexpr int WriteLockDeadlineMs = 60000;
 
 private:
     struct Statement;
     void openHandle();
     void checkSqlite(QSqlDatabase& db);
-    void raise(const QSqlQuery& q, const QString& sql);
+    [[noreturn]] void raise(const QSqlQuery& q, const QString& sql);
+    void checkTransactionAlive(const QString& sql) const;
+    void rollbackQuietly(const char* why);
     bool connectionLost(const QSqlQuery& q) const;
     QSqlQuery run(const QString& sql, const Params& params, bool handOut);
+    QSqlQuery runOnce(const QString& sql, const Params& params, bool handOut);
     std::shared_ptr<Statement> prepared(const QString& sql);
     void forget(const QString& sql);
 
@@ -91,6 +116,9 @@ private:
     bool m_configured = false;
     int m_txDepth = 0;
     bool m_txDoomed = false;
+    // Counts the openings of the handle; a transaction remembers the one it began on.
+    quint64 m_epoch = 0;
+    quint64 m_txEpoch = 0;
     QHash<QString, std::shared_ptr<Statement>> m_statements;
     quint64 m_statementSerial = 0;
     quint64 m_useClock = 0;

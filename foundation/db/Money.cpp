@@ -1,15 +1,19 @@
 #include "Money.h"
 
 #include <cmath>
+#include <limits>
+#include <stdexcept>
 
 namespace korvane {
 
 namespace {
 
+constexpr __int128 MaxUnits = std::numeric_limits<std::int64_t>::max();
+
 std::int64_t roundDiv(__int128 num, __int128 den)
 {
     if (den == 0)
-        return 0;
+        throw std::domain_error("money divided by zero");
     bool negative = (num < 0) != (den < 0);
     if (num < 0)
         num = -num;
@@ -23,9 +27,10 @@ std::int64_t roundDiv(__int128 num, __int128 den)
 
 Money Money::fromDouble(double value)
 {
-    if (!std::isfinite(value))
+    const double units = value * Scale;
+    if (!std::isfinite(units) || std::fabs(units) >= 9.2e18)
         return {};
-    return fromUnits(std::llround(value * Scale));
+    return fromUnits(std::llround(units));
 }
 
 Money Money::fromString(const QString& text, bool* ok)
@@ -43,8 +48,11 @@ Money Money::fromString(const QString& text, bool* ok)
     }
     __int128 whole = 0;
     int digits = 0;
-    for (; i < t.size() && t[i].isDigit(); ++i, ++digits)
+    for (; i < t.size() && t[i].isDigit(); ++i, ++digits) {
         whole = whole * 10 + (t[i].unicode() - '0');
+        if (whole * Scale > MaxUnits)
+            return {}; // beyond what an amount can hold: not a number, never a wrapped one
+    }
     __int128 frac = 0;
     int fracDigits = 0;
     bool roundUp = false;
@@ -64,7 +72,8 @@ Money Money::fromString(const QString& text, bool* ok)
     // Exponent forms come from drivers that hand back doubles as text.
     if (i < t.size() && (t[i] == u'e' || t[i] == u'E')) {
         bool dok = false;
-        double d = t.toDouble(&dok);
+        const double d = t.toDouble(&dok);
+        dok = dok && std::isfinite(d) && std::fabs(d * Scale) < 9.2e18;
         if (ok)
             *ok = dok;
         return dok ? fromDouble(d) : Money();
@@ -73,7 +82,9 @@ Money Money::fromString(const QString& text, bool* ok)
         return {};
     for (int k = std::min(fracDigits, 4); k < 4; ++k)
         frac *= 10;
-    __int128 units = whole * Scale + frac + (roundUp ? 1 : 0);
+    const __int128 units = whole * Scale + frac + (roundUp ? 1 : 0);
+    if (units > MaxUnits)
+        return {};
     if (ok)
         *ok = true;
     return fromUnits(std::int64_t(negative ? -units : units));

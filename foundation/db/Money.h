@@ -25,7 +25,8 @@ public:
     static Money fromDouble(double value);
     static Money fromInt(std::int64_t yuan) { return fromUnits(yuan * Scale); }
     // Parses "12", "-3.5", "0.0001"; more than four decimals are rounded half away from zero.
-    // Returns false in *ok (when given) and zero for text that is not a number.
+    // Returns false in *ok (when given) and zero for text that is not a number or is beyond
+    // the range of an amount.
     static Money fromString(const QString& text, bool* ok = nullptr);
     // Null or empty reads as zero, like a blank amount field.
     static Money fromVariant(const QVariant& value);
@@ -57,7 +58,8 @@ public:
     // Multiplies by a quantity or rate given with up to four decimals, rounding the result
     // to four decimals.
     Money times(Money factor) const;
-    // Divides by a count or rate, rounding half away from zero; dividing by zero gives zero.
+    // Divides by a count or rate, rounding half away from zero; dividing by zero raises
+    // std::domain_error, since no caller may take a made-up zero for a result.
     Money dividedBy(Money divisor) const;
 
     constexpr auto operator<=>(const Money&) const = default;

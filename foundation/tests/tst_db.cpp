@@ -1,6 +1,7 @@
 // The database layer on the driver under test: bound values, reused statements,
 // transactions, SQLite's durability settings, datasets writing through their update
 // target, and the grid model over a dataset.
+#include "Race.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 #include "db/DatasetModel.h"
@@ -316,6 +317,110 @@ private Q_SLOTS:
         ds.edit();
         ds.setValue("ItemName", "x");
         QVERIFY_THROWS_EXCEPTION(DbError, ds.post());
+    }
+
+    // A row deleted after another station changed it would take that change with it
+    // unseen: the delete is refused and the row stays, in the table and on screen.
+    void removeRefusesARowChangedMeanwhile_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("unchanged") << "" << true;
+        QTest::newRow("name changed")
+            << "UPDATE T_Item SET ItemName = '冷泉' WHERE ItemID = 'A1'" << false;
+        QTest::newRow("price changed") << "UPDATE T_Item SET Price = 90 WHERE ItemID = 'A1'"
+                                       << false;
+        QTest::newRow("deleted") << "DELETE FROM T_Item WHERE ItemID = 'A1'" << false;
+        QTest::newRow("another row changed")
+            << "UPDATE T_Item SET Price = 1 WHERE ItemID = 'B2'" << true;
+    }
+    void removeRefusesARowChangedMeanwhile()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, removed);
+        fill();
+        Dataset ds(db.get());
+        ds.setUpdateTarget("T_Item", {"ItemID"});
+        ds.open("SELECT * FROM T_Item ORDER BY ItemID");
+        const int before = ds.rowCount();
+        if (!change.isEmpty())
+            db->exec(change);
+        const int expected =
+            db->scalar("SELECT COUNT(*) FROM T_Item").toInt() - (removed ? 1 : 0);
+        if (removed) {
+            ds.remove();
+            QCOMPARE(ds.rowCount(), before - 1);
+        } else {
+            QVERIFY_THROWS_EXCEPTION(DbError, ds.remove());
+            QCOMPARE(ds.rowCount(), before);
+            QCOMPARE(ds.text("ItemID"), QString("A1"));
+        }
+        QCOMPARE(db->scalar("SELECT COUNT(*) FROM T_Item").toInt(), expected);
+    }
+
+    // A connection lost and reopened inside a transaction: what the transaction wrote
+    // before is gone with the session, so nothing after it may write on in autocommit,
+    // and the commit must not report success.
+    void lostConnectionEndsTheTransaction_data()
+    {
+        QTest::addColumn<bool>("serverKills");
+        QTest::newRow("connection closed") << false;
+        QTest::newRow("server ends the session") << true;
+    }
+    void lostConnectionEndsTheTransaction()
+    {
+        QFETCH(bool, serverKills);
+        if (serverKills && db->driver() != DbDriver::Postgres)
+            QSKIP("only a database server can end a session");
+        {
+            Db::Transaction tx(*db);
+            db->exec("INSERT INTO T_Item (ItemID) VALUES ('R1')");
+            if (serverKills) {
+                const int pid = db->scalar("SELECT pg_backend_pid()").toInt();
+                Db admin;
+                admin.open(test::postgresServer("postgres"));
+                admin.scalar("SELECT pg_terminate_backend(:p)", {{"p", pid}});
+                // The statement that meets the dead session fails and reopens.
+                QVERIFY_THROWS_EXCEPTION(
+                    DbError, db->exec("INSERT INTO T_Item (ItemID) VALUES ('R2')"));
+            } else {
+                db->close();
+            }
+            QVERIFY_THROWS_EXCEPTION(DbError, [&] { Db::Transaction nested(*db); }());
+            QVERIFY_THROWS_EXCEPTION(DbError,
+                                     db->exec("INSERT INTO T_Item (ItemID) VALUES ('R3')"));
+            QVERIFY_THROWS_EXCEPTION(DbError, tx.commit());
+        }
+        QCOMPARE(db->scalar("SELECT COUNT(*) FROM T_Item").toInt(), 0);
+        // The connection works again for the next transaction.
+        Db::Transaction next(*db);
+        db->exec("INSERT INTO T_Item (ItemID) VALUES ('R5')");
+        next.commit();
+        QCOMPARE(db->scalar("SELECT COUNT(*) FROM T_Item").toInt(), 1);
+    }
+
+    // Read, compute and write back: two stations at once lose one of the two updates
+    // unless the row is taken before it is read.
+    void rowsTakenBeforeReadingKeepTheirValue()
+    {
+        db->exec("INSERT INTO T_Item (ItemID, Price) VALUES ('C1', 0)");
+        const QString read = "SELECT Price FROM T_Item WHERE ItemID = 'C1'";
+        constexpr int rounds = 20;
+        const QList<QStringList> results =
+            test::Race(dbs->branch(), 2).run(rounds, [&](Db& own, int, int) {
+                Db::Transaction tx(own);
+                QSqlQuery q = own.selectForUpdate(read);
+                const Money price = Money::fromVariant(q.next() ? q.value(0) : QVariant());
+                q.finish();
+                own.exec("UPDATE T_Item SET Price = :p WHERE ItemID = 'C1'",
+                         {{"p", QVariant::fromValue(price + Money::fromInt(1))}});
+                tx.commit();
+                return QStringLiteral("ok");
+            });
+        QCOMPARE(test::Race::count(results, "ok"), 2 * rounds);
+        QCOMPARE(Money::fromVariant(db->scalar(read)), Money::fromInt(2 * rounds));
+        QVERIFY_THROWS_EXCEPTION(DbError, db->selectForUpdate(read));
+        QVERIFY_THROWS_EXCEPTION(DbError, db->lockRows(read));
     }
 
     // Saving a row checks the key and what this station read of the columns it changed,

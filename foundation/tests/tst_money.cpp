@@ -2,6 +2,7 @@
 #include "db/Money.h"
 
 #include <QTest>
+#include <stdexcept>
 
 using korvane::Money;
 
@@ -22,6 +23,12 @@ private Q_SLOTS:
         QTest::newRow("exponent") << "1e-4" << qint64(1) << true;
         QTest::newRow("not a number") << "12a" << qint64(0) << false;
         QTest::newRow("empty") << "" << qint64(0) << false;
+        QTest::newRow("largest amount") << "922337203685477.5807" << qint64(INT64_MAX) << true;
+        QTest::newRow("one unit beyond") << "922337203685477.5808" << qint64(0) << false;
+        QTest::newRow("would wrap negative") << "1000000000000000" << qint64(0) << false;
+        QTest::newRow("beyond, negative") << "-1000000000000000" << qint64(0) << false;
+        QTest::newRow("forty digits") << QString(40, u'9') << qint64(0) << false;
+        QTest::newRow("huge exponent") << "1e300" << qint64(0) << false;
     }
     void parse()
     {
@@ -73,7 +80,12 @@ private Q_SLOTS:
                  Money::fromString("8.85"));
         QCOMPARE(Money::fromString("10").dividedBy(Money::fromString("3")),
                  Money::fromString("3.3333"));
-        QCOMPARE(Money::fromString("10").dividedBy(Money()), Money());
+    }
+
+    void divisionByZeroRaises()
+    {
+        QVERIFY_THROWS_EXCEPTION(std::domain_error, Money::fromInt(10).dividedBy(Money()));
+        QVERIFY_THROWS_EXCEPTION(std::domain_error, Money().dividedBy(Money()));
     }
 };
 

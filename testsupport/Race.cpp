@@ -1,0 +1,111 @@
+#include "Race.h"
+
+#include <barrier>
+#include <cerrno>
+#include <exception>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace korvane::test {
+
+Race::Race(ConnectionSettings settings, int stations)
+    : m_settings(std::move(settings)), m_stations(stations)
+{
+}
+
+QList<QStringList> Race::run(int rounds, const Station& station, const Step& before,
+                             const Step& after)
+{
+    // Plain vectors: each station writes its own cells, and nothing is shared to detach.
+    std::vector<std::vector<QString>> answers(rounds, std::vector<QString>(m_stations));
+    // Two meeting points per round: the start, where the caller has prepared the round,
+    // and the end, before the caller checks it.
+    std::barrier start(m_stations + 1);
+    std::barrier end(m_stations + 1);
+    std::vector<std::thread> threads;
+    for (int s = 0; s < m_stations; ++s) {
+        threads.emplace_back([&, s] {
+            Db db;
+            QString openError;
+            try {
+                db.open(m_settings);
+            } catch (const std::exception& e) {
+                openError = QStringLiteral("error: ") + QString::fromUtf8(e.what());
+            }
+            for (int r = 0; r < rounds; ++r) {
+                start.arrive_and_wait();
+                QString answer = openError;
+                if (answer.isEmpty()) {
+                    try {
+                        answer = station(db, s, r);
+                    } catch (const std::exception& e) {
+                        answer = QStringLiteral("error: ") + QString::fromUtf8(e.what());
+                    }
+                }
+                answers[r][s] = answer;
+                end.arrive_and_wait();
+            }
+        });
+    }
+    std::exception_ptr failure;
+    for (int r = 0; r < rounds; ++r) {
+        // A failed check stops the checks but not the stations, which wait on the barriers.
+        if (!failure && before) {
+            try {
+                before(r);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        start.arrive_and_wait();
+        end.arrive_and_wait();
+        if (!failure && after) {
+            try {
+                after(r);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+    }
+    for (std::thread& t : threads)
+        t.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    QList<QStringList> results;
+    for (const std::vector<QString>& round : answers)
+        results << QStringList(round.begin(), round.end());
+    return results;
+}
+
+int Race::count(const QList<QStringList>& results, const QString& answer)
+{
+    int n = 0;
+    for (const QStringList& round : results)
+        n += int(round.count(answer));
+    return n;
+}
+
+int inChildProcess(const std::function<void()>& body)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        try {
+            body();
+        } catch (...) {
+            ::_exit(3);
+        }
+        ::_exit(0);
+    }
+    if (child < 0)
+        return -1;
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR)
+            return -1;
+    }
+    return status;
+}
+
+} // namespace korvane::test
