@@ -2,6 +2,7 @@
 // data, and backing the branch database up to a file.
 #pragma once
 
+#include "db/Dataset.h"
 #include "db/Db.h"
 
 #include <QDate>

@@ -7,6 +7,11 @@
 
 namespace korvane {
 
+TFrmPub_UntLogoForm* DockSlot::window() const
+{
+    return m_docked;
+}
+
 void DockSlot::attach(QWidget* panel)
 {
     m_layout = new QVBoxLayout(panel);

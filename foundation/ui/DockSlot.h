@@ -14,7 +14,7 @@ class DockSlot {
 public:
     // Makes the panel hold the docked window edge to edge.
     void attach(QWidget* panel);
-    TFrmPub_UntLogoForm* window() const { return m_docked; }
+    TFrmPub_UntLogoForm* window() const;
     // A child widget of the panel, not a window of its own; it frees itself when it closes,
     // which leaves the panel empty.
     void dock(TFrmPub_UntLogoForm* w);

@@ -6,6 +6,8 @@
 #include "services/DataServices.h"
 
 #include <QDir>
+#include <QMutex>
+#include <QSet>
 #include <QFileInfo>
 
 namespace korvane {
@@ -175,9 +177,19 @@ QString CheckoutLogic::templatePath(const QString& templateName)
     const QString folder = localSetting(QStringLiteral("ReportFormat"));
     if (IsPlainFolderName(folder) && QFileInfo::exists(reports.filePath(folder + u'/' + file)))
         return reports.filePath(folder + u'/' + file);
-    if (!folder.isEmpty())
-        qCWarning(lcKorvaneError, "bill template folder \"%s\" refused or without %s; using %s",
+    // Paper widths without a layout of their own print the default one: a setting, not a
+    // failure, so it is said once per start rather than at every checkout.
+    static QMutex saidLock;
+    static QSet<QString> said;
+    const QString what = folder + u'/' + file;
+    if (!folder.isEmpty()) {
+        QMutexLocker locker(&saidLock);
+        if (!said.contains(what)) {
+            said.insert(what);
+            qInfo("bill template folder \"%s\" has no %s; the %s layout is used",
                   qPrintable(folder), qPrintable(file), qPrintable(kDefaultBillFolder));
+        }
+    }
     return reports.filePath(kDefaultBillFolder + u'/' + file);
 }
 
