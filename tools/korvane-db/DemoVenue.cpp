@@ -7,6 +7,7 @@
 #include "services/Operators.h"
 #include "services/PasswordHash.h"
 #include "services/BusinessDate.h"
+#include "services/MachineName.h"
 #include "services/SerialNumbers.h"
 
 #include <QBuffer>
@@ -21,6 +22,19 @@
 namespace korvane::dbtool {
 
 namespace {
+
+// The open floor happened shortly before the demo was made: times of day so many minutes
+// before that moment. Made early in the morning, the floor's last few hours are squeezed
+// into the minutes since midnight, so no guest arrives tomorrow and no clock ends before
+// it starts.
+QString demoTimeAgo(int minutes)
+{
+    static const QTime made = QTime::currentTime();
+    constexpr int span = 180; // the oldest time the open floor asks for
+    const int sinceMidnight = made.msecsSinceStartOfDay() / 60000;
+    const int ago = sinceMidnight < span ? minutes * sinceMidnight / span : minutes;
+    return made.addSecs(-60 * ago).toString(QStringLiteral("HH:mm"));
+}
 
 QByteArray demoLogo()
 {
@@ -552,6 +566,22 @@ void addFrontDeskDemoRows(Db& db)
                                QStringLiteral("开牌 · 收银 · 会员 · 报表"))}});
 }
 
+// The computer the demo is made on is a desk of its own: its bar sells the drinks the desk
+// counter holds, so the cashier can order them at once.
+void addThisMachineDemoRows(Db& db)
+{
+    const QString machine = GetMachineName();
+    if (machine.isEmpty()) {
+        qWarning("the computer's name cannot be read; set up its bar in 本机参数");
+        return;
+    }
+    db.exec(QStringLiteral("INSERT INTO CY_LocalConfig (CurPosName, MokuanID, WarehouseID, "
+                           "WarehouseName) VALUES (:p, 'SN', '002', '前台吧台') ON CONFLICT "
+                           "(CurPosName, MokuanID) DO UPDATE SET WarehouseID = '002', "
+                           "WarehouseName = '前台吧台'"),
+            {{QStringLiteral("p"), machine}});
+}
+
 // Two spa queues of the three technicians, their rest room and one reservation for this
 // evening; the roster load of the desk may have placed them already.
 void addRotationDemoRows(Db& db)
@@ -661,7 +691,8 @@ void addBoardDemoRows(Db& db)
             shift = k == 7    ? QStringLiteral("点钟")
                     : k == 12 ? QStringLiteral("轮钟加钟")
                               : QStringLiteral("轮钟");
-            const QTime start = now.addSecs(-60 * (10 + i));
+            const QTime start =
+                QTime::fromString(demoTimeAgo(10 + i), QStringLiteral("HH:mm"));
             time = start.toString(QStringLiteral("HH:mm")) + u'-' +
                    start.addSecs(3600).toString(QStringLiteral("HH:mm"));
             svrRoom = QString::number(201 + room++);
@@ -677,7 +708,7 @@ void addBoardDemoRows(Db& db)
         } else if (k == 9) {
             status = 77;
             shift = QStringLiteral("圈牌");
-            time = now.addSecs(-1800).toString(QStringLiteral("HH:mm"));
+            time = demoTimeAgo(30);
         } else if (k == 11) {
             status = 4;
             shift = QStringLiteral("场内倒牌");
@@ -730,7 +761,7 @@ void addBoardDemoRows(Db& db)
 }
 
 // The admission ticket bound to every tag, two parties checked in this morning with
-// their admission lines, and a tag still pending at the check-in page.
+// their admission lines; the check-in page is left empty for the next guests.
 void addCheckInDemoRows(Db& db)
 {
     db.exec(QStringLiteral("UPDATE SN_handBrand SET isBindItem = 'y', BindItemID = 'MP001',"
@@ -740,11 +771,13 @@ void addCheckInDemoRows(Db& db)
     const QString party1 = nextSerial(db, QStringLiteral("KP"), QDate::currentDate(), 5);
     const QString party2 = nextSerial(db, QStringLiteral("KP"), QDate::currentDate(), 5);
     const struct {
-        const char *tag, *party, *status, *time, *guest, *kind;
+        const char *tag, *party, *status;
+        int minutesAgo;
+        const char *guest, *kind;
     } tags[] = {
-        {"001", "1", "3", "09:12", "陈先生", "SK"}, {"002", "1", "3", "09:12", "陈太太", "SK"},
-        {"003", "1", "3", "09:12", "", "SK"},       {"121", "2", "3", "10:05", "林女士", "TT"},
-        {"122", "2", "3", "10:05", "", "TT"},       {"005", "", "10", "10:40", "", "SK"}};
+        {"001", "1", "3", 150, "陈先生", "SK"}, {"002", "1", "3", 150, "陈太太", "SK"},
+        {"003", "1", "3", 150, "", "SK"},       {"121", "2", "3", 95, "林女士", "TT"},
+        {"122", "2", "3", 95, "", "TT"}};
     int n = 0;
     for (const auto& t : tags) {
         const bool open = qstrcmp(t.status, "3") == 0;
@@ -756,7 +789,7 @@ void addCheckInDemoRows(Db& db)
                        {QStringLiteral("t"), QString::fromLatin1(t.tag)},
                        {QStringLiteral("s"), QString::fromLatin1(t.status)},
                        {QStringLiteral("d"), today},
-                       {QStringLiteral("tm"), QString::fromLatin1(t.time)},
+                       {QStringLiteral("tm"), demoTimeAgo(t.minutesAgo)},
                        {QStringLiteral("g"), QString::fromUtf8(t.guest)},
                        {QStringLiteral("kind"), QString::fromLatin1(t.kind)}};
         db.exec(
@@ -823,9 +856,10 @@ void addSettlementDemoRows(Db& db)
         " YKSN, AimYKSN, LeaveWordLog, ClientName, Operator, CreateDate, CreateTime, CheckOperator,"
         " isCheckout, isCancel, MokuanID, isBackup, isTransfer) SELECT 'DEMOLEAVEWORD1', L.RoomDetailSN,"
         " A.RoomDetailSN, L.KTSN, '', L.YKSN, A.YKSN, '002留给001买单(李收银 ' || SUBSTR(L.RealDate, 6, 5)"
-        " || ' 09:40)', L.Linkman, '李收银', L.RealDate, '09:40', '', 'n', 'n', 'SN', 'n', 'n'"
-        " FROM CY_OpenDisk L JOIN CY_OpenDisk A ON A.KTSN = L.KTSN AND A.RoomDetailSN = '001'"
-        " WHERE L.RoomDetailSN = '002' AND L.Status = '3'"));
+        " || ' ' || CAST(:t AS VARCHAR(5)) || ')', L.Linkman, '李收银', L.RealDate, :t, '', 'n', 'n',"
+        " 'SN', 'n', 'n' FROM CY_OpenDisk L JOIN CY_OpenDisk A ON A.KTSN = L.KTSN AND"
+        " A.RoomDetailSN = '001' WHERE L.RoomDetailSN = '002' AND L.Status = '3'"),
+        {{QStringLiteral("t"), demoTimeAgo(110)}});
     db.exec(QStringLiteral(
         "INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, YKSN, RoomDetailSN, RoomDetailName, DiningRoomSN,"
         " RiceMarketName, CurPosName, CheckoutDate, BusinessDate, DishSN, DishName, DishTypeSN,"
@@ -833,8 +867,9 @@ void addSettlementDemoRows(Db& db)
         " Status, BuyDishDate, BuyDishTime, SvrStartTime, SvrEndTime, ParentBuyItemSN, isTime)"
         " SELECT 'DEMOTIMEDLINE003', O.KTSN, O.YKSN, O.RoomDetailSN, O.RoomDetailName, O.DiningRoomSN,"
         " O.RiceMarketName, O.CurPosName, O.OpenDate, O.OpenDate, 'QP001', '雅致茶室', 'TIM',"
-        " '计时计价类', '小时', 60, 1, 1, 'TIM', 't', 'SN', '李收银', '77', O.OpenDate, '09:30',"
-        " '09:30', '', '', 'y' FROM CY_OpenDisk O WHERE O.RoomDetailSN = '003' AND O.Status = '3'"));
+        " '计时计价类', '小时', 60, 1, 1, 'TIM', 't', 'SN', '李收银', '77', O.OpenDate, :t,"
+        " :t, '', '', 'y' FROM CY_OpenDisk O WHERE O.RoomDetailSN = '003' AND O.Status = '3'"),
+        {{QStringLiteral("t"), demoTimeAgo(120)}});
 }
 
 void addConciergeDemoRows(Db& db)
@@ -851,19 +886,25 @@ void addConciergeDemoRows(Db& db)
     const QString yymmdd = day.toString(QStringLiteral("yyMMdd"));
     const QString ymd = day.toString(QStringLiteral("yyyyMMdd"));
     const struct {
-        const char *no, *status, *label, *tag, *guest, *place, *time, *out;
+        const char *seconds, *status, *label, *tag, *guest, *place;
+        int inAgo, outAgo; // minutes before the demo was made; out 0: still kept
         int bags, parcels;
-    } tickets[] = {
-        {"091205", "JC", "A01", "001", "陈先生", "行李柜1号", "09:12", "", 1, 0},
-        {"100830", "JC", "A02", "121", "林女士", "行李柜2号", "10:08", "", 0, 2},
-        {"083000", "QH", "A03", "018", "周先生", "行李柜3号", "08:30", "09:40", 1, 1}};
-    for (const auto& t : tickets)
+    } tickets[] = {{"05", "JC", "A01", "001", "陈先生", "行李柜1号", 148, 0, 1, 0},
+                   {"30", "JC", "A02", "121", "林女士", "行李柜2号", 92, 0, 0, 2},
+                   {"00", "QH", "A03", "018", "周先生", "行李柜3号", 175, 105, 1, 1}};
+    // The ticket number is the day and the time it was written.
+    auto number = [](const QString& hhmm, const char* ss) {
+        return QString(hhmm).remove(u':') + QString::fromLatin1(ss);
+    };
+    for (const auto& t : tickets) {
+        const QString in = demoTimeAgo(t.inAgo);
+        const bool out = t.outAgo > 0;
         db.exec(QStringLiteral(
                     "INSERT INTO KF_WpJiCun (JcDhID, Status, JcLabel, RoomID, GKTSN, ClientName,"
                     " CunFangWz, PxJs, BgJs, ZdJs, InOperator, InCreater, InDateTime, OutOperator,"
                     " OutCreater, OutDateTime) VALUES (:no, :s, :l, :tag, 'Bam', :g, :p, :b, :pc,"
                     " :z, '李收银', '李收银', :in, :oo, :oc, :out)"),
-                {{QStringLiteral("no"), yymmdd + QString::fromLatin1(t.no)},
+                {{QStringLiteral("no"), yymmdd + number(in, t.seconds)},
                  {QStringLiteral("s"), QString::fromLatin1(t.status)},
                  {QStringLiteral("l"), QString::fromLatin1(t.label)},
                  {QStringLiteral("tag"), QString::fromLatin1(t.tag)},
@@ -872,16 +913,19 @@ void addConciergeDemoRows(Db& db)
                  {QStringLiteral("b"), t.bags},
                  {QStringLiteral("pc"), t.parcels},
                  {QStringLiteral("z"), t.bags + t.parcels},
-                 {QStringLiteral("in"), d + u' ' + QString::fromLatin1(t.time)},
-                 {QStringLiteral("oo"), *t.out ? QStringLiteral("李收银") : QStringLiteral("")},
-                 {QStringLiteral("oc"), *t.out ? QStringLiteral("李收银") : QStringLiteral("")},
-                 {QStringLiteral("out"), *t.out ? d + u' ' + QString::fromLatin1(t.out) : QStringLiteral("")}});
+                 {QStringLiteral("in"), d + u' ' + in},
+                 {QStringLiteral("oo"), out ? QStringLiteral("李收银") : QStringLiteral("")},
+                 {QStringLiteral("oc"), out ? QStringLiteral("李收银") : QStringLiteral("")},
+                 {QStringLiteral("out"), out ? d + u' ' + demoTimeAgo(t.outAgo) : QStringLiteral("")}});
+    }
     const struct {
-        const char *no, *status, *label, *tag, *goods, *fee, *time;
-    } loans[] = {{"091500000", "OUT", "Y01", "001", "泳衣", "10", "09:15"},
-                 {"092000000", "OUT", "C01", "002", "手机充电器", "5", "09:20"},
-                 {"101000000", "IN", "Y02", "121", "泳衣", "10", "10:10"}};
-    for (const auto& l : loans)
+        const char *seconds, *status, *label, *tag, *goods, *fee;
+        int ago;
+    } loans[] = {{"00000", "OUT", "Y01", "001", "泳衣", "10", 145},
+                 {"00001", "OUT", "C01", "002", "手机充电器", "5", 140},
+                 {"00002", "IN", "Y02", "121", "泳衣", "10", 90}};
+    for (const auto& l : loans) {
+        const QString at = demoTimeAgo(l.ago);
         db.exec(QStringLiteral(
                     "INSERT INTO KF_FwWpInOut (JcDh, Status, BiaoQianLabel, RoomID, KTSN, GKTSN,"
                     " GoodsName, WpJiaZhi, ZhuJieFY, OutAuditor, OutOperator, OutCreateDate)"
@@ -889,13 +933,14 @@ void addConciergeDemoRows(Db& db)
                     " RoomDetailSN, KTSN, 'Bam', CAST(:g AS VARCHAR(100)), 100,"
                     " CAST(:fee AS NUMERIC(18,4)), '李收银', '李收银', CAST(:t AS VARCHAR(16))"
                     " FROM CY_OpenDisk WHERE RoomDetailSN = :tag AND Status = '3'"),
-                {{QStringLiteral("no"), ymd + QString::fromLatin1(l.no)},
+                {{QStringLiteral("no"), ymd + number(at, l.seconds)},
                  {QStringLiteral("s"), QString::fromLatin1(l.status)},
                  {QStringLiteral("l"), QString::fromLatin1(l.label)},
                  {QStringLiteral("tag"), QString::fromLatin1(l.tag)},
                  {QStringLiteral("g"), QString::fromUtf8(l.goods)},
                  {QStringLiteral("fee"), QString::fromLatin1(l.fee)},
-                 {QStringLiteral("t"), d + u' ' + QString::fromLatin1(l.time)}});
+                 {QStringLiteral("t"), d + u' ' + at}});
+    }
     db.exec(QStringLiteral(
                 "INSERT INTO KF_FwLostProperty (SWDH, SwLxID, Status, SwTitle, SwMemo, SwAdress,"
                 " SwGuJia, SwOperator, LxPhone, JdDateTime, JdOperator, BaoGuanQx, CreateDate,"
@@ -1133,8 +1178,9 @@ void addDeskAuditDemoRows(Db& branch, Db& headOffice, const QString& root)
                             "INSERT INTO CY_OpenDisk (KTSN, YKSN, RoomDetailSN, RoomDetailName, "
                             "Status, OpenDate, OpenTime, RealDate, RiceMarketName, Operator, "
                             "Linkman, MokuanID, CurPosName, HotelID) VALUES (:k, :y, :t, :t, '3', "
-                            ":d, '09:40', :d, '早班', '李收银', '黄先生', 'SN', 'DESK1', :h)"),
+                            ":d, :tm, :d, '早班', '李收银', '黄先生', 'SN', 'DESK1', :h)"),
                         {{QStringLiteral("k"), party},
+                         {QStringLiteral("tm"), demoTimeAgo(60)},
                          {QStringLiteral("y"), QStringLiteral("DEMOAUDITOPEN") + QLatin1String(tag)},
                          {QStringLiteral("t"), QString::fromLatin1(tag)},
                          {QStringLiteral("d"), today},
@@ -1143,8 +1189,8 @@ void addDeskAuditDemoRows(Db& branch, Db& headOffice, const QString& root)
                         "UPDATE CY_OpenDisk SET Status = '6', isHideBill = 'KP', "
                         "KeyAuditOperator = '李收银', KeyAuditMemo = :m, LeaveDateTime = :at "
                         "WHERE RoomDetailSN = '003' AND Status = '3'"),
-                    {{QStringLiteral("m"), today + QStringLiteral(" 11:02 李收银空牌")},
-                     {QStringLiteral("at"), today + QStringLiteral(" 11:02")}});
+                    {{QStringLiteral("m"), today + u' ' + demoTimeAgo(40) + QStringLiteral(" 李收银空牌")},
+                     {QStringLiteral("at"), today + u' ' + demoTimeAgo(40)}});
         const struct {
             const char *key, *dish, *name, *price, *give, *cancel, *approver, *reason;
         } lines[] = {{"DEMOAUDITGIVE01", "YL001", "鲜榨橙汁", "38", "y", "n", "王仓管", "老客户赠送"},
@@ -1157,7 +1203,7 @@ void addDeskAuditDemoRows(Db& branch, Db& headOffice, const QString& root)
                             "DishTypeFlag, MokuanID, Operator, Status, BuyDishDate, BuyDishTime, "
                             "isGive, isCancel, KeyAuditOperator, KeyAuditMemo, CurPosName) VALUES "
                             "(:key, :k, 'DEMOAUDITOPEN088', '088', '088', :dish, :name, '份', 1, "
-                            ":price, 1, 'NOR', 'SN', '李收银', '1', :d, '10:15', :g, :c, :a, :r, "
+                            ":price, 1, 'NOR', 'SN', '李收银', '1', :d, :tm, :g, :c, :a, :r, "
                             "'DESK1')"),
                         {{QStringLiteral("key"), QString::fromLatin1(l.key)},
                          {QStringLiteral("k"), party},
@@ -1165,6 +1211,7 @@ void addDeskAuditDemoRows(Db& branch, Db& headOffice, const QString& root)
                          {QStringLiteral("name"), QString::fromUtf8(l.name)},
                          {QStringLiteral("price"), QString::fromLatin1(l.price)},
                          {QStringLiteral("d"), today},
+                         {QStringLiteral("tm"), demoTimeAgo(50)},
                          {QStringLiteral("g"), QString::fromLatin1(l.give)},
                          {QStringLiteral("c"), QString::fromLatin1(l.cancel)},
                          {QStringLiteral("a"), QString::fromUtf8(l.approver)},
@@ -1173,9 +1220,9 @@ void addDeskAuditDemoRows(Db& branch, Db& headOffice, const QString& root)
                         "INSERT INTO CY_OpenDisk (KTSN, YKSN, RoomDetailSN, RoomDetailName, Status, "
                         "OpenDate, OpenTime, RealDate, RiceMarketName, Operator, Linkman, "
                         "isCancel, KeyAuditOperator, KeyAuditMemo, MokuanID, CurPosName) VALUES "
-                        "('DEMOAUDITCANCEL', 'DEMOAUDITCANCEL', '099', '099', '7', :d, '10:30', :d, "
+                        "('DEMOAUDITCANCEL', 'DEMOAUDITCANCEL', '099', '099', '7', :d, :tm, :d, "
                         "'早班', '李收银', '周先生', 'y', '王仓管', '开错锁牌', 'SN', 'DESK1')"),
-                    {{QStringLiteral("d"), today}});
+                    {{QStringLiteral("d"), today}, {QStringLiteral("tm"), demoTimeAgo(45)}});
         const QTime now = QTime::currentTime();
         branch.exec(QStringLiteral(
                         "INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, RoomDetailSN, RoomDetailName, "
@@ -1188,8 +1235,8 @@ void addDeskAuditDemoRows(Db& branch, Db& headOffice, const QString& root)
                         "'DESK1')"),
                     {{QStringLiteral("k"), party},
                      {QStringLiteral("d"), today},
-                     {QStringLiteral("pz"), now.addSecs(-20 * 60).toString(QStringLiteral("HH:mm"))},
-                     {QStringLiteral("st"), now.addSecs(-15 * 60).toString(QStringLiteral("HH:mm"))},
+                     {QStringLiteral("pz"), demoTimeAgo(20)},
+                     {QStringLiteral("st"), demoTimeAgo(15)},
                      {QStringLiteral("et"), now.addSecs(75 * 60).toString(QStringLiteral("HH:mm"))}});
         const char* const ops[][3] = {{"KP", "锁牌003空牌", "空牌"},
                                       {"XF", "结帐单小费:0.00-->20.00；", "小费/发票/赠劵"},
@@ -1363,7 +1410,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
                             QStringLiteral("80000002"),
                             pw,
                             root,
-                            {3, 4, 5, 13, 28, 676}});
+                            {3, 4, 5, 13, 14, 28, 676}});
     createOperator(branch, {QStringLiteral("0003"),
                             QStringLiteral("王仓管"),
                             QStringLiteral("80000003"),
@@ -1381,6 +1428,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     loadVenueDemoRows(branch, root);
     addReportDemoRows(branch, root);
     addFrontDeskDemoRows(branch);
+    addThisMachineDemoRows(branch);
     addRotationDemoRows(branch);
     addBoardDemoRows(branch);
     addCheckInDemoRows(branch);

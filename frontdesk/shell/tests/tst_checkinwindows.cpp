@@ -90,11 +90,7 @@ private Q_SLOTS:
                  2);
         QCOMPARE(app->prompt.texts(), QStringList());
 
-        // The demo's pending tag 005 was ticked too; a new pending tag is removed after the
-        // question.
-        QCOMPARE(
-            count("SELECT COUNT(*) FROM CY_OpenDisk WHERE RoomDetailSN = '005' AND Status = '3'"),
-            1);
+        // A new pending tag is removed after the question.
         type(w.EdtOpenHandCode, "012");
         app->prompt.answer(true);
         QTest::keyClick(w.EdtOpenHandCode, Qt::Key_Minus);
@@ -121,7 +117,9 @@ private Q_SLOTS:
         w.show();
         type(w.EdtOpenHandCode, "020");
         type(w.EdtOpenHandCode, "021");
-        QVERIFY(w.qryOpenHand.locate("RoomDetailSN", "005"));
+        type(w.EdtOpenHandCode, "022");
+        // An unticked row is not confirmed, so it asks for no deposit.
+        QVERIFY(w.qryOpenHand.locate("RoomDetailSN", "022"));
         w.qryOpenHand.edit();
         w.qryOpenHand.setValue("isShengxiao", "n");
         w.qryOpenHand.post();

@@ -5,6 +5,7 @@
 #include "VenueInit.h"
 #include "backoffice/config/RightCatalog.h"
 #include "db/SchemaRunner.h"
+#include "services/MachineName.h"
 #include "services/PasswordHash.h"
 
 #include "app/IniFile.h"
@@ -181,6 +182,36 @@ private Q_SLOTS:
         QByteArray logo =
             branch.scalar("SELECT SoftLogoImg FROM CY_Config WHERE MokuanID = 'SN'").toByteArray();
         QVERIFY(logo.startsWith("\xFF\xD8")); // JPEG
+
+        // The open floor happened before the demo was made, whatever the hour: no tag opened,
+        // no clock started later than now, and nothing waits on the check-in page.
+        const QString now = QTime::currentTime().toString("HH:mm");
+        QCOMPARE(branch
+                     .scalar("SELECT COUNT(*) FROM CY_OpenDisk WHERE isCheckOut = 'n' AND "
+                             "(OpenTime > :now OR Status = '10')",
+                             {{"now", now}})
+                     .toInt(),
+                 0);
+        QCOMPARE(branch
+                     .scalar("SELECT COUNT(*) FROM CY_BuyDish WHERE isTime = 'y' AND "
+                             "(SvrStartTime > :now OR SvrStartTime = '')",
+                             {{"now", now}})
+                     .toInt(),
+                 0);
+
+        // The computer it was made on sells the desk's drinks, and its cashier may set it up.
+        QCOMPARE(branch
+                     .scalar("SELECT COUNT(*) FROM CK_GoodsStockByWarehouse B JOIN CY_LocalConfig L "
+                             "ON L.WarehouseID = B.WarehouseID WHERE L.CurPosName = :p AND "
+                             "L.MokuanID = 'SN' AND B.GoodsID = 'YL001'",
+                             {{"p", GetMachineName()}})
+                     .toInt(),
+                 1);
+        QCOMPARE(branch
+                     .scalar("SELECT COUNT(*) FROM Sys_Account A JOIN Sys_popedom P ON "
+                             "P.OpLsh = A.OpLsh WHERE A.EmployeSN = '0002' AND P.ModuleID = 14")
+                     .toInt(),
+                 1);
     }
 };
 
