@@ -97,6 +97,9 @@ TFrmOv_CheckDetail::TFrmOv_CheckDetail(AppContext& ctx, QWidget* parent)
 void TFrmOv_CheckDetail::FormShow()
 {
     TFrmPub_UntLogoForm::FormShow();
+    // Every payment belongs to a business day and a shift, or the handover never sees it.
+    if (CurBusinessDate.isEmpty() || CurShiftName.isEmpty())
+        InitBusinessDate();
     m_kinds = m_logic.paymentKinds();
     {
         const QSignalBlocker block(EdtCheckType);

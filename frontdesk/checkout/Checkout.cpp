@@ -526,6 +526,9 @@ bool TFrmOv_Checkout::SettleClick(bool print)
     SettleHooks hooks;
     hooks.takePayment = takePayment ? takePayment : [this](const PaymentAsk& ask) {
         TFrmOv_CheckDetail dlg(ctx(), this);
+        // The payment is taken in the business day and shift the bill is settled in.
+        dlg.CurBusinessDate = CurBusinessDate;
+        dlg.CurShiftName = CurShiftName;
         dlg.RoomID = ask.tag;
         dlg.KTSN = ask.ktsn;
         dlg.RecMoney = ask.due;

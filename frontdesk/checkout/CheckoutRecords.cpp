@@ -109,6 +109,9 @@ CheckoutDetailRow CheckoutRecords::newRow(AppContext& ctx, const QString& ktsn, 
 
 QString CheckoutRecords::appendDetail(CheckoutDetailRow r)
 {
+    // Money without its business day or shift would be missing from the shift handover.
+    if (r.checkDate.trimmed().isEmpty() || r.riceMarketName.trimmed().isEmpty())
+        throw DbError(QStringLiteral("收款记录缺少营业日期或班次,不能保存!"));
     if (r.id.isEmpty())
         r.id = NewGuidKey();
     m_db.exec(

@@ -82,6 +82,9 @@ TFrmOv_GetYaJin::TFrmOv_GetYaJin(AppContext& ctx, QWidget* parent)
 void TFrmOv_GetYaJin::FormShow()
 {
     TFrmPub_UntLogoForm::FormShow();
+    // A deposit is money taken in a business day and a shift, like any payment.
+    if (CurBusinessDate.isEmpty() || CurShiftName.isEmpty())
+        InitBusinessDate();
     Result = QStringLiteral("n");
     m_kinds = m_logic.depositKinds();
     {

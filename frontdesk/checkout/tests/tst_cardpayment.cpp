@@ -34,7 +34,7 @@ private Q_SLOTS:
         const QString foreign = row("001", "100", "6.5"); // a foreign deposit: 650
         row("001", "33.33", "1");
         row("002", "0.10", "0.9"); // 0.09
-        CheckoutDetailRow other = CheckoutRecords::newRow(f.ctx(), "KP2", "009", "2024-03-10", "");
+        CheckoutDetailRow other = CheckoutRecords::newRow(f.ctx(), "KP2", "009", "2024-03-10", "早班");
         other.realMoney = Money::fromInt(999);
         records.appendDetail(other);
 

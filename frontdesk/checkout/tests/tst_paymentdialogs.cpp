@@ -40,6 +40,9 @@ class TstCheckDetail : public QObject {
     void open(const QString& due, const CardChoice& card = {})
     {
         w = std::make_unique<TFrmOv_CheckDetail>(f.ctx());
+        // As the checkout opens it: in its own business day and shift.
+        w->CurBusinessDate = "2024-03-10";
+        w->CurShiftName = "早班";
         w->RoomID = "001";
         w->KTSN = "KP1";
         w->RecMoney = Money::fromString(due);
@@ -326,9 +329,13 @@ class TstGetYaJin : public QObject {
                     ":t, :c, :s, 'SN', 'n', 'n')",
                     {{"k", ktsn}, {"y", "Y" + no}, {"t", no}, {"c", "CARD" + no}, {"s", status}});
     }
-    void open(const QString& tagNo = QString())
+    void open(const QString& tagNo = QString(), bool withDay = true)
     {
         w = std::make_unique<TFrmOv_GetYaJin>(f.ctx());
+        if (withDay) {
+            w->CurBusinessDate = "2024-03-10";
+            w->CurShiftName = "早班";
+        }
         w->RoomDetailSN = tagNo;
         w->Printer = &printer;
         w->show();
@@ -488,6 +495,28 @@ private Q_SLOTS:
         QCOMPARE(lines.value(5), QString("结算方式:美元"));
         QCOMPARE(lines.value(6), QString("收据单号:") + r.ysdh);
         QCOMPARE(printer.jobs.first().printer, QString("前台打印机"));
+    }
+
+    // Opened from the menu, the deposit takes the day and shift it is taken in; a row
+    // without them never reaches the table, where the shift handover would miss it.
+    void everyDepositBelongsToADayAndShift()
+    {
+        open("001", false);
+        w->EdtMoney->setText("10");
+        w->BtnOkClick();
+        const QList<CheckoutDetailRow> r = rows();
+        QCOMPARE(r.size(), 1);
+        QCOMPARE(r[0].checkDate, w->CurBusinessDate);
+        QVERIFY(!r[0].checkDate.isEmpty());
+        QVERIFY(!r[0].riceMarketName.isEmpty());
+
+        CheckoutRecords records(f.db());
+        for (const auto& [day, shift] : {std::pair{"", "早班"}, std::pair{"2024-03-10", " "}}) {
+            CheckoutDetailRow bare = CheckoutRecords::newRow(f.ctx(), "KP1", "001", day, shift);
+            bare.realMoney = Money::fromInt(5);
+            QVERIFY_THROWS_EXCEPTION(DbError, records.appendDetail(bare));
+        }
+        QCOMPARE(rows().size(), 1);
     }
 
     // Two stations taking deposits in the same millisecond get different receipt numbers.
