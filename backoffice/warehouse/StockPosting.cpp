@@ -109,55 +109,64 @@ Money StockPosting::SumBillTotals(Dataset& header, Dataset& lines)
 
 void StockPosting::addStock(const QString& goods, const QString& warehouse, Money delta)
 {
-    const Params p{{QStringLiteral("g"), goods},
-                   {QStringLiteral("w"), warehouse},
-                   {QStringLiteral("q"), delta.toSqlValue()}};
-    if (m_db.exec(QStringLiteral("UPDATE CK_GoodsStockByWarehouse SET RealNumber ="
-                                 " RealNumber + CAST(:q AS NUMERIC(18,4))"
-                                 " WHERE GoodsID = :g AND WarehouseID = :w"),
-                  p) == 0)
-        m_db.exec(QStringLiteral("INSERT INTO CK_GoodsStockByWarehouse (GoodsID, WarehouseID,"
-                                 " RealNumber) VALUES (:g, :w, CAST(:q AS NUMERIC(18,4)))"),
-                  p);
+    // One upsert: two stations making the first movement of a goods in a warehouse would
+    // both find no row and both insert.
+    m_db.exec(
+        QStringLiteral("INSERT INTO CK_GoodsStockByWarehouse (GoodsID, WarehouseID, RealNumber)"
+                       " VALUES (:g, :w, CAST(:q AS NUMERIC(18,4)))"
+                       " ON CONFLICT (GoodsID, WarehouseID) DO UPDATE SET RealNumber ="
+                       " CK_GoodsStockByWarehouse.RealNumber + EXCLUDED.RealNumber"),
+        {{QStringLiteral("g"), goods},
+         {QStringLiteral("w"), warehouse},
+         {QStringLiteral("q"), delta.toSqlValue()}});
 }
 
 void StockPosting::addLog(const QString& goods, const QString& warehouse, const QString& billType,
-                          const QString& mark, bool in, Money q, Money money)
+                          const QString& mark, bool in, Money q, Money money, bool clearIn)
 {
     const Money zero;
     const Money inQ = in ? q : zero, inM = in ? money : zero;
     const Money outQ = in ? zero : q, outM = in ? zero : money;
-    const Params p{{QStringLiteral("g"), goods},
-                   {QStringLiteral("w"), warehouse},
-                   {QStringLiteral("t"), billType},
-                   {QStringLiteral("d"), m_today},
-                   {QStringLiteral("k"), mark},
-                   {QStringLiteral("iq"), inQ.toSqlValue()},
-                   {QStringLiteral("im"), inM.toSqlValue()},
-                   {QStringLiteral("oq"), outQ.toSqlValue()},
-                   {QStringLiteral("om"), outM.toSqlValue()},
-                   {QStringLiteral("rq"), (inQ - outQ).toSqlValue()},
-                   {QStringLiteral("rm"), (inM - outM).toSqlValue()}};
-    const QString key = QStringLiteral(" WHERE GoodsID = :g AND WarehouseID = :w AND BillType = :t"
-                                       " AND CreateDate = :d AND isDbOrNlDbOrPd = :k");
-    if (m_db.exec(QStringLiteral("UPDATE CK_GoodsChangeLog SET"
-                                 " InNumber = InNumber + CAST(:iq AS NUMERIC(18,4)),"
-                                 " InMoney = InMoney + CAST(:im AS NUMERIC(18,4)),"
-                                 " OutNumber = OutNumber + CAST(:oq AS NUMERIC(18,4)),"
-                                 " OutMoney = OutMoney + CAST(:om AS NUMERIC(18,4)),"
-                                 " RealNumber = RealNumber + CAST(:rq AS NUMERIC(18,4)),"
-                                 " RealMoney = RealMoney + CAST(:rm AS NUMERIC(18,4)),"
-                                 " isTransfer = 'n', isBackup = 'n'") +
-                      key,
-                  p) == 0)
-        m_db.exec(QStringLiteral("INSERT INTO CK_GoodsChangeLog (GoodsID, WarehouseID, BillType,"
-                                 " CreateDate, isDbOrNlDbOrPd, InNumber, InMoney, OutNumber,"
-                                 " OutMoney, RealNumber, RealMoney, isTransfer, isBackup) VALUES"
-                                 " (:g, :w, :t, :d, :k, CAST(:iq AS NUMERIC(18,4)),"
-                                 " CAST(:im AS NUMERIC(18,4)), CAST(:oq AS NUMERIC(18,4)),"
-                                 " CAST(:om AS NUMERIC(18,4)), CAST(:rq AS NUMERIC(18,4)),"
-                                 " CAST(:rm AS NUMERIC(18,4)), 'n', 'n')"),
-                  p);
+    const QString inSums =
+        clearIn ? QStringLiteral(" InNumber = 0, InMoney = 0,")
+                : QStringLiteral(" InNumber = CK_GoodsChangeLog.InNumber + EXCLUDED.InNumber,"
+                                 " InMoney = CK_GoodsChangeLog.InMoney + EXCLUDED.InMoney,");
+    m_db.exec(
+        QStringLiteral("INSERT INTO CK_GoodsChangeLog (GoodsID, WarehouseID, BillType, CreateDate,"
+                       " isDbOrNlDbOrPd, InNumber, InMoney, OutNumber, OutMoney, RealNumber,"
+                       " RealMoney, isTransfer, isBackup) VALUES (:g, :w, :t, :d, :k,"
+                       " CAST(:iq AS NUMERIC(18,4)), CAST(:im AS NUMERIC(18,4)),"
+                       " CAST(:oq AS NUMERIC(18,4)), CAST(:om AS NUMERIC(18,4)),"
+                       " CAST(:rq AS NUMERIC(18,4)), CAST(:rm AS NUMERIC(18,4)), 'n', 'n')"
+                       " ON CONFLICT (GoodsID, WarehouseID, BillType, CreateDate, isDbOrNlDbOrPd)"
+                       " DO UPDATE SET%1"
+                       " OutNumber = CK_GoodsChangeLog.OutNumber + EXCLUDED.OutNumber,"
+                       " OutMoney = CK_GoodsChangeLog.OutMoney + EXCLUDED.OutMoney,"
+                       " RealNumber = CK_GoodsChangeLog.RealNumber + EXCLUDED.RealNumber,"
+                       " RealMoney = CK_GoodsChangeLog.RealMoney + EXCLUDED.RealMoney,"
+                       " isTransfer = 'n', isBackup = 'n'")
+            .arg(inSums),
+        {{QStringLiteral("g"), goods},
+         {QStringLiteral("w"), warehouse},
+         {QStringLiteral("t"), billType},
+         {QStringLiteral("d"), m_today},
+         {QStringLiteral("k"), mark},
+         {QStringLiteral("iq"), inQ.toSqlValue()},
+         {QStringLiteral("im"), inM.toSqlValue()},
+         {QStringLiteral("oq"), outQ.toSqlValue()},
+         {QStringLiteral("om"), outM.toSqlValue()},
+         {QStringLiteral("rq"), (inQ - outQ).toSqlValue()},
+         {QStringLiteral("rm"), (inM - outM).toSqlValue()}});
+}
+
+void StockPosting::lockBillGoods(const QString& billId)
+{
+    // Every line takes its goods row before it reads the stock; taking them all first, in
+    // key order, keeps two bills with the same goods in another order from deadlocking.
+    m_db.lockRows(QStringLiteral("SELECT GoodsID FROM CK_Goods WHERE GoodsID IN"
+                                 " (SELECT GoodsID FROM CK_GoodsChangeDetail WHERE BillID = :b)"
+                                 " ORDER BY GoodsID"),
+                  {{QStringLiteral("b"), billId}});
 }
 
 void StockPosting::PostStockLine(Dataset& header, const QVariantMap& line, const QString& direction)
@@ -239,9 +248,13 @@ void StockPosting::markAudited(Dataset& header)
 
 void StockPosting::PostStockBill(Dataset& header, const QString& direction)
 {
-    for (const QVariantMap& line : billLines(header.text(QStringLiteral("BillID"))))
+    Db::Transaction tx(m_db);
+    const QString billId = header.text(QStringLiteral("BillID"));
+    lockBillGoods(billId);
+    for (const QVariantMap& line : billLines(billId))
         PostStockLine(header, line, direction);
     markAudited(header);
+    tx.commit();
 }
 
 void StockPosting::moveLine(Dataset& header, const QVariantMap& line, Money q)
@@ -270,60 +283,37 @@ void StockPosting::PostReplenishLine(Dataset& header, const QVariantMap& line)
 
 void StockPosting::PostTransferBill(Dataset& header)
 {
-    for (const QVariantMap& line : billLines(header.text(QStringLiteral("BillID"))))
+    Db::Transaction tx(m_db);
+    const QString billId = header.text(QStringLiteral("BillID"));
+    lockBillGoods(billId);
+    for (const QVariantMap& line : billLines(billId))
         PostTransferLine(header, line);
     markAudited(header);
+    tx.commit();
 }
 
 void StockPosting::PostReplenishBill(Dataset& header)
 {
-    for (const QVariantMap& line : billLines(header.text(QStringLiteral("BillID"))))
+    Db::Transaction tx(m_db);
+    const QString billId = header.text(QStringLiteral("BillID"));
+    lockBillGoods(billId);
+    for (const QVariantMap& line : billLines(billId))
         PostReplenishLine(header, line);
     markAudited(header);
+    tx.commit();
 }
 
 void StockPosting::PostOutWithoutBill(const QString& goods, const QString& warehouse,
                                       const QString& billType, Money q, Money money)
 {
-    const Params g{{QStringLiteral("g"), goods}, {QStringLiteral("q"), q.toSqlValue()}};
     m_db.exec(
         QStringLiteral("UPDATE CK_Goods SET RealNumber = RealNumber - CAST(:q AS NUMERIC(18,4)),"
                        " SumMoney = (RealNumber - CAST(:q AS NUMERIC(18,4))) * NowAvgPrice"
                        " WHERE GoodsID = :g"),
-        g);
-    m_db.exec(
-        QStringLiteral("INSERT INTO CK_GoodsStockByWarehouse (GoodsID, WarehouseID, RealNumber)"
-                       " VALUES (:g, :w, CAST(:nq AS NUMERIC(18,4)))"
-                       " ON CONFLICT (GoodsID, WarehouseID) DO UPDATE SET RealNumber ="
-                       " CK_GoodsStockByWarehouse.RealNumber + EXCLUDED.RealNumber"),
-        {{QStringLiteral("g"), goods},
-         {QStringLiteral("w"), warehouse},
-         {QStringLiteral("nq"), (-q).toSqlValue()}});
+        {{QStringLiteral("g"), goods}, {QStringLiteral("q"), q.toSqlValue()}});
+    addStock(goods, warehouse, -q);
     // Recipe consumption keeps its rows free of incoming figures.
-    const QString inReset =
-        billType == u"CPBHS" ? QStringLiteral(" InNumber = 0, InMoney = 0,") : QString();
-    m_db.exec(
-        QStringLiteral("INSERT INTO CK_GoodsChangeLog (GoodsID, WarehouseID, BillType, CreateDate,"
-                       " isDbOrNlDbOrPd, InNumber, InMoney, OutNumber, OutMoney, RealNumber,"
-                       " RealMoney, isTransfer, isBackup) VALUES (:g, :w, :t, :d, 'n', 0, 0,"
-                       " CAST(:oq AS NUMERIC(18,4)), CAST(:om AS NUMERIC(18,4)),"
-                       " CAST(:rq AS NUMERIC(18,4)), CAST(:rm AS NUMERIC(18,4)), 'n', 'n')"
-                       " ON CONFLICT (GoodsID, WarehouseID, BillType, CreateDate, isDbOrNlDbOrPd)"
-                       " DO UPDATE SET%1"
-                       " OutNumber = CK_GoodsChangeLog.OutNumber + EXCLUDED.OutNumber,"
-                       " OutMoney = CK_GoodsChangeLog.OutMoney + EXCLUDED.OutMoney,"
-                       " RealNumber = CK_GoodsChangeLog.RealNumber + EXCLUDED.RealNumber,"
-                       " RealMoney = CK_GoodsChangeLog.RealMoney + EXCLUDED.RealMoney,"
-                       " isTransfer = 'n', isBackup = 'n'")
-            .arg(inReset),
-        {{QStringLiteral("g"), goods},
-         {QStringLiteral("w"), warehouse},
-         {QStringLiteral("t"), billType},
-         {QStringLiteral("d"), m_today},
-         {QStringLiteral("oq"), q.toSqlValue()},
-         {QStringLiteral("om"), money.toSqlValue()},
-         {QStringLiteral("rq"), (-q).toSqlValue()},
-         {QStringLiteral("rm"), (-money).toSqlValue()}});
+    addLog(goods, warehouse, billType, QStringLiteral("n"), false, q, money, billType == u"CPBHS");
 }
 
 void StockPosting::PostBillStockOut(const QString& ktsn)
@@ -413,9 +403,15 @@ ItemToGoodsCleft::ItemToGoodsCleft(Db& db) : m_db(db) {}
 
 void ItemToGoodsCleft::RecountGoodsStock()
 {
+    // A sale committing while the recount waits on its goods row would be missing from
+    // the sum the recount then writes: the goods rows are taken first, so the sums are
+    // read after every posting that holds them.
+    Db::Transaction tx(m_db);
+    m_db.lockRows(QStringLiteral("SELECT GoodsID FROM CK_Goods ORDER BY GoodsID"));
     m_db.exec(
         QStringLiteral("UPDATE CK_Goods SET RealNumber = COALESCE((SELECT SUM(s.RealNumber)"
                        " FROM CK_GoodsStockByWarehouse s WHERE s.GoodsID = CK_Goods.GoodsID), 0)"));
+    tx.commit();
 }
 
 QList<ItemToGoodsCleft::RecipeGoods> ItemToGoodsCleft::recipe(const QString& item,
@@ -469,15 +465,20 @@ bool ItemToGoodsCleft::SplitSoldItemsToGoods(const QString& date)
                 lines.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
                               q.value(3).toString(), m(q.value(4))});
         }
+        // Another station may be consuming the same lines: each is claimed before anything
+        // is posted for it, all claims first and in the order read, so two runs wait on
+        // each other's claims rather than on each other's goods rows.
+        QList<Line> claimed;
+        for (const Line& l : lines)
+            if (m_db.exec(QStringLiteral("UPDATE CY_BuyDish SET isCpbAudit = 'y'"
+                                         " WHERE BuyItemLsh = :l AND isCpbAudit = 'n'"),
+                          {{QStringLiteral("l"), l.key}}) == 1)
+                claimed.append(l);
         StockPosting posting(m_db, date);
-        for (const Line& l : lines) {
+        for (const Line& l : claimed)
             for (const RecipeGoods& g : recipe(l.item, l.kind))
                 posting.PostOutWithoutBill(g.goods, l.department, QStringLiteral("CPBHS"),
                                            l.number.times(g.quantity), l.number.times(g.cost));
-            m_db.exec(
-                QStringLiteral("UPDATE CY_BuyDish SET isCpbAudit = 'y' WHERE BuyItemLsh = :l"),
-                {{QStringLiteral("l"), l.key}});
-        }
         tx.commit();
         return true;
     } catch (const std::exception& e) {

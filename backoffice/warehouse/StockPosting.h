@@ -1,8 +1,10 @@
 // The stock-posting engine of the bill editors: stock check before an out-going bill,
 // bill totals, posting a bill in or out with moving-average cost, transfers and
-// replenishments between two warehouses, and the stamping of a bill's lines. The caller
-// holds the audit transaction; every read-and-write of a stock, goods or log row is one
-// atomic statement, so two stations posting the same goods lose no update.
+// replenishments between two warehouses, and the stamping of a bill's lines. A bill posts
+// in one transaction (joining the caller's audit transaction) and takes the goods rows of
+// its lines first, in key order, before it reads a stock figure or an average price;
+// every other change of a stock, goods or log row is one atomic statement (an upsert
+// where the row may be new), so two stations posting the same goods lose no update.
 #pragma once
 
 #include "db/Dataset.h"
@@ -26,7 +28,8 @@ public:
     // Posts a pending line edit, recomputes the header's money columns from the stored
     // lines, posts the header and returns the new SumMoney.
     Money SumBillTotals(Dataset& header, Dataset& lines);
-    // Posts every line of the header's bill ("in" or "out"), then marks it audited.
+    // Posts every line of the header's bill ("in" or "out"), then marks it audited; a bill
+    // another station audited meanwhile raises and rolls the posting back.
     void PostStockBill(Dataset& header, const QString& direction);
     void PostStockLine(Dataset& header, const QVariantMap& line, const QString& direction);
     void PostTransferBill(Dataset& header);
@@ -51,8 +54,10 @@ public:
 
 private:
     void addStock(const QString& goods, const QString& warehouse, Money delta);
+    // clearIn empties the row's incoming figures instead of adding to them.
     void addLog(const QString& goods, const QString& warehouse, const QString& billType,
-                const QString& mark, bool in, Money q, Money m);
+                const QString& mark, bool in, Money q, Money m, bool clearIn = false);
+    void lockBillGoods(const QString& billId);
     void markAudited(Dataset& header);
     void moveLine(Dataset& header, const QVariantMap& line, Money q);
 
@@ -63,12 +68,14 @@ private:
 // Recipe consumption of sold items: settled lines of items with a recipe take their goods
 // out of the production department's stock (CPBHS) and get their theoretical and actual
 // unit cost. Each run is one transaction; a failure rolls the run back, is logged and
-// answers false.
+// answers false. Two stations may run it at once: a line is consumed by the run that
+// claims it.
 class ItemToGoodsCleft {
 public:
     explicit ItemToGoodsCleft(Db& db);
 
-    // Every goods' total stock from its warehouse rows (0 without one).
+    // Every goods' total stock from its warehouse rows (0 without one), in one transaction
+    // that takes the goods rows first.
     void RecountGoodsStock();
     // Consumes every unconsumed settled line with CheckoutDate up to the date; the CPBHS
     // rows are kept under that date.

@@ -11,6 +11,8 @@ namespace korvane {
 namespace {
 
 const QString kNothingToDelete = QStringLiteral("资料库为空，不可删!");
+const QString kBillAudited = QStringLiteral("单据为执行状态，不能删除!");
+const QString kChangedElsewhere = QStringLiteral("该记录已被其他站点修改,请核查!");
 
 } // namespace
 
@@ -83,19 +85,37 @@ bool DeleteWarehouseBill(AppContext& ctx, Dataset& header)
         return false;
     }
     if (header.text(QStringLiteral("isAudit")).trimmed() == u"y") {
-        ctx.prompt().info(QStringLiteral("单据为执行状态，不能删除!"));
+        ctx.prompt().info(kBillAudited);
         return false;
     }
     if (!ctx.prompt().ask(QStringLiteral("要删除该单据吗?"), Prompt::Icon::Warning))
         return false;
     Db& db = header.db() ? *header.db() : ctx.branch();
     const Params bill{{QStringLiteral("BillID"), header.value(QStringLiteral("BillID"))}};
+    bool deleted = false;
+    bool audited = false;
     {
         // Lines without their header (or a header without lines) would unbalance stock.
+        // The header goes first and only while unaudited: a station auditing the bill
+        // meanwhile has posted its stock, or waits and then finds the bill gone.
         Db::Transaction tx(db);
-        db.exec(QStringLiteral("DELETE FROM CK_GoodsChangeDetail WHERE BillID = :BillID"), bill);
-        db.exec(QStringLiteral("DELETE FROM CK_GoodsChange WHERE BillID = :BillID"), bill);
-        tx.commit();
+        if (db.exec(QStringLiteral("DELETE FROM CK_GoodsChange WHERE BillID = :BillID"
+                                   " AND COALESCE(isAudit, 'n') <> 'y'"),
+                    bill) == 1) {
+            db.exec(QStringLiteral("DELETE FROM CK_GoodsChangeDetail WHERE BillID = :BillID"),
+                    bill);
+            tx.commit();
+            deleted = true;
+        } else {
+            audited = db.scalar(QStringLiteral("SELECT COUNT(*) FROM CK_GoodsChange"
+                                               " WHERE BillID = :BillID"),
+                                bill)
+                          .toInt() > 0;
+        }
+    }
+    if (!deleted) {
+        ctx.prompt().info(audited ? kBillAudited : kChangedElsewhere);
+        return false;
     }
     header.refresh();
     return true;

@@ -39,8 +39,9 @@ void ConfirmDelete(AppContext& ctx, Dataset& dataset);
 
 // Deletes the current unaudited CK_GoodsChange bill with its CK_GoodsChangeDetail lines
 // in one transaction, after asking; true when it was deleted. The dataset is re-read
-// afterwards, so it shows the bill gone. Database errors reach the caller, nothing
-// deleted.
+// afterwards, so it shows the bill gone. A bill another station audited or deleted since
+// it was read is left as it is and the operator told so (the dataset is not re-read).
+// Database errors reach the caller, nothing deleted.
 bool DeleteWarehouseBill(AppContext& ctx, Dataset& header);
 
 } // namespace korvane

@@ -393,6 +393,34 @@ private Q_SLOTS:
         QCOMPARE(header.text("BillID"), QString(deleted ? "B2" : "B1"));
     }
 
+    // The window read the bill unaudited; another station changed it before the delete.
+    void deleteWarehouseBillChangedMeanwhile_data()
+    {
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("headersLeft");
+        QTest::newRow("audited") << "UPDATE CK_GoodsChange SET isAudit = 'y' WHERE BillID = 'B1'"
+                                 << "单据为执行状态，不能删除!" << 1;
+        QTest::newRow("deleted") << "DELETE FROM CK_GoodsChange WHERE BillID = 'B1'"
+                                 << "该记录已被其他站点修改,请核查!" << 0;
+    }
+    void deleteWarehouseBillChangedMeanwhile()
+    {
+        QFETCH(QString, other);
+        QFETCH(QString, text);
+        QFETCH(int, headersLeft);
+        addBill("B1", "n", 3);
+        Dataset header;
+        openBills(header);
+        db().exec(other);
+        app().prompt.answer(true);
+        QVERIFY(!DeleteWarehouseBill(app().ctx(), header));
+        QCOMPARE(app().prompt.texts(), (QStringList{"要删除该单据吗?", text}));
+        QCOMPARE(count("SELECT COUNT(*) FROM CK_GoodsChange WHERE BillID = 'B1'"), headersLeft);
+        QCOMPARE(linesOf("B1"), 3);
+        QCOMPARE(header.rowCount(), 1);
+    }
+
     void deleteWarehouseBillEmpty()
     {
         Dataset header;
