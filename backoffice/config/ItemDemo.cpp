@@ -95,12 +95,13 @@ void loadItemDemoRows(Db& db, const QString& hotelId)
                     .arg(cols.join(u", "), holders.join(u", ")),
                 p);
         for (const QString& m : items::moduleCodes()) {
+            // A technician's service is taken from the queue's rotation.
             const bool technician = d.minutes > 0 && (m == u"SN" || m == u"MZ");
             const bool choose = m == u"SN" || m == u"MZ";
             run("INSERT INTO CY_DishDetailOfMokuanID (DishSN, MokuanID, HotelID, Price, JzPrice, "
-                "isNeedWaiter, isTime, TimeMuch, AddClockMinute, ShiftNumber, WaiterGroupID, "
-                "isNeedRoom, isChoiceWaiter, isChoiceRoomBed, ProducePartID) VALUES (:sn, :m, :h, "
-                ":p, :jz, :w, :w, :min, :min, :clocks, :q, :w, :c, :c, :cp)",
+                "isNeedWaiter, isShiftRule, isTime, TimeMuch, AddClockMinute, ShiftNumber, "
+                "WaiterGroupID, isNeedRoom, isChoiceWaiter, isChoiceRoomBed, ProducePartID) VALUES "
+                "(:sn, :m, :h, :p, :jz, :w, :w, :w, :min, :min, :clocks, :q, :w, :c, :c, :cp)",
                 {{"sn", d.code},
                  {"m", m},
                  {"h", h},

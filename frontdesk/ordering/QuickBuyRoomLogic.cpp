@@ -9,6 +9,7 @@
 #include "frontdesk/rotation/PartyLock.h"
 #include "frontdesk/rotation/WaiterRotation.h"
 #include "services/Guid.h"
+#include "services/TextServices.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -69,7 +70,7 @@ void QuickBuyRoomLogic::loadRooms(Dataset& rooms, const QString& prefix)
                               "'n' AND Status NOT IN ('88', '99') AND BedNumber > UseBedNumber AND "
                               "MokuanID = 'SN' AND isSNRoomBed = 'y' AND SUBSTR(RoomDetailSN, 1, "
                               "LENGTH(:p)) = :p ORDER BY RoomDetailSN"),
-               {{QStringLiteral("p"), prefix.trimmed()}});
+               {{QStringLiteral("p"), EmptyIfNull(prefix.trimmed())}});
 }
 
 void QuickBuyRoomLogic::loadItems(Dataset& items, const QString& prefix)
@@ -78,7 +79,7 @@ void QuickBuyRoomLogic::loadItems(Dataset& items, const QString& prefix)
     items.open(QString::fromLatin1(kItemSql) +
                    QStringLiteral(" AND B.isNeedWaiter = 'y' AND SUBSTR(A.DishSN, 1, LENGTH(:p)) "
                                   "= :p ORDER BY A.DishSN, B.HotelID"),
-               {{QStringLiteral("p"), prefix.trimmed()}});
+               {{QStringLiteral("p"), EmptyIfNull(prefix.trimmed())}});
 }
 
 QVariantMap QuickBuyRoomLogic::readItem(const QString& code)
@@ -181,7 +182,7 @@ QuickCheck QuickBuyRoomLogic::check(QuickOrder& o, Dataset& waiters,
                                        "Status NOT IN ('88', '99') AND BedNumber > UseBedNumber "
                                        "AND MokuanID = 'SN' AND isSNRoomBed = 'y' AND "
                                        "SUBSTR(RoomDetailSN, 1, LENGTH(:p)) = :p"),
-                        {{QStringLiteral("p"), o.room}})
+                        {{QStringLiteral("p"), EmptyIfNull(o.room)}})
                 .toInt();
         if (rooms == 0)
             return refuse(1, QStringLiteral("房床不存在!"), "room", true);

@@ -3,6 +3,7 @@
 #include "app/Clock.h"
 #include "db/Dataset.h"
 #include "db/Db.h"
+#include "services/TextServices.h"
 #include "services/Guid.h"
 
 #include <QSqlQuery>
@@ -48,8 +49,9 @@ void WaiterReservationLogic::openPending(Dataset& list, const QString& waiterPre
                        "'SN' AND SUBSTR(COALESCE(WaiterCode, ''), 1, LENGTH(:w)) = :w AND "
                        "SUBSTR(COALESCE(HandBrandSN, ''), 1, LENGTH(:h)) = :h "
                        "ORDER BY OrderDate, OrderTime, OpLsh"),
-        {{QStringLiteral("w"), waiterPrefix.trimmed()},
-         {QStringLiteral("h"), handPrefix.trimmed()}});
+        // A null prefix would bind as NULL and match nothing; empty matches every row.
+        {{QStringLiteral("w"), EmptyIfNull(waiterPrefix.trimmed())},
+         {QStringLiteral("h"), EmptyIfNull(handPrefix.trimmed())}});
 }
 
 std::optional<QVariantMap> WaiterReservationLogic::read(qint64 key)

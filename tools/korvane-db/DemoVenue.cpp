@@ -1444,9 +1444,11 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     branch.exec(
         QStringLiteral("UPDATE SN_RoomDetail SET UseBedNumber = 1 WHERE RoomDetailSN = '228'"));
     addSettingsDemoRows(branch, root, pw);
-    // The warehouse keeper approves cancellations and give-aways at the desks.
+    // The warehouse keeper approves cancellations, give-aways and typed card numbers at the
+    // desks.
     branch.exec(QStringLiteral("UPDATE Sys_Account SET isNorAudit = 'y', isGiveItemAudit = 'y',"
-                               " isAgioAudit = 'y', AgioRate = 0.8 WHERE EmployeSN = '0003'"));
+                               " isAgioAudit = 'y', AgioRate = 0.8, isCardTimesAuit = 'y'"
+                               " WHERE EmployeSN = '0003'"));
     tx.commit();
     addMemberCardDemoRows(branch, headOffice, root);
     addCheckoutDemoRows(branch, headOffice, root);

@@ -125,8 +125,9 @@ private Q_SLOTS:
 
         // The quick dispatch sends the first idle technician of the foot-bath queue to a
         // room with a free bed.
-        db().exec("UPDATE CY_DishDetailOfMokuanID SET isShiftRule = 'y' WHERE DishSN = 'ZL001' "
-                  "AND MokuanID = 'SN'"); // this venue's foot bath follows the rotation
+        QCOMPARE(value("SELECT isShiftRule FROM CY_DishDetailOfMokuanID WHERE DishSN = 'ZL001' "
+                        "AND MokuanID = 'SN'"),
+                 QString("y")); // the demo's foot bath follows the rotation
         QuickBuyRoomLogic quick(db(), app->clock, rotation->engine());
         Dataset rooms(&db()), waiters(&db());
         quick.loadRooms(rooms, "");

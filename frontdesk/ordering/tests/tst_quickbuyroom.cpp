@@ -122,6 +122,36 @@ private Q_SLOTS:
         fx.tearDown();
     }
 
+    // The lists open full before anything is typed: an empty filter is no filter, and a
+    // prefix narrows them.
+    void listsFilterByPrefix_data()
+    {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QStringList>("rooms");
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("nothing typed") << QString() << QStringList{"R1"} << QStringList{"X1", "X3"};
+        QTest::newRow("blank") << QStringLiteral(" ") << QStringList{"R1"}
+                               << QStringList{"X1", "X3"};
+        QTest::newRow("prefix") << QStringLiteral("X3") << QStringList() << QStringList{"X3"};
+    }
+    void listsFilterByPrefix()
+    {
+        QFETCH(QString, prefix);
+        QFETCH(QStringList, rooms);
+        QFETCH(QStringList, items);
+        Dataset list(&db());
+        auto column = [&list](const char* field) {
+            QStringList values;
+            for (int r = 0; r < list.rowCount(); ++r)
+                values << list.valueAt(r, QString::fromLatin1(field)).toString();
+            return values;
+        };
+        logic->loadRooms(list, prefix);
+        QCOMPARE(column("RoomDetailSN"), rooms);
+        logic->loadItems(list, prefix);
+        QCOMPARE(column("DishSN"), items);
+    }
+
     // The checks of an order in their order; each row breaks one of them.
     void checks_data()
     {
