@@ -1,6 +1,7 @@
 #include "CheckByCard.h"
 
 #include "devices/CardReaders.h"
+#include "devices/DeviceErrors.h"
 #include "devices/Devices.h"
 #include "devices/Fingerprint.h"
 #include "devices/VisualCard.h"
@@ -178,6 +179,7 @@ TFrmCY_CheckByCard::~TFrmCY_CheckByCard()
         try {
             m_engine->freeTemplateCache(m_fingerCache);
         } catch (...) {
+            LogDeviceFailure(QStringLiteral("freeing the fingerprint template cache"));
         }
     }
 }
@@ -317,7 +319,8 @@ void TFrmCY_CheckByCard::stopFingerprint()
     try {
         m_engine->endEngine();
     } catch (...) {
-        // The engine going away is all that matters here.
+        // The dialog goes on closing; the engine's failure is only logged.
+        LogDeviceFailure(QStringLiteral("stopping the fingerprint engine"));
     }
 }
 
