@@ -1,5 +1,6 @@
 #include "CardReaders.h"
 
+#include "DeviceErrors.h"
 #include "Devices.h"
 #include "app/AppContext.h"
 
@@ -93,10 +94,13 @@ bool MagCardReader::OpenMagCardReader()
     try {
         rc = m_driver->initCom(cardsettings::magPortSettings(reportSetting(m_ctx, "JinCardCom")));
     } catch (...) {
+        LogDeviceFailure(QStringLiteral("opening the magnetic card reader"));
         rc = 0;
     }
     if (rc == 1)
         return true;
+    // A port half opened by the failed call is not left to the next window.
+    CloseMagCardReader();
     m_ctx.prompt().info(QStringLiteral("刷卡器初始化失败!"));
     return false;
 }
@@ -108,6 +112,7 @@ bool MagCardReader::WriteMagCard(const QString& text)
         rc = m_driver->writeCard(text.toLatin1(),
                                  cardsettings::magTrack(reportSetting(m_ctx, "JinCardTrack")));
     } catch (...) {
+        LogDeviceFailure(QStringLiteral("writing the magnetic card"));
         rc = 0;
     }
     if (rc == 1)
@@ -124,6 +129,7 @@ QString MagCardReader::ReadMagCard()
         rc = m_driver->readCard(buffer,
                                 cardsettings::magTrack(reportSetting(m_ctx, "JinCardTrack")));
     } catch (...) {
+        LogDeviceFailure(QStringLiteral("reading the magnetic card"));
         rc = 0;
     }
     if (rc != 1) {
@@ -142,6 +148,7 @@ void MagCardReader::CloseMagCardReader()
     try {
         m_driver->closeCom();
     } catch (...) {
+        LogDeviceFailure(QStringLiteral("closing the magnetic card reader"));
     }
 }
 
@@ -186,10 +193,13 @@ QString IcCardReader::zoneText(const QByteArray& bytes, int length)
 
 bool IcCardReader::OpenIcReader()
 {
+    m_handle = 0;
     try {
         m_handle =
             m_driver->autoInit(cardsettings::icPort(reportSetting(m_ctx, "JinCardCom")), 9600);
     } catch (...) {
+        LogDeviceFailure(QStringLiteral("opening the IC card reader"));
+        m_handle = 0;
     }
     return m_handle > 0;
 }
@@ -255,11 +265,15 @@ bool RfCardReader::OpenRfReader()
     try {
         CloseRfReader();
     } catch (...) {
+        // Closing a reader that was not open may fail; the opening below is what counts.
+        LogDeviceFailure(QStringLiteral("closing the contactless reader before opening it"));
     }
     try {
         m_handle =
             m_driver->rfInit(cardsettings::icPort(reportSetting(m_ctx, "JinCardCom")), 115200);
     } catch (...) {
+        LogDeviceFailure(QStringLiteral("opening the contactless reader"));
+        m_handle = 0;
         m_ctx.prompt().info(QStringLiteral("IC卡读写器初始化失败!"));
         return false;
     }
@@ -348,11 +362,21 @@ bool openIcCard(AppContext& ctx, IcCardReader& r)
     return true;
 }
 
-void closeIcQuietly(IcCardReader& r)
+void closeIc(IcCardReader& r)
 {
     try {
         r.CloseIcReader();
     } catch (...) {
+        LogDeviceFailure(QStringLiteral("closing the IC card reader"));
+    }
+}
+
+void closeRf(RfCardReader& r)
+{
+    try {
+        r.CloseRfReader();
+    } catch (...) {
+        LogDeviceFailure(QStringLiteral("closing the contactless reader"));
     }
 }
 
@@ -362,9 +386,16 @@ std::optional<QString> ReadIcCardNumber(AppContext& ctx)
 {
     IcCardReader& r = ctx.devices().icReader();
     std::optional<QString> result;
-    if (openIcCard(ctx, r))
-        result = r.ReadIcZone(QStringLiteral("CardCode"));
-    closeIcQuietly(r);
+    try {
+        if (openIcCard(ctx, r))
+            result = r.ReadIcZone(QStringLiteral("CardCode"));
+    } catch (...) {
+        // A driver fault is the failure of the read; the reader is still closed below.
+        LogDeviceFailure(QStringLiteral("reading the IC card"));
+        ctx.prompt().info(QStringLiteral("读卡失败!"));
+        result.reset();
+    }
+    closeIc(r);
     return result;
 }
 
@@ -372,12 +403,18 @@ bool WriteIcCardNumber(AppContext& ctx, const QString& number)
 {
     IcCardReader& r = ctx.devices().icReader();
     bool ok = false;
-    if (openIcCard(ctx, r)) {
-        ok = r.WriteIcZone(QStringLiteral("CardCode"), number);
-        if (!ok)
-            ctx.prompt().info(QStringLiteral("写卡失败!"));
+    try {
+        if (openIcCard(ctx, r)) {
+            ok = r.WriteIcZone(QStringLiteral("CardCode"), number);
+            if (!ok)
+                ctx.prompt().info(QStringLiteral("写卡失败!"));
+        }
+    } catch (...) {
+        LogDeviceFailure(QStringLiteral("writing the IC card"));
+        ctx.prompt().info(QStringLiteral("写卡失败!"));
+        ok = false;
     }
-    closeIcQuietly(r);
+    closeIc(r);
     return ok;
 }
 
@@ -388,8 +425,17 @@ std::optional<QString> ReadRfCardNumber(AppContext& ctx)
     if (!r.OpenRfReader()) {
         ctx.prompt().info(QStringLiteral("IC卡读写器初始化失败!"));
     } else {
-        const qint32 serial = r.RfSelectCard();
-        if (serial == -1)
+        qint32 serial = 0;
+        bool fault = false;
+        try {
+            serial = r.RfSelectCard();
+        } catch (...) {
+            LogDeviceFailure(QStringLiteral("reading the contactless card"));
+            fault = true;
+        }
+        if (fault)
+            ctx.prompt().info(QStringLiteral("读卡失败!"));
+        else if (serial == -1)
             ctx.prompt().info(QStringLiteral("请把M1感应IC卡放在感应机上!"));
         else if (serial == -2)
             ctx.prompt().info(QStringLiteral("装载M1感应IC卡密码出错!"));
@@ -398,10 +444,7 @@ std::optional<QString> ReadRfCardNumber(AppContext& ctx)
         else
             result = QString::number(serial);
     }
-    try {
-        r.CloseRfReader();
-    } catch (...) {
-    }
+    closeRf(r);
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "VisualCard.h"
 
+#include "DeviceErrors.h"
 #include "Devices.h"
 #include "app/AppContext.h"
 #include "app/IniFile.h"
@@ -62,8 +63,10 @@ QString ReadVisualCardNumber(AppContext& ctx)
     }
     VisualCardDriver& device = ctx.devices().visualCard();
     QString number;
+    bool opened = false;
     try {
-        if (!device.open(VisualCardPort(com)))
+        opened = device.open(VisualCardPort(com));
+        if (!opened)
             return {};
         device.command(95, QString());
         if (WaitVisualCard(device)) {
@@ -73,9 +76,19 @@ QString ReadVisualCardNumber(AppContext& ctx)
             device.command(71, QStringLiteral("1"));
             WaitVisualCard(device);
         }
+        opened = false;
         device.close();
     } catch (...) {
-        // The device's own failures are not the operator's business here: no number.
+        // No number; the window looks up nothing. The port does not stay open for the
+        // next read.
+        LogDeviceFailure(QStringLiteral("reading the visual card on %1").arg(com));
+        if (opened) {
+            try {
+                device.close();
+            } catch (...) {
+                LogDeviceFailure(QStringLiteral("closing the visual card port"));
+            }
+        }
         return {};
     }
     return number;

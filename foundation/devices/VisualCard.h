@@ -40,7 +40,8 @@ int VisualCardPort(const QString& visualCardCom);
 bool WaitVisualCard(VisualCardDriver& driver, int timeoutMs = 10000);
 
 // Reads the card number on the port of CY_Config.VisualCardCom: 95, 34, the received text,
-// then 71 "1" to hand the card back, and close. Errors are swallowed: empty on failure.
+// then 71 "1" to hand the card back, and close. Empty on failure; a driver fault is
+// logged (korvane.error) and the port closed.
 QString ReadVisualCardNumber(AppContext& ctx);
 
 class SimulatedVisualCard : public VisualCardDriver {

@@ -3,13 +3,22 @@
 // kind keep their totals.
 #pragma once
 
+#include <QString>
+
 namespace korvane {
 
 class AppContext;
+class Db;
 
 // "This branch" is the logged-in operator's. Returns without doing anything when the head
 // office cannot be reached. A database error stops the run and reaches the caller; the
 // corrections already written stay.
 void BalanceMemberCards(AppContext& ctx);
+
+// The same on one head-office connection for the ledger rows of the given branch. Each
+// card is written only while it still holds the totals read with the ledger's sums; a card
+// that a payment or top-up changed in between is read again and corrected from the new
+// sums, so a movement committed during the run is never undone.
+void BalanceMemberCards(Db& ho, const QString& branch);
 
 } // namespace korvane

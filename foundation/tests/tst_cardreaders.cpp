@@ -2,6 +2,7 @@
 #include "TestMain.h"
 #include "devices/Devices.h"
 #include "devices/SimulatedDevices.h"
+#include "devices/VisualCard.h"
 
 #include <QFile>
 #include <QTest>
@@ -31,6 +32,39 @@ public:
     int rfHalt(int) override { throw std::runtime_error("driver fault"); }
     int rfReset(int, int) override { return 0; }
     int rfExit(int) override { return 0; }
+};
+
+// A contact reader that opens and finds an SLE4442 card, then faults on reading it.
+class FaultyReadIc : public Sle4442Driver {
+public:
+    int exits = 0;
+    int autoInit(int, int) override { return 1; }
+    int getStatus(int, qint16&) override { return 0; }
+    int chkCard(int) override { return 21; }
+    int csc4442(int, int, const QByteArray&) override { return 0; }
+    int srd4442(int, int, int, QByteArray&) override { throw std::runtime_error("driver fault"); }
+    int swr4442(int, int, int, const QByteArray&) override
+    {
+        throw std::runtime_error("driver fault");
+    }
+    int beep(int, int) override { return 0; }
+    int icExit(int) override { return ++exits, 0; }
+};
+
+// A visual-card device whose port opens and whose reading command faults.
+class FaultyVisualCard : public VisualCardDriver {
+public:
+    bool* open_;
+    explicit FaultyVisualCard(bool* open) : open_(open) {}
+    bool open(int) override { return *open_ = true; }
+    void command(int code, const QString&) override
+    {
+        if (code == 34)
+            throw std::runtime_error("driver fault");
+    }
+    int state() override { return 0; }
+    QString rxString() override { return {}; }
+    void close() override { *open_ = false; }
 };
 
 QStringList g_logged;
@@ -157,8 +191,58 @@ private Q_SLOTS:
         r.OpenMagCardReader();
         QVERIFY(!r.WriteMagCard("999"));
         QCOMPARE(r.ReadMagCard(), QString());
-        r.CloseMagCardReader(); // a throwing close is swallowed
+        r.CloseMagCardReader(); // a throwing close is logged, not raised
         QCOMPARE(messages(), expected);
+    }
+
+    // A driver that faults is logged with its text, the operation fails with the window's
+    // message, and the reader or port is closed again.
+    void driverFaultsAreLoggedAndClosed_data()
+    {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QStringList>("logged");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("magnetic reader")
+            << "mag"
+            << QStringList{"opening the magnetic card reader failed: driver fault",
+                           "closing the magnetic card reader failed: driver fault"}
+            << QStringList{"刷卡器初始化失败!"};
+        QTest::newRow("IC card read") << "ic-read"
+                                      << QStringList{"reading the IC card failed: driver fault"}
+                                      << QStringList{"读卡失败!"};
+        QTest::newRow("IC card write") << "ic-write"
+                                       << QStringList{"writing the IC card failed: driver fault"}
+                                       << QStringList{"写卡失败!"};
+        QTest::newRow("visual card")
+            << "visual" << QStringList{"reading the visual card on  failed: driver fault"}
+            << QStringList{};
+    }
+    void driverFaultsAreLoggedAndClosed()
+    {
+        QFETCH(QString, device);
+        QFETCH(QStringList, logged);
+        QFETCH(QStringList, shown);
+        for (const QString& line : std::as_const(logged))
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(line));
+        if (device == "mag") {
+            ctx().devices().setMagDriver(std::make_unique<ThrowingMag>());
+            QVERIFY(!ReadMagCardNumber(ctx()).has_value());
+        } else if (device.startsWith("ic")) {
+            auto driver = std::make_unique<FaultyReadIc>();
+            FaultyReadIc* ic = driver.get();
+            ctx().devices().setIcDriver(std::move(driver));
+            if (device == "ic-read")
+                QVERIFY(!ReadIcCardNumber(ctx()).has_value());
+            else
+                QVERIFY(!WriteIcCardNumber(ctx(), "8000777"));
+            QCOMPARE(ic->exits, 1);
+        } else {
+            bool open = false;
+            ctx().devices().setVisualCard(std::make_unique<FaultyVisualCard>(&open));
+            QCOMPARE(ReadVisualCardNumber(ctx()), QString());
+            QVERIFY(!open);
+        }
+        QCOMPARE(messages(), shown);
     }
 
     void magneticNotConfigured()

@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "app/ProgramStart.h"
+#include "frontdesk/checkout/CardPayment.h"
 #include "frontdesk/shell/LocalConfigLogic.h"
 #include "services/DataServices.h"
 #include "ui/DBconfig.h"
@@ -32,6 +33,9 @@ bool startFrontdesk(AppContext& ctx)
         ctx.prompt().error(e.message());
         return false;
     }
+    // Card charges whose payment this station could not finish (the program was stopped,
+    // a database failed) go back to their cards before anyone pays again.
+    CompletePendingCardCharges(ctx);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The front desk's start-up up to the login: the connection settings window after every
 // failed connect, the start every program shares (startProgram), the active business
-// modules and this computer's settings row, created with its defaults when missing.
+// modules and this computer's settings row, created with its defaults when missing, and
+// the card charges this computer left to give back (CompletePendingCardCharges).
 #pragma once
 
 namespace korvane {

@@ -1,143 +1,145 @@
 #include "CardPayment.h"
-#include "services/TextServices.h"
 
 #include "app/AppContext.h"
 #include "db/Db.h"
+#include "services/CardKinds.h"
 #include "services/DataServices.h"
 #include "services/Guid.h"
+#include "services/TextServices.h"
 
 #include <QSqlQuery>
+#include <optional>
 
 namespace korvane {
 
 namespace {
 
-struct PayChargeTable {
+// What a payment does to the card row of its kind; :b is the base amount, :p the points.
+struct PayMovement {
     const char* kind;
-    // :b base amount, :p points, :code, :d today; the WHERE holds the limit.
     const char* charge;
     const char* reverse;
-    // Value and points after the change, for the ledger row.
-    const char* select;
+    // Must hold after the charge; nullptr: the kind has no limit.
+    const char* limit;
     bool lowersValue; // the ledger books -b (stored money goes down)
-    bool hasValue;
 };
 
 // A tiny slack so a balance stored as a floating value on SQLite is not refused for a
 // payment of exactly what it holds.
-const PayChargeTable kPayChargeTables[] = {
+const PayMovement kPayMovements[] = {
     {"IdCard",
-     "UPDATE HY_Member SET SumMoney = SumMoney - CAST(:b AS NUMERIC(18,4)), "
+     "SumMoney = SumMoney - CAST(:b AS NUMERIC(18,4)), "
      "XFSumMoney = XFSumMoney + CAST(:b AS NUMERIC(18,4)), "
-     "JiFen = JiFen + CAST(:p AS NUMERIC(18,4)), PrvRealDate = :d, isTransfer = 'n', "
-     "isBackup = 'n' WHERE MemberID = :code AND isBlankOut = 'n' AND "
-     "(SumMoney - CAST(:b AS NUMERIC(18,4)) >= -0.00005 OR isQianZhangXiaoFei IN ('是', 'y'))",
-     "UPDATE HY_Member SET SumMoney = SumMoney + CAST(:b AS NUMERIC(18,4)), "
+     "JiFen = JiFen + CAST(:p AS NUMERIC(18,4))",
+     "SumMoney = SumMoney + CAST(:b AS NUMERIC(18,4)), "
      "XFSumMoney = XFSumMoney - CAST(:b AS NUMERIC(18,4)), "
-     "JiFen = JiFen - CAST(:p AS NUMERIC(18,4)), isTransfer = 'n', isBackup = 'n' "
-     "WHERE MemberID = :code",
-     "SELECT HotelID, CardTypeID, CardTypeName, CardName, MemberName AS HolderName, JiFen, "
-     "SumMoney AS CardValue FROM HY_Member WHERE MemberID = :code",
-     true, true},
+     "JiFen = JiFen - CAST(:p AS NUMERIC(18,4))",
+     "(SumMoney - CAST(:b AS NUMERIC(18,4)) >= -0.00005 OR isQianZhangXiaoFei IN ('是', 'y'))",
+     true},
     {"JiFenCard",
-     "UPDATE HY_JFAgioCardDetail SET XFSumMoney = XFSumMoney + CAST(:b AS NUMERIC(18,4)), "
-     "JiFen = JiFen + CAST(:p AS NUMERIC(18,4)), PrvRealDate = :d, isTransfer = 'n', "
-     "isBackup = 'n' WHERE CardCode = :code AND isBlankOut = 'n'",
-     "UPDATE HY_JFAgioCardDetail SET XFSumMoney = XFSumMoney - CAST(:b AS NUMERIC(18,4)), "
-     "JiFen = JiFen - CAST(:p AS NUMERIC(18,4)), isTransfer = 'n', isBackup = 'n' "
-     "WHERE CardCode = :code",
-     "SELECT HotelID, CardTypeID, CardTypeName, CardName, ClientName AS HolderName, JiFen, "
-     "0 AS CardValue FROM HY_JFAgioCardDetail WHERE CardCode = :code",
-     false, false},
-    {"GuaZhang",
-     "UPDATE HY_QianYueKF SET GuazhangMoney = GuazhangMoney + CAST(:b AS NUMERIC(18,4)), "
      "XFSumMoney = XFSumMoney + CAST(:b AS NUMERIC(18,4)), "
-     "JiFen = JiFen + CAST(:p AS NUMERIC(18,4)), PrvRealDate = :d, isTransfer = 'n', "
-     "isBackup = 'n' WHERE WldwID = :code AND isBlankOut = 'n' AND "
+     "JiFen = JiFen + CAST(:p AS NUMERIC(18,4))",
+     "XFSumMoney = XFSumMoney - CAST(:b AS NUMERIC(18,4)), "
+     "JiFen = JiFen - CAST(:p AS NUMERIC(18,4))",
+     nullptr, false},
+    {"GuaZhang",
+     "GuazhangMoney = GuazhangMoney + CAST(:b AS NUMERIC(18,4)), "
+     "XFSumMoney = XFSumMoney + CAST(:b AS NUMERIC(18,4)), "
+     "JiFen = JiFen + CAST(:p AS NUMERIC(18,4))",
+     "GuazhangMoney = GuazhangMoney - CAST(:b AS NUMERIC(18,4)), "
+     "XFSumMoney = XFSumMoney - CAST(:b AS NUMERIC(18,4)), "
+     "JiFen = JiFen - CAST(:p AS NUMERIC(18,4))",
      "(GuazhangMoney + CAST(:b AS NUMERIC(18,4)) <= LimitMoney + 0.00005 OR "
      "CAST(:b AS NUMERIC(18,4)) <= 0)",
-     "UPDATE HY_QianYueKF SET GuazhangMoney = GuazhangMoney - CAST(:b AS NUMERIC(18,4)), "
-     "XFSumMoney = XFSumMoney - CAST(:b AS NUMERIC(18,4)), "
-     "JiFen = JiFen - CAST(:p AS NUMERIC(18,4)), isTransfer = 'n', isBackup = 'n' "
-     "WHERE WldwID = :code",
-     "SELECT HotelID, CardTypeID, CardTypeName, WldwID AS CardName, UnitName AS HolderName, "
-     "JiFen, GuazhangMoney AS CardValue FROM HY_QianYueKF WHERE WldwID = :code",
-     false, true},
+     false},
 };
 
-const PayChargeTable* payTableFor(const QString& kind)
+const PayMovement* payMovementFor(const QString& kind)
 {
-    for (const PayChargeTable& t : kPayChargeTables) {
-        if (kind == QLatin1String(t.kind))
-            return &t;
+    for (const PayMovement& m : kPayMovements) {
+        if (kind == QLatin1String(m.kind))
+            return &m;
     }
     return nullptr;
 }
 
-const char* const kPayLedgerInsert =
-    "INSERT INTO HY_CardValueOpLog (CardOpLsh, FkHotelID, HotelID, HotelName, MokuanID, "
-    "CardTypeID, OpTypeFlag, CKSN, CardCode, CardFaceID, ClientName, CardGroupID, "
-    "CardGroupName, CardValue, JiFenValue, OldCardValue, NowCardValue, OldJiFenValue, "
-    "NowJiFenValue, ZsCardValue, GzCheckMoney, SaleTcMoney, ToRmbRate, Operator, CreateDate, "
-    "CreateTime, CheckoutDate, BanCiName, Memo, isAudit, isChoiced, isTransfer, isGzCheck, "
-    "isInvoice, isSend, isBackup, AccountID, AccountName, CheckTypeID, CheckTypeName, KeMuID, "
-    "KeMuName, ZhaiYaoID, ZhaiYaoName, GzCheckDate, GzCheckOperator, SalerCode, SalerName, "
-    "Auditor, AuditDate, CheckTypeEnID, CheckGroupID, CheckGroupName, BankCardCode, EndDate) "
-    "VALUES (:CardOpLsh, :FkHotelID, :HotelID, :HotelName, :MokuanID, :CardTypeID, 'XF', "
-    ":CKSN, :CardCode, :CardFaceID, :ClientName, :CardGroupID, :CardGroupName, :CardValue, "
-    ":JiFenValue, :OldCardValue, :NowCardValue, :OldJiFenValue, :NowJiFenValue, 0, 0, 0, 1, "
-    ":Operator, :CreateDate, :CreateTime, :CheckoutDate, :BanCiName, :Memo, 'y', 'y', 'n', "
-    "'n', 'n', 'n', 'n', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', "
-    "'', '')";
+struct PayKind {
+    const PayMovement* movement = nullptr;
+    const CardKindTable* table = nullptr;
+    explicit operator bool() const { return movement && table; }
+};
 
-bool payLedgerHas(Db& ho, const QString& key)
+PayKind payKindFor(const QString& kind)
 {
-    return ho.scalar(QStringLiteral("SELECT COUNT(*) FROM HY_CardValueOpLog WHERE CardOpLsh = :k"),
-                     {{QStringLiteral("k"), key}})
-               .toInt() > 0;
+    return {payMovementFor(kind), payMovementFor(kind) ? CardKindTableFor(kind) : nullptr};
+}
+
+Money bookedValue(const PayMovement& m, const CardCharge& c)
+{
+    return m.lowersValue ? -c.amount : c.amount;
+}
+
+struct LedgerEntry {
+    bool found = false;
+    QString kind, code, flag;
+    Money value, points;
+};
+
+LedgerEntry ledgerEntry(Db& ho, const QString& key)
+{
+    LedgerEntry e;
+    QSqlQuery q = ho.query(QStringLiteral("SELECT CardTypeID, CardCode, OpTypeFlag, CardValue, "
+                                          "JiFenValue FROM HY_CardValueOpLog WHERE CardOpLsh = :k"),
+                           {{QStringLiteral("k"), key}});
+    if (q.next()) {
+        e.found = true;
+        e.kind = q.value(0).toString();
+        e.code = q.value(1).toString();
+        e.flag = q.value(2).toString();
+        e.value = Money::fromVariant(q.value(3));
+        e.points = Money::fromVariant(q.value(4));
+    }
+    q.finish();
+    return e;
+}
+
+// The ledger's row of the key is this charge, not merely a row of the same key.
+bool sameCharge(const LedgerEntry& e, const PayMovement& m, const CardCharge& c)
+{
+    return e.found && e.flag == u"XF" && e.kind == c.cardKind && e.code == c.cardCode &&
+           e.value == bookedValue(m, c) && e.points == c.points;
+}
+
+QString entryText(const LedgerEntry& e)
+{
+    return QStringLiteral("%1 %2 %3 %4, points %5")
+        .arg(e.flag, e.kind, e.code, e.value.toString(2), e.points.toString(2));
 }
 
 // The ledger row of a change already made to the card (cardValue / points as booked).
-void payWriteLedger(Db& ho, const PayChargeTable& t, const CardCharge& c, const QString& key,
-                    Money cardValue, Money points, const QString& memo)
+void payWriteLedger(Db& ho, const CardCharge& c, const QString& key, Money cardValue,
+                    Money points, const QString& memo)
 {
-    QSqlQuery card =
-        ho.query(QString::fromLatin1(t.select), {{QStringLiteral("code"), c.cardCode}});
-    if (!card.next())
+    CardLedgerRow row;
+    row.key = key;
+    row.kind = c.cardKind;
+    row.opType = QStringLiteral("XF");
+    row.billNo = c.billNo;
+    row.cardCode = c.cardCode;
+    row.memo = memo;
+    row.cardValue = cardValue;
+    row.jiFenValue = points;
+    row.hotelId = c.hotelId;
+    row.hotelName = c.hotelName;
+    row.mokuanId = c.mokuanId;
+    row.operatorName = c.operatorName;
+    row.createDate = c.at.toString(QStringLiteral("yyyy-MM-dd"));
+    row.createTime = c.at.toString(QStringLiteral("HH:mm"));
+    row.businessDate = c.businessDate;
+    row.shiftName = c.shiftName;
+    if (!FillLedgerRowFromCard(ho, row))
         throw DbError(QStringLiteral("card %1 vanished while it was charged").arg(c.cardCode));
-    const Money value =
-        t.hasValue ? Money::fromVariant(card.value(QStringLiteral("CardValue"))) : Money();
-    const Money movement = t.hasValue ? cardValue : Money();
-    const Money nowPoints = Money::fromVariant(card.value(QStringLiteral("JiFen")));
-    ho.exec(
-        QString::fromLatin1(kPayLedgerInsert),
-        {{QStringLiteral("CardOpLsh"), key},
-         {QStringLiteral("FkHotelID"), EmptyIfNull(card.value(QStringLiteral("HotelID")).toString())},
-         {QStringLiteral("HotelID"), EmptyIfNull(c.hotelId)},
-         {QStringLiteral("HotelName"), EmptyIfNull(c.hotelName)},
-         {QStringLiteral("MokuanID"), EmptyIfNull(c.mokuanId)},
-         {QStringLiteral("CardTypeID"), c.cardKind},
-         {QStringLiteral("CKSN"), EmptyIfNull(c.billNo)},
-         {QStringLiteral("CardCode"), c.cardCode},
-         {QStringLiteral("CardFaceID"), EmptyIfNull(card.value(QStringLiteral("CardName")).toString())},
-         {QStringLiteral("ClientName"),
-          EmptyIfNull(card.value(QStringLiteral("HolderName")).toString())},
-         {QStringLiteral("CardGroupID"),
-          EmptyIfNull(card.value(QStringLiteral("CardTypeID")).toString())},
-         {QStringLiteral("CardGroupName"),
-          EmptyIfNull(card.value(QStringLiteral("CardTypeName")).toString())},
-         {QStringLiteral("CardValue"), cardValue.toSqlValue()},
-         {QStringLiteral("JiFenValue"), points.toSqlValue()},
-         {QStringLiteral("OldCardValue"), (value - movement).toSqlValue()},
-         {QStringLiteral("NowCardValue"), value.toSqlValue()},
-         {QStringLiteral("OldJiFenValue"), (nowPoints - points).toSqlValue()},
-         {QStringLiteral("NowJiFenValue"), nowPoints.toSqlValue()},
-         {QStringLiteral("Operator"), EmptyIfNull(c.operatorName)},
-         {QStringLiteral("CreateDate"), c.at.toString(QStringLiteral("yyyy-MM-dd"))},
-         {QStringLiteral("CreateTime"), c.at.toString(QStringLiteral("HH:mm"))},
-         {QStringLiteral("CheckoutDate"), EmptyIfNull(c.businessDate)},
-         {QStringLiteral("BanCiName"), EmptyIfNull(c.shiftName)},
-         {QStringLiteral("Memo"), EmptyIfNull(memo)}});
+    InsertCardLedgerRow(ho, row);
 }
 
 Params payChangeParams(const CardCharge& c)
@@ -150,39 +152,44 @@ Params payChangeParams(const CardCharge& c)
 
 ChargeStatus payChargeImpl(Db& ho, const CardCharge& c, const std::function<void()>& beforeCommit)
 {
-    const PayChargeTable* t = payTableFor(c.cardKind);
-    if (!t || c.cardCode.trimmed().isEmpty() || c.paymentId.isEmpty())
+    const PayKind k = payKindFor(c.cardKind);
+    if (!k || c.cardCode.trimmed().isEmpty() || c.paymentId.isEmpty())
         return ChargeStatus::CardNotFound;
     Db::Transaction tx(ho);
-    if (payLedgerHas(ho, c.paymentId + u'R'))
+    if (ledgerEntry(ho, c.paymentId + u'R').found)
         return ChargeStatus::KeySpent;
-    if (payLedgerHas(ho, c.paymentId))
-        return ChargeStatus::AlreadyCharged;
-    Params p = payChangeParams(c);
+    const LedgerEntry earlier = ledgerEntry(ho, c.paymentId);
+    if (earlier.found) {
+        if (sameCharge(earlier, *k.movement, c))
+            return ChargeStatus::AlreadyCharged;
+        qCWarning(lcKorvaneError,
+                  "card charge %s refused: the ledger holds that key as %s, not %s %s %s",
+                  qPrintable(c.paymentId), qPrintable(entryText(earlier)), qPrintable(c.cardKind),
+                  qPrintable(c.cardCode), qPrintable(bookedValue(*k.movement, c).toString(2)));
+        return ChargeStatus::KeyConflict;
+    }
+    const QString table = QLatin1String(k.table->table);
+    const QString key = QLatin1String(k.table->key);
+    QString charge = QStringLiteral("UPDATE %1 SET %2, PrvRealDate = :d, isTransfer = 'n', "
+                                    "isBackup = 'n' WHERE %3 = :code AND isBlankOut = 'n'")
+                         .arg(table, QString::fromUtf8(k.movement->charge), key);
+    if (k.movement->limit)
+        charge += QStringLiteral(" AND ") + QString::fromUtf8(k.movement->limit);
     // The one statement that decides: it changes the card only while the limit holds, so
     // of two cashiers charging at once the second finds no money and touches no row.
     // Whether a card may owe is the card row's own flag, not what the station read earlier.
-    if (ho.exec(QString::fromUtf8(t->charge), p) != 1) {
-        const bool exists =
-            ho.query(QString::fromLatin1(t->select), {{QStringLiteral("code"), c.cardCode}}).next();
+    if (ho.exec(charge, payChangeParams(c)) != 1) {
         const bool inUse =
-            exists &&
-            ho.scalar(
-                  QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :code AND isBlankOut = 'n'")
-                      .arg(c.cardKind == u"IdCard"      ? QStringLiteral("HY_Member")
-                           : c.cardKind == u"JiFenCard" ? QStringLiteral("HY_JFAgioCardDetail")
-                                                        : QStringLiteral("HY_QianYueKF"),
-                           c.cardKind == u"IdCard"      ? QStringLiteral("MemberID")
-                           : c.cardKind == u"JiFenCard" ? QStringLiteral("CardCode")
-                                                        : QStringLiteral("WldwID")),
-                  {{QStringLiteral("code"), c.cardCode}})
-                    .toInt() > 0;
+            ho.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :code AND "
+                                     "isBlankOut = 'n'")
+                          .arg(table, key),
+                      {{QStringLiteral("code"), c.cardCode}})
+                .toInt() > 0;
         if (!inUse)
             return ChargeStatus::CardNotFound;
         return c.cardKind == u"GuaZhang" ? ChargeStatus::OverLimit : ChargeStatus::Insufficient;
     }
-    payWriteLedger(ho, *t, c, c.paymentId, t->lowersValue ? -c.amount : c.amount, c.points,
-                   c.attachedCard);
+    payWriteLedger(ho, c, c.paymentId, bookedValue(*k.movement, c), c.points, c.attachedCard);
     if (beforeCommit)
         beforeCommit();
     tx.commit();
@@ -191,22 +198,164 @@ ChargeStatus payChargeImpl(Db& ho, const CardCharge& c, const std::function<void
 
 bool payReverseImpl(Db& ho, const CardCharge& c, const std::function<void()>& beforeCommit)
 {
-    const PayChargeTable* t = payTableFor(c.cardKind);
-    if (!t)
+    const PayKind k = payKindFor(c.cardKind);
+    if (!k)
         return false;
     Db::Transaction tx(ho);
-    if (payLedgerHas(ho, c.paymentId + u'R'))
+    if (ledgerEntry(ho, c.paymentId + u'R').found)
         return true;
-    if (!payLedgerHas(ho, c.paymentId))
+    const LedgerEntry charged = ledgerEntry(ho, c.paymentId);
+    if (!charged.found)
         return false;
-    if (ho.exec(QString::fromLatin1(t->reverse), payChangeParams(c)) != 1)
+    // Only the charge this payment made goes back, never what another row of the key says.
+    if (!sameCharge(charged, *k.movement, c))
+        throw DbError(QStringLiteral("the ledger holds key %1 as %2, not as the charge %3 %4 "
+                                     "%5: not given back")
+                          .arg(c.paymentId, entryText(charged), c.cardKind, c.cardCode,
+                               bookedValue(*k.movement, c).toString(2)));
+    if (ho.exec(QStringLiteral("UPDATE %1 SET %2, isTransfer = 'n', isBackup = 'n' WHERE %3 = "
+                               ":code")
+                    .arg(QLatin1String(k.table->table), QString::fromUtf8(k.movement->reverse),
+                         QLatin1String(k.table->key)),
+                payChangeParams(c)) != 1)
         throw DbError(QStringLiteral("card %1 could not be given back its charge").arg(c.cardCode));
-    payWriteLedger(ho, *t, c, c.paymentId + u'R', t->lowersValue ? c.amount : -c.amount, -c.points,
+    payWriteLedger(ho, c, c.paymentId + u'R', -bookedValue(*k.movement, c), -c.points,
                    QStringLiteral("冲销"));
     if (beforeCommit)
         beforeCommit();
     tx.commit();
     return true;
+}
+
+// ---- the pending rows on the branch
+
+const char* const kPendingColumns =
+    "PaymentID, CardTypeID, CardCode, AttachedCard, Amount, JiFen, KTSN, CheckDate, "
+    "RiceMarketName, HotelID, HotelName, MokuanID, Operator, CurPosName, CreateTime";
+
+void recordPending(Db& branch, const CardCharge& c)
+{
+    branch.exec(
+        QStringLiteral("INSERT INTO HY_CardChargePending (%1, LastError) VALUES (:id, :kind, "
+                       ":code, :attached, :b, :p, :bill, :d, :shift, :hotel, :hotelName, "
+                       ":module, :op, :station, :at, '') ON CONFLICT DO NOTHING")
+            .arg(QLatin1String(kPendingColumns)),
+        {{QStringLiteral("id"), c.paymentId},
+         {QStringLiteral("kind"), c.cardKind},
+         {QStringLiteral("code"), c.cardCode},
+         {QStringLiteral("attached"), EmptyIfNull(c.attachedCard)},
+         {QStringLiteral("b"), c.amount.toSqlValue()},
+         {QStringLiteral("p"), c.points.toSqlValue()},
+         {QStringLiteral("bill"), EmptyIfNull(c.billNo)},
+         {QStringLiteral("d"), EmptyIfNull(c.businessDate)},
+         {QStringLiteral("shift"), EmptyIfNull(c.shiftName)},
+         {QStringLiteral("hotel"), EmptyIfNull(c.hotelId)},
+         {QStringLiteral("hotelName"), EmptyIfNull(c.hotelName)},
+         {QStringLiteral("module"), EmptyIfNull(c.mokuanId)},
+         {QStringLiteral("op"), EmptyIfNull(c.operatorName)},
+         {QStringLiteral("station"), EmptyIfNull(c.station)},
+         {QStringLiteral("at"), c.at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))}});
+    // A row of the key left by an earlier attempt must be this very charge.
+    QSqlQuery q = branch.query(QStringLiteral("SELECT CardTypeID, CardCode, Amount, JiFen FROM "
+                                              "HY_CardChargePending WHERE PaymentID = :id"),
+                               {{QStringLiteral("id"), c.paymentId}});
+    const bool same = q.next() && q.value(0).toString() == c.cardKind &&
+                      q.value(1).toString() == c.cardCode &&
+                      Money::fromVariant(q.value(2)) == c.amount &&
+                      Money::fromVariant(q.value(3)) == c.points;
+    q.finish();
+    if (!same)
+        throw DbError(QStringLiteral("payment key %1 is pending for another card charge")
+                          .arg(c.paymentId));
+}
+
+int forgetPending(Db& branch, const QString& paymentId)
+{
+    return branch.exec(QStringLiteral("DELETE FROM HY_CardChargePending WHERE PaymentID = :id"),
+                       {{QStringLiteral("id"), paymentId}});
+}
+
+void forgetPendingQuietly(Db& branch, const QString& paymentId)
+{
+    try {
+        forgetPending(branch, paymentId);
+    } catch (const DbError& e) {
+        // The row stays; completing it later finds no charge to give back and drops it.
+        LogCaughtError(QStringLiteral("dropping the pending card charge %1").arg(paymentId), e);
+    }
+}
+
+void notePendingError(Db& branch, const QString& paymentId, const QString& error)
+{
+    try {
+        branch.exec(QStringLiteral("UPDATE HY_CardChargePending SET LastError = :e WHERE "
+                                   "PaymentID = :id"),
+                    {{QStringLiteral("e"), error.left(500)}, {QStringLiteral("id"), paymentId}});
+    } catch (const DbError& e) {
+        LogCaughtError(QStringLiteral("noting why card charge %1 is still pending").arg(paymentId),
+                       e);
+    }
+}
+
+CardCharge pendingCharge(const QSqlQuery& q)
+{
+    auto s = [&q](const char* c) { return q.value(QLatin1String(c)).toString(); };
+    CardCharge c;
+    c.paymentId = s("PaymentID");
+    c.cardKind = s("CardTypeID");
+    c.cardCode = s("CardCode");
+    c.attachedCard = s("AttachedCard");
+    c.amount = Money::fromVariant(q.value(QStringLiteral("Amount")));
+    c.points = Money::fromVariant(q.value(QStringLiteral("JiFen")));
+    c.billNo = s("KTSN");
+    c.businessDate = s("CheckDate");
+    c.shiftName = s("RiceMarketName");
+    c.hotelId = s("HotelID");
+    c.hotelName = s("HotelName");
+    c.mokuanId = s("MokuanID");
+    c.operatorName = s("Operator");
+    c.station = s("CurPosName");
+    c.at = QDateTime::fromString(s("CreateTime"), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    return c;
+}
+
+bool paymentRowExists(Db& branch, const QString& paymentId)
+{
+    return CheckoutRecords(branch).hasDetail(paymentId);
+}
+
+// Completes one pending row: taken first, so a payment of the same key that is just
+// writing its payment row waits and then finds its pending row gone (and fails).
+void completePending(Db& branch, Db& ho, const QString& paymentId, const QDateTime& now)
+{
+    Db::Transaction tx(branch);
+    QSqlQuery q = branch.selectForUpdate(
+        QStringLiteral("SELECT %1 FROM HY_CardChargePending WHERE PaymentID = :id ORDER BY "
+                       "PaymentID")
+            .arg(QLatin1String(kPendingColumns)),
+        {{QStringLiteral("id"), paymentId}});
+    if (!q.next())
+        return; // completed meanwhile
+    CardCharge c = pendingCharge(q);
+    q.finish();
+    // The reversal row is stamped now; who and where stay those of the charge.
+    c.at = now;
+    if (!paymentRowExists(branch, paymentId))
+        payReverseImpl(ho, c, {});
+    forgetPending(branch, paymentId);
+    tx.commit();
+}
+
+// Runs a read-back after a failed commit; nullopt when it cannot be answered either.
+template <typename F>
+std::optional<bool> readBack(const QString& doing, F&& f)
+{
+    try {
+        return f();
+    } catch (const DbError& e) {
+        LogCaughtError(doing, e);
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -221,6 +370,12 @@ ChargeStatus CardPayment::chargeCard(Db& ho, const CardCharge& charge)
 bool CardPayment::reverseCharge(Db& ho, const CardCharge& charge)
 {
     return payReverseImpl(ho, charge, {});
+}
+
+bool CardPayment::chargeRecorded(Db& ho, const CardCharge& charge)
+{
+    const PayKind k = payKindFor(charge.cardKind);
+    return k && sameCharge(ledgerEntry(ho, charge.paymentId), *k.movement, charge);
 }
 
 QString CardPayment::messageFor(PaymentStatus status)
@@ -239,6 +394,11 @@ QString CardPayment::messageFor(PaymentStatus status)
         return QStringLiteral("结帐收款失败,请重试!");
     case PaymentStatus::HeadOfficeDown:
         return QStringLiteral("网络问题,不能连接总店数据库!");
+    case PaymentStatus::ReversalPending:
+        return QStringLiteral("结帐收款失败!会员卡已扣款,扣款正在退回卡中,请稍后重试!");
+    case PaymentStatus::Unconfirmed:
+        return QStringLiteral("结帐收款结果未能确认!会员卡可能已扣款,未收款的扣款将自动退回卡中,"
+                              "请稍后查看收款记录!");
     }
     return {};
 }
@@ -263,7 +423,48 @@ CardCharge CardPayment::chargeFor(const PaymentRequest& rq) const
     c.mokuanId = rq.row.mokuanId;
     c.operatorName = rq.row.operatorName;
     c.at = m_ctx.clock().now();
+    c.station = m_ctx.machineName();
     return c;
+}
+
+PaymentOutcome CardPayment::giveBack(const CardCharge& charge, const QString& error,
+                                     PaymentOutcome out)
+{
+    Db& ho = m_ctx.headOffice();
+    Db& branch = m_ctx.branch();
+    out.error = error;
+    try {
+        payReverseImpl(ho, charge, [this] { stage(Stage::ReversalCommit); });
+        stage(Stage::ReversalCommitted);
+    } catch (const DbError& r) {
+        LogCaughtError(QStringLiteral("taking back the charge %1 of card %2")
+                           .arg(charge.paymentId, charge.cardCode),
+                       r);
+        const std::optional<bool> back =
+            readBack(QStringLiteral("reading back the reversal %1").arg(charge.paymentId), [&] {
+                return ledgerEntry(ho, charge.paymentId + u'R').found;
+            });
+        if (!back.value_or(false)) {
+            // Its pending row gives the charge back later; it is there unless another
+            // completion took it, and then it is written again.
+            try {
+                recordPending(branch, charge);
+                notePendingError(branch, charge.paymentId, r.message());
+            } catch (const DbError& p) {
+                LogCaughtError(QStringLiteral("keeping the pending card charge %1")
+                                   .arg(charge.paymentId),
+                               p);
+            }
+            out.status = PaymentStatus::ReversalPending;
+            out.message = messageFor(out.status);
+            out.reversalPending = true;
+            return out;
+        }
+    }
+    forgetPendingQuietly(branch, charge.paymentId);
+    out.status = PaymentStatus::Failed;
+    out.message = messageFor(out.status);
+    return out;
 }
 
 PaymentOutcome CardPayment::pay(PaymentRequest rq)
@@ -275,24 +476,60 @@ PaymentOutcome CardPayment::pay(PaymentRequest rq)
     const bool card = rq.card.charged();
     auto fail = [&out](PaymentStatus s, const QString& error = {}) {
         out.status = s;
-        out.message = messageFor(s);
+        out.message = CardPayment::messageFor(s);
         out.error = error;
+        out.reversalPending = s == PaymentStatus::ReversalPending || s == PaymentStatus::Unconfirmed;
         return out;
     };
+    Db& branch = m_ctx.branch();
 
     CardCharge charge;
     bool charged = false;
     if (card) {
         if (!m_ctx.headOffice().isOpen() && !m_ctx.pubDm().openHeadOffice())
             return fail(PaymentStatus::HeadOfficeDown);
+        Db& ho = m_ctx.headOffice();
         charge = chargeFor(rq);
+        // What an earlier payment of this station left charged goes back first; while a
+        // charge of this card cannot go back, the card is not charged again.
+        CompletePendingCardCharges(m_ctx);
+        try {
+            const int waiting =
+                branch
+                    .scalar(QStringLiteral("SELECT COUNT(*) FROM HY_CardChargePending WHERE "
+                                           "CurPosName = :s AND CardTypeID = :k AND CardCode = "
+                                           ":c AND PaymentID <> :id"),
+                            {{QStringLiteral("s"), EmptyIfNull(charge.station)},
+                             {QStringLiteral("k"), charge.cardKind},
+                             {QStringLiteral("c"), charge.cardCode},
+                             {QStringLiteral("id"), charge.paymentId}})
+                    .toInt();
+            if (waiting > 0)
+                return fail(PaymentStatus::ReversalPending);
+            recordPending(branch, charge);
+        } catch (const DbError& e) {
+            LogCaughtError(QStringLiteral("recording the card charge %1").arg(charge.paymentId), e);
+            return fail(PaymentStatus::Failed, e.message());
+        }
+
         ChargeStatus s;
         try {
-            s = payChargeImpl(m_ctx.headOffice(), charge,
-                              [this] { stage(Stage::HeadOfficeCommit); });
+            s = payChargeImpl(ho, charge, [this] { stage(Stage::HeadOfficeCommit); });
+            if (s == ChargeStatus::Charged)
+                stage(Stage::HeadOfficeCommitted);
         } catch (const DbError& e) {
             LogCaughtError(QStringLiteral("charging card %1").arg(charge.cardCode), e);
-            return fail(PaymentStatus::Failed, e.message());
+            // The COMMIT may have gone through before it raised: the ledger decides.
+            const std::optional<bool> recorded = readBack(
+                QStringLiteral("reading back the card charge %1").arg(charge.paymentId),
+                [&] { return chargeRecorded(ho, charge); });
+            if (!recorded)
+                return fail(PaymentStatus::Unconfirmed, e.message());
+            if (!*recorded) {
+                forgetPendingQuietly(branch, charge.paymentId);
+                return fail(PaymentStatus::Failed, e.message());
+            }
+            s = ChargeStatus::Charged;
         }
         switch (s) {
         case ChargeStatus::Charged:
@@ -300,43 +537,90 @@ PaymentOutcome CardPayment::pay(PaymentRequest rq)
             charged = true;
             break;
         case ChargeStatus::CardNotFound:
+            forgetPendingQuietly(branch, charge.paymentId);
             return fail(PaymentStatus::CardNotFound);
         case ChargeStatus::Insufficient:
+            forgetPendingQuietly(branch, charge.paymentId);
             return fail(PaymentStatus::Insufficient);
         case ChargeStatus::OverLimit:
+            forgetPendingQuietly(branch, charge.paymentId);
             return fail(PaymentStatus::OverLimit);
         case ChargeStatus::KeySpent:
+            forgetPendingQuietly(branch, charge.paymentId);
             return fail(PaymentStatus::KeySpent);
+        case ChargeStatus::KeyConflict:
+            forgetPendingQuietly(branch, charge.paymentId);
+            return fail(PaymentStatus::Failed);
         }
     }
 
     try {
-        Db& branch = m_ctx.branch();
         CheckoutRecords records(branch);
         Db::Transaction tx(branch);
+        // The pending row goes with the payment row: whoever deletes it owns the charge.
+        if (card && forgetPending(branch, rq.row.id) != 1)
+            throw DbError(QStringLiteral("the charge of payment %1 was completed by another "
+                                         "station meanwhile")
+                              .arg(rq.row.id));
         if (!records.hasDetail(rq.row.id))
             records.appendDetail(rq.row);
         stage(Stage::BranchCommit);
         tx.commit();
+        stage(Stage::BranchCommitted);
     } catch (const DbError& e) {
         LogCaughtError(QStringLiteral("writing payment %1 of bill %2").arg(rq.row.id, rq.row.ktsn),
                        e);
-        if (charged) {
-            try {
-                payReverseImpl(m_ctx.headOffice(), charge,
-                               [this] { stage(Stage::ReversalCommit); });
-            } catch (const DbError& r) {
-                LogCaughtError(QStringLiteral("taking back the charge %1 of card %2 (the ledger "
-                                              "row has no payment row)")
-                                   .arg(charge.paymentId, charge.cardCode),
-                               r);
-                out.reversalPending = true;
-            }
+        // The COMMIT may have gone through before it raised: the payment row decides.
+        const std::optional<bool> landed =
+            readBack(QStringLiteral("reading back payment %1").arg(rq.row.id),
+                     [&] { return paymentRowExists(branch, rq.row.id); });
+        if (landed.value_or(false)) {
+            out.status = PaymentStatus::Paid;
+            return out;
         }
-        return fail(PaymentStatus::Failed, e.message());
+        if (!charged)
+            return fail(PaymentStatus::Failed, e.message());
+        if (!landed)
+            return fail(PaymentStatus::Unconfirmed, e.message());
+        return giveBack(charge, e.message(), out);
     }
     out.status = PaymentStatus::Paid;
     return out;
+}
+
+int CompletePendingCardCharges(AppContext& ctx)
+{
+    Db& branch = ctx.branch();
+    QStringList keys;
+    try {
+        QSqlQuery q = branch.query(QStringLiteral("SELECT PaymentID FROM HY_CardChargePending "
+                                                  "WHERE CurPosName = :s ORDER BY PaymentID"),
+                                   {{QStringLiteral("s"), EmptyIfNull(ctx.machineName())}});
+        while (q.next())
+            keys << q.value(0).toString();
+    } catch (const DbError& e) {
+        LogCaughtError(QStringLiteral("reading this station's pending card charges"), e);
+        return -1;
+    }
+    if (keys.isEmpty())
+        return 0;
+    if (!ctx.headOffice().isOpen() && !ctx.pubDm().openHeadOffice()) {
+        qCWarning(lcKorvaneError, "%d card charges wait to be given back: the head office "
+                                  "cannot be reached (%s)",
+                  int(keys.size()), qPrintable(ctx.pubDm().lastConnectError()));
+        return int(keys.size());
+    }
+    int left = 0;
+    for (const QString& key : std::as_const(keys)) {
+        try {
+            completePending(branch, ctx.headOffice(), key, ctx.clock().now());
+        } catch (const DbError& e) {
+            LogCaughtError(QStringLiteral("giving back the pending card charge %1").arg(key), e);
+            notePendingError(branch, key, e.message());
+            ++left;
+        }
+    }
+    return left;
 }
 
 } // namespace korvane

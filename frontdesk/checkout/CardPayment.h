@@ -3,14 +3,22 @@
 // office. The two databases commit one after the other, so the order is what keeps them
 // agreeing:
 //
+//   0. branch: a pending row (HY_CardChargePending) keyed by the payment, before any money
+//      moves: from here on a charge without its payment row is always found again;
 //   1. head office, one transaction: the card row changes by ONE conditional UPDATE
 //      (a stored-value card never below zero unless the card may owe, isQianZhangXiaoFei
 //      "是"; a credit customer never past LimitMoney) whose row count is checked, and the
 //      ledger row "XF" is keyed by the payment row's key (CardOpLsh = CheckOutDetailID),
 //      so a retried charge of the same payment finds its ledger row and charges nothing;
-//   2. branch, one transaction: the payment row (again idempotent by its key);
+//   2. branch, one transaction: the payment row, and the pending row deleted (its row
+//      count checked: whoever deletes it owns the charge);
 //   3. when the branch fails, the head office gets the reversing change and a ledger row
 //      keyed CheckOutDetailID + "R"; a key once reversed is spent and never charges again.
+//      A reversal that fails leaves the pending row; the station's next card payment and
+//      the front desk's start (CompletePendingCardCharges) give the charge back by its key.
+//
+// A COMMIT that raises may still have committed: the outcome is read back by key on the
+// reopened connection (the ledger row, the payment row) and never assumed.
 //
 // So a card is never charged for an unpaid bill and a bill is never paid by an uncharged
 // card; two cashiers charging one card at once cannot overdraw it (the second UPDATE finds
@@ -22,7 +30,7 @@
 //   rq.row.checkTypeId = ...; rq.row.realMoney = a; rq.row.toRmbRate = rate;
 //   rq.card = heldCard;  rq.points = p;   // none: a plain payment
 //   PaymentOutcome out = payment.pay(rq);
-//   if (!out.ok()) prompt(out.message);   // nothing written anywhere
+//   if (!out.ok()) prompt(out.message);   // nothing paid; a charge is being given back
 #pragma once
 
 #include "CheckoutRecords.h"
@@ -75,7 +83,13 @@ enum class PaymentStatus {
     OverLimit,      // a credit customer past the credit limit
     KeySpent,       // the payment key was reversed before; take a new key
     HeadOfficeDown, // the head office cannot be reached; nothing written
-    Failed          // a database error; nothing left charged or written (see `error`)
+    Failed,         // a database error; nothing left charged or written (see `error`)
+    // The card was charged and the payment row not written; the charge could not be
+    // given back yet and waits in its pending row (and blocks this card at this station).
+    ReversalPending,
+    // A commit raised and its outcome could not be read back (the database is gone):
+    // the pending row decides later whether a charge goes back.
+    Unconfirmed
 };
 
 struct PaymentOutcome {
@@ -83,8 +97,8 @@ struct PaymentOutcome {
     QString paymentId; // the CY_CheckOutDetail key (Paid)
     QString message;   // for the operator; empty for Paid
     QString error;     // driver text of a failure
-    // Failed after the card was charged and its reversal could not be written: the ledger
-    // holds an "XF" row of paymentId without its payment row (logged; reconcile by key).
+    // The card may stay charged for now: its pending row on the branch gives the charge
+    // back by paymentId (ReversalPending, Unconfirmed).
     bool reversalPending = false;
     bool ok() const { return status == PaymentStatus::Paid; }
 };
@@ -100,6 +114,7 @@ struct CardCharge {
     // Ledger stamp: who, where, when.
     QString hotelId, hotelName, mokuanId, operatorName;
     QDateTime at;
+    QString station; // CurPosName of the pending row
 };
 
 enum class ChargeStatus {
@@ -108,7 +123,9 @@ enum class ChargeStatus {
     CardNotFound,
     Insufficient,
     OverLimit,
-    KeySpent
+    KeySpent,
+    // The ledger holds the key for another card, kind or amount: refused (logged).
+    KeyConflict
 };
 
 class CardPayment {
@@ -121,12 +138,23 @@ public:
     // paymentId. Database errors reach the caller (rolled back).
     static ChargeStatus chargeCard(Db& ho, const CardCharge& charge);
     // Takes a charge back (ledger row paymentId + "R"); false when there was no charge.
+    // Raises when the ledger's row of the key books another charge.
     static bool reverseCharge(Db& ho, const CardCharge& charge);
+    // The ledger holds this very charge: its key, card, kind, amount and points.
+    static bool chargeRecorded(Db& ho, const CardCharge& charge);
 
     static QString messageFor(PaymentStatus status);
 
-    // Tests only: called before each commit; throw a DbError to fail that commit.
-    enum class Stage { HeadOfficeCommit, BranchCommit, ReversalCommit };
+    // Tests only: called before each commit (a throw fails that commit) and right after it
+    // (a throw stands for a commit that went through but whose answer was lost).
+    enum class Stage {
+        HeadOfficeCommit,
+        BranchCommit,
+        ReversalCommit,
+        HeadOfficeCommitted,
+        BranchCommitted,
+        ReversalCommitted
+    };
     void setStageHook(std::function<void(Stage)> hook) { m_hook = std::move(hook); }
 
 private:
@@ -136,9 +164,16 @@ private:
             m_hook(s);
     }
     CardCharge chargeFor(const PaymentRequest& rq) const;
+    PaymentOutcome giveBack(const CardCharge& charge, const QString& error, PaymentOutcome out);
 
     AppContext& m_ctx;
     std::function<void(Stage)> m_hook;
 };
+
+// Gives back the charges this station's payments left in HY_CardChargePending (a
+// payment row that did land only drops its pending row). Runs at the front desk's start
+// and before each card payment; never raises (failures are logged and the rows stay).
+// Returns how many of the station's rows are left.
+int CompletePendingCardCharges(AppContext& ctx);
 
 } // namespace korvane

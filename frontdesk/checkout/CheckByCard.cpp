@@ -1,6 +1,7 @@
 #include "CheckByCard.h"
 
 #include "devices/CardReaders.h"
+#include "devices/DeviceErrors.h"
 #include "devices/Devices.h"
 #include "devices/Fingerprint.h"
 #include "devices/VisualCard.h"
@@ -178,6 +179,7 @@ TFrmCY_CheckByCard::~TFrmCY_CheckByCard()
         try {
             m_engine->freeTemplateCache(m_fingerCache);
         } catch (...) {
+            LogDeviceFailure(QStringLiteral("freeing the fingerprint template cache"));
         }
     }
 }
@@ -261,6 +263,8 @@ void TFrmCY_CheckByCard::FormShow()
 {
     TFrmPub_UntLogoForm::FormShow();
     m_manualApproved = false;
+    m_confirmed = false;
+    clearResult();
     m_fingerMatchedId.clear();
     LblGzSearch->hide();
     EdtGzSearch->hide();
@@ -315,7 +319,8 @@ void TFrmCY_CheckByCard::stopFingerprint()
     try {
         m_engine->endEngine();
     } catch (...) {
-        // The engine going away is all that matters here.
+        // The dialog goes on closing; the engine's failure is only logged.
+        LogDeviceFailure(QStringLiteral("stopping the fingerprint engine"));
     }
 }
 
@@ -384,7 +389,18 @@ void TFrmCY_CheckByCard::setValue(CardPage& page, const QString& caption, const 
 void TFrmCY_CheckByCard::clearResult()
 {
     Result.clear();
+    m_choice.clear();
     m_looked = CardLookup();
+}
+
+void TFrmCY_CheckByCard::done(int r)
+{
+    // However the dialog ends, only a card that passed every check of its kind leaves it.
+    if (r != QDialog::Accepted || !m_confirmed) {
+        clearResult();
+        Result.summary = QStringLiteral("n");
+    }
+    TFrmPub_UntLogoForm::done(r);
 }
 
 void TFrmCY_CheckByCard::ClearPage(CardPage& page)
@@ -462,7 +478,7 @@ void TFrmCY_CheckByCard::LookUpCard(CardPage& page, const QString& number)
 void TFrmCY_CheckByCard::showLookup(CardPage& page, const CardLookup& card)
 {
     m_looked = card;
-    Result = card.choice;
+    m_choice = card.choice;
     page.EdtCardNo->setText(card.chipNo);
     page.EdtPassword->clear();
     setValue(page, QStringLiteral("卡芯编号"), card.chipNo);
@@ -505,7 +521,7 @@ bool TFrmCY_CheckByCard::confirmCardPage(CardPage& page)
         page.EdtCardNo->setFocus();
         return false;
     }
-    if (!m_looked.found || m_looked.chipNo != number || Result.cardKind != page.kind) {
+    if (!m_looked.found || m_looked.chipNo != number || m_choice.cardKind != page.kind) {
         ctx().prompt().info(QStringLiteral("请重新刷卡!"));
         ClearPage(page);
         return false;
@@ -551,11 +567,11 @@ bool TFrmCY_CheckByCard::confirmYhk()
         EdtYhkNo->setFocus();
         return false;
     }
-    Result.clear();
-    Result.cardNo = EdtYhkNo->text().trimmed();
-    Result.cardKind = QStringLiteral("YhkCard");
-    Result.agioRate = m_yhkKinds[i].agioRate;
-    Result.clientName = Result.faceName = m_yhkKinds[i].name;
+    m_choice.clear();
+    m_choice.cardNo = EdtYhkNo->text().trimmed();
+    m_choice.cardKind = QStringLiteral("YhkCard");
+    m_choice.agioRate = m_yhkKinds[i].agioRate;
+    m_choice.clientName = m_choice.faceName = m_yhkKinds[i].name;
     return true;
 }
 
@@ -578,27 +594,27 @@ int TFrmCY_CheckByCard::confirmCustomer()
     // A credit customer has no password of his own: charging his account needs approval.
     if (!RequestKeyAudit(ctx(), QStringLiteral("CardAudit"), this).approved())
         return 1;
-    Result.clear();
-    Result.cardNo = c.wldwId;
-    Result.cardKind = QStringLiteral("GuaZhang");
-    Result.balance = c.guazhangMoney;
-    Result.available = c.limitMoney;
-    Result.agioRate = c.agioRate;
-    Result.clientName = Result.faceName = c.unitName;
-    Result.summary = CheckByCardLogic::creditSummary(c);
+    m_choice.clear();
+    m_choice.cardNo = c.wldwId;
+    m_choice.cardKind = QStringLiteral("GuaZhang");
+    m_choice.balance = c.guazhangMoney;
+    m_choice.available = c.limitMoney;
+    m_choice.agioRate = c.agioRate;
+    m_choice.clientName = m_choice.faceName = c.unitName;
+    m_choice.summary = CheckByCardLogic::creditSummary(c);
     showPictures(c.photo, c.signature);
     return 0;
 }
 
 bool TFrmCY_CheckByCard::commonChecks()
 {
-    const QString kind = Result.cardKind;
+    const QString kind = m_choice.cardKind;
     const bool card = kind == u"IdCard" || kind == u"JiFenCard" || kind == u"JiCiCard";
     if (card && CheckByCardLogic::expired(m_looked.endDate, byCardNowDate(ctx()))) {
         ctx().prompt().info(QStringLiteral("当前日期大于卡的有效日期!"));
         return false;
     }
-    if (card && m_logic.overDailyLimit(kind, Result.cardNo, BusinessDate)) {
+    if (card && m_logic.overDailyLimit(kind, m_choice.cardNo, BusinessDate)) {
         if (!RequestKeyAudit(ctx(), QStringLiteral("CardAudit"), this).approved()) {
             ctx().prompt().info(
                 QStringLiteral("一个营业日内,该卡的凭卡打折次数超出了系统设置的次数限制!"));
@@ -609,7 +625,7 @@ bool TFrmCY_CheckByCard::commonChecks()
         !RequestKeyAudit(ctx(), QStringLiteral("CardAudit"), this).approved())
         return false;
     if (card)
-        Result.summary = CheckByCardLogic::summary(kind, m_looked);
+        m_choice.summary = CheckByCardLogic::summary(kind, m_looked);
     return true;
 }
 
@@ -627,7 +643,8 @@ void TFrmCY_CheckByCard::BtnOkClick()
         if (r == 1)
             return;
         if (r == 2) {
-            accept();
+            // "No" to the customer: the dialog closes without a card.
+            BtnExitClick();
             return;
         }
     } else {
@@ -635,6 +652,8 @@ void TFrmCY_CheckByCard::BtnOkClick()
     }
     if (!commonChecks())
         return;
+    Result = m_choice;
+    m_confirmed = true;
     accept();
 }
 
@@ -684,7 +703,7 @@ void TFrmCY_CheckByCard::ReadFingerClick()
         return;
     if (m_fingerMode == u"m" &&
         (!m_looked.found || m_looked.chipNo != IdPage.EdtCardNo->text().trimmed() ||
-         Result.cardKind != u"IdCard")) {
+         m_choice.cardKind != u"IdCard")) {
         ctx().prompt().info(QStringLiteral("请重新刷卡!"));
         ClearPage(IdPage);
         return;

@@ -1,7 +1,9 @@
 // TFrmCY_CheckByCard ("会员卡：打折＋结帐"): the cashier names the card or customer a bill
 // is discounted by or paid with, from the keyboard (typed or swiped), a card reader, the
 // visual card or a fingerprint; the dialog checks it and hands it back in Result. It
-// writes nothing. Logic: CheckByCardLogic.
+// writes nothing. Logic: CheckByCardLogic. Result holds a card only after every check of
+// its kind passed (credential, expiry, daily use, approvals) and "+ 确定" closed the
+// dialog; Esc, closing the window, "No" to the credit customer and "置空" leave it empty.
 //
 //   TFrmCY_CheckByCard dlg(ctx, this);
 //   dlg.BusinessDate = businessDate;  dlg.Mode = "";   // "" all pages; IdCard, JiFenCard,
@@ -35,7 +37,7 @@ public:
     // Inputs
     QString BusinessDate;
     QString Mode;
-    // Output: the card chosen; an empty kind when none (rate 1, summary "n" after Esc).
+    // Output: the card chosen and confirmed; an empty kind when none (rate 1, summary "n").
     CardChoice Result;
 
     // One card page (stored-value, points, count card).
@@ -65,6 +67,10 @@ public:
     CheckByCardLogic& logic() { return m_logic; }
     bool manualEntryApproved() const { return m_manualApproved; }
     bool fingerprintMatched() const { return !m_fingerMatchedId.isEmpty(); }
+    // The card looked up and shown, not yet confirmed.
+    const CardLookup& lookedUp() const { return m_looked; }
+
+    void done(int r) override;
 
     // Handlers
     void CardNoEnter(CardPage& page);
@@ -109,6 +115,8 @@ private:
 
     CheckByCardLogic m_logic;
     CardLookup m_looked;
+    CardChoice m_choice; // what "+ 确定" hands back once its checks pass
+    bool m_confirmed = false;
     QList<CreditCustomer> m_customers, m_shownCustomers;
     QList<DiscountCardKind> m_yhkKinds;
     bool m_manualApproved = false;

@@ -2,6 +2,7 @@
 
 #include "app/AppContext.h"
 #include "db/Db.h"
+#include "services/CardKinds.h"
 #include "services/PasswordHash.h"
 
 #include <QSqlQuery>
@@ -159,7 +160,8 @@ CardLookup CheckByCardLogic::lookUpIdCard(const QString& number)
     } else {
         card.faceName = byCardText(main, "CardName");
         card.clientName = byCardText(main, "MemberName");
-        byCardTakeRow(card, main, "HY_Member", "MemberID", "MemberPassword");
+        const CardKindTable& t = *CardKindTableFor(QStringLiteral("IdCard"));
+        byCardTakeRow(card, main, t.table, t.key, t.password);
     }
     c.clientName = card.clientName;
     c.faceName = card.faceName;
@@ -176,21 +178,22 @@ CardLookup CheckByCardLogic::lookUpDetailCard(const QString& kind, const QString
     const QString n = number.trimmed();
     if (n.isEmpty() || (kind != u"JiCiCard" && kind != u"JiFenCard") || !openHeadOffice())
         return card;
-    const QString table =
-        count ? QStringLiteral("HY_JiCiCardDetail") : QStringLiteral("HY_JFAgioCardDetail");
+    const CardKindTable& t = *CardKindTableFor(kind);
+    const QString table = QLatin1String(t.table);
+    const QString key = QLatin1String(t.key);
     QSqlQuery q = m_ctx.headOffice().query(
-        QStringLiteral("SELECT * FROM %1 WHERE isBlankOut = 'n' AND (CardCode = :n OR "
-                       "CardName = :n OR Phone = :n) ORDER BY CASE WHEN CardCode = :n THEN 0 "
-                       "WHEN CardName = :n THEN 1 ELSE 2 END, CardCode")
-            .arg(table),
+        QStringLiteral("SELECT * FROM %1 WHERE isBlankOut = 'n' AND (%2 = :n OR "
+                       "CardName = :n OR Phone = :n) ORDER BY CASE WHEN %2 = :n THEN 0 "
+                       "WHEN CardName = :n THEN 1 ELSE 2 END, %2")
+            .arg(table, key),
         {{QStringLiteral("n"), n}});
     if (!q.next())
         return card;
     card.found = true;
     card.message.clear();
-    card.chipNo = byCardText(q, "CardCode");
-    card.faceName = byCardText(q, "CardName");
-    card.clientName = byCardText(q, "ClientName");
+    card.chipNo = q.value(key).toString();
+    card.faceName = q.value(QLatin1String(t.faceName)).toString();
+    card.clientName = q.value(QLatin1String(t.holderName)).toString();
     card.hotelId = byCardText(q, "HotelID");
     card.memo = byCardText(q, "Memo");
     card.endDate = byCardText(q, "EndDate");
@@ -202,10 +205,10 @@ CardLookup CheckByCardLogic::lookUpDetailCard(const QString& kind, const QString
         card.canXfTimes = byCardMoney(q, "CanXfTimes");
         card.xfTimes = byCardMoney(q, "XfTimes");
     }
-    card.storedPassword = byCardText(q, "CardPassword");
+    card.storedPassword = q.value(QLatin1String(t.password)).toString();
     card.passwordTable = table;
-    card.passwordColumn = QStringLiteral("CardPassword");
-    card.passwordKeyColumn = QStringLiteral("CardCode");
+    card.passwordColumn = QLatin1String(t.password);
+    card.passwordKeyColumn = key;
     card.passwordKey = card.chipNo;
     card.photo = q.value(QStringLiteral("PhotoImg")).toByteArray();
     card.signature = q.value(QStringLiteral("UnderwriteImg")).toByteArray();

@@ -44,3 +44,31 @@ CREATE TABLE HY_CardSaleTcRate (
     HotelID VARCHAR(32) DEFAULT '',
     isTransfer CHAR(1) DEFAULT 'n'
 );
+
+-- Card charges on the head office whose payment row is not written yet. A row is written
+-- before the card is charged and deleted in the transaction that writes its payment row
+-- (CY_CheckOutDetail, same key); a row left behind is a charge to give back (ledger key
+-- PaymentID + 'R'). It lives here rather than on the head office, whose failure is one
+-- of the reasons a charge must be given back.
+CREATE TABLE HY_CardChargePending (
+    PaymentID VARCHAR(32) NOT NULL PRIMARY KEY,
+    CardTypeID VARCHAR(20) DEFAULT '',
+    CardCode VARCHAR(32) DEFAULT '',
+    AttachedCard VARCHAR(32) DEFAULT '',
+    -- base currency, as charged; points as earned
+    Amount NUMERIC(18,4) DEFAULT 0,
+    JiFen NUMERIC(18,4) DEFAULT 0,
+    KTSN VARCHAR(32) DEFAULT '',
+    CheckDate VARCHAR(10) DEFAULT '',
+    RiceMarketName VARCHAR(50) DEFAULT '',
+    HotelID VARCHAR(32) DEFAULT '',
+    HotelName VARCHAR(100) DEFAULT '',
+    MokuanID VARCHAR(10) DEFAULT '',
+    Operator VARCHAR(50) DEFAULT '',
+    -- the station that charged: it completes its own rows
+    CurPosName VARCHAR(64) DEFAULT '',
+    CreateTime VARCHAR(23) DEFAULT '',
+    -- why the last attempt to give the charge back failed
+    LastError VARCHAR(500) DEFAULT ''
+);
+CREATE INDEX HY_CardChargePending_Pos ON HY_CardChargePending (CurPosName, PaymentID);

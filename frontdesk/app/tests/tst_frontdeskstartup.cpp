@@ -1,12 +1,20 @@
+#include "Race.h"
 #include "TestApp.h"
 #include "TestMain.h"
+#include "app/ProgramStart.h"
 #include "frontdesk/app/Registrations.h"
 #include "frontdesk/app/Startup.h"
+#include "frontdesk/checkout/CardPayment.h"
+#include "frontdesk/checkout/tests/CardTestFixture.h"
+#include "services/Guid.h"
 #include "frontdesk/shell/DeskCommands.h"
 #include "frontdesk/shell/DeskRegistry.h"
 #include "frontdesk/shell/RotationPort.h"
 
 #include <QTest>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace korvane;
 
@@ -67,6 +75,65 @@ private Q_SLOTS:
         QVERIFY(!startFrontdesk(fresh.ctx()));
         QCOMPARE(fresh.dialogs.shown, QStringList{QStringLiteral("TFrmPub_UntDBconfig")});
         QVERIFY(!fresh.ctx().hasDataModules());
+    }
+
+    // A station killed after it charged a card and before the payment row was written:
+    // its next start gives the charge back, by the payment's key.
+    void cardChargeOfAKilledStationGoesBackAtStart()
+    {
+        test::CardTestFixture f;
+        f.setUp();
+        const QString dir = f.app->programDir();
+        const QString key = NewGuidKey();
+        auto balance = [&] {
+            return f.hoMoney("SELECT SumMoney FROM HY_Member WHERE MemberID = 'M001'");
+        };
+        const int status = test::inChildProcess([&] {
+            test::RecordingPrompt prompt;
+            test::ScriptedDialogs dialogs;
+            test::FakeClock clock;
+            AppContext ctx(dir, prompt, dialogs, clock);
+            ctx.setMachineName(QStringLiteral("DESK1"));
+            if (!startProgram(ctx) || !ctx.pubDm().openHeadOffice())
+                ::_exit(2);
+            CardPayment payment(ctx);
+            payment.setStageHook([](CardPayment::Stage s) {
+                if (s == CardPayment::Stage::BranchCommit)
+                    ::raise(SIGKILL);
+            });
+            PaymentRequest rq;
+            rq.row = CheckoutRecords::newRow(ctx, QStringLiteral("KP1"), QStringLiteral("001"),
+                                             QStringLiteral("2024-03-10"), QStringLiteral("早班"));
+            rq.row.id = key;
+            rq.row.checkTypeId = QStringLiteral("IdCard");
+            rq.row.realMoney = Money::fromInt(200);
+            rq.card.cardKind = QStringLiteral("IdCard");
+            rq.card.cardNo = QStringLiteral("M001");
+            payment.pay(rq);
+            ::_exit(1); // the station was to die before this
+        });
+        QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL,
+                 qPrintable(QString::number(status)));
+        QCOMPARE(balance(), Money::fromInt(300));
+        QCOMPARE(f.count("SELECT COUNT(*) FROM CY_CheckOutDetail"), 0);
+        QCOMPARE(f.count("SELECT COUNT(*) FROM HY_CardChargePending"), 1);
+
+        // Another station's start leaves it alone; the station's own start gives it back.
+        for (const char* station : {"DESK2", "DESK1"}) {
+            test::RecordingPrompt prompt;
+            test::ScriptedDialogs dialogs;
+            test::FakeClock clock;
+            AppContext restarted(dir, prompt, dialogs, clock);
+            restarted.setMachineName(QLatin1String(station));
+            QVERIFY(startFrontdesk(restarted));
+            QCOMPARE(balance(), Money::fromInt(station == QLatin1String("DESK1") ? 500 : 300));
+        }
+        QCOMPARE(f.count("SELECT COUNT(*) FROM HY_CardChargePending"), 0);
+        QCOMPARE(f.hoCount("SELECT COUNT(*) FROM HY_CardValueOpLog WHERE CardOpLsh = '" + key +
+                           "R'"),
+                 1);
+        QCOMPARE(f.hoMoney("SELECT SUM(CardValue) FROM HY_CardValueOpLog"), Money());
+        f.tearDown();
     }
 
     // The program's own windows are registered and the rotation engine is wired in.

@@ -5,7 +5,12 @@
 #include "frontdesk/checkout/CheckoutRecords.h"
 #include "services/Guid.h"
 
+#include "services/MemberCardBalance.h"
+#include "Race.h"
+
+#include <QRegularExpression>
 #include <QTest>
+#include <QThread>
 #include <atomic>
 #include <thread>
 
@@ -223,43 +228,201 @@ private Q_SLOTS:
         QCOMPARE(ledgerRows(), 2);
     }
 
+    int pendingRows() { return f.count("SELECT COUNT(*) FROM HY_CardChargePending"); }
+    Money ledgerSum(const QString& code)
+    {
+        return Money::fromVariant(f.ho().scalar(
+            "SELECT SUM(CardValue) FROM HY_CardValueOpLog WHERE CardCode = :c", {{"c", code}}));
+    }
+    // Fails the commits of the given stages; an "…Committed" stage raises after the commit
+    // went through, as a commit whose answer was lost.
+    void failAt(CardPayment& payment, const QList<int>& failing)
+    {
+        payment.setStageHook([failing](CardPayment::Stage s) {
+            if (failing.contains(int(s)))
+                throw DbError("commit refused by the test");
+        });
+    }
+
     void failedCommits_data()
     {
+        using S = CardPayment::Stage;
         QTest::addColumn<QList<int>>("failing");
+        QTest::addColumn<int>("status");
         QTest::addColumn<QString>("balance");
         QTest::addColumn<int>("ledger");
         QTest::addColumn<int>("payments");
-        QTest::addColumn<bool>("pending");
+        QTest::addColumn<int>("pending"); // rows left in HY_CardChargePending
         QTest::newRow("head office commit fails")
-            << QList<int>{int(CardPayment::Stage::HeadOfficeCommit)} << "500" << 0 << 0 << false;
+            << QList<int>{int(S::HeadOfficeCommit)} << int(PaymentStatus::Failed) << "500" << 0
+            << 0 << 0;
+        QTest::newRow("head office committed, answer lost: the ledger says charged")
+            << QList<int>{int(S::HeadOfficeCommitted)} << int(PaymentStatus::Paid) << "300" << 1
+            << 1 << 0;
         QTest::newRow("branch commit fails: charge taken back")
-            << QList<int>{int(CardPayment::Stage::BranchCommit)} << "500" << 2 << 0 << false;
-        QTest::newRow("branch and the taking back fail: left to reconcile")
-            << QList<int>{int(CardPayment::Stage::BranchCommit),
-                          int(CardPayment::Stage::ReversalCommit)}
-            << "300" << 1 << 0 << true;
-        QTest::newRow("nothing fails") << QList<int>{} << "300" << 1 << 1 << false;
+            << QList<int>{int(S::BranchCommit)} << int(PaymentStatus::Failed) << "500" << 2 << 0
+            << 0;
+        QTest::newRow("branch committed, answer lost: paid, not taken back")
+            << QList<int>{int(S::BranchCommitted)} << int(PaymentStatus::Paid) << "300" << 1 << 1
+            << 0;
+        QTest::newRow("taking back committed, answer lost: given back")
+            << QList<int>{int(S::BranchCommit), int(S::ReversalCommitted)}
+            << int(PaymentStatus::Failed) << "500" << 2 << 0 << 0;
+        QTest::newRow("branch and the taking back fail: kept to give back")
+            << QList<int>{int(S::BranchCommit), int(S::ReversalCommit)}
+            << int(PaymentStatus::ReversalPending) << "300" << 1 << 0 << 1;
+        QTest::newRow("nothing fails") << QList<int>{} << int(PaymentStatus::Paid) << "300" << 1
+                                       << 1 << 0;
     }
     void failedCommits()
     {
         QFETCH(QList<int>, failing);
+        QFETCH(int, status);
         QFETCH(QString, balance);
         QFETCH(int, ledger);
         QFETCH(int, payments);
-        QFETCH(bool, pending);
+        QFETCH(int, pending);
         CardPayment payment(f.ctx());
-        payment.setStageHook([&](CardPayment::Stage s) {
-            if (failing.contains(int(s)))
-                throw DbError("commit refused by the test");
-        });
+        failAt(payment, failing);
         const PaymentOutcome out = payment.pay(request("IdCard", "M001", "200"));
-        QCOMPARE(out.ok(), failing.isEmpty());
-        QCOMPARE(out.reversalPending, pending);
+        QCOMPARE(int(out.status), status);
+        QCOMPARE(out.reversalPending, pending > 0);
         QCOMPARE(this->balance("M001"), Money::fromString(balance));
         QCOMPARE(ledgerRows(), ledger);
         QCOMPARE(paymentRows(), payments);
-        if (ledger == 2)
-            QCOMPARE(f.hoMoney("SELECT SUM(CardValue) FROM HY_CardValueOpLog"), Money());
+        QCOMPARE(pendingRows(), pending);
+        QCOMPARE(ledgerSum("M001"), Money::fromString(balance) - Money::fromInt(500));
+        if (pending) {
+            // The cashier is told the card was charged and that the money goes back.
+            QVERIFY2(out.message.contains(QStringLiteral("会员卡已扣款")) &&
+                         out.message.contains(QStringLiteral("退回")),
+                     qPrintable(out.message));
+            QCOMPARE(f.db().scalar("SELECT PaymentID FROM HY_CardChargePending").toString(),
+                     out.paymentId);
+        }
+    }
+
+    // The retry after a reversal that failed gives the first charge back before charging:
+    // one payment of 200 takes 200, not 400.
+    void retryAfterAFailedReversalChargesOnce()
+    {
+        using S = CardPayment::Stage;
+        CardPayment payment(f.ctx());
+        failAt(payment, {int(S::BranchCommit), int(S::ReversalCommit)});
+        const PaymentOutcome first = payment.pay(request("IdCard", "M001", "200"));
+        QCOMPARE(first.status, PaymentStatus::ReversalPending);
+        QCOMPARE(balance("M001"), Money::fromInt(300));
+        failAt(payment, {});
+        const PaymentOutcome retry = payment.pay(request("IdCard", "M001", "200"));
+        QVERIFY(retry.ok());
+        QCOMPARE(balance("M001"), Money::fromInt(300));
+        QCOMPARE(ledgerSum("M001"), Money::fromInt(-200));
+        QCOMPARE(paymentRows(), 1);
+        QCOMPARE(pendingRows(), 0);
+        QCOMPARE(f.ho().scalar("SELECT COUNT(*) FROM HY_CardValueOpLog WHERE CardOpLsh = :k",
+                               {{"k", first.paymentId + "R"}})
+                     .toInt(),
+                 1);
+    }
+
+    // What completing a pending row does, by what the two databases hold for its key.
+    void pendingChargeCompleted_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("station");
+        QTest::addColumn<QString>("balance");
+        QTest::addColumn<int>("ledger");
+        QTest::addColumn<int>("pending");
+        QTest::newRow("charged, no payment row: given back") << "charged" << "DESK1" << "500" << 2
+                                                             << 0;
+        QTest::newRow("charged, payment row landed: stays charged")
+            << "paid" << "DESK1" << "400" << 1 << 0;
+        QTest::newRow("never charged: dropped") << "none" << "DESK1" << "500" << 0 << 0;
+        QTest::newRow("already given back: dropped") << "reversed" << "DESK1" << "500" << 2 << 0;
+        QTest::newRow("ledger books another amount: kept")
+            << "other amount" << "DESK1" << "450" << 1 << 1;
+        QTest::newRow("another station's row: left to it") << "charged" << "DESK2" << "400" << 1
+                                                           << 1;
+    }
+    void pendingChargeCompleted()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, station);
+        QFETCH(QString, balance);
+        QFETCH(int, ledger);
+        QFETCH(int, pending);
+        const QString key = NewGuidKey();
+        f.db().exec("INSERT INTO HY_CardChargePending (PaymentID, CardTypeID, CardCode, Amount, "
+                    "JiFen, KTSN, CurPosName, CreateTime) VALUES (:k, 'IdCard', 'M001', 100, 0, "
+                    "'KP1', :s, '2024-03-10 10:00:00.000')",
+                    {{"k", key}, {"s", station}});
+        CardCharge c;
+        c.paymentId = key;
+        c.cardKind = "IdCard";
+        c.cardCode = "M001";
+        c.amount = Money::fromInt(state == "other amount" ? 50 : 100);
+        c.at = f.app->clock.now();
+        if (state != "none")
+            QCOMPARE(CardPayment::chargeCard(f.ho(), c), ChargeStatus::Charged);
+        if (state == "reversed")
+            QVERIFY(CardPayment::reverseCharge(f.ho(), c));
+        if (state == "paid") {
+            CheckoutDetailRow row = CheckoutRecords::newRow(f.ctx(), "KP1", "001", "2024-03-10", "");
+            row.id = key;
+            CheckoutRecords(f.db()).appendDetail(row);
+        }
+        if (state == "other amount")
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression("korvane.error|not given back|another"));
+        QCOMPARE(CompletePendingCardCharges(f.ctx()), state == "other amount" ? 1 : 0);
+        QCOMPARE(this->balance("M001"), Money::fromString(balance));
+        QCOMPARE(ledgerRows(), ledger);
+        QCOMPARE(pendingRows(), pending);
+        if (state == "other amount")
+            QVERIFY(!f.db().scalar("SELECT LastError FROM HY_CardChargePending").toString().isEmpty());
+    }
+
+    // A key already in the ledger is "already charged" only for the same card and amount.
+    void alreadyChargedIsTheSameCharge_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<int>("status");
+        QTest::newRow("same charge") << "M001"
+                                     << "100" << int(ChargeStatus::AlreadyCharged);
+        QTest::newRow("another amount") << "M001"
+                                        << "150" << int(ChargeStatus::KeyConflict);
+        QTest::newRow("another card") << "M002"
+                                      << "100" << int(ChargeStatus::KeyConflict);
+    }
+    void alreadyChargedIsTheSameCharge()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, amount);
+        QFETCH(int, status);
+        CardCharge c;
+        c.paymentId = NewGuidKey();
+        c.cardKind = "IdCard";
+        c.cardCode = "M001";
+        c.amount = Money::fromInt(100);
+        c.at = f.app->clock.now();
+        QCOMPARE(CardPayment::chargeCard(f.ho(), c), ChargeStatus::Charged);
+        CardCharge again = c;
+        again.cardCode = code;
+        again.amount = Money::fromString(amount);
+        if (status == int(ChargeStatus::KeyConflict))
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("card charge .* refused"));
+        QCOMPARE(int(CardPayment::chargeCard(f.ho(), again)), status);
+        QCOMPARE(CardPayment::chargeRecorded(f.ho(), again),
+                 status == int(ChargeStatus::AlreadyCharged));
+        QCOMPARE(balance("M001"), Money::fromInt(400));
+        QCOMPARE(balance("M002"), Money::fromInt(100));
+        QCOMPARE(ledgerRows(), 1);
+        // Nor does the other charge's key give anything back.
+        if (status == int(ChargeStatus::KeyConflict)) {
+            QVERIFY_THROWS_EXCEPTION(DbError, CardPayment::reverseCharge(f.ho(), again));
+            QCOMPARE(balance("M001"), Money::fromInt(400));
+        }
     }
 
     void plainPaymentTouchesNoCard()
@@ -312,6 +475,69 @@ private Q_SLOTS:
         QCOMPARE(refused.load() + failed.load(), 1);
         QCOMPARE(balance("M001"), Money::fromInt(200));
         QCOMPARE(ledgerRows(), 1);
+    }
+
+    // One station pays from a card while another balances the cards on the head office:
+    // the balancing never gives back a payment that committed after it read the ledger.
+    void balancingWhileAStationPays()
+    {
+        constexpr int rounds = 20;
+        const QString branch = "H1";
+        // Cards the balancing corrects before it reaches M001, so the payment has time to
+        // land between its reading and its writing.
+        auto before = [&](int) {
+            f.ho().exec("DELETE FROM HY_CardValueOpLog");
+            f.ho().exec("DELETE FROM HY_Member WHERE MemberID LIKE 'A%'");
+            for (int i = 0; i < 30; ++i) {
+                const QString code = QStringLiteral("A%1").arg(i, 2, 10, QLatin1Char('0'));
+                f.ho().exec("INSERT INTO HY_Member (MemberID, SumMoney, XFSumMoney, JiFen, "
+                            "isBlankOut) VALUES (:c, 1, 0, 0, 'n')",
+                            {{"c", code}});
+                f.ho().exec("INSERT INTO HY_CardValueOpLog (CardOpLsh, CardTypeID, OpTypeFlag, "
+                            "HotelID, CardCode, CardValue, JiFenValue) VALUES (:k, 'IdCard', "
+                            "'CZ', 'H1', :c, 50, 0)",
+                            {{"k", "CZ" + code}, {"c", code}});
+            }
+            // M001 is off by 50 from its one top-up of 500.
+            f.ho().exec("UPDATE HY_Member SET SumMoney = 450, XFSumMoney = 0, JiFen = 0, "
+                        "QtdXfMoney = 500 WHERE MemberID = 'M001'");
+            f.ho().exec("INSERT INTO HY_CardValueOpLog (CardOpLsh, CardTypeID, OpTypeFlag, "
+                        "HotelID, CardCode, CardValue, JiFenValue) VALUES ('CZM001', 'IdCard', "
+                        "'CZ', 'H1', 'M001', 500, 0)");
+        };
+        QStringList wrong;
+        auto after = [&](int round) {
+            const Money stored = balance("M001");
+            const Money ledger = ledgerSum("M001");
+            const Money spent = f.hoMoney("SELECT XFSumMoney FROM HY_Member WHERE MemberID = 'M001'");
+            if (stored != ledger || spent != Money::fromInt(100))
+                wrong << QStringLiteral("round %1: ledger %2, balance %3, spent %4")
+                             .arg(round)
+                             .arg(ledger.toString(2), stored.toString(2), spent.toString(2));
+        };
+        const QList<QStringList> results = test::Race(f.ho().settings(), 2).run(
+            rounds,
+            [&](Db& own, int station, int round) {
+                if (station == 0) {
+                    BalanceMemberCards(own, branch);
+                    return QStringLiteral("balanced");
+                }
+                QThread::usleep(unsigned(round % 5) * 700);
+                CardCharge c;
+                c.paymentId = NewGuidKey();
+                c.cardKind = "IdCard";
+                c.cardCode = "M001";
+                c.amount = Money::fromInt(100);
+                c.hotelId = branch;
+                c.at = QDateTime::currentDateTime();
+                return CardPayment::chargeCard(own, c) == ChargeStatus::Charged
+                           ? QStringLiteral("charged")
+                           : QStringLiteral("refused");
+            },
+            before, after);
+        QCOMPARE(test::Race::count(results, "balanced"), rounds);
+        QCOMPARE(test::Race::count(results, "charged"), rounds);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join("; ")));
     }
 
     void pointsByTheRule_data()

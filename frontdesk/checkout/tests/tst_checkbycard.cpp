@@ -7,6 +7,7 @@
 #include "devices/SimulatedDevices.h"
 #include "devices/VisualCard.h"
 #include "frontdesk/checkout/CheckByCard.h"
+#include "frontdesk/checkout/CheckDetail.h"
 #include "tools/korvane-db/VenueInit.h"
 
 #include <QComboBox>
@@ -251,7 +252,8 @@ private Q_SLOTS:
         f.trustOperator(trusted);
         open();
         swipe(w->IdPage, "M001", ms);
-        QCOMPARE(w->Result.cardNo, lookedUp ? QString("M001") : QString());
+        QCOMPARE(w->lookedUp().choice.cardNo, lookedUp ? QString("M001") : QString());
+        QVERIFY(!w->Result.chosen());
         QCOMPARE(w->IdPage.EdtCardNo->text(), lookedUp ? QString("M001") : QString());
         QVERIFY(f.app->prompt.entries.isEmpty());
     }
@@ -263,7 +265,7 @@ private Q_SLOTS:
         QTest::keyClick(w.get(), Qt::Key_F9);
         QVERIFY(w->manualEntryApproved());
         swipe(w->IdPage, "F001", 9000);
-        QCOMPARE(w->Result.cardNo, QString("M001"));
+        QCOMPARE(w->lookedUp().choice.cardNo, QString("M001"));
     }
 
     void checks_data()
@@ -402,15 +404,100 @@ private Q_SLOTS:
         QCOMPARE(w->Result.mayOwe, QString("否"));
     }
 
-    void escClearsTheChoice()
+    // The ways out of the dialog, opened by the payment dialog as the cashier does: none
+    // but a card that passed its checks reaches the payment, and none charges the card.
+    void waysOutGiveNoCard_data()
     {
-        open();
-        swipe(w->IdPage, "M001");
-        QVERIFY(w->Result.chosen());
-        QTest::keyClick(w.get(), Qt::Key_Escape);
-        QVERIFY(!w->Result.chosen());
-        QCOMPARE(w->Result.agioRate, Money::fromInt(1));
-        QCOMPARE(w->Result.summary, QString("n"));
+        QTest::addColumn<QString>("mode");    // what the payment dialog asks for
+        QTest::addColumn<QString>("setup");   // head office, before
+        QTest::addColumn<QString>("zhuKa");   // [Member] isNeedZhuKaAudit
+        QTest::addColumn<QString>("actions"); // swipe, pwd:<text>, ok, esc, close, clear, f5, no
+        QTest::addColumn<bool>("charged");
+        const QString none;
+        QTest::newRow("password given: the card pays")
+            << "IdCard" << none << "n" << "swipe pwd:123456 ok" << true;
+        QTest::newRow("Esc after the lookup") << "IdCard" << none << "n" << "swipe esc" << false;
+        QTest::newRow("closed after the lookup")
+            << "IdCard" << none << "n" << "swipe close" << false;
+        QTest::newRow("closed after a wrong password")
+            << "IdCard" << none << "n" << "swipe pwd:1 ok close" << false;
+        QTest::newRow("closed after 置空") << "IdCard" << none << "n" << "swipe clear close" << false;
+        QTest::newRow("closed after the expiry refused")
+            << "IdCard"
+            << "UPDATE HY_Member SET EndDate = '2024-03-09'"
+            << "n" << "swipe pwd:123456 ok close" << false;
+        QTest::newRow("closed after the daily use refused")
+            << "IdCard"
+            << "INSERT INTO HY_CardValueOpLog (CardOpLsh, CardTypeID, CardCode, OpTypeFlag, "
+               "CheckoutDate) VALUES ('U1', 'IdCard', 'M001', 'XF', '2024-03-10')"
+            << "n" << "swipe pwd:123456 ok close" << false;
+        QTest::newRow("closed after the approval refused")
+            << "IdCard" << none << "y" << "swipe pwd:123456 ok close" << false;
+        QTest::newRow("No to the credit customer after a card was looked up")
+            << "" << none << "n" << "swipe f5 no" << false;
+    }
+    void waysOutGiveNoCard()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, setup);
+        QFETCH(QString, zhuKa);
+        QFETCH(QString, actions);
+        QFETCH(bool, charged);
+        f.setConfig("isCardUseLimit = 'y', isCardUseLimitTimes = 1");
+        f.ctx().ini().writeString("Member", "isNeedZhuKaAudit", zhuKa);
+        bool driven = false, lookedUp = false;
+        f.app->dialogs.on("TFrmCY_CheckByCard", [&](QDialog& d) {
+            auto& dlg = static_cast<TFrmCY_CheckByCard&>(d);
+            dlg.show();
+            for (const QString& a : actions.split(' ')) {
+                if (a == "swipe") {
+                    dlg.IdPage.EdtCardNo->setFocus();
+                    QTest::keyClicks(dlg.IdPage.EdtCardNo, "M001");
+                    QTest::keyClick(dlg.IdPage.EdtCardNo, Qt::Key_Return);
+                    lookedUp = dlg.lookedUp().found;
+                } else if (a.startsWith("pwd:")) {
+                    dlg.IdPage.EdtPassword->setText(a.mid(4));
+                } else if (a == "ok") {
+                    dlg.BtnOk->click();
+                } else if (a == "esc") {
+                    QTest::keyClick(&dlg, Qt::Key_Escape);
+                } else if (a == "close") {
+                    dlg.close();
+                } else if (a == "clear") {
+                    dlg.IdPage.BtnClear->click();
+                } else if (a == "f5") {
+                    QTest::keyClick(&dlg, Qt::Key_F5);
+                } else if (a == "no") {
+                    f.app->prompt.answer(false);
+                    dlg.BtnOk->click();
+                }
+            }
+            driven = !dlg.isVisible();
+            return dlg.result();
+        });
+        TFrmOv_CheckDetail pay(f.ctx());
+        pay.RoomID = "001";
+        pay.KTSN = "KP1";
+        pay.RecMoney = Money::fromInt(100);
+        pay.CurBusinessDate = "2024-03-10";
+        pay.show();
+        if (!setup.isEmpty())
+            f.ho().exec(setup);
+        pay.ReadPaymentCard(mode);
+        QVERIFY(lookedUp);
+        QVERIFY(driven); // the dialog was left
+        QCOMPARE(pay.HeldCard.chosen(), charged);
+        // The cashier pays 100 from a stored-value card with what the dialog handed over.
+        pay.EdtCheckType->setCurrentIndex(pay.EdtCheckType->findData("IdCard"));
+        pay.EdtAllMoney->setText("100");
+        pay.BtnOkClick();
+        QCOMPARE(f.hoMoney("SELECT SumMoney FROM HY_Member WHERE MemberID = 'M001'"),
+                 Money::fromInt(charged ? 400 : 500));
+        QCOMPARE(f.hoCount("SELECT COUNT(*) FROM HY_CardValueOpLog WHERE OpTypeFlag = 'XF' AND "
+                           "CardOpLsh <> 'U1'"),
+                 charged ? 1 : 0);
+        if (!charged)
+            QCOMPARE(f.app->prompt.last(), QString("请先刷充值会员卡!"));
     }
 
     void confirmNeedsTheLookedUpCard()
@@ -470,7 +557,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::newRow("approved") << "900" << true << true << true << "GuaZhang";
         QTest::newRow("yes without approval stays") << "900" << true << false << false << "";
-        QTest::newRow("no closes with nothing") << "900" << false << true << true << "";
+        QTest::newRow("no closes with nothing") << "900" << false << true << false << "";
         QTest::newRow("at the limit") << "1000" << true << true << false << "";
     }
     void creditCustomer()
@@ -489,6 +576,7 @@ private Q_SLOTS:
         f.app->prompt.answer(yes);
         w->BtnOkClick();
         QCOMPARE(w->result() == QDialog::Accepted, closed);
+        QCOMPARE(w->isVisible(), !closed && yes);
         QCOMPARE(w->Result.cardKind, kind);
         if (!kind.isEmpty()) {
             QCOMPARE(w->Result.cardNo, QString("G001"));
@@ -514,19 +602,19 @@ private Q_SLOTS:
         f.ctx().devices().setVisualCard(std::move(visual));
         open();
         w->IdPage.BtnMag->click();
-        QCOMPARE(w->Result.cardNo, QString("M001"));
+        QCOMPARE(w->lookedUp().choice.cardNo, QString("M001"));
         QTest::keyClick(w.get(), Qt::Key_F4);
         w->JfPage.BtnIc->click();
-        QCOMPARE(w->Result.cardNo, QString("J001"));
+        QCOMPARE(w->lookedUp().choice.cardNo, QString("J001"));
         QTest::keyClick(w.get(), Qt::Key_F6);
         w->JcPage.BtnVisual->click();
-        QCOMPARE(w->Result.cardNo, QString("C001"));
+        QCOMPARE(w->lookedUp().choice.cardNo, QString("C001"));
         QCOMPARE(v->commands(), QList<int>({95, 34, 71}));
         // A failed read looks up nothing.
         sim->removeMagCard();
         f.app->prompt.clear();
         w->JcPage.BtnMag->click();
-        QVERIFY(!w->Result.chosen());
+        QVERIFY(!w->lookedUp().found);
         QVERIFY(!f.app->prompt.texts().contains(QStringLiteral("计次卡中无此卡或被挂失或被禁用!")));
     }
 
@@ -593,7 +681,7 @@ private Q_SLOTS:
             fp->placeFinger(finger);
         }
         if (mode == "k" && !finger.isEmpty())
-            QCOMPARE(w->Result.cardNo, QString("M002"));
+            QCOMPARE(w->lookedUp().choice.cardNo, QString("M002"));
         this->password(w->IdPage, typed);
         QCOMPARE(w->result() == QDialog::Accepted, accepted);
         if (!message.isEmpty())

@@ -86,3 +86,6 @@ INSERT INTO Sys_BanCi (BanCiID, HotelID, MokuanID, BanCiName, StartTime, EndTime
 @create CY_DlProducePartPrn
 @create SN_HandLeaveWordLog
 @create Sys_InformInfo
+
+-- Card charges waiting for their payment row or their reversal
+@create HY_CardChargePending
