@@ -47,6 +47,9 @@ public:
     QString NextSerialToday(const QString& code);
     void WriteOperateLog(const QString& kind, const QString& memo, const QString& reason);
     bool InitBusinessDate();
+    // For a window that takes money: keeps the business day its opener gave, or takes
+    // today's; the shift likewise.
+    void EnsureBusinessDate();
     void SetLocalClock(const QDateTime& serverTime);
 
     // Runs an event handler: a SilentAbort ends it quietly, a database error is shown to

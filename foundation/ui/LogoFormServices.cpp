@@ -152,6 +152,14 @@ bool TFrmPub_UntLogoForm::InitBusinessDate()
     return korvane::InitBusinessDate(m_ctx, CurBusinessDate, CurShiftName);
 }
 
+void TFrmPub_UntLogoForm::EnsureBusinessDate()
+{
+    if (CurBusinessDate.isEmpty())
+        InitBusinessDate();
+    else if (CurShiftName.isEmpty())
+        CurShiftName = ReadIniValue(QStringLiteral("Report"), QStringLiteral("BanCiName"));
+}
+
 void TFrmPub_UntLogoForm::SetLocalClock(const QDateTime& serverTime)
 {
     korvane::SetLocalClock(m_ctx, serverTime);

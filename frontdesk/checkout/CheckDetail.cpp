@@ -98,8 +98,7 @@ void TFrmOv_CheckDetail::FormShow()
 {
     TFrmPub_UntLogoForm::FormShow();
     // Every payment belongs to a business day and a shift, or the handover never sees it.
-    if (CurBusinessDate.isEmpty() || CurShiftName.isEmpty())
-        InitBusinessDate();
+    EnsureBusinessDate();
     m_kinds = m_logic.paymentKinds();
     {
         const QSignalBlocker block(EdtCheckType);

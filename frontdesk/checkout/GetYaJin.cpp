@@ -83,8 +83,7 @@ void TFrmOv_GetYaJin::FormShow()
 {
     TFrmPub_UntLogoForm::FormShow();
     // A deposit is money taken in a business day and a shift, like any payment.
-    if (CurBusinessDate.isEmpty() || CurShiftName.isEmpty())
-        InitBusinessDate();
+    EnsureBusinessDate();
     Result = QStringLiteral("n");
     m_kinds = m_logic.depositKinds();
     {
