@@ -1,5 +1,6 @@
 #include "TestDatabase.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -7,6 +8,10 @@
 #include <QJsonObject>
 #include <QSet>
 #include <QTest>
+#include <QThread>
+
+#include <map>
+#include <memory>
 
 #include <cerrno>
 #include <cstring>
@@ -164,9 +169,48 @@ QJsonObject stateNote(const PoolState& s)
     return {{QStringLiteral("fingerprint"), s.fingerprint}, {QStringLiteral("seeded"), tables}};
 }
 
+// The connections that put pool databases back stay open for the next data row of the
+// same process, warm: a new connection costs more than the reset. They go by an
+// application name of their own, so that a borrower leaves them be.
+const char* const KeeperName = "korvane-test-pool";
+
+struct Keepers {
+    qint64 pid = 0;
+    QThread* thread = nullptr;
+    std::map<QString, std::unique_ptr<Db>> open;
+};
+
+Keepers& keepers()
+{
+    // Never destroyed: a forked child that exits must not close its parent's connections.
+    static auto* k = new Keepers;
+    if (k->pid != QCoreApplication::applicationPid() || k->thread != QThread::currentThread()) {
+        for (auto& [name, db] : k->open)
+            (void)db.release(); // the parent's, or another thread's
+        k->open.clear();
+        k->pid = QCoreApplication::applicationPid();
+        k->thread = QThread::currentThread();
+    }
+    return *k;
+}
+
+Db& keep(const QString& name, std::unique_ptr<Db> db)
+{
+    db->exec(QStringLiteral("SET application_name = '%1'").arg(QLatin1String(KeeperName)));
+    auto& slot = keepers().open[name];
+    slot = std::move(db);
+    return *slot;
+}
+
+void forgetKeeper(const QString& name)
+{
+    keepers().open.erase(name);
+}
+
 // Makes the pool database again from its recipe and notes what it starts with.
 void makePoolDatabase(const QString& name, const Recipe& r, const QString& templateOid)
 {
+    forgetKeeper(name);
     {
         Db admin;
         admin.open(postgresServer(QStringLiteral("postgres")));
@@ -175,8 +219,9 @@ void makePoolDatabase(const QString& name, const Recipe& r, const QString& templ
                        ? QStringLiteral("CREATE DATABASE %1").arg(name)
                        : QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, r.templateDb));
     }
-    Db db;
-    db.open(postgresServer(name));
+    auto opened = std::make_unique<Db>();
+    opened->open(postgresServer(name));
+    Db& db = keep(name, std::move(opened));
     if (!r.empty && r.templateDb.isEmpty())
         SchemaRunner::create(db, r.kind, r.withSeeds);
     const PoolState fresh = readState(db, {});
@@ -202,31 +247,18 @@ void makePoolDatabase(const QString& name, const Recipe& r, const QString& templ
 
 // Puts a borrowed pool database back to the state its recipe makes, or makes it again
 // when it is not a pool database of this recipe or its tables changed shape.
-void preparePoolDatabase(const QString& name, const Recipe& r)
+void resetPoolDatabase(Db& db, const QString& name, const Recipe& r)
 {
-    Db db;
-    try {
-        db.open(postgresServer(name));
-    } catch (const DbError& e) {
-        qInfo("making test database %s (%s)", qPrintable(name), qPrintable(e.message()));
-        Db admin;
-        admin.open(postgresServer(QStringLiteral("postgres")));
-        makePoolDatabase(name, r,
-                         admin.scalar(QStringLiteral("SELECT oid::text FROM pg_database "
-                                                     "WHERE datname = lower(:t)"),
-                                      {{QStringLiteral("t"), r.templateDb}})
-                             .toString());
-        return;
-    }
     // Whoever had it last may still be connected (a test that kept a connection, a killed
     // process whose server side has not ended yet).
     QSqlQuery q = db.query(
         QStringLiteral("SELECT shobj_description(d.oid, 'pg_database'), "
                        "(SELECT oid::text FROM pg_database WHERE datname = lower(:t)), "
                        "(SELECT count(pg_terminate_backend(pid, 5000)) FROM pg_stat_activity "
-                       "WHERE datname = current_database() AND pid <> pg_backend_pid()) "
+                       "WHERE datname = current_database() AND pid <> pg_backend_pid() "
+                       "AND application_name <> :k) "
                        "FROM pg_database d WHERE d.datname = current_database()"),
-        {{QStringLiteral("t"), r.templateDb}});
+        {{QStringLiteral("t"), r.templateDb}, {QStringLiteral("k"), QLatin1String(KeeperName)}});
     q.next();
     QJsonObject note = QJsonDocument::fromJson(q.value(0).toString().toUtf8()).object();
     const QString templateOid = q.value(1).toString();
@@ -243,7 +275,6 @@ void preparePoolDatabase(const QString& name, const Recipe& r)
             why = QStringLiteral("its tables or statistics changed");
     }
     if (!why.isEmpty()) {
-        db.close();
         // An empty database is made again after every test that filled it: no news.
         if (!r.empty)
             qInfo("making test database %s again: %s", qPrintable(name), qPrintable(why));
@@ -294,6 +325,38 @@ void preparePoolDatabase(const QString& name, const Recipe& r)
     for (auto it = after.constBegin(); it != after.constEnd(); ++it)
         note[it.key()] = it.value();
     writeNote(db, name, note);
+}
+
+void preparePoolDatabase(const QString& name, const Recipe& r)
+{
+    auto& open = keepers().open;
+    if (auto it = open.find(name); it != open.end()) {
+        try {
+            resetPoolDatabase(*it->second, name, r);
+            return;
+        } catch (const DbError& e) {
+            // Dropped with the database by a process that made it again, or the server
+            // restarted.
+            qInfo("test database %s: %s; again on a new connection", qPrintable(name),
+                  qPrintable(e.message()));
+            forgetKeeper(name);
+        }
+    }
+    auto db = std::make_unique<Db>();
+    try {
+        db->open(postgresServer(name));
+    } catch (const DbError& e) {
+        qInfo("making test database %s (%s)", qPrintable(name), qPrintable(e.message()));
+        Db admin;
+        admin.open(postgresServer(QStringLiteral("postgres")));
+        makePoolDatabase(name, r,
+                         admin.scalar(QStringLiteral("SELECT oid::text FROM pg_database "
+                                                     "WHERE datname = lower(:t)"),
+                                      {{QStringLiteral("t"), r.templateDb}})
+                             .toString());
+        return;
+    }
+    resetPoolDatabase(keep(name, std::move(db)), name, r);
 }
 
 // Holds pool database `name` for this process: an exclusive flock on a file of its own,
