@@ -278,7 +278,7 @@ void resetPoolDatabase(Db& db, const QString& name, const Recipe& r)
         // An empty database is made again after every test that filled it: no news.
         if (!r.empty)
             qInfo("making test database %s again: %s", qPrintable(name), qPrintable(why));
-        makePoolDatabase(name, r, templateOid);
+        makePoolDatabase(name, r, templateOid); // closes `db`, keeps a new connection
         return;
     }
 
