@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
-#include <QTest>
 #include <QWidget>
 
 namespace korvane::test {
@@ -17,15 +16,21 @@ QString screenshotDir()
     return dir;
 }
 
+void settleWidgets()
+{
+    // Events posted while the posted ones run (a layout request from a layout) wait for
+    // the next turn; a few turns leave none.
+    for (int i = 0; i < 4; ++i)
+        QApplication::processEvents();
+}
+
 bool saveScreenshot(QWidget* widget, const QString& name)
 {
     if (!widget)
         return false;
     if (!widget->isVisible())
         widget->show();
-    // Layouts and style sheets settle over a few event-loop turns.
-    QApplication::processEvents();
-    QTest::qWait(50);
+    settleWidgets();
     const QString file = QDir(screenshotDir()).filePath(name + QStringLiteral(".png"));
     const bool saved = widget->grab().save(file);
     if (!saved)

@@ -10,6 +10,10 @@ namespace korvane::test {
 // KORVANE_SCREENSHOT_DIR when set, otherwise <build>/screenshots; created when missing.
 QString screenshotDir();
 
+// Runs the posted layout, polish and queued events of the widgets until none is left,
+// so a test looks at a window as it settles without waiting on the clock.
+void settleWidgets();
+
 // Lays the widget out, lets it paint and writes it to <screenshotDir>/<name>.png; true
 // when the file was written. The widget is shown when it was not.
 bool saveScreenshot(QWidget* widget, const QString& name);

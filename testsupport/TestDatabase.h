@@ -1,7 +1,9 @@
 // A fresh pair of databases (branch and head office) for one test process, on the driver
-// that scripts/test chose (KORVANE_TEST_DRIVER = sqlite or postgres). PostgreSQL tests get
-// databases of their own, copied from the template scripts/test prepared when there is
-// one, so CTest can run test functions in parallel.
+// that scripts/test chose (KORVANE_TEST_DRIVER = sqlite or postgres). SQLite tests get a
+// copy of the template files. PostgreSQL tests borrow a database from a pool on the
+// server: each is made once from the template (or the schema files), and whoever borrows
+// it next puts back the template's rows, sequences and statistics first, so every test
+// starts from the state a new copy would have, without a CREATE DATABASE per test.
 #pragma once
 
 #include "db/SchemaRunner.h"
@@ -33,7 +35,7 @@ private:
     ConnectionSettings make(DatabaseKind kind, bool withSeeds, bool empty = false);
     QTemporaryDir m_dir;
     ConnectionSettings m_branch, m_headOffice;
-    QStringList m_pgDatabases;
+    QList<int> m_poolLocks; // one locked file per borrowed PostgreSQL database
 };
 
 } // namespace korvane::test

@@ -530,7 +530,6 @@ private Q_SLOTS:
         QCOMPARE(IniFile(file).readString("IcCard", "CardCode"), QString("8000666"));
         QVERIFY(!ReadRfCardNumber(ctx()).has_value());
 
-        QTest::qWait(20); // a new modification time
         IniFile(file).writeStrings("RfCard", {{"Present", "y"}, {"Serial", "FFFFFFF0"}});
         QCOMPARE(ReadRfCardNumber(ctx()).value_or(QString()), QString("-16"));
         IniFile(file).writeStrings("IcCard", {{"Present", "n"}});

@@ -389,14 +389,14 @@ private Q_SLOTS:
         w.CardCode = "8000127";
         w.show();
         w.BtnReadClick();
-        QTest::qWait(30);
+        test::settleWidgets();
         QVERIFY(w.grab().save(QDir(out).filePath("idcardscan.png")));
 
         QVERIFY(portrait().scaled(320, 240).save(m_app->programDir() + "/camera.jpg"));
         TFrmPub_VideoCap cap(ctx());
         cap.show();
         cap.BtnCaptureClick();
-        QTest::qWait(30);
+        test::settleWidgets();
         QVERIFY(cap.grab().save(QDir(out).filePath("videocap.png")));
     }
 };

@@ -382,7 +382,7 @@ private Q_SLOTS:
                                             {"SumMoney", 1}});
         auto w = viewer(QStringLiteral("CG"), QStringLiteral("CG2403100001"));
         w->show(); // laid out, so the fitting zooms have a viewport to fit
-        QTest::qWait(20);
+        test::settleWidgets();
         const int pages = w->prepared().pageCount();
         QVERIFY(pages >= 3);
         QCOMPARE(w->preview()->page(), 0);
@@ -574,16 +574,16 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(out));
         auto w = viewer(QStringLiteral("CG"), QStringLiteral("CG2403100001"));
         w->show();
-        QTest::qWait(50);
+        test::settleWidgets();
         QVERIFY(w->grab().save(QDir(out).filePath(QStringLiteral("report_viewer.png"))));
         auto bar = viewer(QStringLiteral("WaterItemBar"), QString());
         bar->show();
-        QTest::qWait(50);
+        test::settleWidgets();
         QVERIFY(bar->grab().save(QDir(out).filePath(QStringLiteral("report_viewer_barcodes.png"))));
         TFrmRpt_ReportDesign designer(m_app->ctx(), w->templatePath(), w->reportData());
         designer.resize(1280, 800);
         designer.show();
-        QTest::qWait(50);
+        test::settleWidgets();
         QVERIFY(designer.grab().save(QDir(out).filePath(QStringLiteral("report_design.png"))));
     }
 };

@@ -356,7 +356,7 @@ private Q_SLOTS:
 
         const auto shot = [&out](QWidget& w, const char* file) {
             w.show();
-            QTest::qWait(30);
+            test::settleWidgets();
             QVERIFY(w.grab().save(QDir(out).filePath(QString::fromLatin1(file))));
             w.hide();
         };

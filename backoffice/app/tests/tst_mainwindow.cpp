@@ -598,7 +598,7 @@ private Q_SLOTS:
             QTRY_VERIFY(!w.isVisible());
         } else {
             QVERIFY(m_app->prompt.entries.isEmpty());
-            QTest::qWait(20);
+            QCoreApplication::processEvents(); // where a queued close would run
             QVERIFY(w.isVisible());
         }
         QVERIFY(!ctx().headOffice().isOpen());

@@ -502,7 +502,7 @@ private Q_SLOTS:
         auto shot = [&out](QWidget& w, const char* name, QSize size = QSize(1200, 760)) {
             w.resize(size);
             w.show();
-            QTest::qWait(30);
+            test::settleWidgets();
             QVERIFY(w.grab().save(QDir(out).filePath(QString::fromLatin1(name))));
         };
         TFrmPub_NorItem list(app->ctx());
