@@ -177,55 +177,69 @@ QString ZhuanZhangDetailLogic::transfer(bool deposits, const QSet<QString>& chos
 {
     Db& db = m_ctx.branch();
     const QString op = m_ctx.operatorName();
-    const Money sum = total(deposits, chosen);
-    QString log = QStringLiteral("转消费:客单") + first.ktsn + QStringLiteral(",锁牌") + first.tag +
-                  QStringLiteral("的") + QString::number(chosen.size()) +
-                  QStringLiteral("笔记录,金额") + zzAmountText(sum) + QStringLiteral("转帐到客单") +
-                  second.ktsn + QStringLiteral(",锁牌") + second.tag + QStringLiteral("-->");
     const QString memo = first.tag + u'(' + first.ktsn + u')' +
                          (deposits ? QStringLiteral("转押金") : QStringLiteral("转消费"));
+    const Params from{{QStringLiteral("k1"), first.ktsn}, {QStringLiteral("t1"), first.tag}};
     try {
         Db::Transaction tx(db);
-        if (!deposits) {
-            for (const QVariantMap& l : items) {
-                if (!chosen.contains(l.value("buyitemlsh").toString()))
-                    continue;
-                db.exec(QStringLiteral(
-                            "UPDATE CY_BuyDish SET KTSN = :k2, DiningRoomSN = :h2, RoomDetailSN = "
-                            ":t2, RoomDetailName = :n2, KeyAuditOperator = :op, KeyAuditMemo = "
-                            ":memo, Memo = :memo WHERE BuyItemLsh = :key AND KTSN = :k1 AND "
-                            "RoomDetailSN = :t1"),
-                        {{QStringLiteral("k2"), second.ktsn},
-                         {QStringLiteral("h2"), second.hall},
-                         {QStringLiteral("t2"), second.tag},
-                         {QStringLiteral("n2"), second.tagName},
-                         {QStringLiteral("op"), op},
-                         {QStringLiteral("memo"), memo},
-                         {QStringLiteral("key"), l.value("buyitemlsh")},
-                         {QStringLiteral("k1"), first.ktsn},
-                         {QStringLiteral("t1"), first.tag}});
-                log += l.value("dishname").toString() + u' ' +
-                       Money::fromVariant(l.value("number")).toString(2) +
-                       l.value("unitid").toString() + u';';
+        // The log and its amount come from the rows as each update moved them: a line
+        // another station changed since the list was read is logged as it went.
+        QString moved;
+        Money sum;
+        int count = 0;
+        for (const QVariantMap& l : deposits ? payments : items) {
+            const QString key =
+                (deposits ? l.value("checkoutdetailid") : l.value("buyitemlsh")).toString();
+            if (!chosen.contains(key))
+                continue;
+            Params p = from;
+            p.insert(QStringLiteral("key"), key);
+            p.insert(QStringLiteral("k2"), second.ktsn);
+            p.insert(QStringLiteral("t2"), second.tag);
+            p.insert(QStringLiteral("memo"), memo);
+            QSqlQuery q;
+            if (!deposits) {
+                p.insert(QStringLiteral("h2"), second.hall);
+                p.insert(QStringLiteral("n2"), second.tagName);
+                p.insert(QStringLiteral("op"), op);
+                q = db.query(
+                    QStringLiteral(
+                        "UPDATE CY_BuyDish SET KTSN = :k2, DiningRoomSN = :h2, RoomDetailSN = "
+                        ":t2, RoomDetailName = :n2, KeyAuditOperator = :op, KeyAuditMemo = "
+                        ":memo, Memo = :memo WHERE BuyItemLsh = :key AND KTSN = :k1 AND "
+                        "RoomDetailSN = :t1 AND isCancel = 'n' AND isCheckOut = 'n' RETURNING "
+                        "DishName, UnitID, Number, GiveNumber, Price, AgioRate, FeeMoney"),
+                    p);
+            } else {
+                q = db.query(QStringLiteral(
+                                 "UPDATE CY_CheckOutDetail SET KTSN = :k2, CKSN = CASE WHEN CKSN "
+                                 "= :k1 THEN :k2 ELSE CKSN END, RoomDetailSN = :t2, Memo = :memo "
+                                 "WHERE CheckOutDetailID = :key AND KTSN = :k1 AND RoomDetailSN = "
+                                 ":t1 RETURNING CheckTypeName, RealMoney, ToRmbRate"),
+                             p);
             }
-        } else {
-            for (const QVariantMap& l : payments) {
-                if (!chosen.contains(l.value("checkoutdetailid").toString()))
-                    continue;
-                db.exec(QStringLiteral(
-                            "UPDATE CY_CheckOutDetail SET KTSN = :k2, CKSN = CASE WHEN CKSN = :k1 "
-                            "THEN :k2 ELSE CKSN END, RoomDetailSN = :t2, Memo = :memo WHERE "
-                            "CheckOutDetailID = :key AND KTSN = :k1 AND RoomDetailSN = :t1"),
-                        {{QStringLiteral("k2"), second.ktsn},
-                         {QStringLiteral("t2"), second.tag},
-                         {QStringLiteral("memo"), memo},
-                         {QStringLiteral("key"), l.value("checkoutdetailid")},
-                         {QStringLiteral("k1"), first.ktsn},
-                         {QStringLiteral("t1"), first.tag}});
-                log += l.value("checktypename").toString() + u'=' +
-                       Money::fromVariant(l.value("realmoney")).toString(2) + u';';
+            if (!q.next())
+                throw DbError(QStringLiteral("transfer: %1 left tag %2 meanwhile")
+                                  .arg(key, first.tag));
+            const QVariantMap row = zzRowOf(q);
+            q.finish();
+            ++count;
+            if (!deposits) {
+                sum += itemAmount(row);
+                moved += row.value("dishname").toString() + u' ' +
+                         Money::fromVariant(row.value("number")).toString(2) +
+                         row.value("unitid").toString() + u';';
+            } else {
+                sum += paymentAmount(row);
+                moved += row.value("checktypename").toString() + u'=' +
+                         Money::fromVariant(row.value("realmoney")).toString(2) + u';';
             }
         }
+        const QString log = QStringLiteral("转消费:客单") + first.ktsn + QStringLiteral(",锁牌") +
+                            first.tag + QStringLiteral("的") + QString::number(count) +
+                            QStringLiteral("笔记录,金额") + zzAmountText(sum) +
+                            QStringLiteral("转帐到客单") + second.ktsn + QStringLiteral(",锁牌") +
+                            second.tag + QStringLiteral("-->") + moved;
         WriteOperateLog(m_ctx, QStringLiteral("ZZ"), log, QString());
         tx.commit();
     } catch (const std::exception& e) {

@@ -48,7 +48,8 @@ public:
     // The checks before the question; empty when the transfer may be asked for.
     QString check(const QString& firstField, const QString& secondField, int count) const;
     QString question(int count, Money total) const;
-    // Moves the chosen lines; empty when done, else "转帐失败!".
+    // Moves the chosen lines, logged and summed as each update moved them; empty when
+    // done, else "转帐失败!" (also when a chosen line left the tag or was settled since).
     QString transfer(bool deposits, const QSet<QString>& chosen);
 
     void releaseLocks();

@@ -75,10 +75,8 @@ void TFrmSN_ChangeShiftType::FormShow()
     TFrmPub_UntLogoForm::FormShow();
     LineEditsLogic lines(ctx());
     const auto l = lines.line(BuyItemLsh);
-    m_opening = l ? lineText(*l, "NowShift") : QString();
-    if (m_opening.isEmpty())
-        m_opening = QStringLiteral("轮钟");
-    choose(shiftKindButtonOf(m_opening));
+    const QString opening = l ? lineText(*l, "NowShift") : QString();
+    choose(shiftKindButtonOf(opening));
 }
 
 void TFrmSN_ChangeShiftType::BtnAuditClick()
@@ -94,7 +92,7 @@ void TFrmSN_ChangeShiftType::btnOKClick()
 {
     ChangeShiftTypeLogic::Approval a = m_approval;
     a.name = EdtAuditor->text().trimmed().isEmpty() ? QString() : a.name;
-    const EditOutcome r = m_logic.save(BuyItemLsh, chosenKind(), m_opening, a, SkipRotation);
+    const EditOutcome r = m_logic.save(BuyItemLsh, chosenKind(), a, SkipRotation);
     if (!r.message.isEmpty()) {
         r.warning ? ctx().prompt().warn(r.message) : ctx().prompt().info(r.message);
         return;

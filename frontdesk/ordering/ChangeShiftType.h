@@ -39,7 +39,6 @@ protected:
 
 private:
     ChangeShiftTypeLogic m_logic;
-    QString m_opening;
     ChangeShiftTypeLogic::Approval m_approval;
 };
 

@@ -60,8 +60,7 @@ std::pair<QString, QString> addClockShifts(const QString& oldShift)
 ChangeShiftTypeLogic::ChangeShiftTypeLogic(AppContext& ctx) : m_ctx(ctx) {}
 
 EditOutcome ChangeShiftTypeLogic::save(const QString& key, const QString& chosen,
-                                       const QString& opening, const Approval& approval,
-                                       const QString& skipRotation)
+                                       const Approval& approval, const QString& skipRotation)
 {
     Db& db = m_ctx.branch();
     const QString module = m_ctx.moduleCode();
@@ -70,8 +69,12 @@ EditOutcome ChangeShiftTypeLogic::save(const QString& key, const QString& chosen
     if (needsApproval && approval.name.trimmed().isEmpty() && config("isShangZhongAudit") == YesCS)
         return EditOutcome::say(QStringLiteral("点钟/跳牌/Call钟上钟需要审核!"));
 
+    // The line is taken before it is read: the fee moves follow the kind it holds now, not
+    // the one the dialog showed when it opened, so two stations making the same change
+    // charge the card once.
+    Db::Transaction tx(db);
     LineEditsLogic lines(m_ctx);
-    const auto found = lines.line(key);
+    const auto found = lines.takeLine(key);
     if (!found)
         return EditOutcome::halt();
     const QVariantMap& l = *found;
@@ -128,7 +131,6 @@ EditOutcome ChangeShiftTypeLogic::save(const QString& key, const QString& chosen
     if (lineText(l, "isTePrice") != YesCS)
         values[QStringLiteral("Price")] = (addClock ? jzPrice : price).toSqlValue();
 
-    Db::Transaction tx(db);
     WaiterRotation rotation(db, m_ctx.clock(), module);
     rotation.setOperatorName(m_ctx.operatorName());
     const QString waiter = lineText(l, "WaiterCode");
@@ -140,9 +142,9 @@ EditOutcome ChangeShiftTypeLogic::save(const QString& key, const QString& chosen
             .toSqlValue();
     values[QStringLiteral("AdminName")] = adminName;
     values[QStringLiteral("AdminCode")] = adminCode;
-    updateOrderLine(db, key, values);
+    updateOrderLine(db, key, values, l);
 
-    const bool wasAddClock = isAddClockShiftKind(opening);
+    const bool wasAddClock = isAddClockShiftKind(lineText(l, "NowShift"));
     const QString hand = lineText(l, "RoomDetailSN");
     const QString shiftName = lineText(l, "RiceMarketName");
     const QString date = lineText(l, "CheckoutDate");
@@ -162,6 +164,8 @@ EditOutcome ChangeShiftTypeLogic::save(const QString& key, const QString& chosen
         const QString endOrder = config("isWaiterEndTimeOrder");
         const bool back =
             endOrder == u"p" || (endOrder == YesCS && lineText(l, "WaiterQiZhongFlag") == YesCS);
+        if (back)
+            WaiterRotation::LockQueues(db, waiter);
         db.exec(QStringLiteral("UPDATE SN_WaiterGroupOrder SET SvrShift = :s, SvrStatus = :st") +
                     (back ? QStringLiteral(", SvrOrder = SvrOrder - COALESCE(MvSvrOrder, 0), "
                                            "MvSvrOrder = 0")

@@ -29,11 +29,12 @@ public:
     struct Approval {
         QString answer, name, code;
     };
-    // Saves the chosen kind on the line. opening is the kind the line had when the dialog
-    // opened; skipRotation "y" leaves the rotation rows alone. One transaction. A refusal
-    // (approval missing, item gone) leaves everything as it was.
-    EditOutcome save(const QString& key, const QString& chosen, const QString& opening,
-                     const Approval& approval, const QString& skipRotation);
+    // Saves the chosen kind on the line; skipRotation "y" leaves the rotation rows alone.
+    // One transaction that takes the line first: the shift-card fee moves from the kind
+    // the line holds at that moment. A refusal (approval missing, item gone) leaves
+    // everything as it was.
+    EditOutcome save(const QString& key, const QString& chosen, const Approval& approval,
+                     const QString& skipRotation);
 
 private:
     AppContext& m_ctx;

@@ -32,7 +32,7 @@ void writeClock(AppContext& ctx, const QVariantMap& l, const QString& key, const
                     what);
     updateOrderLine(
         ctx.branch(), key,
-        {{QString::fromLatin1(dateColumn), date}, {QString::fromLatin1(timeColumn), time}});
+        {{QString::fromLatin1(dateColumn), date}, {QString::fromLatin1(timeColumn), time}}, l);
 }
 
 } // namespace

@@ -208,7 +208,7 @@ EditOutcome ChoiceWaiterItemLogic::swap(const QString& key, const QString& dishS
         db.exec(QStringLiteral("UPDATE SN_RoomDetail SET UseBedNumber = UseBedNumber - 1 WHERE "
                                "RoomDetailSN = :r AND UseBedNumber > 0"),
                 {{QStringLiteral("r"), lineText(l, "RoomID")}});
-    updateOrderLine(db, key, v);
+    updateOrderLine(db, key, v, l);
     WriteOperateLog(m_ctx, QStringLiteral("HF"), logText, QString());
     // A line still waiting for its dispatch has no technician in service to show it.
     if (!waiter.isEmpty() && lineText(l, "Status") != u"2")

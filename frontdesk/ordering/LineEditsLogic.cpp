@@ -122,6 +122,18 @@ std::optional<QVariantMap> LineEditsLogic::line(const QString& key)
     return rowOfLE(q);
 }
 
+std::optional<QVariantMap> LineEditsLogic::takeLine(const QString& key)
+{
+    if (key.isEmpty())
+        return std::nullopt;
+    QSqlQuery q = m_ctx.branch().selectForUpdate(
+        QStringLiteral("SELECT * FROM CY_BuyDish WHERE BuyItemLsh = :k AND isCancel = 'n'"),
+        {{QStringLiteral("k"), key}});
+    if (!q.next())
+        return std::nullopt;
+    return rowOfLE(q);
+}
+
 LineEditsLogic::Operator LineEditsLogic::loggedIn()
 {
     Operator o;
@@ -157,9 +169,15 @@ QString LineEditsLogic::config(const char* column)
     return orderConfig(m_ctx.branch(), m_ctx.moduleCode(), column);
 }
 
-void updateOrderLine(Db& db, const QString& key, const QVariantMap& values)
+LineChangedError::LineChangedError()
+    : DbError(QStringLiteral("所选项目已被其他站点修改,请刷新后再操作!"))
 {
-    QStringList sets;
+}
+
+void updateOrderLine(Db& db, const QString& key, const QVariantMap& values,
+                     const QVariantMap& asRead)
+{
+    QStringList sets, where{QStringLiteral("BuyItemLsh = :key")};
     Params p{{QStringLiteral("key"), key}};
     int i = 0;
     for (auto it = values.cbegin(); it != values.cend(); ++it, ++i) {
@@ -167,14 +185,40 @@ void updateOrderLine(Db& db, const QString& key, const QVariantMap& values)
         sets << it.key() + QStringLiteral(" = :") + holder;
         p.insert(holder, it.value());
     }
-    db.exec(QStringLiteral("UPDATE CY_BuyDish SET %1 WHERE BuyItemLsh = :key")
-                .arg(sets.join(QStringLiteral(", "))),
-            p);
+    // The columns written and those the edits decide by.
+    QStringList guarded{QStringLiteral("iscancel"), QStringLiteral("ischeckout"),
+                        QStringLiteral("number"), QStringLiteral("price"),
+                        QStringLiteral("isgive")};
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        if (!guarded.contains(it.key().toLower()))
+            guarded << it.key().toLower();
+    i = 0;
+    for (const QString& column : std::as_const(guarded)) {
+        if (!asRead.contains(column))
+            continue;
+        const QVariant o = asRead.value(column);
+        const QString holder = QStringLiteral("o%1").arg(i++);
+        if (o.isNull()) {
+            where << column + QStringLiteral(" IS NULL");
+        } else if (o.typeId() == QMetaType::Double || o.typeId() == QMetaType::Float) {
+            // SQLite keeps NUMERIC as a double: compared to the fourth decimal.
+            where << QStringLiteral("ABS(%1 - :%2) < 0.00005").arg(column, holder);
+            p.insert(holder, o);
+        } else {
+            where << column + QStringLiteral(" = :") + holder;
+            p.insert(holder, o);
+        }
+    }
+    if (db.exec(QStringLiteral("UPDATE CY_BuyDish SET %1 WHERE %2")
+                    .arg(sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND "))),
+                p) != 1)
+        throw LineChangedError();
 }
 
-void LineEditsLogic::update(const QString& key, const QVariantMap& values)
+void LineEditsLogic::update(const QString& key, const QVariantMap& asRead,
+                            const QVariantMap& values)
 {
-    updateOrderLine(m_ctx.branch(), key, values);
+    updateOrderLine(m_ctx.branch(), key, values, asRead);
 }
 
 void LineEditsLogic::updateSetItems(const QString& key, const QVariantMap& l, const QString& sets,
@@ -201,9 +245,12 @@ std::optional<Money> LineEditsLogic::askNumber()
 void LineEditsLogic::PostLine(const QVariantMap& l)
 {
     const QString key = lineText(l, "BuyItemLsh");
-    const auto stored = line(key);
-    if (!stored)
+    Db::Transaction tx(m_ctx.branch());
+    const auto stored = takeLine(key);
+    if (!stored) {
+        tx.commit();
         return;
+    }
     // Only the columns the table has, so a dialog's own keys never reach the SQL text.
     QVariantMap values;
     for (auto it = l.cbegin(); it != l.cend(); ++it) {
@@ -214,7 +261,8 @@ void LineEditsLogic::PostLine(const QVariantMap& l)
             values.insert(column, it.value());
     }
     if (!values.isEmpty())
-        update(key, values);
+        update(key, *stored, values);
+    tx.commit();
 }
 
 EditOutcome LineEditsLogic::GiveItem(const QString& key)
@@ -253,7 +301,7 @@ EditOutcome LineEditsLogic::GiveItem(const QString& key)
     const Money amount = lineMoney(*l, "Price").times(lineMoney(*l, "Number"));
     if (IsOverGiveLimit(m_ctx, businessDate, approver, amount))
         return EditOutcome::say(QStringLiteral("大于日赠送额度,不能操作!"));
-    update(key, {{QStringLiteral("Memo"), QStringLiteral("赠送")},
+    update(key, *l, {{QStringLiteral("Memo"), QStringLiteral("赠送")},
                  {QStringLiteral("KeyAuditOperator"), approver},
                  {QStringLiteral("KeyAuditMemo"), reason},
                  {QStringLiteral("Status"), QStringLiteral("1")},
@@ -278,7 +326,7 @@ EditOutcome LineEditsLogic::UndoGive(const QString& key)
         return EditOutcome::say(QStringLiteral("所选项目不是赠送状态!"));
     Db& db = m_ctx.branch();
     Db::Transaction tx(db);
-    update(key, {{QStringLiteral("Memo"), QString()},
+    update(key, *l, {{QStringLiteral("Memo"), QString()},
                  {QStringLiteral("isGive"), NoLE},
                  {QStringLiteral("GiveNumber"), 0}});
     // The components were given with their set; they are taken back with it too, so the
@@ -309,7 +357,7 @@ EditOutcome LineEditsLogic::ChangePrice(const QString& key)
     WriteOperateLog(m_ctx, QStringLiteral("JG"),
                     changeText(*l, QStringLiteral("项目单价"), lineMoney(*l, "Price"), *price),
                     QString());
-    update(key, {{QStringLiteral("Price"), price->toSqlValue()}});
+    update(key, *l, {{QStringLiteral("Price"), price->toSqlValue()}});
     tx.commit();
     return EditOutcome::done();
 }
@@ -339,7 +387,7 @@ EditOutcome LineEditsLogic::ChangeFee(const QString& key)
                                        QStringLiteral("小费"),
                                    old, *fee),
                         QString());
-    update(key, {{QStringLiteral("FeeMoney"), fee->toSqlValue()}});
+    update(key, *l, {{QStringLiteral("FeeMoney"), fee->toSqlValue()}});
     tx.commit();
     return EditOutcome::done();
 }
@@ -355,7 +403,7 @@ EditOutcome LineEditsLogic::ChooseSaler(const QString& key)
         hooks.chooseSaler ? hooks.chooseSaler() : std::pair<QString, QString>{};
     if (code.isEmpty() || code == NoLE)
         return {};
-    update(key, {{QStringLiteral("SalerCode"), code},
+    update(key, *l, {{QStringLiteral("SalerCode"), code},
                  {QStringLiteral("SalerName"), name},
                  {QStringLiteral("Operator"), loggedIn().name}});
     return EditOutcome::done();
@@ -430,7 +478,7 @@ void LineEditsLogic::SetLineQuantity(const QString& key, Money quantity, const Q
                        {QStringLiteral("Operator"), loggedIn().name}};
     if (lineText(*l, "isGive") == YesLE)
         values.insert(QStringLiteral("GiveNumber"), quantity.toSqlValue());
-    update(key, values);
+    update(key, *l, values);
     if (lineText(*l, "isNeedWaiter") != YesLE && isSetLine(*l))
         updateSetItems(key, *l,
                        QStringLiteral("isCpOutBill = 'n', isDlOutBill = 'n', Status = '12'"));
@@ -468,7 +516,7 @@ EditOutcome LineEditsLogic::CancelLine(const QString& key)
     const std::optional<OrderLine> before = OrderLine::read(db, key);
     const QDateTime now = m_ctx.clock().now();
     Db::Transaction tx(db);
-    update(key,
+    update(key, *l,
            {{QStringLiteral("isCancel"), YesLE},
             {QStringLiteral("Status"), QStringLiteral("2")},
             {QStringLiteral("isCpOutBill"), lineText(*l, "isCpPrintEd") != YesLE ? YesLE : NoLE},
@@ -525,7 +573,7 @@ EditOutcome LineEditsLogic::setClock(const QString& key, const QString& status,
     if (current == u"88")
         return EditOutcome::say(QStringLiteral("已落钟,不能操作!"));
     const QDateTime now = m_ctx.clock().now();
-    update(key, {{QStringLiteral("Status"), status},
+    update(key, *l, {{QStringLiteral("Status"), status},
                  {QString::fromLatin1(dateColumn), now.toString(QStringLiteral("yyyy-MM-dd"))},
                  {QString::fromLatin1(timeColumn), now.toString(QStringLiteral("HH:mm"))}});
     return EditOutcome::done();

@@ -7,6 +7,7 @@
 // hooks the window fills and tests script.
 #pragma once
 
+#include "db/DbError.h"
 #include "db/Money.h"
 #include "devices/TicketPrinter.h"
 #include "ui/KeyAudit.h"
@@ -58,9 +59,20 @@ QString plainNumber(Money value);
 bool isClockTime(const QString& text);
 // Whether text is a number that fits NUMERIC(18,4) and is not negative.
 bool isStorableAmount(const QString& text, Money* value = nullptr);
+// An order line that another station changed, cancelled or settled since this one read
+// it: the edit is refused and nothing of its transaction stays.
+class LineChangedError : public DbError {
+public:
+    LineChangedError();
+};
+
 // Writes `values` (column -> value; the columns are this program's own names, never input)
-// to the order line `key`.
-void updateOrderLine(Db& db, const QString& key, const QVariantMap& values);
+// to the order line `key`, as long as the line still holds what `asRead` (the line as the
+// caller read it, lower-case names) says of the written columns, of its cancel and
+// settled flags and of its quantity, price and give-away. Raises LineChangedError when it
+// no longer does.
+void updateOrderLine(Db& db, const QString& key, const QVariantMap& values,
+                     const QVariantMap& asRead);
 // A column of the module's CY_Config row, trimmed; the column is one of the caller's fixed
 // names, never input.
 QString orderConfig(Db& db, const QString& module, const char* column);
@@ -74,6 +86,8 @@ public:
 
     // The line as stored; no value when it is gone.
     std::optional<QVariantMap> line(const QString& key);
+    // The same, taken for the rest of the caller's transaction.
+    std::optional<QVariantMap> takeLine(const QString& key);
 
     EditOutcome GiveItem(const QString& key);
     EditOutcome UndoGive(const QString& key);
@@ -123,7 +137,7 @@ private:
     EditOutcome writeQuantity(const QVariantMap& l, Money quantity, bool fresh);
     EditOutcome setClock(const QString& key, const QString& status, const char* dateColumn,
                          const char* timeColumn);
-    void update(const QString& key, const QVariantMap& values);
+    void update(const QString& key, const QVariantMap& asRead, const QVariantMap& values);
     // The components of the set line `l` (key `key`): `sets` is a fixed SET list, `p` its
     // values.
     void updateSetItems(const QString& key, const QVariantMap& l, const QString& sets,

@@ -1,5 +1,6 @@
 #include "OrderLineBuilder.h"
 
+#include "LineEditsLogic.h"
 #include "app/Clock.h"
 #include "backoffice/config/PriceLogic.h"
 #include "db/Db.h"
@@ -7,6 +8,7 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <optional>
 
 namespace korvane {
 
@@ -163,6 +165,13 @@ bool OrderLineBuilder::insert(QVariantMap& line)
 
 bool OrderLineBuilder::AddDishLine(const QString& code, Money quantity, const QString& give)
 {
+    QVariantMap l;
+    return prepareDishLine(code, quantity, give, l) && insert(l);
+}
+
+bool OrderLineBuilder::prepareDishLine(const QString& code, Money quantity, const QString& give,
+                                       QVariantMap& out)
+{
     QSqlQuery q = m_db.query(
         QStringLiteral("SELECT A.DishSN, A.DishName, A.DishTypeSN, A.DishTypeName, A.UnitID,"
                        " A.Chengben, A.isCanCleft, B.* FROM CY_DishDetail A"
@@ -258,7 +267,8 @@ bool OrderLineBuilder::AddDishLine(const QString& code, Money quantity, const QS
         l[QStringLiteral("SalerCode")] = sn;
         l[QStringLiteral("SalerName")] = name;
     }
-    return insert(l);
+    out = l;
+    return true;
 }
 
 bool OrderLineBuilder::AddTimedItemLine(const QString& code, Money quantity, const QString& give)
@@ -335,6 +345,13 @@ bool OrderLineBuilder::AddTimedItemLine(const QString& code, Money quantity, con
 
 bool OrderLineBuilder::AddGoodsLine(const QString& goodsCode, Money quantity, const QString& give)
 {
+    QVariantMap l;
+    return prepareGoodsLine(goodsCode, quantity, give, l) && insert(l);
+}
+
+bool OrderLineBuilder::prepareGoodsLine(const QString& goodsCode, Money quantity,
+                                        const QString& give, QVariantMap& out)
+{
     const Settings s = settings();
     QSqlQuery q =
         m_db.query(QStringLiteral("SELECT A.GoodsID, A.isCanCleft, A.GoodsName, A.GoodsTypeID,"
@@ -410,7 +427,8 @@ bool OrderLineBuilder::AddGoodsLine(const QString& goodsCode, Money quantity, co
         l[QStringLiteral("SalerCode")] = sn;
         l[QStringLiteral("SalerName")] = name;
     }
-    return insert(l);
+    out = l;
+    return true;
 }
 
 void OrderLineBuilder::ApplyItemBindRules()
@@ -462,7 +480,7 @@ void OrderLineBuilder::cancelRule(const QString& kind, const QString& code, Mone
         QStringLiteral("SELECT BuyItemLsh, Number FROM CY_BuyDish WHERE KTSN = :k AND "
                        "RoomDetailSN = :t AND isCancel = 'n' AND MokuanID = 'SN' AND "
                        "isItemOfSet = 'n' AND DishTypeFlag = :f AND DishSN = :c AND isGive = 'n' "
-                       "ORDER BY ShowOrder"),
+                       "ORDER BY ShowOrder, BuyItemLsh"),
         {{QStringLiteral("k"), tag.KTSN},
          {QStringLiteral("t"), tag.RoomDetailSN},
          {QStringLiteral("f"), kind},
@@ -470,35 +488,51 @@ void OrderLineBuilder::cancelRule(const QString& kind, const QString& code, Mone
     while (q.next())
         lines.append({q.value(0).toString(), Money::fromVariant(q.value(1))});
 
-    const QString giveAll = QStringLiteral(
-        "UPDATE CY_BuyDish SET Number = :n, GiveNumber = :n, isGive = 'y', isCanGive = 'y', "
-        "KeyAuditOperator = :b, KeyAuditMemo = :b, Memo = :b WHERE BuyItemLsh = :key");
-    const QString bound = QStringLiteral("绑送");
+    // What the rule gives: whole lines in order, and of the line it ends in only a part,
+    // whose rest becomes a line of its own. That rest is built, with its dialogs, before
+    // the transaction; a rest that cannot be ordered any more leaves its line as it was.
+    struct Give {
+        QString key;
+        Money number, was;
+    };
+    QList<Give> gives;
+    std::optional<QVariantMap> rest;
     Money left = quantity;
     for (const Line& line : lines) {
         if (left <= Money())
             break;
         if (line.number <= left) {
-            m_db.exec(giveAll, {{QStringLiteral("n"), line.number.toSqlValue()},
-                                {QStringLiteral("b"), bound},
-                                {QStringLiteral("key"), line.key}});
+            gives.append({line.key, line.number, line.number});
             left -= line.number;
             continue;
         }
-        // The rest of the line becomes a line of its own; it is written first so a rest
-        // that cannot be ordered any more leaves the line as it was, never short.
-        Db::Transaction tx(m_db);
-        const Money rest = line.number - left;
-        const bool added =
-            kind == u"NOR" ? AddDishLine(code, rest, N) : AddGoodsLine(code, rest, N);
-        if (!added)
-            break;
-        m_db.exec(giveAll, {{QStringLiteral("n"), left.toSqlValue()},
-                            {QStringLiteral("b"), bound},
-                            {QStringLiteral("key"), line.key}});
-        tx.commit();
+        QVariantMap r;
+        const Money remainder = line.number - left;
+        const bool built = kind == u"NOR" ? prepareDishLine(code, remainder, N, r)
+                                          : prepareGoodsLine(code, remainder, N, r);
+        if (built) {
+            rest = r;
+            gives.append({line.key, left, line.number});
+        }
         break;
     }
+    if (gives.isEmpty())
+        return;
+    Db::Transaction tx(m_db);
+    if (rest)
+        insert(*rest);
+    // Each line only while it holds what was read of it.
+    const QString giveAll = QStringLiteral(
+        "UPDATE CY_BuyDish SET Number = :n, GiveNumber = :n, isGive = 'y', isCanGive = 'y', "
+        "KeyAuditOperator = :b, KeyAuditMemo = :b, Memo = :b WHERE BuyItemLsh = :key AND "
+        "isCancel = 'n' AND isGive = 'n' AND ABS(Number - :was) < 0.00005");
+    for (const Give& g : std::as_const(gives))
+        if (m_db.exec(giveAll, {{QStringLiteral("n"), g.number.toSqlValue()},
+                                {QStringLiteral("b"), QStringLiteral("绑送")},
+                                {QStringLiteral("key"), g.key},
+                                {QStringLiteral("was"), g.was.toSqlValue()}}) != 1)
+            throw LineChangedError();
+    tx.commit();
 }
 
 } // namespace korvane

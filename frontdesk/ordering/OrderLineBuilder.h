@@ -74,6 +74,11 @@ private:
     Settings settings();
     QVariantMap baseLine(const QString& give, Money quantity);
     QString bandTime(SpecialTimeRule rule) const;
+    // The line a call would write, its dialogs asked; false when there is none.
+    bool prepareDishLine(const QString& code, Money quantity, const QString& give,
+                         QVariantMap& out);
+    bool prepareGoodsLine(const QString& goodsCode, Money quantity, const QString& give,
+                          QVariantMap& out);
     bool insert(QVariantMap& line);
     void cancelRule(const QString& kind, const QString& code, Money quantity);
 

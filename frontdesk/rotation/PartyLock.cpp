@@ -12,35 +12,35 @@ PartyLock::PartyLock(Db& db, Clock& clock, QString station)
 
 PartyLockResult PartyLock::lock(const QString& ktsn, const QString& tag)
 {
-    const int financeLocked =
-        tag.isEmpty()
-            ? m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM CY_OpenDisk WHERE KTSN = :k "
-                                         "AND IsToGo = 'y'"),
-                          {{QStringLiteral("k"), ktsn}})
-                  .toInt()
-            : m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM CY_OpenDisk WHERE KTSN = :k "
-                                         "AND RoomDetailSN = :t AND IsToGo = 'y'"),
-                          {{QStringLiteral("k"), ktsn}, {QStringLiteral("t"), tag}})
-                  .toInt();
-    if (financeLocked > 0)
-        return PartyLockResult::FinanceLocked;
-
     Db::Transaction tx(m_db);
-    // The write comes first: SQLite takes its write lock before reading, and on PostgreSQL a
-    // second station waits on the rows and then finds them locked.
+    // One conditional write over the bill's rows, the finance lock part of its condition:
+    // a row held elsewhere, or a finance lock the cashier set before this write (on the
+    // tag, or on any tag for the whole bill), stays untaken. On PostgreSQL a tick still
+    // in flight is waited for and then seen.
+    // Bound as text even when empty: a NULL would make the tag test unknown.
+    const Params kt{{QStringLiteral("k"), ktsn},
+                    {QStringLiteral("t"), tag.isEmpty() ? QStringLiteral("") : tag}};
+    Params p = kt;
+    p.insert(QStringLiteral("st"), m_station);
+    p.insert(QStringLiteral("dt"), m_clock.now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     const int taken = m_db.exec(
         QStringLiteral("UPDATE CY_OpenDisk SET isLock = 'y', LockPosName = :st, LockDateTime = :dt "
-                       "WHERE KTSN = :k AND COALESCE(isLock, 'n') <> 'y'"),
-        {{QStringLiteral("st"), m_station},
-         {QStringLiteral("dt"), m_clock.now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
-         {QStringLiteral("k"), ktsn}});
+                       "WHERE KTSN = :k AND COALESCE(isLock, 'n') <> 'y' AND NOT (COALESCE("
+                       "IsToGo, 'n') = 'y' AND (:t = '' OR RoomDetailSN = :t))"),
+        p);
     const int rows = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM CY_OpenDisk WHERE KTSN = :k"),
                                  {{QStringLiteral("k"), ktsn}})
                          .toInt();
     if (rows == 0)
         return PartyLockResult::NotFound;
-    if (taken != rows)
-        return PartyLockResult::InUse; // rolled back: some row was held already
+    if (taken != rows) { // rolled back
+        const int financeLocked =
+            m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM CY_OpenDisk WHERE KTSN = :k AND "
+                                       "IsToGo = 'y' AND (:t = '' OR RoomDetailSN = :t)"),
+                        kt)
+                .toInt();
+        return financeLocked > 0 ? PartyLockResult::FinanceLocked : PartyLockResult::InUse;
+    }
     tx.commit();
     return PartyLockResult::Locked;
 }

@@ -70,10 +70,24 @@ void TFrmSN_ChangeRoomBedHlp::OkClick()
         ctx().prompt().warn(RoomDialogsLogic::checkMessage(c));
         return;
     }
-    if (c == Check::NotMassageRoom &&
-        !ctx().prompt().ask(RoomDialogsLogic::checkMessage(c), Prompt::Icon::Warning))
+    auto confirmed = [&] {
+        return ctx().prompt().ask(RoomDialogsLogic::checkMessage(Check::NotMassageRoom),
+                                  Prompt::Icon::Warning);
+    };
+    const bool otherRoom = c == Check::NotMassageRoom;
+    if (otherRoom && !confirmed())
         return;
-    m_logic.writeRoomState(Kind, EdtRoom->text(), EdtMemo->text());
+    // Another station may have got there since the checks: the write checks again.
+    Check written = m_logic.setRoomState(Kind, EdtRoom->text(), EdtMemo->text(), otherRoom);
+    if (written == Check::NotMassageRoom) {
+        if (!confirmed())
+            return;
+        written = m_logic.setRoomState(Kind, EdtRoom->text(), EdtMemo->text(), true);
+    }
+    if (written != Check::Ok) {
+        ctx().prompt().warn(RoomDialogsLogic::checkMessage(written));
+        return;
+    }
     Result = QStringLiteral("y");
     accept();
 }

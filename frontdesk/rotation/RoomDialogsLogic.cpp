@@ -51,18 +51,25 @@ QString RoomDialogsLogic::checkMessage(Check c)
     return {};
 }
 
-RoomDialogsLogic::Check RoomDialogsLogic::checkRoomState(const QString& rawRoom)
+RoomDialogsLogic::Check RoomDialogsLogic::checkRoomState(const QString& room)
+{
+    return check(room, false);
+}
+
+RoomDialogsLogic::Check RoomDialogsLogic::check(const QString& rawRoom, bool take)
 {
     const QString room = rawRoom.trimmed();
     if (room.isEmpty())
         return Check::Empty;
-    QSqlQuery q = m_db.query(QStringLiteral("SELECT isSNRoomBed FROM SN_RoomDetail WHERE "
-                                            "RoomDetailSN = :r"),
-                             {{QStringLiteral("r"), room}});
+    const QString sql = QStringLiteral("SELECT isSNRoomBed FROM SN_RoomDetail WHERE "
+                                       "RoomDetailSN = :r ORDER BY RoomDetailSN");
+    const Params p{{QStringLiteral("r"), room}};
+    QSqlQuery q = take ? m_db.selectForUpdate(sql, p) : m_db.query(sql, p);
     if (!q.next())
         return Check::NoRoom;
     if (q.value(0).toString() == u"n")
         return Check::NotMassageRoom;
+    q.finish();
     const int running =
         m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM CY_BuyDish WHERE isNeedWaiter = 'y' AND "
                                    "isShiftRule = 'y' AND isNeedRoom = 'y' AND isCheckOut = 'n' "
@@ -75,29 +82,36 @@ RoomDialogsLogic::Check RoomDialogsLogic::checkRoomState(const QString& rawRoom)
     return running > 0 ? Check::ServiceRunning : Check::Ok;
 }
 
-bool RoomDialogsLogic::writeRoomState(const QString& kind, const QString& rawRoom,
-                                      const QString& memo)
+RoomDialogsLogic::Check RoomDialogsLogic::setRoomState(const QString& kind, const QString& rawRoom,
+                                                       const QString& memo, bool otherRoomConfirmed)
 {
-    const Params p{{QStringLiteral("r"), rawRoom.trimmed()}, {QStringLiteral("m"), memo}};
+    QString sql;
     if (kind == u"ZF")
-        m_db.exec(QStringLiteral("UPDATE SN_RoomDetail SET UseBedNumber = 0, Status = '88' "
-                                 "WHERE RoomDetailSN = :r"),
-                  p);
+        sql = QStringLiteral("UPDATE SN_RoomDetail SET UseBedNumber = 0, Status = '88' "
+                             "WHERE RoomDetailSN = :r");
     else if (kind == u"QF")
-        m_db.exec(QStringLiteral("UPDATE SN_RoomDetail SET UseBedNumber = 0, Status = '0' "
-                                 "WHERE RoomDetailSN = :r"),
-                  p);
+        sql = QStringLiteral("UPDATE SN_RoomDetail SET UseBedNumber = 0, Status = '0' "
+                             "WHERE RoomDetailSN = :r");
     else if (kind == u"GYF")
-        m_db.exec(QStringLiteral("UPDATE SN_RoomDetail SET UseBedNumber = 0, Status = '99', "
-                                 "Memo = :m WHERE RoomDetailSN = :r"),
-                  p);
+        sql = QStringLiteral("UPDATE SN_RoomDetail SET UseBedNumber = 0, Status = '99', "
+                             "Memo = :m WHERE RoomDetailSN = :r");
     else if (kind == u"GCF")
-        m_db.exec(QStringLiteral("UPDATE SN_RoomDetail SET UseBedNumber = 0, Status = '66', "
-                                 "Memo = :m WHERE RoomDetailSN = :r"),
-                  p);
-    else
-        return false;
-    return true;
+        sql = QStringLiteral("UPDATE SN_RoomDetail SET UseBedNumber = 0, Status = '66', "
+                             "Memo = :m WHERE RoomDetailSN = :r");
+    // The room-bed is taken before the checks run again: a technician dispatched into it
+    // at another station since the dialog's checks is seen, and none can start until the
+    // write commits.
+    Db::Transaction tx(m_db);
+    Check c = check(rawRoom, true);
+    if (c == Check::NotMassageRoom && otherRoomConfirmed)
+        c = Check::Ok;
+    if (c != Check::Ok || sql.isEmpty())
+        return c;
+    const Params p{{QStringLiteral("r"), rawRoom.trimmed()}, {QStringLiteral("m"), memo}};
+    if (m_db.exec(sql, p) != 1)
+        return Check::NoRoom;
+    tx.commit();
+    return Check::Ok;
 }
 
 RoomDialogsLogic::Beds RoomDialogsLogic::readBeds(const QString& room, const QString& module)
@@ -131,12 +145,18 @@ QString RoomDialogsLogic::saveBedCount(const QString& room, const QString& usedT
         return rdT("占用床位数必须是整数!");
     if (used < 0 || used > b.beds)
         return rdT("占用床位数必须在0到%1之间!").arg(b.beds);
-    m_db.exec(QStringLiteral("UPDATE SN_RoomDetail SET UseBedNumber = :u WHERE RoomDetailSN = :r "
-                             "AND MokuanID = :m"),
-              {{QStringLiteral("u"), used},
-               {QStringLiteral("r"), room.trimmed()},
-               {QStringLiteral("m"), module}});
-    return {};
+    // Written only while the room still has that many beds: a bed count changed at another
+    // station since it was read refuses with the count it has now.
+    if (m_db.exec(QStringLiteral("UPDATE SN_RoomDetail SET UseBedNumber = :u WHERE RoomDetailSN "
+                                 "= :r AND MokuanID = :m AND BedNumber >= :u"),
+                  {{QStringLiteral("u"), used},
+                   {QStringLiteral("r"), room.trimmed()},
+                   {QStringLiteral("m"), module}}) == 1)
+        return {};
+    const Beds now = readBeds(room, module);
+    if (!now.found)
+        return rdT("房床不存在,请重输!");
+    return rdT("占用床位数必须在0到%1之间!").arg(now.beds);
 }
 
 } // namespace korvane

@@ -170,6 +170,16 @@ QString WaiterSwipes::blockingText(const QList<QueueRow>& rows, bool signOut)
     return {};
 }
 
+QStringList WaiterSwipes::signOutRefusal(const QString& code, const OpenLog& log,
+                                         const QList<QueueRow>& rows, int guard) const
+{
+    if (minutesSince(log.createDate, log.startTime) < guard)
+        return result(code,
+                      {swT("  从刷卡挂牌到现在少于%1分钟").arg(guard), swT("  不能刷卡落牌")});
+    const QString blocked = blockingText(rows, true);
+    return blocked.isEmpty() ? QStringList() : refusal(code, blocked);
+}
+
 void WaiterSwipes::openLogRow(const Technician& t)
 {
     m_db.exec(QStringLiteral("INSERT INTO KQ_WaiterGpLpLog (WaiterCode, WaiterName, CreateDate, "
@@ -211,17 +221,26 @@ void WaiterSwipes::dropFromQueues(const QString& code)
         const Params p{{QStringLiteral("g"), r.first},
                        {QStringLiteral("b"), r.second},
                        {QStringLiteral("c"), code}};
-        const int n = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM SN_WaiterGroupBanCi WHERE "
-                                                 "WaiterGroupID = :g AND WaiterBanCiID = :b"),
-                                  {{QStringLiteral("g"), r.first}, {QStringLiteral("b"), r.second}})
-                          .toInt();
         Params u = p;
-        u.insert(QStringLiteral("o"), n + 1);
+        u.insert(QStringLiteral("o"), nextRosterPlace(r.first, r.second, {}));
         m_db.exec(QStringLiteral("UPDATE SN_WaiterGroupBanCi SET isLuoPai = 'y', SvrOrder = :o "
                                  "WHERE WaiterGroupID = :g AND WaiterBanCiID = :b AND "
                                  "WaiterCode = :c"),
                   u);
     }
+}
+
+int WaiterSwipes::nextRosterPlace(const QString& group, const QString& shift, const QString& date)
+{
+    // Behind every row of the roster (of the date, when given); the caller holds the queue.
+    Params p{{QStringLiteral("g"), group}, {QStringLiteral("b"), shift}};
+    QString sql = QStringLiteral("SELECT COALESCE(MAX(SvrOrder), 0) FROM SN_WaiterGroupBanCi "
+                                 "WHERE WaiterGroupID = :g AND WaiterBanCiID = :b");
+    if (!date.isEmpty()) {
+        sql += QStringLiteral(" AND SvrDate = :d");
+        p.insert(QStringLiteral("d"), date);
+    }
+    return m_db.scalar(sql, p).toInt() + 1;
 }
 
 void WaiterSwipes::markPending(const QString& code, const RosterRow& row, bool numbered)
@@ -232,14 +251,7 @@ void WaiterSwipes::markPending(const QString& code, const RosterRow& row, bool n
              {QStringLiteral("d"), m_businessDate},
              {QStringLiteral("m"), swT("刷卡待挂牌")}};
     if (numbered) {
-        const int n = m_db.scalar(QStringLiteral(
-                                      "SELECT COUNT(*) FROM SN_WaiterGroupBanCi WHERE "
-                                      "WaiterGroupID = :g AND WaiterBanCiID = :b AND SvrDate = :d"),
-                                  {{QStringLiteral("g"), row.group},
-                                   {QStringLiteral("b"), row.shift},
-                                   {QStringLiteral("d"), m_businessDate}})
-                          .toInt();
-        p.insert(QStringLiteral("o"), n + 1);
+        p.insert(QStringLiteral("o"), nextRosterPlace(row.group, row.shift, m_businessDate));
         m_db.exec(QStringLiteral("UPDATE SN_WaiterGroupBanCi SET SvrOrder = :o, SvrDate = :d, "
                                  "Memo = :m WHERE WaiterGroupID = :g AND WaiterBanCiID = :b AND "
                                  "WaiterCode = :c"),
@@ -258,6 +270,7 @@ QStringList WaiterSwipes::SwipeSignInPending(const QString& card)
     if (!findTechnician(card, QStringLiteral("c"), t, out))
         return out;
     Db::Transaction tx(m_db);
+    WaiterRotation::LockQueues(m_db, t.code);
     const QList<OpenLog> log = openLog(t.code);
     if (!log.isEmpty() && minutesSince(log.first().createDate, log.first().startTime) < 5)
         return result(t.code, {swT("  从刷卡挂牌到现在少于5分钟"), swT("  不能刷卡落牌")});
@@ -291,6 +304,7 @@ QStringList WaiterSwipes::SwipeToggleCircle(const QString& card)
     if (!findTechnician(card, QStringLiteral("d"), t, out))
         return out;
     Db::Transaction tx(m_db);
+    WaiterRotation::LockQueues(m_db, t.code);
     const QList<OpenLog> log = openLog(t.code);
     if (!log.isEmpty() && minutesSince(log.first().createDate, log.first().startTime) < 5)
         return result(t.code, {swT("  从刷卡挂牌到现在少于5分钟"), swT("  不能刷卡落牌")});
@@ -338,14 +352,13 @@ QStringList WaiterSwipes::SwipeHangAtTail(const QString& card)
     if (!findTechnician(card, QStringLiteral("t"), t, out))
         return out;
     Db::Transaction tx(m_db);
+    WaiterRotation::LockQueues(m_db, t.code);
     const QList<OpenLog> log = openLog(t.code);
     const QList<QueueRow> rows = queueRows(t.code);
     if (!log.isEmpty()) {
-        if (minutesSince(log.first().createDate, log.first().startTime) < 1)
-            return result(t.code, {swT("  从刷卡挂牌到现在少于1分钟"), swT("  不能刷卡落牌")});
-        const QString blocked = blockingText(rows, true);
-        if (!blocked.isEmpty())
-            return refusal(t.code, blocked);
+        const QStringList refused = signOutRefusal(t.code, log.first(), rows, 1);
+        if (!refused.isEmpty())
+            return refused;
         dropFromQueues(t.code);
         closeLogRow(log.first().id);
         tx.commit();
@@ -415,14 +428,13 @@ QStringList WaiterSwipes::SwipeLoadRoster(const QString& card)
     if (!findTechnician(card, QStringLiteral("y"), t, out))
         return out;
     Db::Transaction tx(m_db);
+    WaiterRotation::LockQueues(m_db, t.code);
     const QList<OpenLog> log = openLog(t.code);
     const QList<QueueRow> rows = queueRows(t.code);
     if (!log.isEmpty()) {
-        if (minutesSince(log.first().createDate, log.first().startTime) < 5)
-            return result(t.code, {swT("  从刷卡挂牌到现在少于5分钟"), swT("  不能刷卡落牌")});
-        const QString blocked = blockingText(rows, true);
-        if (!blocked.isEmpty())
-            return refusal(t.code, blocked);
+        const QStringList refused = signOutRefusal(t.code, log.first(), rows, 5);
+        if (!refused.isEmpty())
+            return refused;
         m_db.exec(QStringLiteral("UPDATE SN_WaiterGroupOrder SET SvrStatus = 77, SvrShift = :s, "
                                  "SvrTime = :t, Memo = '', SvrHandID = '', SvrRoomID = '' WHERE "
                                  "WaiterCode = :c"),
@@ -462,6 +474,7 @@ void WaiterSwipes::LoadShiftRoster(const QString& shift, const QString& group,
                                    const QString& technician, const QString& placement)
 {
     Db::Transaction tx(m_db);
+    WaiterRotation::LockQueues(m_db, technician, group);
     struct Rostered {
         QString code, memo;
     };

@@ -1,7 +1,9 @@
 // Shift-card swipes at the technician board: sign-in and sign-out by one of four modes
 // (CY_Config.isWaiterSkGlp) and the roster load into the rotation queues
-// (CY_Config.isGuaPaiOrder). Each swipe runs in one Db::Transaction. The re-swipe guard is
-// read from the technician's last closed log row, so it holds across boards and stations.
+// (CY_Config.isGuaPaiOrder). Each swipe runs in one Db::Transaction that first takes the
+// technician's queues (WaiterRotation::LockQueues), so places are read and written by one
+// station at a time. The re-swipe guard is read from the technician's last closed log
+// row, so it holds across boards and stations.
 #pragma once
 
 #include <QList>
@@ -60,10 +62,15 @@ private:
     static QStringList refusal(const QString& code, const QString& state);
     static QStringList result(const QString& code, const QStringList& texts);
     int minutesSince(const QString& date, const QString& time) const;
+    // The sign-out of modes "t" and "y" is refused within `guard` minutes of the sign-in
+    // and while one of his rows is busy, locked or reserved; empty when it may go on.
+    QStringList signOutRefusal(const QString& code, const OpenLog& log,
+                               const QList<QueueRow>& rows, int guard) const;
     void openLogRow(const Technician& t);
     void closeLogRow(qlonglong id);
     void dropFromQueues(const QString& code);
     void markPending(const QString& code, const RosterRow& row, bool numbered);
+    int nextRosterPlace(const QString& group, const QString& shift, const QString& date);
     QString nowTime() const;
     QString today() const;
 

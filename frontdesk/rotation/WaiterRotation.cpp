@@ -131,14 +131,21 @@ QStringList WaiterRotation::otherQueues(const QString& queue, const QString& tec
     return out;
 }
 
-void WaiterRotation::lockQueuesOf(const QString& technician)
+void WaiterRotation::LockQueues(Db& db, const QString& technician, const QString& group)
 {
-    // A write first: SQLite takes its write lock before anything is read, PostgreSQL locks
-    // the group rows of his queues (one statement, so always in the same order).
-    m_db.exec(QStringLiteral("UPDATE SN_WaiterGroup SET GroupOrder = GroupOrder WHERE "
-                             "WaiterGroupID IN (SELECT WaiterGroupID FROM SN_WaiterGroupOrder "
-                             "WHERE WaiterCode = :w)"),
-              {{QStringLiteral("w"), technician}});
+    // One statement in key order, so two stations taking overlapping queues cannot each
+    // hold one the other waits for. SQLite's write transaction holds the whole file.
+    db.lockRows(QStringLiteral("SELECT WaiterGroupID FROM SN_WaiterGroup WHERE WaiterGroupID = :g "
+                               "OR WaiterGroupID IN (SELECT WaiterGroupID FROM "
+                               "SN_WaiterGroupOrder WHERE WaiterCode = :w) OR WaiterGroupID IN "
+                               "(SELECT WaiterGroupID FROM SN_WaiterGroupBanCi WHERE WaiterCode = "
+                               ":w) ORDER BY WaiterGroupID"),
+                {{QStringLiteral("g"), group}, {QStringLiteral("w"), technician}});
+}
+
+void WaiterRotation::lockQueuesOf(const QString& technician, const QString& queue)
+{
+    LockQueues(m_db, technician, queue);
 }
 
 QString WaiterRotation::hotelId()
@@ -229,6 +236,7 @@ void WaiterRotation::writeRuns(const QString& queue, const QString& technician,
 int WaiterRotation::RenumberQueue(const QString& queue, const QString& technician, int first)
 {
     Db::Transaction tx(m_db);
+    lockQueuesOf(technician, queue);
     QList<Row> rows;
     QSet<int> reserved;
     QSqlQuery q = m_db.query(
@@ -424,6 +432,7 @@ void WaiterRotation::StartServiceInOtherGroupP(const QString&, const QString& ol
 {
     SettingsScope scope(*this);
     Db::Transaction tx(m_db);
+    lockQueuesOf(technician, queue);
     const std::optional<Row> row = readRow(queue, technician);
     if (row) {
         const ServiceFields f{shift, oldShift, time, room, hand, memo};
@@ -442,6 +451,7 @@ void WaiterRotation::StartServiceInOtherGroupY(const QString& mode, const QStrin
 {
     SettingsScope scope(*this);
     Db::Transaction tx(m_db);
+    lockQueuesOf(technician, queue);
     const std::optional<Row> row = readRow(queue, technician);
     if (row) {
         const ServiceFields f{shift, oldShift, time, room, hand, memo};
@@ -644,6 +654,7 @@ void WaiterRotation::ReleaseToOriginalPlace(const QString& technician, const QSt
 {
     SettingsScope scope(*this);
     Db::Transaction tx(m_db);
+    lockQueuesOf(technician, queue);
     const std::optional<Row> row = readRow(queue, technician);
     if (row) {
         const QString& e = settings().isWaiterEndTimeOrder;
@@ -676,6 +687,7 @@ void WaiterRotation::ReleaseToHead(const QString& technician, const QString& shi
 {
     SettingsScope scope(*this);
     Db::Transaction tx(m_db);
+    lockQueuesOf(technician, queue);
     if (!readRow(queue, technician)) {
         tx.commit();
         return;
@@ -735,6 +747,7 @@ void WaiterRotation::ReleaseToTail(const QString& technician, const QString& shi
 {
     SettingsScope scope(*this);
     Db::Transaction tx(m_db);
+    lockQueuesOf(technician, queue);
     const std::optional<Row> row = readRow(queue, technician);
     if (row) {
         const RotationSettings& s = settings();
@@ -756,6 +769,7 @@ void WaiterRotation::PlaceAddClockFirst(const QString& queue, const QString& tec
 {
     SettingsScope scope(*this);
     Db::Transaction tx(m_db);
+    lockQueuesOf(technician, queue);
     if (!readRow(queue, technician)) {
         tx.commit();
         return;

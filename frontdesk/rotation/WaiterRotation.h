@@ -5,10 +5,10 @@
 //
 // Each routine that writes several rows runs in one Db::Transaction, so a failure leaves
 // the queues as they were. Transactions nest: a caller that posts an order line opens its
-// own Db::Transaction on the same Db and the engine's writes join it. The starts, the end
-// placement, the hand-back and the cancels first lock the technician's queues (their group
-// rows), so two stations placing technicians of one queue take turns instead of
-// interleaving their renumbering.
+// own Db::Transaction on the same Db and the engine's writes join it. Every routine that
+// places or renumbers first takes the technician's queues (LockQueues), as the card swipes
+// do, so two stations placing technicians of one queue take turns instead of interleaving
+// their renumbering.
 #pragma once
 
 #include "RotationSettings.h"
@@ -42,6 +42,12 @@ public:
     static bool isAddClockKind(const QString& shift);
     static bool isPriorityKind(const QString& shift);
     static int ServiceStatusOfShift(const QString& shift);
+
+    // Takes, for the rest of the transaction, the queues the technician stands in or is
+    // rostered for (their SN_WaiterGroup rows), and `group` when given, in key order. Every
+    // routine that numbers a queue or a roster (the engine's and the card swipes') calls it
+    // before it reads a place, so two stations numbering one queue take turns.
+    static void LockQueues(Db& db, const QString& technician, const QString& group = {});
 
     // Renumbers the queue's rows other than the technician's, from first on; returns the
     // first number after them.
@@ -126,7 +132,7 @@ private:
     };
     std::optional<Row> readRow(const QString& queue, const QString& technician);
     QStringList otherQueues(const QString& queue, const QString& technician);
-    void lockQueuesOf(const QString& technician);
+    void lockQueuesOf(const QString& technician, const QString& queue = {});
     bool staysInPlace(const QString& shift, const QString& oldShift);
     void tailMove(const QString& queue, const QString& technician, const Row& row,
                   const ServiceFields& f);

@@ -1,9 +1,14 @@
 #include "CheckoutMovesFixture.h"
+#include "Race.h"
+#include "StationContext.h"
 #include "TestMain.h"
 #include "frontdesk/checkout/JoinBillLogic.h"
 #include "frontdesk/checkout/ProscenimLogic.h"
 #include "frontdesk/checkout/SplitBillLogic.h"
 #include "frontdesk/checkout/ZhuanZhangLogic.h"
+
+#include <chrono>
+#include <thread>
 
 using namespace korvane;
 
@@ -248,6 +253,46 @@ private Q_SLOTS:
         QCOMPARE(fx.lockOf(holdB ? "KPA" : "KPB"), QString("free"));
         QCOMPARE(fx.ktsnOfTag("001"), QString("KPA"));
         QCOMPARE(fx.lineOf("L001"), QString("KPA/001/n"));
+    }
+
+    // A line another station changes while the transfer dialog is open is logged and
+    // summed as it moved, not as the dialog listed it.
+    void transferLogsWhatMoved()
+    {
+        twoParties();
+        fx.line("KPA", "001", "L001b", "30", "2");
+        using namespace std::chrono_literals;
+        QStringList logs;
+        const QList<QStringList> results = test::Race(fx.app->databases().branch(), 2)
+            .run(
+                3,
+                [&](Db& own, int station, int) {
+                    if (station == 1) { // the other station, changing the quantity
+                        Db::Transaction tx(own);
+                        own.exec("UPDATE CY_BuyDish SET Number = 3 WHERE BuyItemLsh = 'L001b'");
+                        std::this_thread::sleep_for(300ms);
+                        tx.commit();
+                        return QString();
+                    }
+                    std::this_thread::sleep_for(100ms);
+                    test::StationContext st(*fx.app, QStringLiteral("DESK2"));
+                    ZhuanZhangDetailLogic zz(st.ctx());
+                    const QString refused = zz.lookupFirst("001") + zz.lookupSecond("101");
+                    const QString done = zz.transfer(false, {"L001b"});
+                    zz.releaseLocks();
+                    return refused + done;
+                },
+                [&](int) {
+                    fx.db().exec("UPDATE CY_BuyDish SET Number = 2, KTSN = 'KPA', RoomDetailSN "
+                                 "= '001' WHERE BuyItemLsh = 'L001b'");
+                    fx.db().exec("DELETE FROM Sys_OperateLog");
+                },
+                [&](int) { logs << fx.logText("ZZ"); });
+        for (const QStringList& round : results)
+            QCOMPARE(round, QStringList({QString(), QString()}));
+        for (const QString& log : std::as_const(logs))
+            QCOMPARE(log, QString("转消费:客单KPA,锁牌001的1笔记录,金额90.00转帐到客单KPB,锁牌101-->"
+                                  "项目L001b 3.00位;"));
     }
 
     void partialTransfer_data()

@@ -1,7 +1,12 @@
 #include "CheckoutMovesFixture.h"
+#include "Race.h"
+#include "StationContext.h"
 #include "TestMain.h"
 #include "frontdesk/checkout/HandLockLogic.h"
 #include "frontdesk/checkout/ProscenimLogic.h"
+
+#include <chrono>
+#include <thread>
 
 using namespace korvane;
 
@@ -14,6 +19,45 @@ class TstHandLocks : public QObject {
 private Q_SLOTS:
     void init() { fx.setUp(); }
     void cleanup() { fx.tearDown(); }
+
+    // The cashier ticks a tag's finance lock while another station opens the bill: the
+    // opening waits for the tick and refuses, rather than take a bill found free a moment
+    // before.
+    void financeLockWhileOpening()
+    {
+        fx.party("KPA", "001 002");
+        using namespace std::chrono_literals;
+        QStringList wrong;
+        const QList<QStringList> results = test::Race(fx.app->databases().branch(), 2)
+            .run(
+                3,
+                [&](Db&, int station, int) {
+                    test::StationContext st(*fx.app, QStringLiteral("DESK%1").arg(station + 1));
+                    Dataset list;
+                    if (station == 1) { // the cashier
+                        HandLockLogic cashier(st.ctx(), list);
+                        Db::Transaction tx(st.ctx().branch());
+                        cashier.loadFinanceBill("002");
+                        cashier.setFinanceLock(1, true);
+                        cashier.post();
+                        std::this_thread::sleep_for(300ms);
+                        tx.commit();
+                        return QString();
+                    }
+                    std::this_thread::sleep_for(100ms);
+                    ProscenimLogic desk(st.ctx(), list);
+                    const CashierTag tag = desk.findTag("002");
+                    return tag.found() ? desk.lockBill(tag) : tag.message;
+                },
+                [&](int) { fx.db().exec("UPDATE CY_OpenDisk SET isToGo = 'n', isLock = 'n'"); },
+                [&](int round) {
+                    if (fx.lockOf("KPA") != u"free")
+                        wrong << QStringLiteral("round %1: %2").arg(round).arg(fx.lockOf("KPA"));
+                });
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+        for (const QStringList& round : results)
+            QCOMPARE(round, QStringList({"锁牌被加锁,请到总台解锁!", QString()}));
+    }
 
     void abnormalUnlock_data()
     {

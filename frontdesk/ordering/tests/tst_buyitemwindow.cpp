@@ -4,6 +4,7 @@
 #include "frontdesk/ordering/BuyItem.h"
 #include "frontdesk/shell/DeskRegistry.h"
 #include "frontdesk/shell/FrontDesk.h"
+#include "ui/EmployeePicker.h"
 #include "tools/korvane-db/VenueInit.h"
 
 #include <QLabel>
@@ -106,6 +107,64 @@ private Q_SLOTS:
         openOrderWindow(*desk, "001", party);
         QVERIFY(ran);
         QCOMPARE(locked(), 0);
+    }
+
+    // A bound item that gives away part of a line: the rest becomes a line of its own,
+    // and its salesman is picked before the write, with no transaction open.
+    void bindSplitPicksSalesmanOutsideTransaction()
+    {
+        const QStringList codes = [&] {
+            QStringList out;
+            QSqlQuery q = db().query(
+                "SELECT A.DishSN FROM CY_DishDetail A JOIN CY_DishDetailOfMokuanID B ON "
+                "B.DishSN = A.DishSN AND B.MokuanID = 'SN' WHERE A.isInSN = 'y' AND "
+                "A.isStop = 'n' AND B.isNeedWaiter = 'n' AND A.DishTypeSN <> 'TIM' "
+                "ORDER BY A.DishSN LIMIT 2");
+            while (q.next())
+                out << q.value(0).toString();
+            return out;
+        }();
+        QCOMPARE(codes.size(), 2);
+        const QString given = codes[0], bound = codes[1];
+        db().exec("UPDATE CY_DishDetailOfMokuanID SET isChoiceSaler = 'y', isSaleTc = 'n', "
+                  "isBindItem = 'n' WHERE DishSN = :c",
+                  {{"c", given}});
+        db().exec("UPDATE CY_DishDetailOfMokuanID SET isBindItem = 'y' WHERE DishSN = :c",
+                  {{"c", bound}});
+        db().exec("DELETE FROM CY_ItemBindDetail WHERE ItemCode = :c", {{"c", bound}});
+        db().exec("INSERT INTO CY_ItemBindDetail (BindLsh, ItemCode, ItemTypeFlag, BindItemID, "
+                  "BindItemTypeFlag, BindNumber, BindOpFlag, MokuanID) VALUES ('T1', :b, 'NOR', "
+                  ":g, 'NOR', 1, 'Cancel', 'SN')",
+                  {{"b", bound}, {"g", given}});
+        QList<bool> askedInTransaction;
+        app->dialogs.on("TFrmHR_EmployeChoice", [&](QDialog& d) {
+            askedInTransaction << db().inTransaction();
+            auto& picker = static_cast<TFrmHR_EmployeChoice&>(d);
+            picker.EmployeSN = "S01";
+            picker.EmployeName = "推销甲";
+            return int(QDialog::Accepted);
+        });
+        app->dialogs.on("FrmOv_BuyItem", [&](QDialog& d) {
+            auto& w = static_cast<TFrmOv_BuyItem&>(d);
+            w.show();
+            type(w.EdtCode, given);
+            db().exec("UPDATE CY_BuyDish SET Number = 3 WHERE DishSN = :g", {{"g", given}});
+            type(w.EdtCode, bound);
+            QTest::keyClick(&w, Qt::Key_Escape);
+            return int(QDialog::Rejected);
+        });
+        openOrderWindow(*desk, "001", party);
+        QCOMPARE(askedInTransaction, QList<bool>({false, false}));
+        // "lines/quantity" of the given item, given away or not, with the picked salesman.
+        auto lines = [&](const char* give) {
+            return db()
+                .scalar("SELECT COUNT(*) || '/' || CAST(SUM(Number) AS INTEGER) FROM CY_BuyDish "
+                        "WHERE KTSN = :k AND DishSN = :g AND isGive = :y AND SalerCode = 'S01'",
+                        {{"k", party}, {"g", given}, {"y", QString::fromLatin1(give)}})
+                .toString();
+        };
+        QCOMPARE(lines("y"), QString("1/1"));
+        QCOMPARE(lines("n"), QString("1/2"));
     }
 
     // Another station holds the bill: the window says so and takes nothing.

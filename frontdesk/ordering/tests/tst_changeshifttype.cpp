@@ -1,5 +1,7 @@
 #include "OrderingFixture.h"
+#include "Race.h"
 #include "Screenshots.h"
+#include "StationContext.h"
 #include "TestMain.h"
 #include "frontdesk/ordering/ChangeShiftType.h"
 #include "frontdesk/ordering/ChangeShiftTypeLogic.h"
@@ -37,11 +39,7 @@ class TstChangeShiftType : public QObject {
                      const ChangeShiftTypeLogic::Approval& a = {})
     {
         ChangeShiftTypeLogic logic(fx.app->ctx());
-        LineEditsLogic lines(fx.app->ctx());
-        QString opening = lineText(*lines.line(key), "NowShift");
-        if (opening.isEmpty())
-            opening = "轮钟";
-        return logic.save(key, chosen, opening, a, skip);
+        return logic.save(key, chosen, a, skip);
     }
 
 private Q_SLOTS:
@@ -129,6 +127,40 @@ private Q_SLOTS:
         QCOMPARE(
             fx.field("SELECT ShiftCardMoney FROM HR_Employe WHERE EmployeSN = 'J01'").toDouble(),
             100.0);
+    }
+
+    // Two stations making the same change of one line at once move the technician's fee
+    // once: the second finds the line changed already and charges nothing more.
+    void twoStationsChargeOnce()
+    {
+        const QString key = serviceLine("NowShift=点钟 OldShift=点钟");
+        QStringList wrong;
+        const QList<QStringList> results = test::Race(fx.app->databases().branch(), 2)
+            .run(
+                20,
+                [&](Db&, int station, int) {
+                    test::StationContext st(*fx.app, QStringLiteral("DESK%1").arg(station + 1));
+                    const EditOutcome out =
+                        ChangeShiftTypeLogic(st.ctx()).save(key, "加钟", {}, "y");
+                    return out.changed ? QStringLiteral("ok") : out.message;
+                },
+                [&](int) {
+                    fx.db().exec("DELETE FROM HR_CardValueOpLog");
+                    fx.db().exec("UPDATE HR_Employe SET ShiftCardMoney = 100");
+                    fx.db().exec("UPDATE CY_BuyDish SET NowShift = '点钟', OldShift = '点钟'");
+                },
+                [&](int round) {
+                    const QString balance =
+                        plainNumber(Money::fromVariant(fx.field("SELECT ShiftCardMoney FROM "
+                                                                "HR_Employe WHERE EmployeSN = "
+                                                                "'J01'")));
+                    if (balance != u"97" || fees().size() != 2)
+                        wrong << QStringLiteral("round %1: %2 after %3")
+                                     .arg(round)
+                                     .arg(balance, fees().join(u','));
+                });
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+        QCOMPARE(test::Race::count(results, "ok"), 40);
     }
 
     // A started add clock ends its minutes after the start, past midnight too.

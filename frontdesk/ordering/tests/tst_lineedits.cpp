@@ -1,4 +1,6 @@
 #include "OrderingFixture.h"
+#include "Race.h"
+#include "StationContext.h"
 #include "TestMain.h"
 #include "frontdesk/ordering/LineEditsLogic.h"
 #include "services/Guid.h"
@@ -370,6 +372,75 @@ private Q_SLOTS:
         QCOMPARE(fx.operateLog(),
                  QStringList({"JG|001房的项目项目单价10->10|", "JG|001房的项目项目单价10->12.5|",
                               "XF|001房的项目项目,J01小费20->30|"}));
+    }
+
+    // A line another station changed, cancelled, settled or deleted while the number pad
+    // was open is refused, and the edit writes neither the line nor its log.
+    void editOfAChangedLineIsRefused_data()
+    {
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<QString>("left"); // Price/isCheckOut/isCancel afterwards
+        QTest::newRow("settled") << "UPDATE CY_BuyDish SET isCheckOut = 'y'"
+                                 << "10/y/n";
+        QTest::newRow("cancelled") << "UPDATE CY_BuyDish SET isCancel = 'y'"
+                                   << "10/n/y";
+        QTest::newRow("repriced") << "UPDATE CY_BuyDish SET Price = 11"
+                                  << "11/n/n";
+        QTest::newRow("quantity changed") << "UPDATE CY_BuyDish SET Number = 3"
+                                          << "10/n/n";
+        QTest::newRow("deleted") << "DELETE FROM CY_BuyDish"
+                                 << "<none>";
+    }
+    void editOfAChangedLineIsRefused()
+    {
+        QFETCH(QString, other);
+        QFETCH(QString, left);
+        grant({270});
+        const QString key = fx.orderLine("Price=10 Number=1");
+        edits->hooks.askNumber = [&] {
+            fx.db().exec(other);
+            return std::optional<Money>(Money::fromInt(20));
+        };
+        QVERIFY_THROWS_EXCEPTION(LineChangedError, edits->ChangePrice(key));
+        QCOMPARE(fx.lineField(key, "Price, isCheckOut, isCancel"), left);
+        QCOMPARE(fx.operateLog(), QStringList());
+    }
+
+    // Two stations repricing one line at once: one of them is refused unless it read the
+    // line after the other's change, so no change starts from a price already replaced.
+    void twoStationsRepriceOneLine()
+    {
+        grant({270});
+        const QString op = fx.app->ctx().operatorKey();
+        const QString key = fx.orderLine("Price=10 Number=1");
+        QStringList lost;
+        const QList<QStringList> results = test::Race(fx.app->databases().branch(), 2)
+            .run(
+                20,
+                [&](Db&, int station, int) {
+                    test::StationContext st(*fx.app, QStringLiteral("DESK%1").arg(station + 1));
+                    st.loginAs(op);
+                    LineEditsLogic own(st.ctx());
+                    own.hooks.askNumber = [station] {
+                        return std::optional<Money>(Money::fromInt(station == 0 ? 20 : 30));
+                    };
+                    return own.ChangePrice(key).changed ? QStringLiteral("ok")
+                                                        : QStringLiteral("not changed");
+                },
+                [&](int) {
+                    fx.db().exec("UPDATE CY_BuyDish SET Price = 10");
+                    fx.db().exec("DELETE FROM Sys_OperateLog");
+                },
+                [&](int round) {
+                    const QStringList log = fx.operateLog();
+                    if (log.filter(QStringLiteral("单价10->")).size() != 1)
+                        lost << QStringLiteral("round %1: %2").arg(round).arg(log.join(u','));
+                });
+        QVERIFY2(lost.isEmpty(), qPrintable(lost.join(QStringLiteral("; "))));
+        const QString refused = QStringLiteral("error: ") + LineChangedError().message();
+        for (const QStringList& round : results)
+            for (const QString& answer : round)
+                QVERIFY2(answer == u"ok" || answer == refused, qPrintable(answer));
     }
 
     // The quantity: a fresh line takes it at once, another needs the quantity right or an

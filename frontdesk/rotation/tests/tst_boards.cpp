@@ -1,9 +1,13 @@
 #include "BoardFixture.h"
+#include "Race.h"
 #include "TestMain.h"
 #include "frontdesk/rotation/QuickStatusLogic.h"
 #include "frontdesk/rotation/RoomBoardLogic.h"
 #include "frontdesk/rotation/RoomDialogsLogic.h"
 #include "frontdesk/rotation/StatusBoardLogic.h"
+
+#include <chrono>
+#include <thread>
 
 using namespace korvane;
 using korvane::test::U;
@@ -400,17 +404,86 @@ private Q_SLOTS:
         RoomDialogsLogic logic(fx.db(), fx.app->clock);
         const auto c = logic.checkRoomState(room);
         QCOMPARE(int(c), check);
-        if (c == RoomDialogsLogic::Check::Ok || c == RoomDialogsLogic::Check::NotMassageRoom)
-            QVERIFY(logic.writeRoomState(kind, room, QStringLiteral("new")));
+        // The write runs the checks again; the question answered yes lets another room by.
+        QCOMPARE(int(logic.setRoomState(kind, room, QStringLiteral("new"), true)),
+                 c == RoomDialogsLogic::Check::NotMassageRoom ? 0 : check);
         if (!after.isEmpty())
             QCOMPARE(
                 fx.field("SELECT Status || '/' || UseBedNumber || '/' || Memo FROM SN_RoomDetail "
                          "WHERE RoomDetailSN = :r",
                          {{"r", room}}),
                 after);
-        QVERIFY(!logic.writeRoomState("XX", "R1", {}));
+        QCOMPARE(logic.setRoomState("XX", "R1", {}, true), RoomDialogsLogic::Check::Ok);
         QCOMPARE(RoomDialogsLogic::titleOfKind("GYF"), U("设置过夜房"));
         QVERIFY(!RoomDialogsLogic::kindHasMemo("QF"));
+    }
+
+    // Another station's write in flight while a room dialog saves: a technician being
+    // dispatched into the room, or the room's beds being cut. The dialog's write waits for
+    // it and then refuses with the dialog's message rather than write past it.
+    void roomDialogAfterAnotherStation_data()
+    {
+        QTest::addColumn<QStringList>("other");
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("after"); // Status/BedNumber/UseBedNumber
+        QTest::newRow("dirty while dispatched")
+            << QStringList{"UPDATE SN_RoomDetail SET UseBedNumber = UseBedNumber + 1 WHERE "
+                           "RoomDetailSN = 'R1'",
+                           "INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, RoomID, isNeedWaiter, "
+                           "isShiftRule, isNeedRoom, Status, BuyDishDate, isCheckOut, isCancel) "
+                           "VALUES ('RUN', 'KP1', 'R1', 'y', 'y', 'y', '1', '2024-03-10', 'n', "
+                           "'n')"}
+            << "ZF" << U("房床有技师在上钟,不能操作!") << "0/10/3";
+        QTest::newRow("beds cut") << QStringList{"UPDATE SN_RoomDetail SET BedNumber = 4 WHERE "
+                                                 "RoomDetailSN = 'R1'"}
+                                  << "beds 8" << U("占用床位数必须在0到4之间!") << "0/4/2";
+    }
+    void roomDialogAfterAnotherStation()
+    {
+        QFETCH(QStringList, other);
+        QFETCH(QString, dialog);
+        QFETCH(QString, refusal);
+        QFETCH(QString, after);
+        using namespace std::chrono_literals;
+        fx.room("R1", 10, 2);
+        QStringList wrong;
+        const QList<QStringList> results = test::Race(fx.app->databases().branch(), 2)
+            .run(
+                3,
+                [&](Db& own, int station, int) {
+                    if (station == 1) {
+                        Db::Transaction tx(own);
+                        for (const QString& sql : other)
+                            own.exec(sql);
+                        std::this_thread::sleep_for(300ms);
+                        tx.commit();
+                        return QString();
+                    }
+                    std::this_thread::sleep_for(100ms);
+                    RoomDialogsLogic logic(own, fx.app->clock);
+                    if (dialog.startsWith(u"beds"))
+                        return logic.saveBedCount("R1", dialog.section(u' ', 1), "SN");
+                    // As the dialog runs: its checks, then the write.
+                    RoomDialogsLogic::Check c = logic.checkRoomState("R1");
+                    if (c == RoomDialogsLogic::Check::Ok)
+                        c = logic.setRoomState(dialog, "R1", {}, false);
+                    return RoomDialogsLogic::checkMessage(c);
+                },
+                [&](int) {
+                    fx.db().exec("DELETE FROM CY_BuyDish");
+                    fx.db().exec("UPDATE SN_RoomDetail SET Status = '0', BedNumber = 10, "
+                                 "UseBedNumber = 2");
+                },
+                [&](int round) {
+                    const QString row = fx.field("SELECT Status || '/' || BedNumber || '/' || "
+                                                 "UseBedNumber FROM SN_RoomDetail");
+                    if (row != after)
+                        wrong << QStringLiteral("round %1: %2").arg(round).arg(row);
+                });
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+        for (const QStringList& round : results)
+            QCOMPARE(round, QStringList({refusal, QString()}));
     }
 
     void bedCount_data()

@@ -1,6 +1,9 @@
 #include "BoardFixture.h"
 #include "TestMain.h"
+#include "Race.h"
 #include "frontdesk/rotation/Swipes.h"
+
+#include <QSet>
 
 using namespace korvane;
 using korvane::test::U;
@@ -186,6 +189,82 @@ private Q_SLOTS:
         QVERIFY(swipe("d", "t").endsWith(U("  刷卡成功")));
         QCOMPARE(fx.row("G1", "t").section(u'/', 2), U("0/空闲"));
         QCOMPARE(openLogs("t"), 0);
+    }
+
+    // Two technicians of one queue swiping at two boards at once never share a place: a
+    // swipe takes the queue before it reads one.
+    void twoBoardsNumberApart_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("signedIn"); // both stand in the queue with an open log row
+        QTest::addColumn<QString>("places"); // the places that must differ
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("success");
+        const QString queue("SELECT SvrOrder FROM SN_WaiterGroupOrder WHERE WaiterGroupID = 'G1'");
+        const QString roster("SELECT SvrOrder FROM SN_WaiterGroupBanCi WHERE WaiterGroupID = 'G1'");
+        QTest::newRow("t sign-in") << "t" << false << queue << 3 << U("  刷卡挂牌成功");
+        QTest::newRow("t sign-out") << "t" << true << roster << 3 << U("  刷卡落牌成功");
+        QTest::newRow("c sign-in") << "c" << false << roster + " AND SvrDate = '2024-03-10'" << 2
+                                   << U("  刷卡成功");
+        QTest::newRow("c sign-out") << "c" << true << roster << 3 << U("  刷卡成功");
+        QTest::newRow("y roster load") << "y" << false << queue << 3 << U("  刷卡挂牌成功");
+    }
+    void twoBoardsNumberApart()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, signedIn);
+        QFETCH(QString, places);
+        QFETCH(int, rows);
+        QFETCH(QString, success);
+        fx.settings(QStringLiteral("isGuaPaiOrder=n"));
+        for (const char* c : {"a", "t1", "t2"})
+            fx.tech(QString::fromLatin1(c));
+        auto before = [&](int) {
+            for (const char* t : {"KQ_WaiterGpLpLog", "SN_WaiterGroupOrder", "SN_WaiterGroupBanCi"})
+                fx.db().exec(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
+            fx.roster(QStringLiteral("G1"), QStringLiteral("a/M/1 t1/M/2 t2/M/3"));
+            if (!signedIn) {
+                fx.rows(QStringLiteral("G1"), QStringLiteral("a/1/0"));
+                return;
+            }
+            fx.rows(QStringLiteral("G1"), QStringLiteral("a/1/0 t1/2/0 t2/3/0"));
+            fx.db().exec("UPDATE SN_WaiterGroupBanCi SET isLuoPai = 'n'");
+            for (const char* t : {"t1", "t2"})
+                fx.db().exec("INSERT INTO KQ_WaiterGpLpLog (WaiterCode, WaiterName, CreateDate, "
+                             "StartDate, StartTime, EndDate, EndTime, CloseDate, PosName, Status, "
+                             "Operator, isTransfer, Memo) VALUES (:c, :c, '2024-03-10', "
+                             "'2024-03-10', '09:00', '', '', '', 'DESK1', 'n', :c, 'n', '')",
+                             {{"c", QString::fromLatin1(t)}});
+        };
+        QStringList shared; // rounds that left two rows on one place
+        auto after = [&](int round) {
+            QList<int> taken;
+            QSqlQuery q = fx.db().query(places);
+            while (q.next())
+                taken << q.value(0).toInt();
+            if (QSet<int>(taken.cbegin(), taken.cend()).size() != rows || taken.size() != rows) {
+                QStringList text;
+                for (int p : taken)
+                    text << QString::number(p);
+                shared << QStringLiteral("round %1: %2").arg(round).arg(text.join(u' '));
+            }
+        };
+        const QList<QStringList> results =
+            test::Race(fx.app->databases().branch(), 2)
+                .run(
+                    20,
+                    [&](Db& own, int station, int) {
+                        WaiterSwipes board(own, fx.app->clock, "2024-03-10",
+                                           QStringLiteral("DESK%1").arg(station + 1), {});
+                        const QString lines =
+                            board.swipe(mode, QStringLiteral("SCt%1").arg(station + 1))
+                                .join(u'|');
+                        return lines.endsWith(success) ? QStringLiteral("ok") : lines;
+                    },
+                    before, after);
+        for (const QStringList& round : results)
+            QCOMPARE(round, QStringList({"ok", "ok"}));
+        QVERIFY2(shared.isEmpty(), qPrintable(shared.join(QStringLiteral("; "))));
     }
 
     // Placements of the roster load: the queue Q and a roster of r1..r4 (t signs in).
