@@ -92,6 +92,18 @@ class TstCardPayment : public QObject {
         rq.card.cardNo = code;
         return rq;
     }
+    // A charge of the stored-value card M001 under a payment key of its own.
+    static CardCharge storedValueCharge(int amount, const QDateTime& at,
+                                        const QString& key = NewGuidKey())
+    {
+        CardCharge c;
+        c.paymentId = key;
+        c.cardKind = "IdCard";
+        c.cardCode = "M001";
+        c.amount = Money::fromInt(amount);
+        c.at = at;
+        return c;
+    }
     Money balance(const QString& code)
     {
         return Money::fromVariant(
@@ -209,12 +221,7 @@ private Q_SLOTS:
 
     void retriedChargeOfOnePaymentChargesOnce()
     {
-        CardCharge c;
-        c.paymentId = NewGuidKey();
-        c.cardKind = "IdCard";
-        c.cardCode = "M001";
-        c.amount = Money::fromInt(100);
-        c.at = f.app->clock.now();
+        const CardCharge c = storedValueCharge(100, f.app->clock.now());
         QCOMPARE(CardPayment::chargeCard(f.ho(), c), ChargeStatus::Charged);
         QCOMPARE(CardPayment::chargeCard(f.ho(), c), ChargeStatus::AlreadyCharged);
         QCOMPARE(balance("M001"), Money::fromInt(400));
@@ -356,12 +363,8 @@ private Q_SLOTS:
                     "JiFen, KTSN, CurPosName, CreateTime) VALUES (:k, 'IdCard', 'M001', 100, 0, "
                     "'KP1', :s, '2024-03-10 10:00:00.000')",
                     {{"k", key}, {"s", station}});
-        CardCharge c;
-        c.paymentId = key;
-        c.cardKind = "IdCard";
-        c.cardCode = "M001";
-        c.amount = Money::fromInt(state == "other amount" ? 50 : 100);
-        c.at = f.app->clock.now();
+        const CardCharge c =
+            storedValueCharge(state == "other amount" ? 50 : 100, f.app->clock.now(), key);
         if (state != "none")
             QCOMPARE(CardPayment::chargeCard(f.ho(), c), ChargeStatus::Charged);
         if (state == "reversed")
@@ -400,12 +403,7 @@ private Q_SLOTS:
         QFETCH(QString, code);
         QFETCH(QString, amount);
         QFETCH(int, status);
-        CardCharge c;
-        c.paymentId = NewGuidKey();
-        c.cardKind = "IdCard";
-        c.cardCode = "M001";
-        c.amount = Money::fromInt(100);
-        c.at = f.app->clock.now();
+        const CardCharge c = storedValueCharge(100, f.app->clock.now());
         QCOMPARE(CardPayment::chargeCard(f.ho(), c), ChargeStatus::Charged);
         CardCharge again = c;
         again.cardCode = code;
@@ -447,13 +445,8 @@ private Q_SLOTS:
             Db ho;
             try {
                 ho.open(settings);
-                CardCharge c;
-                c.paymentId = NewGuidKey();
-                c.cardKind = "IdCard";
-                c.cardCode = "M001";
-                c.amount = Money::fromInt(300);
+                CardCharge c = storedValueCharge(300, QDateTime::currentDateTime());
                 c.billNo = QStringLiteral("KP%1").arg(n);
-                c.at = QDateTime::currentDateTime();
                 ++ready;
                 while (ready.load() < 2)
                     std::this_thread::yield();
@@ -523,13 +516,8 @@ private Q_SLOTS:
                     return QStringLiteral("balanced");
                 }
                 QThread::usleep(unsigned(round % 5) * 700);
-                CardCharge c;
-                c.paymentId = NewGuidKey();
-                c.cardKind = "IdCard";
-                c.cardCode = "M001";
-                c.amount = Money::fromInt(100);
+                CardCharge c = storedValueCharge(100, QDateTime::currentDateTime());
                 c.hotelId = branch;
-                c.at = QDateTime::currentDateTime();
                 return CardPayment::chargeCard(own, c) == ChargeStatus::Charged
                            ? QStringLiteral("charged")
                            : QStringLiteral("refused");
