@@ -2,6 +2,8 @@
 
 #include "app/AppContext.h"
 #include "frontdesk/checkout/CheckoutRegistrations.h"
+#include "frontdesk/checkout/GetYaJin.h"
+#include "frontdesk/checkout/JoinBill.h"
 #include "frontdesk/concierge/ConciergeRegistrations.h"
 #include "frontdesk/deskaudit/DeskAuditRegistrations.h"
 #include "frontdesk/ordering/BuyItem.h"
@@ -11,14 +13,49 @@
 #include "frontdesk/rotation/StatusBoard.h"
 #include "frontdesk/rotation/WaiterReservation.h"
 #include "frontdesk/rotation/WaiterRotationPort.h"
+#include "frontdesk/shell/CheckIn.h"
 #include "frontdesk/shell/DeskRegistry.h"
+#include "frontdesk/shell/FrontDesk.h"
 #include "frontdesk/shell/RotationPort.h"
 #include "frontdesk/shell/ShellRegistrations.h"
 
 namespace korvane {
 
+namespace {
+
+// The check-in page lives below the cashier's folder, so the program hands it the
+// cashier's dialogs: the deposit after a confirmation, the group join and split.
+void wireCheckInDialogs()
+{
+    CheckInDialogs& dialogs = checkInDialogs();
+    dialogs.deposit = [](FrontDesk& desk, QWidget* parent, Money amount, const QString& tag,
+                         const QString& ktsn) {
+        TFrmOv_GetYaJin dlg(desk.ctx(), parent);
+        // Taken in the business day and shift the tags were opened in.
+        if (auto* page = qobject_cast<TFrmPub_UntLogoForm*>(parent)) {
+            dlg.CurBusinessDate = page->CurBusinessDate;
+            dlg.CurShiftName = page->CurShiftName;
+        }
+        dlg.RoomDetailSN = tag;
+        dlg.KTSN = ktsn;
+        dlg.YaJinMoney = amount;
+        desk.ctx().dialogs().exec(dlg);
+    };
+    dialogs.joinBills = [](FrontDesk& desk, QWidget* parent) {
+        TFrmOv_HandJoinBill dlg(desk.ctx(), parent);
+        desk.ctx().dialogs().exec(dlg);
+    };
+    dialogs.splitBill = [](FrontDesk& desk, QWidget* parent) {
+        TFrmOv_HandSpiltBill dlg(desk.ctx(), parent);
+        desk.ctx().dialogs().exec(dlg);
+    };
+}
+
+} // namespace
+
 void registerFrontdeskWindows(DeskRegistry& registry)
 {
+    wireCheckInDialogs();
     registerShellWindows(registry);
     registerOrderingWindows(registry);
     registerCheckoutWindows(registry);

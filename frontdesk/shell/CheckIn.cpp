@@ -241,8 +241,10 @@ void TFrmOv_OpenHand::BtnOkClick()
         qryOpenHand.post();
     if (qryOpenHand.isEmpty())
         return;
+    // The tags open in the business day and shift of this moment, not of the page's opening.
     if (!InitBusinessDate())
         CurBusinessDate = ctx().branch().serverNow().date().toString(QStringLiteral("yyyy-MM-dd"));
+    m_logic.setBusinessDay(CurBusinessDate, CurShiftName);
     BoundAdmission bound(ctx());
     auto chooseRoom = [this](Dataset& line) {
         TFrmSN_ChoiceRoomHlp dlg(ctx(), line, this);

@@ -172,7 +172,7 @@ CheckInLogic::Confirm(const CheckInChoices& choices, const QString& businessDate
                 QStringLiteral(
                     "UPDATE CY_OpenDisk SET KTSN = :ktsn, YKSN = :yksn, Status = '3',"
                     " OpenDate = :bdate, OpenTime = :time, OrderDay = :today, OrderTime = :time,"
-                    " RiceMarketName = :shift, isInphase = :kind,"
+                    " CheckoutDate = :bdate, RiceMarketName = :shift, isInphase = :kind,"
                     " CardTypeID = CASE WHEN CAST(:src AS VARCHAR(100)) = '' THEN CardTypeID"
                     " ELSE CAST(:src AS VARCHAR(100)) END,"
                     " CardTypeName = CASE WHEN CAST(:type AS VARCHAR(100)) = '' THEN CardTypeName"

@@ -119,6 +119,23 @@ private Q_SLOTS:
             QString("2024-03-10 2024-03-09 夜班"));
     }
 
+    // A tag typed before the shift changed opens in the day and shift of its confirmation.
+    void confirmationDatesThePendingTags()
+    {
+        app->clock.set(QDateTime(QDate(2024, 3, 10), QTime(13, 55)));
+        Dataset list;
+        CheckInLogic logic(app->ctx(), list);
+        logic.setBusinessDay(QStringLiteral("2024-03-10"), QStringLiteral("早班"));
+        logic.LoadPendingHands();
+        QCOMPARE(logic.AddPendingHand(QStringLiteral("12"), {}), QString());
+        app->clock.set(QDateTime(QDate(2024, 3, 11), QTime(0, 5)));
+        QCOMPARE(logic.Confirm({}, QStringLiteral("2024-03-11"), QStringLiteral("夜班"), {}).confirmed,
+                 1);
+        QCOMPARE(one("SELECT OpenDate || ' ' || CheckoutDate || ' ' || RiceMarketName FROM "
+                     "CY_OpenDisk WHERE RoomDetailSN = '12'"),
+                 QString("2024-03-11 2024-03-11 夜班"));
+    }
+
     void addRefusals_data()
     {
         QTest::addColumn<QString>("text");
