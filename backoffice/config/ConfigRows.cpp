@@ -8,42 +8,6 @@
 
 namespace korvane::config {
 
-void writeCurrentRow(Db& db, const QString& table, const QString& keyField, const Dataset& row)
-{
-    const QVariant key = row.value(keyField);
-    const QStringList fields = row.fieldNames();
-    Params params{{QStringLiteral("key"), key}};
-    const bool exists =
-        db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :key").arg(table, keyField),
-                  params)
-            .toInt() > 0;
-    QStringList names, holders, sets;
-    for (int i = 0; i < fields.size(); ++i) {
-        if (fields[i].compare(keyField, Qt::CaseInsensitive) == 0)
-            continue;
-        const QVariant v = row.value(fields[i]);
-        if (!exists && v.isNull())
-            continue;
-        const QString p = QStringLiteral("p%1").arg(i);
-        params.insert(p, v);
-        names << fields[i];
-        holders << u':' + p;
-        sets << fields[i] + QStringLiteral(" = :") + p;
-    }
-    if (exists) {
-        if (!sets.isEmpty())
-            db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :key")
-                        .arg(table, sets.join(u", "), keyField),
-                    params);
-        return;
-    }
-    names.prepend(keyField);
-    holders.prepend(QStringLiteral(":key"));
-    db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(table, names.join(u", "), holders.join(u", ")),
-            params);
-}
-
 std::optional<QString> readTimeOfDay(const QString& text)
 {
     static const QRegularExpression withSeconds(

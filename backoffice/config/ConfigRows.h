@@ -1,6 +1,5 @@
-// Small pieces the configuration windows share: writing a dataset's current row as one
-// statement inside the caller's transaction, reading a typed time of day, and codes made
-// of the time of day that are checked free before use.
+// Small pieces the configuration windows share: reading a typed time of day, and codes
+// made of the time of day that are checked free before use.
 #pragma once
 
 #include "db/Dataset.h"
@@ -9,12 +8,6 @@
 #include <optional>
 
 namespace korvane::config {
-
-// Writes the dataset's current row into `table`: an UPDATE of every column when a row
-// with the key exists, else an INSERT of the columns that hold a value (the others take
-// their defaults). Column names come from the dataset's own fields, values are bound.
-// The dataset itself is left as it is, so a rolled-back save keeps the operator's input.
-void writeCurrentRow(Db& db, const QString& table, const QString& keyField, const Dataset& row);
 
 // "8:30" and "08:30:15" read as "08:30"; nothing for text that is no time of day.
 std::optional<QString> readTimeOfDay(const QString& text);

@@ -405,7 +405,7 @@ TFrmPub_PushItem::TFrmPub_PushItem(AppContext& ctx, QWidget* parent)
     DataGrid = venue::grid(TabSheet1, QStringLiteral("DataGrid"));
     DataGrid->setErrorHandler([this](const QString& m) { this->ctx().prompt().error(m); });
     QList<GridColumn> cols{
-        {QStringLiteral("MokuanID"), QStringLiteral("营业场所")},
+        {QStringLiteral("MokuanID"), QStringLiteral("营业场所"), GridColumn::Pick},
         {QStringLiteral("isUse"), QStringLiteral("启用"), GridColumn::Check, false},
         {QStringLiteral("ItemCode"), QStringLiteral("项目编码")},
         {QStringLiteral("ItemName"), QStringLiteral("项目名称")},
@@ -420,6 +420,7 @@ TFrmPub_PushItem::TFrmPub_PushItem(AppContext& ctx, QWidget* parent)
         cols << GridColumn{QStringLiteral("Xq%1").arg(i < 6 ? i + 2 : 1),
                            QString::fromUtf8(days[i]), GridColumn::Check, false};
     DataGrid->setDataset(&logic.qryPushItem, cols);
+    DataGrid->setRowPoster([this] { logic.post(); });
     auto* banner = new QLabel(
         QStringLiteral(
             "提醒:开始和结束时间的格式为HH:mm(时间采用24小时制),一个项目的开始和结束时间不能交叉"),
@@ -436,6 +437,10 @@ TFrmPub_PushItem::TFrmPub_PushItem(AppContext& ctx, QWidget* parent)
 void TFrmPub_PushItem::FormShow()
 {
     TFrmPub_UntRightMain::FormShow();
+    // The module column shows the module's name for its code.
+    QList<GridColumn> cols = DataGrid->datasetModel()->columns();
+    cols[0].items = logic.moduleNames();
+    DataGrid->datasetModel()->setColumns(cols);
     logic.open();
 }
 
@@ -457,7 +462,7 @@ void TFrmPub_PushItem::BtnSaveClick()
     if (!logic.qryPushItem.isEditing())
         return;
     try {
-        logic.qryPushItem.post();
+        logic.post();
     } catch (const DbError& e) {
         LogCaughtError(QStringLiteral("saving a special price"), e);
         ctx().prompt().info(QStringLiteral("保存失败!"));
@@ -470,7 +475,7 @@ void TFrmPub_PushItem::FormClose()
 {
     TFrmPub_UntRightMain::FormClose();
     try {
-        logic.qryPushItem.post();
+        logic.post();
     } catch (const DbError& e) {
         LogCaughtError(QStringLiteral("saving a special price on close"), e);
         ctx().prompt().info(QStringLiteral("保存失败!"));

@@ -2,8 +2,10 @@
 
 #include "ItemCatalog.h"
 #include "app/AppContext.h"
+#include "app/DataModules.h"
 #include "services/DataServices.h"
 #include "services/SerialNumbers.h"
+#include "services/TextServices.h"
 
 namespace korvane {
 
@@ -13,35 +15,65 @@ QString weekdayColumn(const QDate& date)
     return QStringLiteral("Xq%1").arg(date.dayOfWeek() % 7 + 1);
 }
 
+namespace {
+
+// Minutes of a band's "HH:mm" (an hour of one digit too); -1 for text that is no time.
+int bandMinutes(const QString& text)
+{
+    const std::optional<QString> t = normalizeTimeOfDay(text);
+    return t ? t->left(2).toInt() * 60 + t->right(2).toInt() : -1;
+}
+
+bool minuteInBand(int minute, int start, int end)
+{
+    if (start < 0 || end < 0)
+        return false;
+    if (start <= end)
+        return start <= minute && minute < end;
+    return minute >= start || minute < end;
+}
+
+} // namespace
+
 bool timeInBand(const QString& time, const QString& start, const QString& end)
 {
-    if (start <= end)
-        return start <= time && time < end;
-    return time >= start || time < end;
+    const int minute = bandMinutes(time);
+    return minute >= 0 && minuteInBand(minute, bandMinutes(start), bandMinutes(end));
 }
 
 std::optional<SpecialPrice> findSpecialPrice(Db& db, const QString& itemCode, const QString& kind,
                                              const QString& module, const QDateTime& at)
 {
     const QString day = weekdayColumn(at.date());
-    const QString t = at.time().toString(QStringLiteral("HH:mm"));
-    // The weekday column comes from the fixed list Xq1 … Xq7, never from input.
+    const int minute = at.time().hour() * 60 + at.time().minute();
+    // The weekday column comes from the fixed list Xq1 … Xq7, never from input. Bands are
+    // compared in minutes here, not as text: a band typed "8:00" must not hold 07:00.
     QSqlQuery q = db.query(
         QStringLiteral(
-            "SELECT TePriceLsh, Price, JzPrice, UnitID FROM CY_PushItem WHERE ItemCode = :c AND "
-            "ItemTypeFlg = :k AND (MokuanID = :m OR MokuanID = 'ALL') AND isUse = 'y' AND %1 = "
-            "'y' AND ((StartTime <= EndTime AND StartTime <= :t AND :t < EndTime) OR (StartTime "
-            "> EndTime AND (:t >= StartTime OR :t < EndTime))) ORDER BY CASE WHEN MokuanID = :m "
-            "THEN 0 ELSE 1 END, StartTime DESC, TePriceLsh")
+            "SELECT TePriceLsh, Price, JzPrice, UnitID, StartTime, EndTime, CASE WHEN MokuanID ="
+            " :m THEN 0 ELSE 1 END AS Own FROM CY_PushItem WHERE ItemCode = :c AND ItemTypeFlg ="
+            " :k AND (MokuanID = :m OR MokuanID = 'ALL') AND isUse = 'y' AND %1 = 'y'"
+            " ORDER BY Own, TePriceLsh")
             .arg(day),
         {{QStringLiteral("c"), itemCode},
          {QStringLiteral("k"), kind},
-         {QStringLiteral("m"), module},
-         {QStringLiteral("t"), t}});
-    if (!q.next())
-        return std::nullopt;
-    return SpecialPrice{q.value(0).toString(), Money::fromVariant(q.value(1)),
-                        Money::fromVariant(q.value(2)), q.value(3).toString()};
+         {QStringLiteral("m"), module}});
+    std::optional<SpecialPrice> best;
+    int bestOwn = 0, bestStart = -1;
+    while (q.next()) {
+        const int start = bandMinutes(q.value(4).toString());
+        if (!minuteInBand(minute, start, bandMinutes(q.value(5).toString())))
+            continue;
+        // The module's own row before an "ALL" row, then the band that started last.
+        const int own = q.value(6).toInt();
+        if (best && (own > bestOwn || (own == bestOwn && start <= bestStart)))
+            continue;
+        best = SpecialPrice{q.value(0).toString(), Money::fromVariant(q.value(1)),
+                            Money::fromVariant(q.value(2)), q.value(3).toString()};
+        bestOwn = own;
+        bestStart = start;
+    }
+    return best;
 }
 
 SpecialPricesLogic::SpecialPricesLogic(AppContext& ctx) : qryPushItem(&ctx.branch()), m_ctx(ctx)
@@ -53,6 +85,32 @@ void SpecialPricesLogic::open()
 {
     qryPushItem.close();
     qryPushItem.open(QStringLiteral("SELECT * FROM CY_PushItem ORDER BY TePriceLsh"));
+}
+
+void SpecialPricesLogic::post()
+{
+    if (!qryPushItem.isEditing())
+        return;
+    // Stored as "HH:mm", so every reader compares one form; text that is no time is kept
+    // as typed.
+    for (const QString field : {QStringLiteral("StartTime"), QStringLiteral("EndTime")}) {
+        const QString typed = qryPushItem.text(field);
+        const std::optional<QString> time = normalizeTimeOfDay(typed);
+        if (time && *time != typed)
+            qryPushItem.setValue(field, *time);
+    }
+    qryPushItem.post();
+}
+
+CodeItems SpecialPricesLogic::moduleNames()
+{
+    Dataset& modules = m_ctx.cyDm().qryMokuan;
+    m_ctx.cyDm().openMokuan();
+    CodeItems names;
+    for (int r = 0; r < modules.rowCount(); ++r)
+        names.append({modules.valueAt(r, QStringLiteral("BuziTypeName")).toString(),
+                      modules.valueAt(r, QStringLiteral("BusinessType")).toString().trimmed()});
+    return names;
 }
 
 void SpecialPricesLogic::add(const QString& module, const QString& code, const QString& name,

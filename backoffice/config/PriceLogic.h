@@ -2,6 +2,7 @@
 // hour bands, time bands and time rules.
 #pragma once
 
+#include "db/CodeItems.h"
 #include "db/Dataset.h"
 
 #include <QDateTime>
@@ -27,7 +28,8 @@ std::optional<SpecialPrice> findSpecialPrice(Db& db, const QString& itemCode, co
                                              const QString& module, const QDateTime& at);
 // The weekday column for a date ("Xq1" for Sunday).
 QString weekdayColumn(const QDate& date);
-// Whether "HH:mm" lies in the band.
+// Whether "HH:mm" lies in the band, compared in minutes ("8:00" reads as 08:00); a band
+// that is no time holds nothing.
 bool timeInBand(const QString& time, const QString& start, const QString& end);
 
 class SpecialPricesLogic {
@@ -35,6 +37,10 @@ public:
     explicit SpecialPricesLogic(AppContext& ctx);
     Dataset qryPushItem;
     void open();
+    // Posts the row being edited, its band times brought to "HH:mm".
+    void post();
+    // The active modules' names by code, for the module column.
+    CodeItems moduleNames();
     // Appends a special for a chooser result (module, code, name, kind, unit).
     void add(const QString& module, const QString& code, const QString& name, const QString& kind,
              const QString& unit);

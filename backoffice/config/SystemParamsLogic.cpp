@@ -7,11 +7,6 @@ namespace korvane::config {
 namespace {
 
 const QString kMokuanID = QStringLiteral("MokuanID");
-const QStringList kIntegerKeys = {QStringLiteral("isCardUseLimitTimes"),
-                                  QStringLiteral("CardLastDays"), QStringLiteral("CardEndDateDays"),
-                                  QStringLiteral("PdaPrintTime")};
-const QStringList kNumberKeys = {QStringLiteral("CardMoneyLimitHintCash"),
-                                 QStringLiteral("CardJiFenNumber")};
 
 } // namespace
 
@@ -145,58 +140,97 @@ std::optional<QString> SystemParamsLogic::checkVenueName() const
     return std::nullopt;
 }
 
+void SystemParamsLogic::setChanged(Dataset& ds, const QString& field, const QVariant& value)
+{
+    // An unchanged column stays out of the post, and so out of its conflict check.
+    const QVariant now = ds.value(field);
+    if (now.isNull() == value.isNull() && now.toByteArray() == value.toByteArray())
+        return;
+    putInEdit(ds);
+    ds.setValue(field, value);
+}
+
 void SystemParamsLogic::clearCover()
 {
-    for (const QString& code : tabModuleCodes()) {
-        Dataset& ds = config(code);
-        putInEdit(ds);
-        ds.setValue(QStringLiteral("SoftCoverImg"), QVariant(QMetaType::fromType<QByteArray>()));
+    for (const QString& code : tabModuleCodes())
+        setChanged(config(code), QStringLiteral("SoftCoverImg"),
+                   QVariant(QMetaType::fromType<QByteArray>()));
+}
+
+void SystemParamsLogic::copyVenueWideKeys()
+{
+    const QStringList keys = QStringList(venueWideKeys()) << QStringLiteral("isPrintWithDl");
+    QSqlQuery q = m_db.query(QStringLiteral("SELECT MokuanID, %1 FROM CY_Config ORDER BY MokuanID")
+                                 .arg(keys.join(QStringLiteral(", "))));
+    QHash<QString, QVariantList> stored;
+    while (q.next()) {
+        QVariantList values;
+        for (int i = 0; i < keys.size(); ++i)
+            values << q.value(i + 1);
+        stored.insert(q.value(0).toString(), values);
+    }
+    q.finish();
+    if (!stored.contains(QStringLiteral("CY")))
+        return;
+    QVariantList wanted = stored.value(QStringLiteral("CY"));
+    wanted.last() = QStringLiteral("y"); // isPrintWithDl, outside the CY row
+    for (const QString& code : venueCopyTargets()) {
+        if (!stored.contains(code))
+            continue;
+        const QVariantList& has = stored.value(code);
+        QStringList sets;
+        Params params{{QStringLiteral("m"), code}};
+        for (int i = 0; i < keys.size(); ++i) {
+            if (has[i].isNull() == wanted[i].isNull() && has[i].toString() == wanted[i].toString())
+                continue;
+            sets << keys[i] + QStringLiteral(" = :p") + QString::number(i);
+            params.insert(QStringLiteral("p") + QString::number(i), wanted[i]);
+        }
+        if (!sets.isEmpty())
+            m_db.exec(QStringLiteral("UPDATE CY_Config SET %1 WHERE MokuanID = :m")
+                          .arg(sets.join(QStringLiteral(", "))),
+                      params);
     }
 }
 
 void SystemParamsLogic::save()
 {
-    putInEdit(qrySystem);
-    for (const QString& code : moduleRowCodes())
-        putInEdit(config(code));
     for (const QString& code : tabModuleCodes()) {
         Dataset& ds = config(code);
         if (!m_newLogo.isEmpty())
-            ds.setValue(QStringLiteral("SoftLogoImg"), m_newLogo);
+            setChanged(ds, QStringLiteral("SoftLogoImg"), m_newLogo);
         if (!m_newCover.isEmpty())
-            ds.setValue(QStringLiteral("SoftCoverImg"), m_newCover);
+            setChanged(ds, QStringLiteral("SoftCoverImg"), m_newCover);
     }
-    Dataset& cy = config(QStringLiteral("CY"));
-    for (const QString& code : venueCopyTargets()) {
-        Dataset& ds = config(code);
-        for (const QString& key : venueWideKeys()) {
-            const QVariant v = cy.value(key);
-            if (kIntegerKeys.contains(key))
-                ds.setValue(key, v.isNull() ? 0 : v.toInt());
-            else if (kNumberKeys.contains(key))
-                ds.setValue(key, QVariant::fromValue(Money::fromVariant(v)));
-            else
-                ds.setValue(key, v.toString());
-        }
-        ds.setValue(QStringLiteral("isPrintWithDl"), QStringLiteral("y"));
-    }
-
-    {
+    QList<Dataset*> rows{&qrySystem};
+    for (const QString& code : {"SN", "MZ", "CY", "HT", "YH", "QP", "KF", "XMB", "DT", "JSF"})
+        rows << &config(code);
+    QList<Dataset::PendingEdit> pending;
+    for (Dataset* ds : rows)
+        pending << ds->pendingEdit();
+    try {
         Db::Transaction tx(m_db);
-        writeCurrentRow(m_db, QStringLiteral("Sys_System"), kMokuanID, qrySystem);
-        for (const QString& code : {"SN", "MZ", "CY", "HT", "YH", "QP", "KF", "XMB", "DT", "JSF"})
-            writeCurrentRow(m_db, QStringLiteral("CY_Config"), kMokuanID, config(code));
+        // The rows are taken first, in key order: the copy reads the stored CY row, and a
+        // second back office saving meanwhile waits and then sees this one's keys.
+        m_db.lockRows(QStringLiteral("SELECT MokuanID FROM Sys_System ORDER BY MokuanID"));
+        m_db.lockRows(QStringLiteral("SELECT MokuanID FROM CY_Config ORDER BY MokuanID"));
+        // Only the columns changed here are written, each checked to hold what was read.
+        for (Dataset* ds : rows)
+            ds->post();
+        copyVenueWideKeys();
         tx.commit();
+    } catch (...) {
+        // Rolled back: the rows posted before the failure go back into edit as they were.
+        for (int i = 0; i < rows.size(); ++i)
+            rows[i]->restorePendingEdit(pending[i]);
+        throw;
     }
     // Written: the rows are read back, so what the window shows is what is stored.
     m_newLogo.clear();
     m_newCover.clear();
-    qrySystem.cancel();
     qrySystem.open();
-    for (const QString& code : moduleRowCodes()) {
-        config(code).cancel();
+    for (const QString& code : moduleRowCodes())
         config(code).open();
-    }
 }
 
 } // namespace korvane::config

@@ -1,7 +1,8 @@
 // The venue row (Sys_System) and the ten module rows (CY_Config) as the system-parameters
 // window edits them: opening (appending missing rows), the business-day checks, and the
-// save that copies the venue-wide keys from the CY row into the other rows and writes
-// every row in one transaction.
+// save that writes the changed columns of every row, each checked against what was read,
+// and then copies the venue-wide keys from the stored CY row into the other rows, all in
+// one transaction.
 #pragma once
 
 #include "db/Dataset.h"
@@ -47,12 +48,18 @@ public:
     // The venue name must not be empty: the warning's text, or nothing.
     std::optional<QString> checkVenueName() const;
 
-    // Copies the venue-wide keys and writes every row in one transaction. Raises
-    // DbError when anything fails; nothing is written then and the rows keep their edits.
+    // Copies the venue-wide keys and writes the changed columns of every row in one
+    // transaction. Raises DbError when anything fails, a column another back office
+    // changed since opening included; nothing is written then and the rows keep their
+    // edits.
     void save();
 
 private:
     void putInEdit(Dataset& ds);
+    // Sets the field only when the value differs from the row's.
+    void setChanged(Dataset& ds, const QString& field, const QVariant& value);
+    // The venue-wide keys of the stored CY row into the other rows, where they differ.
+    void copyVenueWideKeys();
 
     Db& m_db;
     QHash<QString, std::shared_ptr<Dataset>> m_config;

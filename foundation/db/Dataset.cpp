@@ -372,6 +372,29 @@ void Dataset::remove()
     forgetCurrentRow();
 }
 
+Dataset::PendingEdit Dataset::pendingEdit() const
+{
+    if (!isEditing() || m_row < 0)
+        return {};
+    return {m_state, m_row, m_rows[m_row], m_original, m_modified};
+}
+
+void Dataset::restorePendingEdit(const PendingEdit& pending)
+{
+    if (pending.state != State::Edit && pending.state != State::Insert)
+        return;
+    if (pending.row < 0 || pending.row >= rowCount() || pending.values.size() != m_fields.size())
+        throw DbError(
+            QStringLiteral("the rows of %1 changed since the edit was taken").arg(m_table));
+    m_row = pending.row;
+    m_rows[m_row] = pending.values;
+    m_original = pending.original;
+    m_modified = pending.modified;
+    setState(pending.state);
+    Q_EMIT rowChanged(m_row);
+    Q_EMIT rowDataChanged(m_row);
+}
+
 void Dataset::forgetCurrentRow()
 {
     if (m_row < 0)

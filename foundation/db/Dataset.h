@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QVariantList>
 
@@ -81,6 +82,21 @@ public:
     void remove();
     // Drops the current row from the dataset alone: a row whose insert was rolled back.
     void forgetCurrentRow();
+
+    // The edit or insert of the current row as it stands: its values, the row it is
+    // compared against and the fields changed. Taken before a post() inside a transaction,
+    // it puts the row back in edit when that transaction rolls back, so the next post
+    // writes the same changes with the same check.
+    struct PendingEdit {
+        State state = State::Inactive;
+        int row = -1;
+        QVariantList values, original;
+        QSet<int> modified;
+    };
+    PendingEdit pendingEdit() const;
+    // Nothing for a capture taken outside edit or insert; raises when the rows have
+    // changed since (the dataset was re-read).
+    void restorePendingEdit(const PendingEdit& pending);
 
     bool locate(const QString& field, const QVariant& value,
                 Qt::CaseSensitivity cs = Qt::CaseSensitive);

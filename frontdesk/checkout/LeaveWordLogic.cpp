@@ -19,6 +19,11 @@ const char* const kNoteColumns =
     "LeaveWordID, HandBrandSN, AimHandBrandSN, KTSN, AimKTSN, YKSN, AimYKSN, LeaveWordLog,"
     " ClientName, Operator, CreateDate, CreateTime";
 
+// The notes shown before work on a bill: left by or for the bill or the tag's guest,
+// settled ones included. The cashier counts and shows them by this one condition.
+const char* const kNotesOfBill =
+    "(KTSN = :k OR AimKTSN = :k OR YKSN = :y OR AimYKSN = :y) AND isCancel = 'n'";
+
 LeaveWordNote noteOf(const QSqlQuery& q)
 {
     LeaveWordNote n;
@@ -125,19 +130,25 @@ QList<LeaveWordNote> LeaveWordLogic::activeNotes()
     return notes;
 }
 
-QList<LeaveWordNote> LeaveWordLogic::notesOfBill(const QString& ktsn)
+QList<LeaveWordNote> LeaveWordLogic::notesOfBill(const QString& ktsn, const QString& yksn)
 {
-    QSqlQuery q =
-        m_db.query(QStringLiteral("SELECT %1 FROM SN_HandLeaveWordLog WHERE isCancel = 'n'"
-                                  " AND isCheckout = 'n' AND (KTSN = :k OR AimKTSN = :k"
-                                  " OR AimYKSN IN (SELECT YKSN FROM CY_OpenDisk WHERE KTSN = :k))"
-                                  " ORDER BY CreateDate, CreateTime, LeaveWordID")
-                       .arg(QLatin1String(kNoteColumns)),
-                   {{QStringLiteral("k"), ktsn}});
+    QSqlQuery q = m_db.query(QStringLiteral("SELECT %1 FROM SN_HandLeaveWordLog WHERE %2"
+                                            " ORDER BY CreateDate, CreateTime, LeaveWordID")
+                                 .arg(QLatin1String(kNoteColumns), QLatin1String(kNotesOfBill)),
+                             {{QStringLiteral("k"), ktsn}, {QStringLiteral("y"), yksn}});
     QList<LeaveWordNote> notes;
     while (q.next())
         notes << noteOf(q);
     return notes;
+}
+
+int LeaveWordLogic::countOfBill(const QString& ktsn, const QString& yksn)
+{
+    return m_db
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM SN_HandLeaveWordLog WHERE %1")
+                    .arg(QLatin1String(kNotesOfBill)),
+                {{QStringLiteral("k"), ktsn}, {QStringLiteral("y"), yksn}})
+        .toInt();
 }
 
 std::optional<LeaveWordNote> LeaveWordLogic::note(const QString& id)

@@ -50,8 +50,10 @@ public:
 
     // Active notes of the desk, by bill.
     QList<LeaveWordNote> activeNotes();
-    // Active notes of a bill (left by or for any of its tags), for the viewer.
-    QList<LeaveWordNote> notesOfBill(const QString& ktsn);
+    // The notes of a bill and of the tag's guest (YKSN), settled ones too, for the viewer
+    // before work on the bill; countOfBill counts the same notes.
+    QList<LeaveWordNote> notesOfBill(const QString& ktsn, const QString& yksn);
+    int countOfBill(const QString& ktsn, const QString& yksn);
     std::optional<LeaveWordNote> note(const QString& id);
 
     // Saves a note of the leaving tags for the target, one row per leaving tag, all in one

@@ -344,7 +344,7 @@ void TFrmOv_Proscenim::runRegistered(const QString& windowClass)
 
 void TFrmOv_Proscenim::runLeaveWords(const CashierTag& tag)
 {
-    const QList<LeaveWordNote> notes = LeaveWordLogic(ctx()).notesOfBill(tag.ktsn);
+    const QList<LeaveWordNote> notes = LeaveWordLogic(ctx()).notesOfBill(tag.ktsn, tag.yksn);
     if (notes.isEmpty())
         return;
     TFrmSN_ShowLeaveHandLog viewer(ctx(), notes, this);

@@ -1,5 +1,7 @@
 #include "ProscenimLogic.h"
 
+#include "LeaveWordLogic.h"
+
 #include "app/AppContext.h"
 #include "db/Money.h"
 
@@ -115,11 +117,7 @@ void ProscenimLogic::releaseBill(const QString& ktsn)
 
 int ProscenimLogic::leaveWordCount(const CashierTag& tag)
 {
-    return m_ctx.branch()
-        .scalar(QStringLiteral("SELECT COUNT(*) FROM SN_HandLeaveWordLog WHERE (KTSN = :k OR "
-                               "AimKTSN = :k OR YKSN = :y OR AimYKSN = :y) AND isCancel = 'n'"),
-                {{QStringLiteral("k"), tag.ktsn}, {QStringLiteral("y"), tag.yksn}})
-        .toInt();
+    return LeaveWordLogic(m_ctx).countOfBill(tag.ktsn, tag.yksn);
 }
 
 QString ProscenimLogic::dayPanelText(const QString& businessDate, const QDate& pcDate,

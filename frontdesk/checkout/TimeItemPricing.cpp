@@ -87,9 +87,11 @@ QVector<int> timeCoverage(const QList<TimeBand>& bands)
                 if (band[m] < 0)
                     band[m] = i;
         };
-        if (s < e) {
+        if (e == 0) { // an end of "00:00" is midnight, "00:00"-"00:00" the whole day
+            mark(s, TimeDayMinutes);
+        } else if (s < e) {
             mark(s, e);
-        } else if (s > e) { // across midnight (an end of "00:00" is midnight)
+        } else if (s > e) { // across midnight
             mark(s, TimeDayMinutes);
             mark(0, e);
         }
@@ -130,6 +132,73 @@ QList<TimeRun> timeWalk(const QVector<int>& cover, qint64 from, qint64 to)
     return runs;
 }
 
+// A band in minutes of the day.
+struct TimeSpan {
+    int start, end; // minutes of the day; an end of "00:00" is 1440
+    bool crossing;  // runs across midnight
+    Money price;
+};
+
+QList<TimeSpan> timeSpans(const QList<TimeBand>& bands)
+{
+    QList<TimeSpan> spans;
+    for (const TimeBand& b : bands) {
+        const int s = timeMinuteOfDay(b.startTime), e = timeMinuteOfDay(b.endTime);
+        if (s < 0 || e < 0)
+            continue;
+        const int end = e == 0 ? TimeDayMinutes : e;
+        spans.append({s, end, s > end, b.price});
+    }
+    std::stable_sort(spans.begin(), spans.end(),
+                     [](const TimeSpan& a, const TimeSpan& b) { return a.start < b.start; });
+    return spans;
+}
+
+// One date: the band holding the start is charged from the start, then the bands that
+// begin at or after its end, each in full while it ends before the end; the band at
+// which the walk stops is the last segment, from its start to the end, the only one
+// rounded. A gap between bands is not charged. An end inside a gap would make that last
+// segment negative: it counts zero minutes. False when no band holds the start.
+bool timeWalkOneDate(const QList<TimeBand>& bands, const TimeRule& rule, bool rounded, int from,
+                     int to, qint64& counted, Money& money)
+{
+    const QList<TimeSpan> spans = timeSpans(bands);
+    const auto holds = [from](const TimeSpan& b) {
+        return b.crossing ? (b.end > from || b.start <= from) : (b.start <= from && from <= b.end);
+    };
+    // A start exactly at a band's start belongs to that band, not to the one ending there.
+    auto first = std::find_if(spans.begin(), spans.end(),
+                              [&](const TimeSpan& b) { return b.start == from && holds(b); });
+    if (first == spans.end())
+        first = std::find_if(spans.begin(), spans.end(), holds);
+    if (first == spans.end())
+        return false;
+    const auto last = [&](const TimeSpan& b, int minutes) {
+        const qint64 m =
+            rounded ? timeRoundMinutes(rule, std::max(minutes, 0)) : std::max(minutes, 0);
+        counted += m;
+        money += timeMoneyOf(b.price, m);
+    };
+    if (first->end >= to || (first->crossing && from >= first->start)) {
+        last(*first, to - from);
+        return true;
+    }
+    counted += first->end - from;
+    money += timeMoneyOf(first->price, first->end - from);
+    for (const TimeSpan& b : spans) {
+        if (b.start < first->end)
+            continue;
+        if (!b.crossing && b.end < to) {
+            counted += b.end - b.start;
+            money += timeMoneyOf(b.price, b.end - b.start);
+            continue;
+        }
+        last(b, to - b.start);
+        break;
+    }
+    return true;
+}
+
 TimeCharge timeFault(const QString& message)
 {
     TimeCharge c;
@@ -160,8 +229,7 @@ TimeItemPricing::TimeItemPricing(Db& db) : m_db(db) {}
 Money TimeItemPricing::RoundBilledHours(const TimeRule& rule, Money hours)
 {
     const Money whole = Money::fromUnits(hours.units() / Money::Scale * Money::Scale);
-    const Money fraction = hours - whole;
-    if (fraction.isZero())
+    if ((hours - whole).isZero())
         return hours;
     if (rule.minuteMode == u"1")
         return whole;
@@ -169,12 +237,15 @@ Money TimeItemPricing::RoundBilledHours(const TimeRule& rule, Money hours)
         return whole + Money::fromInt(1);
     if (rule.minuteMode != u"3")
         return hours;
-    const Money r = fraction.times(Money::fromInt(60));
-    if (rule.flag1 && r <= Money::fromInt(rule.minute10))
+    // Hours carry four decimals (1 h 10 min is 1.1667): the remainder is taken in whole
+    // minutes, so 10.002 minutes is 10 and meets a threshold of 10.
+    const std::int64_t r =
+        (hours - whole).times(Money::fromInt(60)).roundedTo(0).units() / Money::Scale;
+    if (rule.flag1 && r <= rule.minute10)
         return whole;
-    if (rule.flag2 && Money::fromInt(rule.minute20) < r && r <= Money::fromInt(rule.minute21))
+    if (rule.flag2 && rule.minute20 < r && r <= rule.minute21)
         return whole + Money::fromString(QStringLiteral("0.5"));
-    if (rule.flag3 && r > Money::fromInt(rule.minute30))
+    if (rule.flag3 && r > rule.minute30)
         return whole + Money::fromInt(1);
     return hours;
 }
@@ -278,15 +349,19 @@ TimeCharge TimeItemPricing::price(const TimeLine& line, const std::optional<Time
             end = start + minutes;
         if (timeBands.isEmpty())
             return timeFault(timeText("第三种计价方式设置不完整!"));
-        const QVector<int> cover = timeCoverage(timeBands);
         const bool sameDate = start / TimeDayMinutes == end / TimeDayMinutes;
-        if (sameDate && cover[int(start % TimeDayMinutes)] < 0)
-            return timeFault(timeText("第三种计价方式设置不完整!"));
-        if (!sameDate && !timeHasCrossingBand(timeBands))
-            return timeFault(timeText("第三种计价方式设置不完整!"));
-        const QList<TimeRun> runs = timeWalk(cover, start, end);
         qint64 counted = 0;
         Money money;
+        if (sameDate) {
+            if (!timeWalkOneDate(timeBands, *rule, !limited, int(start % TimeDayMinutes),
+                                 int(end % TimeDayMinutes), counted, money))
+                return timeFault(timeText("第三种计价方式设置不完整!"));
+            return timeFinish(line, counted, money);
+        }
+        if (!timeHasCrossingBand(timeBands))
+            return timeFault(timeText("第三种计价方式设置不完整!"));
+        const QVector<int> cover = timeCoverage(timeBands);
+        const QList<TimeRun> runs = timeWalk(cover, start, end);
         for (int i = 0; i < runs.size(); ++i) {
             const TimeRun& r = runs[i];
             if (r.band < 0)

@@ -4,11 +4,12 @@
 // time-of-day bands ("t", Qp_ItemPriceOfTime, a band whose start is later than its end
 // runs across midnight). Stays are counted in whole minutes; money is exact Money.
 //
-// Time-of-day bands: each minute of the day belongs to the band that contains it (a start
-// exactly at a band's start belongs to that band); a minute in a gap between bands belongs
-// to the next band of the day, as the evening before a band across midnight does; after
-// the last band of a day with no band across midnight nothing is charged. Only the last
-// segment of a stay is rounded by the item's minute rule.
+// Time-of-day bands within one date: the stay starts in the band that holds its start (a
+// start exactly at a band's start belongs to that band; a start in no band is refused)
+// and walks the later bands; time in a gap between bands is not charged. Over several
+// dates each minute belongs to the band that contains it, a minute in a gap to the next
+// band of the day, as the evening before a band across midnight does. An end of "00:00"
+// is midnight. Only the last segment of a stay is rounded by the item's minute rule.
 #pragma once
 
 #include "db/Money.h"

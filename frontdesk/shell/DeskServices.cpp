@@ -189,8 +189,11 @@ QList<ExpiredServiceLine> SelectExpiredServiceLines(AppContext& ctx)
         l.nowShift = q.value(4).toString();
         l.waiterCode = q.value(5).toString();
         l.waiterGroupId = q.value(6).toString();
+        // On an add-clock line isTeaItem keeps the technician it replaced: the line changed
+        // technician only when that is someone other than the one serving it now.
         const QString tea = q.value(7).toString();
-        l.teaFlag = (tea.isEmpty() || tea == u"n") ? QStringLiteral("n") : QStringLiteral("y");
+        l.teaFlag = (tea.isEmpty() || tea == u"n" || tea == l.waiterCode) ? QStringLiteral("n")
+                                                                          : QStringLiteral("y");
         l.needRoom = q.value(8).toString() == u"y";
         l.roomId = q.value(9).toString().trimmed();
         lines << l;

@@ -49,7 +49,7 @@ struct AutoEndResult {
 // A running service line whose end has passed.
 struct ExpiredServiceLine {
     QString buyItemLsh, ktsn, roomDetailSn, oldShift, nowShift, waiterCode, waiterGroupId;
-    QString teaFlag; // 'y' when the line's isTeaItem is neither empty nor 'n'
+    QString teaFlag; // 'y' when isTeaItem is not empty, not 'n' and not the WaiterCode
     QString roomId;  // trimmed
     bool needRoom = false;
 };

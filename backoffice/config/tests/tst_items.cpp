@@ -9,6 +9,7 @@
 #include "backoffice/config/ItemWindows.h"
 #include "backoffice/config/PriceLogic.h"
 
+#include <QAbstractItemModel>
 #include <QDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -299,6 +300,15 @@ private Q_SLOTS:
         QTest::newRow("end is exclusive") << "SN" << QDateTime(saturday, QTime(2, 0)) << "";
         QTest::newRow("own module before ALL") << "MZ" << QDateTime(sunday, QTime(14, 0)) << "MZ";
         QTest::newRow("other module") << "CY" << QDateTime(friday, QTime(23, 0)) << "";
+        // Bands typed with a one-digit hour, as rows stored before times were normalised.
+        const QDate monday(2024, 3, 11), tuesday(2024, 3, 12);
+        QTest::newRow("8:00-12:00 at 00:30") << "SN" << QDateTime(monday, QTime(0, 30)) << "";
+        QTest::newRow("8:00-12:00 at 07:00") << "SN" << QDateTime(monday, QTime(7, 0)) << "";
+        QTest::newRow("8:00-12:00 at 08:00") << "SN" << QDateTime(monday, QTime(8, 0)) << "EARLY";
+        QTest::newRow("8:00-12:00 at 12:00") << "SN" << QDateTime(monday, QTime(12, 0)) << "";
+        QTest::newRow("22:00-2:00 at 01:59") << "SN" << QDateTime(tuesday, QTime(1, 59)) << "NIGHT";
+        QTest::newRow("22:00-2:00 at 02:00") << "SN" << QDateTime(tuesday, QTime(2, 0)) << "";
+        QTest::newRow("22:00-2:00 at 09:00") << "SN" << QDateTime(tuesday, QTime(9, 0)) << "";
     }
     void specialPrices()
     {
@@ -329,8 +339,60 @@ private Q_SLOTS:
         add("MZ", "MZ", "12:00", "18:00", "ynnnnnn", "y");
         add("LATE", "SN", "22:00", "02:00", "nnnnnyy", "y");
         add("OFF", "ALL", "00:00", "23:59", "yyyyyyy", "n");
+        add("EARLY", "ALL", "8:00", "12:00", "nynnnnn", "y");
+        add("NIGHT", "ALL", "22:00", " 2:00", "nnynnnn", "y");
         const auto found = findSpecialPrice(db(), "ZL001", "NOR", module, at);
         QCOMPARE(found ? found->lsh : QString(), expected);
+    }
+
+    // The special-price window stores band times as "HH:mm" whichever way the row is
+    // posted (save, moving off the row); text that is no time is kept as typed. The
+    // module column shows the module's name.
+    void specialPriceWindow_data()
+    {
+        QTest::addColumn<QString>("typedStart");
+        QTest::addColumn<QString>("typedEnd");
+        QTest::addColumn<bool>("byMovingOff");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("one-digit hours") << "8:00"
+                                         << "9:30" << false << "08:00-09:30";
+        QTest::newRow("blanks around") << " 22:00 "
+                                       << "2:00" << false << "22:00-02:00";
+        QTest::newRow("moving off the row") << "7:15"
+                                            << "11:00" << true << "07:15-11:00";
+        QTest::newRow("no time kept as typed") << "8.00"
+                                               << "25:00" << false << "8.00-25:00";
+    }
+    void specialPriceWindow()
+    {
+        QFETCH(QString, typedStart);
+        QFETCH(QString, typedEnd);
+        QFETCH(bool, byMovingOff);
+        QFETCH(QString, stored);
+        db().exec("DELETE FROM CY_PushItem");
+        db().exec("INSERT INTO CY_PushItem (TePriceLsh, ItemCode, ItemName, ItemTypeFlg, MokuanID)"
+                  " VALUES ('P1', 'ZL001', 'A', 'NOR', 'SN'), ('P2', 'ZL002', 'B', 'NOR', 'ALL')");
+        TFrmPub_PushItem w(app->ctx());
+        w.show();
+        QAbstractItemModel* m = w.DataGrid->model();
+        QCOMPARE(m->data(m->index(0, 0)).toString(), QString("温泉水疗"));
+        QCOMPARE(m->data(m->index(1, 0)).toString(), QString("ALL"));
+        int startCol = -1, endCol = -1;
+        for (int c = 0; c < m->columnCount(); ++c) {
+            const QString h = m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+            if (h == QString("开始时间"))
+                startCol = c;
+            else if (h == QString("结束时间"))
+                endCol = c;
+        }
+        QVERIFY(m->setData(m->index(0, startCol), typedStart, Qt::EditRole));
+        QVERIFY(m->setData(m->index(0, endCol), typedEnd, Qt::EditRole));
+        if (byMovingOff)
+            w.DataGrid->setCurrentIndex(m->index(1, startCol));
+        else
+            w.BtnSaveClick();
+        QCOMPARE(str("SELECT StartTime || '-' || EndTime FROM CY_PushItem WHERE TePriceLsh = 'P1'"),
+                 stored);
     }
 
     void timedItemBands()

@@ -1,4 +1,5 @@
 #include "ConfigTestHelp.h"
+#include "Race.h"
 #include "Screenshots.h"
 #include "TestApp.h"
 #include "TestMain.h"
@@ -249,6 +250,133 @@ private Q_SLOTS:
         QCOMPARE(config("MZ", "DayStartTime"), QString("x"));
     }
 
+    // Two back offices open the parameters; A saves first, then B. B writes only what it
+    // changed, so A's keys stay; a key both changed is refused to B, whose whole save
+    // is then left unwritten and still pending for another try.
+    void twoBackOffices_data()
+    {
+        QTest::addColumn<QString>("aKey"); // "CODE.Field"
+        QTest::addColumn<QString>("aValue");
+        QTest::addColumn<QString>("bKey");
+        QTest::addColumn<QString>("bValue");
+        QTest::addColumn<bool>("bSaved");
+        QTest::newRow("different rows") << "SN.DayStartTime"
+                                        << "07:00"
+                                        << "MZ.isPrintZSC"
+                                        << "y" << true;
+        QTest::newRow("one row, different keys") << "SN.isPrintZSC"
+                                                 << "y"
+                                                 << "SN.DayEndTime"
+                                                 << "04:30" << true;
+        QTest::newRow("a venue-wide key, then a module key") << "CY.VisualCardCom"
+                                                             << "com2"
+                                                             << "SN.isPrintZSC"
+                                                             << "y" << true;
+        QTest::newRow("a module key, then a venue-wide key") << "SN.isPrintZSC"
+                                                             << "y"
+                                                             << "CY.isCardUseLimit"
+                                                             << "y" << true;
+        QTest::newRow("the venue name, then a module key") << "Sys.HotelName"
+                                                           << "云泉二号"
+                                                           << "QP.isAutoClear"
+                                                           << "y" << true;
+        QTest::newRow("the same key") << "SN.DayStartTime"
+                                      << "07:00"
+                                      << "SN.DayStartTime"
+                                      << "08:00" << false;
+        QTest::newRow("the same venue-wide key") << "CY.VisualCardCom"
+                                                 << "com2"
+                                                 << "CY.VisualCardCom"
+                                                 << "com3" << false;
+    }
+    void twoBackOffices()
+    {
+        QFETCH(QString, aKey);
+        QFETCH(QString, aValue);
+        QFETCH(QString, bKey);
+        QFETCH(QString, bValue);
+        QFETCH(bool, bSaved);
+        Db other;
+        other.open(app->databases().branch());
+        config::SystemParamsLogic a(app->branch()), b(other);
+        a.open();
+        b.open();
+        const auto change = [](config::SystemParamsLogic& office, const QString& key,
+                               const QString& value) {
+            const QString code = key.section(u'.', 0, 0);
+            Dataset& row = code == u"Sys" ? office.qrySystem : office.config(code);
+            row.edit();
+            row.setValue(key.section(u'.', 1), value);
+        };
+        // What a key holds: for a venue-wide key, in every row it is copied into.
+        const auto holds = [&](const QString& key) {
+            const QString code = key.section(u'.', 0, 0), field = key.section(u'.', 1);
+            if (code == u"Sys")
+                return stored("Sys_System", "CY", field);
+            QStringList values{config(code, field)};
+            if (config::venueWideKeys().contains(field))
+                for (const QString& target : config::venueCopyTargets())
+                    values << config(target, field);
+            values.removeDuplicates();
+            return values.join(u'|');
+        };
+        const QString bBefore = holds(bKey);
+        change(a, aKey, aValue);
+        a.save();
+        change(b, bKey, bValue);
+        bool saved = true;
+        try {
+            b.save();
+        } catch (const DbError& e) {
+            qInfo("refused: %s", qPrintable(e.message()));
+            saved = false;
+        }
+        QCOMPARE(saved, bSaved);
+        if (aKey != bKey)
+            QCOMPARE(holds(aKey), aValue);
+        QCOMPARE(holds(bKey), bSaved ? bValue : aKey == bKey ? aValue : bBefore);
+        if (!bSaved) {
+            const QString code = bKey.section(u'.', 0, 0);
+            QVERIFY(b.config(code).isEditing());
+            QCOMPARE(b.config(code).text(bKey.section(u'.', 1)), bValue);
+        }
+    }
+
+    // Two back offices save at the same moment, each its own key of one row: neither
+    // key is lost, round after round.
+    void twoBackOfficesAtOnce()
+    {
+        constexpr int rounds = 20;
+        const auto time = [](int round, int station) {
+            return QStringLiteral("%1:%2")
+                .arg(round % 24, 2, 10, QChar(u'0'))
+                .arg(station == 0 ? 15 : 45);
+        };
+        int lost = 0;
+        const QList<QStringList> results =
+            test::Race(app->databases().branch(), 2)
+                .run(
+                    rounds,
+                    [&](Db& own, int station, int round) {
+                        config::SystemParamsLogic office(own);
+                        office.open();
+                        Dataset& sn = office.config("SN");
+                        sn.edit();
+                        sn.setValue(station == 0 ? "DayStartTime" : "DayEndTime",
+                                    time(round, station));
+                        office.save();
+                        return QStringLiteral("saved");
+                    },
+                    {},
+                    [&](int round) {
+                        if (config("SN", "DayStartTime") != time(round, 0) ||
+                            config("SN", "DayEndTime") != time(round, 1))
+                            ++lost;
+                    });
+        QCOMPARE(test::Race::count(results, "saved"), 2 * rounds);
+        QCOMPARE(lost, 0);
+    }
+
     // One row that cannot be written leaves every row as it was, and says so.
     void failedSaveWritesNothing()
     {
@@ -262,8 +390,15 @@ private Q_SLOTS:
         QCOMPARE(config("SN", "DayStartTime"), QString("06:00"));
         QCOMPARE(config("CY", "isPrintToCF"), QString("n"));
         QCOMPARE(config("SN", "isPrintWithDl"), QString("n"));
-        // The operator's input is still there for the next try.
+        // The operator's input is still there for the next try, and that try writes it.
         QCOMPARE(win.findChild<QLineEdit*>("EdtStartTime_SN")->text(), QString("09:00"));
+        app->branch().exec(app->branch().driver() == DbDriver::Sqlite
+                               ? "DROP TRIGGER kv_refuse_cy_config_update"
+                               : "DROP TRIGGER kv_refuse_cy_config_update ON CY_Config");
+        click(win);
+        QCOMPARE(app->prompt.texts().last(), QString("保存成功!"));
+        QCOMPARE(config("SN", "DayStartTime"), QString("09:00"));
+        QCOMPARE(config("JSF", "isPrintToCF"), QString("y"));
     }
 
     // Pictures: a loaded logo goes into the nine rows on save; clearing the cover and

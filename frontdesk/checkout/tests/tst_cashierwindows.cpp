@@ -6,6 +6,7 @@
 #include "frontdesk/checkout/CheckoutRegistrations.h"
 #include "frontdesk/checkout/HandLock.h"
 #include "frontdesk/checkout/JoinBill.h"
+#include "frontdesk/checkout/LeaveWord.h"
 #include "frontdesk/checkout/Proscenim.h"
 #include "frontdesk/checkout/ZhuanZhang.h"
 #include "frontdesk/ordering/BuyItem.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -138,6 +140,73 @@ private Q_SLOTS:
         QCOMPARE(locked(), 3);
         enter(w.EdtHand, "999");
         QCOMPARE(app->prompt.last(), QString("锁牌没开牌,请重输!"));
+    }
+
+    // Before the checkout opens, the cashier shows the bill's leave words: settled ones
+    // too, and those the tag's guest left under another bill; a cancelled word is none.
+    void leaveWordsBeforeCheckout_data()
+    {
+        QTest::addColumn<QString>("bill"); // "party" for the party's bill
+        QTest::addColumn<QString>("byTag");
+        QTest::addColumn<QString>("settled");
+        QTest::addColumn<QString>("cancelled");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("open word") << "party"
+                                   << "n"
+                                   << "n"
+                                   << "n" << true;
+        QTest::newRow("settled word") << "party"
+                                      << "n"
+                                      << "y"
+                                      << "n" << true;
+        QTest::newRow("the guest's word under another bill") << "KP9"
+                                                             << "y"
+                                                             << "y"
+                                                             << "n" << true;
+        QTest::newRow("cancelled word") << "party"
+                                        << "n"
+                                        << "y"
+                                        << "y" << false;
+        QTest::newRow("another bill's word") << "KP9"
+                                             << "n"
+                                             << "n"
+                                             << "n" << false;
+    }
+    void leaveWordsBeforeCheckout()
+    {
+        QFETCH(QString, bill);
+        QFETCH(QString, byTag);
+        QFETCH(QString, settled);
+        QFETCH(QString, cancelled);
+        QFETCH(bool, shown);
+        const QString yksn = field("SELECT YKSN FROM CY_OpenDisk WHERE KTSN = :k AND "
+                                   "RoomDetailSN = '002'");
+        db().exec("DELETE FROM SN_HandLeaveWordLog"); // the demo's own word
+        db().exec("INSERT INTO SN_HandLeaveWordLog (LeaveWordID, HandBrandSN, AimHandBrandSN,"
+                  " KTSN, AimKTSN, YKSN, AimYKSN, LeaveWordLog, CreateDate, CreateTime,"
+                  " isCheckout, isCancel, MokuanID) VALUES ('W1', '002', '001', :k, '', :y,"
+                  " 'other', :w, '2024-03-10', '11:00', :s, :c, 'SN')",
+                  {{"k", bill == u"party" ? party : bill},
+                   {"y", byTag == u"y" ? yksn : QStringLiteral("other")},
+                   {"w", QString::fromUtf8("002留给001买单")},
+                   {"s", settled},
+                   {"c", cancelled}});
+        QString words;
+        app->dialogs.on("TFrmSN_ShowLeaveHandLog", [&](QDialog& d) {
+            words = static_cast<TFrmSN_ShowLeaveHandLog&>(d).MemLog->toPlainText();
+            return int(QDialog::Rejected);
+        });
+        bool checkout = false;
+        app->dialogs.on("TFrmOv_Checkout", [&](QDialog&) {
+            checkout = true;
+            return int(QDialog::Rejected);
+        });
+        TFrmOv_Proscenim w(*desk);
+        w.show();
+        enter(w.EdtHand, "002");
+        QVERIFY(checkout);
+        QCOMPARE(app->dialogs.shown.contains("TFrmSN_ShowLeaveHandLog"), shown);
+        QCOMPARE(words.contains(QString::fromUtf8("002留给001买单")), shown);
     }
 
     void cashierRights_data()

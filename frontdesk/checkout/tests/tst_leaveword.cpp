@@ -137,8 +137,8 @@ private Q_SLOTS:
         const QString id = logic.activeNotes().first().id;
         logic.saveEdit(id, "C", "OP2", "20:15");
         QCOMPARE(logic.note(id)->leaveWordLog, QStringLiteral("C(OP2 03-10 20:15)"));
-        QCOMPARE(logic.notesOfBill("KP1").size(), 1);
-        QCOMPARE(logic.notesOfBill("KP2").size(), 0);
+        QCOMPARE(logic.notesOfBill("KP1", "KP1-214").size(), 1);
+        QCOMPARE(logic.notesOfBill("KP2", "KP2-500").size(), 0);
         logic.remove(id);
         QVERIFY(rows().isEmpty());
         QSqlQuery q = db().query("SELECT OpTypeID, OpMemo FROM Sys_OperateLog");
@@ -198,7 +198,7 @@ private Q_SLOTS:
         QCOMPARE(rows().size(), 2);
         QCOMPARE(list.GrdLeaveWord->rowCount(), 2);
 
-        const QList<LeaveWordNote> notes = logic.notesOfBill("KP1");
+        const QList<LeaveWordNote> notes = logic.notesOfBill("KP1", "KP1-214");
         TFrmSN_ShowLeaveHandLog viewer(app->ctx(), notes);
         QCOMPARE(viewer.MemLog->toPlainText(), TFrmSN_ShowLeaveHandLog::NotesText(notes));
         QVERIFY(viewer.MemLog->toPlainText().startsWith(QStringLiteral("\n  ")));

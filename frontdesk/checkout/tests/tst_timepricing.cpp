@@ -257,14 +257,43 @@ private Q_SLOTS:
             << "low=3 mode=2" << Day << d + "17:00" << d + "17:30"
             << "" << 180 << "80.00"
             << "26.67";
-        QTest::newRow("t end in a gap: next band") << "t"
-                                                   << "" << Gaps << d + "10:00" << d + "13:00"
-                                                   << "" << 180 << "70.00"
-                                                   << "23.33";
-        QTest::newRow("t start in a gap: next band") << "t"
-                                                     << "" << Gaps << d + "13:00" << d + "15:00"
-                                                     << "" << 120 << "60.00"
-                                                     << "30.00";
+        // Within one date the walk charges bands, never the gaps between them.
+        QTest::newRow("t a gap is not charged")
+            << "t"
+            << ""
+            << "10:00-12:00@60 14:00-18:00@120" << d + "11:00" << d + "15:00"
+            << "" << 120 << "180.00"
+            << "90.00";
+        QTest::newRow("t end in a gap: zero last segment")
+            << "t"
+            << "" << Gaps << d + "10:00" << d + "13:00"
+            << "" << 120 << "40.00"
+            << "20.00";
+        QTest::newRow("t end in a later gap")
+            << "t"
+            << "mode=2"
+            << "08:00-12:00@20 14:00-16:00@30 18:00-20:00@40" << d + "11:00" << d + "17:00"
+            << "" << 180 << "80.00"
+            << "26.67";
+        QTest::newRow("t start in a gap refused") << "t"
+                                                  << "" << Gaps << d + "13:00" << d + "15:00"
+                                                  << "第三种计价方式设置不完整!" << 0 << "-8888.00"
+                                                  << "0.00";
+        QTest::newRow("t free minutes into a gap refused")
+            << "t"
+            << "free=90" << Gaps << d + "11:00" << d + "15:00"
+            << "第三种计价方式设置不完整!" << 0 << "-8888.00"
+            << "0.00";
+        QTest::newRow("t start at a band's end") << "t"
+                                                 << "" << Gaps << d + "12:00" << d + "15:00"
+                                                 << "" << 60 << "30.00"
+                                                 << "30.00";
+        QTest::newRow("t band ending at midnight")
+            << "t"
+            << ""
+            << "00:00-12:00@10 12:00-00:00@20" << d + "11:00" << d + "13:30"
+            << "" << 150 << "40.00"
+            << "16.00";
         QTest::newRow("t after the last band: not charged")
             << "t"
             << "" << Gaps << d + "17:00" << d + "20:00"
@@ -345,6 +374,11 @@ private Q_SLOTS:
                                      << "1.5000";
         QTest::newRow("mode 3 dropped") << three << "1.0833"
                                         << "1.0000";
+        // 1 h 10 min in four decimals: 10.002 minutes over, still within the 10 dropped.
+        QTest::newRow("mode 3 border at 1 h 10 min") << three << "1.1667"
+                                                     << "1.0000";
+        QTest::newRow("mode 3 border at 1 h 30 min") << three << "1.5"
+                                                     << "1.5000";
     }
     void roundBilledHours()
     {
@@ -365,6 +399,8 @@ private Q_SLOTS:
                                                    << "360.00";
         QTest::newRow("no band after 20:00") << "00:00-12:00@10 12:00-20:00@20"
                                              << "280.00";
+        QTest::newRow("one band from midnight to midnight") << "00:00-00:00@10"
+                                                            << "240.00";
         QTest::newRow("day not covered from midnight") << "06:00-18:00@10"
                                                        << "-8888.00";
     }

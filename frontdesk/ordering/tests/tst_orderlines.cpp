@@ -90,6 +90,16 @@ private Q_SLOTS:
             << "2024-03-08"
             << "14:30"
             << "15:05" << QStringList{"14:00-15:00 Xq6 55"} << plain;
+        QTest::newRow("band typed 8:00-12:00, ordered at 07:00")
+            << "y"
+            << "2024-03-08"
+            << "07:00"
+            << "06:00" << QStringList{"8:00-12:00 Xq6 45"} << plain;
+        QTest::newRow("band typed 8:00-12:00, ordered at 09:00")
+            << "y"
+            << "2024-03-08"
+            << "09:00"
+            << "06:00" << QStringList{"8:00-12:00 Xq6 45"} << "45/y/n/1/特价位";
         QTest::newRow("flag c: no specials at all")
             << "c"
             << "2024-03-08"

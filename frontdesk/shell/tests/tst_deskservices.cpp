@@ -399,6 +399,33 @@ private Q_SLOTS:
         QCOMPARE(lineStatus(d), QStringLiteral("1"));
     }
 
+    // The changed-technician flag handed to the rotation: an add-clock line's isTeaItem
+    // names the technician it replaced; naming the one serving it now is no change.
+    void changedTechnicianFlag_data()
+    {
+        QTest::addColumn<QString>("teaItem");
+        QTest::addColumn<QString>("flag");
+        QTest::newRow("never changed") << "n"
+                                       << "n";
+        QTest::newRow("empty") << ""
+                               << "n";
+        QTest::newRow("another technician replaced") << "5"
+                                                     << "y";
+        QTest::newRow("the serving technician himself") << "7"
+                                                        << "n";
+    }
+    void changedTechnicianFlag()
+    {
+        QFETCH(QString, teaItem);
+        QFETCH(QString, flag);
+        setConfig(QStringLiteral("isAuotChangJsStatus = 'y'"));
+        addService("7", "2024-03-10", "10:00", "11:00", {{"isTeaItem", teaItem}});
+        RecordingRotation rotation;
+        AutoEndExpiredServices(app->ctx(), rotation);
+        QCOMPARE(rotation.placements.size(), 1);
+        QCOMPARE(rotation.placements[0].changedFlag, flag);
+    }
+
     void lastBedByTheSetting_data()
     {
         QTest::addColumn<QString>("rule");
