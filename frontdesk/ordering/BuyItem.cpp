@@ -373,9 +373,13 @@ TFrmOv_BuyItem::TFrmOv_BuyItem(FrontDesk& desk, QWidget* parent)
         ctx().dialogs().exec(picker);
         return std::pair<QString, QString>{picker.EmployeSN, picker.EmployeName};
     };
-    // Front-desk ordering is deferred dispatch: the service line waits for the quick
-    // dispatch, which names the technician.
-    m_logic.builder.chooseWaiter = [](QVariantMap&) { return QStringLiteral("y"); };
+    // Front-desk ordering is deferred dispatch: the cashier names the technician the guest
+    // asks for, or none, and the line waits for its dispatch; Esc drops the line.
+    m_logic.builder.chooseWaiter = [this](QVariantMap& line) {
+        TFrmSN_ChoiceJsHlp dlg(ctx(), line, QStringLiteral("y"), this);
+        ctx().dialogs().exec(dlg);
+        return dlg.Result;
+    };
 }
 
 TFrmOv_BuyItem::~TFrmOv_BuyItem()

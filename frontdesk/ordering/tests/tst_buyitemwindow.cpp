@@ -2,6 +2,7 @@
 #include "TestApp.h"
 #include "TestMain.h"
 #include "frontdesk/ordering/BuyItem.h"
+#include "frontdesk/ordering/ChoiceJsHlp.h"
 #include "frontdesk/shell/DeskRegistry.h"
 #include "frontdesk/shell/FrontDesk.h"
 #include "ui/EmployeePicker.h"
@@ -107,6 +108,61 @@ private Q_SLOTS:
         openOrderWindow(*desk, "001", party);
         QVERIFY(ran);
         QCOMPARE(locked(), 0);
+    }
+
+    // A service that needs a technician opens the technician choice: the cashier names the
+    // one asked for, or none and the line waits; Esc drops the line.
+    void serviceAsksForItsTechnician_data()
+    {
+        QTest::addColumn<QString>("answer"); // technician number, "" for none, "esc"
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QString>("technician");
+        QTest::newRow("the one asked for") << "3001" << 1 << "3001";
+        QTest::newRow("none yet") << "" << 1 << "";
+        QTest::newRow("Esc drops the line") << "esc" << 0 << "";
+    }
+    void serviceAsksForItsTechnician()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, lines);
+        QFETCH(QString, technician);
+        const QString service = "ZL001";
+        const QString count = "SELECT COUNT(*) FROM CY_BuyDish WHERE KTSN = :k AND DishSN = :d";
+        const Params p{{"k", party}, {"d", service}};
+        const int before = db().scalar(count, p).toInt();
+        int asked = 0;
+        app->dialogs.on("TFrmSN_ChoiceJsHlp", [&](QDialog& d) {
+            auto& dlg = static_cast<TFrmSN_ChoiceJsHlp&>(d);
+            dlg.show();
+            ++asked;
+            if (answer == "esc") {
+                QTest::keyClick(&dlg, Qt::Key_Escape);
+            } else if (answer.isEmpty()) {
+                QTest::keyClick(&dlg, Qt::Key_Asterisk); // "* 稍后选"
+            } else {
+                dlg.EdtWaiterID->setText(answer);
+                QTest::keyClick(dlg.EdtWaiterID, Qt::Key_Return);
+            }
+            return dlg.result();
+        });
+        app->dialogs.on("FrmOv_BuyItem", [&](QDialog& d) {
+            auto& w = static_cast<TFrmOv_BuyItem&>(d);
+            w.show();
+            type(w.EdtCode, service);
+            QTest::keyClick(&w, Qt::Key_Escape);
+            return int(QDialog::Rejected);
+        });
+        openOrderWindow(*desk, "001", party);
+        QCOMPARE(asked, 1);
+        QCOMPARE(db().scalar(count, p).toInt(), before + lines);
+        if (lines > 0) {
+            QSqlQuery q = db().query("SELECT Status, COALESCE(WaiterCode, '') FROM CY_BuyDish "
+                                     "WHERE KTSN = :k AND DishSN = :d ORDER BY BuyItemLsh DESC",
+                                     p);
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toString(), QString("2"));
+            QCOMPARE(q.value(1).toString(), technician);
+        }
     }
 
     // A bound item that gives away part of a line: the rest becomes a line of its own,

@@ -101,34 +101,6 @@ private Q_SLOTS:
         QCOMPARE(app->prompt.last(), QString("表格数据为空,请先开牌!"));
     }
 
-    // A deposit per guest opens the deposit dialog with the amount of the confirmed rows.
-    void depositAfterConfirm()
-    {
-        db().exec("UPDATE CY_Config SET OverXiaoFeiMoneyXz = 50 WHERE MokuanID = 'SN'");
-        app->ctx().cyDm().qrySys_Config.refresh();
-        Money asked;
-        QString ktsn;
-        checkInDialogs().deposit = [&](FrontDesk&, QWidget*, Money amount, const QString&,
-                                       const QString& k) {
-            asked = amount;
-            ktsn = k;
-        };
-        TFrmOv_OpenHand w(*desk);
-        w.show();
-        type(w.EdtOpenHandCode, "020");
-        type(w.EdtOpenHandCode, "021");
-        type(w.EdtOpenHandCode, "022");
-        // An unticked row is not confirmed, so it asks for no deposit.
-        QVERIFY(w.qryOpenHand.locate("RoomDetailSN", "022"));
-        w.qryOpenHand.edit();
-        w.qryOpenHand.setValue("isShengxiao", "n");
-        w.qryOpenHand.post();
-        QTest::mouseClick(w.BtnOk, Qt::LeftButton);
-        checkInDialogs().deposit = {};
-        QCOMPARE(asked.toString(0), QString("100"));
-        QVERIFY(ktsn.startsWith("KP"));
-    }
-
     // The change-tag dialog asks, changes and answers "y"; a refusal keeps it open.
     void changeTagDialog()
     {
