@@ -419,7 +419,11 @@ ChoiceOutcome ChoiceJsHlpLogic::underRotation(QVariantMap& line, Dataset& q, con
     const QString now = nowTime();
     const QString window = jsText(l, "SvrStartTime") + u'-' + jsText(l, "SvrEndTime");
     const QString businessDate = jsText(l, "CheckoutDate");
-    if (jsText(l, "Status") == u"3" && waitsForClockRoom) {
+    // The clock room locks the technician only while the line's clock still waits, as the
+    // times above left it: an untimed line has started already and goes on service.
+    const bool stillWaits = jsText(l, "isShiftRule") == u"y" &&
+                            jsText(l, "WaiterQiZhongFlag") == u"n" && settings.isLmZfRule == u"y";
+    if (jsText(l, "Status") == u"3" && stillWaits) {
         m_pending << [this, l, shift, code, now] {
             m_engine.LockWaiter(shift, code, jsText(l, "DishName"), jsText(l, "RoomDetailSN"),
                                 jsText(l, "RoomID"), now);

@@ -348,6 +348,37 @@ private Q_SLOTS:
                  QStringLiteral("a"));
     }
 
+    // A line waiting for the clock room locks its technician only while its clock waits:
+    // an untimed line starts at once, so he goes on service and his card is charged.
+    void clockRoomLockFollowsTheTimes_data()
+    {
+        QTest::addColumn<QString>("isTime");
+        QTest::addColumn<QString>("svrStatus");
+        QTest::addColumn<QString>("cardMoney");
+        QTest::newRow("timed line waits: locked") << "y" << "55" << "100.00";
+        QTest::newRow("untimed line started: on service") << "n" << "1" << "90.00";
+    }
+    void clockRoomLockFollowsTheTimes()
+    {
+        QFETCH(QString, isTime);
+        QFETCH(QString, svrStatus);
+        QFETCH(QString, cardMoney);
+        settings(QStringLiteral("isLmZfRule=y"));
+        queue(QStringLiteral("a/1/0 b/2/0"));
+        QVariantMap l = line({{QStringLiteral("Status"), QStringLiteral("3")},
+                              {QStringLiteral("isTime"), isTime},
+                              {QStringLiteral("TimeMuch"), 45}});
+        QCOMPARE(assign(l, request(QStringLiteral("a"))).message, QString());
+        {
+            Db::Transaction t(db());
+            logic->applyWrites();
+            post(l);
+            t.commit();
+        }
+        QCOMPARE(status(QStringLiteral("a")), svrStatus);
+        QCOMPARE(money(QStringLiteral("a")), cardMoney);
+    }
+
     // The line's post fails after the engine wrote: rotation rows, card charges and the
     // change log go with it.
     void failedPostLeavesNothing()
