@@ -401,7 +401,7 @@ private Q_SLOTS:
                 QCOMPARE(kinds->currentData().toString(), QString("IdCard"));
                 tendered->selectAll();
                 type(tendered, onCard.toString(2));
-                QTest::keyClick(tendered, Qt::Key_PageDown);
+                enter(tendered);
                 QVERIFY2(d.isVisible(), qPrintable(said()));
                 // The rest in cash, a round note.
                 kinds->setFocus();
@@ -425,10 +425,22 @@ private Q_SLOTS:
             QTest::keyClick(&d, Qt::Key_Plus);
             return d.result();
         });
+        // Nobody of the party stays: 续牌 is confirmed with nothing ticked.
+        bool noneStays = false;
+        dialogs.on("TFrmSN_LeaveHandBrand", [&](QDialog& d) {
+            d.show();
+            auto* tags = child<QTableView>(&d, "GrdHand");
+            tags->setFocus();
+            enter(tags);
+            enter(focused(d));
+            noneStays = !d.isVisible() && d.result() == QDialog::Accepted;
+            return d.result();
+        });
         type(cashierBox, "012");
         enter(cashierBox);
         QVERIFY2(paid, qPrintable(said() + " / " + dialogs.shown.join(',')));
         QVERIFY2(dialogs.shown.contains("TFrmSys_CardAuditLogin"), qPrintable(dialogs.shown.join(',')));
+        QVERIFY(noneStays);
         QCOMPARE(Money::fromString(windowDue), due);
         QVERIFY(due > onCard);
 

@@ -480,6 +480,7 @@ private Q_SLOTS:
         pay.KTSN = "KP1";
         pay.RecMoney = Money::fromInt(100);
         pay.CurBusinessDate = "2024-03-10";
+        pay.CurShiftName = QString::fromUtf8("早班");
         pay.show();
         if (!setup.isEmpty())
             f.ho().exec(setup);
