@@ -147,7 +147,7 @@ class TstFrontdeskRoad : public QObject {
     {
         return Money::fromVariant(db().scalar(sql, p));
     }
-    // Messages shown since the last look, for a failing check to tell.
+    // Every message shown so far, for a failing check to tell.
     QString said() const { return prompt.texts().join(QStringLiteral(" | ")); }
 
     void writeIni()
