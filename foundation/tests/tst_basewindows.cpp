@@ -3,6 +3,7 @@
 #include "TestMain.h"
 #include "ui/CorpDepartmentTree.h"
 #include "ui/HRrightMain.h"
+#include "ui/LogoForm.h"
 #include "ui/MessageBoxPrompt.h"
 #include "ui/PopWin.h"
 #include "ui/QryWin.h"
@@ -359,6 +360,27 @@ private Q_SLOTS:
         QVERIFY(test::saveScreenshot(box.get(), question ? "messagebox-question" : "messagebox"));
         const int titleRoom = box->fontMetrics().horizontalAdvance(box->windowTitle()) + 160;
         QVERIFY2(box->width() >= titleRoom, qPrintable(QString::number(box->width())));
+    }
+
+    // Enter answers a message box with its default button, also over a window whose Enter
+    // moves the focus (the front desk's main window with a page docked in it).
+    void messageBoxEnter_data() { messageBox_data(); }
+    void messageBoxEnter()
+    {
+        QFETCH(bool, question);
+        TFrmPub_UntLogoForm frame(app->ctx());
+        frame.setEnterMovesFocus(true);
+        auto* page = new TFrmPub_UntLogoForm(app->ctx(), &frame);
+        page->setParent(&frame, Qt::Widget);
+        frame.show();
+        auto box = makeMessageBox(QStringLiteral("保存成功!"), Prompt::Icon::Information,
+                                  question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
+                                  &frame);
+        box->show();
+        QWidget* focus = box->focusWidget() ? box->focusWidget() : box.get();
+        QTest::keyClick(focus, Qt::Key_Return);
+        QVERIFY(!box->isVisible());
+        QCOMPARE(box->result(), int(question ? QMessageBox::Yes : QMessageBox::Ok));
     }
 };
 

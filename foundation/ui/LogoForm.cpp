@@ -60,13 +60,16 @@ bool TFrmPub_UntLogoForm::eventFilter(QObject* watched, QEvent* event)
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
         return false;
     auto* w = qobject_cast<QWidget*>(watched);
-    if (!w || w == this)
+    if (!w || w == this || w->isWindow())
         return false;
     // The nearest enclosing window decides: a window docked inside another handles the
-    // keys of its own controls.
+    // keys of its own controls, and a window of its own above it (a message box) too.
     QWidget* owner = w->parentWidget();
-    while (owner && !qobject_cast<TFrmPub_UntLogoForm*>(owner))
+    while (owner && !qobject_cast<TFrmPub_UntLogoForm*>(owner)) {
+        if (owner->isWindow())
+            return false;
         owner = owner->parentWidget();
+    }
     if (owner != this)
         return false;
     // Multi-line editors keep Enter for new lines.

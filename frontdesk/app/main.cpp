@@ -1,12 +1,8 @@
 // The front-desk program: connect, open the settings rows, log in with a shift, run the
 // main window until it closes.
-#include "Registrations.h"
+#include "Program.h"
 #include "Startup.h"
 #include "app/ProgramStart.h"
-#include "frontdesk/shell/BanCiLogin.h"
-#include "frontdesk/shell/DeskRegistry.h"
-#include "frontdesk/shell/FrontDesk.h"
-#include "frontdesk/shell/RotationPort.h"
 #include "frontdesk/shell/ZongTaiMain.h"
 #include "ui/MessageBoxPrompt.h"
 
@@ -31,18 +27,11 @@ int main(int argc, char** argv)
     if (!startFrontdesk(ctx))
         return 0;
 
-    {
-        TFrmBanCiLogo login(ctx);
-        if (ctx.dialogs().exec(login) != QDialog::Accepted)
-            return 0;
-    }
+    if (!loginFrontdesk(ctx))
+        return 0;
 
-    DeskRegistry registry;
-    registerFrontdeskWindows(registry);
-    FrontDesk desk(ctx, &registry);
-    const std::unique_ptr<RotationPort> rotation = makeFrontdeskRotation(ctx);
-    desk.setRotation(rotation.get());
-    TFrmZongTaiMain mainWindow(desk);
+    FrontdeskProgram program(ctx);
+    TFrmZongTaiMain& mainWindow = program.mainWindow();
     // The main window is a dialog underneath; its closing ends the program either way.
     QObject::connect(&mainWindow, &QDialog::finished, &app, &QCoreApplication::quit);
     mainWindow.showAsMainWindow();

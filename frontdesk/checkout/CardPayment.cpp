@@ -467,6 +467,27 @@ PaymentOutcome CardPayment::giveBack(const CardCharge& charge, const QString& er
     return out;
 }
 
+namespace {
+
+// The card's value before and after the charge, as its ledger row recorded them inside
+// the charge; the printed bill shows the balance. Only a record: a failed read leaves 0.
+void recordCardValues(Db& ho, CheckoutDetailRow& row)
+{
+    try {
+        QSqlQuery q = ho.query(QStringLiteral("SELECT OldCardValue, NowCardValue FROM "
+                                              "HY_CardValueOpLog WHERE CardOpLsh = :k"),
+                               {{QStringLiteral("k"), row.id}});
+        if (q.next()) {
+            row.vipPriorValue = Money::fromVariant(q.value(0));
+            row.vipNextValue = Money::fromVariant(q.value(1));
+        }
+    } catch (const DbError& e) {
+        LogCaughtError(QStringLiteral("reading the card value of payment %1").arg(row.id), e);
+    }
+}
+
+} // namespace
+
 PaymentOutcome CardPayment::pay(PaymentRequest rq)
 {
     PaymentOutcome out;
@@ -535,6 +556,7 @@ PaymentOutcome CardPayment::pay(PaymentRequest rq)
         case ChargeStatus::Charged:
         case ChargeStatus::AlreadyCharged:
             charged = true;
+            recordCardValues(ho, rq.row);
             break;
         case ChargeStatus::CardNotFound:
             forgetPendingQuietly(branch, charge.paymentId);

@@ -291,6 +291,7 @@ void TFrmOv_CheckDetail::BtnOkClick()
         return;
     }
     RecMoney = Money();
+    ChangeGiven = std::max(Money(), tendered.times(rate) - due);
     accept();
 }
 
@@ -298,6 +299,9 @@ void TFrmOv_CheckDetail::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_PageDown:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Enter confirms like every dialog's; it never moves between the fields.
         guard([this] { BtnOkClick(); });
         return;
     case Qt::Key_F9:

@@ -33,6 +33,8 @@ public:
     // Outputs
     QString Result = QStringLiteral("n");
     QStringList PaymentIds;
+    // "找零" of the payment that covered the amount due, in base currency.
+    Money ChangeGiven;
 
     QLineEdit *EdtRoomID = nullptr, *EdtRecMoney = nullptr, *EdtAllMoney = nullptr,
               *EdtToRmbRate = nullptr, *EdtReturnMoney = nullptr, *EdtCardCode = nullptr,

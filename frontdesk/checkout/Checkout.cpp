@@ -524,7 +524,8 @@ bool TFrmOv_Checkout::SettleClick(bool print)
     if (rq.snapshot.settledBefore())
         ReCheckFlag = QStringLiteral("y");
     SettleHooks hooks;
-    hooks.takePayment = takePayment ? takePayment : [this](const PaymentAsk& ask) {
+    Money change;
+    hooks.takePayment = takePayment ? takePayment : [this, &change](const PaymentAsk& ask) {
         TFrmOv_CheckDetail dlg(ctx(), this);
         // The payment is taken in the business day and shift the bill is settled in.
         dlg.CurBusinessDate = CurBusinessDate;
@@ -534,8 +535,10 @@ bool TFrmOv_Checkout::SettleClick(bool print)
         dlg.RecMoney = ask.due;
         dlg.HeldCard = card;
         ctx().dialogs().exec(dlg);
+        change = dlg.ChangeGiven;
         return dlg.Result;
     };
+    hooks.changeGiven = [&change] { return change; };
     hooks.chooseContinuing = LeaveHandBrandChooser(ctx(), this);
     Settlement settlement(ctx());
     const SettleResult r = settlement.SettleBill(rq, hooks);

@@ -245,6 +245,7 @@ report::PreparedReport CheckoutLogic::PrepareCheckoutBill(QString* usedTemplate)
                         "CAST(:server AS VARCHAR(32)) AS ServerMoney, CAST(:append AS VARCHAR(32)) "
                         "AS AppendMoney, CAST(:zs AS VARCHAR(32)) AS AgioZsSumMoney, CAST(:sum AS "
                         "VARCHAR(32)) AS SumMoney, CAST(:real AS VARCHAR(32)) AS RealMoney, "
+                        "CAST('0' AS VARCHAR(32)) AS ReturnMoney, "
                         "CAST(:date AS VARCHAR(10)) AS CheckoutDate, CAST(:time AS VARCHAR(5)) AS "
                         "CheckoutTime, CAST(:op AS VARCHAR(50)) AS Operator, CAST(:persons AS "
                         "VARCHAR(10)) AS PersonNumber"),

@@ -193,6 +193,20 @@ Money CheckoutRecords::receivedMoneyForTag(const QString& ktsn, const QString& t
                                       {{QStringLiteral("k"), ktsn}, {QStringLiteral("t"), tag}}));
 }
 
+QString CheckoutRecords::paymentSummary(const QString& ktsn, int width) const
+{
+    QStringList parts;
+    for (const CheckoutDetailRow& r : details(ktsn)) {
+        QString part = r.checkTypeName + u':' + r.realMoney.toString(2);
+        if (r.vipType == u"IdCard" && !r.vipId.isEmpty())
+            part += QStringLiteral("(卡号%1 余额%2)").arg(r.vipId, r.vipNextValue.toString(2));
+        else if (!r.vipType.isEmpty() && !r.vipId.isEmpty())
+            part += QStringLiteral("(卡号%1)").arg(r.vipId);
+        parts << part;
+    }
+    return parts.join(u' ').left(width);
+}
+
 int CheckoutRecords::stampCheckoutNumber(const QString& ktsn, const QString& cksn)
 {
     return m_db.exec(QStringLiteral("UPDATE CY_CheckOutDetail SET CKSN = :c WHERE KTSN = :k"),

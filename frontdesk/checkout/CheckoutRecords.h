@@ -71,6 +71,11 @@ public:
     // The same for one tag of the bill.
     Money receivedMoneyForTag(const QString& ktsn, const QString& tag) const;
 
+    // The bill's payments as its head and its printed bill name them: "kind:amount" per
+    // row in the order taken, a card with its number (a stored-value card also with the
+    // balance it was left with); at most `width` characters.
+    QString paymentSummary(const QString& ktsn, int width = 200) const;
+
     // Writes the checkout number into CKSN of every row of the bill; returns the rows.
     int stampCheckoutNumber(const QString& ktsn, const QString& cksn);
 

@@ -396,6 +396,7 @@ SettleResult Settlement::SettleBill(const SettleRequest& rq, const SettleHooks& 
         else
             cksn = nextSerial(m_db, QStringLiteral("SN"), businessDay, 5);
         const Money zero;
+        const Money change = hooks.changeGiven ? hooks.changeGiven() : Money();
         const QList<QPair<QString, QVariant>> head = {
             {QStringLiteral("KTSN"), rq.ktsn},
             {QStringLiteral("RiceMarketName"), rq.shiftName},
@@ -434,7 +435,7 @@ SettleResult Settlement::SettleBill(const SettleRequest& rq, const SettleHooks& 
             {QStringLiteral("FillLowerMoney"), zero.toSqlValue()},
             {QStringLiteral("RealMoreMoney"), zero.toSqlValue()},
             {QStringLiteral("FrmKFMoney"), zero.toSqlValue()},
-            {QStringLiteral("ReturnMoney"), zero.toSqlValue()},
+            {QStringLiteral("ReturnMoney"), change.toSqlValue()},
             {QStringLiteral("FeeMoney"), zero.toSqlValue()},
             {QStringLiteral("RealMoney"), (totals.sumMoney - totals.agioZsMoney).toSqlValue()},
             {QStringLiteral("InvoiceMoney"), rq.invoiceMoney.toSqlValue()},
@@ -452,7 +453,7 @@ SettleResult Settlement::SettleBill(const SettleRequest& rq, const SettleHooks& 
             {QStringLiteral("AgioKaTypeID"), QString()},
             {QStringLiteral("CheckLsh"), QString()},
             {QStringLiteral("Credence"), QString()},
-            {QStringLiteral("CheckTypeName"), QString()},
+            {QStringLiteral("CheckTypeName"), CheckoutRecords(m_db).paymentSummary(rq.ktsn)},
             {QStringLiteral("isAudit"), QStringLiteral("n")},
             {QStringLiteral("WaiterFeeMoney"), zero.toSqlValue()},
             {QStringLiteral("SleepMoney"), zero.toSqlValue()},

@@ -104,6 +104,9 @@ struct SettleHooks {
     // The continue-hand dialog: returns the YKSN of the tags whose guests stay. Not set:
     // no tag continues.
     std::function<QStringList(const QList<SettleTag>&)> chooseContinuing;
+    // The change handed back with the payments just taken, for the head's ReturnMoney;
+    // not set: none.
+    std::function<Money()> changeGiven;
 };
 
 enum class SettleOutcome {

@@ -111,6 +111,8 @@ TFrmOv_OpenHand::TFrmOv_OpenHand(FrontDesk& desk, QWidget* parent)
                           {GridFooter::Caption, QStringLiteral("人数")});
     HandDBGrid->setFooter(QStringLiteral("KeyAuditMemo"), {GridFooter::Count, {}});
     HandDBGrid->setErrorHandler([this](const QString& m) { ctx().prompt().error(m); });
+    // The grid would take "+" and "-" for a keyboard search.
+    HandDBGrid->installEventFilter(this);
     connect(&qryOpenHand, &Dataset::rowChanged, this, [this](int) { showCurrentGuest(); });
 
     auto* tools = new QGridLayout;
@@ -435,6 +437,13 @@ bool TFrmOv_OpenHand::eventFilter(QObject* watched, QEvent* event)
         }
         if (key->text() == u"+" || key->text() == u"-") {
             // The sign runs its command and never stays in the field.
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    if (watched == HandDBGrid && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->text() == u"+" || key->text() == u"-") {
             keyPressEvent(key);
             return true;
         }

@@ -370,7 +370,8 @@ private Q_SLOTS:
         if (state == "reversed")
             QVERIFY(CardPayment::reverseCharge(f.ho(), c));
         if (state == "paid") {
-            CheckoutDetailRow row = CheckoutRecords::newRow(f.ctx(), "KP1", "001", "2024-03-10", "早班");
+            CheckoutDetailRow row =
+                CheckoutRecords::newRow(f.ctx(), "KP1", "001", "2024-03-10", "早班");
             row.id = key;
             CheckoutRecords(f.db()).appendDetail(row);
         }

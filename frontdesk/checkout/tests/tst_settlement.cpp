@@ -126,6 +126,37 @@ private Q_SLOTS:
                  0); // no continue-hand dialog: nobody continued
     }
 
+    // The head names the bill's payments for the printed bill and the reprints: each kind
+    // with its amount, a stored-value card with its number and what it was left with, and
+    // the change the payment dialog handed back.
+    void headNamesPaymentsAndChange()
+    {
+        SettleHooks hooks;
+        hooks.takePayment = [this](const PaymentAsk& a) {
+            CheckoutDetailRow card = CheckoutRecords::newRow(
+                fx.app->ctx(), a.ktsn, "001", "2024-03-10", QString::fromUtf8("早班"));
+            card.checkTypeId = "IdCard";
+            card.checkTypeName = QString::fromUtf8("充值卡");
+            card.vipType = "IdCard";
+            card.vipId = "M001";
+            card.realMoney = Money::fromInt(300);
+            card.vipNextValue = m("1050");
+            CheckoutRecords(db()).appendDetail(card);
+            fx.tender(a.ktsn, "XianJin", (a.due - Money::fromInt(300)).toString(2).toLatin1());
+            return QStringLiteral("y");
+        };
+        hooks.changeGiven = [] { return m("31"); };
+        const SettleResult r = Settlement(fx.app->ctx()).SettleBill(fx.request(), hooks);
+        QVERIFY2(r.settled(), qPrintable(r.error));
+        const QString named = text("SELECT CheckTypeName FROM CY_CheckOut WHERE KTSN = 'KP1'");
+        QVERIFY2(named.contains(QString::fromUtf8("充值卡:300.00(卡号M001 余额1050.00)")),
+                 qPrintable(named));
+        QVERIFY2(named.contains("XianJin:69.00"), qPrintable(named)); // 369 due - 300
+        QCOMPARE(money("SELECT ReturnMoney FROM CY_CheckOut WHERE KTSN = 'KP1'"), m("31"));
+        // The text keeps to the width it is given.
+        QCOMPARE(CheckoutRecords(db()).paymentSummary("KP1", 12).size(), 12);
+    }
+
     void tolerance_data()
     {
         QTest::addColumn<QString>("deposit"); // on top of the 100 already taken
