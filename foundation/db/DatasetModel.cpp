@@ -128,6 +128,12 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
         if (role == Qt::DisplayRole)
             return captionOfCode(c.items, v.toString());
         break;
+    case GridColumn::RowNumber:
+        if (role == Qt::DisplayRole)
+            return QStringLiteral(" ") + QString::number(index.row() + 1);
+        if (role == Qt::TextAlignmentRole)
+            return int(Qt::AlignLeft | Qt::AlignVCenter);
+        return {};
     case GridColumn::Text:
         break;
     }

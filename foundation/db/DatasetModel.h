@@ -14,7 +14,8 @@ namespace korvane {
 
 struct GridColumn {
     // Pick: the field stores a code of `items` and the cell shows and edits its caption.
-    enum Kind { Text, Check, Money, Integer, Pick };
+    // RowNumber: the row's place in the list as shown (no field), after a blank.
+    enum Kind { Text, Check, Money, Integer, Pick, RowNumber };
     QString field;
     QString caption;
     Kind kind = Text;

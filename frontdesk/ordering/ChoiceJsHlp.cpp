@@ -95,7 +95,7 @@ TFrmSN_ChoiceJsHlp::TFrmSN_ChoiceJsHlp(AppContext& ctx, QVariantMap& line,
     NoAlertGrid = new DbGrid(boxGroup);
     NoAlertGrid->setObjectName(QStringLiteral("NoAlertGrid"));
     NoAlertGrid->setDataset(
-        &qryWaiter, {{QStringLiteral("SvrOrder"), QStringLiteral("顺序"), GridColumn::Integer},
+        &qryWaiter, {{QString(), QStringLiteral("顺序"), GridColumn::RowNumber},
                      {QStringLiteral("WaiterCode"), QStringLiteral("工号")},
                      {QStringLiteral("Sex"), QStringLiteral("性别")},
                      {QStringLiteral("SvrShift"), QStringLiteral("状态")},

@@ -475,13 +475,18 @@ private Q_SLOTS:
     // and OK commits with the caller's post.
     void window()
     {
-        queue(QStringLiteral("a/1/0 r/2/4"));
+        queue(QStringLiteral("a/5/0 r/9/4"));
         QVariantMap l = line();
         TFrmSN_ChoiceJsHlp dlg(app->ctx(), l, QStringLiteral("n"));
         RecordingTicketPrinter printer;
         dlg.Printer = &printer;
         dlg.show();
         QCOMPARE(dlg.qryWaiter.rowCount(), 2);
+        // 顺序 is the row's place in the list, not the queue's number.
+        const QAbstractItemModel* rows = dlg.NoAlertGrid->model();
+        QCOMPARE(rows->headerData(0, Qt::Horizontal).toString(), CU("顺序"));
+        QCOMPARE(rows->index(0, 0).data().toString(), QStringLiteral(" 1"));
+        QCOMPARE(rows->index(1, 0).data().toString(), QStringLiteral(" 2"));
         QVERIFY(test::saveScreenshot(&dlg, QStringLiteral("TFrmSN_ChoiceJsHlp")));
         dlg.NoAlertGrid->selectRow(1);
         dlg.NoAlertGridCellClick();
