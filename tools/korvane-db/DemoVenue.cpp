@@ -1,8 +1,8 @@
 #include "VenueInit.h"
 
 #include "app/IniFile.h"
-#include "backoffice/config/ItemDemo.h"
-#include "backoffice/config/VenueDemo.h"
+#include "ItemDemo.h"
+#include "VenueDemo.h"
 #include "devices/Fingerprint.h"
 #include "services/Operators.h"
 #include "services/PasswordHash.h"

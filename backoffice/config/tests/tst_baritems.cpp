@@ -3,8 +3,8 @@
 #include "Screenshots.h"
 #include "backoffice/config/BarItems.h"
 #include "backoffice/config/BarItemsLogic.h"
-#include "backoffice/config/ItemDemo.h"
-#include "backoffice/config/VenueDemo.h"
+#include "tools/korvane-db/ItemDemo.h"
+#include "tools/korvane-db/VenueDemo.h"
 #include "ConfigTestHelp.h"
 #include "ui/DbGrid.h"
 

@@ -3,7 +3,7 @@
 #include "TestMain.h"
 #include "backoffice/config/ItemCatalog.h"
 #include "backoffice/config/ItemChooser.h"
-#include "backoffice/config/ItemDemo.h"
+#include "tools/korvane-db/ItemDemo.h"
 #include "backoffice/config/ItemEditor.h"
 #include "backoffice/config/ItemListLogic.h"
 #include "backoffice/config/ItemWindows.h"

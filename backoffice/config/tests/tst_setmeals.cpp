@@ -1,10 +1,10 @@
 #include "TestApp.h"
 #include "TestMain.h"
 #include "Screenshots.h"
-#include "backoffice/config/ItemDemo.h"
+#include "tools/korvane-db/ItemDemo.h"
 #include "backoffice/config/SetMeals.h"
 #include "backoffice/config/SetMealsLogic.h"
-#include "backoffice/config/VenueDemo.h"
+#include "tools/korvane-db/VenueDemo.h"
 #include "ConfigTestHelp.h"
 
 #include <QTest>

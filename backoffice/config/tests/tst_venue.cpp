@@ -5,10 +5,10 @@
 #include "backoffice/config/ConsumeRulesLogic.h"
 #include "backoffice/config/Desks.h"
 #include "backoffice/config/HandTags.h"
-#include "backoffice/config/ItemDemo.h"
+#include "tools/korvane-db/ItemDemo.h"
 #include "backoffice/config/Rooms.h"
 #include "backoffice/config/RoomsLogic.h"
-#include "backoffice/config/VenueDemo.h"
+#include "tools/korvane-db/VenueDemo.h"
 #include "backoffice/config/WaiterLevel.h"
 #include "backoffice/config/WaiterLevelLogic.h"
 

@@ -1,6 +1,6 @@
 #include "ItemDemo.h"
 
-#include "ItemCatalog.h"
+#include "backoffice/config/ItemCatalog.h"
 #include "db/Db.h"
 
 namespace korvane {

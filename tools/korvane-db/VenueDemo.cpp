@@ -1,7 +1,7 @@
 #include "VenueDemo.h"
 
-#include "BarItemsLogic.h"
-#include "WaiterLevelLogic.h"
+#include "backoffice/config/BarItemsLogic.h"
+#include "backoffice/config/WaiterLevelLogic.h"
 #include "db/Db.h"
 
 namespace korvane {
