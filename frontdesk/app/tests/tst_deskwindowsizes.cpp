@@ -5,8 +5,8 @@
 #include "frontdesk/checkout/CheckByCard.h"
 #include "frontdesk/checkout/Checkout.h"
 #include "frontdesk/checkout/tests/DemoDesk.h"
-#include "frontdesk/shell/DeskRegistry.h"
 #include "frontdesk/shell/DeskCommands.h"
+#include "frontdesk/shell/DeskRegistry.h"
 #include "frontdesk/shell/FrontDesk.h"
 #include "frontdesk/shell/IndexPages.h"
 #include "frontdesk/shell/RotationPort.h"
@@ -79,9 +79,9 @@ private Q_SLOTS:
     {
         registerFrontdeskWindows(registry);
         app = std::make_unique<test::TestApp>();
-        test::openDemoDesk(*app, {3, 4, 5, 6, 8, 9, 12, 13, 14, 15, 17, 18, 19, 20, 27, 28, 29,
-                                  30, 31, 37, 38, 41, 42, 112, 116, 162, 270, 519, 520, 706, 901,
-                                  902, 903, 904, 906, 907, 8888});
+        test::openDemoDesk(*app, {3,   4,   5,   6,   8,   9,   12,  13,  14,  15,  17,  18,  19,
+                                  20,  27,  28,  29,  30,  31,  37,  38,  41,  42,  112, 116, 162,
+                                  270, 519, 520, 706, 901, 902, 903, 904, 906, 907, 8888});
         rotation = makeFrontdeskRotation(app->ctx());
         desk = std::make_unique<FrontDesk>(app->ctx(), &registry);
         desk->setRotation(rotation.get());
@@ -112,8 +112,7 @@ private Q_SLOTS:
             w->show();
             QCoreApplication::processEvents();
             // A maximised window takes the screen it is on, whatever that is.
-            const bool maximised =
-                w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+            const bool maximised = w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
             shown = maximised ? kDeskScreen : w->size();
             least = w->minimumSizeHint();
             QVERIFY(test::saveScreenshot(w.get(), QStringLiteral("desk-") + windowClass));
@@ -137,9 +136,9 @@ private Q_SLOTS:
         }
         qInfo("%s (%d) shown %s least %s", qPrintable(windowClass), int(opening.kind),
               qPrintable(sizeText(shown)), qPrintable(sizeText(least)));
-        QVERIFY2(fits(shown) && fits(least),
-                 qPrintable(QStringLiteral("shown %1, least %2")
-                                .arg(sizeText(shown), sizeText(least))));
+        QVERIFY2(
+            fits(shown) && fits(least),
+            qPrintable(QStringLiteral("shown %1, least %2").arg(sizeText(shown), sizeText(least))));
     }
 
     // A member card puts its long summary into the status caption: the checkout keeps
