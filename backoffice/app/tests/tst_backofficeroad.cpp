@@ -14,10 +14,13 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -173,23 +176,49 @@ private Q_SLOTS:
         QVERIFY2(app->prompt.entries.isEmpty(), qPrintable(app->prompt.texts().join(" | ")));
     }
 
-    // A settings window takes a changed choice and its save button stores it.
+    // A settings window takes a change, a choice or a typed value, and its save button
+    // stores it.
     void settingsWindowSavesAChange_data()
     {
         QTest::addColumn<QString>("entry");
+        // Empty: the first choice that can change; "page|field" for a field on another page.
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("table");
         QTest::newRow("系统设置") << "btnSysConfig"
+                                  << ""
+                                  << ""
                                   << "Sys_System";
+        QTest::newRow("权限设置") << "btnQuanXian"
+                                  << ""
+                                  << ""
+                                  << "Sys_Account";
         QTest::newRow("温泉排钟规则") << "grpWaiterOrderRule"
+                                      << ""
+                                      << ""
                                       << "CY_Config";
         QTest::newRow("沐足排钟规则") << "grpMzWaiterOrderRule"
+                                      << ""
+                                      << ""
                                       << "CY_Config";
-        QTest::newRow("权限设置") << "btnQuanXian"
-                                  << "Sys_Account";
+        QTest::newRow("沐足消费规则") << "grpMzConsumeRule"
+                                      << "EdtRuleGiveTeJiaMoney"
+                                      << "50"
+                                      << "CY_Config";
+        QTest::newRow("计时计价项目") << "grpQpItemDetail"
+                                      << "EdtPrice"
+                                      << "66"
+                                      << "CY_DishDetailOfMokuanID";
+        QTest::newRow("营业基础资料") << "grpCyOther"
+                                      << "2：库存项目类型|EdtGoodsTypeName"
+                                      << "洋酒"
+                                      << "CK_GoodsType";
     }
     void settingsWindowSavesAChange()
     {
         QFETCH(QString, entry);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
         QFETCH(QString, table);
         const MainEntry* e = nullptr;
         for (const MainEntry& m : mainEntries())
@@ -200,13 +229,36 @@ private Q_SLOTS:
         auto* w = qobject_cast<TFrmPub_UntRightMain*>(main->dockedWindow());
         QVERIFY(w);
         const QStringList before = tableRows(db(), table);
-        QRadioButton* choice = firstOtherChoice(w);
-        QVERIFY2(choice, "no choice to change");
         app->prompt.clear();
-        choice->click();
+        if (field.isEmpty()) {
+            QRadioButton* choice = firstOtherChoice(w);
+            QVERIFY2(choice, "no choice to change");
+            choice->click();
+        } else {
+            if (field.contains(u'|')) {
+                const QString page = field.section(u'|', 0, 0);
+                field = field.section(u'|', 1);
+                for (QTabWidget* tabs : w->findChildren<QTabWidget*>())
+                    for (int t = 0; t < tabs->count(); ++t)
+                        if (tabs->tabText(t) == page)
+                            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {},
+                                              tabs->tabBar()->tabRect(t).center());
+            }
+            auto* edit = w->findChild<QLineEdit*>(field);
+            QVERIFY2(edit && edit->isVisibleTo(w) && edit->isEnabled() && !edit->isReadOnly(),
+                     qPrintable(field));
+            edit->setFocus();
+            edit->selectAll();
+            // Typed as the input method hands text over, Chinese included.
+            QInputMethodEvent typed;
+            typed.setCommitString(value);
+            QCoreApplication::sendEvent(edit, &typed);
+            QTest::keyClick(edit, Qt::Key_Tab);
+            QCOMPARE(edit->text().remove(QStringLiteral(".00")), value);
+        }
         QTest::mouseClick(w->BtnSave, Qt::LeftButton);
         QCOMPARE(app->prompt.texts(), QStringList{QStringLiteral("保存成功!")});
-        QVERIFY2(tableRows(db(), table) != before, qPrintable(choice->text()));
+        QVERIFY(tableRows(db(), table) != before);
     }
 };
 
