@@ -6,17 +6,21 @@
 #include "ui/BaseWindowParts.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QThreadPool>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace korvane {
 
@@ -255,6 +259,7 @@ QMenu* TFrmZelFiliale::menuFor(const QString& path)
     QMenu* parentMenu = cut < 0 ? ToolMenu : menuFor(path.left(cut));
     auto* menu = new QMenu(path.mid(cut + 1), parentMenu);
     menu->setObjectName(menuObjectName(path));
+    menu->installEventFilter(this);
     parentMenu->addMenu(menu);
     m_menus.insert(path, menu);
     return menu;
@@ -286,6 +291,81 @@ void TFrmZelFiliale::updateEnabled()
         else if (auto* widget = qobject_cast<QWidget*>(item))
             widget->setEnabled(enabled);
     }
+    updateMenuStates();
+}
+
+void TFrmZelFiliale::updateMenuStates()
+{
+    // Deepest first, so that a sub-menu is settled before the menu holding it.
+    QList<QString> paths = m_menus.keys();
+    std::sort(paths.begin(), paths.end(),
+              [](const QString& a, const QString& b) { return a.count(u'/') > b.count(u'/'); });
+    for (const QString& path : std::as_const(paths)) {
+        QMenu* menu = m_menus.value(path);
+        bool usable = false;
+        for (QAction* a : menu->actions())
+            usable = usable || (!a->isSeparator() && a->isVisible() && a->isEnabled());
+        menu->menuAction()->setEnabled(usable);
+    }
+}
+
+QMenu* TFrmZelFiliale::topMenuOf(QMenu* menu) const
+{
+    while (menu) {
+        auto* parent = qobject_cast<QMenu*>(menu->parent());
+        if (parent == ToolMenu)
+            return menu;
+        menu = parent;
+    }
+    return nullptr;
+}
+
+void TFrmZelFiliale::moveToMenu(QMenu* from, int step)
+{
+    QList<QMenu*> menus;
+    for (QAction* a : TopToolBar->actions()) {
+        if (a->menu() && a->isVisible() && a->isEnabled())
+            menus << a->menu();
+    }
+    const int at = int(menus.indexOf(topMenuOf(from)));
+    if (at < 0 || menus.size() < 2)
+        return;
+    QMenu* next = menus[(at + step + int(menus.size())) % int(menus.size())];
+    auto* button = qobject_cast<QToolButton*>(TopToolBar->widgetForAction(next->menuAction()));
+    if (!button)
+        return;
+    // Close the open chain; its button's popup returns, then the next one opens with its
+    // first usable entry chosen.
+    for (QMenu* m = from; m && m != ToolMenu; m = qobject_cast<QMenu*>(m->parent()))
+        m->hide();
+    QTimer::singleShot(0, button, [button, next] {
+        QTimer::singleShot(0, next, [next] {
+            // As a key would: the entry is chosen, a sub-menu is not opened yet.
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+            QCoreApplication::sendEvent(next, &down);
+        });
+        button->showMenu();
+    });
+}
+
+bool TFrmZelFiliale::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* menu = qobject_cast<QMenu*>(watched);
+    if (menu && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const QAction* active = menu->activeAction();
+        // Right opens a sub-menu when one is chosen, otherwise the next menu; Left closes a
+        // sub-menu, and in a top-level menu opens the previous one.
+        if (key == Qt::Key_Right && !(active && active->menu() && active->isEnabled())) {
+            moveToMenu(menu, 1);
+            return true;
+        }
+        if (key == Qt::Key_Left && topMenuOf(menu) == menu) {
+            moveToMenu(menu, -1);
+            return true;
+        }
+    }
+    return TFrmPub_UntLogoForm::eventFilter(watched, event);
 }
 
 void TFrmZelFiliale::FormShow()
@@ -343,6 +423,7 @@ void TFrmZelFiliale::ApplyModuleVisibility()
     const QStringList hidden = ModuleVisibility(qryTmp).hiddenEntries();
     for (const QString& name : hidden)
         hideEntry(name);
+    updateMenuStates();
     attachToolMenu();
 }
 

@@ -57,6 +57,9 @@ public:
 
 protected:
     void FormShow() override;
+    // The arrow keys in an open menu move on to the neighbouring menu of the tool bar, as
+    // in a menu bar.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildLeftPanel(QWidget* parent);
@@ -67,6 +70,12 @@ private:
     QMenu* menuFor(const QString& path);
     void attachToolMenu();
     void updateEnabled();
+    // A menu none of whose shown entries can be used is shown disabled.
+    void updateMenuStates();
+    // The top-level menu a (sub-)menu belongs to; null for none of the window's.
+    QMenu* topMenuOf(QMenu* menu) const;
+    // Opens the next (step 1) or previous (step -1) usable menu of the tool bar after `from`.
+    void moveToMenu(QMenu* from, int step);
 
     void EntryClick(const MainEntry& entry);
     void OpenModal(const QString& windowClass);

@@ -609,7 +609,7 @@ TFrmQp_ItemDetail::TFrmQp_ItemDetail(AppContext& ctx, QWidget* parent)
                  {QStringLiteral("EndTime"), QStringLiteral("结束时间"), GridColumn::Text, false},
                  {QStringLiteral("Price"), QStringLiteral("单价"), GridColumn::Money, false}},
                 1,
-                QStringLiteral("a: 时间格式HH:ss ，采用24小时制\nb: 开始时间从0开始，第2、3、4、5 "
+                QStringLiteral("a: 时间格式HH:mm ，采用24小时制\nb: 开始时间从0开始，第2、3、4、5 "
                                "。。。条记录的开始时间是上一条记录的结束时间")));
     auto* g4 = new QGroupBox(QStringLiteral("4：最低时长、最高时长和余时处理"), priceFrame);
     auto* g4l = new QGridLayout(g4);

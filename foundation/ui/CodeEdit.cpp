@@ -23,6 +23,8 @@ constexpr int kCodeEditMaxText = 200;
 TFrmSelDialog::TFrmSelDialog(QWidget* parent) : QWidget(parent, Qt::Popup)
 {
     setObjectName(QStringLiteral("TFrmSelDialog"));
+    // The list reads in the type of the field it drops from (large on the desks).
+    setAttribute(Qt::WA_WindowPropagation);
     ChoiceDbGrid = new DbGrid(this);
     ChoiceDbGrid->setObjectName(QStringLiteral("ChoiceDbGrid"));
     ChoiceDbGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -55,9 +57,9 @@ TFrmSelDialog::TFrmSelDialog(QWidget* parent) : QWidget(parent, Qt::Popup)
     layout->addLayout(nav);
 }
 
-void TFrmSelDialog::setDataset(Dataset* ds)
+void TFrmSelDialog::setDataset(Dataset* ds, QList<GridColumn> columns)
 {
-    ChoiceDbGrid->setDataset(ds);
+    ChoiceDbGrid->setDataset(ds, std::move(columns));
 }
 
 void TFrmSelDialog::choose()
@@ -121,7 +123,7 @@ void TCodeEdMlt::setCodeQuery(Dataset* query)
 {
     m_query = query;
     if (m_drop) {
-        m_drop->setDataset(query);
+        m_drop->setDataset(query, GridColumns);
         if (query)
             m_drop->resize(qMax(width(), 11 + m_drop->ChoiceDbGrid->horizontalHeader()->length()),
                            m_drop->height());
@@ -186,7 +188,7 @@ void TCodeEdMlt::ButtonClick()
         m_query->open();
     if (!m_drop) {
         m_drop = new TFrmSelDialog(this);
-        m_drop->setDataset(m_query);
+        m_drop->setDataset(m_query, GridColumns);
         connect(m_drop, &TFrmSelDialog::closedWithChoice, this, &TCodeEdMlt::dropDownClosed);
     }
     int w = GridWidth;

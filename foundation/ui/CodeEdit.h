@@ -5,6 +5,7 @@
 #pragma once
 
 #include "db/Dataset.h"
+#include "db/DatasetModel.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,7 +31,8 @@ public:
     // 0 nothing chosen, 1 a row chosen
     int Choice = 0;
 
-    void setDataset(Dataset* ds);
+    // Columns empty: every field of the dataset.
+    void setDataset(Dataset* ds, QList<GridColumn> columns = {});
     void choose();
 
 Q_SIGNALS:
@@ -57,6 +59,9 @@ public:
     void setCodeText(const QString& code);
     int GridWidth = 0;
     int GridHeight = 220;
+    // The columns the drop-down shows, as a form's persistent fields name them; empty: every
+    // column of the query.
+    QList<GridColumn> GridColumns;
 
     // The owner may turn the code into the text shown without the focus.
     std::function<void(TCodeEdMlt*, QString&)> OnGetDisplayText;

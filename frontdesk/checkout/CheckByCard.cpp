@@ -131,6 +131,11 @@ TFrmCY_CheckByCard::TFrmCY_CheckByCard(AppContext& ctx, QWidget* parent)
     BtnManual =
         touchButton(this, QStringLiteral("BtnManual"), QStringLiteral("F9 手工输卡审核"), 200, 64);
 
+    LblCardHint = new QLabel(this);
+    LblCardHint->setObjectName(QStringLiteral("LblCardHint"));
+    LblCardHint->setWordWrap(true);
+    LblCardHint->setStyleSheet(QStringLiteral("color: #b00000;"));
+
     for (QLineEdit* f : {EdtYhkNo, EdtGzSearch})
         guardCardField(f);
     CmbYhkKind->setContextMenuPolicy(Qt::NoContextMenu);
@@ -167,6 +172,7 @@ TFrmCY_CheckByCard::TFrmCY_CheckByCard(AppContext& ctx, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PageControl, 1);
     layout->addLayout(search);
+    layout->addWidget(LblCardHint);
     layout->addLayout(buttons);
     resize(860, 640);
 }
@@ -264,6 +270,7 @@ void TFrmCY_CheckByCard::FormShow()
     TFrmPub_UntLogoForm::FormShow();
     m_manualApproved = false;
     m_confirmed = false;
+    LblCardHint->clear();
     clearResult();
     m_fingerMatchedId.clear();
     LblGzSearch->hide();
@@ -440,10 +447,19 @@ bool TFrmCY_CheckByCard::swipedInTime(QObject* field)
     return ms >= 0 && ms <= m_swipeLimit;
 }
 
+void TFrmCY_CheckByCard::showWipedHint()
+{
+    // Said in the dialog, not in a message box: a slow swipe is tried again at once.
+    LblCardHint->setText(QStringLiteral("卡号输入超过%1毫秒，不算刷卡，已清除。请重新刷卡；"
+                                        "手工输入卡号请先按 F9 手工输卡审核。")
+                             .arg(m_swipeLimit));
+}
+
 void TFrmCY_CheckByCard::CardNoEnter(CardPage& page)
 {
     if (!swipedInTime(page.EdtCardNo)) {
         ClearPage(page);
+        showWipedHint();
         return;
     }
     LookUpCard(page, page.EdtCardNo->text());
@@ -666,8 +682,10 @@ void TFrmCY_CheckByCard::BtnExitClick()
 
 void TFrmCY_CheckByCard::BtnManualClick()
 {
-    if (RequestKeyAudit(ctx(), QStringLiteral("CardAudit"), this).approved())
+    if (RequestKeyAudit(ctx(), QStringLiteral("CardAudit"), this).approved()) {
         m_manualApproved = true;
+        LblCardHint->setText(QStringLiteral("手工输卡已审核，输入卡号后回车。"));
+    }
 }
 
 void TFrmCY_CheckByCard::ReadMagClick(CardPage& page)
@@ -820,6 +838,7 @@ bool TFrmCY_CheckByCard::eventFilter(QObject* watched, QEvent* event)
                 // speed is cleared, and no discount is given without a card.
                 if (!swipedInTime(EdtYhkNo)) {
                     EdtYhkNo->clear();
+                    showWipedHint();
                     return true;
                 }
                 m_yhkRead = true;

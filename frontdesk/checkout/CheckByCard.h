@@ -63,6 +63,8 @@ public:
     QLineEdit* EdtGzSearch = nullptr;
     QLabel *ImgPhoto = nullptr, *ImgSign = nullptr;
     QPushButton *BtnOk = nullptr, *BtnExit = nullptr, *BtnManual = nullptr;
+    // Why a typed number was wiped and how to type one; the manual entry once approved.
+    QLabel* LblCardHint = nullptr;
 
     CheckByCardLogic& logic() { return m_logic; }
     bool manualEntryApproved() const { return m_manualApproved; }
@@ -112,6 +114,7 @@ private:
     void setValue(CardPage& page, const QString& caption, const QString& text);
     void stopFingerprint();
     bool swipedInTime(QObject* field);
+    void showWipedHint();
 
     CheckByCardLogic m_logic;
     CardLookup m_looked;

@@ -14,7 +14,7 @@
 #include "ui/NumKeypad.h"
 #include "ui/TouchParts.h"
 
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -39,7 +39,7 @@ QLineEdit* coField(QWidget* parent, const char* name, bool readOnly)
     QLineEdit* e = touchField(parent, QLatin1String(name));
     e->setReadOnly(readOnly);
     e->setAlignment(Qt::AlignRight);
-    e->setMinimumWidth(150);
+    e->setFixedWidth(130);
     return e;
 }
 
@@ -133,10 +133,14 @@ TFrmOv_Checkout::TFrmOv_Checkout(FrontDesk& desk, QWidget* parent)
         reject();
     });
     bar->addStretch();
+    root->addLayout(bar);
+    // The status caption under the tool bar, at its right: a card's summary is longer than
+    // the room beside the buttons, and it must never widen the window.
     LblStatus = new QLabel(this);
     LblStatus->setObjectName(QStringLiteral("LblStatus"));
-    bar->addWidget(LblStatus);
-    root->addLayout(bar);
+    LblStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    LblStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    root->addWidget(LblStatus);
 
     auto* body = new QHBoxLayout;
     // Left: tags, tag field, bill preview.
@@ -194,7 +198,8 @@ TFrmOv_Checkout::TFrmOv_Checkout(FrontDesk& desk, QWidget* parent)
     body->addWidget(PgDetail, 1);
 
     // Right: the money panel.
-    auto* panel = new QFormLayout;
+    auto* panel = new QGridLayout;
+    panel->setVerticalSpacing(4);
     EdtItemMoney = coField(this, "EdtItemMoney", true);
     EdtItemZsMoney = coField(this, "EdtItemZsMoney", true);
     EdtWaiterFeeMoney = coField(this, "EdtWaiterFeeMoney", true);
@@ -236,8 +241,18 @@ TFrmOv_Checkout::TFrmOv_Checkout(FrontDesk& desk, QWidget* parent)
                 {"停车券张数", EdtTicketPageNumber},
                 {"送赠劵张数", EdtOutGiveGiftsZs},
                 {"送赠劵金额", EdtOutGiveGifts}};
-    for (const auto& r : rows)
-        panel->addRow(QString::fromUtf8(r.caption), r.field);
+    // Two columns, the amounts and then the five typed extras beside them, so that the
+    // panel fits the screen's height.
+    constexpr int kExtras = 5;
+    int n = 0;
+    for (const auto& r : rows) {
+        const int column = n < int(std::size(rows)) - kExtras ? 0 : 2;
+        const int row = column == 0 ? n : n - (int(std::size(rows)) - kExtras);
+        panel->addWidget(new QLabel(QString::fromUtf8(r.caption), this), row, column);
+        panel->addWidget(r.field, row, column + 1);
+        ++n;
+    }
+    panel->setRowStretch(int(std::size(rows)) - kExtras, 1);
     for (QLineEdit* e :
          {EdtCashAgioMoney, EdtServerRate, EdtServerMoney, EdtAppendMoney, EdtInGiftsMoney})
         connect(e, &QLineEdit::editingFinished, this,

@@ -56,7 +56,7 @@ TFrmSN_QryCheckBill::TFrmSN_QryCheckBill(AppContext& ctx, QWidget* parent)
     form->addRow(QStringLiteral("日期"), EdtDate);
     form->addRow(QStringLiteral("开始时间"), EdtStartTime);
     form->addRow(QStringLiteral("结束时间"), EdtEndTime);
-    form->addRow(QString(), new QLabel(QStringLiteral("时间格式为:HH:ss"), GroupBox7));
+    form->addRow(QString(), new QLabel(QStringLiteral("时间格式为:HH:mm"), GroupBox7));
     form->addRow(QStringLiteral("收银班次"), CbxBanCi);
     form->addRow(QStringLiteral("收银员姓名"), EdtOperator);
     form->addRow(QStringLiteral("收银Pos机"), EdtPosName);

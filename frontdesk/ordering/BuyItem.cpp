@@ -9,6 +9,7 @@
 #include "frontdesk/shell/DeskRegistry.h"
 #include "frontdesk/shell/FrontDesk.h"
 #include "ui/CancelReason.h"
+#include "ui/CaptionButton.h"
 #include "ui/EmployeePicker.h"
 #include "ui/KeyAudit.h"
 #include "ui/NumKeypad.h"
@@ -87,6 +88,11 @@ EditOutcome runLineDialog(AppContext& ctx, QWidget* parent, const EditOutcome& c
     return runLineDialog<Dialog>(ctx, parent, can, key, [](Dialog&) {});
 }
 
+void setItemCaption(QPushButton* button, const QString& caption)
+{
+    static_cast<CaptionButton*>(button)->setCaption(caption);
+}
+
 } // namespace
 
 TFrmOv_BuyItem::TFrmOv_BuyItem(FrontDesk& desk, QWidget* parent)
@@ -156,7 +162,12 @@ TFrmOv_BuyItem::TFrmOv_BuyItem(FrontDesk& desk, QWidget* parent)
     items->setContentsMargins(0, 0, 0, 0);
     items->setSpacing(4);
     for (int i = 0; i < 48; ++i) {
-        QPushButton* b = touchButton(itemArea, QStringLiteral("D%1").arg(i + 1), QString(), 72, 64);
+        // Item names are longer than a button is wide: they wrap rather than being cut.
+        auto* b = new CaptionButton(itemArea);
+        b->setObjectName(QStringLiteral("D%1").arg(i + 1));
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoDefault(false);
+        b->setMinimumSize(72, 64);
         b->setStyleSheet(QStringLiteral("QPushButton{background:#f4efe2;border:1px solid #b9a77a;"
                                         "border-radius:6px;}"));
         connect(b, &QPushButton::clicked, this, [this, i] { guard([&] { ItemClick(i); }); });
@@ -466,19 +477,19 @@ void TFrmOv_BuyItem::showItemPage()
         QPushButton* b = D[i];
         switch (s[i].kind) {
         case PageSlot::Entry:
-            b->setText(m_logic.items[s[i].entry - 1].caption);
+            setItemCaption(b, m_logic.items[s[i].entry - 1].caption);
             b->setToolTip(m_logic.items[s[i].entry - 1].key);
             break;
         case PageSlot::Back:
-            b->setText(QStringLiteral("◀ 上页"));
+            setItemCaption(b, QStringLiteral("◀ 上页"));
             b->setToolTip(QString());
             break;
         case PageSlot::Next:
-            b->setText(QStringLiteral("下页 ▶"));
+            setItemCaption(b, QStringLiteral("下页 ▶"));
             b->setToolTip(QString());
             break;
         default:
-            b->setText(QString());
+            setItemCaption(b, QString());
             b->setToolTip(QString());
         }
     }

@@ -69,8 +69,9 @@ TFrmSN_WaiterStatus::TFrmSN_WaiterStatus(AppContext& ctx, QWidget* parent)
         auto* b = new QPushButton(boxBoard);
         b->setObjectName(QStringLiteral("D%1").arg(i + 1));
         b->setFocusPolicy(Qt::NoFocus);
-        b->setMinimumSize(124, 76);
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        // The board is a fixed grid on the desk's screen: a long caption never widens it.
+        b->setMinimumSize(118, 76);
+        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
         paintBoardButton(b, StatusBoardLogic::legendColour(QStringLiteral("空闲")));
         grid->addWidget(b, i / 7, i % 7);
         buttons << b;

@@ -33,6 +33,8 @@ TFrmBanCiLogo::TFrmBanCiLogo(AppContext& ctx, QWidget* parent)
     EdtBanCiName->setMinimumHeight(48);
     EdtBanCiName->setCodeQuery(&qryBanCi);
     EdtBanCiName->setReturnFieldName(QStringLiteral("BanCiName"));
+    // The operator picks a shift by its name; the list's keys are the program's.
+    EdtBanCiName->GridColumns = {{QStringLiteral("BanCiName"), QString()}};
     BtnExit = touchButton(this, QStringLiteral("BtnExit"), QStringLiteral("退出"), 120, 56);
 
     layOutForm(140, 110, 64, 420)->addRow(QStringLiteral("班次"), EdtBanCiName);

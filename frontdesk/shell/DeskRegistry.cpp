@@ -17,6 +17,13 @@ DeskWindowFactory DeskRegistry::lookup(const QString& windowClass) const
     return m_factories.value(windowClass);
 }
 
+QStringList DeskRegistry::windowClasses() const
+{
+    QStringList names = m_factories.keys();
+    names.sort();
+    return names;
+}
+
 bool deskCommandAvailable(const FrontDesk& desk, const DeskCommand& command)
 {
     if (!command.windowClass)

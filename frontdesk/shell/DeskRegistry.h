@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <type_traits>
 
@@ -38,6 +39,8 @@ public:
     // An empty factory when the class is not registered.
     DeskWindowFactory lookup(const QString& windowClass) const;
     bool contains(const QString& windowClass) const { return m_factories.contains(windowClass); }
+    // Every registered class, sorted.
+    QStringList windowClasses() const;
 
 private:
     QHash<QString, DeskWindowFactory> m_factories;

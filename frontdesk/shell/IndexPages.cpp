@@ -53,8 +53,22 @@ TFrmPub_MdiMain::TFrmPub_MdiMain(FrontDesk& desk, std::span<const DeskCommand> e
     LeftPanel->setStyleSheet(QStringLiteral(
         "#LeftPanel { background: #dfe9f2; }"
         "#LeftPanel QPushButton { font-size: 18px; text-align: left; padding: 6px 12px; }"));
-    auto* bar = new QVBoxLayout(LeftPanel);
-    bar->setContentsMargins(8, 8, 8, 8);
+    // The entries scroll when they are more than the screen is high.
+    auto* scroll = new QScrollArea(LeftPanel);
+    scroll->setObjectName(QStringLiteral("LeftPanelScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* entryBar = new QWidget(scroll);
+    entryBar->setObjectName(QStringLiteral("LeftPanelEntries"));
+    entryBar->setAttribute(Qt::WA_StyledBackground);
+    entryBar->setStyleSheet(QStringLiteral("#LeftPanelEntries { background: #dfe9f2; }"));
+    scroll->setWidget(entryBar);
+    auto* panel = new QVBoxLayout(LeftPanel);
+    panel->setContentsMargins(0, 0, 0, 0);
+    panel->addWidget(scroll);
+    auto* bar = new QVBoxLayout(entryBar);
+    bar->setContentsMargins(6, 8, 6, 8);
     bar->setSpacing(6);
     QString group;
     for (const DeskCommand& e : m_entries) {

@@ -38,9 +38,11 @@ TFrmOv_LocalConfig::TFrmOv_LocalConfig(AppContext& ctx, QWidget* parent)
     for (QToolButton* b : {BtnSave, BtnExit})
         b->setMinimumSize(110, 56);
 
+    pgc->setTabText(pgc->indexOf(TabSheet1), QStringLiteral("设置一"));
+    // Tight enough to fit under the main window's tool bar on the desk's screen.
     auto* page = new QVBoxLayout(TabSheet1);
-    page->setContentsMargins(16, 12, 16, 12);
-    page->setSpacing(10);
+    page->setContentsMargins(16, 6, 16, 6);
+    page->setSpacing(4);
     LabelHeader = new QLabel(QStringLiteral(">>本机系统变量设置，只对本计算机有效 "), TabSheet1);
     LabelHeader->setObjectName(QStringLiteral("LabelHeader"));
     QFont big = LabelHeader->font();

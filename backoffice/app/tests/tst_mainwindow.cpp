@@ -12,15 +12,19 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace korvane;
@@ -342,6 +346,96 @@ private Q_SLOTS:
         QTest::keyClick(first, Qt::Key_Return);
         QVERIFY(first->hasFocus());
         QVERIFY(!second->hasFocus());
+    }
+
+    // A menu (or sub-menu) none of whose shown entries has its window looks disabled, in
+    // the tool bar too; one usable entry, also deep down, enables it.
+    void menusWithoutUsableEntriesLookDisabled_data()
+    {
+        QTest::addColumn<QStringList>("registered");
+        QTest::addColumn<QStringList>("stopped");
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("none of its windows")
+            << QStringList() << QStringList() << "mnuHuiYuan" << false;
+        QTest::newRow("settings") << QStringList() << QStringList() << "mnuXiTong" << true;
+        QTest::newRow("sub-menu") << QStringList() << QStringList() << "mnuKqKaZhong" << false;
+        QTest::newRow("one deep entry: sub-menu")
+            << QStringList{"TFrmKQ_ZwjConfig"} << QStringList() << "mnuKqKaZhong" << true;
+        QTest::newRow("one deep entry: menu")
+            << QStringList{"TFrmKQ_ZwjConfig"} << QStringList() << "mnuKaoQin" << true;
+        QTest::newRow("usable entry shown")
+            << QStringList{"TFrmCW_Playment"} << QStringList() << "mnuChuNa" << true;
+        QTest::newRow("usable entry hidden by a stopped function")
+            << QStringList{"TFrmCW_Playment"} << QStringList{"ACKGL"} << "mnuChuNa" << false;
+    }
+    void menusWithoutUsableEntriesLookDisabled()
+    {
+        QFETCH(QStringList, registered);
+        QFETCH(QStringList, stopped);
+        QFETCH(QString, menu);
+        QFETCH(bool, enabled);
+        for (const QString& w : registered)
+            registerFake(*m_registry, w);
+        setStopped(stopped);
+        login({});
+        openWindow();
+        auto* m = qobject_cast<QMenu*>(item(menu));
+        QVERIFY(m);
+        QCOMPARE(m->menuAction()->isEnabled(), enabled);
+        if (QWidget* button = m_win->TopToolBar->widgetForAction(m->menuAction()))
+            QCOMPARE(button->isEnabled(), enabled);
+    }
+
+    // Right and Left in an open menu go to the next and the previous usable menu of the
+    // tool bar, round at the ends, as in a menu bar; Right on a sub-menu opens it.
+    void arrowKeysMoveBetweenMenus()
+    {
+        registerFake(*m_registry, "TFrmHY_Member");
+        registerFake(*m_registry, "TFrmTP_TaoPiaoType");
+        registerFake(*m_registry, "TFrmKQ_ZwjConfig");
+        login({});
+        openWindow();
+        QApplication::setActiveWindow(m_win.get());
+        QList<int> keys{Qt::Key_Right, Qt::Key_Right, Qt::Key_Right,
+                        Qt::Key_Right, Qt::Key_Right, Qt::Key_Left};
+        QStringList seen;
+        QPointer<QWidget> last;
+        QElapsedTimer clock;
+        clock.start();
+        QTimer driver;
+        driver.setInterval(20);
+        connect(&driver, &QTimer::timeout, this, [&] {
+            QWidget* popup = QApplication::activePopupWidget();
+            if (clock.elapsed() > 10000) { // a broken move must not hang the test
+                while (QWidget* p = QApplication::activePopupWidget())
+                    p->close();
+                return;
+            }
+            if (!popup || popup == last)
+                return;
+            last = popup;
+            seen << popup->objectName();
+            if (keys.isEmpty()) {
+                while (QWidget* p = QApplication::activePopupWidget())
+                    p->close();
+                return;
+            }
+            QTest::keyClick(popup, Qt::Key(keys.takeFirst()));
+        });
+        driver.start();
+        auto* first = qobject_cast<QToolButton*>(m_win->TopToolBar->widgetForAction(
+            qobject_cast<QMenu*>(item("mnuHuiYuan"))->menuAction()));
+        QVERIFY(first);
+        first->showMenu();
+        // Each move opens the next menu once the one before has closed.
+        QTRY_VERIFY_WITH_TIMEOUT(keys.isEmpty() && !QApplication::activePopupWidget(), 10000);
+        driver.stop();
+        // 会员管理, 套票套券, 考勤管理 (人事管理 has nothing usable), whose chosen entry is the
+        // sub-menu 卡钟管理: Right opens it, Right there goes on to 系统管理, round to 会员管理
+        // and Left back.
+        QCOMPARE(seen, (QStringList{"mnuHuiYuan", "mnuTaoPiao", "mnuKaoQin", "mnuKqKaZhong",
+                                    "mnuXiTong", "mnuHuiYuan", "mnuXiTong"}));
     }
 
     void preIssueClosesDockedWindowFirst()

@@ -11,6 +11,7 @@
 
 #include <QAbstractItemModel>
 #include <QDir>
+#include <QLabel>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -581,6 +582,12 @@ private Q_SLOTS:
         shot(push, "items-special-prices.png");
         TFrmQp_ItemDetail timed(app->ctx());
         shot(timed, "items-timed.png", QSize(1300, 800));
+        // The band times are hours and minutes.
+        QStringList notes;
+        for (const QLabel* l : timed.findChildren<QLabel*>())
+            if (l->text().contains(QStringLiteral("时间格式")))
+                notes << l->text().section(u'\n', 0, 0);
+        QCOMPARE(notes, QStringList{QStringLiteral("a: 时间格式HH:mm ，采用24小时制")});
         TFrmCY_DishChoice chooser(app->ctx());
         chooser.MokuanID = "SN";
         shot(chooser, "items-chooser.png", QSize(900, 600));

@@ -256,6 +256,10 @@ private Q_SLOTS:
         QVERIFY(!w->Result.chosen());
         QCOMPARE(w->IdPage.EdtCardNo->text(), lookedUp ? QString("M001") : QString());
         QVERIFY(f.app->prompt.entries.isEmpty());
+        // A wiped number is explained in the dialog, with the way to type one.
+        QCOMPARE(w->LblCardHint->text().contains("F9 手工输卡审核"), !lookedUp);
+        if (!lookedUp)
+            QVERIFY(test::saveScreenshot(w.get(), "TFrmCY_CheckByCard_wiped"));
     }
 
     void manualEntryAfterApproval()
@@ -264,6 +268,7 @@ private Q_SLOTS:
         f.approve = true;
         QTest::keyClick(w.get(), Qt::Key_F9);
         QVERIFY(w->manualEntryApproved());
+        QCOMPARE(w->LblCardHint->text(), QString("手工输卡已审核，输入卡号后回车。"));
         swipe(w->IdPage, "F001", 9000);
         QCOMPARE(w->lookedUp().choice.cardNo, QString("M001"));
     }
@@ -539,6 +544,7 @@ private Q_SLOTS:
         f.app->clock.set(f.app->clock.now().addMSecs(2000));
         QTest::keyClick(w->EdtYhkNo, Qt::Key_Return);
         QVERIFY(w->EdtYhkNo->text().isEmpty());
+        QVERIFY(w->LblCardHint->text().contains("F9 手工输卡审核"));
         QVERIFY(w->result() != QDialog::Accepted);
         QTest::keyClicks(w->EdtYhkNo, "Y-778");
         f.app->clock.set(f.app->clock.now().addMSecs(80));

@@ -8,6 +8,7 @@
 #include "ui/DbGrid.h"
 
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -217,6 +218,11 @@ private Q_SLOTS:
         QCOMPARE(dlg.EdtDate->date(), QDate(2024, 3, 10));
         QCOMPARE(dlg.EdtStartTime->text(), QStringLiteral("00:00"));
         QCOMPARE(dlg.EdtEndTime->text(), QStringLiteral("23:59"));
+        QStringList notes; // the times are hours and minutes
+        for (const QLabel* l : dlg.findChildren<QLabel*>())
+            if (l->text().contains(QStringLiteral("时间格式")))
+                notes << l->text();
+        QCOMPARE(notes, QStringList{QStringLiteral("时间格式为:HH:mm")});
         dlg.EdtEndTime->setText("9:00");
         dlg.BtnSaveClick();
         QCOMPARE(f.app->prompt.last(), QStringLiteral("结束时间格式输入不正确!"));

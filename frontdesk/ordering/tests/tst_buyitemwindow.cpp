@@ -7,6 +7,7 @@
 #include "frontdesk/shell/FrontDesk.h"
 #include "ui/EmployeePicker.h"
 #include "tools/korvane-db/VenueInit.h"
+#include "ui/CaptionButton.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -221,6 +222,56 @@ private Q_SLOTS:
         };
         QCOMPARE(lines("y"), QString("1/1"));
         QCOMPARE(lines("n"), QString("1/2"));
+    }
+
+    // Every item button shows its whole name: the lines it shows fit its face and make up
+    // the name, on every group of the demo, the tea room and the bottled water among them.
+    void itemButtonsShowWholeNames()
+    {
+        QStringList seen;
+        // The demo's bar, whose drinks the order window then offers.
+        db().exec("UPDATE CY_LocalConfig SET WarehouseID = '002' WHERE CurPosName = 'DESK1'");
+        app->dialogs.on("FrmOv_BuyItem", [&](QDialog& d) {
+            auto& w = static_cast<TFrmOv_BuyItem&>(d);
+            w.show();
+            QCoreApplication::processEvents();
+            const QSize size = w.size();
+            [&] {
+                for (QPushButton* group : std::as_const(w.T)) {
+                    if (group->toolTip().isEmpty())
+                        continue;
+                    group->click();
+                    QCoreApplication::processEvents();
+                    for (QPushButton* b : std::as_const(w.D)) {
+                        if (b->toolTip().isEmpty())
+                            continue;
+                        auto* item = qobject_cast<CaptionButton*>(b);
+                        QVERIFY(item);
+                        const QStringList lines = b->text().split(u'\n');
+                        QCOMPARE(lines.join(QString()).remove(u' '), item->caption().remove(u' '));
+                        const QFontMetrics metrics(b->font());
+                        const QRect face = item->captionRect();
+                        for (const QString& line : lines)
+                            QVERIFY2(metrics.horizontalAdvance(line) <= face.width(),
+                                     qPrintable(line + " on " + b->objectName()));
+                        QVERIFY2(int(lines.size()) * metrics.lineSpacing() <= face.height(),
+                                 qPrintable(b->text()));
+                        seen << item->caption();
+                    }
+                    if (group->text() == "计时计价")
+                        QVERIFY(test::saveScreenshot(&w, "order-window-timed"));
+                    if (group->text() == "酒水饮料")
+                        QVERIFY(test::saveScreenshot(&w, "order-window-drinks"));
+                }
+                // However long the names, the window keeps its size.
+                QCOMPARE(w.size(), size);
+            }();
+            QTest::keyClick(&w, Qt::Key_Escape);
+            return int(QDialog::Rejected);
+        });
+        openOrderWindow(*desk, "001", party);
+        QVERIFY2(seen.contains("雅致茶室") && seen.contains("矿泉水550ml"),
+                 qPrintable(seen.join(" ")));
     }
 
     // Another station holds the bill: the window says so and takes nothing.

@@ -1,8 +1,10 @@
+#include "Screenshots.h"
 #include "TestApp.h"
 #include "TestMain.h"
 #include "frontdesk/shell/BanCiLogin.h"
 #include "frontdesk/shell/BanCiLoginLogic.h"
 #include "ui/CodeEdit.h"
+#include "ui/DbGrid.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -270,6 +272,26 @@ private Q_SLOTS:
         QCOMPARE(login->LoginTriesLeft(), 3);
         QVERIFY(login->isVisible());
         QVERIFY(iniShift().isEmpty());
+    }
+
+    // The drop-down lists the module's shifts by name alone, in their order.
+    void shiftsPickedByName()
+    {
+        openAt(QTime(9, 0));
+        login->EdtBanCiName->setFocus();
+        QTest::keyClick(login->EdtBanCiName, Qt::Key_Plus);
+        TFrmSelDialog* drop = login->EdtBanCiName->dropDown();
+        QVERIFY(drop && drop->isVisible());
+        QAbstractItemModel* list = drop->ChoiceDbGrid->model();
+        QCOMPARE(list->columnCount(), 1);
+        QStringList shown;
+        for (int r = 0; r < list->rowCount(); ++r)
+            shown << list->index(r, 0).data().toString();
+        QCOMPARE(shown, (QStringList{"早班", "中班", "夜班"}));
+        QVERIFY(test::saveScreenshot(drop, "TFrmBanCiLogo_shifts"));
+        QTest::mouseClick(drop->ChoiceDbGrid->viewport(), Qt::LeftButton, {},
+                          drop->ChoiceDbGrid->visualRect(list->index(2, 0)).center());
+        QCOMPARE(login->EdtBanCiName->CodeText(), QString("夜班"));
     }
 
     void chosenShiftIsWritten()

@@ -154,6 +154,7 @@ private Q_SLOTS:
                  QStringLiteral(">>本机系统变量设置，只对本计算机有效 "));
         QVERIFY(page->btnAdd->isHidden());
         QVERIFY(page->btnDel->isHidden());
+        QCOMPARE(page->pgc->tabText(page->pgc->indexOf(page->TabSheet1)), QStringLiteral("设置一"));
         page->ReportFormat->button(QStringLiteral("A5"))->click();
         page->isCashbox->button(QStringLiteral("y"))->click();
         // Takes effect for the run at once, stored only by 保存.
