@@ -53,8 +53,10 @@ template <class W> W* child(QWidget* root, const char* name)
 // The first visible button of the window whose caption is the text.
 QAbstractButton* buttonOf(QWidget* root, const QString& caption)
 {
+    // A long name is wrapped onto lines; a person reads it whole.
+    const auto read = [](QString text) { return text.remove(u'\n').remove(u' '); };
     for (QAbstractButton* b : root->findChildren<QAbstractButton*>())
-        if (b->isVisible() && b->text().trimmed() == caption)
+        if (b->isVisible() && read(b->text()) == read(caption))
             return b;
     qWarning("no button %s in %s", qPrintable(caption), qPrintable(root->objectName()));
     return nullptr;
