@@ -23,13 +23,7 @@ public:
     }
     AppContext& ctx() { return m_ctx; }
     // Logs the station in as the operator, as TestApp::loginAs does.
-    void loginAs(const QString& opLsh)
-    {
-        m_ctx.pubDm().qryLogin.open(
-            QStringLiteral("SELECT A.*, B.HotelName, B.HotelHpCode FROM Sys_Account A "
-                           "LEFT JOIN HR_Corp B ON B.HotelID = A.HotelID WHERE A.OpLsh = :k"),
-            {{QStringLiteral("k"), opLsh}});
-    }
+    void loginAs(const QString& opLsh) { TestApp::loginAs(m_ctx, opLsh); }
 
     RecordingPrompt prompt;
     ScriptedDialogs dialogs;

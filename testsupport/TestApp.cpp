@@ -59,7 +59,12 @@ QString TestApp::addOperator(const QString& staffNo, const QString& name, const 
 
 void TestApp::loginAs(const QString& opLsh)
 {
-    m_ctx->pubDm().qryLogin.open(
+    loginAs(*m_ctx, opLsh);
+}
+
+void TestApp::loginAs(AppContext& ctx, const QString& opLsh)
+{
+    ctx.pubDm().qryLogin.open(
         QStringLiteral("SELECT A.*, B.HotelName, B.HotelHpCode FROM Sys_Account A "
                        "LEFT JOIN HR_Corp B ON B.HotelID = A.HotelID WHERE A.OpLsh = :k"),
         {{QStringLiteral("k"), opLsh}});

@@ -32,6 +32,8 @@ public:
                         const QList<int>& rights = {}, const QString& cardNo = {});
     // Opens TPubDM.qryLogin on the operator, as a successful login leaves it.
     void loginAs(const QString& opLsh);
+    // The same on another program context (a second station of a race).
+    static void loginAs(AppContext& ctx, const QString& opLsh);
 
     RecordingPrompt prompt;
     ScriptedDialogs dialogs;

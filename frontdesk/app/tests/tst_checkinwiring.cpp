@@ -2,6 +2,7 @@
 // group join and split open the cashier's dialogs the program registers.
 #include "TestApp.h"
 #include "TestMain.h"
+#include "Typing.h"
 #include "frontdesk/app/Registrations.h"
 #include "frontdesk/checkout/GetYaJin.h"
 #include "frontdesk/shell/CheckIn.h"
@@ -23,11 +24,7 @@ class TstCheckInWiring : public QObject {
     std::unique_ptr<FrontDesk> desk;
     DeskRegistry registry;
 
-    static void type(QLineEdit* e, const QString& text)
-    {
-        e->setText(text);
-        QTest::keyClick(e, Qt::Key_Return);
-    }
+    static void type(QLineEdit* e, const QString& text) { test::typeAndEnter(e, text); }
 
 private Q_SLOTS:
     void init()

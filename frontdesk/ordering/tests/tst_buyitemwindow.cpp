@@ -1,6 +1,7 @@
 #include "Screenshots.h"
 #include "TestApp.h"
 #include "TestMain.h"
+#include "Typing.h"
 #include "frontdesk/ordering/BuyItem.h"
 #include "frontdesk/ordering/ChoiceJsHlp.h"
 #include "frontdesk/shell/DeskRegistry.h"
@@ -31,11 +32,7 @@ class TstBuyItemWindow : public QObject {
     {
         return field("SELECT COUNT(*) FROM CY_OpenDisk WHERE KTSN = :k AND isLock = 'y'").toInt();
     }
-    static void type(QLineEdit* e, const QString& text)
-    {
-        e->setText(text);
-        QTest::keyClick(e, Qt::Key_Return);
-    }
+    static void type(QLineEdit* e, const QString& text) { test::typeAndEnter(e, text); }
 
 private Q_SLOTS:
     void init()

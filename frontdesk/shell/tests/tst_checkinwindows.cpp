@@ -1,6 +1,7 @@
 #include "CheckInTestHelp.h"
 #include "Screenshots.h"
 #include "TestMain.h"
+#include "Typing.h"
 #include "frontdesk/shell/BarRequest.h"
 #include "frontdesk/shell/BarStock.h"
 #include "frontdesk/shell/BarStocktake.h"
@@ -29,11 +30,7 @@ class TstCheckInWindows : public QObject {
 
     Db& db() { return app->branch(); }
     int count(const QString& sql) { return db().scalar(sql).toInt(); }
-    static void type(QLineEdit* e, const QString& text)
-    {
-        e->setText(text);
-        QTest::keyClick(e, Qt::Key_Return);
-    }
+    static void type(QLineEdit* e, const QString& text) { test::typeAndEnter(e, text); }
 
 private Q_SLOTS:
     void init()
