@@ -173,6 +173,8 @@ bool OrderLineBuilder::AddDishLine(const QString& code, Money quantity, const QS
     if (!q.next())
         return false;
     const Item it{rowOf(q)};
+    // A statement left open keeps its SQLite snapshot, and the insert would wait on it.
+    q.finish();
     bind = {QStringLiteral("NOR"), it.t("DishSN"), flag(it.t("isBindItem"))};
     const Settings s = settings();
 
@@ -274,6 +276,7 @@ bool OrderLineBuilder::AddTimedItemLine(const QString& code, Money quantity, con
     if (!q.next())
         return false;
     const Item it{rowOf(q)};
+    q.finish();
     bind = {QStringLiteral("NOR"), it.t("DishSN"), flag(it.t("isBindItem"))};
 
     QVariantMap l = baseLine(give, quantity);
@@ -348,6 +351,7 @@ bool OrderLineBuilder::AddGoodsLine(const QString& goodsCode, Money quantity, co
     if (s.warehouseId.isEmpty() || !q.next())
         return false;
     const Item it{rowOf(q)};
+    q.finish();
     bind = {QStringLiteral("WAT"), it.t("GoodsID"), flag(it.t("isBindItem"))};
 
     QVariantMap l = baseLine(give, quantity);
