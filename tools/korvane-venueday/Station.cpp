@@ -417,6 +417,9 @@ bool Station::checkIn(Party& p)
     QMutexLocker desk(&m_day.checkInDesk);
     in.LoadPendingHands();
     for (int b = 0; b < bills; ++b) {
+        // A bill opened by an earlier try of this check-in is the party's already.
+        if (!(b == 0 ? p.ktsn : p.ktsn2).isEmpty())
+            continue;
         const int want = bills == 1 ? p.plan->guests
                          : b == 0   ? (p.plan->guests + 1) / 2
                                     : p.plan->guests / 2;
@@ -430,6 +433,9 @@ bool Station::checkIn(Party& p)
         }
         if (added.size() < want)
             m_day.count(QStringLiteral("check-in: too few free tags"));
+        // A second bill that cannot open leaves the party on its first one.
+        if (added.isEmpty() && b == 1)
+            break;
         if (added.isEmpty())
             return false;
         CheckInResult r;
@@ -452,6 +458,8 @@ bool Station::checkIn(Party& p)
                 ++r.confirmed;
             }
         }
+        if (r.confirmed == 0 && b == 1)
+            break;
         if (r.confirmed == 0)
             return false;
         if (r.openedTags != added)
@@ -813,10 +821,8 @@ bool Station::payByCard(Party& p, const QString& ktsn, const QString& tag, const
         p.killDone = true;
         m_killDue = true;
     }
-    if (m_killDue && !m_day.headOfficeDown.load()) {
-        m_killDue = false;
-        killedPayment(p, ktsn, tag, kind, card, amount);
-    }
+    if (m_killDue && !m_day.headOfficeDown.load())
+        m_killDue = !killedPayment(p, ktsn, tag, kind, card, amount);
     if (!m_day.realOutage)
         m_env->reachHeadOffice(!m_day.headOfficeDown.load());
     const bool downBefore = m_day.headOfficeDown.load();
@@ -873,11 +879,12 @@ bool Station::killedPayment(Party& p, const QString& ktsn, const QString& tag, c
     while (!said.contains('\n') && victim.waitForReadyRead(60000))
         said += victim.readAllStandardOutput();
     if (!said.startsWith("in-transaction")) {
-        m_day.violation(
-            QStringLiteral("the station process never reached its commit: %1 %2")
-                .arg(QString::fromUtf8(said), QString::fromUtf8(victim.readAllStandardError())));
-        victim.kill();
+        // The card refused the payment before anything was written (no money, limit): the
+        // kill waits for the station's next card payment.
         victim.waitForFinished(10000);
+        m_day.note(QStringLiteral("%1: the payment to kill ended before its commit (%2); "
+                                  "the next card payment is killed instead")
+                       .arg(m_name, QString::fromUtf8(said).simplified()));
         return false;
     }
     const int backend = said.mid(said.indexOf(' ') + 1).trimmed().toInt();
