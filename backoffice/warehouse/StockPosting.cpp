@@ -4,6 +4,7 @@
 #include "services/TextServices.h"
 
 #include <QSqlRecord>
+#include <algorithm>
 
 namespace korvane::warehouse {
 
@@ -395,6 +396,11 @@ void StockPosting::PostBillStockOut(const QString& ktsn)
                           qty.times(m(q.value(3))).times(m(q.value(4)))});
         }
     }
+    // Goods rows are taken in one order by every settlement, so two bills selling the same
+    // goods in another order wait for each other instead of deadlocking on PostgreSQL.
+    std::stable_sort(sales.begin(), sales.end(), [](const Sale& a, const Sale& b) {
+        return a.goods != b.goods ? a.goods < b.goods : a.warehouse < b.warehouse;
+    });
     for (const Sale& s : sales)
         PostOutWithoutBill(s.goods, s.warehouse, QStringLiteral("BTXS"), s.q, s.money);
 }

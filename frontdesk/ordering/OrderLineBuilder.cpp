@@ -182,6 +182,8 @@ bool OrderLineBuilder::prepareDishLine(const QString& code, Money quantity, cons
     if (!q.next())
         return false;
     const Item it{rowOf(q)};
+    // A statement left open keeps its SQLite snapshot, and the insert would wait on it.
+    q.finish();
     bind = {QStringLiteral("NOR"), it.t("DishSN"), flag(it.t("isBindItem"))};
     const Settings s = settings();
 
@@ -284,6 +286,7 @@ bool OrderLineBuilder::AddTimedItemLine(const QString& code, Money quantity, con
     if (!q.next())
         return false;
     const Item it{rowOf(q)};
+    q.finish();
     bind = {QStringLiteral("NOR"), it.t("DishSN"), flag(it.t("isBindItem"))};
 
     QVariantMap l = baseLine(give, quantity);
@@ -365,6 +368,7 @@ bool OrderLineBuilder::prepareGoodsLine(const QString& goodsCode, Money quantity
     if (s.warehouseId.isEmpty() || !q.next())
         return false;
     const Item it{rowOf(q)};
+    q.finish();
     bind = {QStringLiteral("WAT"), it.t("GoodsID"), flag(it.t("isBindItem"))};
 
     QVariantMap l = baseLine(give, quantity);

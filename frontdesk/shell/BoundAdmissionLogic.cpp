@@ -4,6 +4,7 @@
 #include "backoffice/config/PriceLogic.h"
 #include "services/Guid.h"
 
+#include <QSqlRecord>
 #include <QTime>
 
 namespace korvane {
@@ -44,7 +45,11 @@ QString BoundAdmission::AddBoundItem(const QString& ktsn, const QString& tag,
                               {{QStringLiteral("k"), ktsn}, {QStringLiteral("t"), tag}});
     if (!bill.next())
         return {};
-    const QString itemId = bill.value(QStringLiteral("BindItemID")).toString();
+    // Rows are read and let go before the insert: on SQLite an open statement keeps its
+    // snapshot, and a write from a stale snapshot waits for a lock it can never get.
+    const QSqlRecord billRow = bill.record();
+    bill.finish();
+    const QString itemId = billRow.value(QStringLiteral("BindItemID")).toString();
     if (itemId.isEmpty())
         return {};
     QSqlQuery item =
@@ -56,8 +61,10 @@ QString BoundAdmission::AddBoundItem(const QString& ktsn, const QString& tag,
                  {{QStringLiteral("d"), itemId}});
     if (!item.next())
         return {};
-    auto it = [&](const char* f) { return item.value(QLatin1String(f)); };
-    auto bl = [&](const char* f) { return bill.value(QLatin1String(f)); };
+    const QSqlRecord itemRow = item.record();
+    item.finish();
+    auto it = [&](const char* f) { return itemRow.value(QLatin1String(f)); };
+    auto bl = [&](const char* f) { return billRow.value(QLatin1String(f)); };
 
     const QDateTime now = m_ctx.clock().now();
     const QString nowTime = now.time().toString(QStringLiteral("HH:mm"));

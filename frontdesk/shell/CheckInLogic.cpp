@@ -4,6 +4,8 @@
 #include "services/Guid.h"
 #include "services/SerialNumbers.h"
 
+#include <QSqlRecord>
+
 namespace korvane {
 
 namespace {
@@ -70,6 +72,10 @@ QString CheckInLogic::AddPendingHand(const QString& text, const CheckInChoices& 
                              byText);
     if (!tag.next())
         return QStringLiteral("该锁牌不存在,请重新输入锁牌号!");
+    // Read and let go before the transaction: on SQLite a statement left open keeps its
+    // snapshot, and a write from a stale snapshot waits for a lock it can never get.
+    const QSqlRecord row = tag.record();
+    tag.finish();
 
     const QDateTime now = m_ctx.clock().now();
     // The temporary serial and its row are written together.
@@ -79,15 +85,15 @@ QString CheckInLogic::AddPendingHand(const QString& text, const CheckInChoices& 
     const QString time = now.time().toString(QStringLiteral("HH:mm"));
     Params p{
         {QStringLiteral("ls"), serial},
-        {QStringLiteral("tag"), tag.value(QStringLiteral("handBrandSN"))},
-        {QStringLiteral("name"), tag.value(QStringLiteral("handBrandName")).toString()},
-        {QStringLiteral("card"), tag.value(QStringLiteral("HandCardCode")).toString()},
-        {QStringLiteral("type"), tag.value(QStringLiteral("HandTypeID")).toString()},
-        {QStringLiteral("sex"), tag.value(QStringLiteral("HandSex")).toString()},
-        {QStringLiteral("bind"), tag.value(QStringLiteral("isBindItem")).toString()},
-        {QStringLiteral("bindId"), tag.value(QStringLiteral("BindItemID")).toString()},
-        {QStringLiteral("bindName"), tag.value(QStringLiteral("BindItemName")).toString()},
-        {QStringLiteral("bindKind"), tag.value(QStringLiteral("BindItemTypeFlag")).toString()},
+        {QStringLiteral("tag"), row.value(QStringLiteral("handBrandSN"))},
+        {QStringLiteral("name"), row.value(QStringLiteral("handBrandName")).toString()},
+        {QStringLiteral("card"), row.value(QStringLiteral("HandCardCode")).toString()},
+        {QStringLiteral("type"), row.value(QStringLiteral("HandTypeID")).toString()},
+        {QStringLiteral("sex"), row.value(QStringLiteral("HandSex")).toString()},
+        {QStringLiteral("bind"), row.value(QStringLiteral("isBindItem")).toString()},
+        {QStringLiteral("bindId"), row.value(QStringLiteral("BindItemID")).toString()},
+        {QStringLiteral("bindName"), row.value(QStringLiteral("BindItemName")).toString()},
+        {QStringLiteral("bindKind"), row.value(QStringLiteral("BindItemTypeFlag")).toString()},
         {QStringLiteral("bdate"), m_businessDate.isEmpty() ? today : m_businessDate},
         {QStringLiteral("today"), today},
         {QStringLiteral("time"), time},

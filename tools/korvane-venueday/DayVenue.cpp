@@ -1,0 +1,246 @@
+#include "DayVenue.h"
+
+#include "VenueInit.h"
+#include "db/SchemaRunner.h"
+#include "services/CardKinds.h"
+#include "services/Operators.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace korvane::venueday {
+
+namespace {
+
+void adminExec(const ConnectionSettings& server, const QString& sql)
+{
+    ConnectionSettings admin = server;
+    admin.database = QStringLiteral("postgres");
+    Db db;
+    db.open(admin);
+    db.exec(sql);
+}
+
+QString checkedName(const QString& name)
+{
+    // Database names cannot be bound, so only plain identifiers are taken.
+    static const QRegularExpression ident(QStringLiteral("^[a-z_][a-z0-9_]{0,50}$"));
+    if (!ident.match(name).hasMatch())
+        throw DbError(
+            QStringLiteral("database name %1 is not a plain lower-case identifier").arg(name));
+    return name;
+}
+
+// A card's opening top-up: the ledger row that makes its balance the ledger's sum.
+void openCard(Db& ho, const QString& kind, const QString& code, Money value, const QString& hotel,
+              const QDate& day)
+{
+    CardLedgerRow row;
+    row.key = QStringLiteral("VDOPEN") + kind + code;
+    row.kind = kind;
+    row.opType = QStringLiteral("CZ");
+    row.cardCode = code;
+    row.memo = QStringLiteral("开卡充值");
+    row.cardValue = value;
+    row.hotelId = hotel;
+    row.mokuanId = QStringLiteral("SN");
+    row.operatorName = QStringLiteral("系统管理员");
+    row.createDate = day.addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+    row.createTime = QStringLiteral("09:00");
+    row.businessDate = row.createDate;
+    if (!FillLedgerRowFromCard(ho, row))
+        throw DbError(QStringLiteral("day card %1 %2 was not created").arg(kind, code));
+    InsertCardLedgerRow(ho, row);
+}
+
+} // namespace
+
+DayDatabases createDayDatabases(DbDriver driver, const QString& dir, const QString& prefix,
+                                const ConnectionSettings& server)
+{
+    DayDatabases dbs;
+    if (driver == DbDriver::Sqlite) {
+        QDir().mkpath(dir);
+        for (auto [s, file] : {std::pair{&dbs.branch, QStringLiteral("venueday.db")},
+                               std::pair{&dbs.headOffice, QStringLiteral("venueday_hq.db")}}) {
+            s->driver = DbDriver::Sqlite;
+            s->database = QDir(dir).absoluteFilePath(file);
+            for (const QString& suffix :
+                 {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+                QFile::remove(s->database + suffix);
+            s->createIfMissing = true;
+        }
+        return dbs;
+    }
+    for (auto [s, suffix] : {std::pair{&dbs.branch, QStringLiteral("_b")},
+                             std::pair{&dbs.headOffice, QStringLiteral("_h")}}) {
+        *s = server;
+        s->driver = DbDriver::Postgres;
+        s->database = checkedName(prefix + suffix);
+        adminExec(server,
+                  QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(s->database));
+        adminExec(server, QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0")
+                              .arg(s->database));
+    }
+    return dbs;
+}
+
+void dropDayDatabases(const DayDatabases& dbs)
+{
+    for (const ConnectionSettings* s : {&dbs.branch, &dbs.headOffice}) {
+        if (s->driver == DbDriver::Postgres)
+            adminExec(*s, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)")
+                              .arg(checkedName(s->database)));
+    }
+}
+
+QString stationOperator(int index)
+{
+    return QStringLiteral("09%1").arg(index + 1, 2, 10, QLatin1Char('0'));
+}
+
+DayVenue loadDayVenue(Db& branch, Db& headOffice, int stations, int tags)
+{
+    DayVenue v;
+    v.day = QDate::currentDate().addDays(1); // the demo's own rows are today's
+    v.operatorPassword = QStringLiteral("day");
+    v.barWarehouse = QStringLiteral("002");
+    v.openingStock = Money::fromInt(1000000);
+    dbtool::VenueInitOptions init;
+    init.password = QStringLiteral("admin");
+    dbtool::initVenue(branch, headOffice, init);
+    dbtool::loadDemoVenue(branch, headOffice, init);
+    const QString root = dbtool::rootHotelId();
+
+    Db::Transaction tx(branch);
+    // More tags, made like the demo's: bound to the admission ticket the first tag carries.
+    for (int i = 201; i <= tags; ++i)
+        branch.exec(QStringLiteral(
+                        "INSERT INTO SN_handBrand (handBrandSN, handBrandName, HandTypeID, "
+                        "HandTypeName, HandSex, HandCardCode, isBindItem, BindItemID, "
+                        "BindItemName, BindItemTypeFlag) SELECT :sn, :n, HandTypeID, HandTypeName, "
+                        "HandSex, :card, isBindItem, BindItemID, BindItemName, BindItemTypeFlag "
+                        "FROM SN_handBrand WHERE handBrandSN = '001'"),
+                    {{QStringLiteral("sn"), QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'))},
+                     {QStringLiteral("n"), QStringLiteral("%1号牌").arg(i)},
+                     {QStringLiteral("card"), QStringLiteral("C%1").arg(900000 + i)}});
+    for (int i = 1; i <= tags; ++i)
+        v.tags << QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
+    // The demo's open parties are not the day's: their tags stay out of its hands.
+    QSqlQuery open = branch.query(QStringLiteral(
+        "SELECT DISTINCT RoomDetailSN FROM CY_OpenDisk WHERE isCheckout = 'n' AND isCancel = 'n' "
+        "AND Status IN ('3', '8', '10') ORDER BY RoomDetailSN"));
+    while (open.next())
+        v.tags.removeAll(open.value(0).toString());
+    for (int i = 0; i < 3 && v.tags.size() > 3; ++i)
+        v.raceTags.prepend(v.tags.takeLast());
+
+    QSqlQuery timed = branch.query(QStringLiteral(
+        "SELECT DishSN FROM CY_DishDetail WHERE DishTypeSN = 'TIM' AND isStop = 'n' ORDER BY "
+        "DishSN"));
+    while (timed.next())
+        v.timedItems << timed.value(0).toString();
+    // The sweep that hands technicians back, and dispatch that writes the service's clock.
+    branch.exec(QStringLiteral("UPDATE CY_Config SET isAuotChangJsStatus = 'y', "
+                               "isAutoWriteShiftTime = 'y' WHERE MokuanID = 'SN'"));
+    // Bar stock that a day cannot empty; the stock invariant counts from here.
+    branch.exec(QStringLiteral("UPDATE CK_Goods SET RealNumber = :n, SumMoney = :n * NowAvgPrice"),
+                {{QStringLiteral("n"), v.openingStock.toSqlValue()}});
+    branch.exec(QStringLiteral("UPDATE CK_GoodsStockByWarehouse SET RealNumber = :n"),
+                {{QStringLiteral("n"), v.openingStock.toSqlValue()}});
+
+    for (int i = 0; i < stations; ++i)
+        v.stationNames << QStringLiteral("ST%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+    v.stationNames << QStringLiteral("RACE1") << QStringLiteral("RACE2") << QStringLiteral("CLOSE");
+    for (int i = 0; i < v.stationNames.size(); ++i) {
+        branch.exec(
+            QStringLiteral("INSERT INTO CY_LocalConfig (CurPosName, MokuanID, WarehouseID, "
+                           "WarehouseName, CheckPrintZs, isLeaveHandBrand) VALUES (:p, "
+                           "'SN', :w, '前台吧台', 0, 'n')"),
+            {{QStringLiteral("p"), v.stationNames[i]}, {QStringLiteral("w"), v.barWarehouse}});
+        createOperator(branch, {stationOperator(i),
+                                QStringLiteral("收银%1").arg(i + 1),
+                                QString(),
+                                v.operatorPassword,
+                                root,
+                                {3, 4, 5, 13, 14, 28, 29, 676, 706, 907}});
+    }
+    // Desk cashiers may cancel and give away without a supervisor.
+    branch.exec(QStringLiteral("UPDATE Sys_Account SET isNorAudit = 'y', isGiveItemAudit = 'y' "
+                               "WHERE EmployeSN LIKE '09%'"));
+    // Two stations race for the last bed of this room.
+    v.raceRoom = branch
+                     .scalar(QStringLiteral("SELECT RoomDetailSN FROM SN_RoomDetail WHERE "
+                                            "MokuanID = 'SN' AND BedNumber = 2 AND UseBedNumber = "
+                                            "0 AND Status = '0' ORDER BY RoomDetailSN LIMIT 1"))
+                     .toString();
+    branch.exec(QStringLiteral("UPDATE SN_RoomDetail SET BedNumber = 1 WHERE RoomDetailSN = :r"),
+                {{QStringLiteral("r"), v.raceRoom}});
+    tx.commit();
+
+    // The day's cards: stored value (a few nearly empty), points, credit with a limit.
+    Db::Transaction hx(headOffice);
+    const QString created = v.day.addDays(-30).toString(QStringLiteral("yyyy-MM-dd"));
+    for (int i = 1; i <= 40; ++i) {
+        const QString id = QStringLiteral("VD%1").arg(i, 4, 10, QLatin1Char('0'));
+        headOffice.exec(
+            QStringLiteral("INSERT INTO HY_Member (MemberID, CardName, CardTypeID, CardTypeName, "
+                           "MokuanID, HotelID, Operator, SumMoney, JiFen, XFSumMoney, QtdXfMoney, "
+                           "CreateDate, StartDate, EndDate, MemberName, Sex, isAttach) VALUES "
+                           "(:id, :id, 'VIP', '金卡', 'SN', :h, '系统管理员', 0, 0, 0, 0, :d, :d, "
+                           "'2099-12-31', :name, '女', 'n')"),
+            {{QStringLiteral("id"), id},
+             {QStringLiteral("h"), root},
+             {QStringLiteral("d"), created},
+             {QStringLiteral("name"), QStringLiteral("会员%1").arg(i)}});
+        const Money opening = Money::fromInt(i % 8 == 0 ? 300 : 20000);
+        headOffice.exec(QStringLiteral("UPDATE HY_Member SET SumMoney = :m WHERE MemberID = :id"),
+                        {{QStringLiteral("m"), opening.toSqlValue()}, {QStringLiteral("id"), id}});
+        openCard(headOffice, QStringLiteral("IdCard"), id, opening, root, v.day);
+        v.cards.storedValue << id;
+    }
+    v.cards.raceCard = QStringLiteral("VDRACE");
+    v.cards.raceCardBalance = Money::fromInt(1000);
+    headOffice.exec(
+        QStringLiteral("INSERT INTO HY_Member (MemberID, CardName, CardTypeID, CardTypeName, "
+                       "MokuanID, HotelID, Operator, SumMoney, JiFen, XFSumMoney, QtdXfMoney, "
+                       "CreateDate, StartDate, EndDate, MemberName, Sex, isAttach) VALUES "
+                       "(:id, :id, 'VIP', '金卡', 'SN', :h, '系统管理员', :m, 0, 0, 0, :d, :d, "
+                       "'2099-12-31', '抢卡', '男', 'n')"),
+        {{QStringLiteral("id"), v.cards.raceCard},
+         {QStringLiteral("h"), root},
+         {QStringLiteral("m"), v.cards.raceCardBalance.toSqlValue()},
+         {QStringLiteral("d"), created}});
+    openCard(headOffice, QStringLiteral("IdCard"), v.cards.raceCard, v.cards.raceCardBalance, root,
+             v.day);
+    for (int i = 1; i <= 10; ++i) {
+        const QString code = QStringLiteral("VDJF%1").arg(i, 2, 10, QLatin1Char('0'));
+        headOffice.exec(
+            QStringLiteral(
+                "INSERT INTO HY_JFAgioCardDetail (CardCode, CardName, CardTypeID, "
+                "CardTypeName, ClientName, Sex, JiFen, XFSumMoney, HotelID, CreateDate, "
+                "EndDate, AgioRate, SNRate) VALUES (:c, :c, 'JF', '积分卡', :n, '男', 0, "
+                "0, :h, :d, '2099-12-31', 1, 1)"),
+            {{QStringLiteral("c"), code},
+             {QStringLiteral("n"), QStringLiteral("积分%1").arg(i)},
+             {QStringLiteral("h"), root},
+             {QStringLiteral("d"), created}});
+        v.cards.points << code;
+        const QString gz = QStringLiteral("VDGZ%1").arg(i, 2, 10, QLatin1Char('0'));
+        headOffice.exec(
+            QStringLiteral("INSERT INTO HY_QianYueKF (WldwID, UnitName, Linkman, "
+                           "LimitMoney, GuazhangMoney, XFSumMoney, JiFen, HotelID, "
+                           "CreateDate) VALUES (:c, :n, '经理', :lim, 0, 0, 0, :h, :d)"),
+            {{QStringLiteral("c"), gz},
+             {QStringLiteral("n"), QStringLiteral("协议单位%1").arg(i)},
+             {QStringLiteral("lim"), i % 5 == 0 ? 800 : 50000},
+             {QStringLiteral("h"), root},
+             {QStringLiteral("d"), created}});
+        v.cards.credit << gz;
+    }
+    hx.commit();
+    return v;
+}
+
+} // namespace korvane::venueday

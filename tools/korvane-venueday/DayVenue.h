@@ -1,0 +1,51 @@
+// The venue the day runs in: the demo venue, made bigger where a busy day needs it (more
+// hand-tags, a desk per station with its operator, bar stock that does not run dry, the
+// technicians' sweep and timed dispatch switched on) and the day's member cards, each
+// opened by a top-up in the ledger so its balance is its ledger's sum.
+#pragma once
+
+#include "db/Db.h"
+#include "db/Money.h"
+
+#include <QDate>
+#include <QStringList>
+
+namespace korvane::venueday {
+
+struct DayDatabases {
+    ConnectionSettings branch, headOffice;
+};
+
+// Fresh databases for a day run. SQLite: two files in `dir`; PostgreSQL: two databases
+// <prefix>_b and <prefix>_h on `server` (dropped first when they exist).
+DayDatabases createDayDatabases(DbDriver driver, const QString& dir, const QString& prefix,
+                                const ConnectionSettings& server);
+void dropDayDatabases(const DayDatabases& dbs);
+
+struct DayCards {
+    QStringList storedValue, points, credit;
+    // A stored-value card with little money on it, which two stations race to spend.
+    QString raceCard;
+    Money raceCardBalance;
+};
+
+struct DayVenue {
+    QDate day;                // the business day the stations work on
+    QStringList tags;         // the hand-tags the stations check guests in with
+    QStringList raceTags;     // kept for the races
+    QStringList stationNames; // ST01..; RACE1, RACE2 for the races; CLOSE for the night
+    QString operatorPassword;
+    DayCards cards;
+    QString barWarehouse;
+    QStringList timedItems; // rooms by the clock (ordered by code at the desk)
+    Money openingStock;     // of every bar good in every warehouse, before the day
+    QString raceRoom;       // a one-bed room two stations race to dispatch to
+};
+
+// Schema, demo venue and the day's rows; stations: how many desks.
+DayVenue loadDayVenue(Db& branch, Db& headOffice, int stations, int tags);
+
+// The operator of a desk: staff number of station i (0-based).
+QString stationOperator(int index);
+
+} // namespace korvane::venueday

@@ -1,0 +1,366 @@
+#include "Invariants.h"
+
+#include "db/Db.h"
+#include "frontdesk/checkout/Settlement.h"
+#include "frontdesk/rotation/WaiterRotation.h"
+
+#include "Latency.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <algorithm>
+#include <chrono>
+#include <functional>
+
+namespace korvane::venueday {
+
+namespace {
+
+using Row = QSqlQuery;
+
+Money money(const QVariant& v)
+{
+    return Money::fromVariant(v);
+}
+
+// Runs the query; `offends` returns the text of a violating row, empty when it holds.
+InvariantResult run(Db& db, const QString& name, const QString& sql, const Params& p,
+                    const std::function<QString(const Row&)>& offends)
+{
+    InvariantResult r;
+    r.name = name;
+    r.sql = sql;
+    for (auto it = p.cbegin(); it != p.cend(); ++it)
+        r.sql.replace(u':' + it.key(), u'\'' + it.value().toString() + u'\'');
+    QSqlQuery q = db.query(sql, p);
+    while (q.next()) {
+        ++r.checked;
+        const QString bad = offends(q);
+        if (!bad.isEmpty())
+            r.offends << bad;
+    }
+    return r;
+}
+
+QString text(const Row& q, int i)
+{
+    return q.value(i).toString();
+}
+
+// The line money of BillTotals' LineMoney, in SQL.
+const char* const kLineMoney =
+    "CASE WHEN L.DishTypeFlag = 'TIM' AND L.isMulPrice IN ('s', 'm', 't') AND "
+    "COALESCE(L.ItemCheckMoney, 0) <> 0 THEN L.ItemCheckMoney ELSE L.Price * L.Number END";
+
+} // namespace
+
+QList<InvariantResult> checkInvariants(Db& branch, Db& ho, const InvariantInputs& in)
+{
+    QList<InvariantResult> out;
+    const Params day{{QStringLiteral("day"), in.day.toString(QStringLiteral("yyyy-MM-dd"))}};
+
+    out << run(branch, QStringLiteral("settled bill: payments = received, lines = item money"),
+               QStringLiteral("SELECT H.CKSN, H.KTSN, H.RealMoney, H.ItemMoney, (SELECT "
+                              "SUM(D.RealMoney * D.ToRmbRate) FROM CY_CheckOutDetail D WHERE "
+                              "D.CKSN = H.CKSN) AS Paid, (SELECT SUM(%1) FROM CY_BuyDish L WHERE "
+                              "L.KTSN = H.KTSN AND L.isCancel = 'n' AND L.isItemOfSet = 'n') AS "
+                              "Lines FROM CY_CheckOut H WHERE H.isCheckOut = 'y' AND "
+                              "H.CheckoutDate = :day ORDER BY H.CKSN")
+                   .arg(QLatin1String(kLineMoney)),
+               day, [](const Row& q) {
+                   const Money received = money(q.value(2)), items = money(q.value(3)),
+                               paid = money(q.value(4)), lines = money(q.value(5));
+                   const Money gap = paid - received;
+                   if (gap < -Settlement::tolerance() || gap > Settlement::tolerance() ||
+                       lines != items)
+                       return QStringLiteral("%1 (%2): received %3, paid %4, item money %5, "
+                                             "lines %6")
+                           .arg(text(q, 0), text(q, 1), received.toString(), paid.toString(),
+                                items.toString(), lines.toString());
+                   return QString();
+               });
+
+    out << run(branch, QStringLiteral("no bill settled twice"),
+               QStringLiteral("SELECT H.KTSN, H.CKSN, H.CheckOutTimes, (SELECT COUNT(*) FROM "
+                              "CY_CheckOut O WHERE O.KTSN = H.KTSN), (SELECT COUNT(*) FROM "
+                              "CY_ReCheckOutLog R WHERE R.CKSN = H.CKSN) FROM CY_CheckOut H WHERE "
+                              "H.CheckoutDate = :day ORDER BY H.KTSN, H.CKSN"),
+               day, [](const Row& q) {
+                   const int times = q.value(2).toInt(), heads = q.value(3).toInt(),
+                             reopened = q.value(4).toInt();
+                   if (heads != 1 || times != 1 + reopened)
+                       return QStringLiteral("%1 (%2): %3 heads, settled %4 times, reopened %5 "
+                                             "times")
+                           .arg(text(q, 0), text(q, 1))
+                           .arg(heads)
+                           .arg(times)
+                           .arg(reopened);
+                   return QString();
+               });
+
+    out << run(branch, QStringLiteral("no tag open on two bills"),
+               QStringLiteral("SELECT RoomDetailSN, COUNT(*), COUNT(DISTINCT KTSN) FROM "
+                              "CY_OpenDisk WHERE isCancel = 'n' AND isCheckout = 'n' AND Status "
+                              "IN ('3', '8', '10') GROUP BY RoomDetailSN ORDER BY RoomDetailSN"),
+               {}, [](const Row& q) {
+                   if (q.value(1).toInt() > 1)
+                       return QStringLiteral("tag %1: %2 open rows on %3 bills")
+                           .arg(text(q, 0), text(q, 1), text(q, 2));
+                   return QString();
+               });
+
+    out << run(branch, QStringLiteral("no sale left open at closing"),
+               QStringLiteral("SELECT KTSN, COUNT(*), SUM(CASE WHEN isCheckOut = 'y' THEN 0 ELSE "
+                              "1 END) FROM CY_BuyDish WHERE BusinessDate = :day AND isCancel = "
+                              "'n' GROUP BY KTSN ORDER BY KTSN"),
+               day, [](const Row& q) {
+                   if (q.value(2).toInt() > 0)
+                       return QStringLiteral("bill %1: %2 of %3 lines not settled")
+                           .arg(text(q, 0), text(q, 2), text(q, 1));
+                   return QString();
+               });
+
+    // Balance = the ledger's sum: the day's cards opened with a top-up row, and the demo's
+    // cards were made that way too. Only cards with ledger rows of their kind are held to it.
+    out << run(ho, QStringLiteral("stored-value card = its ledger; never below zero"),
+               QStringLiteral("SELECT M.MemberID, M.SumMoney, M.JiFen, SUM(L.CardValue), "
+                              "SUM(L.JiFenValue), M.isQianZhangXiaoFei FROM HY_Member M JOIN "
+                              "HY_CardValueOpLog L ON L.CardCode = M.MemberID AND L.CardTypeID = "
+                              "'IdCard' GROUP BY M.MemberID, M.SumMoney, M.JiFen, "
+                              "M.isQianZhangXiaoFei ORDER BY M.MemberID"),
+               {}, [](const Row& q) {
+                   const Money sum = money(q.value(1)), points = money(q.value(2)),
+                               ledger = money(q.value(3)), ledgerPoints = money(q.value(4));
+                   const QString owe = text(q, 5).trimmed();
+                   const bool overdrawn = sum < Money() && owe != u"是" && owe != u"y";
+                   if (sum != ledger || points != ledgerPoints || overdrawn)
+                       return QStringLiteral("card %1: balance %2 ledger %3, points %4 ledger %5")
+                           .arg(text(q, 0), sum.toString(), ledger.toString(), points.toString(),
+                                ledgerPoints.toString());
+                   return QString();
+               });
+    out << run(ho, QStringLiteral("credit customer = its ledger; never past the limit"),
+               QStringLiteral("SELECT K.WldwID, K.GuazhangMoney, K.LimitMoney, "
+                              "SUM(COALESCE(L.CardValue, 0) + COALESCE(L.GzCheckMoney, 0)) FROM "
+                              "HY_QianYueKF K JOIN HY_CardValueOpLog L ON L.CardCode = K.WldwID "
+                              "AND L.CardTypeID = 'GuaZhang' AND L.OpTypeFlag = 'XF' GROUP BY "
+                              "K.WldwID, K.GuazhangMoney, K.LimitMoney ORDER BY K.WldwID"),
+               {}, [](const Row& q) {
+                   const Money owed = money(q.value(1)), limit = money(q.value(2)),
+                               ledger = money(q.value(3));
+                   if (owed != ledger || owed > limit)
+                       return QStringLiteral("customer %1: owes %2 ledger %3 limit %4")
+                           .arg(text(q, 0), owed.toString(), ledger.toString(), limit.toString());
+                   return QString();
+               });
+    out << run(ho, QStringLiteral("points card = its ledger"),
+               QStringLiteral("SELECT C.CardCode, C.JiFen, SUM(L.JiFenValue) FROM "
+                              "HY_JFAgioCardDetail C JOIN HY_CardValueOpLog L ON L.CardCode = "
+                              "C.CardCode AND L.CardTypeID = 'JiFenCard' GROUP BY C.CardCode, "
+                              "C.JiFen ORDER BY C.CardCode"),
+               {}, [](const Row& q) {
+                   if (money(q.value(1)) != money(q.value(2)))
+                       return QStringLiteral("points card %1: %2 points, ledger %3")
+                           .arg(text(q, 0), money(q.value(1)).toString(),
+                                money(q.value(2)).toString());
+                   return QString();
+               });
+
+    // The ledger's charges of the day against the branch's payment and pending rows.
+    {
+        QSet<QString> paid, pending, charged;
+        QStringList cardPayments;
+        QSqlQuery p = branch.query(
+            QStringLiteral("SELECT CheckOutDetailID, VipType FROM CY_CheckOutDetail WHERE "
+                           "CheckDate = :day ORDER BY CheckOutDetailID"),
+            day);
+        while (p.next()) {
+            paid.insert(p.value(0).toString());
+            const QString kind = p.value(1).toString();
+            if (kind == u"IdCard" || kind == u"JiFenCard" || kind == u"GuaZhang")
+                cardPayments << p.value(0).toString();
+        }
+        QSqlQuery w = branch.query(
+            QStringLiteral("SELECT PaymentID FROM HY_CardChargePending ORDER BY PaymentID"));
+        while (w.next())
+            pending.insert(w.value(0).toString());
+        InvariantResult r = run(
+            ho, QStringLiteral("no card charge without its payment row (but pending reversals)"),
+            QStringLiteral("SELECT X.CardOpLsh, X.CardTypeID, X.CardCode, X.CardValue FROM "
+                           "HY_CardValueOpLog X WHERE X.OpTypeFlag = 'XF' AND X.CheckoutDate = "
+                           ":day AND NOT EXISTS (SELECT 1 FROM HY_CardValueOpLog R WHERE "
+                           "R.CardOpLsh = X.CardOpLsh || 'R') AND NOT EXISTS (SELECT 1 FROM "
+                           "HY_CardValueOpLog B WHERE X.CardOpLsh = B.CardOpLsh || 'R') ORDER BY "
+                           "X.CardOpLsh"),
+            day, [&](const Row& q) {
+                const QString key = text(q, 0);
+                charged.insert(key);
+                if (paid.contains(key) || pending.contains(key))
+                    return QString();
+                return QStringLiteral("charge %1 of %2 %3 (%4) has no payment row")
+                    .arg(key, text(q, 1), text(q, 2), money(q.value(3)).toString());
+            });
+        for (const QString& id : std::as_const(cardPayments))
+            if (!charged.contains(id))
+                r.offends << QStringLiteral("card payment %1 has no charge in the ledger").arg(id);
+        for (const QString& id : std::as_const(pending))
+            r.offends << QStringLiteral("pending reversal %1 still open at closing").arg(id);
+        r.checked += int(cardPayments.size() + pending.size());
+        out << r;
+    }
+
+    const Params stock{{QStringLiteral("day"), day.value(QStringLiteral("day"))},
+                       {QStringLiteral("open"), in.openingStock.toSqlValue()}};
+    out << run(branch, QStringLiteral("stock moves = sold bar goods (per warehouse)"),
+               QStringLiteral("SELECT S.GoodsID, S.WarehouseID, S.RealNumber, (SELECT "
+                              "COALESCE(SUM(L.Number), 0) FROM CY_BuyDish L WHERE L.DishSN = "
+                              "S.GoodsID AND L.WarehouseID = S.WarehouseID AND L.DishTypeFlag = "
+                              "'WAT' AND L.isCheckOut = 'y' AND L.isCancel = 'n' AND "
+                              "L.CheckoutDate = :day) FROM CK_GoodsStockByWarehouse S ORDER BY "
+                              "S.GoodsID, S.WarehouseID"),
+               day, [&](const Row& q) {
+                   const Money moved = in.openingStock - money(q.value(2));
+                   if (moved != money(q.value(3)))
+                       return QStringLiteral("%1 in %2: %3 out of stock, %4 sold")
+                           .arg(text(q, 0), text(q, 1), moved.toString(),
+                                money(q.value(3)).toString());
+                   return QString();
+               });
+    out << run(branch, QStringLiteral("stock moves = sold bar goods (goods totals)"),
+               QStringLiteral("SELECT G.GoodsID, G.RealNumber, (SELECT COALESCE(SUM(L.Number), "
+                              "0) FROM CY_BuyDish L WHERE L.DishSN = G.GoodsID AND "
+                              "L.DishTypeFlag = 'WAT' AND L.isCheckOut = 'y' AND L.isCancel = "
+                              "'n' AND L.CheckoutDate = :day) FROM CK_Goods G ORDER BY G.GoodsID"),
+               stock, [&](const Row& q) {
+                   const Money moved = in.openingStock - money(q.value(1));
+                   if (moved != money(q.value(2)))
+                       return QStringLiteral("%1: %2 out of stock, %3 sold")
+                           .arg(text(q, 0), moved.toString(), money(q.value(2)).toString());
+                   return QString();
+               });
+
+    out << run(branch, QStringLiteral("every technician idle or on a running line"),
+               QStringLiteral("SELECT W.WaiterGroupID, W.WaiterCode, W.SvrStatus, (SELECT "
+                              "COUNT(*) FROM CY_BuyDish L WHERE L.WaiterCode = W.WaiterCode AND "
+                              "L.isCancel = 'n' AND L.Status = '1') FROM SN_WaiterGroupOrder W "
+                              "ORDER BY W.WaiterGroupID, W.WaiterCode"),
+               {}, [](const Row& q) {
+                   const int status = q.value(2).toInt();
+                   if (WaiterRotation::isBusy(status) && q.value(3).toInt() == 0)
+                       return QStringLiteral("technician %1 of %2: status %3 without a running "
+                                             "line")
+                           .arg(text(q, 1), text(q, 0))
+                           .arg(status);
+                   return QString();
+               });
+
+    out << run(branch, QStringLiteral("no party lock without a live holder"),
+               QStringLiteral("SELECT KTSN, RoomDetailSN, LockPosName, LockDateTime FROM "
+                              "CY_OpenDisk WHERE isLock = 'y' ORDER BY KTSN, RoomDetailSN"),
+               {}, [&](const Row& q) {
+                   if (in.liveStations.contains(text(q, 2)))
+                       return QString();
+                   return QStringLiteral("bill %1 tag %2 locked by %3 since %4")
+                       .arg(text(q, 0), text(q, 1), text(q, 2), text(q, 3));
+               });
+
+    out << run(branch, QStringLiteral("no bed used twice"),
+               QStringLiteral("SELECT RoomDetailSN, BedNumber, UseBedNumber FROM SN_RoomDetail "
+                              "ORDER BY RoomDetailSN"),
+               {}, [](const Row& q) {
+                   const int beds = q.value(1).toInt(), used = q.value(2).toInt();
+                   if (used < 0 || used > beds)
+                       return QStringLiteral("room %1: %2 of %3 beds in use")
+                           .arg(text(q, 0))
+                           .arg(used)
+                           .arg(beds);
+                   return QString();
+               });
+    return out;
+}
+
+bool paymentLeftRows(Db& branch, const QString& paymentId)
+{
+    const Params p{{QStringLiteral("id"), paymentId}};
+    return branch.scalar(QStringLiteral("SELECT COUNT(*) FROM HY_CardChargePending WHERE "
+                                        "PaymentID = :id"),
+                         p)
+                   .toInt() +
+               branch
+                   .scalar(QStringLiteral("SELECT COUNT(*) FROM CY_CheckOutDetail WHERE "
+                                          "CheckOutDetailID = :id"),
+                           p)
+                   .toInt() >
+           0;
+}
+
+int backendPid(Db& db)
+{
+    return db.driver() == DbDriver::Postgres
+               ? db.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt()
+               : 0;
+}
+
+int terminateBackends(Db& admin, const QStringList& databases)
+{
+    int n = 0;
+    for (const QString& d : databases) {
+        QSqlQuery q = admin.query(
+            QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = "
+                           ":d AND pid <> pg_backend_pid() ORDER BY pid"),
+            {{QStringLiteral("d"), d.toLower()}});
+        while (q.next())
+            n += q.value(0).toBool() ? 1 : 0;
+    }
+    return n;
+}
+
+int terminateBackend(Db& admin, int pid)
+{
+    return admin.scalar(QStringLiteral("SELECT pg_terminate_backend(:p)"),
+                        {{QStringLiteral("p"), pid}})
+                   .toBool()
+               ? 1
+               : 0;
+}
+
+double measureFloorMs(Db& db, int rounds)
+{
+    const QString key = QStringLiteral("VDFLOOR");
+    db.exec(QStringLiteral("DELETE FROM Sys_Maxlsh WHERE lshID = :k"),
+            {{QStringLiteral("k"), key}});
+    db.exec(QStringLiteral("INSERT INTO Sys_Maxlsh (lshID, LshCode, CurYear, CurMonth, CurDay, "
+                           "CurLsh) VALUES (:k, 'FLOOR', '2000', '01', '01', '0')"),
+            {{QStringLiteral("k"), key}});
+    QSqlQuery q(db.handle());
+    q.setForwardOnly(true);
+    if (!q.prepare(
+            QStringLiteral("UPDATE Sys_Maxlsh SET CurLsh = :n WHERE lshID = :k RETURNING CurLsh")))
+        throw DbError(q.lastError().text());
+    QVector<double> ms;
+    for (int i = 0; i < rounds; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        q.bindValue(QStringLiteral(":n"), QString::number(i + 1));
+        q.bindValue(QStringLiteral(":k"), key);
+        if (!q.exec() || !q.next())
+            throw DbError(q.lastError().text());
+        q.finish();
+        ms << std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                  .count();
+    }
+    std::sort(ms.begin(), ms.end());
+    return percentile(ms, 50);
+}
+
+void allowConnections(Db& admin, const QString& database, bool allow)
+{
+    static const QRegularExpression ident(QStringLiteral("^[a-z_][a-z0-9_]{0,62}$"));
+    if (!ident.match(database).hasMatch())
+        throw DbError(QStringLiteral("database name %1 is not a plain identifier").arg(database));
+    admin.exec(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS %2")
+                   .arg(database, allow ? QStringLiteral("true") : QStringLiteral("false")));
+}
+
+} // namespace korvane::venueday

@@ -1,0 +1,48 @@
+// What must hold after a venue day, each checked by one query (the card ledger against the
+// payments by one query per database) over the branch and head-office databases. Nothing
+// here corrects anything: a violation is reported with the rows that show it.
+#pragma once
+
+#include "db/Money.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace korvane {
+class Db;
+}
+
+namespace korvane::venueday {
+
+struct InvariantResult {
+    QString name;
+    QString sql;         // the query as run (values bound)
+    int checked = 0;     // rows the query looked at
+    QStringList offends; // one line per violating row
+    bool ok() const { return offends.isEmpty(); }
+};
+
+struct InvariantInputs {
+    QDate day;
+    Money openingStock;
+    QStringList liveStations; // party locks held by these are not orphans
+};
+
+QList<InvariantResult> checkInvariants(Db& branch, Db& headOffice, const InvariantInputs& in);
+
+// The fault machinery's own look-ups: rows a payment that answered "head office down" must
+// not have left, and a connection's server process.
+bool paymentLeftRows(Db& branch, const QString& paymentId);
+int backendPid(Db& db);
+// Ends every server process of the databases but the caller's; returns how many.
+int terminateBackends(Db& admin, const QStringList& databases);
+int terminateBackend(Db& admin, int pid);
+// The floor of bench/BenchSupport: one prepared one-row UPDATE ... RETURNING committed on
+// the raw driver, no Db in between; the median of `rounds` in milliseconds.
+double measureFloorMs(Db& db, int rounds);
+// Lets connections to a database in again, or keeps them out.
+void allowConnections(Db& admin, const QString& database, bool allow);
+
+} // namespace korvane::venueday

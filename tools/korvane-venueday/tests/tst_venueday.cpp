@@ -1,0 +1,146 @@
+#include "DayPlan.h"
+#include "DayVenue.h"
+#include "Invariants.h"
+#include "TestDatabase.h"
+#include "TestMain.h"
+#include "VenueDay.h"
+
+#include <QTest>
+
+using namespace korvane;
+using namespace korvane::venueday;
+
+namespace {
+
+DayDatabases fromTest(const test::TestDatabases& dbs)
+{
+    return {dbs.branch(), dbs.headOffice()};
+}
+
+const InvariantResult* find(const QList<InvariantResult>& all, const QString& name)
+{
+    for (const InvariantResult& r : all)
+        if (r.name == name)
+            return &r;
+    return nullptr;
+}
+
+} // namespace
+
+class TstVenueDay : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // The same seed makes the same day for every station; another seed another day.
+    void planRepeats()
+    {
+        DayPlanOptions o;
+        const DayPlan a = makeDayPlan(o), b = makeDayPlan(o);
+        QCOMPARE(a.fingerprint(), b.fingerprint());
+        o.seed = 2;
+        QVERIFY(makeDayPlan(o).fingerprint() != a.fingerprint());
+        int guests = 0;
+        for (const PartyPlan& p : a.parties) {
+            QVERIFY(p.guests >= 1 && p.guests <= 6);
+            guests += p.guests;
+        }
+        QCOMPARE(guests, 2000);
+        QCOMPARE(a.cardPayments(), 600);
+        // Nine lines a guest as planned plus the admission ticket of every tag: the day's
+        // twenty thousand.
+        QVERIFY2(std::abs(a.orderLines() + guests - 20000) < 1000,
+                 qPrintable(QString::number(a.orderLines())));
+        QCOMPARE(int(a.steps.size()), 8);
+        int victims = 0;
+        for (const PartyPlan& p : a.parties)
+            victims += p.victim ? 1 : 0;
+        QCOMPARE(victims, 1);
+    }
+
+    // The checker finds a planted fault of each kind in an otherwise untouched venue.
+    void checkerFinds_data()
+    {
+        QTest::addColumn<QString>("invariant");
+        QTest::addColumn<bool>("headOffice");
+        QTest::addColumn<QStringList>("fault");
+        QTest::newRow("card changed outside its ledger")
+            << "stored-value card = its ledger; never below zero" << true
+            << QStringList{
+                   "UPDATE HY_Member SET SumMoney = SumMoney - 1 WHERE MemberID = 'VD0001'"};
+        QTest::newRow("charge without payment row")
+            << "no card charge without its payment row (but pending reversals)" << true
+            << QStringList{"UPDATE HY_Member SET SumMoney = SumMoney - 5 WHERE MemberID = 'VD0002'",
+                           "INSERT INTO HY_CardValueOpLog (CardOpLsh, CardTypeID, OpTypeFlag, "
+                           "CardCode, CardValue, CheckoutDate) VALUES ('LOST1', 'IdCard', 'XF', "
+                           "'VD0002', -5, :day)"};
+        QTest::newRow("stock out without a sale")
+            << "stock moves = sold bar goods (goods totals)" << false
+            << QStringList{
+                   "UPDATE CK_Goods SET RealNumber = RealNumber - 1 WHERE GoodsID = 'YL001'"};
+        QTest::newRow("lock without holder")
+            << "no party lock without a live holder" << false
+            << QStringList{"UPDATE CY_OpenDisk SET isLock = 'y', LockPosName = 'GONE' WHERE "
+                           "RoomDetailSN = '001'"};
+        QTest::newRow("bed over-used")
+            << "no bed used twice" << false
+            << QStringList{"UPDATE SN_RoomDetail SET UseBedNumber = BedNumber + 1 WHERE "
+                           "RoomDetailSN = '105'"};
+    }
+    void checkerFinds()
+    {
+        QFETCH(QString, invariant);
+        QFETCH(bool, headOffice);
+        QFETCH(QStringList, fault);
+        test::TestDatabases dbs(test::TestDatabases::Empty{});
+        Db branch, ho;
+        branch.open(dbs.branch());
+        ho.open(dbs.headOffice());
+        const DayVenue v = loadDayVenue(branch, ho, 1, 240);
+        const InvariantInputs in{v.day, v.openingStock, {}};
+        const QList<InvariantResult> before = checkInvariants(branch, ho, in);
+        const InvariantResult* clean = find(before, invariant);
+        QVERIFY(clean);
+        QVERIFY2(clean->ok(), qPrintable(clean->offends.join(" | ")));
+        for (const QString& sql : fault)
+            (headOffice ? ho : branch)
+                .exec(sql, sql.contains(":day") ? Params{{"day", v.day.toString(Qt::ISODate)}}
+                                                : Params{});
+        const QList<InvariantResult> after = checkInvariants(branch, ho, in);
+        for (const InvariantResult& r : after) {
+            if (r.name == invariant)
+                QVERIFY2(!r.ok(), qPrintable(r.name));
+            else
+                QVERIFY2(r.ok() == find(before, r.name)->ok(), qPrintable(r.name));
+        }
+    }
+
+    // A short day: a hundred guests at two stations, one station killed inside a card
+    // payment's commit, the head office away for a moment, the races and, on PostgreSQL,
+    // every connection ended once. Every invariant holds at closing.
+    void shortDay()
+    {
+        test::TestDatabases dbs(test::TestDatabases::Empty{});
+        DayOptions o;
+        o.databases = fromTest(dbs);
+        o.guests = 100;
+        o.stations = 2;
+        o.seed = 7;
+        o.cardPayments = 30;
+        o.headOfficeDownMs = 1500;
+        o.victimProgram = QStringLiteral(KORVANE_VENUEDAY_EXE);
+        const DayResult r = runVenueDay(o);
+        printDayResult(r, stdout);
+        QCOMPARE(r.counters.value("stations killed mid-transaction"), 1);
+        QCOMPARE(r.counters.value("head office outages"), 1);
+        QCOMPARE(r.counters.value("race rounds"), 3);
+        if (test::driverUnderTest() == DbDriver::Postgres)
+            QCOMPARE(r.counters.value("server restarts"), 1);
+        QVERIFY(r.counters.value("bills settled") > 20);
+        for (const InvariantResult& i : r.invariants)
+            QVERIFY2(i.ok(), qPrintable(i.name + ": " + i.offends.join(" | ")));
+        QVERIFY2(r.violations.isEmpty(), qPrintable(r.violations.join(" | ")));
+        QVERIFY(r.ok());
+    }
+};
+
+KORVANE_TEST_CLASS(TstVenueDay)
+#include "tst_venueday.moc"
