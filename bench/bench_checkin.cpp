@@ -67,9 +67,7 @@ void BM_CheckInParty(benchmark::State& state)
             for (const QString& tag : kParty)
                 if (!logic.AddPendingHand(tag, {}).isEmpty())
                     throw DbError(QStringLiteral("tag %1 refused").arg(tag));
-            const CheckInResult r = logic.Confirm(
-                {}, today, QStringLiteral("早班"),
-                [&](const QString& k, const QString& t) { bound.AddBoundItem(k, t); });
+            const CheckInResult r = logic.Confirm({}, today, QStringLiteral("早班"), &bound);
             if (r.confirmed != kParty.size())
                 throw DbError(QStringLiteral("party not confirmed"));
             state.PauseTiming();

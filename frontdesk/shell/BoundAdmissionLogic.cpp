@@ -37,6 +37,34 @@ BoundAdmission::BoundAdmission(AppContext& ctx) : m_ctx(ctx) {}
 QString BoundAdmission::AddBoundItem(const QString& ktsn, const QString& tag,
                                      const RoomChooser& chooseRoom)
 {
+    bool needsRoom = false;
+    const QString key = InsertBoundItem(ktsn, tag, &needsRoom);
+    if (needsRoom)
+        ChooseRoom(key, chooseRoom);
+    return key;
+}
+
+void BoundAdmission::ChooseRoom(const QString& lineKey, const RoomChooser& chooseRoom)
+{
+    if (!chooseRoom)
+        return; // the line was stored without a room
+    Dataset line(&m_ctx.branch());
+    line.setUpdateTarget(QStringLiteral("CY_BuyDish"), {QStringLiteral("BuyItemLsh")});
+    line.open(QStringLiteral("SELECT * FROM CY_BuyDish WHERE BuyItemLsh = :k"),
+              {{QStringLiteral("k"), lineKey}});
+    if (line.isEmpty())
+        return;
+    const QString chosen = chooseRoom(line);
+    if (!line.isEditing())
+        line.edit();
+    if (chosen.isEmpty() || chosen == u"n")
+        line.setValue(QStringLiteral("RoomID"), QString());
+    line.post();
+}
+
+QString BoundAdmission::InsertBoundItem(const QString& ktsn, const QString& tag, bool* needsRoom)
+{
+    *needsRoom = false;
     Db& db = m_ctx.branch();
     QSqlQuery bill = db.query(QStringLiteral("SELECT * FROM CY_OpenDisk WHERE KTSN = :k"
                                              " AND RoomDetailSN = :t AND isCancel = 'n'"
@@ -148,11 +176,7 @@ QString BoundAdmission::AddBoundItem(const QString& ktsn, const QString& tag,
           "AdminName", "SalerCode", "SalerName", "VipType", "isAttachFee"})
         set(f, QString());
 
-    if (it("isNeedRoom").toString() == u"y") {
-        const QString chosen = chooseRoom ? chooseRoom(line) : QString();
-        if (chosen.isEmpty() || chosen == u"n")
-            set("RoomID", QString());
-    }
+    *needsRoom = it("isNeedRoom").toString() == u"y";
     // The row holds only columns of CY_BuyDish (it was read with SELECT *), so it is
     // written as it stands; the database numbers ShowOrder.
     QStringList names, holders;

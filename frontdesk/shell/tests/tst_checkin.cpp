@@ -31,10 +31,7 @@ class TstCheckIn : public QObject {
             if (!logic.AddPendingHand(t, {}).isEmpty())
                 return {};
         BoundAdmission bound(app->ctx());
-        return logic
-            .Confirm({}, QStringLiteral("2024-03-10"), QStringLiteral("早班"),
-                     [&](const QString& k, const QString& t) { bound.AddBoundItem(k, t); })
-            .ktsn;
+        return logic.Confirm({}, QStringLiteral("2024-03-10"), QStringLiteral("早班"), &bound).ktsn;
     }
 
 private Q_SLOTS:
@@ -377,14 +374,12 @@ private Q_SLOTS:
         test::RecordingRotation rotation;
         int asked = 0;
         const CheckInResult r =
-            logic.Confirm({}, "2024-03-10", {}, [&](const QString& k, const QString& t) {
-                bound.AddBoundItem(k, t, [&](Dataset& line) -> QString {
-                    if (++asked == 2)
-                        return "n";
-                    Dataset rooms;
-                    RoomChoiceLogic choice(app->ctx(), rooms);
-                    return choice.takeRoom(line, "R01", &rotation).isEmpty() ? "y" : "n";
-                });
+            logic.Confirm({}, "2024-03-10", {}, &bound, [&](Dataset& line) -> QString {
+                if (++asked == 2)
+                    return "n";
+                Dataset rooms;
+                RoomChoiceLogic choice(app->ctx(), rooms);
+                return choice.takeRoom(line, "R01", &rotation).isEmpty() ? "y" : "n";
             });
         QCOMPARE(asked, 2);
         QCOMPARE(one("SELECT RoomID FROM CY_BuyDish WHERE KTSN = :k AND RoomDetailSN = '12'",
