@@ -211,6 +211,8 @@ CheckInResult CheckInLogic::Confirm(const CheckInChoices& choices, const QString
                         roomLines << key;
                 }
             }
+            if (m_beforeCommit)
+                m_beforeCommit();
             tx.commit();
             result = r;
             break;

@@ -62,6 +62,9 @@ public:
                           const QString& shiftName, BoundAdmission* bound,
                           const BoundAdmission::RoomChooser& chooseRoom = {});
 
+    // Tests only: called inside the confirmation's transaction just before its commit.
+    void setBeforeCommitHook(std::function<void()> hook) { m_beforeCommit = std::move(hook); }
+
     // Deletes the current pending row.
     void removeCurrent();
     // Ticks ('y') or unticks ('n') every row.
@@ -74,6 +77,7 @@ private:
     AppContext& m_ctx;
     Dataset& m_list;
     QString m_businessDate, m_shiftName;
+    std::function<void()> m_beforeCommit;
 };
 
 } // namespace korvane
