@@ -337,6 +337,41 @@ private Q_SLOTS:
         QVERIFY(s.SettleBill(fx.request(), hooks).settled());
     }
 
+    // A deadlock the server breaks by undoing this settlement is settled afresh, once and
+    // whole; one that keeps coming is reported after a few attempts.
+    void deadlockSettledAfresh_data()
+    {
+        QTest::addColumn<int>("deadlocks");
+        QTest::addColumn<bool>("settled");
+        QTest::newRow("once") << 1 << true;
+        QTest::newRow("every time") << 1000 << false;
+    }
+    void deadlockSettledAfresh()
+    {
+        QFETCH(int, deadlocks);
+        QFETCH(bool, settled);
+        fx.tender("KP1", "XianJin", "369");
+        const QString before = fx.dump(db());
+        Settlement s(fx.app->ctx());
+        int met = 0;
+        s.setStepHook([&](SettleStep at) {
+            if (at == SettleStep::StockOut && met++ < deadlocks)
+                throw DbError(QStringLiteral("ERROR:  deadlock detected"));
+        });
+        const SettleResult r = s.SettleBill(fx.request(), {});
+        QCOMPARE(r.settled(), settled);
+        if (!settled) {
+            QCOMPARE(r.outcome, SettleOutcome::Failed);
+            QVERIFY(met > 1 && met < 10);
+            QCOMPARE(fx.dump(db()), before);
+            return;
+        }
+        QCOMPARE(met, 2);
+        QCOMPARE(db().scalar("SELECT COUNT(*) FROM CY_CheckOut WHERE KTSN = 'KP1'").toInt(), 1);
+        QCOMPARE(money("SELECT OutNumber FROM CK_GoodsChangeLog WHERE GoodsID = 'G1'"), m("3"));
+        QCOMPARE(money("SELECT RealNumber FROM CK_Goods WHERE GoodsID = 'G1'"), m("47"));
+    }
+
     void refusals_data()
     {
         QTest::addColumn<QString>("change"); // what happens after the window priced the bill
