@@ -1,15 +1,23 @@
-// What a check-in of a party costs next to the cheapest write a station can make: four
-// hand-tags added as pending rows and confirmed together, each with its bound admission
-// line, against one prepared one-row UPDATE committed on the raw driver, in the same run
-// on the same database. SQLite file by default; PostgreSQL with KORVANE_BENCH_DRIVER=postgres
-// (PGHOST, PGPORT, PGUSER).
+// What a check-in of a party costs: four hand-tags added as pending rows (a commit each) and
+// confirmed together with their bound admission lines and the party number (one commit),
+// against its floor, the same rows with the same five commits on the raw driver (each
+// statement prepared once, the rows copied from ones the check-in wrote), and against one
+// prepared one-row UPDATE committed on the raw driver, in the same run on the same
+// database; ratios as min/median/max over the repetitions. SQLite file by default;
+// PostgreSQL with KORVANE_BENCH_DRIVER=postgres (PGHOST, PGPORT, PGUSER).
 #include "BenchSupport.h"
 #include "app/AppContext.h"
 #include "frontdesk/shell/BoundAdmissionLogic.h"
 #include "frontdesk/shell/CheckInLogic.h"
 
+#include "db/SchemaRunner.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <sqlite3.h>
 
 using namespace korvane;
 
@@ -84,8 +92,176 @@ void BM_CheckInParty(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_BareCommit)->UseRealTime();
-BENCHMARK(BM_CheckInParty)->UseRealTime();
+// A prepared statement of the floor; positional values.
+struct FloorStatement {
+    QSqlQuery q;
+    FloorStatement(const QSqlDatabase& h, const QString& sql) : q(h)
+    {
+        q.setForwardOnly(true);
+        if (!q.prepare(sql))
+            throw DbError(q.lastError().text(), sql);
+    }
+    void exec(const QVariantList& values)
+    {
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values[i]);
+        if (!q.exec())
+            throw DbError(q.lastError().text(), q.lastQuery());
+        while (q.isSelect() && q.next()) {
+        }
+        q.finish();
+    }
+};
+
+// An INSERT of every column of a sample row but `skip`, and the row's values.
+struct CopiedRow {
+    QString sql;
+    QVariantList values;
+    QHash<QString, int> at;
+};
+CopiedRow copyRow(Db& db, const QString& table, const QString& where, const QString& skip = {})
+{
+    QSqlQuery q = db.query(QStringLiteral("SELECT * FROM %1 WHERE %2 LIMIT 1").arg(table, where));
+    if (!q.next())
+        throw DbError(QStringLiteral("no %1 row to copy").arg(table));
+    const QSqlRecord rec = q.record();
+    CopiedRow row;
+    QStringList columns, marks;
+    for (int c = 0; c < rec.count(); ++c) {
+        if (rec.fieldName(c).compare(skip, Qt::CaseInsensitive) == 0)
+            continue;
+        row.at.insert(rec.fieldName(c).toLower(), int(columns.size()));
+        columns << rec.fieldName(c);
+        marks << QStringLiteral("?");
+        row.values << rec.value(c);
+    }
+    row.sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(table, columns.join(u", "), marks.join(u", "));
+    return row;
+}
+
+// The floor: the rows a check-in writes with its five commits. Each typed tag draws a
+// temporary serial and inserts its pending row; the confirmation draws the party number,
+// opens the four rows and inserts their admission lines.
+void BM_CheckInFloor(benchmark::State& state)
+{
+    try {
+        Db db;
+        db.open(benchDatabase().settings);
+        CopiedRow tag = copyRow(db, QStringLiteral("CY_OpenDisk"), QStringLiteral("Status = '4'"));
+        CopiedRow line = copyRow(db, QStringLiteral("CY_BuyDish"), QStringLiteral("1 = 1"),
+                                 QStringLiteral("ShowOrder"));
+        QSqlDatabase h = db.handle();
+        const bool sqlite = db.driver() == DbDriver::Sqlite;
+        FloorStatement begin(h,
+                             sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        FloorStatement commit(h, QStringLiteral("COMMIT"));
+        const QString serialSql = QStringLiteral(
+            "INSERT INTO Sys_Maxlsh (lshID, LshCode, CurYear, CurMonth, CurDay, CurLsh)"
+            " VALUES (?, ?, '2024', '03', '10', '1') ON CONFLICT (LshCode, CurYear, CurMonth,"
+            " CurDay) DO UPDATE SET CurLsh = CAST(CAST(Sys_Maxlsh.CurLsh AS INTEGER) + 1 AS"
+            " VARCHAR(20)) RETURNING CurLsh");
+        FloorStatement serial(h, serialSql);
+        FloorStatement pending(h, tag.sql);
+        FloorStatement open(h, QStringLiteral("UPDATE CY_OpenDisk SET KTSN = ?, YKSN = ?,"
+                                              " Status = '3' WHERE YKSN = ? AND Status = '10'"));
+        FloorStatement admission(h, line.sql);
+        const auto set = [](CopiedRow& row, const char* column, const QVariant& v) {
+            row.values[row.at.value(QString::fromLatin1(column))] = v;
+        };
+        qlonglong n = 0;
+        for (auto _ : state) {
+            const QString party = QStringLiteral("FKP%1").arg(++n);
+            QStringList temps;
+            for (const QString& t : kParty) {
+                const QString temp = QStringLiteral("FLS%1-%2").arg(n).arg(t);
+                begin.exec({});
+                serial.exec({temp, QStringLiteral("FLS")});
+                set(tag, "KTSN", temp);
+                set(tag, "YKSN", temp);
+                set(tag, "Status", QStringLiteral("10"));
+                set(tag, "isCheckout", QStringLiteral("n"));
+                set(tag, "RoomDetailSN", t);
+                pending.exec(tag.values);
+                commit.exec({});
+                temps << temp;
+            }
+            begin.exec({});
+            serial.exec({party, QStringLiteral("FKP")});
+            for (int i = 0; i < kParty.size(); ++i) {
+                const QString yksn = party + u'-' + kParty[i];
+                open.exec({party, yksn, temps[i]});
+                set(line, "BuyItemLsh", yksn);
+                set(line, "KTSN", party);
+                set(line, "YKSN", yksn);
+                set(line, "RoomDetailSN", kParty[i]);
+                admission.exec(line.values);
+            }
+            commit.exec({});
+            state.PauseTiming();
+            db.exec(QStringLiteral(
+                        "UPDATE CY_OpenDisk SET Status = '4', isCheckout = 'y' WHERE KTSN = :k"),
+                    {{QStringLiteral("k"), party}});
+            state.ResumeTiming();
+        }
+        state.SetItemsProcessed(state.iterations());
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+struct Trace {
+    int statements = 0, commits = 0;
+};
+int traceStatement(unsigned, void* trace, void*, void* sql)
+{
+    auto* t = static_cast<Trace*>(trace);
+    ++t->statements;
+    if (QByteArray(static_cast<const char*>(sql)).trimmed().toUpper().startsWith("COMMIT"))
+        ++t->commits;
+    return 0;
+}
+
+// The statements and commits of one check-in, counted by SQLite's statement trace on a
+// database of its own (the same code path runs on either database).
+Trace checkInStatements()
+{
+    QTemporaryDir dir;
+    ConnectionSettings s;
+    s.driver = DbDriver::Sqlite;
+    s.database = dir.filePath(QStringLiteral("count.db"));
+    s.createIfMissing = true;
+    SilentPrompt prompt;
+    DialogRunner dialogs;
+    SystemClock clock;
+    AppContext ctx(dir.path(), prompt, dialogs, clock);
+    ctx.setMachineName(QStringLiteral("BENCH"));
+    Db& db = ctx.branch();
+    db.open(s);
+    SchemaRunner::create(db, DatabaseKind::Branch, false);
+    seedParty(db);
+    Dataset list;
+    CheckInLogic logic(ctx, list);
+    BoundAdmission bound(ctx);
+    const QString today = clock.today().toString(QStringLiteral("yyyy-MM-dd"));
+    logic.setBusinessDay(today, QStringLiteral("早班"));
+    logic.LoadPendingHands();
+    auto* handle = *static_cast<sqlite3* const*>(db.handle().driver()->handle().data());
+    Trace trace;
+    sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, traceStatement, &trace);
+    for (const QString& tag : kParty)
+        logic.AddPendingHand(tag, {});
+    const CheckInResult r = logic.Confirm({}, today, QStringLiteral("早班"), &bound);
+    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+    if (r.confirmed != kParty.size())
+        trace.statements = -1;
+    db.close();
+    return trace;
+}
+
+BENCHMARK(BM_BareCommit)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_CheckInParty)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_CheckInFloor)->UseRealTime()->Repetitions(5);
 
 } // namespace
 
@@ -94,10 +270,14 @@ int main(int argc, char** argv)
     return runBenchmarks(argc, argv, "bench_checkin",
                          {QStringLiteral("kvbench_checkin"), false, seedParty},
                          [](const RatioReporter& r) {
-                             const double ratio = r.ratio("BM_CheckInParty");
-                             if (ratio >= 0)
-                                 std::printf("check-in of 4 tags with admission lines / bare "
-                                             "commit: %.1f\n",
-                                             ratio);
+                             const Trace t = checkInStatements();
+                             std::printf("one check-in of 4 tags: %d statements, %d commits "
+                                         "(floor: 27 statements, 5 commits)\n",
+                                         t.statements, t.commits);
+                             r.printRatios("check-in of 4 tags with admission lines / the same "
+                                           "rows and commits on the raw driver",
+                                           "BM_CheckInParty", "BM_CheckInFloor");
+                             r.printRatios("check-in of 4 tags with admission lines / bare commit",
+                                           "BM_CheckInParty");
                          });
 }
