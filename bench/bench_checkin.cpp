@@ -16,12 +16,16 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <sqlite3.h>
 
 using namespace korvane;
 
 namespace {
+
+int g_floorParty = 0;
 
 const QStringList kParty{QStringLiteral("001"), QStringLiteral("002"), QStringLiteral("003"),
                          QStringLiteral("004")};
@@ -95,18 +99,22 @@ void BM_CheckInParty(benchmark::State& state)
 // A prepared statement of the floor; positional values.
 struct FloorStatement {
     QSqlQuery q;
-    FloorStatement(const QSqlDatabase& h, const QString& sql) : q(h)
+    // BEGIN and COMMIT are sent as they are (PostgreSQL prepares neither).
+    bool direct;
+    QString text;
+    FloorStatement(const QSqlDatabase& h, const QString& sql)
+        : q(h), direct(sql.startsWith(u"BEGIN") || sql == u"COMMIT"), text(sql)
     {
         q.setForwardOnly(true);
-        if (!q.prepare(sql))
+        if (!direct && !q.prepare(sql))
             throw DbError(q.lastError().text(), sql);
     }
     void exec(const QVariantList& values)
     {
         for (int i = 0; i < values.size(); ++i)
             q.bindValue(i, values[i]);
-        if (!q.exec())
-            throw DbError(q.lastError().text(), q.lastQuery());
+        if (!(direct ? q.exec(text) : q.exec()))
+            throw DbError(q.lastError().text(), text);
         while (q.isSelect() && q.next()) {
         }
         q.finish();
@@ -167,11 +175,11 @@ void BM_CheckInFloor(benchmark::State& state)
                                               " Status = '3' WHERE YKSN = ? AND Status = '10'"));
         FloorStatement admission(h, line.sql);
         const auto set = [](CopiedRow& row, const char* column, const QVariant& v) {
-            row.values[row.at.value(QString::fromLatin1(column))] = v;
+            row.values[row.at.value(QString::fromLatin1(column).toLower(), -1)] = v;
         };
-        qlonglong n = 0;
         for (auto _ : state) {
-            const QString party = QStringLiteral("FKP%1").arg(++n);
+            const int n = ++g_floorParty;
+            const QString party = QStringLiteral("FKP%1").arg(n);
             QStringList temps;
             for (const QString& t : kParty) {
                 const QString temp = QStringLiteral("FLS%1-%2").arg(n).arg(t);
@@ -212,13 +220,20 @@ void BM_CheckInFloor(benchmark::State& state)
 
 struct Trace {
     int statements = 0, commits = 0;
+    std::map<std::string, std::pair<int, qint64>> timeBySql; // runs, nanoseconds
 };
-int traceStatement(unsigned, void* trace, void*, void* sql)
+int traceStatement(unsigned kind, void* trace, void* stmt, void* x)
 {
     auto* t = static_cast<Trace*>(trace);
-    ++t->statements;
-    if (QByteArray(static_cast<const char*>(sql)).trimmed().toUpper().startsWith("COMMIT"))
-        ++t->commits;
+    if (kind == SQLITE_TRACE_STMT) {
+        ++t->statements;
+        if (QByteArray(static_cast<const char*>(x)).trimmed().toUpper().startsWith("COMMIT"))
+            ++t->commits;
+    } else if (kind == SQLITE_TRACE_PROFILE) {
+        auto& [runs, ns] = t->timeBySql[sqlite3_sql(static_cast<sqlite3_stmt*>(stmt))];
+        ++runs;
+        ns += *static_cast<qint64*>(x);
+    }
     return 0;
 }
 
@@ -247,13 +262,24 @@ Trace checkInStatements()
     logic.setBusinessDay(today, QStringLiteral("早班"));
     logic.LoadPendingHands();
     auto* handle = *static_cast<sqlite3* const*>(db.handle().driver()->handle().data());
+    const auto checkIn = [&] {
+        for (const QString& tag : kParty)
+            logic.AddPendingHand(tag, {});
+        const CheckInResult r = logic.Confirm({}, today, QStringLiteral("早班"), &bound);
+        db.exec(QStringLiteral("UPDATE CY_OpenDisk SET Status = '4', isCheckout = 'y' WHERE "
+                               "KTSN = :k"),
+                {{QStringLiteral("k"), r.ktsn}});
+        return r.confirmed == kParty.size();
+    };
+    // A day's worth of parties before, so the tables are not empty.
+    for (int i = 0; i < 200; ++i)
+        checkIn();
     Trace trace;
-    sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, traceStatement, &trace);
-    for (const QString& tag : kParty)
-        logic.AddPendingHand(tag, {});
-    const CheckInResult r = logic.Confirm({}, today, QStringLiteral("早班"), &bound);
+    sqlite3_trace_v2(handle, SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, traceStatement, &trace);
+    const bool done = checkIn();
     sqlite3_trace_v2(handle, 0, nullptr, nullptr);
-    if (r.confirmed != kParty.size())
+    --trace.statements; // the reset after it, autocommitted
+    if (!done)
         trace.statements = -1;
     db.close();
     return trace;
@@ -274,6 +300,14 @@ int main(int argc, char** argv)
                              std::printf("one check-in of 4 tags: %d statements, %d commits "
                                          "(floor: 27 statements, 5 commits)\n",
                                          t.statements, t.commits);
+                             // Where SQLite spends the check-in's time, costliest first.
+                             std::vector<std::pair<qint64, std::string>> costs;
+                             for (const auto& [sql, v] : t.timeBySql)
+                                 costs.emplace_back(v.second, sql);
+                             std::sort(costs.rbegin(), costs.rend());
+                             for (size_t i = 0; i < costs.size() && i < 5; ++i)
+                                 std::printf("  %7.1f us  %.90s\n", costs[i].first / 1000.0,
+                                             costs[i].second.c_str());
                              r.printRatios("check-in of 4 tags with admission lines / the same "
                                            "rows and commits on the raw driver",
                                            "BM_CheckInParty", "BM_CheckInFloor");

@@ -34,6 +34,7 @@ constexpr int kBills = 300;
 constexpr int kStations = 8;
 std::atomic<int> g_billSerial{0};
 std::atomic<int> g_doubleSettled{0};
+std::atomic<int> g_floorSerial{0};
 
 void run(Db& db, const QString& sql, const Params& p = {})
 {
@@ -174,18 +175,22 @@ void BM_SettleBill(benchmark::State& state)
 // A prepared statement of the floor; positional values.
 struct FloorStatement {
     QSqlQuery q;
-    FloorStatement(const QSqlDatabase& h, const QString& sql) : q(h)
+    // BEGIN and COMMIT are sent as they are (PostgreSQL prepares neither).
+    bool direct;
+    QString text;
+    FloorStatement(const QSqlDatabase& h, const QString& sql)
+        : q(h), direct(sql.startsWith(u"BEGIN") || sql == u"COMMIT"), text(sql)
     {
         q.setForwardOnly(true);
-        if (!q.prepare(sql))
+        if (!direct && !q.prepare(sql))
             throw DbError(q.lastError().text(), sql);
     }
     int exec(const QVariantList& values)
     {
         for (int i = 0; i < values.size(); ++i)
             q.bindValue(i, values[i]);
-        if (!q.exec())
-            throw DbError(q.lastError().text(), q.lastQuery());
+        if (!(direct ? q.exec(text) : q.exec()))
+            throw DbError(q.lastError().text(), text);
         int rows = q.isSelect() ? 0 : q.numRowsAffected();
         while (q.isSelect() && q.next())
             ++rows;
@@ -273,7 +278,6 @@ void BM_SettleFloor(benchmark::State& state)
         QVariantList headValues;
         for (int c = 0; c < head.count(); ++c)
             headValues << head.value(c);
-        int cksn = 0;
         for (auto _ : state) {
             state.PauseTiming();
             const QString ktsn = seedBill(db);
@@ -285,7 +289,8 @@ void BM_SettleFloor(benchmark::State& state)
             member.exec({n("1"), n("50"), n("1"), ktsn + QStringLiteral("-L19")});
             member.exec({n("1"), n("50"), n("1"), ktsn + QStringLiteral("-L20")});
             orderLines.exec({n("2024-03-10"), n("early"), ktsn});
-            serial.exec({QStringLiteral("FSN%1").arg(++cksn)});
+            const int cksn = ++g_floorSerial;
+            serial.exec({QStringLiteral("FSN%1").arg(cksn)});
             headValues[cksnAt] = QStringLiteral("FSN%1").arg(cksn);
             headValues[ktsnAt] = ktsn;
             headInsert.exec(headValues);

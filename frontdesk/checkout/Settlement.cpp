@@ -170,7 +170,6 @@ SettleResult Settlement::SettleBill(const SettleRequest& rq, const SettleHooks& 
         return r;
     };
     try {
-        const QString rounding = RoundingModeSetting(m_db, m_env.moduleCode);
         SettlePlan plan;
         plan.businessDay = businessDay;
         if (m_env.leaveHandBrand != u"n" && first && hooks.chooseContinuing) {
@@ -191,6 +190,7 @@ SettleResult Settlement::SettleBill(const SettleRequest& rq, const SettleHooks& 
                 return refuse(SettleOutcome::NotLockHolder, notLockHolderMessage());
             plan.offerContinue = tags.size() > 1;
             if (plan.offerContinue) {
+                const QString rounding = RoundingModeSetting(m_db, m_env.moduleCode);
                 BillTotals totals = totalsOf(rq, rounding);
                 if (!settleWithinTolerance(totals.realMoney)) {
                     const QString answer =
@@ -223,7 +223,7 @@ SettleResult Settlement::SettleBill(const SettleRequest& rq, const SettleHooks& 
         for (int attempt = 1;; ++attempt) {
             try {
                 bool paymentDue = false;
-                SettleResult done = settleOnce(rq, rounding, plan, &paymentDue);
+                SettleResult done = settleOnce(rq, plan, &paymentDue);
                 if (!paymentDue)
                     return done;
                 const QString answer =
@@ -255,8 +255,8 @@ SettleResult Settlement::SettleBill(const SettleRequest& rq, const SettleHooks& 
     }
 }
 
-SettleResult Settlement::settleOnce(const SettleRequest& rq, const QString& rounding,
-                                    const SettlePlan& plan, bool* paymentDue)
+SettleResult Settlement::settleOnce(const SettleRequest& rq, const SettlePlan& plan,
+                                    bool* paymentDue)
 {
     SettleResult r;
     const auto refuse = [&r](SettleOutcome outcome, const QString& message) {
@@ -295,6 +295,9 @@ SettleResult Settlement::settleOnce(const SettleRequest& rq, const QString& roun
                 ++held;
         }
     }
+    // Settled by another station while this one waited: its head need not be read.
+    if (first && anySettled)
+        return refuse(SettleOutcome::AlreadySettled, alreadySettledMessage());
     int seenTimes = -1;
     QString cksn;
     {
@@ -318,7 +321,8 @@ SettleResult Settlement::settleOnce(const SettleRequest& rq, const QString& roun
     if (settleLinesOf(m_db, rq.ktsn) != rq.snapshot.lines)
         return refuse(SettleOutcome::LinesChanged, linesChangedMessage());
     const BillSums sums = SumBillLines(m_db, rq.ktsn);
-    const BillTotals totals = ComputeBillTotals(sums, rq.inputs, rounding);
+    const BillTotals totals =
+        ComputeBillTotals(sums, rq.inputs, RoundingModeSetting(m_db, m_env.moduleCode));
     if (!settleWithinTolerance(totals.realMoney)) {
         r.totals = totals;
         if (plan.paymentAsked)

@@ -184,8 +184,7 @@ private:
     };
     // One attempt in one transaction. *paymentDue: more than the tolerance is due and the
     // payment dialog was not asked yet; nothing was written.
-    SettleResult settleOnce(const SettleRequest& rq, const QString& rounding,
-                            const SettlePlan& plan, bool* paymentDue);
+    SettleResult settleOnce(const SettleRequest& rq, const SettlePlan& plan, bool* paymentDue);
     void step(SettleStep s);
     BillTotals totalsOf(const SettleRequest& rq, const QString& roundingMode);
     // The bill's tags; *held counts those this station holds, *anySettled any settled.
