@@ -275,12 +275,19 @@ Trace checkInStatements()
     for (int i = 0; i < 200; ++i)
         checkIn();
     Trace trace;
-    sqlite3_trace_v2(handle, SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, traceStatement, &trace);
+    sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, traceStatement, &trace);
     const bool done = checkIn();
-    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
     --trace.statements; // the reset after it, autocommitted
     if (!done)
         trace.statements = -1;
+    // SQLite times statements to the millisecond: summed over many check-ins, per check-in.
+    constexpr int timed = 100;
+    sqlite3_trace_v2(handle, SQLITE_TRACE_PROFILE, traceStatement, &trace);
+    for (int i = 0; i < timed; ++i)
+        checkIn();
+    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+    for (auto& [sql, v] : trace.timeBySql)
+        v.second /= timed;
     db.close();
     return trace;
 }
@@ -300,7 +307,7 @@ int main(int argc, char** argv)
                              std::printf("one check-in of 4 tags: %d statements, %d commits "
                                          "(floor: 27 statements, 5 commits)\n",
                                          t.statements, t.commits);
-                             // Where SQLite spends the check-in's time, costliest first.
+                             // Where SQLite spends a check-in's time, costliest first.
                              std::vector<std::pair<qint64, std::string>> costs;
                              for (const auto& [sql, v] : t.timeBySql)
                                  costs.emplace_back(v.second, sql);
