@@ -112,6 +112,7 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs)
             double& best = m_perOp[{run.run_name.function_name, run.threads}];
             const double t = run.GetAdjustedRealTime();
             best = best > 0 ? std::min(best, t) : t;
+            m_runs[{run.run_name.function_name, run.threads}].push_back(t);
         }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -124,6 +125,51 @@ double RatioReporter::ratio(const std::string& work, const std::string& floor, i
     if (w == m_perOp.end() || f == m_perOp.end() || f->second <= 0)
         return -1;
     return w->second / f->second;
+}
+
+namespace {
+double medianOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+} // namespace
+
+RatioSpread RatioReporter::ratios(const std::string& work, const std::string& floor,
+                                  int threads) const
+{
+    const auto w = m_runs.find({work, threads});
+    const auto f = m_runs.find({floor, threads});
+    RatioSpread s;
+    if (w == m_runs.end() || f == m_runs.end() || w->second.empty() || f->second.empty())
+        return s;
+    const bool paired = w->second.size() == f->second.size();
+    const double floorMedian = medianOf(f->second);
+    std::vector<double> r;
+    for (size_t i = 0; i < w->second.size(); ++i) {
+        const double base = paired ? f->second[i] : floorMedian;
+        if (base <= 0)
+            return s;
+        r.push_back(w->second[i] / base);
+    }
+    s.min = *std::min_element(r.begin(), r.end());
+    s.max = *std::max_element(r.begin(), r.end());
+    s.median = medianOf(r);
+    return s;
+}
+
+void RatioReporter::printRatios(const char* label, const std::string& work,
+                                const std::string& floor, int threads) const
+{
+    const RatioSpread s = ratios(work, floor, threads);
+    const auto w = m_runs.find({work, threads});
+    if (!s.valid()) {
+        std::printf("%s: did not run\n", label);
+        return;
+    }
+    std::printf("%s: min/median/max %.2f / %.2f / %.2f (%zu runs)\n", label, s.min, s.median, s.max,
+                w->second.size());
 }
 
 int runBenchmarks(int argc, char** argv, const char* program,

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace korvane {
 
@@ -46,17 +47,31 @@ BenchDatabase& benchDatabase();
 // The floor every bench measures against; register it as BENCHMARK(BM_BareCommit).
 void BM_BareCommit(benchmark::State& state);
 
-// Keeps the best time per operation of every run (by function and thread count).
+// The spread of a ratio over the repetitions of a run; negative when it did not run.
+struct RatioSpread {
+    double min = -1, median = -1, max = -1;
+    bool valid() const { return min >= 0; }
+};
+
+// Keeps the time per operation of every run (by function and thread count).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     RatioReporter();
     void ReportRuns(const std::vector<Run>& runs) override;
-    // work / floor, or a negative number when either did not run.
+    // work / floor of the best runs, or a negative number when either did not run.
     double ratio(const std::string& work, const std::string& floor = "BM_BareCommit",
                  int threads = 1) const;
+    // work / floor per repetition (the i-th run of each; against the floor's median when
+    // their counts differ), as min/median/max.
+    RatioSpread ratios(const std::string& work, const std::string& floor = "BM_BareCommit",
+                       int threads = 1) const;
+    // "<label>: min/median/max a / b / c (n runs)", or that it did not run.
+    void printRatios(const char* label, const std::string& work,
+                     const std::string& floor = "BM_BareCommit", int threads = 1) const;
 
 private:
     std::map<std::pair<std::string, int>, double> m_perOp;
+    std::map<std::pair<std::string, int>, std::vector<double>> m_runs;
 };
 
 // main's frame: the run's database, the benchmarks with a RatioReporter, then printRatios.

@@ -1,19 +1,31 @@
-// What a check-in of a party costs next to the cheapest write a station can make: four
-// hand-tags added as pending rows and confirmed together, each with its bound admission
-// line, against one prepared one-row UPDATE committed on the raw driver, in the same run
-// on the same database. SQLite file by default; PostgreSQL with KORVANE_BENCH_DRIVER=postgres
-// (PGHOST, PGPORT, PGUSER).
+// What a check-in of a party costs: four hand-tags added as pending rows (a commit each) and
+// confirmed together with their bound admission lines and the party number (one commit),
+// against its floor, the same rows with the same five commits on the raw driver (each
+// statement prepared once, the rows copied from ones the check-in wrote), and against one
+// prepared one-row UPDATE committed on the raw driver, in the same run on the same
+// database; ratios as min/median/max over the repetitions. SQLite file by default;
+// PostgreSQL with KORVANE_BENCH_DRIVER=postgres (PGHOST, PGPORT, PGUSER).
 #include "BenchSupport.h"
 #include "app/AppContext.h"
 #include "frontdesk/shell/BoundAdmissionLogic.h"
 #include "frontdesk/shell/CheckInLogic.h"
 
+#include "db/SchemaRunner.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <map>
+#include <sqlite3.h>
 
 using namespace korvane;
 
 namespace {
+
+int g_floorParty = 0;
 
 const QStringList kParty{QStringLiteral("001"), QStringLiteral("002"), QStringLiteral("003"),
                          QStringLiteral("004")};
@@ -67,9 +79,7 @@ void BM_CheckInParty(benchmark::State& state)
             for (const QString& tag : kParty)
                 if (!logic.AddPendingHand(tag, {}).isEmpty())
                     throw DbError(QStringLiteral("tag %1 refused").arg(tag));
-            const CheckInResult r = logic.Confirm(
-                {}, today, QStringLiteral("早班"),
-                [&](const QString& k, const QString& t) { bound.AddBoundItem(k, t); });
+            const CheckInResult r = logic.Confirm({}, today, QStringLiteral("早班"), &bound);
             if (r.confirmed != kParty.size())
                 throw DbError(QStringLiteral("party not confirmed"));
             state.PauseTiming();
@@ -86,8 +96,205 @@ void BM_CheckInParty(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_BareCommit)->UseRealTime();
-BENCHMARK(BM_CheckInParty)->UseRealTime();
+// A prepared statement of the floor; positional values.
+struct FloorStatement {
+    QSqlQuery q;
+    // BEGIN and COMMIT are sent as they are (PostgreSQL prepares neither).
+    bool direct;
+    QString text;
+    FloorStatement(const QSqlDatabase& h, const QString& sql)
+        : q(h), direct(sql.startsWith(u"BEGIN") || sql == u"COMMIT"), text(sql)
+    {
+        q.setForwardOnly(true);
+        if (!direct && !q.prepare(sql))
+            throw DbError(q.lastError().text(), sql);
+    }
+    void exec(const QVariantList& values)
+    {
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values[i]);
+        if (!(direct ? q.exec(text) : q.exec()))
+            throw DbError(q.lastError().text(), text);
+        while (q.isSelect() && q.next()) {
+        }
+        q.finish();
+    }
+};
+
+// An INSERT of every column of a sample row but `skip`, and the row's values.
+struct CopiedRow {
+    QString sql;
+    QVariantList values;
+    QHash<QString, int> at;
+};
+CopiedRow copyRow(Db& db, const QString& table, const QString& where, const QString& skip = {})
+{
+    QSqlQuery q = db.query(QStringLiteral("SELECT * FROM %1 WHERE %2 LIMIT 1").arg(table, where));
+    if (!q.next())
+        throw DbError(QStringLiteral("no %1 row to copy").arg(table));
+    const QSqlRecord rec = q.record();
+    CopiedRow row;
+    QStringList columns, marks;
+    for (int c = 0; c < rec.count(); ++c) {
+        if (rec.fieldName(c).compare(skip, Qt::CaseInsensitive) == 0)
+            continue;
+        row.at.insert(rec.fieldName(c).toLower(), int(columns.size()));
+        columns << rec.fieldName(c);
+        marks << QStringLiteral("?");
+        row.values << rec.value(c);
+    }
+    row.sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(table, columns.join(u", "), marks.join(u", "));
+    return row;
+}
+
+// The floor: the rows a check-in writes with its five commits. Each typed tag draws a
+// temporary serial and inserts its pending row; the confirmation draws the party number,
+// opens the four rows and inserts their admission lines.
+void BM_CheckInFloor(benchmark::State& state)
+{
+    try {
+        Db db;
+        db.open(benchDatabase().settings);
+        CopiedRow tag = copyRow(db, QStringLiteral("CY_OpenDisk"), QStringLiteral("Status = '4'"));
+        CopiedRow line = copyRow(db, QStringLiteral("CY_BuyDish"), QStringLiteral("1 = 1"),
+                                 QStringLiteral("ShowOrder"));
+        QSqlDatabase h = db.handle();
+        const bool sqlite = db.driver() == DbDriver::Sqlite;
+        FloorStatement begin(h,
+                             sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        FloorStatement commit(h, QStringLiteral("COMMIT"));
+        const QString serialSql = QStringLiteral(
+            "INSERT INTO Sys_Maxlsh (lshID, LshCode, CurYear, CurMonth, CurDay, CurLsh)"
+            " VALUES (?, ?, '2024', '03', '10', '1') ON CONFLICT (LshCode, CurYear, CurMonth,"
+            " CurDay) DO UPDATE SET CurLsh = CAST(CAST(Sys_Maxlsh.CurLsh AS INTEGER) + 1 AS"
+            " VARCHAR(20)) RETURNING CurLsh");
+        FloorStatement serial(h, serialSql);
+        FloorStatement pending(h, tag.sql);
+        FloorStatement open(h, QStringLiteral("UPDATE CY_OpenDisk SET KTSN = ?, YKSN = ?,"
+                                              " Status = '3' WHERE YKSN = ? AND Status = '10'"));
+        FloorStatement admission(h, line.sql);
+        const auto set = [](CopiedRow& row, const char* column, const QVariant& v) {
+            row.values[row.at.value(QString::fromLatin1(column).toLower(), -1)] = v;
+        };
+        for (auto _ : state) {
+            const int n = ++g_floorParty;
+            const QString party = QStringLiteral("FKP%1").arg(n);
+            QStringList temps;
+            for (const QString& t : kParty) {
+                const QString temp = QStringLiteral("FLS%1-%2").arg(n).arg(t);
+                begin.exec({});
+                serial.exec({temp, QStringLiteral("FLS")});
+                set(tag, "KTSN", temp);
+                set(tag, "YKSN", temp);
+                set(tag, "Status", QStringLiteral("10"));
+                set(tag, "isCheckout", QStringLiteral("n"));
+                set(tag, "RoomDetailSN", t);
+                pending.exec(tag.values);
+                commit.exec({});
+                temps << temp;
+            }
+            begin.exec({});
+            serial.exec({party, QStringLiteral("FKP")});
+            for (int i = 0; i < kParty.size(); ++i) {
+                const QString yksn = party + u'-' + kParty[i];
+                open.exec({party, yksn, temps[i]});
+                set(line, "BuyItemLsh", yksn);
+                set(line, "KTSN", party);
+                set(line, "YKSN", yksn);
+                set(line, "RoomDetailSN", kParty[i]);
+                admission.exec(line.values);
+            }
+            commit.exec({});
+            state.PauseTiming();
+            db.exec(QStringLiteral(
+                        "UPDATE CY_OpenDisk SET Status = '4', isCheckout = 'y' WHERE KTSN = :k"),
+                    {{QStringLiteral("k"), party}});
+            state.ResumeTiming();
+        }
+        state.SetItemsProcessed(state.iterations());
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+struct Trace {
+    int statements = 0, commits = 0;
+    std::map<std::string, std::pair<int, qint64>> timeBySql; // runs, nanoseconds
+};
+int traceStatement(unsigned kind, void* trace, void* stmt, void* x)
+{
+    auto* t = static_cast<Trace*>(trace);
+    if (kind == SQLITE_TRACE_STMT) {
+        ++t->statements;
+        if (QByteArray(static_cast<const char*>(x)).trimmed().toUpper().startsWith("COMMIT"))
+            ++t->commits;
+    } else if (kind == SQLITE_TRACE_PROFILE) {
+        auto& [runs, ns] = t->timeBySql[sqlite3_sql(static_cast<sqlite3_stmt*>(stmt))];
+        ++runs;
+        ns += *static_cast<qint64*>(x);
+    }
+    return 0;
+}
+
+// The statements and commits of one check-in, counted by SQLite's statement trace on a
+// database of its own (the same code path runs on either database).
+Trace checkInStatements()
+{
+    QTemporaryDir dir;
+    ConnectionSettings s;
+    s.driver = DbDriver::Sqlite;
+    s.database = dir.filePath(QStringLiteral("count.db"));
+    s.createIfMissing = true;
+    SilentPrompt prompt;
+    DialogRunner dialogs;
+    SystemClock clock;
+    AppContext ctx(dir.path(), prompt, dialogs, clock);
+    ctx.setMachineName(QStringLiteral("BENCH"));
+    Db& db = ctx.branch();
+    db.open(s);
+    SchemaRunner::create(db, DatabaseKind::Branch, false);
+    seedParty(db);
+    Dataset list;
+    CheckInLogic logic(ctx, list);
+    BoundAdmission bound(ctx);
+    const QString today = clock.today().toString(QStringLiteral("yyyy-MM-dd"));
+    logic.setBusinessDay(today, QStringLiteral("早班"));
+    logic.LoadPendingHands();
+    auto* handle = *static_cast<sqlite3* const*>(db.handle().driver()->handle().data());
+    const auto checkIn = [&] {
+        for (const QString& tag : kParty)
+            logic.AddPendingHand(tag, {});
+        const CheckInResult r = logic.Confirm({}, today, QStringLiteral("早班"), &bound);
+        db.exec(QStringLiteral("UPDATE CY_OpenDisk SET Status = '4', isCheckout = 'y' WHERE "
+                               "KTSN = :k"),
+                {{QStringLiteral("k"), r.ktsn}});
+        return r.confirmed == kParty.size();
+    };
+    // A day's worth of parties before, so the tables are not empty.
+    for (int i = 0; i < 200; ++i)
+        checkIn();
+    Trace trace;
+    sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, traceStatement, &trace);
+    const bool done = checkIn();
+    --trace.statements; // the reset after it, autocommitted
+    if (!done)
+        trace.statements = -1;
+    // SQLite times statements to the millisecond: summed over many check-ins, per check-in.
+    constexpr int timed = 100;
+    sqlite3_trace_v2(handle, SQLITE_TRACE_PROFILE, traceStatement, &trace);
+    for (int i = 0; i < timed; ++i)
+        checkIn();
+    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+    for (auto& [sql, v] : trace.timeBySql)
+        v.second /= timed;
+    db.close();
+    return trace;
+}
+
+BENCHMARK(BM_BareCommit)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_CheckInParty)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_CheckInFloor)->UseRealTime()->Repetitions(5);
 
 } // namespace
 
@@ -96,10 +303,22 @@ int main(int argc, char** argv)
     return runBenchmarks(argc, argv, "bench_checkin",
                          {QStringLiteral("kvbench_checkin"), false, seedParty},
                          [](const RatioReporter& r) {
-                             const double ratio = r.ratio("BM_CheckInParty");
-                             if (ratio >= 0)
-                                 std::printf("check-in of 4 tags with admission lines / bare "
-                                             "commit: %.1f\n",
-                                             ratio);
+                             const Trace t = checkInStatements();
+                             std::printf("one check-in of 4 tags: %d statements, %d commits "
+                                         "(floor: 27 statements, 5 commits)\n",
+                                         t.statements, t.commits);
+                             // Where SQLite spends a check-in's time, costliest first.
+                             std::vector<std::pair<qint64, std::string>> costs;
+                             for (const auto& [sql, v] : t.timeBySql)
+                                 costs.emplace_back(v.second, sql);
+                             std::sort(costs.rbegin(), costs.rend());
+                             for (size_t i = 0; i < costs.size() && i < 5; ++i)
+                                 std::printf("  %7.1f us  %.90s\n", costs[i].first / 1000.0,
+                                             costs[i].second.c_str());
+                             r.printRatios("check-in of 4 tags with admission lines / the same "
+                                           "rows and commits on the raw driver",
+                                           "BM_CheckInParty", "BM_CheckInFloor");
+                             r.printRatios("check-in of 4 tags with admission lines / bare commit",
+                                           "BM_CheckInParty");
                          });
 }

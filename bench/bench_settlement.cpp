@@ -1,9 +1,12 @@
 // What settling a party bill costs. (a) One settlement of three tags, twenty lines and two
-// tenders against the floor: on SQLite one bare commit, on PostgreSQL the settlement's own
-// number of statements times one round trip (a bare autocommitted UPDATE). (b) Eight
-// connections all settling the same 300 bills at once against eight connections doing
-// only the conditional-update pair that decides who settles (claim the tags, mark them
-// settled): throughput ratio, and a count of bills settled more than once (must be 0).
+// tenders against its floor, the rows a settlement writes in one transaction on the raw
+// driver (the bill's lines read once; its tags, set members, lines, serial, head, payments,
+// and the goods, warehouse and movement rows of its bar goods written with one prepared
+// statement each). (b) Eight connections all settling the same 300 bills at once, against
+// eight connections doing only the conditional-update pair that decides who settles (claim
+// the tags, mark them settled), and against the same settlements of bills that share no
+// goods (the floor for the contention on the goods rows): throughput ratios, and a count of
+// bills settled more than once (must be 0). Ratios as min/median/max over the repetitions.
 // SQLite file by default; PostgreSQL with KORVANE_BENCH_DRIVER=postgres (PGHOST, PGPORT,
 // PGUSER).
 #include "BenchSupport.h"
@@ -12,6 +15,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QVariant>
 #include <atomic>
@@ -30,6 +34,7 @@ constexpr int kBills = 300;
 constexpr int kStations = 8;
 std::atomic<int> g_billSerial{0};
 std::atomic<int> g_doubleSettled{0};
+std::atomic<int> g_floorSerial{0};
 
 void run(Db& db, const QString& sql, const Params& p = {})
 {
@@ -48,11 +53,20 @@ void seedGoods(Db& db)
 }
 
 // Three tags held by station BENCH, twenty lines (items, bar goods, a set meal with two
-// members, a timed line) and two tenders that pay the bill.
-QString seedBill(Db& db)
+// members, a timed line) and two tenders that pay the bill. With ownGoods the bar goods are
+// the bill's own (no other bill sells them).
+QString seedBill(Db& db, bool ownGoods = false)
 {
     const QString ktsn = QStringLiteral("KPB%1").arg(++g_billSerial, 7, 10, QLatin1Char('0'));
     Db::Transaction tx(db);
+    const QString beer = ownGoods ? QStringLiteral("G1-") + ktsn : QStringLiteral("G1");
+    const QString cola = ownGoods ? QStringLiteral("G2-") + ktsn : QStringLiteral("G2");
+    if (ownGoods)
+        run(db,
+            QStringLiteral("INSERT INTO CK_Goods (GoodsID, GoodsName, RealNumber, NowAvgPrice,"
+                           " SumMoney) VALUES (:b, 'beer', 1000000, 4, 0), (:c, 'cola', 1000000,"
+                           " 2, 0)"),
+            {{QStringLiteral("b"), beer}, {QStringLiteral("c"), cola}});
     for (int t = 0; t < 3; ++t)
         run(db,
             QStringLiteral(
@@ -64,8 +78,8 @@ QString seedBill(Db& db)
              {QStringLiteral("y"), ktsn + QStringLiteral("-%1").arg(t)},
              {QStringLiteral("t"), ktsn + QStringLiteral("T%1").arg(t)}});
     int n = 0;
-    const auto line = [&](const char* kind, const char* dish, const char* number, const char* price,
-                          const QString& parent = {}, const char* ofSet = "n") {
+    const auto line = [&](const char* kind, const QString& dish, const char* number,
+                          const char* price, const QString& parent = {}, const char* ofSet = "n") {
         const QString key = ktsn + QStringLiteral("-L%1").arg(++n);
         run(db,
             QStringLiteral(
@@ -77,7 +91,7 @@ QString seedBill(Db& db)
                 " 's', 0)"),
             {{QStringLiteral("k"), key},
              {QStringLiteral("t"), ktsn},
-             {QStringLiteral("d"), QString::fromLatin1(dish)},
+             {QStringLiteral("d"), dish},
              {QStringLiteral("f"), QString::fromLatin1(kind)},
              {QStringLiteral("n"), QString::fromLatin1(number)},
              {QStringLiteral("p"), QString::fromLatin1(price)},
@@ -86,13 +100,19 @@ QString seedBill(Db& db)
         return key;
     };
     for (int i = 0; i < 14; ++i)
-        line("NOR", "X", "1", "20");
-    line("WAT", "G1", "2", "15");
-    line("WAT", "G2", "3", "8");
-    line("TIM", "ROOM", "2", "30");
-    const QString set = line("SET", "S1", "1", "100");
-    line("NOR", "S1A", "1", "60", set, "y");
-    line("NOR", "S1B", "1", "60", set, "y");
+        line("NOR", QStringLiteral("X"), "1", "20");
+    // Every second bill takes cola before beer.
+    if (g_billSerial % 2) {
+        line("WAT", beer, "2", "15");
+        line("WAT", cola, "3", "8");
+    } else {
+        line("WAT", cola, "3", "8");
+        line("WAT", beer, "2", "15");
+    }
+    line("TIM", QStringLiteral("ROOM"), "2", "30");
+    const QString set = line("SET", QStringLiteral("S1"), "1", "100");
+    line("NOR", QStringLiteral("S1A"), "1", "60", set, "y");
+    line("NOR", QStringLiteral("S1B"), "1", "60", set, "y");
     // 14 x 20 + 30 + 24 + 60 + 100 = 494, paid in two tenders.
     for (const auto& [id, money] : {std::pair{"A", "300"}, std::pair{"B", "194"}})
         run(db,
@@ -152,13 +172,147 @@ void BM_SettleBill(benchmark::State& state)
     }
 }
 
-QStringList seedBills(int count)
+// A prepared statement of the floor; positional values.
+struct FloorStatement {
+    QSqlQuery q;
+    // BEGIN and COMMIT are sent as they are (PostgreSQL prepares neither).
+    bool direct;
+    QString text;
+    FloorStatement(const QSqlDatabase& h, const QString& sql)
+        : q(h), direct(sql.startsWith(u"BEGIN") || sql == u"COMMIT"), text(sql)
+    {
+        q.setForwardOnly(true);
+        if (!direct && !q.prepare(sql))
+            throw DbError(q.lastError().text(), sql);
+    }
+    int exec(const QVariantList& values)
+    {
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values[i]);
+        if (!(direct ? q.exec(text) : q.exec()))
+            throw DbError(q.lastError().text(), text);
+        int rows = q.isSelect() ? 0 : q.numRowsAffected();
+        while (q.isSelect() && q.next())
+            ++rows;
+        q.finish();
+        return rows;
+    }
+};
+
+// (a) floor: the same rows in one transaction, each statement prepared once on the raw
+// driver. The head row is a copy of one the settlement wrote (same columns and values).
+void BM_SettleFloor(benchmark::State& state)
+{
+    try {
+        Db db;
+        db.open(benchDatabase().settings);
+        if (!db.scalar(QStringLiteral("SELECT 1 FROM CY_CheckOut LIMIT 1")).isValid()) {
+            const QString ktsn = seedBill(db);
+            if (!Settlement(db, benchEnv()).SettleBill(benchRequest(db, ktsn)).settled())
+                throw DbError(QStringLiteral("no head row to copy"));
+        }
+        QSqlQuery sample = db.query(QStringLiteral("SELECT * FROM CY_CheckOut LIMIT 1"));
+        sample.next();
+        const QSqlRecord head = sample.record();
+        QStringList columns, marks;
+        for (int c = 0; c < head.count(); ++c) {
+            columns << head.fieldName(c);
+            marks << QStringLiteral("?");
+        }
+        sample.finish();
+        const int cksnAt = head.indexOf(QStringLiteral("CKSN"));
+        const int ktsnAt = head.indexOf(QStringLiteral("KTSN"));
+
+        QSqlDatabase h = db.handle();
+        const bool sqlite = db.driver() == DbDriver::Sqlite;
+        const auto n = [](const char* v) { return QVariant(QString::fromLatin1(v)); };
+        FloorStatement begin(h,
+                             sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        FloorStatement commit(h, QStringLiteral("COMMIT"));
+        FloorStatement lines(
+            h, QStringLiteral("SELECT BuyItemLsh, DishTypeFlag, DishSN, WarehouseID, Number, Price,"
+                              " AgioRate, GiveNumber, FeeMoney, ItemCheckMoney, ParentBuyItemSN"
+                              " FROM CY_BuyDish WHERE KTSN = ? AND isCancel = 'n'"));
+        FloorStatement tags(
+            h, QStringLiteral("UPDATE CY_OpenDisk SET RiceMarketName = ?, CheckoutDate = ?,"
+                              " OrderDay = ?, isCheckout = 'y', Status = '4', isLock = 'n',"
+                              " LockPosName = '', LockDateTime = '' WHERE KTSN = ?"
+                              " AND isLock = 'y' AND LockPosName = ? AND isCheckout <> 'y'"));
+        FloorStatement member(h, QStringLiteral("UPDATE CY_BuyDish SET Number = ?, Price = ?,"
+                                                " AgioRate = ? WHERE BuyItemLsh = ?"));
+        FloorStatement orderLines(
+            h, QStringLiteral("UPDATE CY_BuyDish SET isCheckOut = 'y', CheckoutDate = ?,"
+                              " RiceMarketName = ? WHERE KTSN = ? AND isCancel = 'n'"));
+        FloorStatement serial(
+            h, QStringLiteral("INSERT INTO Sys_Maxlsh (lshID, LshCode, CurYear, CurMonth, CurDay,"
+                              " CurLsh) VALUES (?, 'FSN', '2024', '03', '10', '1')"
+                              " ON CONFLICT (LshCode, CurYear, CurMonth, CurDay) DO UPDATE SET"
+                              " CurLsh = CAST(CAST(Sys_Maxlsh.CurLsh AS INTEGER) + 1 AS"
+                              " VARCHAR(20)) RETURNING CurLsh"));
+        FloorStatement headInsert(h, QStringLiteral("INSERT INTO CY_CheckOut (%1) VALUES (%2)")
+                                         .arg(columns.join(u", "), marks.join(u", ")));
+        FloorStatement payments(
+            h, QStringLiteral("UPDATE CY_CheckOutDetail SET CKSN = ? WHERE KTSN = ?"));
+        FloorStatement goods(
+            h, QStringLiteral("UPDATE CK_Goods SET RealNumber = RealNumber - CASE GoodsID"
+                              " WHEN 'G1' THEN 2 ELSE 3 END, SumMoney = (RealNumber - CASE"
+                              " GoodsID WHEN 'G1' THEN 2 ELSE 3 END) * NowAvgPrice"
+                              " WHERE GoodsID IN ('G1', 'G2')"));
+        FloorStatement stock(
+            h, QStringLiteral("INSERT INTO CK_GoodsStockByWarehouse (GoodsID, WarehouseID,"
+                              " RealNumber) VALUES ('G1', 'BAR1', -2), ('G2', 'BAR1', -3)"
+                              " ON CONFLICT (GoodsID, WarehouseID) DO UPDATE SET RealNumber ="
+                              " CK_GoodsStockByWarehouse.RealNumber + EXCLUDED.RealNumber"));
+        FloorStatement log(
+            h, QStringLiteral(
+                   "INSERT INTO CK_GoodsChangeLog (GoodsID, WarehouseID, BillType, CreateDate,"
+                   " isDbOrNlDbOrPd, InNumber, InMoney, OutNumber, OutMoney, RealNumber,"
+                   " RealMoney, isTransfer, isBackup) VALUES"
+                   " ('G1', 'BAR1', 'FBTXS', '2024-03-10', 'n', 0, 0, 2, 30, -2, -30, 'n', 'n'),"
+                   " ('G2', 'BAR1', 'FBTXS', '2024-03-10', 'n', 0, 0, 3, 24, -3, -24, 'n', 'n')"
+                   " ON CONFLICT (GoodsID, WarehouseID, BillType, CreateDate, isDbOrNlDbOrPd)"
+                   " DO UPDATE SET OutNumber = CK_GoodsChangeLog.OutNumber + EXCLUDED.OutNumber,"
+                   " OutMoney = CK_GoodsChangeLog.OutMoney + EXCLUDED.OutMoney,"
+                   " RealNumber = CK_GoodsChangeLog.RealNumber + EXCLUDED.RealNumber,"
+                   " RealMoney = CK_GoodsChangeLog.RealMoney + EXCLUDED.RealMoney"));
+        QVariantList headValues;
+        for (int c = 0; c < head.count(); ++c)
+            headValues << head.value(c);
+        for (auto _ : state) {
+            state.PauseTiming();
+            const QString ktsn = seedBill(db);
+            state.ResumeTiming();
+            begin.exec({});
+            lines.exec({ktsn});
+            if (tags.exec({n("early"), n("2024-03-10"), n("2024-03-10"), ktsn, n("BENCH")}) != 3)
+                throw DbError(QStringLiteral("floor: tags not held"));
+            member.exec({n("1"), n("50"), n("1"), ktsn + QStringLiteral("-L19")});
+            member.exec({n("1"), n("50"), n("1"), ktsn + QStringLiteral("-L20")});
+            orderLines.exec({n("2024-03-10"), n("early"), ktsn});
+            const int cksn = ++g_floorSerial;
+            serial.exec({QStringLiteral("FSN%1").arg(cksn)});
+            headValues[cksnAt] = QStringLiteral("FSN%1").arg(cksn);
+            headValues[ktsnAt] = ktsn;
+            headInsert.exec(headValues);
+            payments.exec({QStringLiteral("FSN%1").arg(cksn), ktsn});
+            goods.exec({});
+            stock.exec({});
+            log.exec({});
+            commit.exec({});
+        }
+        state.SetItemsProcessed(state.iterations());
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+QStringList seedBills(int count, bool ownGoods = false)
 {
     Db db;
     db.open(benchDatabase().settings);
     QStringList bills;
     for (int i = 0; i < count; ++i)
-        bills << seedBill(db);
+        bills << seedBill(db, ownGoods);
     return bills;
 }
 
@@ -211,12 +365,13 @@ int doubleSettlements(const QStringList& bills)
     return doubles;
 }
 
-// (b) 8 connections, 300 bills, full settlements.
-void BM_Settle300On8(benchmark::State& state)
+// (b) 8 connections, 300 bills, full settlements; with ownGoods no two bills sell the same
+// goods.
+void settle300On8(benchmark::State& state, bool ownGoods)
 {
     try {
         for (auto _ : state) {
-            const QStringList bills = seedBills(kBills);
+            const QStringList bills = seedBills(kBills, ownGoods);
             std::atomic<int> won{0};
             const double seconds = contend(bills, won, [](Db& db, const QString& ktsn) {
                 Settlement s(db, benchEnv());
@@ -233,6 +388,15 @@ void BM_Settle300On8(benchmark::State& state)
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }
+}
+
+void BM_Settle300On8(benchmark::State& state)
+{
+    settle300On8(state, false);
+}
+void BM_Settle300On8OwnGoods(benchmark::State& state)
+{
+    settle300On8(state, true);
 }
 
 // (b) floor: the same contention with only the conditional-update pair, on the raw driver.
@@ -306,10 +470,12 @@ int settlementStatements()
     return settled ? count : -1;
 }
 
-BENCHMARK(BM_BareCommit)->UseRealTime();
-BENCHMARK(BM_SettleBill)->UseRealTime();
+BENCHMARK(BM_BareCommit)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_SettleBill)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_SettleFloor)->UseRealTime()->Repetitions(5);
 BENCHMARK(BM_ClaimPair300On8)->Iterations(1)->Repetitions(3)->UseManualTime();
 BENCHMARK(BM_Settle300On8)->Iterations(1)->Repetitions(3)->UseManualTime();
+BENCHMARK(BM_Settle300On8OwnGoods)->Iterations(1)->Repetitions(3)->UseManualTime();
 
 } // namespace
 
@@ -318,25 +484,19 @@ int main(int argc, char** argv)
     return runBenchmarks(
         argc, argv, "bench_settlement", {QStringLiteral("kvbench_settle"), false, seedGoods},
         [](const RatioReporter& r) {
-            const bool pg = benchDatabase().settings.driver == DbDriver::Postgres;
-            const int statements = settlementStatements();
-            std::printf("statements of one settlement: %d\n", statements);
-            const double single = r.ratio("BM_SettleBill");
-            if (single >= 0) {
-                if (pg)
-                    std::printf("(a) settlement of 3 tags, 20 lines, 2 tenders / (%d statements x "
-                                "one round trip): %.2f\n",
-                                statements, single / statements);
-                else
-                    std::printf("(a) settlement of 3 tags, 20 lines, 2 tenders / bare commit: "
-                                "%.2f\n",
-                                single);
-            }
-            const double pair = r.ratio("BM_Settle300On8", "BM_ClaimPair300On8");
-            if (pair > 0)
-                std::printf("(b) 8 connections x 300 bills: settlement throughput / "
-                            "conditional-update pair throughput: %.2f\n",
-                            1.0 / pair);
+            std::printf("statements of one settlement: %d (floor: 11 and the commit)\n",
+                        settlementStatements());
+            r.printRatios("(a) settlement of 3 tags, 20 lines, 2 tenders / the same rows in one "
+                          "transaction on the raw driver",
+                          "BM_SettleBill", "BM_SettleFloor");
+            r.printRatios("(a) the same against a bare commit", "BM_SettleBill");
+            // Throughput is the inverse of time: pair / settlement.
+            r.printRatios("(b) 8 connections x 300 bills: conditional-update pair time / "
+                          "settlement time (= settlement throughput / pair throughput)",
+                          "BM_ClaimPair300On8", "BM_Settle300On8");
+            r.printRatios("(b) settlement throughput / the same settlements of bills sharing "
+                          "no goods (no shared row)",
+                          "BM_Settle300On8OwnGoods", "BM_Settle300On8");
             std::printf("(b) bills settled more than once: %d\n", g_doubleSettled.load());
         });
 }

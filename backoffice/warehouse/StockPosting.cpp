@@ -4,7 +4,6 @@
 #include "services/TextServices.h"
 
 #include <QSqlRecord>
-#include <algorithm>
 
 namespace korvane::warehouse {
 
@@ -317,7 +316,7 @@ void StockPosting::PostOutWithoutBill(const QString& goods, const QString& wareh
     addLog(goods, warehouse, billType, QStringLiteral("n"), false, q, money, billType == u"CPBHS");
 }
 
-void StockPosting::PostBillStockOut(const QString& ktsn)
+QList<StockPosting::GoodsSale> StockPosting::SpreadSetsAndReadSales(const QString& ktsn)
 {
     const Params k{{QStringLiteral("k"), ktsn}};
     struct SetLine {
@@ -378,11 +377,7 @@ void StockPosting::PostBillStockOut(const QString& ktsn)
         }
     }
 
-    struct Sale {
-        QString goods, warehouse;
-        Money q, money;
-    };
-    QList<Sale> sales;
+    QList<GoodsSale> sales;
     {
         QSqlQuery q =
             m_db.query(QStringLiteral("SELECT DishSN, WarehouseID, Number, Price, AgioRate"
@@ -396,13 +391,97 @@ void StockPosting::PostBillStockOut(const QString& ktsn)
                           qty.times(m(q.value(3))).times(m(q.value(4)))});
         }
     }
-    // Goods rows are taken in one order by every settlement, so two bills selling the same
-    // goods in another order wait for each other instead of deadlocking on PostgreSQL.
-    std::stable_sort(sales.begin(), sales.end(), [](const Sale& a, const Sale& b) {
-        return a.goods != b.goods ? a.goods < b.goods : a.warehouse < b.warehouse;
-    });
-    for (const Sale& s : sales)
-        PostOutWithoutBill(s.goods, s.warehouse, QStringLiteral("BTXS"), s.q, s.money);
+    return sales;
+}
+
+void StockPosting::PostBillStockOut(const QString& ktsn)
+{
+    PostSales(SpreadSetsAndReadSales(ktsn), QStringLiteral("BTXS"));
+}
+
+void StockPosting::PostSales(const QList<GoodsSale>& sales, const QString& billType)
+{
+    if (sales.isEmpty())
+        return;
+    // Summed per goods and per goods and warehouse, in key order: a row changes once.
+    QMap<QString, Money> perGoods;
+    QMap<std::pair<QString, QString>, std::pair<Money, Money>> perStock;
+    for (const GoodsSale& s : sales) {
+        perGoods[s.goods] += s.q;
+        auto& [q, money] = perStock[{s.goods, s.warehouse}];
+        q += s.q;
+        money += s.money;
+    }
+    Db::Transaction tx(m_db);
+    Params goods;
+    QStringList keys, cases;
+    for (auto it = perGoods.cbegin(); it != perGoods.cend(); ++it) {
+        const QString n = QString::number(keys.size());
+        goods.insert(u'g' + n, it.key());
+        goods.insert(u'q' + n, it.value().toSqlValue());
+        keys << QStringLiteral(":g") + n;
+        cases << QStringLiteral(" WHEN :g%1 THEN CAST(:q%1 AS NUMERIC(18,4))").arg(n);
+    }
+    const QString in = keys.join(u", ");
+    m_db.lockRows(
+        QStringLiteral("SELECT GoodsID FROM CK_Goods WHERE GoodsID IN (%1) ORDER BY GoodsID")
+            .arg(in),
+        goods);
+    const QString sold = QStringLiteral("CASE GoodsID%1 END").arg(cases.join(QString()));
+    m_db.exec(QStringLiteral("UPDATE CK_Goods SET RealNumber = RealNumber - %1,"
+                             " SumMoney = (RealNumber - %1) * NowAvgPrice WHERE GoodsID IN (%2)")
+                  .arg(sold, in),
+              goods);
+
+    Params stock, log{{QStringLiteral("t"), billType},
+                      {QStringLiteral("d"), m_today},
+                      {QStringLiteral("z"), Money().toSqlValue()}};
+    QStringList stockRows, logRows;
+    for (auto it = perStock.cbegin(); it != perStock.cend(); ++it) {
+        const QString n = QString::number(stockRows.size());
+        const auto& [q, money] = it.value();
+        for (Params* p : {&stock, &log}) {
+            p->insert(u'g' + n, it.key().first);
+            p->insert(u'w' + n, it.key().second);
+            p->insert(u'q' + n, q.toSqlValue());
+            p->insert(QStringLiteral("nq") + n, (-q).toSqlValue());
+        }
+        log.insert(u'm' + n, money.toSqlValue());
+        log.insert(QStringLiteral("nm") + n, (-money).toSqlValue());
+        stockRows << QStringLiteral("(:g%1, :w%1, CAST(:nq%1 AS NUMERIC(18,4)))").arg(n);
+        logRows << QStringLiteral("(:g%1, :w%1, :t, :d, 'n', CAST(:z AS NUMERIC(18,4)),"
+                                  " CAST(:z AS NUMERIC(18,4)), CAST(:q%1 AS NUMERIC(18,4)),"
+                                  " CAST(:m%1 AS NUMERIC(18,4)), CAST(:nq%1 AS NUMERIC(18,4)),"
+                                  " CAST(:nm%1 AS NUMERIC(18,4)), 'n', 'n')")
+                       .arg(n);
+    }
+    // The same upserts as addStock and addLog, one statement for all rows.
+    m_db.exec(
+        QStringLiteral("INSERT INTO CK_GoodsStockByWarehouse (GoodsID, WarehouseID, RealNumber)"
+                       " VALUES %1 ON CONFLICT (GoodsID, WarehouseID) DO UPDATE SET RealNumber ="
+                       " CK_GoodsStockByWarehouse.RealNumber + EXCLUDED.RealNumber")
+            .arg(stockRows.join(u", ")),
+        stock);
+    // Recipe consumption keeps its rows free of incoming figures.
+    const QString inSums =
+        billType == u"CPBHS"
+            ? QStringLiteral(" InNumber = 0, InMoney = 0,")
+            : QStringLiteral(" InNumber = CK_GoodsChangeLog.InNumber + EXCLUDED.InNumber,"
+                             " InMoney = CK_GoodsChangeLog.InMoney + EXCLUDED.InMoney,");
+    m_db.exec(
+        QStringLiteral("INSERT INTO CK_GoodsChangeLog (GoodsID, WarehouseID, BillType, CreateDate,"
+                       " isDbOrNlDbOrPd, InNumber, InMoney, OutNumber, OutMoney, RealNumber,"
+                       " RealMoney, isTransfer, isBackup) VALUES %1"
+                       " ON CONFLICT (GoodsID, WarehouseID, BillType, CreateDate, isDbOrNlDbOrPd)"
+                       " DO UPDATE SET%2"
+                       " OutNumber = CK_GoodsChangeLog.OutNumber + EXCLUDED.OutNumber,"
+                       " OutMoney = CK_GoodsChangeLog.OutMoney + EXCLUDED.OutMoney,"
+                       " RealNumber = CK_GoodsChangeLog.RealNumber + EXCLUDED.RealNumber,"
+                       " RealMoney = CK_GoodsChangeLog.RealMoney + EXCLUDED.RealMoney,"
+                       " isTransfer = 'n', isBackup = 'n'")
+            .arg(logRows.join(u", "), inSums),
+        log);
+    tx.commit();
 }
 
 ItemToGoodsCleft::ItemToGoodsCleft(Db& db) : m_db(db) {}

@@ -52,6 +52,19 @@ public:
     // BTXS with the line's net money. The day is the constructor's (the business date).
     void PostBillStockOut(const QString& ktsn);
 
+    // The two halves of PostBillStockOut, so a settlement can write the bill's own rows
+    // first and the venue-wide stock rows just before its commit. The first spreads the
+    // set meals and returns the bar-goods sales; the second takes them out of stock.
+    struct GoodsSale {
+        QString goods, warehouse;
+        Money q, money;
+    };
+    QList<GoodsSale> SpreadSetsAndReadSales(const QString& ktsn);
+    // Goods rows first, in key order, then one statement per table for all the sales, so
+    // two bills selling the same goods in any order neither deadlock nor hold the rows
+    // longer than these few statements.
+    void PostSales(const QList<GoodsSale>& sales, const QString& billType);
+
 private:
     void addStock(const QString& goods, const QString& warehouse, Money delta);
     // clearIn empties the row's incoming figures instead of adding to them.

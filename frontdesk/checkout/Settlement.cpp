@@ -12,6 +12,8 @@
 #include "services/SerialNumbers.h"
 
 #include <QDate>
+#include <QRandomGenerator>
+#include <QThread>
 
 namespace korvane {
 
@@ -67,6 +69,15 @@ QList<BillLineState> settleLinesOf(Db& db, const QString& ktsn)
                       settleMoney(q.value(6))});
     return lines;
 }
+
+// A deadlock or serialization failure: the server undid this transaction to let another
+// go on, and the same settlement run again succeeds.
+bool settleConflict(const DbError& e)
+{
+    return e.message().contains(u"deadlock detected", Qt::CaseInsensitive) ||
+           e.message().contains(u"could not serialize access", Qt::CaseInsensitive);
+}
+constexpr int kSettleAttempts = 5;
 
 } // namespace
 
@@ -158,360 +169,411 @@ SettleResult Settlement::SettleBill(const SettleRequest& rq, const SettleHooks& 
         r.message = message;
         return r;
     };
-    const Params k{{QStringLiteral("k"), rq.ktsn}};
     try {
-        // A bill changed or settled since the window priced it, or no longer held by this
-        // station, is not offered for payment either.
-        const BillSnapshot current = SnapshotBill(m_db, rq.ktsn);
-        if (current.checkOutTimes != rq.snapshot.checkOutTimes)
-            return refuse(SettleOutcome::AlreadySettled, alreadySettledMessage());
-        if (current.lines != rq.snapshot.lines)
-            return refuse(SettleOutcome::LinesChanged, linesChangedMessage());
-        int heldTags = 0;
-        bool settledTags = false;
-        const QList<SettleTag> tags = loadTags(rq.ktsn, &heldTags, &settledTags);
-        if (first && settledTags)
-            return refuse(SettleOutcome::AlreadySettled, alreadySettledMessage());
-        if (tags.isEmpty() || heldTags != tags.size())
-            return refuse(SettleOutcome::NotLockHolder, notLockHolderMessage());
-
-        const QString rounding = RoundingModeSetting(m_db, m_env.moduleCode);
-        BillTotals totals = totalsOf(rq, rounding);
-        if (!settleWithinTolerance(totals.realMoney)) {
-            const QString answer = hooks.takePayment
-                                       ? hooks.takePayment({rq.ktsn, rq.tag, totals.realMoney})
-                                       : QString();
-            if (answer.isEmpty() || answer == u"n") {
-                r.outcome = SettleOutcome::PaymentLeft;
-                r.totals = totals;
-                return r;
-            }
-            totals = totalsOf(rq, rounding);
-            if (!settleWithinTolerance(totals.realMoney)) {
-                r.outcome = SettleOutcome::StillDue;
-                r.totals = totals;
-                return r;
-            }
-        }
-
-        // The continue-hand dialog is asked now: nothing modal runs inside the transaction.
-        const bool offerContinue = m_env.leaveHandBrand != u"n" && tags.size() > 1 && first &&
-                                   bool(hooks.chooseContinuing);
-        QStringList continuing;
-        if (offerContinue)
-            for (const QString& yksn : hooks.chooseContinuing(tags))
-                for (const SettleTag& t : tags)
-                    if (t.yksn == yksn && t.status != u"6")
-                        continuing << yksn;
-
-        const QDateTime now = m_env.now();
-        Db::Transaction tx(m_db);
-
-        step(SettleStep::Claim);
-        QList<SettleTagRow> tagRows;
-        {
-            QSqlQuery q = m_db.query(
-                QStringLiteral(
-                    "SELECT YKSN, RoomDetailSN, DiningRoomSN, Status, isLeaveHand,"
-                    " RealDate, OpenTime, OpenRoomer, OrderDay FROM CY_OpenDisk WHERE KTSN = :k"
-                    " ORDER BY RealDate, OpenTime, RoomDetailSN, YKSN"),
-                k);
-            while (q.next())
-                tagRows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                                q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
-                                q.value(6).toString(), q.value(7).toString(),
-                                q.value(8).toString()});
-        }
-        // The claim is the first write, so a second station settling the same bill waits
-        // here for the first to commit and then finds the lock released.
-        const int held = m_db.exec(
-            QStringLiteral("UPDATE CY_OpenDisk SET isLock = 'y' WHERE KTSN = :k AND isLock = 'y'"
-                           " AND LockPosName = :st%1")
-                .arg(first ? QStringLiteral(" AND COALESCE(isCheckout, 'n') <> 'y'") : QString()),
-            {{QStringLiteral("k"), rq.ktsn}, {QStringLiteral("st"), m_env.station}});
-        const QVariant headTimes = m_db.scalar(
-            QStringLiteral("SELECT COALESCE(CheckOutTimes, 0) FROM CY_CheckOut WHERE KTSN = :k"),
-            k);
-        const int seenTimes = headTimes.isValid() ? headTimes.toInt() : -1;
-        if (seenTimes != rq.snapshot.checkOutTimes)
-            return refuse(SettleOutcome::AlreadySettled, alreadySettledMessage());
-        if (tagRows.isEmpty() || held != tagRows.size()) {
-            const bool settledMeanwhile =
-                first && m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM CY_OpenDisk WHERE"
-                                                    " KTSN = :k AND isCheckout = 'y'"),
-                                     k)
-                                 .toInt() > 0;
-            return settledMeanwhile ? refuse(SettleOutcome::AlreadySettled, alreadySettledMessage())
-                                    : refuse(SettleOutcome::NotLockHolder, notLockHolderMessage());
-        }
-        const bool before = seenTimes >= 0;
-        if (before &&
-            m_db.exec(QStringLiteral("UPDATE CY_CheckOut SET CheckOutTimes = :n WHERE KTSN = :k"
-                                     " AND COALESCE(CheckOutTimes, 0) = :seen"),
-                      {{QStringLiteral("k"), rq.ktsn},
-                       {QStringLiteral("n"), seenTimes + 1},
-                       {QStringLiteral("seen"), seenTimes}}) != 1)
-            return refuse(SettleOutcome::AlreadySettled, alreadySettledMessage());
-
-        step(SettleStep::Lines);
-        // Only the lines the window priced may be settled.
-        if (settleLinesOf(m_db, rq.ktsn) != rq.snapshot.lines)
-            return refuse(SettleOutcome::LinesChanged, linesChangedMessage());
-        const BillSums sums = SumBillLines(m_db, rq.ktsn);
-        totals = ComputeBillTotals(sums, rq.inputs, rounding);
-        if (!settleWithinTolerance(totals.realMoney)) {
-            r.outcome = SettleOutcome::StillDue;
-            r.totals = totals;
-            return r;
-        }
-
-        QStringList numbers, halls, memo;
-        for (const SettleTagRow& t : tagRows) {
-            numbers << t.number;
-            halls << t.hall;
-            // A first settlement lists the tags that leave; a later one every tag.
-            const bool continues =
-                offerContinue ? continuing.contains(t.yksn) : t.leaveHand == u"y";
-            if (before || !continues)
-                memo << t.number;
-        }
-        QVariant hotel =
-            m_db.scalar(QStringLiteral("SELECT HotelID FROM Sys_System WHERE MokuanID = :m"),
-                        {{QStringLiteral("m"), m_env.moduleCode}});
-        if (!hotel.isValid())
-            hotel = m_db.scalar(
-                QStringLiteral("SELECT HotelID FROM Sys_System ORDER BY MokuanID LIMIT 1"));
-
-        step(SettleStep::ContinueHand);
-        QString newBill;
-        if (offerContinue && !before) {
-            m_db.exec(QStringLiteral("UPDATE CY_OpenDisk SET isLeaveHand = 'n' WHERE KTSN = :k"),
-                      k);
-            // One new bill for all continued tags, drawn even when none was ticked.
-            newBill = nextSerial(m_db, QStringLiteral("TKP"), now.date(), 4);
-            for (const SettleTagRow& t : tagRows)
-                if (continuing.contains(t.yksn))
-                    m_db.exec(
-                        QStringLiteral("UPDATE CY_OpenDisk SET isLeaveHand = 'y' WHERE YKSN = :y"),
-                        {{QStringLiteral("y"), t.yksn}});
-        }
-
-        step(SettleStep::Tags);
-        m_db.exec(
-            QStringLiteral("UPDATE CY_OpenDisk SET RiceMarketName = :s, CheckoutDate = :d,"
-                           " OrderDay = :today, isCheckout = 'y', Status = '4', isLock = 'n',"
-                           " LockPosName = '', LockDateTime = '', isTransfer = 'n', isBackup = 'n'"
-                           " WHERE KTSN = :k"),
-            {{QStringLiteral("k"), rq.ktsn},
-             {QStringLiteral("s"), rq.shiftName},
-             {QStringLiteral("d"), rq.businessDate.trimmed()},
-             {QStringLiteral("today"), now.date().toString(QStringLiteral("yyyy-MM-dd"))}});
-        if (tagRows.size() > 1)
-            m_db.exec(QStringLiteral("UPDATE CY_OpenDisk SET PersonNum = 0 WHERE KTSN = :k"
-                                     " AND isLeaveHand = 'y'"),
-                      k);
-        // The continued tags open only now: a tag number is open on one bill at a time.
-        if (!newBill.isEmpty()) {
-            for (const SettleTagRow& t : tagRows) {
-                if (!continuing.contains(t.yksn))
-                    continue;
-                m_db.exec(
-                    QStringLiteral(
-                        "INSERT INTO CY_OpenDisk (KTSN, YKSN, Status, DishCardSn, RoomDetailName,"
-                        " RoomDetailSN, DiningRoomSN, RealDate, OpenDate, OrderDay, OpenTime, "
-                        "OrderTime,"
-                        " LastEatDate, LastEatTime, Linkman, Deliver, HandSex, isInphase, "
-                        "HandCardCode,"
-                        " CheckoutDate, RiceMarketName, Operator, Memo, PersonNum, DepositaMoney,"
-                        " RoomMoney, ServerAgioRate, LowerMoney, CardValue, CardJiFen, IsSnack, "
-                        "IsToGo,"
-                        " isLock, isAddDisk, isMulKTSN, isBindItem, isHideBill, isBackup, "
-                        "isTransfer,"
-                        " isCancel, isCheckout, isShengxiao, isLeaveHand, KeyAuditMemo,"
-                        " KeyAuditOperator, Phone, DeliverTime, BindItemID, BindItemName,"
-                        " BindItemTypeFlag, LeaveDateTime, OpenRoomer, MemberCode, CardFaceID,"
-                        " CardCreateDate, CardLimitDate, PrvRealDate, CardTypeID, CardTypeName,"
-                        " CardGroupID, CurPosName, HotelID, MokuanID, LockPosName, LockDateTime)"
-                        " SELECT :nk, :ny, '3', DishCardSn, RoomDetailName, RoomDetailSN, "
-                        "DiningRoomSN,"
-                        " RealDate, OpenDate, :od, OpenTime, OrderTime, LastEatDate, LastEatTime,"
-                        " Linkman, Deliver, HandSex, isInphase, HandCardCode, :bd, :shift, :op, "
-                        ":memo, 1,"
-                        " 0, 0, 0, 0, 0, 0, 'n', 'n', 'n', 'n', 'n', 'n', 'n', 'n', 'n', 'n', 'n', "
-                        "'y',"
-                        " 'y', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', "
-                        "'IdCard',"
-                        " :pos, :hotel, 'SN', '', '' FROM CY_OpenDisk WHERE YKSN = :y"),
-                    {{QStringLiteral("nk"), newBill},
-                     {QStringLiteral("ny"), NewGuidKey()},
-                     {QStringLiteral("bd"), rq.businessDate.trimmed()},
-                     {QStringLiteral("shift"), rq.shiftName},
-                     {QStringLiteral("op"), m_env.operatorName},
-                     {QStringLiteral("memo"), settleText("续牌,前开牌单号") + rq.ktsn},
-                     {QStringLiteral("pos"), m_env.station},
-                     {QStringLiteral("hotel"), hotel.toString()},
-                     {QStringLiteral("od"), t.orderDay},
-                     {QStringLiteral("y"), t.yksn}});
+        SettlePlan plan;
+        plan.businessDay = businessDay;
+        if (m_env.leaveHandBrand != u"n" && first && hooks.chooseContinuing) {
+            // The continue-hand dialog comes before the transaction and after the payment
+            // dialog; a bill changed or settled since the window priced it, or no longer
+            // held by this station, is offered neither.
+            const BillSnapshot current = SnapshotBill(m_db, rq.ktsn);
+            if (current.checkOutTimes != rq.snapshot.checkOutTimes)
+                return refuse(SettleOutcome::AlreadySettled, alreadySettledMessage());
+            if (current.lines != rq.snapshot.lines)
+                return refuse(SettleOutcome::LinesChanged, linesChangedMessage());
+            int heldTags = 0;
+            bool settledTags = false;
+            const QList<SettleTag> tags = loadTags(rq.ktsn, &heldTags, &settledTags);
+            if (settledTags)
+                return refuse(SettleOutcome::AlreadySettled, alreadySettledMessage());
+            if (tags.isEmpty() || heldTags != tags.size())
+                return refuse(SettleOutcome::NotLockHolder, notLockHolderMessage());
+            plan.offerContinue = tags.size() > 1;
+            if (plan.offerContinue) {
+                const QString rounding = RoundingModeSetting(m_db, m_env.moduleCode);
+                BillTotals totals = totalsOf(rq, rounding);
+                if (!settleWithinTolerance(totals.realMoney)) {
+                    const QString answer =
+                        hooks.takePayment ? hooks.takePayment({rq.ktsn, rq.tag, totals.realMoney})
+                                          : QString();
+                    if (answer.isEmpty() || answer == u"n") {
+                        r.outcome = SettleOutcome::PaymentLeft;
+                        r.totals = totals;
+                        return r;
+                    }
+                    plan.paymentAsked = true;
+                    totals = totalsOf(rq, rounding);
+                    if (!settleWithinTolerance(totals.realMoney)) {
+                        r.outcome = SettleOutcome::StillDue;
+                        r.totals = totals;
+                        return r;
+                    }
+                }
+                for (const QString& yksn : hooks.chooseContinuing(tags))
+                    for (const SettleTag& t : tags)
+                        if (t.yksn == yksn && t.status != u"6")
+                            plan.continuing << yksn;
             }
         }
-
-        step(SettleStep::LeaveWords);
-        m_db.exec(
-            QStringLiteral("UPDATE SN_HandLeaveWordLog SET isCheckout = 'y' WHERE isCancel = 'n'"
-                           " AND isCheckout = 'n' AND (KTSN = :k OR AimKTSN = :k"
-                           " OR YKSN IN (SELECT YKSN FROM CY_OpenDisk WHERE KTSN = :k)"
-                           " OR AimYKSN IN (SELECT YKSN FROM CY_OpenDisk WHERE KTSN = :k))"),
-            k);
-
-        step(SettleStep::StockOut);
-        warehouse::StockPosting(m_db, rq.businessDate.trimmed()).PostBillStockOut(rq.ktsn);
-
-        step(SettleStep::OrderLines);
-        m_db.exec(QStringLiteral("UPDATE CY_BuyDish SET isCheckOut = 'y', CheckoutDate = :d,"
-                                 " RiceMarketName = :s WHERE KTSN = :k AND isCancel = 'n'"),
-                  {{QStringLiteral("k"), rq.ktsn},
-                   {QStringLiteral("d"), rq.businessDate.trimmed()},
-                   {QStringLiteral("s"), rq.shiftName}});
-        const QString endDate = rq.billingEndDate.isEmpty()
-                                    ? now.date().toString(QStringLiteral("yyyy-MM-dd"))
-                                    : rq.billingEndDate;
-        const QString endTime = rq.billingEndTime.isEmpty()
-                                    ? now.time().toString(QStringLiteral("HH:mm"))
-                                    : rq.billingEndTime;
-        m_db.exec(QStringLiteral(
-                      "UPDATE CY_BuyDish SET ParentBuyItemSN = :ed, SvrEndTime = :et"
-                      " WHERE KTSN = :k AND DishTypeFlag = 'TIM' AND isCancel = 'n'"
-                      " AND COALESCE(SvrEndTime, '') = '' AND COALESCE(ParentBuyItemSN, '') = ''"),
-                  {{QStringLiteral("k"), rq.ktsn},
-                   {QStringLiteral("ed"), endDate},
-                   {QStringLiteral("et"), endTime}});
-
-        step(SettleStep::Head);
-        // The venue-wide rows (the serial counter, the goods) are written last, so other
-        // stations settling at the same time wait on them for the shortest while.
-        QString cksn;
-        if (before)
-            cksn = m_db.scalar(QStringLiteral("SELECT CKSN FROM CY_CheckOut WHERE KTSN = :k"), k)
-                       .toString();
-        else
-            cksn = nextSerial(m_db, QStringLiteral("SN"), businessDay, 5);
-        const Money zero;
-        const Money change = hooks.changeGiven ? hooks.changeGiven() : Money();
-        const QList<QPair<QString, QVariant>> head = {
-            {QStringLiteral("KTSN"), rq.ktsn},
-            {QStringLiteral("RiceMarketName"), rq.shiftName},
-            {QStringLiteral("DiningRoomSN"), halls.join(u';')},
-            {QStringLiteral("RoomDetailSN"), numbers.join(u';')},
-            {QStringLiteral("RoomDetailName"), numbers.join(u';')},
-            {QStringLiteral("DishCardSn"), QString()},
-            {QStringLiteral("OpenDeskTime"),
-             tagRows.isEmpty() ? QString()
-                               : tagRows.first().realDate + u' ' + tagRows.first().openTime},
-            {QStringLiteral("OpenRoomer"),
-             tagRows.isEmpty() ? QString() : tagRows.first().openRoomer},
-            {QStringLiteral("ItemMoney"), sums.itemMoney.toSqlValue()},
-            {QStringLiteral("ItemJionAgioMoney"), zero.toSqlValue()},
-            {QStringLiteral("ItemAgioMoney"), zero.toSqlValue()},
-            {QStringLiteral("ItemAttachMoney"), zero.toSqlValue()},
-            {QStringLiteral("ItemGiveMoney"), sums.itemZsMoney.toSqlValue()},
-            {QStringLiteral("ItemGiftsMoney"), sums.itemGiftsMoney.toSqlValue()},
-            {QStringLiteral("ItemServerMoney"), sums.itemServerMoney.toSqlValue()},
-            {QStringLiteral("WaterMoney"), zero.toSqlValue()},
-            {QStringLiteral("SumChengben"), zero.toSqlValue()},
-            {QStringLiteral("ProfitMoney"), zero.toSqlValue()},
-            {QStringLiteral("RoomMoney"), zero.toSqlValue()},
-            {QStringLiteral("LowerMoney"), zero.toSqlValue()},
-            {QStringLiteral("JionAgioMoney"), zero.toSqlValue()},
-            {QStringLiteral("AgioMoney"), zero.toSqlValue()},
-            {QStringLiteral("ServerMoney"), totals.serverFee.toSqlValue()},
-            {QStringLiteral("AppendMoney"), rq.inputs.appendMoney.toSqlValue()},
-            {QStringLiteral("SumMoney"), totals.sumMoney.toSqlValue()},
-            {QStringLiteral("AgioRate"), rq.inputs.agioRate.toSqlValue()},
-            {QStringLiteral("CashAgioMoney"), rq.inputs.cashAgioMoney.toSqlValue()},
-            {QStringLiteral("LtGiveMoney"), totals.roundingDifference.toSqlValue()},
-            {QStringLiteral("AgioZsSumMoney"), totals.agioZsMoney.toSqlValue()},
-            {QStringLiteral("DepositaMoney"), zero.toSqlValue()},
-            {QStringLiteral("BillLowerMoney"), zero.toSqlValue()},
-            {QStringLiteral("FillLowerMoney"), zero.toSqlValue()},
-            {QStringLiteral("RealMoreMoney"), zero.toSqlValue()},
-            {QStringLiteral("FrmKFMoney"), zero.toSqlValue()},
-            {QStringLiteral("ReturnMoney"), change.toSqlValue()},
-            {QStringLiteral("FeeMoney"), zero.toSqlValue()},
-            {QStringLiteral("RealMoney"), (totals.sumMoney - totals.agioZsMoney).toSqlValue()},
-            {QStringLiteral("InvoiceMoney"), rq.invoiceMoney.toSqlValue()},
-            {QStringLiteral("InGiftsMoney"), rq.inputs.inGiftsMoney.toSqlValue()},
-            {QStringLiteral("InGiftsMoreMoney"), totals.inGiftsMoreMoney.toSqlValue()},
-            {QStringLiteral("OutGiftsMoney"), rq.outGiftsMoney.toSqlValue()},
-            {QStringLiteral("CheckOutTimes"), before ? seenTimes + 1 : 1},
-            {QStringLiteral("IsSnack"), QStringLiteral("n")},
-            {QStringLiteral("isToGO"), QStringLiteral("n")},
-            {QStringLiteral("isCheckOut"), QStringLiteral("y")},
-            {QStringLiteral("AgioVipType"), QString()},
-            {QStringLiteral("AgioVipID"), QString()},
-            {QStringLiteral("AgioAuditor"), QString()},
-            {QStringLiteral("VipValueStr"), QString()},
-            {QStringLiteral("AgioKaTypeID"), QString()},
-            {QStringLiteral("CheckLsh"), QString()},
-            {QStringLiteral("Credence"), QString()},
-            {QStringLiteral("CheckTypeName"), CheckoutRecords(m_db).paymentSummary(rq.ktsn)},
-            {QStringLiteral("isAudit"), QStringLiteral("n")},
-            {QStringLiteral("WaiterFeeMoney"), zero.toSqlValue()},
-            {QStringLiteral("SleepMoney"), zero.toSqlValue()},
-            {QStringLiteral("BillJiFen"), zero.toSqlValue()},
-            {QStringLiteral("GiveCardMoney"), zero.toSqlValue()},
-            {QStringLiteral("QianDanMoney"), zero.toSqlValue()},
-            {QStringLiteral("PaoDanMoney"), zero.toSqlValue()},
-            {QStringLiteral("JinLiCanMoney"), zero.toSqlValue()},
-            {QStringLiteral("isHideBill"), QStringLiteral("n")},
-            {QStringLiteral("YDPrintTimes"), 0},
-            {QStringLiteral("HotelID"), hotel.toString()},
-            {QStringLiteral("MokuanID"), m_env.moduleCode},
-            {QStringLiteral("GiftsPageNumber"), rq.giftsPageNumber},
-            {QStringLiteral("TicketPageNumber"), rq.ticketPageNumber},
-            {QStringLiteral("TicketPageID"), rq.ticketPageId},
-            {QStringLiteral("PersonNumber"), int(tagRows.size())},
-            {QStringLiteral("XFDateTime"), now.date().toString(QStringLiteral("yyyy-MM-dd"))},
-            {QStringLiteral("CheckoutDate"), rq.businessDate.trimmed()},
-            {QStringLiteral("CheckoutTime"), now.time().toString(QStringLiteral("HH:mm"))},
-            {QStringLiteral("CurPosName"), m_env.station},
-            {QStringLiteral("Operator"), m_env.operatorName},
-            {QStringLiteral("isTransfer"), QStringLiteral("n")},
-            {QStringLiteral("isBackup"), QStringLiteral("n")},
-            {QStringLiteral("Memo"), memo.join(u';')},
-        };
-        Params hp{{QStringLiteral("CKSN"), cksn}};
-        QStringList columns, binds, sets;
-        for (const auto& [column, value] : head) {
-            hp.insert(column, value);
-            columns << column;
-            binds << u':' + column;
-            sets << column + QStringLiteral(" = :") + column;
+        // Otherwise the transaction itself finds out whether payment is due: it is then
+        // rolled back, the payment dialog asked with no transaction open, and the bill
+        // settled afresh. A deadlock or serialization failure the server chose this
+        // settlement for is settled afresh as well, a few times, never shown as a failure
+        // while a retry may still succeed.
+        for (int attempt = 1;; ++attempt) {
+            try {
+                bool paymentDue = false;
+                SettleResult done = settleOnce(rq, plan, &paymentDue);
+                if (!paymentDue)
+                    return done;
+                const QString answer =
+                    hooks.takePayment ? hooks.takePayment({rq.ktsn, rq.tag, done.totals.realMoney})
+                                      : QString();
+                if (answer.isEmpty() || answer == u"n") {
+                    done.outcome = SettleOutcome::PaymentLeft;
+                    return done;
+                }
+                plan.paymentAsked = true;
+                --attempt;
+            } catch (const DbError& e) {
+                if (!settleConflict(e) || attempt >= kSettleAttempts)
+                    throw;
+                LogCaughtError(QStringLiteral("settling bill %1 (attempt %2 of %3, settled afresh)")
+                                   .arg(rq.ktsn)
+                                   .arg(attempt)
+                                   .arg(kSettleAttempts),
+                               e);
+                // Apart at random, so two stations that met once do not meet again.
+                QThread::msleep(QRandomGenerator::global()->bounded(5 * attempt, 20 * attempt));
+            }
         }
-        if (before)
-            m_db.exec(QStringLiteral("UPDATE CY_CheckOut SET %1 WHERE CKSN = :CKSN")
-                          .arg(sets.join(u", ")),
-                      hp);
-        else
-            m_db.exec(QStringLiteral("INSERT INTO CY_CheckOut (CKSN, %1) VALUES (:CKSN, %2)")
-                          .arg(columns.join(u", "), binds.join(u", ")),
-                      hp);
-
-        step(SettleStep::Payments);
-        CheckoutRecords(m_db).stampCheckoutNumber(rq.ktsn, cksn);
-
-        step(SettleStep::Commit);
-        tx.commit();
-        r.outcome = SettleOutcome::Settled;
-        r.cksn = cksn;
-        r.resettled = before;
-        r.totals = totals;
-        return r;
     } catch (const std::exception& e) {
         LogCaughtError(QStringLiteral("settling bill ") + rq.ktsn, e);
         r.outcome = SettleOutcome::Failed;
         r.error = QString::fromUtf8(e.what());
         return r;
     }
+}
+
+SettleResult Settlement::settleOnce(const SettleRequest& rq, const SettlePlan& plan,
+                                    bool* paymentDue)
+{
+    SettleResult r;
+    const auto refuse = [&r](SettleOutcome outcome, const QString& message) {
+        r.outcome = outcome;
+        r.message = message;
+        return r;
+    };
+    const bool first = !rq.snapshot.settledBefore();
+    const bool offerContinue = plan.offerContinue;
+    const QStringList& continuing = plan.continuing;
+    const Params k{{QStringLiteral("k"), rq.ktsn}};
+    const QDateTime now = m_env.now();
+    Db::Transaction tx(m_db);
+
+    step(SettleStep::Claim);
+    // The bill's tag rows are taken first: a second station settling the same bill waits
+    // here for the first to commit and then finds the lock released.
+    QList<SettleTagRow> tagRows;
+    int held = 0;
+    bool anySettled = false;
+    {
+        QSqlQuery q = m_db.selectForUpdate(
+            QStringLiteral("SELECT YKSN, RoomDetailSN, DiningRoomSN, Status, isLeaveHand, RealDate,"
+                           " OpenTime, OpenRoomer, OrderDay, isLock, LockPosName, isCheckout"
+                           " FROM CY_OpenDisk WHERE KTSN = :k"
+                           " ORDER BY RealDate, OpenTime, RoomDetailSN, YKSN"),
+            k);
+        while (q.next()) {
+            tagRows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                            q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
+                            q.value(6).toString(), q.value(7).toString(), q.value(8).toString()});
+            const bool settled = q.value(11).toString() == u"y";
+            anySettled = anySettled || settled;
+            if (q.value(9).toString() == u"y" && q.value(10).toString() == m_env.station &&
+                !(first && settled))
+                ++held;
+        }
+    }
+    // Settled by another station while this one waited: its head need not be read.
+    if (first && anySettled)
+        return refuse(SettleOutcome::AlreadySettled, alreadySettledMessage());
+    int seenTimes = -1;
+    QString cksn;
+    {
+        QSqlQuery q = m_db.query(QStringLiteral("SELECT COALESCE(CheckOutTimes, 0), CKSN"
+                                                " FROM CY_CheckOut WHERE KTSN = :k"),
+                                 k);
+        if (q.next()) {
+            seenTimes = q.value(0).toInt();
+            cksn = q.value(1).toString();
+        }
+    }
+    if (seenTimes != rq.snapshot.checkOutTimes)
+        return refuse(SettleOutcome::AlreadySettled, alreadySettledMessage());
+    if (tagRows.isEmpty() || held != tagRows.size())
+        return first && anySettled ? refuse(SettleOutcome::AlreadySettled, alreadySettledMessage())
+                                   : refuse(SettleOutcome::NotLockHolder, notLockHolderMessage());
+    const bool before = seenTimes >= 0;
+
+    step(SettleStep::Lines);
+    // Only the lines the window priced may be settled.
+    if (settleLinesOf(m_db, rq.ktsn) != rq.snapshot.lines)
+        return refuse(SettleOutcome::LinesChanged, linesChangedMessage());
+    const BillSums sums = SumBillLines(m_db, rq.ktsn);
+    const BillTotals totals =
+        ComputeBillTotals(sums, rq.inputs, RoundingModeSetting(m_db, m_env.moduleCode));
+    if (!settleWithinTolerance(totals.realMoney)) {
+        r.totals = totals;
+        if (plan.paymentAsked)
+            r.outcome = SettleOutcome::StillDue;
+        else
+            *paymentDue = true;
+        return r;
+    }
+
+    QStringList numbers, halls, memo;
+    for (const SettleTagRow& t : tagRows) {
+        numbers << t.number;
+        halls << t.hall;
+        // A first settlement lists the tags that leave; a later one every tag.
+        const bool continues = offerContinue ? continuing.contains(t.yksn) : t.leaveHand == u"y";
+        if (before || !continues)
+            memo << t.number;
+    }
+    // The module's own venue row, else the first.
+    const QVariant hotel =
+        m_db.scalar(QStringLiteral("SELECT HotelID FROM Sys_System ORDER BY CASE WHEN MokuanID = :m"
+                                   " THEN 0 ELSE 1 END, MokuanID LIMIT 1"),
+                    {{QStringLiteral("m"), m_env.moduleCode}});
+
+    step(SettleStep::ContinueHand);
+    QString newBill;
+    if (offerContinue && !before) {
+        m_db.exec(QStringLiteral("UPDATE CY_OpenDisk SET isLeaveHand = 'n' WHERE KTSN = :k"), k);
+        // One new bill for all continued tags, drawn even when none was ticked.
+        newBill = nextSerial(m_db, QStringLiteral("TKP"), now.date(), 4);
+        for (const SettleTagRow& t : tagRows)
+            if (continuing.contains(t.yksn))
+                m_db.exec(
+                    QStringLiteral("UPDATE CY_OpenDisk SET isLeaveHand = 'y' WHERE YKSN = :y"),
+                    {{QStringLiteral("y"), t.yksn}});
+    }
+
+    step(SettleStep::Tags);
+    m_db.exec(
+        QStringLiteral("UPDATE CY_OpenDisk SET RiceMarketName = :s, CheckoutDate = :d,"
+                       " OrderDay = :today, isCheckout = 'y', Status = '4', isLock = 'n',"
+                       " LockPosName = '', LockDateTime = '', isTransfer = 'n', isBackup = 'n',"
+                       " PersonNum = CASE WHEN :several = 1 AND isLeaveHand = 'y' THEN 0"
+                       " ELSE PersonNum END"
+                       " WHERE KTSN = :k"),
+        {{QStringLiteral("k"), rq.ktsn},
+         {QStringLiteral("s"), rq.shiftName},
+         {QStringLiteral("d"), rq.businessDate.trimmed()},
+         {QStringLiteral("today"), now.date().toString(QStringLiteral("yyyy-MM-dd"))},
+         {QStringLiteral("several"), tagRows.size() > 1 ? 1 : 0}});
+    // The continued tags open only now: a tag number is open on one bill at a time.
+    if (!newBill.isEmpty()) {
+        for (const SettleTagRow& t : tagRows) {
+            if (!continuing.contains(t.yksn))
+                continue;
+            m_db.exec(
+                QStringLiteral(
+                    "INSERT INTO CY_OpenDisk (KTSN, YKSN, Status, DishCardSn, RoomDetailName,"
+                    " RoomDetailSN, DiningRoomSN, RealDate, OpenDate, OrderDay, OpenTime, "
+                    "OrderTime,"
+                    " LastEatDate, LastEatTime, Linkman, Deliver, HandSex, isInphase, "
+                    "HandCardCode,"
+                    " CheckoutDate, RiceMarketName, Operator, Memo, PersonNum, DepositaMoney,"
+                    " RoomMoney, ServerAgioRate, LowerMoney, CardValue, CardJiFen, IsSnack, "
+                    "IsToGo,"
+                    " isLock, isAddDisk, isMulKTSN, isBindItem, isHideBill, isBackup, "
+                    "isTransfer,"
+                    " isCancel, isCheckout, isShengxiao, isLeaveHand, KeyAuditMemo,"
+                    " KeyAuditOperator, Phone, DeliverTime, BindItemID, BindItemName,"
+                    " BindItemTypeFlag, LeaveDateTime, OpenRoomer, MemberCode, CardFaceID,"
+                    " CardCreateDate, CardLimitDate, PrvRealDate, CardTypeID, CardTypeName,"
+                    " CardGroupID, CurPosName, HotelID, MokuanID, LockPosName, LockDateTime)"
+                    " SELECT :nk, :ny, '3', DishCardSn, RoomDetailName, RoomDetailSN, "
+                    "DiningRoomSN,"
+                    " RealDate, OpenDate, :od, OpenTime, OrderTime, LastEatDate, LastEatTime,"
+                    " Linkman, Deliver, HandSex, isInphase, HandCardCode, :bd, :shift, :op, "
+                    ":memo, 1,"
+                    " 0, 0, 0, 0, 0, 0, 'n', 'n', 'n', 'n', 'n', 'n', 'n', 'n', 'n', 'n', 'n', "
+                    "'y',"
+                    " 'y', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', "
+                    "'IdCard',"
+                    " :pos, :hotel, 'SN', '', '' FROM CY_OpenDisk WHERE YKSN = :y"),
+                {{QStringLiteral("nk"), newBill},
+                 {QStringLiteral("ny"), NewGuidKey()},
+                 {QStringLiteral("bd"), rq.businessDate.trimmed()},
+                 {QStringLiteral("shift"), rq.shiftName},
+                 {QStringLiteral("op"), m_env.operatorName},
+                 {QStringLiteral("memo"), settleText("续牌,前开牌单号") + rq.ktsn},
+                 {QStringLiteral("pos"), m_env.station},
+                 {QStringLiteral("hotel"), hotel.toString()},
+                 {QStringLiteral("od"), t.orderDay},
+                 {QStringLiteral("y"), t.yksn}});
+        }
+    }
+
+    step(SettleStep::LeaveWords);
+    // The notes left by or for a tag of the bill, or on the bill itself.
+    m_db.exec(QStringLiteral("UPDATE SN_HandLeaveWordLog SET isCheckout = 'y' WHERE isCancel = 'n'"
+                             " AND isCheckout = 'n' AND (KTSN = :k OR AimKTSN = :k"
+                             " OR YKSN IN (SELECT YKSN FROM CY_OpenDisk WHERE KTSN = :k)"
+                             " OR AimYKSN IN (SELECT YKSN FROM CY_OpenDisk WHERE KTSN = :k))"),
+              k);
+
+    step(SettleStep::OrderLines);
+    warehouse::StockPosting posting(m_db, rq.businessDate.trimmed());
+    // Read before the lines are marked settled; taken out of stock at the end.
+    const QList<warehouse::StockPosting::GoodsSale> sales = posting.SpreadSetsAndReadSales(rq.ktsn);
+    const QString endDate = rq.billingEndDate.isEmpty()
+                                ? now.date().toString(QStringLiteral("yyyy-MM-dd"))
+                                : rq.billingEndDate;
+    const QString endTime = rq.billingEndTime.isEmpty()
+                                ? now.time().toString(QStringLiteral("HH:mm"))
+                                : rq.billingEndTime;
+    // Still-running timed lines stop at the billing end.
+    const QString running = QStringLiteral("DishTypeFlag = 'TIM' AND COALESCE(SvrEndTime, '') = ''"
+                                           " AND COALESCE(ParentBuyItemSN, '') = ''");
+    m_db.exec(QStringLiteral("UPDATE CY_BuyDish SET isCheckOut = 'y', CheckoutDate = :d,"
+                             " RiceMarketName = :s,"
+                             " ParentBuyItemSN = CASE WHEN %1 THEN :ed ELSE ParentBuyItemSN END,"
+                             " SvrEndTime = CASE WHEN %1 THEN :et ELSE SvrEndTime END"
+                             " WHERE KTSN = :k AND isCancel = 'n'")
+                  .arg(running),
+              {{QStringLiteral("k"), rq.ktsn},
+               {QStringLiteral("d"), rq.businessDate.trimmed()},
+               {QStringLiteral("s"), rq.shiftName},
+               {QStringLiteral("ed"), endDate},
+               {QStringLiteral("et"), endTime}});
+
+    step(SettleStep::Head);
+    // The venue-wide rows (the serial counter, then the goods) are written last, so
+    // other stations settling at the same time wait on them for the shortest while.
+    if (!before)
+        cksn = nextSerial(m_db, QStringLiteral("SN"), plan.businessDay, 5);
+    const Money zero;
+        const Money change = hooks.changeGiven ? hooks.changeGiven() : Money();
+    const QList<QPair<QString, QVariant>> head = {
+        {QStringLiteral("KTSN"), rq.ktsn},
+        {QStringLiteral("RiceMarketName"), rq.shiftName},
+        {QStringLiteral("DiningRoomSN"), halls.join(u';')},
+        {QStringLiteral("RoomDetailSN"), numbers.join(u';')},
+        {QStringLiteral("RoomDetailName"), numbers.join(u';')},
+        {QStringLiteral("DishCardSn"), QString()},
+        {QStringLiteral("OpenDeskTime"),
+         tagRows.isEmpty() ? QString()
+                           : tagRows.first().realDate + u' ' + tagRows.first().openTime},
+        {QStringLiteral("OpenRoomer"), tagRows.isEmpty() ? QString() : tagRows.first().openRoomer},
+        {QStringLiteral("ItemMoney"), sums.itemMoney.toSqlValue()},
+        {QStringLiteral("ItemJionAgioMoney"), zero.toSqlValue()},
+        {QStringLiteral("ItemAgioMoney"), zero.toSqlValue()},
+        {QStringLiteral("ItemAttachMoney"), zero.toSqlValue()},
+        {QStringLiteral("ItemGiveMoney"), sums.itemZsMoney.toSqlValue()},
+        {QStringLiteral("ItemGiftsMoney"), sums.itemGiftsMoney.toSqlValue()},
+        {QStringLiteral("ItemServerMoney"), sums.itemServerMoney.toSqlValue()},
+        {QStringLiteral("WaterMoney"), zero.toSqlValue()},
+        {QStringLiteral("SumChengben"), zero.toSqlValue()},
+        {QStringLiteral("ProfitMoney"), zero.toSqlValue()},
+        {QStringLiteral("RoomMoney"), zero.toSqlValue()},
+        {QStringLiteral("LowerMoney"), zero.toSqlValue()},
+        {QStringLiteral("JionAgioMoney"), zero.toSqlValue()},
+        {QStringLiteral("AgioMoney"), zero.toSqlValue()},
+        {QStringLiteral("ServerMoney"), totals.serverFee.toSqlValue()},
+        {QStringLiteral("AppendMoney"), rq.inputs.appendMoney.toSqlValue()},
+        {QStringLiteral("SumMoney"), totals.sumMoney.toSqlValue()},
+        {QStringLiteral("AgioRate"), rq.inputs.agioRate.toSqlValue()},
+        {QStringLiteral("CashAgioMoney"), rq.inputs.cashAgioMoney.toSqlValue()},
+        {QStringLiteral("LtGiveMoney"), totals.roundingDifference.toSqlValue()},
+        {QStringLiteral("AgioZsSumMoney"), totals.agioZsMoney.toSqlValue()},
+        {QStringLiteral("DepositaMoney"), zero.toSqlValue()},
+        {QStringLiteral("BillLowerMoney"), zero.toSqlValue()},
+        {QStringLiteral("FillLowerMoney"), zero.toSqlValue()},
+        {QStringLiteral("RealMoreMoney"), zero.toSqlValue()},
+        {QStringLiteral("FrmKFMoney"), zero.toSqlValue()},
+        {QStringLiteral("ReturnMoney"), change.toSqlValue()},
+        {QStringLiteral("FeeMoney"), zero.toSqlValue()},
+        {QStringLiteral("RealMoney"), (totals.sumMoney - totals.agioZsMoney).toSqlValue()},
+        {QStringLiteral("InvoiceMoney"), rq.invoiceMoney.toSqlValue()},
+        {QStringLiteral("InGiftsMoney"), rq.inputs.inGiftsMoney.toSqlValue()},
+        {QStringLiteral("InGiftsMoreMoney"), totals.inGiftsMoreMoney.toSqlValue()},
+        {QStringLiteral("OutGiftsMoney"), rq.outGiftsMoney.toSqlValue()},
+        {QStringLiteral("CheckOutTimes"), before ? seenTimes + 1 : 1},
+        {QStringLiteral("IsSnack"), QStringLiteral("n")},
+        {QStringLiteral("isToGO"), QStringLiteral("n")},
+        {QStringLiteral("isCheckOut"), QStringLiteral("y")},
+        {QStringLiteral("AgioVipType"), QString()},
+        {QStringLiteral("AgioVipID"), QString()},
+        {QStringLiteral("AgioAuditor"), QString()},
+        {QStringLiteral("VipValueStr"), QString()},
+        {QStringLiteral("AgioKaTypeID"), QString()},
+        {QStringLiteral("CheckLsh"), QString()},
+        {QStringLiteral("Credence"), QString()},
+        {QStringLiteral("CheckTypeName"), CheckoutRecords(m_db).paymentSummary(rq.ktsn)},
+        {QStringLiteral("isAudit"), QStringLiteral("n")},
+        {QStringLiteral("WaiterFeeMoney"), zero.toSqlValue()},
+        {QStringLiteral("SleepMoney"), zero.toSqlValue()},
+        {QStringLiteral("BillJiFen"), zero.toSqlValue()},
+        {QStringLiteral("GiveCardMoney"), zero.toSqlValue()},
+        {QStringLiteral("QianDanMoney"), zero.toSqlValue()},
+        {QStringLiteral("PaoDanMoney"), zero.toSqlValue()},
+        {QStringLiteral("JinLiCanMoney"), zero.toSqlValue()},
+        {QStringLiteral("isHideBill"), QStringLiteral("n")},
+        {QStringLiteral("YDPrintTimes"), 0},
+        {QStringLiteral("HotelID"), hotel.toString()},
+        {QStringLiteral("MokuanID"), m_env.moduleCode},
+        {QStringLiteral("GiftsPageNumber"), rq.giftsPageNumber},
+        {QStringLiteral("TicketPageNumber"), rq.ticketPageNumber},
+        {QStringLiteral("TicketPageID"), rq.ticketPageId},
+        {QStringLiteral("PersonNumber"), int(tagRows.size())},
+        {QStringLiteral("XFDateTime"), now.date().toString(QStringLiteral("yyyy-MM-dd"))},
+        {QStringLiteral("CheckoutDate"), rq.businessDate.trimmed()},
+        {QStringLiteral("CheckoutTime"), now.time().toString(QStringLiteral("HH:mm"))},
+        {QStringLiteral("CurPosName"), m_env.station},
+        {QStringLiteral("Operator"), m_env.operatorName},
+        {QStringLiteral("isTransfer"), QStringLiteral("n")},
+        {QStringLiteral("isBackup"), QStringLiteral("n")},
+        {QStringLiteral("Memo"), memo.join(u';')},
+    };
+    Params hp{{QStringLiteral("CKSN"), cksn}};
+    QStringList columns, binds, sets;
+    for (const auto& [column, value] : head) {
+        hp.insert(column, value);
+        columns << column;
+        binds << u':' + column;
+        sets << column + QStringLiteral(" = :") + column;
+    }
+    if (before) {
+        // Only over the settlement this one saw.
+        hp.insert(QStringLiteral("seen"), seenTimes);
+        if (m_db.exec(QStringLiteral("UPDATE CY_CheckOut SET %1 WHERE CKSN = :CKSN"
+                                     " AND COALESCE(CheckOutTimes, 0) = :seen")
+                          .arg(sets.join(u", ")),
+                      hp) != 1)
+            return refuse(SettleOutcome::AlreadySettled, alreadySettledMessage());
+    } else {
+        m_db.exec(QStringLiteral("INSERT INTO CY_CheckOut (CKSN, %1) VALUES (:CKSN, %2)")
+                      .arg(columns.join(u", "), binds.join(u", ")),
+                  hp);
+    }
+
+    step(SettleStep::Payments);
+    CheckoutRecords(m_db).stampCheckoutNumber(rq.ktsn, cksn);
+
+    step(SettleStep::StockOut);
+    posting.PostSales(sales, QStringLiteral("BTXS"));
+
+    step(SettleStep::Commit);
+    tx.commit();
+    r.outcome = SettleOutcome::Settled;
+    r.cksn = cksn;
+    r.resettled = before;
+    r.totals = totals;
+    return r;
 }
 
 bool Settlement::OpenCashDrawer(bool ask, QString* message)

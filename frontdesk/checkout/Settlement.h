@@ -13,6 +13,9 @@
 //     (SnapshotBill after pricing and totals); a line added, cancelled or changed by
 //     another station refuses the settlement with SettleResult::message.
 // Any failure rolls the whole transaction back: the bill stays open and untouched.
+// The bill's own rows are written first and the venue-wide ones (the serial counter, then
+// the goods and stock rows, in key order) last, so other stations wait on them briefly; a
+// deadlock or serialization failure still met is settled afresh a few times, not shown.
 //
 // Use from the checkout window (after timed lines were priced and the panel computed):
 //   Settlement settlement(ctx);          // or Settlement(db, SettleEnv{...})
@@ -33,6 +36,7 @@
 #include "BillTotals.h"
 #include "db/Money.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -137,10 +141,10 @@ enum class SettleStep {
     ContinueHand,
     Tags,
     LeaveWords,
-    StockOut,
     OrderLines,
     Head,
     Payments,
+    StockOut,
     Commit
 };
 
@@ -174,6 +178,16 @@ public:
     }
 
 private:
+    // What was settled before the transaction: the dialogs' answers.
+    struct SettlePlan {
+        QDate businessDay;
+        bool offerContinue = false;
+        QStringList continuing; // YKSN of the tags whose guests stay
+        bool paymentAsked = false;
+    };
+    // One attempt in one transaction. *paymentDue: more than the tolerance is due and the
+    // payment dialog was not asked yet; nothing was written.
+    SettleResult settleOnce(const SettleRequest& rq, const SettlePlan& plan, bool* paymentDue);
     void step(SettleStep s);
     BillTotals totalsOf(const SettleRequest& rq, const QString& roundingMode);
     // The bill's tags; *held counts those this station holds, *anySettled any settled.

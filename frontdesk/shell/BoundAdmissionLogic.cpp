@@ -38,8 +38,39 @@ BoundAdmission::BoundAdmission(AppContext& ctx) : m_ctx(ctx) {}
 QString BoundAdmission::AddBoundItem(const QString& ktsn, const QString& tag,
                                      const RoomChooser& chooseRoom)
 {
+    bool needsRoom = false;
+    const QString key = InsertBoundItem(ktsn, tag, &needsRoom);
+    if (needsRoom)
+        ChooseRoom(key, chooseRoom);
+    return key;
+}
+
+void BoundAdmission::ChooseRoom(const QString& lineKey, const RoomChooser& chooseRoom)
+{
+    if (!chooseRoom)
+        return; // the line was stored without a room
+    Dataset line(&m_ctx.branch());
+    line.setUpdateTarget(QStringLiteral("CY_BuyDish"), {QStringLiteral("BuyItemLsh")});
+    line.open(QStringLiteral("SELECT * FROM CY_BuyDish WHERE BuyItemLsh = :k"),
+              {{QStringLiteral("k"), lineKey}});
+    if (line.isEmpty())
+        return;
+    const QString chosen = chooseRoom(line);
+    if (!line.isEditing())
+        line.edit();
+    if (chosen.isEmpty() || chosen == u"n")
+        line.setValue(QStringLiteral("RoomID"), QString());
+    line.post();
+}
+
+QString BoundAdmission::InsertBoundItem(const QString& ktsn, const QString& tag, bool* needsRoom)
+{
+    *needsRoom = false;
     Db& db = m_ctx.branch();
-    QSqlQuery bill = db.query(QStringLiteral("SELECT * FROM CY_OpenDisk WHERE KTSN = :k"
+    QSqlQuery bill = db.query(QStringLiteral("SELECT YKSN, RoomDetailSN, RoomDetailName,"
+                                             " DiningRoomSN, RiceMarketName, DishCardSn,"
+                                             " CurPosName, OpenDate, BindItemID"
+                                             " FROM CY_OpenDisk WHERE KTSN = :k"
                                              " AND RoomDetailSN = :t AND isCancel = 'n'"
                                              " AND MokuanID = 'SN' ORDER BY YKSN LIMIT 1"),
                               {{QStringLiteral("k"), ktsn}, {QStringLiteral("t"), tag}});
@@ -68,12 +99,23 @@ QString BoundAdmission::AddBoundItem(const QString& ktsn, const QString& tag,
 
     const QDateTime now = m_ctx.clock().now();
     const QString nowTime = now.time().toString(QStringLiteral("HH:mm"));
-    Dataset line(&db);
-    line.setUpdateTarget(QStringLiteral("CY_BuyDish"), {QStringLiteral("BuyItemLsh")});
-    line.open(QStringLiteral("SELECT * FROM CY_BuyDish WHERE BuyItemLsh = :k"),
-              {{QStringLiteral("k"), QString()}});
-    line.append();
-    auto set = [&](const char* f, const QVariant& v) { line.setValue(QLatin1String(f), v); };
+    // The new line's columns in the order they are set; a column set again keeps its place.
+    QStringList names;
+    QVariantList lineValues;
+    QHash<QString, qsizetype> at;
+    auto set = [&](const char* f, const QVariant& v) {
+        const QString name = QLatin1String(f);
+        const QVariant value =
+            v.metaType() == QMetaType::fromType<Money>() ? v.value<Money>().toSqlValue() : v;
+        const auto known = at.constFind(name.toLower());
+        if (known != at.cend()) {
+            lineValues[*known] = value;
+        } else {
+            at.insert(name.toLower(), names.size());
+            names << name;
+            lineValues << value;
+        }
+    };
     const QString key = NewGuidKey();
     set("BuyItemLsh", key);
     set("KTSN", ktsn);
@@ -155,27 +197,20 @@ QString BoundAdmission::AddBoundItem(const QString& ktsn, const QString& tag,
           "AdminName", "SalerCode", "SalerName", "VipType", "isAttachFee"})
         set(f, QString());
 
-    if (it("isNeedRoom").toString() == u"y") {
-        const QString chosen = chooseRoom ? chooseRoom(line) : QString();
-        if (chosen.isEmpty() || chosen == u"n")
-            set("RoomID", QString());
-    }
-    // The row holds only columns of CY_BuyDish (it was read with SELECT *), so it is
-    // written as it stands; the database numbers ShowOrder.
-    QStringList names, holders;
+    *needsRoom = it("isNeedRoom").toString() == u"y";
+    // Every column set is one of CY_BuyDish; the database numbers ShowOrder.
+    QStringList columns, holders;
     Params values;
-    for (const QString& field : line.fieldNames()) {
-        const QVariant v = line.value(field);
-        if (v.isNull() || field.compare(QLatin1String("ShowOrder"), Qt::CaseInsensitive) == 0)
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (lineValues[i].isNull())
             continue;
-        const QString holder = QStringLiteral("p%1").arg(names.size());
-        names << field;
+        const QString holder = QStringLiteral("p%1").arg(columns.size());
+        columns << names[i];
         holders << u':' + holder;
-        values.insert(holder, v);
+        values.insert(holder, lineValues[i]);
     }
-    line.cancel();
     db.exec(QStringLiteral("INSERT INTO CY_BuyDish (%1) VALUES (%2)")
-                .arg(names.join(u", "), holders.join(u", ")),
+                .arg(columns.join(u", "), holders.join(u", ")),
             values);
     return key;
 }

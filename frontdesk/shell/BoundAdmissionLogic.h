@@ -34,6 +34,13 @@ public:
     QString AddBoundItem(const QString& ktsn, const QString& tag,
                          const RoomChooser& chooseRoom = {});
 
+    // AddBoundItem in two halves, so the line can join the transaction that opens its tag
+    // while the room chooser, a dialog, runs after the commit. The first stores the line
+    // without a room; *needsRoom tells whether its item needs one.
+    QString InsertBoundItem(const QString& ktsn, const QString& tag, bool* needsRoom);
+    // Lets the chooser edit the stored line and keeps what it chose (no room when it gave up).
+    void ChooseRoom(const QString& lineKey, const RoomChooser& chooseRoom);
+
 private:
     AppContext& m_ctx;
 };

@@ -255,10 +255,8 @@ void TFrmOv_OpenHand::BtnOkClick()
         ctx().dialogs().exec(dlg);
         return dlg.Result;
     };
-    const CheckInResult r = m_logic.Confirm(choices(), CurBusinessDate, CurShiftName,
-                                            [&](const QString& ktsn, const QString& tag) {
-                                                bound.AddBoundItem(ktsn, tag, chooseRoom);
-                                            });
+    const CheckInResult r =
+        m_logic.Confirm(choices(), CurBusinessDate, CurShiftName, &bound, chooseRoom);
     for (const QString& tag : r.refused)
         ctx().prompt().info(tag + QStringLiteral("处于开牌状态!"));
     showCurrentGuest();

@@ -1,10 +1,12 @@
 #include "CheckInLogic.h"
 
 #include "app/AppContext.h"
+#include "services/DataServices.h"
 #include "services/Guid.h"
 #include "services/SerialNumbers.h"
 
 #include <QSqlRecord>
+#include <algorithm>
 
 namespace korvane {
 
@@ -137,10 +139,9 @@ QString CheckInLogic::AddPendingHand(const QString& text, const CheckInChoices& 
     return {};
 }
 
-CheckInResult
-CheckInLogic::Confirm(const CheckInChoices& choices, const QString& businessDate,
-                      const QString& shiftName,
-                      const std::function<void(const QString&, const QString&)>& addBoundItem)
+CheckInResult CheckInLogic::Confirm(const CheckInChoices& choices, const QString& businessDate,
+                                    const QString& shiftName, BoundAdmission* bound,
+                                    const BoundAdmission::RoomChooser& chooseRoom)
 {
     CheckInResult result;
     if (m_list.isEditing())
@@ -149,7 +150,6 @@ CheckInLogic::Confirm(const CheckInChoices& choices, const QString& businessDate
         return result;
     result.ran = true;
     Db& db = m_ctx.branch();
-    result.ktsn = NextSerialForDate(m_ctx, QStringLiteral("KP"), businessDate);
     result.cursorTag = m_list.text(QStringLiteral("RoomDetailSN"));
 
     struct Pending {
@@ -167,53 +167,75 @@ CheckInLogic::Confirm(const CheckInChoices& choices, const QString& businessDate
     const QDateTime now = m_ctx.clock().now();
     const QString today = now.date().toString(QStringLiteral("yyyy-MM-dd"));
     const QString time = now.time().toString(QStringLiteral("HH:mm"));
-    for (const Pending& row : rows) {
-        // Pending to open only while the row is still pending and the tag open nowhere:
-        // of two desks confirming the same tag, the second finds no row to change. The
-        // unique index on open rows of a tag backs this up for two pending rows of one tag.
-        int n = 0;
+    QStringList roomLines;
+    for (int attempt = 1;; ++attempt) {
+        CheckInResult r = result;
+        roomLines.clear();
         try {
             Db::Transaction tx(db);
-            n = db.exec(
-                QStringLiteral(
-                    "UPDATE CY_OpenDisk SET KTSN = :ktsn, YKSN = :yksn, Status = '3',"
-                    " OpenDate = :bdate, OpenTime = :time, OrderDay = :today, OrderTime = :time,"
-                    " CheckoutDate = :bdate, RiceMarketName = :shift, isInphase = :kind,"
-                    " CardTypeID = CASE WHEN CAST(:src AS VARCHAR(100)) = '' THEN CardTypeID"
-                    " ELSE CAST(:src AS VARCHAR(100)) END,"
-                    " CardTypeName = CASE WHEN CAST(:type AS VARCHAR(100)) = '' THEN CardTypeName"
-                    " ELSE CAST(:type AS VARCHAR(100)) END"
-                    " WHERE YKSN = :old AND Status = '10' AND isCancel = 'n' AND isCheckout = 'n'"
-                    " AND NOT EXISTS (SELECT 1 FROM CY_OpenDisk O WHERE O.RoomDetailSN = :tag"
-                    " AND O.MokuanID = 'SN' AND O.isCancel = 'n' AND O.isCheckout = 'n'"
-                    " AND O.Status IN ('3', '8'))"),
-                {{QStringLiteral("ktsn"), result.ktsn},
-                 {QStringLiteral("yksn"), NewGuidKey()},
-                 {QStringLiteral("bdate"), businessDate},
-                 {QStringLiteral("time"), time},
-                 {QStringLiteral("today"), today},
-                 {QStringLiteral("shift"), shiftName},
-                 {QStringLiteral("kind"), choices.billKind},
-                 {QStringLiteral("src"), choices.source},
-                 {QStringLiteral("type"), choices.type},
-                 {QStringLiteral("old"), row.yksn},
-                 {QStringLiteral("tag"), row.tag}});
+            r.ktsn = NextSerialForDate(m_ctx, QStringLiteral("KP"), businessDate);
+            for (const Pending& row : rows) {
+                // Pending to open only while the row is still pending and the tag open
+                // nowhere: of two desks confirming the same tag, the second finds no row to
+                // change. The unique index on open rows of a tag backs this up for two
+                // pending rows of one tag.
+                const int n = db.exec(
+                    QStringLiteral(
+                        "UPDATE CY_OpenDisk SET KTSN = :ktsn, YKSN = :yksn, Status = '3',"
+                        " OpenDate = :bdate, OpenTime = :time, OrderDay = :today,"
+                        " OrderTime = :time, CheckoutDate = :bdate, RiceMarketName = :shift,"
+                        " isInphase = :kind,"
+                        " CardTypeID = CASE WHEN CAST(:src AS VARCHAR(100)) = '' THEN CardTypeID"
+                        " ELSE CAST(:src AS VARCHAR(100)) END,"
+                        " CardTypeName = CASE WHEN CAST(:type AS VARCHAR(100)) = ''"
+                        " THEN CardTypeName ELSE CAST(:type AS VARCHAR(100)) END"
+                        " WHERE YKSN = :old AND Status = '10' AND isCancel = 'n'"
+                        " AND isCheckout = 'n' AND NOT EXISTS (SELECT 1 FROM CY_OpenDisk O"
+                        " WHERE O.RoomDetailSN = :tag AND O.MokuanID = 'SN' AND O.isCancel = 'n'"
+                        " AND O.isCheckout = 'n' AND O.Status IN ('3', '8'))"),
+                    {{QStringLiteral("ktsn"), r.ktsn},
+                     {QStringLiteral("yksn"), NewGuidKey()},
+                     {QStringLiteral("bdate"), businessDate},
+                     {QStringLiteral("time"), time},
+                     {QStringLiteral("today"), today},
+                     {QStringLiteral("shift"), shiftName},
+                     {QStringLiteral("kind"), choices.billKind},
+                     {QStringLiteral("src"), choices.source},
+                     {QStringLiteral("type"), choices.type},
+                     {QStringLiteral("old"), row.yksn},
+                     {QStringLiteral("tag"), row.tag}});
+                if (n == 0) {
+                    r.refused.append(row.tag);
+                    continue;
+                }
+                ++r.confirmed;
+                r.openedTags.append(row.tag);
+                if (row.bindFlag == u"y" && !row.bindId.isEmpty() && bound) {
+                    bool needsRoom = false;
+                    const QString key = bound->InsertBoundItem(r.ktsn, row.tag, &needsRoom);
+                    if (needsRoom)
+                        roomLines << key;
+                }
+            }
+            if (m_beforeCommit)
+                m_beforeCommit();
             tx.commit();
-        } catch (const DbError&) {
-            // The unique index refused a second open row of the tag.
-            if (!tagIsOpen(row.tag))
+            result = r;
+            break;
+        } catch (const DbError& e) {
+            // A desk that opened one of these tags in the same instant made the unique index
+            // refuse it, which undoes the whole confirmation; confirmed afresh, the tag is
+            // refused by the update's own check.
+            const bool raced = std::any_of(rows.cbegin(), rows.cend(), [this](const Pending& row) {
+                return tagIsOpen(row.tag);
+            });
+            if (!raced || attempt > int(rows.size()))
                 throw;
-            n = 0;
+            LogCaughtError(QStringLiteral("confirming a check-in (confirmed afresh)"), e);
         }
-        if (n == 0) {
-            result.refused.append(row.tag);
-            continue;
-        }
-        ++result.confirmed;
-        result.openedTags.append(row.tag);
-        if (row.bindFlag == u"y" && !row.bindId.isEmpty() && addBoundItem)
-            addBoundItem(result.ktsn, row.tag);
     }
+    for (const QString& key : roomLines)
+        bound->ChooseRoom(key, chooseRoom);
     LoadPendingHands();
     return result;
 }

@@ -3,6 +3,7 @@
 // TFrmOv_OpenHand.
 #pragma once
 
+#include "BoundAdmissionLogic.h"
 #include "db/Dataset.h"
 
 #include <functional>
@@ -53,11 +54,16 @@ public:
     // Whether the tag (number or card code) has an open row (status 3 or 8).
     bool tagIsOpen(const QString& tag);
 
-    // Confirms the ticked rows under one new party number. `addBoundItem(ktsn, tag)` runs
-    // for each opened tag with a bound item, after the row has its bill number.
+    // Confirms the ticked rows under one new party number, in one transaction with the
+    // number and the admission line `bound` adds for each opened tag with a bound item
+    // (none without `bound`): a tag is never open without its charge. A line whose item
+    // needs a room asks `chooseRoom` after the commit.
     CheckInResult Confirm(const CheckInChoices& choices, const QString& businessDate,
-                          const QString& shiftName,
-                          const std::function<void(const QString&, const QString&)>& addBoundItem);
+                          const QString& shiftName, BoundAdmission* bound,
+                          const BoundAdmission::RoomChooser& chooseRoom = {});
+
+    // Tests only: called inside the confirmation's transaction just before its commit.
+    void setBeforeCommitHook(std::function<void()> hook) { m_beforeCommit = std::move(hook); }
 
     // Deletes the current pending row.
     void removeCurrent();
@@ -71,6 +77,7 @@ private:
     AppContext& m_ctx;
     Dataset& m_list;
     QString m_businessDate, m_shiftName;
+    std::function<void()> m_beforeCommit;
 };
 
 } // namespace korvane

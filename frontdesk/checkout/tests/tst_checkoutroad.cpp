@@ -87,7 +87,7 @@ private Q_SLOTS:
         const CheckInChoices choices;
         for (const char* tag : {"011", "012", "013"})
             QCOMPARE(checkIn.AddPendingHand(QString::fromLatin1(tag), choices), QString());
-        const CheckInResult in = checkIn.Confirm(choices, date, shift, [](auto&&, auto&&) {});
+        const CheckInResult in = checkIn.Confirm(choices, date, shift, nullptr);
         QCOMPARE(in.confirmed, 3);
         const QString ktsn = in.ktsn;
         QVERIFY(ktsn.startsWith("KP"));

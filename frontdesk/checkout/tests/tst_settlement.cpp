@@ -1,3 +1,4 @@
+#include "Race.h"
 #include "SettleFixture.h"
 #include "TestMain.h"
 #include "frontdesk/rotation/PartyLock.h"
@@ -367,6 +368,41 @@ private Q_SLOTS:
         QVERIFY(s.SettleBill(fx.request(), hooks).settled());
     }
 
+    // A deadlock the server breaks by undoing this settlement is settled afresh, once and
+    // whole; one that keeps coming is reported after a few attempts.
+    void deadlockSettledAfresh_data()
+    {
+        QTest::addColumn<int>("deadlocks");
+        QTest::addColumn<bool>("settled");
+        QTest::newRow("once") << 1 << true;
+        QTest::newRow("every time") << 1000 << false;
+    }
+    void deadlockSettledAfresh()
+    {
+        QFETCH(int, deadlocks);
+        QFETCH(bool, settled);
+        fx.tender("KP1", "XianJin", "369");
+        const QString before = fx.dump(db());
+        Settlement s(fx.app->ctx());
+        int met = 0;
+        s.setStepHook([&](SettleStep at) {
+            if (at == SettleStep::StockOut && met++ < deadlocks)
+                throw DbError(QStringLiteral("ERROR:  deadlock detected"));
+        });
+        const SettleResult r = s.SettleBill(fx.request(), {});
+        QCOMPARE(r.settled(), settled);
+        if (!settled) {
+            QCOMPARE(r.outcome, SettleOutcome::Failed);
+            QVERIFY(met > 1 && met < 10);
+            QCOMPARE(fx.dump(db()), before);
+            return;
+        }
+        QCOMPARE(met, 2);
+        QCOMPARE(db().scalar("SELECT COUNT(*) FROM CY_CheckOut WHERE KTSN = 'KP1'").toInt(), 1);
+        QCOMPARE(money("SELECT OutNumber FROM CK_GoodsChangeLog WHERE GoodsID = 'G1'"), m("3"));
+        QCOMPARE(money("SELECT RealNumber FROM CK_Goods WHERE GoodsID = 'G1'"), m("47"));
+    }
+
     void refusals_data()
     {
         QTest::addColumn<QString>("change"); // what happens after the window priced the bill
@@ -456,6 +492,59 @@ private Q_SLOTS:
                 1);
         }
         QCOMPARE(money("SELECT OutNumber FROM CK_GoodsChangeLog WHERE GoodsID = 'G1'"), m("8"));
+    }
+
+    // Two stations, each settling a bill of the same two goods taken in the opposite order,
+    // many times at the same moment: no deadlock reaches the cashier, and the stock, the
+    // warehouse rows and the day's movement rows account for every sale.
+    void oppositeOrderSales()
+    {
+        constexpr int rounds = 40;
+        const auto bill = [](int round, int station) {
+            return QStringLiteral("KPO%1-%2").arg(round).arg(station);
+        };
+        test::Race race(fx.app->databases().branch(), 2);
+        const SettleEnv env = fx.env();
+        const SettleRequest base = fx.request();
+        const QList<QStringList> results = race.run(
+            rounds,
+            [&](Db& own, int station, int round) {
+                const QString ktsn = bill(round, station);
+                SettleRequest rq = base;
+                rq.ktsn = ktsn;
+                rq.snapshot = SnapshotBill(own, ktsn);
+                const SettleResult r = Settlement(own, env).SettleBill(rq, {});
+                return r.settled() ? QStringLiteral("settled") : r.message + r.error;
+            },
+            [&](int round) {
+                for (int station = 0; station < 2; ++station) {
+                    const QString ktsn = bill(round, station);
+                    fx.tags(ktsn, {QStringLiteral("O%1-%2").arg(round).arg(station)});
+                    const QStringList goods =
+                        station == 0 ? QStringList{"G1", "G2"} : QStringList{"G2", "G1"};
+                    for (const QString& g : goods)
+                        fx.line(ktsn, "WAT", g, "1", g == u"G1" ? "15" : "8");
+                    fx.tender(ktsn, "XianJin", "23");
+                }
+            });
+        for (const QStringList& round : results)
+            QCOMPARE(round, QStringList({"settled", "settled"}));
+        const int sold = 2 * rounds;
+        for (const char* g : {"G1", "G2"}) {
+            const Params p{{"g", QString::fromLatin1(g)}};
+            QCOMPARE(money("SELECT RealNumber FROM CK_Goods WHERE GoodsID = :g", p),
+                     Money::fromInt(50 - sold));
+            QCOMPARE(money("SELECT RealNumber FROM CK_GoodsStockByWarehouse WHERE GoodsID = :g"
+                           " AND WarehouseID = 'BAR1'",
+                           p),
+                     Money::fromInt(-sold));
+            QCOMPARE(money("SELECT OutNumber FROM CK_GoodsChangeLog WHERE GoodsID = :g"
+                           " AND BillType = 'BTXS'",
+                           p),
+                     Money::fromInt(sold));
+        }
+        QCOMPARE(money("SELECT OutMoney FROM CK_GoodsChangeLog WHERE GoodsID = 'G1'"),
+                 Money::fromInt(15 * sold));
     }
 
     // A station killed in the middle of a settlement: the bill stays whole and open, and its

@@ -1,4 +1,5 @@
 #include "CheckInTestHelp.h"
+#include "Race.h"
 #include "TestMain.h"
 #include "frontdesk/shell/BoundAdmissionLogic.h"
 #include "frontdesk/shell/ChangeHandLogic.h"
@@ -6,6 +7,9 @@
 #include "frontdesk/shell/RoomChoiceLogic.h"
 
 #include <QTest>
+
+#include <csignal>
+#include <sys/wait.h>
 
 using namespace korvane;
 
@@ -31,10 +35,7 @@ class TstCheckIn : public QObject {
             if (!logic.AddPendingHand(t, {}).isEmpty())
                 return {};
         BoundAdmission bound(app->ctx());
-        return logic
-            .Confirm({}, QStringLiteral("2024-03-10"), QStringLiteral("早班"),
-                     [&](const QString& k, const QString& t) { bound.AddBoundItem(k, t); })
-            .ktsn;
+        return logic.Confirm({}, QStringLiteral("2024-03-10"), QStringLiteral("早班"), &bound).ktsn;
     }
 
 private Q_SLOTS:
@@ -394,14 +395,12 @@ private Q_SLOTS:
         test::RecordingRotation rotation;
         int asked = 0;
         const CheckInResult r =
-            logic.Confirm({}, "2024-03-10", {}, [&](const QString& k, const QString& t) {
-                bound.AddBoundItem(k, t, [&](Dataset& line) -> QString {
-                    if (++asked == 2)
-                        return "n";
-                    Dataset rooms;
-                    RoomChoiceLogic choice(app->ctx(), rooms);
-                    return choice.takeRoom(line, "R01", &rotation).isEmpty() ? "y" : "n";
-                });
+            logic.Confirm({}, "2024-03-10", {}, &bound, [&](Dataset& line) -> QString {
+                if (++asked == 2)
+                    return "n";
+                Dataset rooms;
+                RoomChoiceLogic choice(app->ctx(), rooms);
+                return choice.takeRoom(line, "R01", &rotation).isEmpty() ? "y" : "n";
             });
         QCOMPARE(asked, 2);
         QCOMPARE(one("SELECT RoomID FROM CY_BuyDish WHERE KTSN = :k AND RoomDetailSN = '12'",
@@ -412,6 +411,61 @@ private Q_SLOTS:
                  QString());
         QCOMPARE(count("SELECT UseBedNumber FROM SN_RoomDetail WHERE RoomDetailSN = 'R01'"), 1);
         QCOMPARE(rotation.starts, QStringList()); // no technician on the line
+    }
+
+    // A desk killed while it confirms a tag with a bound admission line leaves both the open
+    // tag and its line, or neither: killed before the commit, nothing is open; killed in the
+    // room chooser, which runs after the commit, the line is already stored.
+    void killedDuringConfirmation_data()
+    {
+        QTest::addColumn<bool>("atCommit");
+        QTest::addColumn<int>("open");
+        QTest::newRow("before the commit") << true << 0;
+        QTest::newRow("in the room chooser") << false << 1;
+    }
+    void killedDuringConfirmation()
+    {
+        QFETCH(bool, atCommit);
+        QFETCH(int, open);
+        test::ItemSpec item;
+        item.sn = "RM1";
+        item.needRoom = "y";
+        test::addItem(db(), item);
+        db().exec("UPDATE SN_handBrand SET isBindItem = 'y', BindItemID = 'RM1'"
+                  " WHERE handBrandSN = '12'");
+        {
+            Dataset list;
+            CheckInLogic logic(app->ctx(), list);
+            logic.LoadPendingHands();
+            QCOMPARE(logic.AddPendingHand("12", {}), QString());
+        }
+        test::TestApp& a = *app;
+        const int status = test::inChildProcess([&] {
+            AppContext desk(a.programDir(), a.prompt, a.dialogs, a.clock);
+            desk.branch().open(a.databases().branch());
+            desk.createDataModules();
+            Dataset list;
+            CheckInLogic logic(desk, list);
+            logic.LoadPendingHands();
+            if (atCommit)
+                logic.setBeforeCommitHook([] { ::raise(SIGKILL); });
+            BoundAdmission bound(desk);
+            logic.Confirm({}, "2024-03-10", {}, &bound, [](Dataset&) -> QString {
+                ::raise(SIGKILL);
+                return {};
+            });
+        });
+        QVERIFY(WIFSIGNALED(status));
+        QCOMPARE(WTERMSIG(status), SIGKILL);
+        QCOMPARE(count("SELECT COUNT(*) FROM CY_OpenDisk WHERE RoomDetailSN = '12'"
+                       " AND Status = '3'"),
+                 open);
+        QCOMPARE(count("SELECT COUNT(*) FROM CY_BuyDish WHERE RoomDetailSN = '12'"
+                       " AND DishSN = 'RM1'"),
+                 open);
+        QCOMPARE(count("SELECT COUNT(*) FROM CY_OpenDisk WHERE RoomDetailSN = '12'"
+                       " AND Status = '10'"),
+                 1 - open);
     }
 
     void roomRefusals_data()
