@@ -223,6 +223,7 @@ SettleResult Settlement::SettleBill(const SettleRequest& rq, const SettleHooks& 
         for (int attempt = 1;; ++attempt) {
             try {
                 bool paymentDue = false;
+                plan.change = hooks.changeGiven ? hooks.changeGiven() : Money();
                 SettleResult done = settleOnce(rq, plan, &paymentDue);
                 if (!paymentDue)
                     return done;
@@ -457,7 +458,7 @@ SettleResult Settlement::settleOnce(const SettleRequest& rq, const SettlePlan& p
     if (!before)
         cksn = nextSerial(m_db, QStringLiteral("SN"), plan.businessDay, 5);
     const Money zero;
-        const Money change = hooks.changeGiven ? hooks.changeGiven() : Money();
+        const Money change = plan.change;
     const QList<QPair<QString, QVariant>> head = {
         {QStringLiteral("KTSN"), rq.ktsn},
         {QStringLiteral("RiceMarketName"), rq.shiftName},

@@ -184,6 +184,7 @@ private:
         bool offerContinue = false;
         QStringList continuing; // YKSN of the tags whose guests stay
         bool paymentAsked = false;
+        Money change; // handed back with the payments taken, for the head's ReturnMoney
     };
     // One attempt in one transaction. *paymentDue: more than the tolerance is due and the
     // payment dialog was not asked yet; nothing was written.

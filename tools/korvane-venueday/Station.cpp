@@ -3,6 +3,7 @@
 #include "Invariants.h"
 #include "app/ProgramStart.h"
 #include "db/Dataset.h"
+#include <QSqlQuery>
 #include "frontdesk/checkout/CardPayment.h"
 #include "frontdesk/checkout/CheckoutRecords.h"
 #include "frontdesk/checkout/JoinBillLogic.h"
@@ -408,11 +409,6 @@ bool Station::checkIn(Party& p)
     in.setBusinessDay(m_env->businessDate, m_env->shiftName);
     const CheckInChoices choices;
     BoundAdmission admission(m_env->ctx());
-    const auto bound = [&](const QString& ktsn, const QString& tag) {
-        const QString key = admission.AddBoundItem(ktsn, tag);
-        if (!key.isEmpty())
-            p.lines << key;
-    };
     const int bills = p.plan->shape == PartyShape::Join ? 2 : 1;
     QMutexLocker desk(&m_day.checkInDesk);
     in.LoadPendingHands();
@@ -441,7 +437,7 @@ bool Station::checkIn(Party& p)
         CheckInResult r;
         try {
             r = timed(m_day.latency, "check-in: confirm", [&] {
-                return in.Confirm(choices, m_env->businessDate, m_env->shiftName, bound);
+                return in.Confirm(choices, m_env->businessDate, m_env->shiftName, &admission);
             });
         } catch (const std::exception& e) {
             // Tags confirmed before the failure stay open on their bill: the desk sees them
@@ -467,6 +463,13 @@ bool Station::checkIn(Party& p)
                            .arg(m_name, r.openedTags.join(u','), added.join(u',')));
         (b == 0 ? p.tags : p.tags2) = r.openedTags;
         (b == 0 ? p.ktsn : p.ktsn2) = r.ktsn;
+        // The admission lines came with the tags, in the confirmation's transaction.
+        QSqlQuery lines = m_env->db().query(
+            QStringLiteral("SELECT BuyItemLsh FROM CY_BuyDish WHERE KTSN = :k ORDER BY BuyItemLsh"),
+            {{QStringLiteral("k"), r.ktsn}});
+        while (lines.next())
+            if (!p.lines.contains(lines.value(0).toString()))
+                p.lines << lines.value(0).toString();
     }
     p.checkedIn = true;
     m_day.count(QStringLiteral("guests checked in"), int(p.tags.size() + p.tags2.size()));
