@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <map>
+#include <vector>
 #include <string>
 
 namespace korvane {
@@ -46,7 +47,15 @@ BenchDatabase& benchDatabase();
 // The floor every bench measures against; register it as BENCHMARK(BM_BareCommit).
 void BM_BareCommit(benchmark::State& state);
 
-// Keeps the best time per operation of every run (by function and thread count).
+// The repetitions' ratios of a work to its floor.
+struct RatioSpread {
+    double min = -1, median = -1, max = -1;
+    int repetitions = 0;
+    bool valid() const { return repetitions > 0; }
+};
+
+// Keeps the best time per operation of every run (by function and thread count), and each
+// repetition's time.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     RatioReporter();
@@ -54,10 +63,21 @@ public:
     // work / floor, or a negative number when either did not run.
     double ratio(const std::string& work, const std::string& floor = "BM_BareCommit",
                  int threads = 1) const;
+    // work / floor per repetition index (a floor registered more than once counts the mean
+    // of its runs of that index), so a drift of the machine during the run shows as spread.
+    RatioSpread spread(const std::string& work, const std::string& floor = "BM_BareCommit",
+                       int threads = 1) const;
+    // "<what>: min 1.23 / median 1.45 / max 1.67 x <floor> over 5 repetitions (goal: ...)"
+    void printSpread(const char* what, const std::string& work, const std::string& floor,
+                     const char* floorName, const char* goal) const;
 
 private:
     std::map<std::pair<std::string, int>, double> m_perOp;
+    std::map<std::pair<std::string, int>, std::map<int64_t, std::vector<double>>> m_repetitions;
 };
+
+// How often every bench of this kind repeats its measurements (and its floor's).
+constexpr int BenchRepetitions = 5;
 
 // main's frame: the run's database, the benchmarks with a RatioReporter, then printRatios.
 // `program` prefixes the error line.
