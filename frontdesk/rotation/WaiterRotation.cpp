@@ -45,18 +45,20 @@ struct WaiterRotation::Row {
     QString oldShift;
 };
 
-// Reads the settings once per outermost call, so one operation sees one set of rules.
+// One operation sees one set of rules: the settings are checked once per outermost call
+// (against the stamp the queue lock brings along, or read again) and kept between calls
+// while their stamp stays. The queue rows an operation took stay taken until its
+// transaction ends, so within it they are taken once.
 class SettingsScope {
 public:
-    explicit SettingsScope(WaiterRotation& r) : m_r(r)
-    {
-        if (m_r.m_depth++ == 0)
-            m_r.m_settings = RotationSettings::load(m_r.m_db, m_r.m_module);
-    }
+    explicit SettingsScope(WaiterRotation& r) : m_r(r) { ++m_r.m_depth; }
     ~SettingsScope()
     {
-        if (--m_r.m_depth == 0)
-            m_r.m_settings.reset();
+        if (--m_r.m_depth == 0) {
+            m_r.m_settingsChecked = false;
+            m_r.m_lockedFor.clear();
+            m_r.m_lockedGroups.clear();
+        }
     }
 
 private:
@@ -70,9 +72,20 @@ WaiterRotation::WaiterRotation(Db& db, Clock& clock, QString moduleCode)
 
 const RotationSettings& WaiterRotation::settings()
 {
-    if (!m_settings)
+    if (!m_settings || !m_settingsChecked || m_depth == 0) {
         m_settings = RotationSettings::load(m_db, m_module);
+        m_settingsChecked = m_depth > 0;
+    }
     return *m_settings;
+}
+
+void WaiterRotation::checkSettingsStamp(const QString& stamp)
+{
+    if (m_depth == 0 || m_settingsChecked)
+        return;
+    if (!m_settings || m_settings->stamp != stamp)
+        m_settings = RotationSettings::load(m_db, m_module);
+    m_settingsChecked = true;
 }
 
 bool WaiterRotation::isBusy(int status)
@@ -131,21 +144,51 @@ QStringList WaiterRotation::otherQueues(const QString& queue, const QString& tec
     return out;
 }
 
+namespace {
+
+// The queues a technician stands in or is rostered for, and :g; in key order, so two
+// stations taking overlapping queues cannot each hold one the other waits for.
+const QString QueuesOf = QStringLiteral(
+    " FROM SN_WaiterGroup WHERE WaiterGroupID = :g OR WaiterGroupID IN (SELECT WaiterGroupID "
+    "FROM SN_WaiterGroupOrder WHERE WaiterCode = :w) OR WaiterGroupID IN (SELECT WaiterGroupID "
+    "FROM SN_WaiterGroupBanCi WHERE WaiterCode = :w) ORDER BY WaiterGroupID");
+
+} // namespace
+
 void WaiterRotation::LockQueues(Db& db, const QString& technician, const QString& group)
 {
-    // One statement in key order, so two stations taking overlapping queues cannot each
-    // hold one the other waits for. SQLite's write transaction holds the whole file.
-    db.lockRows(QStringLiteral("SELECT WaiterGroupID FROM SN_WaiterGroup WHERE WaiterGroupID = :g "
-                               "OR WaiterGroupID IN (SELECT WaiterGroupID FROM "
-                               "SN_WaiterGroupOrder WHERE WaiterCode = :w) OR WaiterGroupID IN "
-                               "(SELECT WaiterGroupID FROM SN_WaiterGroupBanCi WHERE WaiterCode = "
-                               ":w) ORDER BY WaiterGroupID"),
+    // SQLite's write transaction holds the whole file.
+    db.lockRows(QStringLiteral("SELECT WaiterGroupID") + QueuesOf,
                 {{QStringLiteral("g"), group}, {QStringLiteral("w"), technician}});
 }
 
 void WaiterRotation::lockQueuesOf(const QString& technician, const QString& queue)
 {
-    LockQueues(m_db, technician, queue);
+    const bool inOperation = m_depth > 0 && m_db.inTransaction();
+    if (inOperation && m_lockedFor.contains(technician) &&
+        (queue.isEmpty() || m_lockedGroups.contains(queue)))
+        return;
+    // The same rows as LockQueues; the settings' stamp rides along (a sub-select, so the
+    // config row itself is not taken).
+    QSqlQuery q = m_db.selectForUpdate(
+        QStringLiteral("SELECT WaiterGroupID, ") + RotationSettings::stampSql() + QueuesOf,
+        {{QStringLiteral("g"), queue},
+         {QStringLiteral("w"), technician},
+         {QStringLiteral("m"), m_module}});
+    QString stamp;
+    QStringList groups;
+    while (q.next()) {
+        groups << q.value(0).toString();
+        stamp = q.value(1).toString();
+    }
+    q.finish();
+    if (!inOperation)
+        return;
+    m_lockedFor.insert(technician);
+    for (const QString& g : std::as_const(groups))
+        m_lockedGroups.insert(g);
+    if (!groups.isEmpty())
+        checkSettingsStamp(stamp);
 }
 
 QString WaiterRotation::hotelId()
