@@ -27,11 +27,15 @@ const char* const Columns[] = {
 QString RotationSettings::stampSql()
 {
     // '=' before a value keeps an empty text apart from NULL, which the rules read apart.
-    QStringList parts;
-    for (const char* c : Columns)
-        parts << QStringLiteral("COALESCE('=' || CAST(%1 AS VARCHAR), '')").arg(QLatin1String(c));
-    return QStringLiteral("COALESCE((SELECT ") + parts.join(QStringLiteral(" || '|' || ")) +
-           QStringLiteral(" FROM CY_Config WHERE MokuanID = :m), '-')");
+    static const QString sql = [] {
+        QStringList parts;
+        for (const char* c : Columns)
+            parts << QStringLiteral("COALESCE('=' || CAST(%1 AS VARCHAR), '')")
+                         .arg(QLatin1String(c));
+        return QStringLiteral("COALESCE((SELECT ") + parts.join(QStringLiteral(" || '|' || ")) +
+               QStringLiteral(" FROM CY_Config WHERE MokuanID = :m), '-')");
+    }();
+    return sql;
 }
 
 RotationSettings RotationSettings::load(Db& db, const QString& moduleCode)

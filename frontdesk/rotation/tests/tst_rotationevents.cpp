@@ -384,6 +384,49 @@ private Q_SLOTS:
         QCOMPARE(status(QStringLiteral("G1"), QStringLiteral("old")), 0);
     }
 
+    // The refresh skips its steps when none has work: each kind of work found alone is
+    // still done by an engine kept from the refresh before, as the board keeps it.
+    void refreshFindsEachStepAlone_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("card-lock release") << "UPDATE SN_WaiterGroupOrder SET SvrStatus = 77, "
+                                              "SvrHandID = 'CardLock' WHERE WaiterCode = 'rich'"
+                                           << "rich" << U("1/0/0/空闲");
+        QTest::newRow("sign-off") << "UPDATE SN_WaiterGroupOrder SET isLuoPai = 'y' WHERE "
+                                     "WaiterCode = 'idle'"
+                                  << "idle"
+                                  << "-";
+        QTest::newRow("due reservation")
+            << "INSERT INTO SN_WaiterDaoPaiLog (OrderType, Status, HandBrandStatus, WaiterCode, "
+               "HandBrandSN, ClientName, OrderDate, OrderTime, LockSvrDate, LockSvrTime) VALUES "
+               "('CN', '0', '-1', 'idle', '', 'x', '2024-03-10 14:30', '14:30', '2024-03-10', "
+               "'14:00')"
+            << "idle" << U("3/0/4/场内倒牌");
+        QTest::newRow("card lock") << "UPDATE HR_Employe SET ShiftCardMoney = 10 WHERE "
+                                      "EmployeSN = 'rich'"
+                                   << "rich" << U("1/0/77/圈牌");
+        QTest::newRow("card lock by a raised limit")
+            << "UPDATE CY_Config SET VipCardMoney = 60 WHERE MokuanID = 'SN'"
+            << "rich" << U("1/0/77/圈牌");
+    }
+    void refreshFindsEachStepAlone()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, code);
+        QFETCH(QString, expected);
+        fx.app->clock.set(QDateTime(QDate(2024, 3, 10), QTime(14, 0)));
+        fx.settings(QStringLiteral("VipCardMoney=50"));
+        fx.employee(QStringLiteral("rich"), QStringLiteral("y"), QStringLiteral("50"));
+        fx.rows(QStringLiteral("G1"), QStringLiteral("rich/1/0 busy/2/1 idle/3/0"));
+        fx.engine->RefreshWaiterBoard();
+        QCOMPARE(fx.queue(QStringLiteral("G1")), QStringLiteral("rich/1 busy/2 idle/3"));
+        fx.db().exec(setup);
+        fx.engine->RefreshWaiterBoard();
+        QCOMPARE(fx.row(QStringLiteral("G1"), code), expected);
+    }
+
     // Two stations end the same service at once: the second finds him placed and leaves
     // the queue alone.
     void twoStationsEndOneService()
