@@ -8,6 +8,7 @@
 #include "tools/korvane-db/VenueInit.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
