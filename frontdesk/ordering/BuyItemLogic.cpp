@@ -354,10 +354,10 @@ QList<FoundItem> searchOrderItems(Db& db, const QString& typed, const QString& w
     //
     // A table's conditions are joined by OR, which both databases read as one pass over
     // several index ranges; the goods' bar and price rows are looked up per goods found,
-    // never walked. The text is the same for every search of its kind (a case variant equal
-    // to another is simply tried twice), and the values are read through sub-selects, so
-    // PostgreSQL estimates every search alike and keeps one plan of the statement rather
-    // than planning each search anew, which cost more than running it.
+    // never walked. The text depends only on how many case variants differ (a handful of
+    // texts, each prepared once), and the values are read through sub-selects, so
+    // PostgreSQL estimates every search alike and keeps one plan per text rather than
+    // planning each search anew, which cost more than running it.
     bool plain = true;
     for (const QChar c : t)
         if (c.unicode() > 127 || !c.isLetterOrNumber())
@@ -374,10 +374,22 @@ QList<FoundItem> searchOrderItems(Db& db, const QString& typed, const QString& w
                               "VARCHAR)) ESCAPE '!')")
             .arg(column, k);
     };
+    auto variants = [](const QStringList& list) {
+        QStringList out;
+        for (const QString& v : list)
+            if (!out.contains(v))
+                out << v;
+        return out;
+    };
+    const QStringList codes = variants({t, t.toUpper()});
+    const QStringList pinyins = variants({t, t.toUpper(), t.toLower()});
     auto conditions = [&](const QString& code, const QString& name, const QString& pinyin) {
         n = 0;
-        QStringList c{prefix(code, t), prefix(code, t.toUpper()), prefix(pinyin, t),
-                      prefix(pinyin, t.toUpper()), prefix(pinyin, t.toLower())};
+        QStringList c;
+        for (const QString& v : codes)
+            c << prefix(code, v);
+        for (const QString& v : pinyins)
+            c << prefix(pinyin, v);
         if (!plain)
             c << prefix(name, t);
         return u'(' + c.join(QStringLiteral(" OR ")) + u')';
