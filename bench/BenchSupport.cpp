@@ -160,18 +160,16 @@ RatioSpread RatioReporter::spread(const std::string& work, const std::string& fl
     return out;
 }
 
-void RatioReporter::printSpread(const char* what, const std::string& work,
-                                const std::string& floor, const char* floorName,
-                                const char* goal) const
+void RatioReporter::printSpread(const char* what, const std::string& work, const std::string& floor,
+                                const char* floorName, const char* goal) const
 {
     const RatioSpread s = spread(work, floor);
     if (!s.valid()) {
-        std::printf("%s: not measured (%s or %s did not run)\n", what, work.c_str(),
-                    floor.c_str());
+        std::printf("%s: not measured (%s or %s did not run)\n", what, work.c_str(), floor.c_str());
         return;
     }
-    std::printf("%s: min %.2f / median %.2f / max %.2f x %s over %d repetitions (goal: %s)\n",
-                what, s.min, s.median, s.max, floorName, s.repetitions, goal);
+    std::printf("%s: min %.2f / median %.2f / max %.2f x %s over %d repetitions (goal: %s)\n", what,
+                s.min, s.median, s.max, floorName, s.repetitions, goal);
 }
 
 int runBenchmarks(int argc, char** argv, const char* program,

@@ -11,8 +11,8 @@
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <map>
-#include <vector>
 #include <string>
+#include <vector>
 
 namespace korvane {
 

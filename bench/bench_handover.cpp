@@ -209,7 +209,8 @@ void BM_HandoverSheet(benchmark::State& state)
 // scan this long says little.
 constexpr int Iterations = 3;
 constexpr int Repetitions = 3;
-#define HANDOVER_BENCH(f) BENCHMARK(f)->Iterations(Iterations)->Repetitions(Repetitions)->UseRealTime()
+#define HANDOVER_BENCH(f)                                                                          \
+    BENCHMARK(f)->Iterations(Iterations)->Repetitions(Repetitions)->UseRealTime()
 HANDOVER_BENCH(BM_LineSumScanDay);
 HANDOVER_BENCH(BM_AuditSumsDay);
 HANDOVER_BENCH(BM_LineSumScanAll);

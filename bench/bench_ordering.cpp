@@ -64,8 +64,7 @@ void seedItems(Db& db)
 // Every search's time, per benchmark, for the percentiles.
 std::map<std::string, std::vector<double>> g_latencyMs;
 
-template <typename Step>
-void runStation(benchmark::State& state, const char* name, Step step)
+template <typename Step> void runStation(benchmark::State& state, const char* name, Step step)
 {
     try {
         Db db;
@@ -97,7 +96,8 @@ QString pinyinPrefix(int i)
 // The floor: one prefix over one column of each table, as stored (capitals).
 int twoBranchSearch(Db& db, const QString& column, const QString& text)
 {
-    const QString itemColumn = column == u"code" ? QStringLiteral("DishSN") : QStringLiteral("pinyinma");
+    const QString itemColumn =
+        column == u"code" ? QStringLiteral("DishSN") : QStringLiteral("pinyinma");
     const QString goodsColumn =
         column == u"code" ? QStringLiteral("A.GoodsID") : QStringLiteral("A.pinyinma");
     // Each database at its fastest: SQLite prepares a short text at once; PostgreSQL plans a

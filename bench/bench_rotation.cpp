@@ -2,8 +2,8 @@
 // one service started and ended (dispatch start, then the end placement with its
 // renumbering) on a queue of 200 technicians who each stand in 5 groups, against its
 // floor: the two events' two commits, each one prepared one-row UPDATE ... RETURNING on the
-// raw driver, in the same run on the same database. SQLite file by default; PostgreSQL with KORVANE_BENCH_DRIVER=postgres (PGHOST,
-// PGPORT, PGUSER).
+// raw driver, in the same run on the same database. SQLite file by default; PostgreSQL with
+// KORVANE_BENCH_DRIVER=postgres (PGHOST, PGPORT, PGUSER).
 #include "BenchSupport.h"
 #include "app/Clock.h"
 #include "frontdesk/rotation/WaiterRotation.h"

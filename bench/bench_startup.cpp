@@ -10,9 +10,9 @@
 //   KORVANE_BENCH_STEPS=1 bench_startup 1   where the login's time goes
 //
 // The child "login" runs what the back office's main() runs up to its login window.
+#include "BenchSupport.h"
 #include "app/AppContext.h"
 #include "app/ProgramStart.h"
-#include "BenchSupport.h"
 #include "backoffice/app/Startup.h"
 #include "ui/CardLogo.h"
 #include "ui/MessageBoxPrompt.h"
@@ -175,8 +175,9 @@ int parent(int argc, char** argv)
         return 1;
     }
     // The skins the login reads sit beside the programs.
-    QProcess::execute(QStringLiteral("cp"),
-                      {QStringLiteral("-r"), bin.filePath(QStringLiteral("SkinEngine")), dir.path()});
+    QProcess::execute(
+        QStringLiteral("cp"),
+        {QStringLiteral("-r"), bin.filePath(QStringLiteral("SkinEngine")), dir.path()});
 
     const QString floor = bin.filePath(QStringLiteral("bench_startup_floor"));
     const QString self = QCoreApplication::applicationFilePath();
@@ -198,8 +199,7 @@ int parent(int argc, char** argv)
     std::printf("database: %s, rounds: %d\n", venue.pg ? "PostgreSQL" : "SQLite", rounds);
     std::printf("small Qt program, one window over the database: median %8.1f ms\n",
                 median(baseline));
-    std::printf("back office to its login:                       median %8.1f ms\n",
-                median(login));
+    std::printf("back office to its login:                       median %8.1f ms\n", median(login));
     std::printf("start-up: min %.2f / median %.2f / max %.2f x the small Qt program over %d "
                 "rounds (goal: at most 1.5x)\n",
                 ratios.first(), median(ratios), ratios.last(), rounds);

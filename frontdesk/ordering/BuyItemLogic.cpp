@@ -408,9 +408,8 @@ QList<FoundItem> searchOrderItems(Db& db, const QString& typed, const QString& w
                        "'SN')")
             .arg(conditions(QStringLiteral("A.GoodsID"), QStringLiteral("A.GoodsName"),
                             QStringLiteral("A.pinyinma")));
-    QSqlQuery q = db.query(items + QStringLiteral(" UNION ") + goods +
-                               QStringLiteral(" ORDER BY 4, 1"),
-                           p);
+    QSqlQuery q =
+        db.query(items + QStringLiteral(" UNION ") + goods + QStringLiteral(" ORDER BY 4, 1"), p);
     while (q.next())
         out.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
                     q.value(3).toString(), q.value(4).toString()});

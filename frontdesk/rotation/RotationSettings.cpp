@@ -15,12 +15,25 @@ QString text(const QSqlQuery& q, const char* name, const QString& fallback = {})
     return v.isNull() ? fallback : v.toString().trimmed();
 }
 
-const char* const Columns[] = {
-    "isWaiterEndTimeOrder", "DianZhongShift",    "CallZhongShift",      "LiuPaiShift",
-    "CwLiuPaiShift",        "isJiaZhongRule",    "isChangeWaiterAddClock", "OtherWaiterGroupOrder",
-    "isToFirstOrLast",      "isNoShiftComeback", "isItemCancelShift",   "isItemCancelNoShift",
-    "isHandEndtimeNullRoombed", "isLmZfRule",    "isWaiterLevelTc",     "isVipPrintPFD",
-    "DayStartTime",         "VipCardMoney",      "WaiterOrderTime"};
+const char* const Columns[] = {"isWaiterEndTimeOrder",
+                               "DianZhongShift",
+                               "CallZhongShift",
+                               "LiuPaiShift",
+                               "CwLiuPaiShift",
+                               "isJiaZhongRule",
+                               "isChangeWaiterAddClock",
+                               "OtherWaiterGroupOrder",
+                               "isToFirstOrLast",
+                               "isNoShiftComeback",
+                               "isItemCancelShift",
+                               "isItemCancelNoShift",
+                               "isHandEndtimeNullRoombed",
+                               "isLmZfRule",
+                               "isWaiterLevelTc",
+                               "isVipPrintPFD",
+                               "DayStartTime",
+                               "VipCardMoney",
+                               "WaiterOrderTime"};
 
 } // namespace
 
@@ -30,8 +43,8 @@ QString RotationSettings::stampSql()
     static const QString sql = [] {
         QStringList parts;
         for (const char* c : Columns)
-            parts << QStringLiteral("COALESCE('=' || CAST(%1 AS VARCHAR), '')")
-                         .arg(QLatin1String(c));
+            parts
+                << QStringLiteral("COALESCE('=' || CAST(%1 AS VARCHAR), '')").arg(QLatin1String(c));
         return QStringLiteral("COALESCE((SELECT ") + parts.join(QStringLiteral(" || '|' || ")) +
                QStringLiteral(" FROM CY_Config WHERE MokuanID = :m), '-')");
     }();

@@ -225,9 +225,7 @@ void TFrmSN_WaiterStatus::groupChanged(QTreeWidgetItem* item)
 
 void TFrmSN_WaiterStatus::BuildWaiterBoard()
 {
-    logged("board refresh", [this] {
-        m_engine.RefreshWaiterBoard();
-    });
+    logged("board refresh", [this] { m_engine.RefreshWaiterBoard(); });
     BoardEntries = m_logic.BuildWaiterBoard(CurrentGroupID);
     BoardCount = int(BoardEntries.size());
     pager.setCount(BoardCount);

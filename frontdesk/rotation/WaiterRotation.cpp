@@ -103,7 +103,7 @@ bool WaiterRotation::isAddClockKind(const QString& s)
 
 bool WaiterRotation::isPriorityKind(const QString& s)
 {
-    static const QStringList kinds{S("点钟"),   S("点钟加钟"), S("Call钟"),
+    static const QStringList kinds{S("点钟"),       S("点钟加钟"), S("Call钟"),
                                    S("Call钟加钟"), S("留牌"),     S("留牌加钟")};
     return kinds.contains(s);
 }
@@ -175,11 +175,11 @@ void WaiterRotation::lockQueuesOf(const QString& technician, const QString& queu
         return;
     // The same rows as LockQueues; the settings' stamp rides along (a sub-select, so the
     // config row itself is not taken).
-    QSqlQuery q = m_db.selectForUpdate(
-        QStringLiteral("SELECT WaiterGroupID, ") + RotationSettings::stampSql() + QueuesOf,
-        {{QStringLiteral("g"), queue},
-         {QStringLiteral("w"), technician},
-         {QStringLiteral("m"), m_module}});
+    QSqlQuery q = m_db.selectForUpdate(QStringLiteral("SELECT WaiterGroupID, ") +
+                                           RotationSettings::stampSql() + QueuesOf,
+                                       {{QStringLiteral("g"), queue},
+                                        {QStringLiteral("w"), technician},
+                                        {QStringLiteral("m"), m_module}});
     QString stamp;
     QStringList groups;
     while (q.next()) {
@@ -1209,17 +1209,18 @@ void WaiterRotation::RefreshWaiterBoard()
     static const QString dueReservations = QStringLiteral(
         "FROM SN_WaiterDaoPaiLog WHERE (LockSvrDate < :today OR (LockSvrDate = :today AND "
         "LockSvrTime <= :t)) AND SUBSTR(OrderDate, 1, 10) >= :bd");
-    static const QString cardLockRelease = QStringLiteral("SvrStatus = 77 AND SvrHandID = 'CardLock' "
-                                                   "AND WaiterCode IN ") +
-                                    vipWaiters.arg(QStringLiteral(">="));
-    static const QString signOff = QStringLiteral("isLuoPai = 'y' AND SvrStatus IN (0, 2, 5, 66, 77)");
+    static const QString cardLockRelease =
+        QStringLiteral("SvrStatus = 77 AND SvrHandID = 'CardLock' "
+                       "AND WaiterCode IN ") +
+        vipWaiters.arg(QStringLiteral(">="));
+    static const QString signOff =
+        QStringLiteral("isLuoPai = 'y' AND SvrStatus IN (0, 2, 5, 66, 77)");
     static const QString cardLock = QStringLiteral("SvrStatus IN (0, 4, 118) AND WaiterCode IN ") +
-                             vipWaiters.arg(QStringLiteral("<"));
+                                    vipWaiters.arg(QStringLiteral("<"));
     static const QString anyWork =
         QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM SN_WaiterGroupOrder WHERE ") +
-        cardLockRelease +
-        QStringLiteral(") OR EXISTS (SELECT 1 FROM SN_WaiterGroupOrder WHERE ") + signOff +
-        QStringLiteral(") OR EXISTS (SELECT 1 ") + dueReservations +
+        cardLockRelease + QStringLiteral(") OR EXISTS (SELECT 1 FROM SN_WaiterGroupOrder WHERE ") +
+        signOff + QStringLiteral(") OR EXISTS (SELECT 1 ") + dueReservations +
         QStringLiteral(") OR EXISTS (SELECT 1 FROM SN_WaiterGroupOrder WHERE ") + cardLock +
         QStringLiteral(") THEN 1 ELSE 0 END, ") + RotationSettings::stampSql();
 
@@ -1231,7 +1232,8 @@ void WaiterRotation::RefreshWaiterBoard()
     QVariant vipMoney;
     Params dueParams;
     const auto useSettings = [&] {
-        businessDate = BusinessDay(now, m_settings->DayStartTime).toString(QStringLiteral("yyyy-MM-dd"));
+        businessDate =
+            BusinessDay(now, m_settings->DayStartTime).toString(QStringLiteral("yyyy-MM-dd"));
         vipMoney = m_settings->VipCardMoney.toSqlValue();
         dueParams = {{QStringLiteral("today"), today},
                      {QStringLiteral("t"), time},

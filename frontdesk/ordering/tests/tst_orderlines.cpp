@@ -331,7 +331,7 @@ private Q_SLOTS:
             fx.dish(code, QString("项目") + code, "1");
         fx.goods("YL01", "啤酒", "12", true, "PJ");
         fx.goods("YL09", "白酒", "12", false, "PJ"); // not in this machine's bar
-        fx.goods("YL03", "青岛", "12", true, "QD"); // found by pinyin, after the items
+        fx.goods("YL03", "青岛", "12", true, "QD");  // found by pinyin, after the items
         QStringList found;
         for (const auto& f : fx.logic->SearchItemsByCode(typed))
             found << f.ItemID;
