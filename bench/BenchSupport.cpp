@@ -113,6 +113,8 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs)
             const double t = run.GetAdjustedRealTime();
             best = best > 0 ? std::min(best, t) : t;
             m_runs[{run.run_name.function_name, run.threads}].push_back(t);
+            m_repetitions[{run.run_name.function_name, run.threads}][run.repetition_index]
+                .push_back(t);
         }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -170,6 +172,50 @@ void RatioReporter::printRatios(const char* label, const std::string& work,
     }
     std::printf("%s: min/median/max %.2f / %.2f / %.2f (%zu runs)\n", label, s.min, s.median, s.max,
                 w->second.size());
+}
+
+RatioSpread RatioReporter::spread(const std::string& work, const std::string& floor,
+                                  int threads) const
+{
+    RatioSpread out;
+    const auto w = m_repetitions.find({work, threads});
+    const auto f = m_repetitions.find({floor, threads});
+    if (w == m_repetitions.end() || f == m_repetitions.end())
+        return out;
+    const auto mean = [](const std::vector<double>& v) {
+        double sum = 0;
+        for (double x : v)
+            sum += x;
+        return sum / double(v.size());
+    };
+    std::vector<double> ratios;
+    for (const auto& [index, times] : w->second) {
+        const auto floorTimes = f->second.find(index);
+        if (floorTimes == f->second.end() || mean(floorTimes->second) <= 0)
+            continue;
+        ratios.push_back(mean(times) / mean(floorTimes->second));
+    }
+    if (ratios.empty())
+        return out;
+    std::sort(ratios.begin(), ratios.end());
+    const size_t n = ratios.size();
+    out.min = ratios.front();
+    out.max = ratios.back();
+    out.median = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
+    out.repetitions = int(n);
+    return out;
+}
+
+void RatioReporter::printSpread(const char* what, const std::string& work, const std::string& floor,
+                                const char* floorName, const char* goal) const
+{
+    const RatioSpread s = spread(work, floor);
+    if (!s.valid()) {
+        std::printf("%s: not measured (%s or %s did not run)\n", what, work.c_str(), floor.c_str());
+        return;
+    }
+    std::printf("%s: min %.2f / median %.2f / max %.2f x %s over %d repetitions (goal: %s)\n", what,
+                s.min, s.median, s.max, floorName, s.repetitions, goal);
 }
 
 int runBenchmarks(int argc, char** argv, const char* program,

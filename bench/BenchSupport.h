@@ -50,10 +50,12 @@ void BM_BareCommit(benchmark::State& state);
 // The spread of a ratio over the repetitions of a run; negative when it did not run.
 struct RatioSpread {
     double min = -1, median = -1, max = -1;
+    int repetitions = 0;
     bool valid() const { return min >= 0; }
 };
 
-// Keeps the time per operation of every run (by function and thread count).
+// Keeps the best time per operation of every run (by function and thread count), every
+// run's time, and each repetition's time.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     RatioReporter();
@@ -69,10 +71,22 @@ public:
     void printRatios(const char* label, const std::string& work,
                      const std::string& floor = "BM_BareCommit", int threads = 1) const;
 
+    // work / floor per repetition index (a floor registered more than once counts the mean
+    // of its runs of that index), so a drift of the machine during the run shows as spread.
+    RatioSpread spread(const std::string& work, const std::string& floor = "BM_BareCommit",
+                       int threads = 1) const;
+    // "<what>: min 1.23 / median 1.45 / max 1.67 x <floor> over 5 repetitions (goal: ...)"
+    void printSpread(const char* what, const std::string& work, const std::string& floor,
+                     const char* floorName, const char* goal) const;
+
 private:
     std::map<std::pair<std::string, int>, double> m_perOp;
     std::map<std::pair<std::string, int>, std::vector<double>> m_runs;
+    std::map<std::pair<std::string, int>, std::map<int64_t, std::vector<double>>> m_repetitions;
 };
+
+// How often every bench of this kind repeats its measurements (and its floor's).
+constexpr int BenchRepetitions = 5;
 
 // main's frame: the run's database, the benchmarks with a RatioReporter, then printRatios.
 // `program` prefixes the error line.

@@ -1,9 +1,11 @@
-// What a refresh of the two boards costs next to one indexed scan of the same rows, in the
-// same run on the same database: the technician board of a group of 200 technicians (its
-// build and its leave line; the engine's own refresh is measured apart) and the room board
-// of 150 room-beds with 300 beds (the rooms read, then a page of 110 classified with the
-// technicians and timed items in them). SQLite file by default; PostgreSQL with
-// KORVANE_BENCH_DRIVER=postgres (PGHOST, PGPORT, PGUSER).
+// What a refresh of the two boards costs next to a floor that reads the same rows with the
+// same statements and does nothing else with them, in the same run on the same database:
+// the technician board of a group of 200 technicians (its build and its leave line, with and
+// without the engine's own refresh before it, the engine kept as the window keeps it) against
+// the group's rows and the roster's leave rows; the room board of 150 room-beds with 300
+// beds (the rooms read, then a page of 110 classified with the technicians and timed items
+// in them) against the rooms, the technicians in service and the timed room items. SQLite
+// file by default; PostgreSQL with KORVANE_BENCH_DRIVER=postgres (PGHOST, PGPORT, PGUSER).
 #include "BenchSupport.h"
 #include "app/Clock.h"
 #include "frontdesk/rotation/RoomBoardLogic.h"
@@ -12,6 +14,7 @@
 
 #include <QSqlQuery>
 #include <cstdio>
+#include <optional>
 
 using namespace korvane;
 
@@ -67,19 +70,32 @@ template <class F> void run(benchmark::State& state, F&& f)
     }
 }
 
-// The floor: the same rows read in one indexed scan.
-void BM_IndexedScanWaiters(benchmark::State& state)
+// Every value of every row read, as a board reads them.
+int readAll(QSqlQuery& q, int columns)
+{
+    int n = 0;
+    while (q.next())
+        for (int i = 0; i < columns; ++i)
+            n += int(q.value(i).toString().size());
+    return n;
+}
+
+// The floor of the technician board: the group's rows in board order and the leave rows.
+void BM_WaiterRowsFloor(benchmark::State& state)
 {
     run(state, [](Db& db, Clock&) {
         QSqlQuery q = db.query(QStringLiteral("SELECT WaiterCode, SvrStatus, SvrShift, SvrTime, "
                                               "SvrRoomID, SvrHandID, Memo, Sex, WaiterMemo FROM "
-                                              "SN_WaiterGroupOrder WHERE WaiterGroupID = :g"),
+                                              "SN_WaiterGroupOrder WHERE WaiterGroupID = :g "
+                                              "ORDER BY SvrOrder, WaiterCode"),
                                {{QStringLiteral("g"), QStringLiteral("G1")}});
-        // Every value read, as a board reads them.
-        int n = 0;
-        while (q.next())
-            for (int i = 0; i < 8; ++i)
-                n += int(q.value(i).toString().size());
+        int n = readAll(q, 9);
+        QSqlQuery l = db.query(QStringLiteral("SELECT DISTINCT A.WaiterCode FROM "
+                                              "SN_WaiterGroupBanCi A JOIN SN_WaiterGroup B ON "
+                                              "A.WaiterGroupID = B.WaiterGroupID WHERE "
+                                              "A.SvrStatus IN (2, 5) AND B.MokuanID = :m"),
+                               {{QStringLiteral("m"), QStringLiteral("SN")}});
+        n += readAll(l, 1);
         benchmark::DoNotOptimize(n);
     });
 }
@@ -96,25 +112,45 @@ void BM_WaiterBoard(benchmark::State& state)
 
 void BM_WaiterBoardWithEngine(benchmark::State& state)
 {
-    run(state, [](Db& db, Clock& clock) {
-        WaiterRotation(db, clock).RefreshWaiterBoard();
+    std::optional<WaiterRotation> engine;
+    run(state, [&](Db& db, Clock& clock) {
+        if (!engine)
+            engine.emplace(db, clock);
+        engine->RefreshWaiterBoard();
         StatusBoardLogic board(db, clock);
         benchmark::DoNotOptimize(board.BuildWaiterBoard(QStringLiteral("G1")).size());
         benchmark::DoNotOptimize(board.leaveHintLine());
     });
 }
 
-void BM_IndexedScanRooms(benchmark::State& state)
+// The floor of the room board: the rooms, the technicians in service and the timed items.
+void BM_RoomRowsFloor(benchmark::State& state)
 {
-    run(state, [](Db& db, Clock&) {
-        QSqlQuery q = db.query(QStringLiteral("SELECT RoomDetailSN, RoomDetailName, Status, Memo, "
-                                              "isSNRoomBed, DiningRoomSN, BedNumber, UseBedNumber "
-                                              "FROM SN_RoomDetail ORDER BY RoomDetailSN"));
-        // Every value read, as a board reads them.
-        int n = 0;
-        while (q.next())
-            for (int i = 0; i < 8; ++i)
-                n += int(q.value(i).toString().size());
+    run(state, [](Db& db, Clock& clock) {
+        QSqlQuery r = db.query(QStringLiteral("SELECT A.RoomDetailSN, A.RoomDetailName, A.Status, "
+                                              "A.Memo, A.isSNRoomBed, A.DiningRoomSN, "
+                                              "A.BedNumber, A.UseBedNumber FROM SN_RoomDetail A "
+                                              "JOIN CY_DiningRoom B ON A.DiningRoomSN = "
+                                              "B.DiningRoomSN WHERE A.MokuanID = :m AND "
+                                              "A.isStop = 'n' ORDER BY A.RoomDetailSN"),
+                               {{QStringLiteral("m"), QStringLiteral("SN")}});
+        int n = readAll(r, 8);
+        QSqlQuery t = db.query(QStringLiteral("SELECT SvrRoomID, WaiterCode, SvrShift, SvrTime, "
+                                              "SvrHandID, Memo FROM SN_WaiterGroupOrder WHERE "
+                                              "SvrStatus IN (1, 3, 6, 55, 99) AND SvrRoomID <> "
+                                              ":none ORDER BY SvrRoomID, WaiterCode, "
+                                              "WaiterGroupID"),
+                               {{QStringLiteral("none"), QStringLiteral("")}});
+        n += readAll(t, 6);
+        QSqlQuery i = db.query(
+            QStringLiteral("SELECT RoomID, DishName, BuyDishDate, SvrStartTime, RoomDetailSN FROM "
+                           "CY_BuyDish WHERE isCheckOut = 'n' AND Status IN ('1', '2', '3', '77') "
+                           "AND isCancel = 'n' AND MokuanID = 'SN' AND isNeedRoom = 'y' AND "
+                           "DishTypeFlag = 'TIM' AND BuyDishDate >= :y AND RoomID <> '' ORDER BY "
+                           "RoomID, ShowOrder"),
+            {{QStringLiteral("y"),
+              clock.now().date().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"))}});
+        n += readAll(i, 5);
         benchmark::DoNotOptimize(n);
     });
 }
@@ -129,12 +165,11 @@ void BM_RoomBoard(benchmark::State& state)
     });
 }
 
-BENCHMARK(BM_BareCommit)->UseRealTime();
-BENCHMARK(BM_IndexedScanWaiters)->UseRealTime();
-BENCHMARK(BM_WaiterBoard)->UseRealTime();
-BENCHMARK(BM_WaiterBoardWithEngine)->UseRealTime();
-BENCHMARK(BM_IndexedScanRooms)->UseRealTime();
-BENCHMARK(BM_RoomBoard)->UseRealTime();
+BENCHMARK(BM_WaiterRowsFloor)->Repetitions(BenchRepetitions)->UseRealTime();
+BENCHMARK(BM_WaiterBoard)->Repetitions(BenchRepetitions)->UseRealTime();
+BENCHMARK(BM_WaiterBoardWithEngine)->Repetitions(BenchRepetitions)->UseRealTime();
+BENCHMARK(BM_RoomRowsFloor)->Repetitions(BenchRepetitions)->UseRealTime();
+BENCHMARK(BM_RoomBoard)->Repetitions(BenchRepetitions)->UseRealTime();
 
 } // namespace
 
@@ -143,18 +178,15 @@ int main(int argc, char** argv)
     return runBenchmarks(
         argc, argv, "bench_boards", {QStringLiteral("kvbenchboards"), true, seed},
         [](const RatioReporter& r) {
-            double ratio = r.ratio("BM_WaiterBoard", "BM_IndexedScanWaiters");
-            if (ratio >= 0)
-                std::printf("technician board refresh (%d technicians): %d queries, %.2f x one "
-                            "indexed scan (goal: at most 3 queries, 3x)\n",
-                            Technicians, g_waiterQueries, ratio);
-            ratio = r.ratio("BM_WaiterBoardWithEngine", "BM_IndexedScanWaiters");
-            if (ratio >= 0)
-                std::printf("  with the engine's board refresh: %.2f x one indexed scan\n", ratio);
-            ratio = r.ratio("BM_RoomBoard", "BM_IndexedScanRooms");
-            if (ratio >= 0)
-                std::printf("room board refresh (%d room-beds, %d beds): %d queries, %.2f x one "
-                            "indexed scan (goal: at most 3 queries, 3x)\n",
-                            Rooms, Rooms * 2, g_roomQueries, ratio);
+            std::printf("technician board refresh (%d technicians): %d queries\n", Technicians,
+                        g_waiterQueries);
+            r.printSpread("technician board refresh", "BM_WaiterBoard", "BM_WaiterRowsFloor",
+                          "reading its rows", "at most 2x");
+            r.printSpread("  with the engine's board refresh", "BM_WaiterBoardWithEngine",
+                          "BM_WaiterRowsFloor", "reading the board's rows", "at most 2x");
+            std::printf("room board refresh (%d room-beds, %d beds): %d queries\n", Rooms,
+                        Rooms * 2, g_roomQueries);
+            r.printSpread("room board refresh", "BM_RoomBoard", "BM_RoomRowsFloor",
+                          "reading its rooms, technicians and timed items", "at most 2x");
         });
 }

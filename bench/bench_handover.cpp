@@ -78,7 +78,14 @@ void seed(Db& db)
             QStringLiteral(", '12:00', CASE WHEN (i / 2) % 2 = 0 THEN '早班' ELSE '晚班' END, "
                            "'李收银', CAST(i % 300 AS VARCHAR(12)) FROM n"));
     tx.commit();
-    db.exec(QStringLiteral("ANALYZE"));
+    // As a venue's tables are after the nightly maintenance: PostgreSQL's visibility map
+    // set (index-only scans) and both databases' statistics taken.
+    if (db.driver() == DbDriver::Postgres) {
+        db.exec(QStringLiteral("VACUUM ANALYZE"));
+    } else {
+        db.exec(QStringLiteral("VACUUM"));
+        db.exec(QStringLiteral("ANALYZE"));
+    }
     g_rssBefore = peakRssKb();
 }
 
@@ -168,26 +175,16 @@ void BM_CancelSumsAll(benchmark::State& state)
     });
 }
 
-// The floors of the sheet: one SUM scan of the day's payments; and one SUM scan each of the
-// day's payments and bills, the rows the sheet reads.
-void paymentScan(Db& db)
-{
-    QSqlQuery q = db.query(QStringLiteral("SELECT COUNT(*), SUM(RealMoney) FROM "
-                                          "CY_CheckOutDetail WHERE CheckDate = :d"),
-                           {{QStringLiteral("d"), QStringLiteral("2024-03-12")}});
-    q.next();
-    benchmark::DoNotOptimize(q.value(0).toInt());
-}
-
-void BM_PaymentSumScan(benchmark::State& state)
-{
-    run(state, [](Db& db) { paymentScan(db); });
-}
-
+// The floor of the sheet: one SUM scan each of the day's payments and bills, the rows the
+// sheet reads.
 void BM_SheetRowsSumScan(benchmark::State& state)
 {
     run(state, [](Db& db) {
-        paymentScan(db);
+        QSqlQuery p = db.query(QStringLiteral("SELECT COUNT(*), SUM(RealMoney) FROM "
+                                              "CY_CheckOutDetail WHERE CheckDate = :d"),
+                               {{QStringLiteral("d"), QStringLiteral("2024-03-12")}});
+        p.next();
+        benchmark::DoNotOptimize(p.value(0).toInt());
         QSqlQuery q = db.query(QStringLiteral("SELECT COUNT(*), SUM(FeeMoney) FROM CY_CheckOut "
                                               "WHERE CheckoutDate = :d"),
                                {{QStringLiteral("d"), QStringLiteral("2024-03-12")}});
@@ -208,15 +205,20 @@ void BM_HandoverSheet(benchmark::State& state)
     });
 }
 
-BENCHMARK(BM_LineSumScanDay)->UseRealTime();
-BENCHMARK(BM_AuditSumsDay)->UseRealTime();
-BENCHMARK(BM_LineSumScanAll)->UseRealTime();
-BENCHMARK(BM_AuditSumsAll)->UseRealTime();
-BENCHMARK(BM_GiveSumsAll)->UseRealTime();
-BENCHMARK(BM_CancelSumsAll)->UseRealTime();
-BENCHMARK(BM_PaymentSumScan)->UseRealTime();
-BENCHMARK(BM_SheetRowsSumScan)->UseRealTime();
-BENCHMARK(BM_HandoverSheet)->UseRealTime();
+// Every figure from several iterations in each of several repetitions: a single run of a
+// scan this long says little.
+constexpr int Iterations = 3;
+constexpr int Repetitions = 3;
+#define HANDOVER_BENCH(f)                                                                          \
+    BENCHMARK(f)->Iterations(Iterations)->Repetitions(Repetitions)->UseRealTime()
+HANDOVER_BENCH(BM_LineSumScanDay);
+HANDOVER_BENCH(BM_AuditSumsDay);
+HANDOVER_BENCH(BM_LineSumScanAll);
+HANDOVER_BENCH(BM_AuditSumsAll);
+HANDOVER_BENCH(BM_GiveSumsAll);
+HANDOVER_BENCH(BM_CancelSumsAll);
+HANDOVER_BENCH(BM_SheetRowsSumScan);
+HANDOVER_BENCH(BM_HandoverSheet);
 
 } // namespace
 
@@ -225,22 +227,20 @@ int main(int argc, char** argv)
     return runBenchmarks(
         argc, argv, "bench_handover", {QStringLiteral("kvbenchhandover"), true, seed},
         [](const RatioReporter& r) {
-            const auto line = [&](const char* what, const char* work, const char* floor) {
-                const double ratio = r.ratio(work, floor);
-                if (ratio >= 0)
-                    std::printf("%s: %.2f x one SUM scan of the same rows (goal: at most 2x)\n",
-                                what, ratio);
+            const auto line = [&](const char* what, const char* work, const char* floor,
+                                  const char* floorName) {
+                r.printSpread(what, work, floor, floorName, "at most 2x");
             };
             line("order-search sums, one day (100,000 lines)", "BM_AuditSumsDay",
-                 "BM_LineSumScanDay");
+                 "BM_LineSumScanDay", "one SUM scan of the same lines");
             line("order-search sums, five days (500,000 lines)", "BM_AuditSumsAll",
-                 "BM_LineSumScanAll");
-            line("give-away report sums, five days", "BM_GiveSumsAll", "BM_LineSumScanAll");
-            line("cancel report sums, five days", "BM_CancelSumsAll", "BM_LineSumScanAll");
-            line("handover sheet of a day (10,000 bills, 20,000 payments), against the payments",
-                 "BM_HandoverSheet", "BM_PaymentSumScan");
-            line("handover sheet of a day, against its bills and payments", "BM_HandoverSheet",
-                 "BM_SheetRowsSumScan");
+                 "BM_LineSumScanAll", "one SUM scan of the same lines");
+            line("give-away report sums, five days", "BM_GiveSumsAll", "BM_LineSumScanAll",
+                 "one SUM scan of the same lines");
+            line("cancel report sums, five days", "BM_CancelSumsAll", "BM_LineSumScanAll",
+                 "one SUM scan of the same lines");
+            line("handover sheet of a day (10,000 bills, 20,000 payments)", "BM_HandoverSheet",
+                 "BM_SheetRowsSumScan", "one SUM scan each of its bills and payments");
             std::printf("peak resident memory: %ld KB after seeding, %ld KB after the runs\n",
                         g_rssBefore, peakRssKb());
         });

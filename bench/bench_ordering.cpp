@@ -1,11 +1,17 @@
 // What the order window's item search costs: a code prefix and a pinyin prefix over 2,500
-// front-desk items and 2,500 bar goods, against one indexed SELECT of an item by its code,
-// in the same run on the same database. SQLite file by default; PostgreSQL with
-// KORVANE_BENCH_DRIVER=postgres (PGHOST, PGPORT, PGUSER).
+// front-desk items and 2,500 bar goods, against the floor of each: the same prefix looked
+// up in the one column and case that holds it, one SELECT per table (items, and goods with
+// their bar and price rows), over the same rows and indexes, in the same run on the same
+// database. Each search's 99th percentile is printed too. SQLite file by default;
+// PostgreSQL with KORVANE_BENCH_DRIVER=postgres (PGHOST, PGPORT, PGUSER).
 #include "BenchSupport.h"
 #include "frontdesk/ordering/BuyItemLogic.h"
 
+#include <QElapsedTimer>
+#include <algorithm>
 #include <cstdio>
+#include <map>
+#include <vector>
 
 using namespace korvane;
 
@@ -55,52 +61,126 @@ void seedItems(Db& db)
     db.exec(QStringLiteral("ANALYZE"));
 }
 
-template <typename Step> void runStation(benchmark::State& state, Step step)
+// Every search's time, per benchmark, for the percentiles.
+std::map<std::string, std::vector<double>> g_latencyMs;
+
+template <typename Step> void runStation(benchmark::State& state, const char* name, Step step)
 {
     try {
         Db db;
         db.open(benchDatabase().settings);
+        std::vector<double>& latency = g_latencyMs[name];
+        QElapsedTimer timer;
         int i = 0;
-        for (auto _ : state)
+        for (auto _ : state) {
+            timer.start();
             step(db, ++i);
+            latency.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
         state.SetItemsProcessed(state.iterations());
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }
 }
 
-void BM_IndexedSelect(benchmark::State& state)
+QString codePrefix(int i)
 {
-    runStation(state, [](Db& db, int i) {
-        QSqlQuery q = db.query(QStringLiteral("SELECT DishSN, DishName, pinyinma FROM "
-                                              "CY_DishDetail WHERE DishSN = :c"),
-                               {{QStringLiteral("c"),
-                                 QStringLiteral("XM%1").arg(i % Items, 5, 10, QLatin1Char('0'))}});
-        while (q.next())
-            benchmark::DoNotOptimize(q.value(0));
+    return QStringLiteral("XM%1").arg(i % (Items / 10), 4, 10, QLatin1Char('0'));
+}
+
+QString pinyinPrefix(int i)
+{
+    return pinyin(i).left(2).toLower();
+}
+
+// The floor: one prefix over one column of each table, as stored (capitals).
+int twoBranchSearch(Db& db, const QString& column, const QString& text)
+{
+    const QString itemColumn =
+        column == u"code" ? QStringLiteral("DishSN") : QStringLiteral("pinyinma");
+    const QString goodsColumn =
+        column == u"code" ? QStringLiteral("A.GoodsID") : QStringLiteral("A.pinyinma");
+    // Each database at its fastest: SQLite prepares a short text at once; PostgreSQL plans a
+    // statement once only when the values are out of its sight.
+    const QString range =
+        db.driver() == DbDriver::Postgres
+            ? QStringLiteral("%1 >= (SELECT CAST(:lo AS VARCHAR)) AND %1 < (SELECT CAST(:hi AS "
+                             "VARCHAR)) AND %1 LIKE (SELECT CAST(:p AS VARCHAR)) ESCAPE '!'")
+            : QStringLiteral("%1 >= :lo AND %1 < :hi AND %1 LIKE :p ESCAPE '!'");
+    QSqlQuery q = db.query(
+        QStringLiteral("SELECT DishSN, DishName, pinyinma, 'NOR', DishTypeSN FROM CY_DishDetail "
+                       "WHERE ") +
+            range.arg(itemColumn) +
+            QStringLiteral(" AND isStop = 'n' AND isInSN = 'y' UNION SELECT A.GoodsID, "
+                           "A.GoodsName, A.pinyinma, 'WAT', A.GoodsTypeID FROM CK_Goods A WHERE ") +
+            range.arg(goodsColumn) +
+            QStringLiteral(" AND A.isWater = 'y' AND A.isStop = 'n' AND A.isInSN = 'y' AND EXISTS "
+                           "(SELECT 1 FROM CK_GoodsStockByWarehouse B WHERE B.GoodsID = "
+                           "A.GoodsID AND B.WarehouseID = :w) AND EXISTS (SELECT 1 FROM "
+                           "CK_WaterPrice C WHERE C.GoodsID = A.GoodsID AND C.MokuanID = 'SN') "
+                           "ORDER BY 4, 1"),
+        {{QStringLiteral("lo"), text},
+         {QStringLiteral("hi"), text + QString::fromUcs4(U"\U0010FFFF")},
+         {QStringLiteral("p"), prefixPattern(text)},
+         {QStringLiteral("w"), QStringLiteral("BAR1")}});
+    int n = 0;
+    while (q.next())
+        n += int(q.value(0).toString().size() + q.value(1).toString().size() +
+                 q.value(2).toString().size() + q.value(4).toString().size());
+    return n;
+}
+
+int readFound(const QList<FoundItem>& found)
+{
+    int n = 0;
+    for (const FoundItem& f : found)
+        n += int(f.ItemID.size() + f.ItemName.size() + f.PinYinMa.size() + f.ItemTypeID.size());
+    return n;
+}
+
+void BM_CodeFloor(benchmark::State& state)
+{
+    runStation(state, "CodeFloor", [](Db& db, int i) {
+        benchmark::DoNotOptimize(twoBranchSearch(db, QStringLiteral("code"), codePrefix(i)));
     });
 }
 
 void BM_SearchByCode(benchmark::State& state)
 {
-    runStation(state, [](Db& db, int i) {
-        const QString prefix =
-            QStringLiteral("XM%1").arg(i % (Items / 10), 4, 10, QLatin1Char('0'));
-        benchmark::DoNotOptimize(searchOrderItems(db, prefix, QStringLiteral("BAR1")).size());
+    runStation(state, "SearchByCode", [](Db& db, int i) {
+        benchmark::DoNotOptimize(
+            readFound(searchOrderItems(db, codePrefix(i), QStringLiteral("BAR1"))));
+    });
+}
+
+void BM_PinyinFloor(benchmark::State& state)
+{
+    runStation(state, "PinyinFloor", [](Db& db, int i) {
+        benchmark::DoNotOptimize(
+            twoBranchSearch(db, QStringLiteral("pinyin"), pinyinPrefix(i).toUpper()));
     });
 }
 
 void BM_SearchByPinyin(benchmark::State& state)
 {
-    runStation(state, [](Db& db, int i) {
+    runStation(state, "SearchByPinyin", [](Db& db, int i) {
         benchmark::DoNotOptimize(
-            searchOrderItems(db, pinyin(i).left(2).toLower(), QStringLiteral("BAR1")).size());
+            readFound(searchOrderItems(db, pinyinPrefix(i), QStringLiteral("BAR1"))));
     });
 }
 
-BENCHMARK(BM_IndexedSelect)->Threads(1)->UseRealTime();
-BENCHMARK(BM_SearchByCode)->Threads(1)->UseRealTime();
-BENCHMARK(BM_SearchByPinyin)->Threads(1)->UseRealTime();
+BENCHMARK(BM_CodeFloor)->Repetitions(BenchRepetitions)->UseRealTime();
+BENCHMARK(BM_SearchByCode)->Repetitions(BenchRepetitions)->UseRealTime();
+BENCHMARK(BM_PinyinFloor)->Repetitions(BenchRepetitions)->UseRealTime();
+BENCHMARK(BM_SearchByPinyin)->Repetitions(BenchRepetitions)->UseRealTime();
+
+double percentile(std::vector<double> v, double q)
+{
+    if (v.empty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(q * double(v.size())))];
+}
 
 } // namespace
 
@@ -108,10 +188,12 @@ int main(int argc, char** argv)
 {
     BenchDatabase::Options options{QStringLiteral("kvbench_ordering"), false, seedItems};
     return runBenchmarks(argc, argv, "bench_ordering", options, [](const RatioReporter& r) {
-        for (const char* work : {"BM_SearchByCode", "BM_SearchByPinyin"}) {
-            const double ratio = r.ratio(work, "BM_IndexedSelect");
-            if (ratio >= 0)
-                std::printf("%s / one indexed SELECT: %.2f\n", work + 3, ratio);
-        }
+        r.printSpread("item search by code (5,000 items and goods)", "BM_SearchByCode",
+                      "BM_CodeFloor", "the two-branch code prefix search", "at most 2x");
+        r.printSpread("item search by pinyin", "BM_SearchByPinyin", "BM_PinyinFloor",
+                      "the two-branch pinyin prefix search", "at most 2x");
+        for (const auto& [name, ms] : g_latencyMs)
+            std::printf("%s: %zu searches, median %.3f ms, p99 %.3f ms (goal: p99 < 10 ms)\n",
+                        name.c_str(), ms.size(), percentile(ms, 0.5), percentile(ms, 0.99));
     });
 }

@@ -1,12 +1,16 @@
 // Start-up time of the back office: from process start to the login window shown, next to
-// a plain Qt program that opens the same branch database and shows one empty window.
-// Both run offscreen over a demo venue made for the run (korvane-db init --demo, SQLite),
-// as child processes of this one, alternately; the medians and their ratio are printed.
+// its floor, bench_startup_floor: a small separate Qt program (Qt alone, none of the suite's
+// libraries) that opens the same branch database with the bare driver and shows one window.
+// Both run offscreen over a demo venue made for the run (korvane-db init --demo; SQLite, or
+// PostgreSQL with KORVANE_BENCH_DRIVER=postgres and PGHOST, PGPORT, PGUSER), as child
+// processes of this one, alternately; each round's ratio is kept and the min, median and
+// max printed.
 //
 //   bench_startup [rounds]          (default 15)
 //   KORVANE_BENCH_STEPS=1 bench_startup 1   where the login's time goes
 //
 // The child "login" runs what the back office's main() runs up to its login window.
+#include "BenchSupport.h"
 #include "app/AppContext.h"
 #include "app/ProgramStart.h"
 #include "backoffice/app/Startup.h"
@@ -78,21 +82,8 @@ int childLogin(int argc, char** argv, const QString& programDir)
     return app.exec();
 }
 
-int childBaseline(int argc, char** argv, const QString& programDir)
-{
-    QApplication app(argc, argv);
-    IniFile ini(QDir(programDir).filePath(QStringLiteral("Korvane.ini")));
-    Db db;
-    db.open(TPubDM::readSettings(ini, QStringLiteral("Korvane"), programDir, QString()));
-    QWidget window;
-    window.resize(400, 300);
-    window.show();
-    reportWhenShown();
-    return app.exec();
-}
-
-// Milliseconds from starting the child to its "shown" line; negative on failure.
-double timeChild(const QString& mode, const QString& programDir)
+// Milliseconds from starting the program to its "shown" line; negative on failure.
+double timeChild(const QString& program, const QStringList& args)
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -102,8 +93,7 @@ double timeChild(const QString& mode, const QString& programDir)
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer timer;
     timer.start();
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--child"), mode, programDir});
+    child.start(program, args);
     QByteArray out;
     while (!out.contains(kShown)) {
         if (!child.waitForReadyRead(30000))
@@ -113,7 +103,7 @@ double timeChild(const QString& mode, const QString& programDir)
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     child.waitForFinished(30000);
     if (!out.contains(kShown)) {
-        std::fprintf(stderr, "child %s did not show its window (exit %d): %s\n", qPrintable(mode),
+        std::fprintf(stderr, "%s did not show its window (exit %d): %s\n", qPrintable(program),
                      child.exitCode(), child.readAllStandardError().constData());
         return -1;
     }
@@ -127,45 +117,92 @@ double median(QList<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// The venue's databases for the run, dropped at the end when they are PostgreSQL's.
+struct Venue {
+    bool pg = false;
+    QString branch, headoffice;
+    ConnectionSettings server;
+    ~Venue()
+    {
+        if (!pg)
+            return;
+        try {
+            Db admin;
+            admin.open(benchPostgresSettings(QStringLiteral("postgres")));
+            for (const QString& name : {branch, headoffice})
+                admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "bench_startup: %s\n", e.what());
+        }
+    }
+};
+
 int parent(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 15;
     QTemporaryDir dir;
-    const QString tool = QDir(QCoreApplication::applicationDirPath()).filePath("korvane-db");
+    const QDir bin(QCoreApplication::applicationDirPath());
+    Venue venue;
+    venue.pg = ConnectionSettings::driverFromText(qEnvironmentVariable("KORVANE_BENCH_DRIVER")) ==
+               DbDriver::Postgres;
+    QStringList initArgs{QStringLiteral("init"), QStringLiteral("--demo")};
+    QStringList floorArgs;
+    if (venue.pg) {
+        const QString pid = QString::number(QCoreApplication::applicationPid());
+        venue.branch = QStringLiteral("kvbench_startup_") + pid;
+        venue.headoffice = QStringLiteral("kvbench_startup_hq_") + pid;
+        venue.server = benchPostgresSettings(venue.branch);
+        initArgs << QStringLiteral("--driver") << QStringLiteral("postgres")
+                 << QStringLiteral("--host") << venue.server.server << QStringLiteral("--port")
+                 << QString::number(venue.server.port) << QStringLiteral("--user")
+                 << venue.server.user;
+        floorArgs << QStringLiteral("postgres") << venue.server.server
+                  << QString::number(venue.server.port) << venue.server.user << venue.branch;
+    } else {
+        venue.branch = dir.filePath(QStringLiteral("korvane.db"));
+        venue.headoffice = dir.filePath(QStringLiteral("korvane_hq.db"));
+        floorArgs << QStringLiteral("sqlite") << venue.branch;
+    }
+    initArgs << QStringLiteral("--branch") << venue.branch << QStringLiteral("--headoffice")
+             << venue.headoffice << QStringLiteral("--ini") << dir.path()
+             << QStringLiteral("--password") << QStringLiteral("bench");
     QProcess init;
     init.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    init.start(tool, {QStringLiteral("init"), QStringLiteral("--demo"), QStringLiteral("--branch"),
-                      dir.filePath(QStringLiteral("korvane.db")), QStringLiteral("--headoffice"),
-                      dir.filePath(QStringLiteral("korvane_hq.db")), QStringLiteral("--ini"),
-                      dir.path(), QStringLiteral("--password"), QStringLiteral("bench")});
+    init.start(bin.filePath(QStringLiteral("korvane-db")), initArgs);
     if (!init.waitForFinished(120000) || init.exitCode() != 0) {
         std::fprintf(stderr, "korvane-db init --demo failed\n");
         return 1;
     }
     // The skins the login reads sit beside the programs.
-    QProcess::execute(QStringLiteral("cp"),
-                      {QStringLiteral("-r"),
-                       QDir(QCoreApplication::applicationDirPath()).filePath("SkinEngine"),
-                       dir.path()});
+    QProcess::execute(
+        QStringLiteral("cp"),
+        {QStringLiteral("-r"), bin.filePath(QStringLiteral("SkinEngine")), dir.path()});
 
+    const QString floor = bin.filePath(QStringLiteral("bench_startup_floor"));
+    const QString self = QCoreApplication::applicationFilePath();
+    const QStringList loginArgs{QStringLiteral("--child"), QStringLiteral("login"), dir.path()};
     // One untimed run of each warms the file cache for both alike.
-    timeChild(QStringLiteral("baseline"), dir.path());
-    timeChild(QStringLiteral("login"), dir.path());
-    QList<double> baseline, login;
+    timeChild(floor, floorArgs);
+    timeChild(self, loginArgs);
+    QList<double> baseline, login, ratios;
     for (int i = 0; i < rounds; ++i) {
-        const double b = timeChild(QStringLiteral("baseline"), dir.path());
-        const double l = timeChild(QStringLiteral("login"), dir.path());
+        const double b = timeChild(floor, floorArgs);
+        const double l = timeChild(self, loginArgs);
         if (b < 0 || l < 0)
             return 1;
         baseline << b;
         login << l;
+        ratios << l / b;
     }
-    const double mb = median(baseline), ml = median(login);
-    std::printf("rounds: %d (median of each)\n", rounds);
-    std::printf("empty window over the database: %8.1f ms\n", mb);
-    std::printf("back office to its login:       %8.1f ms\n", ml);
-    std::printf("ratio: %.2fx (goal <= 1.50x)\n", ml / mb);
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("database: %s, rounds: %d\n", venue.pg ? "PostgreSQL" : "SQLite", rounds);
+    std::printf("small Qt program, one window over the database: median %8.1f ms\n",
+                median(baseline));
+    std::printf("back office to its login:                       median %8.1f ms\n", median(login));
+    std::printf("start-up: min %.2f / median %.2f / max %.2f x the small Qt program over %d "
+                "rounds (goal: at most 1.5x)\n",
+                ratios.first(), median(ratios), ratios.last(), rounds);
     return 0;
 }
 
@@ -178,8 +215,10 @@ int main(int argc, char** argv)
         const QString programDir = QString::fromLocal8Bit(argv[3]);
         char* childArgv[] = {argv[0], nullptr};
         int childArgc = 1;
-        return mode == u"login" ? childLogin(childArgc, childArgv, programDir)
-                                : childBaseline(childArgc, childArgv, programDir);
+        if (mode == u"login")
+            return childLogin(childArgc, childArgv, programDir);
+        std::fprintf(stderr, "unknown child %s\n", qPrintable(mode));
+        return 2;
     }
     return parent(argc, argv);
 }

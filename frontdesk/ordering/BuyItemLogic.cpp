@@ -351,7 +351,29 @@ QList<FoundItem> searchOrderItems(Db& db, const QString& typed, const QString& w
     // letters. Pinyin keeps a name's letters and digits, so a name is only searched by
     // itself when the text holds something else (Chinese, spaces, signs); that search
     // alone reads every row.
+    //
+    // A table's conditions are joined by OR, which both databases read as one pass over
+    // several index ranges; the goods' bar and price rows are looked up per goods found,
+    // never walked. The text depends only on how many case variants differ (a handful of
+    // texts, each prepared once), and the values are read through sub-selects, so
+    // PostgreSQL estimates every search alike and keeps one plan per text rather than
+    // planning each search anew, which cost more than running it.
+    bool plain = true;
+    for (const QChar c : t)
+        if (c.unicode() > 127 || !c.isLetterOrNumber())
+            plain = false;
     Params p{{QStringLiteral("w"), warehouse}};
+    int n = 0;
+    auto prefix = [&](const QString& column, const QString& text) {
+        const QString k = QString::number(n++);
+        p.insert(QStringLiteral("lo") + k, text);
+        p.insert(QStringLiteral("hi") + k, text + QString::fromUcs4(U"\U0010FFFF"));
+        p.insert(QStringLiteral("p") + k, prefixPattern(text));
+        return QStringLiteral("(%1 >= (SELECT CAST(:lo%2 AS VARCHAR)) AND %1 < (SELECT "
+                              "CAST(:hi%2 AS VARCHAR)) AND %1 LIKE (SELECT CAST(:p%2 AS "
+                              "VARCHAR)) ESCAPE '!')")
+            .arg(column, k);
+    };
     auto variants = [](const QStringList& list) {
         QStringList out;
         for (const QString& v : list)
@@ -359,49 +381,35 @@ QList<FoundItem> searchOrderItems(Db& db, const QString& typed, const QString& w
                 out << v;
         return out;
     };
-    int n = 0;
-    auto prefix = [&](const QString& column, const QString& text) {
-        const QString k = QString::number(n++);
-        p.insert(QStringLiteral("lo") + k, text);
-        p.insert(QStringLiteral("hi") + k, text + QString::fromUcs4(U"\U0010FFFF"));
-        p.insert(QStringLiteral("p") + k, prefixPattern(text));
-        return QStringLiteral("(%1 >= :lo%2 AND %1 < :hi%2 AND %1 LIKE :p%2 ESCAPE '!')")
-            .arg(column, k);
-    };
-    bool plain = true;
-    for (const QChar c : t)
-        if (c.unicode() > 127 || !c.isLetterOrNumber())
-            plain = false;
-    // One SELECT per condition, so each reads through its own index; the goods' bar and
-    // price rows are looked up per goods found, never walked.
+    const QStringList codes = variants({t, t.toUpper()});
+    const QStringList pinyins = variants({t, t.toUpper(), t.toLower()});
     auto conditions = [&](const QString& code, const QString& name, const QString& pinyin) {
+        n = 0;
         QStringList c;
-        for (const QString& v : variants({t, t.toUpper()}))
+        for (const QString& v : codes)
             c << prefix(code, v);
-        for (const QString& v : variants({t, t.toUpper(), t.toLower()}))
+        for (const QString& v : pinyins)
             c << prefix(pinyin, v);
         if (!plain)
             c << prefix(name, t);
-        return c;
+        return u'(' + c.join(QStringLiteral(" OR ")) + u')';
     };
-    QStringList selects;
-    for (const QString& c : conditions(QStringLiteral("DishSN"), QStringLiteral("DishName"),
-                                       QStringLiteral("pinyinma")))
-        selects << QStringLiteral("SELECT DishSN, DishName, pinyinma, 'NOR', DishTypeSN FROM "
-                                  "CY_DishDetail WHERE %1 AND isStop = 'n' AND isInSN = 'y'")
-                       .arg(c);
-    for (const QString& c : conditions(QStringLiteral("A.GoodsID"), QStringLiteral("A.GoodsName"),
-                                       QStringLiteral("A.pinyinma")))
-        selects << QStringLiteral(
-                       "SELECT A.GoodsID, A.GoodsName, A.pinyinma, 'WAT', A.GoodsTypeID FROM "
+    const QString items =
+        QStringLiteral("SELECT DishSN, DishName, pinyinma, 'NOR', DishTypeSN FROM CY_DishDetail "
+                       "WHERE %1 AND isStop = 'n' AND isInSN = 'y'")
+            .arg(conditions(QStringLiteral("DishSN"), QStringLiteral("DishName"),
+                            QStringLiteral("pinyinma")));
+    const QString goods =
+        QStringLiteral("SELECT A.GoodsID, A.GoodsName, A.pinyinma, 'WAT', A.GoodsTypeID FROM "
                        "CK_Goods A WHERE %1 AND A.isWater = 'y' AND A.isStop = 'n' AND "
                        "A.isInSN = 'y' AND EXISTS (SELECT 1 FROM CK_GoodsStockByWarehouse B "
                        "WHERE B.GoodsID = A.GoodsID AND B.WarehouseID = :w) AND EXISTS (SELECT "
                        "1 FROM CK_WaterPrice C WHERE C.GoodsID = A.GoodsID AND C.MokuanID = "
                        "'SN')")
-                       .arg(c);
+            .arg(conditions(QStringLiteral("A.GoodsID"), QStringLiteral("A.GoodsName"),
+                            QStringLiteral("A.pinyinma")));
     QSqlQuery q =
-        db.query(selects.join(QStringLiteral(" UNION ")) + QStringLiteral(" ORDER BY 4, 1"), p);
+        db.query(items + QStringLiteral(" UNION ") + goods + QStringLiteral(" ORDER BY 4, 1"), p);
     while (q.next())
         out.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
                     q.value(3).toString(), q.value(4).toString()});

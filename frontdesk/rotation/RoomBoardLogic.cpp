@@ -97,8 +97,9 @@ QList<RoomRow> RoomBoardLogic::loadRooms(const QString& filter, const QString& d
     QString sql = QStringLiteral(
         "SELECT A.RoomDetailSN, A.RoomDetailName, A.Status, A.Memo, A.isSNRoomBed, "
         "A.DiningRoomSN, A.BedNumber, A.UseBedNumber FROM SN_RoomDetail A JOIN CY_DiningRoom B "
-        "ON A.DiningRoomSN = B.DiningRoomSN WHERE A.MokuanID = 'SN' AND A.isStop = 'n'");
-    Params p;
+        "ON A.DiningRoomSN = B.DiningRoomSN WHERE A.MokuanID = :m AND A.isStop = 'n'");
+    // Always a bound value, so each filter's statement is prepared once, not planned per page.
+    Params p{{QStringLiteral("m"), QStringLiteral("SN")}};
     if (!diningRoom.isEmpty()) {
         sql += QStringLiteral(" AND A.DiningRoomSN = :dr");
         p.insert(QStringLiteral("dr"), diningRoom);
@@ -187,14 +188,15 @@ QList<RoomPanel> RoomBoardLogic::BuildRoomBoard(const QList<RoomRow>& rows, int 
     };
     QHash<QString, QList<Tech>> techs;
     // Every technician in service in a room, filtered here: one statement of fixed text
-    // (prepared once) whatever the page holds.
+    // whatever the page holds, its one value bound so that it is prepared once.
     const QSet<QString> wanted(inUse.cbegin(), inUse.cend());
     {
         ++m_queries;
-        QSqlQuery q = m_db.query(QStringLiteral(
-            "SELECT SvrRoomID, WaiterCode, SvrShift, SvrTime, SvrHandID, Memo FROM "
-            "SN_WaiterGroupOrder WHERE SvrStatus IN (1, 3, 6, 55, 99) AND SvrRoomID <> '' "
-            "ORDER BY SvrRoomID, WaiterCode, WaiterGroupID"));
+        QSqlQuery q = m_db.query(
+            QStringLiteral("SELECT SvrRoomID, WaiterCode, SvrShift, SvrTime, SvrHandID, Memo FROM "
+                           "SN_WaiterGroupOrder WHERE SvrStatus IN (1, 3, 6, 55, 99) AND "
+                           "SvrRoomID <> :none ORDER BY SvrRoomID, WaiterCode, WaiterGroupID"),
+            {{QStringLiteral("none"), QStringLiteral("")}});
         while (q.next()) {
             const QString room = q.value(0).toString();
             if (wanted.contains(room))

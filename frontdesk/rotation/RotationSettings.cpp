@@ -2,6 +2,9 @@
 
 #include "db/Db.h"
 
+#include <QStringList>
+#include <iterator>
+
 namespace korvane {
 
 namespace {
@@ -12,21 +15,56 @@ QString text(const QSqlQuery& q, const char* name, const QString& fallback = {})
     return v.isNull() ? fallback : v.toString().trimmed();
 }
 
+const char* const Columns[] = {"isWaiterEndTimeOrder",
+                               "DianZhongShift",
+                               "CallZhongShift",
+                               "LiuPaiShift",
+                               "CwLiuPaiShift",
+                               "isJiaZhongRule",
+                               "isChangeWaiterAddClock",
+                               "OtherWaiterGroupOrder",
+                               "isToFirstOrLast",
+                               "isNoShiftComeback",
+                               "isItemCancelShift",
+                               "isItemCancelNoShift",
+                               "isHandEndtimeNullRoombed",
+                               "isLmZfRule",
+                               "isWaiterLevelTc",
+                               "isVipPrintPFD",
+                               "DayStartTime",
+                               "VipCardMoney",
+                               "WaiterOrderTime"};
+
 } // namespace
+
+QString RotationSettings::stampSql()
+{
+    // '=' before a value keeps an empty text apart from NULL, which the rules read apart.
+    static const QString sql = [] {
+        QStringList parts;
+        for (const char* c : Columns)
+            parts
+                << QStringLiteral("COALESCE('=' || CAST(%1 AS VARCHAR), '')").arg(QLatin1String(c));
+        return QStringLiteral("COALESCE((SELECT ") + parts.join(QStringLiteral(" || '|' || ")) +
+               QStringLiteral(" FROM CY_Config WHERE MokuanID = :m), '-')");
+    }();
+    return sql;
+}
 
 RotationSettings RotationSettings::load(Db& db, const QString& moduleCode)
 {
     RotationSettings s;
     s.moduleCode = moduleCode;
-    QSqlQuery q = db.query(
-        QStringLiteral(
-            "SELECT isWaiterEndTimeOrder, DianZhongShift, CallZhongShift, LiuPaiShift, "
-            "CwLiuPaiShift, isJiaZhongRule, isChangeWaiterAddClock, OtherWaiterGroupOrder, "
-            "isToFirstOrLast, isNoShiftComeback, isItemCancelShift, isItemCancelNoShift, "
-            "isHandEndtimeNullRoombed, isLmZfRule, isWaiterLevelTc, isVipPrintPFD, "
-            "DayStartTime, VipCardMoney, WaiterOrderTime FROM CY_Config WHERE MokuanID = :m"),
-        {{QStringLiteral("m"), moduleCode}});
+    QStringList columns;
+    for (const char* c : Columns)
+        columns << QLatin1String(c);
+    // The stamp comes with the values it stands for, from the same snapshot.
+    QSqlQuery q = db.query(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+                               QStringLiteral(", ") + stampSql() +
+                               QStringLiteral(" FROM CY_Config WHERE MokuanID = :m"),
+                           {{QStringLiteral("m"), moduleCode}});
     if (!q.next()) {
+        s.stamp = QStringLiteral("-");
         s.DianZhongShift = s.CallZhongShift = s.LiuPaiShift = s.CwLiuPaiShift =
             QStringLiteral("YuanPai");
         s.isJiaZhongRule = s.isChangeWaiterAddClock = QStringLiteral("TZ");
@@ -53,6 +91,7 @@ RotationSettings RotationSettings::load(Db& db, const QString& moduleCode)
     s.DayStartTime = text(q, "DayStartTime");
     s.VipCardMoney = Money::fromVariant(q.value(QStringLiteral("VipCardMoney")));
     s.WaiterOrderTime = q.value(QStringLiteral("WaiterOrderTime")).toInt();
+    s.stamp = q.value(int(std::size(Columns))).toString();
     return s;
 }
 

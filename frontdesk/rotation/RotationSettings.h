@@ -21,9 +21,14 @@ struct RotationSettings {
     QString DayStartTime;
     Money VipCardMoney;
     int WaiterOrderTime = 0;
+    // The row's values as one text ("-" without a row): two reads with the same stamp read
+    // the same rules, so a copy kept by a station stays good while the stamp does.
+    QString stamp;
 
     // The row of the module; defaults of a new venue when it is missing.
     static RotationSettings load(Db& db, const QString& moduleCode);
+    // A scalar sub-select giving the stamp of the module's row (parameter :m).
+    static QString stampSql();
 };
 
 // The columns of a CY_BuyDish row that the rotation, its events and the slips read.

@@ -44,7 +44,8 @@ void logged(const char* step, const std::function<void()>& f)
 } // namespace
 
 TFrmSN_WaiterStatus::TFrmSN_WaiterStatus(AppContext& ctx, QWidget* parent)
-    : TFrmPub_UntLogoForm(ctx, parent), m_logic(ctx.branch(), ctx.clock())
+    : TFrmPub_UntLogoForm(ctx, parent), m_logic(ctx.branch(), ctx.clock()),
+      m_engine(ctx.branch(), ctx.clock(), ctx.moduleCode())
 {
     setObjectName(QStringLiteral("TFrmSN_WaiterStatus"));
     setWindowTitle(QStringLiteral("技师排钟"));
@@ -225,9 +226,7 @@ void TFrmSN_WaiterStatus::groupChanged(QTreeWidgetItem* item)
 
 void TFrmSN_WaiterStatus::BuildWaiterBoard()
 {
-    logged("board refresh", [this] {
-        WaiterRotation(ctx().branch(), ctx().clock(), ctx().moduleCode()).RefreshWaiterBoard();
-    });
+    logged("board refresh", [this] { m_engine.RefreshWaiterBoard(); });
     BoardEntries = m_logic.BuildWaiterBoard(CurrentGroupID);
     BoardCount = int(BoardEntries.size());
     pager.setCount(BoardCount);

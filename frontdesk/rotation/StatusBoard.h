@@ -4,6 +4,7 @@
 #pragma once
 
 #include "StatusBoardLogic.h"
+#include "WaiterRotation.h"
 #include "ui/LogoForm.h"
 
 #include <QList>
@@ -64,6 +65,8 @@ protected:
 
 private:
     StatusBoardLogic m_logic;
+    // Kept across refreshes, so its settings are read again only when they change.
+    WaiterRotation m_engine;
 };
 
 } // namespace korvane

@@ -5,6 +5,7 @@
 #include "db/Db.h"
 #include "frontdesk/shell/DeskServices.h"
 
+#include <QHash>
 #include <QSqlQuery>
 
 namespace korvane {
@@ -125,6 +126,12 @@ QList<BoardEntry> StatusBoardLogic::BuildWaiterBoard(const QString& group)
                        "ORDER BY SvrOrder, WaiterCode"),
         {{QStringLiteral("g"), group}});
     const QDateTime now = m_clock.now();
+    // Compared with every row: made once.
+    static const QString idle = sbT("空闲"), inside = sbT("场内倒牌"), outside = sbT("场外倒牌"),
+                         callReserved = sbT("Call钟预约"), cardLock = sbT("圈牌"),
+                         stopped = sbT("停牌"), roomMark = sbT("(房)"), tagMark = sbT("(牌)");
+    // The time left depends on the window and the moment only; windows repeat on a board.
+    QHash<QString, QString> timeLeft;
     int n = 0;
     while (q.next()) {
         ++n;
@@ -142,21 +149,24 @@ QList<BoardEntry> StatusBoardLogic::BuildWaiterBoard(const QString& group)
                 u'#' + code;
         const QString number = u'<' + QString::number(n) + u'>';
         QStringList lines;
-        if (shift == sbT("空闲")) {
+        if (shift == idle) {
             lines = {number, code + u' ' + sex, waiterMemo};
-        } else if (shift == sbT("场内倒牌") || shift == sbT("场外倒牌") ||
-                   shift == sbT("Call钟预约")) {
+        } else if (shift == inside || shift == outside || shift == callReserved) {
             lines = {number, code + u' ' + sex, time + u' ' + shift, waiterMemo};
-        } else if (shift == sbT("圈牌") || shift == sbT("停牌")) {
+        } else if (shift == cardLock || shift == stopped) {
             lines = {code + u' ' + sex, shift, time, memo, waiterMemo};
         } else if (status == u"55") {
             lines = {code + u'/' + shift, memo, time, room};
         } else {
-            const QString place = sbT("(房)") + room + u'/' + sbT("(牌)") + hand + sbCR;
-            if (sbLongWindow(time))
-                lines = {code + u'/' + shift, memo, place + time, ServiceTimeLeftText(time, now)};
-            else
+            const QString place = roomMark + room + u'/' + tagMark + hand + sbCR;
+            if (sbLongWindow(time)) {
+                auto left = timeLeft.find(time);
+                if (left == timeLeft.end())
+                    left = timeLeft.insert(time, ServiceTimeLeftText(time, now));
+                lines = {code + u'/' + shift, memo, place + time, *left};
+            } else {
                 lines = {code + u'/' + shift, memo, time, place};
+            }
         }
         e.caption = lines.join(sbCR);
         out.append(e);
@@ -167,10 +177,12 @@ QList<BoardEntry> StatusBoardLogic::BuildWaiterBoard(const QString& group)
 QString StatusBoardLogic::leaveHintLine()
 {
     ++m_queries;
-    QSqlQuery q = m_db.query(QStringLiteral(
-        "SELECT DISTINCT A.WaiterCode FROM SN_WaiterGroupBanCi A JOIN SN_WaiterGroup B ON "
-        "A.WaiterGroupID = B.WaiterGroupID WHERE A.SvrStatus IN (2, 5) AND B.MokuanID = 'SN' "
-        "ORDER BY A.WaiterCode"));
+    // The module is bound, so the statement is prepared once rather than planned per refresh.
+    QSqlQuery q = m_db.query(
+        QStringLiteral("SELECT DISTINCT A.WaiterCode FROM SN_WaiterGroupBanCi A JOIN "
+                       "SN_WaiterGroup B ON A.WaiterGroupID = B.WaiterGroupID WHERE A.SvrStatus "
+                       "IN (2, 5) AND B.MokuanID = :m ORDER BY A.WaiterCode"),
+        {{QStringLiteral("m"), QStringLiteral("SN")}});
     QStringList codes;
     while (q.next())
         codes << q.value(0).toString();

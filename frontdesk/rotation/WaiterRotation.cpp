@@ -45,18 +45,20 @@ struct WaiterRotation::Row {
     QString oldShift;
 };
 
-// Reads the settings once per outermost call, so one operation sees one set of rules.
+// One operation sees one set of rules: the settings are checked once per outermost call
+// (against the stamp the queue lock brings along, or read again) and kept between calls
+// while their stamp stays. The queue rows an operation took stay taken until its
+// transaction ends, so within it they are taken once.
 class SettingsScope {
 public:
-    explicit SettingsScope(WaiterRotation& r) : m_r(r)
-    {
-        if (m_r.m_depth++ == 0)
-            m_r.m_settings = RotationSettings::load(m_r.m_db, m_r.m_module);
-    }
+    explicit SettingsScope(WaiterRotation& r) : m_r(r) { ++m_r.m_depth; }
     ~SettingsScope()
     {
-        if (--m_r.m_depth == 0)
-            m_r.m_settings.reset();
+        if (--m_r.m_depth == 0) {
+            m_r.m_settingsChecked = false;
+            m_r.m_lockedFor.clear();
+            m_r.m_lockedGroups.clear();
+        }
     }
 
 private:
@@ -70,9 +72,20 @@ WaiterRotation::WaiterRotation(Db& db, Clock& clock, QString moduleCode)
 
 const RotationSettings& WaiterRotation::settings()
 {
-    if (!m_settings)
+    if (!m_settings || !m_settingsChecked || m_depth == 0) {
         m_settings = RotationSettings::load(m_db, m_module);
+        m_settingsChecked = m_depth > 0;
+    }
     return *m_settings;
+}
+
+void WaiterRotation::checkSettingsStamp(const QString& stamp)
+{
+    if (m_depth == 0 || m_settingsChecked)
+        return;
+    if (!m_settings || m_settings->stamp != stamp)
+        m_settings = RotationSettings::load(m_db, m_module);
+    m_settingsChecked = true;
 }
 
 bool WaiterRotation::isBusy(int status)
@@ -80,14 +93,19 @@ bool WaiterRotation::isBusy(int status)
     return status == 1 || status == 3 || status == 6 || status == 88 || status == 99;
 }
 
+// The boards ask these of every row they draw: the texts are made once.
 bool WaiterRotation::isAddClockKind(const QString& s)
 {
-    return in(s, {"加钟", "点钟加钟", "Call钟加钟", "留牌加钟", "跳牌加钟", "轮钟加钟"});
+    static const QStringList kinds{S("加钟"),     S("点钟加钟"), S("Call钟加钟"),
+                                   S("留牌加钟"), S("跳牌加钟"), S("轮钟加钟")};
+    return kinds.contains(s);
 }
 
 bool WaiterRotation::isPriorityKind(const QString& s)
 {
-    return in(s, {"点钟", "点钟加钟", "Call钟", "Call钟加钟", "留牌", "留牌加钟"});
+    static const QStringList kinds{S("点钟"),       S("点钟加钟"), S("Call钟"),
+                                   S("Call钟加钟"), S("留牌"),     S("留牌加钟")};
+    return kinds.contains(s);
 }
 
 int WaiterRotation::ServiceStatusOfShift(const QString& s)
@@ -131,21 +149,51 @@ QStringList WaiterRotation::otherQueues(const QString& queue, const QString& tec
     return out;
 }
 
+namespace {
+
+// The queues a technician stands in or is rostered for, and :g; in key order, so two
+// stations taking overlapping queues cannot each hold one the other waits for.
+const QString QueuesOf = QStringLiteral(
+    " FROM SN_WaiterGroup WHERE WaiterGroupID = :g OR WaiterGroupID IN (SELECT WaiterGroupID "
+    "FROM SN_WaiterGroupOrder WHERE WaiterCode = :w) OR WaiterGroupID IN (SELECT WaiterGroupID "
+    "FROM SN_WaiterGroupBanCi WHERE WaiterCode = :w) ORDER BY WaiterGroupID");
+
+} // namespace
+
 void WaiterRotation::LockQueues(Db& db, const QString& technician, const QString& group)
 {
-    // One statement in key order, so two stations taking overlapping queues cannot each
-    // hold one the other waits for. SQLite's write transaction holds the whole file.
-    db.lockRows(QStringLiteral("SELECT WaiterGroupID FROM SN_WaiterGroup WHERE WaiterGroupID = :g "
-                               "OR WaiterGroupID IN (SELECT WaiterGroupID FROM "
-                               "SN_WaiterGroupOrder WHERE WaiterCode = :w) OR WaiterGroupID IN "
-                               "(SELECT WaiterGroupID FROM SN_WaiterGroupBanCi WHERE WaiterCode = "
-                               ":w) ORDER BY WaiterGroupID"),
+    // SQLite's write transaction holds the whole file.
+    db.lockRows(QStringLiteral("SELECT WaiterGroupID") + QueuesOf,
                 {{QStringLiteral("g"), group}, {QStringLiteral("w"), technician}});
 }
 
 void WaiterRotation::lockQueuesOf(const QString& technician, const QString& queue)
 {
-    LockQueues(m_db, technician, queue);
+    const bool inOperation = m_depth > 0 && m_db.inTransaction();
+    if (inOperation && m_lockedFor.contains(technician) &&
+        (queue.isEmpty() || m_lockedGroups.contains(queue)))
+        return;
+    // The same rows as LockQueues; the settings' stamp rides along (a sub-select, so the
+    // config row itself is not taken).
+    QSqlQuery q = m_db.selectForUpdate(QStringLiteral("SELECT WaiterGroupID, ") +
+                                           RotationSettings::stampSql() + QueuesOf,
+                                       {{QStringLiteral("g"), queue},
+                                        {QStringLiteral("w"), technician},
+                                        {QStringLiteral("m"), m_module}});
+    QString stamp;
+    QStringList groups;
+    while (q.next()) {
+        groups << q.value(0).toString();
+        stamp = q.value(1).toString();
+    }
+    q.finish();
+    if (!inOperation)
+        return;
+    m_lockedFor.insert(technician);
+    for (const QString& g : std::as_const(groups))
+        m_lockedGroups.insert(g);
+    if (!groups.isEmpty())
+        checkSettingsStamp(stamp);
 }
 
 QString WaiterRotation::hotelId()
@@ -1152,27 +1200,75 @@ Money WaiterRotation::GetWaiterCommissionRate(const QString& itemKind, const QSt
 void WaiterRotation::RefreshWaiterBoard()
 {
     SettingsScope scope(*this);
-    Db::Transaction tx(m_db);
     const QDateTime now = m_clock.now();
     const QString today = now.toString(QStringLiteral("yyyy-MM-dd"));
     const QString time = now.toString(QStringLiteral("HH:mm"));
-    const QString businessDate =
-        BusinessDay(now, settings().DayStartTime).toString(QStringLiteral("yyyy-MM-dd"));
-    const QVariant vipMoney = settings().VipCardMoney.toSqlValue();
-    const QString vipWaiters = QStringLiteral(
+    static const QString vipWaiters = QStringLiteral(
         "(SELECT EmployeSN FROM HR_Employe WHERE isWaiter = 'y' AND isVipWaiter = 'y' "
         "AND COALESCE(ShiftCardMoney, 0) %1 CAST(:v AS NUMERIC))");
+    static const QString dueReservations = QStringLiteral(
+        "FROM SN_WaiterDaoPaiLog WHERE (LockSvrDate < :today OR (LockSvrDate = :today AND "
+        "LockSvrTime <= :t)) AND SUBSTR(OrderDate, 1, 10) >= :bd");
+    static const QString cardLockRelease =
+        QStringLiteral("SvrStatus = 77 AND SvrHandID = 'CardLock' "
+                       "AND WaiterCode IN ") +
+        vipWaiters.arg(QStringLiteral(">="));
+    static const QString signOff =
+        QStringLiteral("isLuoPai = 'y' AND SvrStatus IN (0, 2, 5, 66, 77)");
+    static const QString cardLock = QStringLiteral("SvrStatus IN (0, 4, 118) AND WaiterCode IN ") +
+                                    vipWaiters.arg(QStringLiteral("<"));
+    static const QString anyWork =
+        QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM SN_WaiterGroupOrder WHERE ") +
+        cardLockRelease + QStringLiteral(") OR EXISTS (SELECT 1 FROM SN_WaiterGroupOrder WHERE ") +
+        signOff + QStringLiteral(") OR EXISTS (SELECT 1 ") + dueReservations +
+        QStringLiteral(") OR EXISTS (SELECT 1 FROM SN_WaiterGroupOrder WHERE ") + cardLock +
+        QStringLiteral(") THEN 1 ELSE 0 END, ") + RotationSettings::stampSql();
 
+    // A board refreshes every few seconds, mostly with nothing to do: one read tells, and
+    // brings the settings' stamp along. When no step would change a row, none runs; each
+    // step is a write conditional on its own rows, so work falling due after the read is
+    // the next refresh's, as it would be had this one run a moment earlier.
+    QString businessDate;
+    QVariant vipMoney;
+    Params dueParams;
+    const auto useSettings = [&] {
+        businessDate =
+            BusinessDay(now, m_settings->DayStartTime).toString(QStringLiteral("yyyy-MM-dd"));
+        vipMoney = m_settings->VipCardMoney.toSqlValue();
+        dueParams = {{QStringLiteral("today"), today},
+                     {QStringLiteral("t"), time},
+                     {QStringLiteral("bd"), businessDate}};
+    };
+    if (!m_settings)
+        m_settings = RotationSettings::load(m_db, m_module);
+    bool work = false;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        useSettings();
+        Params p = dueParams;
+        p.insert(QStringLiteral("v"), vipMoney);
+        p.insert(QStringLiteral("m"), m_module);
+        QSqlQuery q = m_db.query(anyWork, p);
+        const bool found = q.next();
+        work = found && q.value(0).toInt() == 1;
+        const QString stamp = found ? q.value(1).toString() : QString();
+        q.finish();
+        if (stamp == m_settings->stamp)
+            break;
+        m_settings = RotationSettings::load(m_db, m_module);
+    }
+    m_settingsChecked = true;
+    if (!work)
+        return;
+
+    Db::Transaction tx(m_db);
     // 1. card-lock release
     m_db.exec(QStringLiteral("UPDATE SN_WaiterGroupOrder SET SvrStatus = 0, MvSvrOrder = 0, "
                              "SvrShift = :idle, SvrTime = '', SvrRoomID = '', SvrHandID = '', "
-                             "Memo = '' WHERE SvrStatus = 77 AND SvrHandID = 'CardLock' "
-                             "AND WaiterCode IN ") +
-                  vipWaiters.arg(QStringLiteral(">=")),
+                             "Memo = '' WHERE ") +
+                  cardLockRelease,
               {{QStringLiteral("idle"), Idle}, {QStringLiteral("v"), vipMoney}});
     // 2. sign-off
-    m_db.exec(QStringLiteral("DELETE FROM SN_WaiterGroupOrder WHERE isLuoPai = 'y' "
-                             "AND SvrStatus IN (0, 2, 5, 66, 77)"));
+    m_db.exec(QStringLiteral("DELETE FROM SN_WaiterGroupOrder WHERE ") + signOff);
 
     // Due reservations: lock time reached, and of the current business day or later; a
     // reservation of an earlier day that nobody took up is not applied again.
@@ -1180,15 +1276,12 @@ void WaiterRotation::RefreshWaiterBoard()
         QString type, waiter, room, handStatus, status, client, orderDate, orderTime;
     };
     QList<Due> due;
-    QSqlQuery q = m_db.query(
-        QStringLiteral("SELECT OrderType, WaiterCode, HandBrandSN, HandBrandStatus, Status, "
-                       "ClientName, OrderDate, OrderTime FROM SN_WaiterDaoPaiLog WHERE "
-                       "(LockSvrDate < :today OR (LockSvrDate = :today AND LockSvrTime <= :t)) "
-                       "AND SUBSTR(OrderDate, 1, 10) >= :bd "
-                       "ORDER BY LockSvrDate, LockSvrTime, OpLsh"),
-        {{QStringLiteral("today"), today},
-         {QStringLiteral("t"), time},
-         {QStringLiteral("bd"), businessDate}});
+    QSqlQuery q = m_db.query(QStringLiteral("SELECT OrderType, WaiterCode, HandBrandSN, "
+                                            "HandBrandStatus, Status, ClientName, OrderDate, "
+                                            "OrderTime ") +
+                                 dueReservations +
+                                 QStringLiteral(" ORDER BY LockSvrDate, LockSvrTime, OpLsh"),
+                             dueParams);
     while (q.next())
         due << Due{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
                    q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
@@ -1230,8 +1323,8 @@ void WaiterRotation::RefreshWaiterBoard()
     // 5. card lock
     m_db.exec(QStringLiteral("UPDATE SN_WaiterGroupOrder SET SvrStatus = 77, MvSvrOrder = 0, "
                              "SvrShift = :s, SvrTime = :t, SvrRoomID = '', SvrHandID = 'CardLock', "
-                             "Memo = :m WHERE SvrStatus IN (0, 4, 118) AND WaiterCode IN ") +
-                  vipWaiters.arg(QStringLiteral("<")),
+                             "Memo = :m WHERE ") +
+                  cardLock,
               {{QStringLiteral("s"), S("圈牌")},
                {QStringLiteral("t"), time},
                {QStringLiteral("m"), S("余额不足")},

@@ -13,6 +13,7 @@
 
 #include "RotationSettings.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -133,6 +134,8 @@ private:
     std::optional<Row> readRow(const QString& queue, const QString& technician);
     QStringList otherQueues(const QString& queue, const QString& technician);
     void lockQueuesOf(const QString& technician, const QString& queue = {});
+    // Reads the settings again unless the stamp is the one of the settings kept.
+    void checkSettingsStamp(const QString& stamp);
     bool staysInPlace(const QString& shift, const QString& oldShift);
     void tailMove(const QString& queue, const QString& technician, const Row& row,
                   const ServiceFields& f);
@@ -172,7 +175,12 @@ private:
     Clock& m_clock;
     QString m_module;
     QString m_operator;
+    // Kept between operations; checked against the row's stamp once per operation.
     std::optional<RotationSettings> m_settings;
+    bool m_settingsChecked = false;
+    // What the current operation's transaction holds: whose queues, and which groups.
+    QSet<QString> m_lockedFor;
+    QSet<QString> m_lockedGroups;
     int m_depth = 0;
     friend class SettingsScope;
 };

@@ -311,7 +311,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("expected");
         QTest::newRow("code prefix") << "Q"
-                                     << "Q%1 QA1";
+                                     << "Q%1 QA1 YL03";
+        QTest::newRow("code and pinyin, small letters") << "q"
+                                                        << "Q%1 QA1 YL03";
         QTest::newRow("percent is literal") << "Q%"
                                             << "Q%1";
         QTest::newRow("underscore is literal") << "Y_"
@@ -339,6 +341,7 @@ private Q_SLOTS:
             fx.dish(code, QString("项目") + code, "1");
         fx.goods("YL01", "啤酒", "12", true, "PJ");
         fx.goods("YL09", "白酒", "12", false, "PJ"); // not in this machine's bar
+        fx.goods("YL03", "青岛", "12", true, "QD");  // found by pinyin, after the items
         QStringList found;
         for (const auto& f : fx.logic->SearchItemsByCode(typed))
             found << f.ItemID;

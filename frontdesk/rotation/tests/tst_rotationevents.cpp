@@ -1,3 +1,4 @@
+#include "Race.h"
 #include "RotationFixture.h"
 #include "TestMain.h"
 
@@ -383,6 +384,49 @@ private Q_SLOTS:
         QCOMPARE(status(QStringLiteral("G1"), QStringLiteral("old")), 0);
     }
 
+    // The refresh skips its steps when none has work: each kind of work found alone is
+    // still done by an engine kept from the refresh before, as the board keeps it.
+    void refreshFindsEachStepAlone_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("card-lock release") << "UPDATE SN_WaiterGroupOrder SET SvrStatus = 77, "
+                                              "SvrHandID = 'CardLock' WHERE WaiterCode = 'rich'"
+                                           << "rich" << U("1/0/0/空闲");
+        QTest::newRow("sign-off") << "UPDATE SN_WaiterGroupOrder SET isLuoPai = 'y' WHERE "
+                                     "WaiterCode = 'idle'"
+                                  << "idle"
+                                  << "-";
+        QTest::newRow("due reservation")
+            << "INSERT INTO SN_WaiterDaoPaiLog (OrderType, Status, HandBrandStatus, WaiterCode, "
+               "HandBrandSN, ClientName, OrderDate, OrderTime, LockSvrDate, LockSvrTime) VALUES "
+               "('CN', '0', '-1', 'idle', '', 'x', '2024-03-10 14:30', '14:30', '2024-03-10', "
+               "'14:00')"
+            << "idle" << U("3/0/4/场内倒牌");
+        QTest::newRow("card lock") << "UPDATE HR_Employe SET ShiftCardMoney = 10 WHERE "
+                                      "EmployeSN = 'rich'"
+                                   << "rich" << U("1/0/77/圈牌");
+        QTest::newRow("card lock by a raised limit")
+            << "UPDATE CY_Config SET VipCardMoney = 60 WHERE MokuanID = 'SN'"
+            << "rich" << U("1/0/77/圈牌");
+    }
+    void refreshFindsEachStepAlone()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, code);
+        QFETCH(QString, expected);
+        fx.app->clock.set(QDateTime(QDate(2024, 3, 10), QTime(14, 0)));
+        fx.settings(QStringLiteral("VipCardMoney=50"));
+        fx.employee(QStringLiteral("rich"), QStringLiteral("y"), QStringLiteral("50"));
+        fx.rows(QStringLiteral("G1"), QStringLiteral("rich/1/0 busy/2/1 idle/3/0"));
+        fx.engine->RefreshWaiterBoard();
+        QCOMPARE(fx.queue(QStringLiteral("G1")), QStringLiteral("rich/1 busy/2 idle/3"));
+        fx.db().exec(setup);
+        fx.engine->RefreshWaiterBoard();
+        QCOMPARE(fx.row(QStringLiteral("G1"), code), expected);
+    }
+
     // Two stations end the same service at once: the second finds him placed and leaves
     // the queue alone.
     void twoStationsEndOneService()
@@ -420,6 +464,53 @@ private Q_SLOTS:
         QCOMPARE(first, QStringLiteral("YuanPai"));
         QCOMPARE(second, QString());
         QCOMPARE(fx.queue(QStringLiteral("G1")), QStringLiteral("t/1 a/2 b/3 c/4"));
+    }
+
+    // Two stations end services in the same two queues at the same moment, each with an
+    // engine it keeps across rounds, while the back office changes the placement rule
+    // between rounds: each end follows the rule of its round, and both queues stay numbered
+    // 1..4 with no place taken twice.
+    void twoStationsPlaceInSharedQueues()
+    {
+        fx.settings(QStringLiteral("isWaiterEndTimeOrder=n OtherWaiterGroupOrder=FP"));
+        const QStringList rules{QStringLiteral("TouPai"), QStringLiteral("WeiPai")};
+        WaiterRotation* engines[2] = {nullptr, nullptr};
+        auto before = [&](int round) {
+            fx.db().exec(QStringLiteral("DELETE FROM SN_WaiterGroupOrder"));
+            for (const char* g : {"G1", "G2"})
+                fx.rows(QString::fromLatin1(g), QStringLiteral("a/1/0 t0/2/1 b/3/0 t1/4/1"));
+            fx.settings(QStringLiteral("DianZhongShift=") + rules.at(round % 2));
+        };
+        QStringList faults;
+        auto after = [&](int round) {
+            for (const char* g : {"G1", "G2"}) {
+                const QString places = fx.field(
+                    QStringLiteral("SELECT COUNT(DISTINCT SvrOrder) || '/' || MIN(SvrOrder) || '/' "
+                                   "|| MAX(SvrOrder) FROM SN_WaiterGroupOrder WHERE "
+                                   "WaiterGroupID = :g"),
+                    {{QStringLiteral("g"), QString::fromLatin1(g)}});
+                if (places != QStringLiteral("4/1/4"))
+                    faults << QStringLiteral("round %1 %2: %3").arg(round).arg(g, places);
+            }
+        };
+        const QList<QStringList> results =
+            test::Race(fx.app->databases().branch(), 2)
+                .run(
+                    12,
+                    [&](Db& own, int station, int) {
+                        if (!engines[station])
+                            engines[station] = new WaiterRotation(own, fx.app->clock);
+                        return engines[station]->DecideEndPlacement(
+                            QStringLiteral("KP1"), QStringLiteral("n"), QStringLiteral("G1"),
+                            QStringLiteral("t%1").arg(station), U("点钟"), QString(),
+                            QStringLiteral("H1"));
+                    },
+                    before, after);
+        for (WaiterRotation* e : engines)
+            delete e;
+        for (int round = 0; round < results.size(); ++round)
+            QCOMPARE(results.at(round), QStringList({rules.at(round % 2), rules.at(round % 2)}));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
     }
 
     // A failure inside a caller's transaction leaves the queue as it was.
