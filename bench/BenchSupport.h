@@ -7,6 +7,10 @@
 
 #include "db/Db.h"
 
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariantList>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <functional>
@@ -93,5 +97,33 @@ constexpr int BenchRepetitions = 5;
 int runBenchmarks(int argc, char** argv, const char* program,
                   const BenchDatabase::Options& database,
                   const std::function<void(const RatioReporter&)>& printRatios);
+
+// A prepared statement of a floor on the raw driver; positional values. Returns the rows
+// read or changed.
+struct FloorStatement {
+    QSqlQuery q;
+    // BEGIN and COMMIT are sent as they are (PostgreSQL prepares neither).
+    bool direct;
+    QString text;
+    FloorStatement(const QSqlDatabase& h, const QString& sql)
+        : q(h), direct(sql.startsWith(u"BEGIN") || sql == u"COMMIT"), text(sql)
+    {
+        q.setForwardOnly(true);
+        if (!direct && !q.prepare(sql))
+            throw DbError(q.lastError().text(), sql);
+    }
+    int exec(const QVariantList& values)
+    {
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values[i]);
+        if (!(direct ? q.exec(text) : q.exec()))
+            throw DbError(q.lastError().text(), text);
+        int rows = q.isSelect() ? 0 : q.numRowsAffected();
+        while (q.isSelect() && q.next())
+            ++rows;
+        q.finish();
+        return rows;
+    }
+};
 
 } // namespace korvane

@@ -96,30 +96,6 @@ void BM_CheckInParty(benchmark::State& state)
     }
 }
 
-// A prepared statement of the floor; positional values.
-struct FloorStatement {
-    QSqlQuery q;
-    // BEGIN and COMMIT are sent as they are (PostgreSQL prepares neither).
-    bool direct;
-    QString text;
-    FloorStatement(const QSqlDatabase& h, const QString& sql)
-        : q(h), direct(sql.startsWith(u"BEGIN") || sql == u"COMMIT"), text(sql)
-    {
-        q.setForwardOnly(true);
-        if (!direct && !q.prepare(sql))
-            throw DbError(q.lastError().text(), sql);
-    }
-    void exec(const QVariantList& values)
-    {
-        for (int i = 0; i < values.size(); ++i)
-            q.bindValue(i, values[i]);
-        if (!(direct ? q.exec(text) : q.exec()))
-            throw DbError(q.lastError().text(), text);
-        while (q.isSelect() && q.next()) {
-        }
-        q.finish();
-    }
-};
 
 // An INSERT of every column of a sample row but `skip`, and the row's values.
 struct CopiedRow {

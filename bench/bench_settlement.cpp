@@ -172,32 +172,6 @@ void BM_SettleBill(benchmark::State& state)
     }
 }
 
-// A prepared statement of the floor; positional values.
-struct FloorStatement {
-    QSqlQuery q;
-    // BEGIN and COMMIT are sent as they are (PostgreSQL prepares neither).
-    bool direct;
-    QString text;
-    FloorStatement(const QSqlDatabase& h, const QString& sql)
-        : q(h), direct(sql.startsWith(u"BEGIN") || sql == u"COMMIT"), text(sql)
-    {
-        q.setForwardOnly(true);
-        if (!direct && !q.prepare(sql))
-            throw DbError(q.lastError().text(), sql);
-    }
-    int exec(const QVariantList& values)
-    {
-        for (int i = 0; i < values.size(); ++i)
-            q.bindValue(i, values[i]);
-        if (!(direct ? q.exec(text) : q.exec()))
-            throw DbError(q.lastError().text(), text);
-        int rows = q.isSelect() ? 0 : q.numRowsAffected();
-        while (q.isSelect() && q.next())
-            ++rows;
-        q.finish();
-        return rows;
-    }
-};
 
 // (a) floor: the same rows in one transaction, each statement prepared once on the raw
 // driver. The head row is a copy of one the settlement wrote (same columns and values).
