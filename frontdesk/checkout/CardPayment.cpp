@@ -510,6 +510,14 @@ PaymentOutcome CardPayment::pay(PaymentRequest rq)
         if (!m_ctx.headOffice().isOpen() && !m_ctx.pubDm().openHeadOffice())
             return fail(PaymentStatus::HeadOfficeDown);
         Db& ho = m_ctx.headOffice();
+        // A connection opened earlier may outlive the head office: one that does not answer
+        // now has charged nothing, so the payment says so and writes nothing.
+        try {
+            ho.scalar(QStringLiteral("SELECT 1"));
+        } catch (const DbError& e) {
+            LogCaughtError(QStringLiteral("reaching the head office to charge a card"), e);
+            return fail(PaymentStatus::HeadOfficeDown, e.message());
+        }
         charge = chargeFor(rq);
         // What an earlier payment of this station left charged goes back first; while a
         // charge of this card cannot go back, the card is not charged again.

@@ -309,6 +309,31 @@ private Q_SLOTS:
         }
     }
 
+    // The head office goes away while the station's connection to it is open: the payment
+    // says the head office is down and writes nothing anywhere.
+    void headOfficeGoneWhileConnected()
+    {
+        if (f.ho().driver() != DbDriver::Postgres)
+            QSKIP("a SQLite file cannot go away under an open connection");
+        QCOMPARE(balance("M001"), Money::fromInt(500));
+        const QString name = f.ho().settings().database;
+        Db admin;
+        admin.open(test::postgresServer("postgres"));
+        admin.exec(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS false").arg(name));
+        admin.scalar("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE "
+                     "datname = :d AND pid <> pg_backend_pid()",
+                     {{"d", name}});
+        CardPayment payment(f.ctx());
+        const PaymentOutcome out = payment.pay(request("IdCard", "M001", "200"));
+        admin.exec(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS true").arg(name));
+        QCOMPARE(out.status, PaymentStatus::HeadOfficeDown);
+        QVERIFY(!out.reversalPending);
+        QCOMPARE(paymentRows(), 0);
+        QCOMPARE(pendingRows(), 0);
+        QCOMPARE(balance("M001"), Money::fromInt(500));
+        QCOMPARE(ledgerRows(), 0);
+    }
+
     // The retry after a reversal that failed gives the first charge back before charging:
     // one payment of 200 takes 200, not 400.
     void retryAfterAFailedReversalChargesOnce()
