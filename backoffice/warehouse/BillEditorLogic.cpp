@@ -5,6 +5,7 @@
 #include "services/DataServices.h"
 #include "services/Guid.h"
 #include "services/SerialNumbers.h"
+#include "services/TextServices.h"
 
 #include <QSqlRecord>
 
@@ -20,14 +21,6 @@ Money num(const QVariant& v)
     return Money::fromVariant(v);
 }
 
-// The text as a LIKE pattern of itself; '!' escapes the wildcards.
-QString likeLiteral(QString text)
-{
-    text.replace(u'!', QStringLiteral("!!"));
-    text.replace(u'%', QStringLiteral("!%"));
-    text.replace(u'_', QStringLiteral("!_"));
-    return text;
-}
 
 QVariantMap rowOf(const QSqlQuery& q)
 {
@@ -86,7 +79,7 @@ bool BillEditorLogic::openBills(const QString& billId)
 {
     m_header.open(openBillsSql(), {{QStringLiteral("BillType"), m_kind.code},
                                    {QStringLiteral("HotelID"),
-                                    likeLiteral(operatorValue(QStringLiteral("HotelID"))) + u'%'}});
+                                    LikeLiteral(operatorValue(QStringLiteral("HotelID"))) + u'%'}});
     if (m_header.isEmpty()) {
         NewBillHeader();
         return true;
@@ -342,7 +335,7 @@ QList<GoodsHit> BillEditorLogic::findGoods(const QString& text)
         QStringLiteral("SELECT GoodsID, GoodsName FROM CK_Goods WHERE isStop = 'n' AND"
                        " (LOWER(GoodsID) LIKE :p ESCAPE '!' OR LOWER(GoodsName) LIKE :p ESCAPE '!'"
                        " OR LOWER(pinyinma) LIKE :p ESCAPE '!') ORDER BY GoodsID"),
-        {{QStringLiteral("p"), u'%' + likeLiteral(text.toLower()) + u'%'}});
+        {{QStringLiteral("p"), LikeContaining(text.toLower())}});
     QList<GoodsHit> hits;
     while (q.next())
         hits << GoodsHit{q.value(0).toString(), q.value(1).toString()};

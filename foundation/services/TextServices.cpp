@@ -17,6 +17,23 @@ constexpr int kLastNamedPlace = 12;
 
 } // namespace
 
+QString LikeLiteral(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + 4);
+    for (const QChar c : text) {
+        if (c == u'!' || c == u'%' || c == u'_')
+            out += u'!';
+        out += c;
+    }
+    return out;
+}
+
+QString LikeContaining(const QString& text)
+{
+    return u'%' + LikeLiteral(text) + u'%';
+}
+
 QString MoneyInWords(Money amount)
 {
     QString digits = amount.toString(2);

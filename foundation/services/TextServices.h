@@ -27,6 +27,12 @@ int TimeToMinutes(const QString& time);
 // Minutes from start to end; an end earlier than the start is on the next day.
 int MinutesBetween(const QString& start, const QString& end);
 
+// Typed text as a LIKE pattern of itself, for "LIKE :p ESCAPE '!'": the text's own '!',
+// '%' and '_' are taken literally.
+QString LikeLiteral(const QString& text);
+// The text found anywhere in a column: "%" + LikeLiteral(text) + "%".
+QString LikeContaining(const QString& text);
+
 // A null QString binds as SQL NULL; text columns that hold empty text take this instead.
 inline QString EmptyIfNull(const QString& s)
 {

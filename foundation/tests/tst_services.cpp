@@ -75,6 +75,35 @@ class TstServices : public QObject {
     }
 
 private Q_SLOTS:
+    // Typed text searches for itself: its wildcards and the escape character match only
+    // themselves, on both databases.
+    void likePatternsTakeTextLiterally_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("percent") << "%" << QStringList{"G1"};
+        QTest::newRow("underscore") << "_" << QStringList{"G2"};
+        QTest::newRow("escape character") << "!" << QStringList{"G3"};
+        QTest::newRow("plain") << "b" << QStringList{"G1", "G2", "G3", "G4"};
+    }
+    void likePatternsTakeTextLiterally()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, found);
+        const char* names[][2] = {{"G1", "a%b"}, {"G2", "a_b"}, {"G3", "a!b"}, {"G4", "axb"}};
+        for (const auto& n : names)
+            db().exec("INSERT INTO CK_Goods (GoodsID, GoodsName) VALUES (:i, :n)",
+                      {{"i", n[0]}, {"n", n[1]}});
+        QSqlQuery q = db().query("SELECT GoodsID FROM CK_Goods WHERE GoodsName LIKE :p ESCAPE '!'"
+                                 " ORDER BY GoodsID",
+                                 {{"p", LikeContaining(typed)}});
+        QStringList ids;
+        while (q.next())
+            ids << q.value(0).toString();
+        QCOMPARE(ids, found);
+        QCOMPARE(LikeLiteral("a%_!"), QString("a!%!_!!"));
+    }
+
     void cleanup() { m_app.reset(); }
 
     void moneyInWords_data()

@@ -1,6 +1,7 @@
 #include "GoodsPickersLogic.h"
 
 #include "db/Dataset.h"
+#include "services/TextServices.h"
 
 namespace korvane {
 
@@ -15,11 +16,7 @@ constexpr int kSubBranchLevels = 2;
 // LIKE pattern matching the text literally anywhere; '!' escapes the wildcards.
 QString goodsContainsPattern(const QString& text)
 {
-    QString t = text.toLower();
-    t.replace(u'!', QStringLiteral("!!"));
-    t.replace(u'%', QStringLiteral("!%"));
-    t.replace(u'_', QStringLiteral("!_"));
-    return u'%' + t + u'%';
+    return LikeContaining(text.toLower());
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "RegisterSearch.h"
+#include "services/TextServices.h"
 
 namespace korvane {
 
@@ -31,13 +32,9 @@ void RegisterSearch::contains(const QString& column, const QString& text)
     const QString v = text.trimmed();
     if (v.isEmpty())
         return;
-    QString escaped = v;
-    escaped.replace(u'!', QStringLiteral("!!"));
-    escaped.replace(u'%', QStringLiteral("!%"));
-    escaped.replace(u'_', QStringLiteral("!_"));
     const QString p = next();
     m_terms << QStringLiteral("%1 LIKE :%2 ESCAPE '!'").arg(column, p);
-    m_params.insert(p, QStringLiteral("%") + escaped + QStringLiteral("%"));
+    m_params.insert(p, LikeContaining(v));
 }
 
 QString RegisterSearch::where() const

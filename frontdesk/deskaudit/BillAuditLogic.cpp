@@ -2,6 +2,7 @@
 
 #include "app/AppContext.h"
 #include "services/OperateLog.h"
+#include "services/TextServices.h"
 
 #include <QSqlQuery>
 #include <QTime>
@@ -15,15 +16,6 @@ bool goodTime(const QString& t)
     return t.size() == 5 && QTime::fromString(t, QStringLiteral("HH:mm")).isValid();
 }
 
-// A LIKE pattern that finds the typed text anywhere, its wildcards taken literally.
-QString containing(const QString& typed)
-{
-    QString t = typed;
-    t.replace(u'\\', QStringLiteral("\\\\"));
-    t.replace(u'%', QStringLiteral("\\%"));
-    t.replace(u'_', QStringLiteral("\\_"));
-    return u'%' + t + u'%';
-}
 
 const QString kBillColumns = QStringLiteral(
     "SELECT KTSN, CKSN, RoomDetailSN, DishCardSn, ItemMoney + WaterMoney AS ItemSumMoney, "
@@ -83,9 +75,9 @@ BuiltSelection BuildBillSelection(const BillSelection& s)
     auto like = [&](const QString& value, const char* column, const char* name) {
         if (value.trimmed().isEmpty())
             return;
-        b.where += QStringLiteral(" AND %1 LIKE :%2 ESCAPE '\\'")
+        b.where += QStringLiteral(" AND %1 LIKE :%2 ESCAPE '!'")
                        .arg(QLatin1String(column), QLatin1String(name));
-        b.params.insert(QLatin1String(name), containing(value.trimmed()));
+        b.params.insert(QLatin1String(name), LikeContaining(value.trimmed()));
     };
     like(s.cksn, "CKSN", "cksn");
     like(s.tag, "RoomDetailSN", "tag");

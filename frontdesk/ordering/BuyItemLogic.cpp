@@ -4,6 +4,7 @@
 #include "app/PubDM.h"
 #include "db/Db.h"
 #include "services/Rights.h"
+#include "services/TextServices.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -110,14 +111,7 @@ int itemPageAfter(int count, int page, int slot)
 
 QString prefixPattern(const QString& text)
 {
-    QString out;
-    out.reserve(text.size() + 1);
-    for (const QChar c : text) {
-        if (c == u'!' || c == u'%' || c == u'_')
-            out += u'!';
-        out += c;
-    }
-    return out + u'%';
+    return LikeLiteral(text) + u'%';
 }
 
 QString normalizedSearchText(const QString& text)

@@ -5,6 +5,7 @@
 #include "services/DataServices.h"
 #include "services/Guid.h"
 #include "services/SerialNumbers.h"
+#include "services/TextServices.h"
 
 namespace korvane {
 
@@ -19,11 +20,7 @@ QString loginField(AppContext& ctx, const char* field)
 // The text literally anywhere; '!' escapes the wildcards.
 QString barGoodsPattern(const QString& text)
 {
-    QString t = text.toLower();
-    t.replace(u'!', QStringLiteral("!!"));
-    t.replace(u'%', QStringLiteral("!%"));
-    t.replace(u'_', QStringLiteral("!_"));
-    return u'%' + t + u'%';
+    return LikeContaining(text.toLower());
 }
 
 QString todayText(AppContext& ctx)
