@@ -1,0 +1,1 @@
+-- Brings a branch database of schema version 3 to version 4.
