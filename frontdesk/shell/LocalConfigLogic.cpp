@@ -1,10 +1,15 @@
 #include "LocalConfigLogic.h"
 
 #include "db/Dataset.h"
+#include "db/Db.h"
+#include "db/DbError.h"
+
+#include <QRegularExpression>
 
 namespace korvane {
 
-void LocalConfigLogic::openMachineRow(const QString& machineName, const QString& moduleId)
+void LocalConfigLogic::openMachineRow(const QString& machineName, const QString& moduleId,
+                                      const Defaults& programDefaults)
 {
     const Params key{{QStringLiteral("pos"), machineName}, {QStringLiteral("m"), moduleId}};
     const QString select =
@@ -15,10 +20,23 @@ void LocalConfigLogic::openMachineRow(const QString& machineName, const QString&
     m_row.open(select, key);
     if (!m_row.isEmpty())
         return;
-    m_row.db()->exec(QStringLiteral("INSERT INTO CY_LocalConfig (CurPosName, MokuanID)"
-                                    " VALUES (:pos, :m)"
-                                    " ON CONFLICT (CurPosName, MokuanID) DO NOTHING"),
-                     key);
+    static const QRegularExpression columnName(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*$"));
+    QString columns = QStringLiteral("CurPosName, MokuanID");
+    QString values = QStringLiteral(":pos, :m");
+    Params params = key;
+    for (int i = 0; i < programDefaults.size(); ++i) {
+        const QString& column = programDefaults[i].first;
+        if (!columnName.match(column).hasMatch())
+            throw DbError(QStringLiteral("not a settings column: %1").arg(column));
+        const QString name = QStringLiteral("d%1").arg(i);
+        columns += QStringLiteral(", ") + column;
+        values += QStringLiteral(", :") + name;
+        params.insert(name, programDefaults[i].second);
+    }
+    m_row.db()->exec(QStringLiteral("INSERT INTO CY_LocalConfig (%1) VALUES (%2)"
+                                    " ON CONFLICT (CurPosName, MokuanID) DO NOTHING")
+                         .arg(columns, values),
+                     params);
     m_row.close();
     m_row.open(select, key);
 }

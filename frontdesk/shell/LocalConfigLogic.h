@@ -3,7 +3,10 @@
 // TCY_Dm.qrySys_LocalConfig for the whole run and saved from TFrmOv_LocalConfig.
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QVariant>
 
 namespace korvane {
 
@@ -16,8 +19,13 @@ public:
     // Opens the row of the computer and module, first creating it with the column
     // defaults when it is missing. Two programs starting together create it once: the
     // insert does nothing when the other one was quicker. An existing row is never
-    // changed. Database errors reach the caller.
-    void openMachineRow(const QString& machineName, const QString& moduleId);
+    // changed. Database errors reach the caller. `programDefaults` are the values a
+    // program gives its new row where they differ from the column defaults (column name,
+    // value); the names come from the program's own table, never from input, and a name
+    // that is not a plain column name raises.
+    using Defaults = QList<QPair<QString, QVariant>>;
+    void openMachineRow(const QString& machineName, const QString& moduleId,
+                        const Defaults& programDefaults = {});
 
     // Posts the open row (putting it into edit when browsing); raises DbError.
     void save();

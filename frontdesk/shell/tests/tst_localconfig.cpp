@@ -3,6 +3,7 @@
 #include "frontdesk/shell/CashDrawer.h"
 #include "frontdesk/shell/LocalConfig.h"
 #include "frontdesk/shell/LocalConfigLogic.h"
+#include "db/DbError.h"
 #include "ui/FieldBinder.h"
 #include "ui/GoodsPickers.h"
 
@@ -111,6 +112,31 @@ private Q_SLOTS:
         Dataset third(&app->branch());
         LocalConfigLogic(third).openMachineRow(QStringLiteral("TESTPC"), QStringLiteral("SN"));
         QCOMPARE(third.text(QStringLiteral("ReportFormat")), QStringLiteral("A4"));
+    }
+
+    // A program's own defaults go into a new row only; a name that is no plain column
+    // name never reaches the statement.
+    void programDefaults()
+    {
+        const LocalConfigLogic::Defaults floor{{QStringLiteral("ReportFormat"), QStringLiteral("58")},
+                                               {QStringLiteral("iVoiceRate"), 2}};
+        Dataset& row = app->ctx().cyDm().qrySys_LocalConfig;
+        LocalConfigLogic(row).openMachineRow(QStringLiteral("TESTPC"), QStringLiteral("SN"), floor);
+        QCOMPARE(row.text(QStringLiteral("ReportFormat")), QStringLiteral("58"));
+        QCOMPARE(row.value(QStringLiteral("iVoiceRate")).toInt(), 2);
+
+        Dataset again(&app->branch());
+        LocalConfigLogic(again).openMachineRow(
+            QStringLiteral("TESTPC"), QStringLiteral("SN"),
+            {{QStringLiteral("ReportFormat"), QStringLiteral("A4")}});
+        QCOMPARE(again.text(QStringLiteral("ReportFormat")), QStringLiteral("58"));
+
+        Dataset bad(&app->branch());
+        QVERIFY_THROWS_EXCEPTION(
+            DbError, LocalConfigLogic(bad).openMachineRow(
+                         QStringLiteral("OTHERPC"), QStringLiteral("SN"),
+                         {{QStringLiteral("ReportFormat) VALUES ('x'); --"), QStringLiteral("1")}}));
+        QCOMPARE(rows(QStringLiteral("OTHERPC"), QStringLiteral("SN")), 0);
     }
 };
 
