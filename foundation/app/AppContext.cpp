@@ -1,6 +1,6 @@
 #include "AppContext.h"
 
-#include "services/MachineName.h"
+#include "app/MachineName.h"
 
 #include <QDir>
 

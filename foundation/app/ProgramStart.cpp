@@ -1,7 +1,7 @@
 #include "ProgramStart.h"
 
 #include "AppContext.h"
-#include "services/DataServices.h"
+#include "db/ErrorLog.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

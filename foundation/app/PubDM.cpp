@@ -2,8 +2,8 @@
 
 #include "AppContext.h"
 #include "db/SchemaRunner.h"
-#include "services/DataServices.h"
-#include "services/StoredSecret.h"
+#include "db/ErrorLog.h"
+#include "app/StoredSecret.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -3,9 +3,6 @@
 #include "SilentAbort.h"
 #include "app/AppContext.h"
 
-Q_LOGGING_CATEGORY(lcKorvaneSql, "korvane.sql")
-Q_LOGGING_CATEGORY(lcKorvaneError, "korvane.error")
-
 namespace korvane {
 
 namespace {
@@ -15,19 +12,6 @@ const QString kBillAudited = QStringLiteral("单据为执行状态，不能删�
 const QString kChangedElsewhere = QStringLiteral("该记录已被其他站点修改,请核查!");
 
 } // namespace
-
-QString CaughtErrorText(const std::exception& e)
-{
-    if (const auto* db = dynamic_cast<const DbError*>(&e))
-        return db->sql().isEmpty() ? db->message()
-                                   : db->message() + QStringLiteral(" [") + db->sql() + u']';
-    return QString::fromLocal8Bit(e.what());
-}
-
-void LogCaughtError(const QString& doing, const std::exception& e)
-{
-    qCWarning(lcKorvaneError, "%s failed: %s", qPrintable(doing), qPrintable(CaughtErrorText(e)));
-}
 
 void PostWithMessage(AppContext& ctx, Dataset& dataset)
 {

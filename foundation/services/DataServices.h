@@ -2,25 +2,12 @@
 #pragma once
 
 #include "db/Db.h"
-
-#include <QLoggingCategory>
-
-// Failed commands that the operator is not told about ("korvane.sql").
-Q_DECLARE_LOGGING_CATEGORY(lcKorvaneSql)
-// Every other caught error, shown or not ("korvane.error").
-Q_DECLARE_LOGGING_CATEGORY(lcKorvaneError)
+#include "db/ErrorLog.h"
 
 namespace korvane {
 
 class AppContext;
 class Dataset;
-
-// The driver's text of a caught error (with the command for a database error).
-QString CaughtErrorText(const std::exception& e);
-
-// Logs a caught error with its driver text under korvane.error; `doing` says what was
-// being done ("opening the head office"). Callers still show what the operator must see.
-void LogCaughtError(const QString& doing, const std::exception& e);
 
 // Posts the current row (putting a browsing dataset into edit first) and tells the
 // operator "保存成功!" or "保存失败!" (the failure logged with its driver text); a failed

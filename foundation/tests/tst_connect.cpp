@@ -2,7 +2,7 @@
 #include "TestMain.h"
 #include "app/ProgramStart.h"
 #include "db/SchemaRunner.h"
-#include "services/StoredSecret.h"
+#include "app/StoredSecret.h"
 #include "ui/DBconfig.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "TestMain.h"
 #include "devices/Devices.h"
 #include "devices/SimulatedDevices.h"
-#include "devices/VideoCap.h"
+#include "ui/VideoCap.h"
 #include "ui/IdCardScan.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // The small routines every program shares, and the program clock that follows the server.
 #include "TestMain.h"
 #include "app/Clock.h"
-#include "services/MachineName.h"
+#include "app/MachineName.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #include "DBconfig.h"
 
-#include "services/StoredSecret.h"
+#include "app/StoredSecret.h"
 
 #include <QFormLayout>
 #include <QGroupBox>

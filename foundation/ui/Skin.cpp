@@ -1,6 +1,6 @@
 #include "Skin.h"
 
-#include "services/MachineName.h"
+#include "app/MachineName.h"
 
 #include <QFile>
 #include <QStringDecoder>

@@ -7,7 +7,7 @@
 #include "services/Operators.h"
 #include "services/PasswordHash.h"
 #include "services/BusinessDate.h"
-#include "services/MachineName.h"
+#include "app/MachineName.h"
 #include "services/SerialNumbers.h"
 
 #include <QBuffer>

@@ -5,7 +5,7 @@
 #include "VenueInit.h"
 #include "backoffice/config/RightCatalog.h"
 #include "db/SchemaRunner.h"
-#include "services/MachineName.h"
+#include "app/MachineName.h"
 #include "services/PasswordHash.h"
 
 #include "app/IniFile.h"

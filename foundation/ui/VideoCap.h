@@ -3,7 +3,7 @@
 // the last JPEG written is the result.
 #pragma once
 
-#include "ui/LogoForm.h"
+#include "LogoForm.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "VideoCap.h"
 
-#include "Camera.h"
-#include "Devices.h"
+#include "devices/Camera.h"
+#include "devices/Devices.h"
 
 #include <QDir>
 #include <QGroupBox>
