@@ -102,6 +102,31 @@ QString OrderLineBuilder::bandTime(SpecialTimeRule rule) const
     return open.left(2) + u':' + open.right(2);
 }
 
+void OrderLineBuilder::applyPrice(QVariantMap& l, const QString& itemId, const QString& kind,
+                                  const QString& module, const QString& teJiaFlag,
+                                  const ListPrice& list)
+{
+    std::optional<SpecialPrice> special;
+    const SpecialTimeRule rule = specialTimeRule(teJiaFlag);
+    if (rule != SpecialTimeRule::NoSpecials) {
+        const QTime band = QTime::fromString(bandTime(rule), QStringLiteral("HH:mm"));
+        special = findSpecialPrice(m_db, itemId, kind, module, QDateTime(m_clock.today(), band));
+    }
+    if (special) {
+        l[QStringLiteral("UnitID")] = special->unit;
+        l[QStringLiteral("Price")] = special->price.toSqlValue();
+        l[QStringLiteral("isTePrice")] = Y;
+        l[QStringLiteral("IsAgio")] = N;
+        l[QStringLiteral("AgioRate")] = Money::fromInt(1).toSqlValue();
+    } else {
+        l[QStringLiteral("UnitID")] = list.unit;
+        l[QStringLiteral("Price")] = list.price.toSqlValue();
+        l[QStringLiteral("isTePrice")] = N;
+        l[QStringLiteral("IsAgio")] = list.agio ? Y : N;
+        l[QStringLiteral("AgioRate")] = (list.agio ? list.agioRate : Money::fromInt(1)).toSqlValue();
+    }
+}
+
 QVariantMap OrderLineBuilder::baseLine(const QString& give, Money quantity)
 {
     const QDateTime now = m_clock.now();
@@ -213,28 +238,8 @@ bool OrderLineBuilder::prepareDishLine(const QString& code, Money quantity, cons
     const int timeMuch = it.row.value(QStringLiteral("timemuch")).toInt();
     l[QStringLiteral("TimeMuch")] = timeMuch;
 
-    // Price: a special of the band and weekday, else the module price.
-    std::optional<SpecialPrice> special;
-    const SpecialTimeRule rule = specialTimeRule(s.teJiaFlag);
-    if (rule != SpecialTimeRule::NoSpecials) {
-        const QTime band = QTime::fromString(bandTime(rule), QStringLiteral("HH:mm"));
-        special = findSpecialPrice(m_db, it.t("DishSN"), QStringLiteral("NOR"), module,
-                                   QDateTime(m_clock.today(), band));
-    }
-    if (special) {
-        l[QStringLiteral("UnitID")] = special->unit;
-        l[QStringLiteral("Price")] = special->price.toSqlValue();
-        l[QStringLiteral("isTePrice")] = Y;
-        l[QStringLiteral("IsAgio")] = N;
-        l[QStringLiteral("AgioRate")] = Money::fromInt(1).toSqlValue();
-    } else {
-        const bool agio = it.t("isAgio") == u"y";
-        l[QStringLiteral("UnitID")] = it.t("UnitID");
-        l[QStringLiteral("Price")] = it.m("Price").toSqlValue();
-        l[QStringLiteral("isTePrice")] = N;
-        l[QStringLiteral("IsAgio")] = agio ? Y : N;
-        l[QStringLiteral("AgioRate")] = (agio ? it.m("AgioRate") : Money::fromInt(1)).toSqlValue();
-    }
+    applyPrice(l, it.t("DishSN"), QStringLiteral("NOR"), module, s.teJiaFlag,
+               {it.t("UnitID"), it.m("Price"), it.t("isAgio") == u"y", it.m("AgioRate")});
 
     if (needWaiter) {
         const QString result = chooseWaiter ? chooseWaiter(l) : QString();
@@ -401,27 +406,8 @@ bool OrderLineBuilder::prepareGoodsLine(const QString& goodsCode, Money quantity
     l[QStringLiteral("SvrStartTime")] = QString();
     l[QStringLiteral("SvrEndTime")] = QString();
 
-    std::optional<SpecialPrice> special;
-    const SpecialTimeRule rule = specialTimeRule(s.teJiaFlag);
-    if (rule != SpecialTimeRule::NoSpecials) {
-        const QTime band = QTime::fromString(bandTime(rule), QStringLiteral("HH:mm"));
-        special = findSpecialPrice(m_db, it.t("GoodsID"), QStringLiteral("WAT"), module,
-                                   QDateTime(m_clock.today(), band));
-    }
-    if (special) {
-        l[QStringLiteral("UnitID")] = special->unit;
-        l[QStringLiteral("Price")] = special->price.toSqlValue();
-        l[QStringLiteral("isTePrice")] = Y;
-        l[QStringLiteral("IsAgio")] = N;
-        l[QStringLiteral("AgioRate")] = Money::fromInt(1).toSqlValue();
-    } else {
-        const bool agio = it.t("IsAgio") == u"y";
-        l[QStringLiteral("UnitID")] = it.t("UnitID");
-        l[QStringLiteral("Price")] = it.m("Price").toSqlValue();
-        l[QStringLiteral("isTePrice")] = N;
-        l[QStringLiteral("IsAgio")] = agio ? Y : N;
-        l[QStringLiteral("AgioRate")] = (agio ? it.m("AgioRate") : Money::fromInt(1)).toSqlValue();
-    }
+    applyPrice(l, it.t("GoodsID"), QStringLiteral("WAT"), module, s.teJiaFlag,
+               {it.t("UnitID"), it.m("Price"), it.t("IsAgio") == u"y", it.m("AgioRate")});
 
     if (it.t("isSaleTc") == u"y" && s.isAutoWriteSaler == u"y") {
         l[QStringLiteral("SalerCode")] = operatorCode;

@@ -74,6 +74,16 @@ private:
     Settings settings();
     QVariantMap baseLine(const QString& give, Money quantity);
     QString bandTime(SpecialTimeRule rule) const;
+    // Prices the line: a special of the band and weekday (no discount), else the item's
+    // price and discount. `kind` is the special-price kind of the item (NOR, WAT).
+    struct ListPrice {
+        QString unit;
+        Money price;
+        bool agio = false;
+        Money agioRate;
+    };
+    void applyPrice(QVariantMap& line, const QString& itemId, const QString& kind,
+                    const QString& module, const QString& teJiaFlag, const ListPrice& list);
     // The line a call would write, its dialogs asked; false when there is none.
     bool prepareDishLine(const QString& code, Money quantity, const QString& give,
                          QVariantMap& out);

@@ -263,6 +263,23 @@ void WaiterSwipes::markPending(const QString& code, const RosterRow& row, bool n
     }
 }
 
+QStringList WaiterSwipes::tooSoonAfterSignIn(const QString& code, const QList<OpenLog>& log) const
+{
+    if (!log.isEmpty() && minutesSince(log.first().createDate, log.first().startTime) < 5)
+        return result(code, {swT("  从刷卡挂牌到现在少于5分钟"), swT("  不能刷卡落牌")});
+    return {};
+}
+
+QStringList WaiterSwipes::markRosterPending(const QString& code, bool numbered)
+{
+    for (const RosterRow& r : rosterRows(code)) {
+        if (swOnLeave(r.status))
+            return refusal(code, swT("  状态:已请休假,请先销假,再挂牌"));
+        markPending(code, r, numbered);
+    }
+    return {};
+}
+
 QStringList WaiterSwipes::SwipeSignInPending(const QString& card)
 {
     QStringList out;
@@ -272,19 +289,16 @@ QStringList WaiterSwipes::SwipeSignInPending(const QString& card)
     Db::Transaction tx(m_db);
     WaiterRotation::LockQueues(m_db, t.code);
     const QList<OpenLog> log = openLog(t.code);
-    if (!log.isEmpty() && minutesSince(log.first().createDate, log.first().startTime) < 5)
-        return result(t.code, {swT("  从刷卡挂牌到现在少于5分钟"), swT("  不能刷卡落牌")});
+    if (const QStringList refused = tooSoonAfterSignIn(t.code, log); !refused.isEmpty())
+        return refused;
     const QList<QueueRow> rows = queueRows(t.code);
     const QString blocked = blockingText(rows, false);
     if (!blocked.isEmpty())
         return refusal(t.code, blocked);
     if (rows.isEmpty()) {
-        for (const RosterRow& r : rosterRows(t.code)) {
-            if (swOnLeave(r.status)) {
-                tx.commit(); // rows handled before the one on leave keep their change
-                return refusal(t.code, swT("  状态:已请休假,请先销假,再挂牌"));
-            }
-            markPending(t.code, r, true);
+        if (const QStringList refused = markRosterPending(t.code, true); !refused.isEmpty()) {
+            tx.commit();
+            return refused;
         }
     }
     if (!log.isEmpty()) {
@@ -306,8 +320,8 @@ QStringList WaiterSwipes::SwipeToggleCircle(const QString& card)
     Db::Transaction tx(m_db);
     WaiterRotation::LockQueues(m_db, t.code);
     const QList<OpenLog> log = openLog(t.code);
-    if (!log.isEmpty() && minutesSince(log.first().createDate, log.first().startTime) < 5)
-        return result(t.code, {swT("  从刷卡挂牌到现在少于5分钟"), swT("  不能刷卡落牌")});
+    if (const QStringList refused = tooSoonAfterSignIn(t.code, log); !refused.isEmpty())
+        return refused;
     const QList<QueueRow> rows = queueRows(t.code);
     if (!rows.isEmpty()) {
         const QString blocked = blockingText({rows.first()}, false);
@@ -328,14 +342,9 @@ QStringList WaiterSwipes::SwipeToggleCircle(const QString& card)
                                      ":circle, SvrTime = :t, Memo = '' WHERE WaiterGroupID = :g "
                                      "AND WaiterCode = :c"),
                       p);
-    } else {
-        for (const RosterRow& r : rosterRows(t.code)) {
-            if (swOnLeave(r.status)) {
-                tx.commit();
-                return refusal(t.code, swT("  状态:已请休假,请先销假,再挂牌"));
-            }
-            markPending(t.code, r, false);
-        }
+    } else if (const QStringList refused = markRosterPending(t.code, false); !refused.isEmpty()) {
+        tx.commit();
+        return refused;
     }
     if (!log.isEmpty())
         closeLogRow(log.first().id);

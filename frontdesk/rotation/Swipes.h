@@ -70,6 +70,11 @@ private:
     void closeLogRow(qlonglong id);
     void dropFromQueues(const QString& code);
     void markPending(const QString& code, const RosterRow& row, bool numbered);
+    // The refusal of a sign-out swiped within five minutes of the sign-in, or nothing.
+    QStringList tooSoonAfterSignIn(const QString& code, const QList<OpenLog>& log) const;
+    // Marks every roster row of the technician waiting for his sign-in, up to a row on
+    // leave: that one refuses (what was marked before it stays marked).
+    QStringList markRosterPending(const QString& code, bool numbered);
     int nextRosterPlace(const QString& group, const QString& shift, const QString& date);
     QString nowTime() const;
     QString today() const;

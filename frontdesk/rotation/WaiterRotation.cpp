@@ -478,17 +478,12 @@ void WaiterRotation::StartServiceInOtherGroupP(const QString&, const QString& ol
                                                const QString& room, const QString& hand,
                                                const QString& memo)
 {
-    SettingsScope scope(*this);
-    Db::Transaction tx(m_db);
-    lockQueuesOf(technician, queue);
-    const std::optional<Row> row = readRow(queue, technician);
-    if (row) {
-        const ServiceFields f{shift, oldShift, time, room, hand, memo};
+    const ServiceFields f{shift, oldShift, time, room, hand, memo};
+    withQueueRow(technician, queue, [&](const Row& row) {
         writeService(queue, technician, ServiceStatusOfShift(shift), f);
         if (!staysInPlace(shift, oldShift) && settings().isWaiterEndTimeOrder == QLatin1String("p"))
-            tailMove(queue, technician, *row, f);
-    }
-    tx.commit();
+            tailMove(queue, technician, row, f);
+    });
 }
 
 void WaiterRotation::StartServiceInOtherGroupY(const QString& mode, const QString& oldShift,
@@ -497,18 +492,24 @@ void WaiterRotation::StartServiceInOtherGroupY(const QString& mode, const QStrin
                                                const QString& room, const QString& hand,
                                                const QString& memo)
 {
+    const ServiceFields f{shift, oldShift, time, room, hand, memo};
+    withQueueRow(technician, queue, [&](const Row& row) {
+        const int status = row.status == 0 ? ServiceStatusOfShift(shift) : row.status;
+        if (!staysInPlace(shift, oldShift) && mode == Y && settings().isWaiterEndTimeOrder == Y)
+            tailMove(queue, technician, row, f);
+        else
+            writeService(queue, technician, status, f);
+    });
+}
+
+void WaiterRotation::withQueueRow(const QString& technician, const QString& queue,
+                                  const std::function<void(const Row&)>& apply)
+{
     SettingsScope scope(*this);
     Db::Transaction tx(m_db);
     lockQueuesOf(technician, queue);
-    const std::optional<Row> row = readRow(queue, technician);
-    if (row) {
-        const ServiceFields f{shift, oldShift, time, room, hand, memo};
-        const int status = row->status == 0 ? ServiceStatusOfShift(shift) : row->status;
-        if (!staysInPlace(shift, oldShift) && mode == Y && settings().isWaiterEndTimeOrder == Y)
-            tailMove(queue, technician, *row, f);
-        else
-            writeService(queue, technician, status, f);
-    }
+    if (const std::optional<Row> row = readRow(queue, technician))
+        apply(*row);
     tx.commit();
 }
 

@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace korvane {
@@ -132,6 +133,10 @@ private:
         QString shift, oldShift, time, room, hand, memo;
     };
     std::optional<Row> readRow(const QString& queue, const QString& technician);
+    // Runs `apply` on the technician's row of a queue, that queue taken first, in one
+    // transaction; nothing when he has no row there.
+    void withQueueRow(const QString& technician, const QString& queue,
+                      const std::function<void(const Row&)>& apply);
     QStringList otherQueues(const QString& queue, const QString& technician);
     void lockQueuesOf(const QString& technician, const QString& queue = {});
     // Reads the settings again unless the stamp is the one of the settings kept.
