@@ -12,10 +12,14 @@ bool CheckOperatorPassword(Db& db, Dataset& row, const QString& typed)
         return passwords::verifyHash(stored, typed);
     if (stored != typed)
         return false;
-    db.exec(QStringLiteral("UPDATE Sys_Account SET Password = :Password WHERE OpLsh = :OpLsh"),
-            {{QStringLiteral("Password"), passwords::hash(typed)},
-             {QStringLiteral("OpLsh"), row.value(QStringLiteral("OpLsh"))}});
+    WriteOperatorPassword(db, row.value(QStringLiteral("OpLsh")), typed);
     return true;
+}
+
+void WriteOperatorPassword(Db& db, const QVariant& opLsh, const QString& plain)
+{
+    db.exec(QStringLiteral("UPDATE Sys_Account SET Password = :Password WHERE OpLsh = :OpLsh"),
+            {{QStringLiteral("Password"), passwords::hash(plain)}, {QStringLiteral("OpLsh"), opLsh}});
 }
 
 } // namespace korvane

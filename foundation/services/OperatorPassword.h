@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
 namespace korvane {
 
@@ -13,5 +14,8 @@ class Dataset;
 // included) that equals the typed text is replaced in the database by its hash at once.
 // Raises DbError when that update fails.
 bool CheckOperatorPassword(Db& db, Dataset& row, const QString& typed);
+
+// Stores the hash of `plain` as the password of the operator row `opLsh`. Raises DbError.
+void WriteOperatorPassword(Db& db, const QVariant& opLsh, const QString& plain);
 
 } // namespace korvane

@@ -2,7 +2,6 @@
 
 #include "db/Dataset.h"
 #include "services/OperatorPassword.h"
-#include "services/PasswordHash.h"
 
 #include <QFileInfo>
 
@@ -27,10 +26,7 @@ PersonalSettingsLogic::changePassword(const QString& oldPassword, const QString&
     if (newPassword.isEmpty())
         return PasswordChange::EmptyNew;
     const QString key = m_account.text(QStringLiteral("OpLsh"));
-    m_account.db()->exec(
-        QStringLiteral("UPDATE Sys_Account SET Password = :Password WHERE OpLsh = :OpLsh"),
-        {{QStringLiteral("Password"), passwords::hash(newPassword)},
-         {QStringLiteral("OpLsh"), key}});
+    WriteOperatorPassword(*m_account.db(), key, newPassword);
     m_account.refresh();
     if (m_login.isOpen() && m_login.text(QStringLiteral("OpLsh")) == key)
         m_login.refresh();

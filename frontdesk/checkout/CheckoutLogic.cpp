@@ -1,4 +1,5 @@
 #include "CheckoutLogic.h"
+#include "frontdesk/shell/LocalConfigLogic.h"
 
 #include "TimeItemPricing.h"
 #include "app/AppContext.h"
@@ -159,15 +160,7 @@ void CheckoutLogic::releaseBill()
 
 QString CheckoutLogic::localSetting(const QString& column)
 {
-    // column is one of this file's fixed names, never input.
-    return m_ctx.branch()
-        .scalar(QStringLiteral("SELECT %1 FROM CY_LocalConfig WHERE CurPosName = :st AND MokuanID "
-                               "= :m")
-                    .arg(column),
-                {{QStringLiteral("st"), m_ctx.machineName()},
-                 {QStringLiteral("m"), m_ctx.moduleCode()}})
-        .toString()
-        .trimmed();
+    return MachineSetting(m_ctx.branch(), m_ctx.machineName(), m_ctx.moduleCode(), column);
 }
 
 QString CheckoutLogic::templatePath(const QString& templateName)

@@ -1,4 +1,5 @@
 #include "ProscenimLogic.h"
+#include "frontdesk/shell/LocalConfigLogic.h"
 
 #include "LeaveWordLogic.h"
 
@@ -60,10 +61,10 @@ int ProscenimLogic::refreshIntervalMs(const QVariant& refurbishFrequency)
 
 int ProscenimLogic::refreshIntervalMs()
 {
-    return refreshIntervalMs(m_ctx.branch().scalar(
-        QStringLiteral("SELECT RefurbishFrequency FROM CY_LocalConfig WHERE CurPosName = :st "
-                       "AND MokuanID = :m"),
-        {{QStringLiteral("st"), m_ctx.machineName()}, {QStringLiteral("m"), m_ctx.moduleCode()}}));
+    const QString column = QStringLiteral("RefurbishFrequency");
+    return refreshIntervalMs(
+        MachineSettings(m_ctx.branch(), m_ctx.machineName(), m_ctx.moduleCode(), {column})
+            .value(column));
 }
 
 CashierTag ProscenimLogic::fromQuery(QSqlQuery& q)

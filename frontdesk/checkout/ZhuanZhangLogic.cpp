@@ -1,4 +1,5 @@
 #include "ZhuanZhangLogic.h"
+#include "frontdesk/shell/LocalConfigLogic.h"
 
 #include "app/AppContext.h"
 #include "db/Db.h"
@@ -375,15 +376,15 @@ void ZhuanZhangNullHandLogic::releaseLocks()
 
 bool ZhuanZhangNullHandLogic::voucherWanted(QString* printerName)
 {
-    QSqlQuery q = m_ctx.branch().query(
-        QStringLiteral("SELECT isPrintHandZhuanZhang, HandZhuanZhangPrintName FROM CY_LocalConfig "
-                       "WHERE CurPosName = :st AND MokuanID = :m"),
-        {{QStringLiteral("st"), m_ctx.machineName()}, {QStringLiteral("m"), m_ctx.moduleCode()}});
-    if (!q.next())
+    const QString wanted = QStringLiteral("isPrintHandZhuanZhang");
+    const QString printer = QStringLiteral("HandZhuanZhangPrintName");
+    const QVariantMap local = MachineSettings(m_ctx.branch(), m_ctx.machineName(),
+                                              m_ctx.moduleCode(), {wanted, printer});
+    if (!local.value(wanted).isValid())
         return false;
     if (printerName)
-        *printerName = q.value(1).toString().trimmed();
-    return q.value(0).toString() == QLatin1String("y");
+        *printerName = local.value(printer).toString().trimmed();
+    return local.value(wanted).toString() == QLatin1String("y");
 }
 
 TicketJob ZhuanZhangNullHandLogic::voucher(Kind kind, const QString& firstField,

@@ -1,4 +1,5 @@
 #include "BuyItemLogic.h"
+#include "frontdesk/shell/LocalConfigLogic.h"
 
 #include "app/AppContext.h"
 #include "app/PubDM.h"
@@ -313,12 +314,8 @@ void BuyItemLogic::SelectItemGroup(const QString& key)
                                     "B.MokuanID = 'SN' ORDER BY A.DishSN"),
                      {{QStringLiteral("g"), groupCode}});
     } else if (kind == u"WAT") {
-        const QString warehouse =
-            db.scalar(QStringLiteral("SELECT WarehouseID FROM CY_LocalConfig WHERE CurPosName = "
-                                     ":p AND MokuanID = :m"),
-                      {{QStringLiteral("p"), m_ctx.machineName()},
-                       {QStringLiteral("m"), m_ctx.moduleCode()}})
-                .toString();
+        const QString warehouse = MachineSetting(db, m_ctx.machineName(), m_ctx.moduleCode(),
+                                                 QStringLiteral("WarehouseID"));
         q = db.query(
             QStringLiteral("SELECT A.GoodsID, A.GoodsName FROM CK_Goods A JOIN "
                            "CK_GoodsStockByWarehouse B ON B.GoodsID = A.GoodsID JOIN CK_WaterPrice "
@@ -413,12 +410,8 @@ QList<FoundItem> searchOrderItems(Db& db, const QString& typed, const QString& w
 QList<BuyItemLogic::Found> BuyItemLogic::SearchItemsByCode(const QString& text)
 {
     Db& db = m_ctx.branch();
-    const QString warehouse =
-        db.scalar(QStringLiteral("SELECT WarehouseID FROM CY_LocalConfig WHERE CurPosName = :p "
-                                 "AND MokuanID = :m"),
-                  {{QStringLiteral("p"), m_ctx.machineName()},
-                   {QStringLiteral("m"), m_ctx.moduleCode()}})
-            .toString();
+    const QString warehouse = MachineSetting(db, m_ctx.machineName(), m_ctx.moduleCode(),
+                                             QStringLiteral("WarehouseID"));
     return searchOrderItems(db, text, warehouse);
 }
 

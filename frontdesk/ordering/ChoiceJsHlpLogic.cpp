@@ -1,4 +1,5 @@
 #include "ChoiceJsHlpLogic.h"
+#include "frontdesk/shell/LocalConfigLogic.h"
 
 #include "app/Clock.h"
 #include "db/Dataset.h"
@@ -54,11 +55,8 @@ ChoiceSettings ChoiceSettings::load(Db& db, const QString& module, const QString
         c.isChangeWaiterTime = q.value(5).toString();
         c.isWaiterEndTimeOrder = q.value(6).toString();
     }
-    const QVariant local =
-        db.scalar(QStringLiteral("SELECT isPrtCGDAfterChangeWaiter FROM CY_LocalConfig "
-                                 "WHERE CurPosName = :p AND MokuanID = :m"),
-                  {{QStringLiteral("p"), machine}, {QStringLiteral("m"), module}});
-    c.isPrtCGDAfterChangeWaiter = local.toString();
+    c.isPrtCGDAfterChangeWaiter =
+        MachineSetting(db, machine, module, QStringLiteral("isPrtCGDAfterChangeWaiter"));
     return c;
 }
 

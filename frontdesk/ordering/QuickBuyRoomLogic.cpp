@@ -1,4 +1,5 @@
 #include "QuickBuyRoomLogic.h"
+#include "frontdesk/shell/LocalConfigLogic.h"
 
 #include "OrderLineBuilder.h"
 #include "app/Clock.h"
@@ -494,11 +495,8 @@ QString QuickBuyRoomLogic::write(const QuickOrder& o, const QuickCheck& c, QStri
             .toSqlValue();
     const bool needRoom = qbText(it, "isNeedRoom") == u"y";
     l[QStringLiteral("RoomID")] = needRoom ? o.room : QString();
-    const QString autoSaler =
-        m_db.scalar(QStringLiteral("SELECT isAutoWriteSaler FROM CY_LocalConfig WHERE CurPosName "
-                                   "= :p AND MokuanID = 'SN'"),
-                    {{QStringLiteral("p"), o.machine}})
-            .toString();
+    const QString autoSaler = MachineSetting(m_db, o.machine, QStringLiteral("SN"),
+                                             QStringLiteral("isAutoWriteSaler"));
     const bool saler = qbText(it, "isSaleTc") == u"y" && autoSaler == u"y";
     l[QStringLiteral("SalerCode")] = saler ? o.operatorCode : QString();
     l[QStringLiteral("SalerName")] = saler ? o.operatorName : QString();
@@ -539,11 +537,8 @@ void QuickBuyRoomLogic::printSlip(TicketPrinter& printer, const QString& machine
 {
     if (config("isLmZfRule") == u"y")
         return;
-    const QString wanted =
-        m_db.scalar(QStringLiteral("SELECT isPrintCGDAfterXd FROM CY_LocalConfig WHERE "
-                                   "CurPosName = :p AND MokuanID = 'SN'"),
-                    {{QStringLiteral("p"), machine}})
-            .toString();
+    const QString wanted = MachineSetting(m_db, machine, QStringLiteral("SN"),
+                                          QStringLiteral("isPrintCGDAfterXd"));
     if (wanted != u"y")
         return;
     const std::optional<OrderLine> line = OrderLine::read(m_db, lineKey);

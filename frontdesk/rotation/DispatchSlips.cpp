@@ -1,4 +1,5 @@
 #include "DispatchSlips.h"
+#include "frontdesk/shell/LocalConfigLogic.h"
 
 #include "app/Clock.h"
 #include "db/Db.h"
@@ -24,14 +25,7 @@ DispatchSlips::DispatchSlips(Db& db, Clock& clock, TicketPrinter& printer, QStri
 
 QString DispatchSlips::localSetting(const char* column)
 {
-    // The column is one of this class's fixed names.
-    return m_db
-        .scalar(QStringLiteral("SELECT %1 FROM CY_LocalConfig WHERE CurPosName = :p AND "
-                               "MokuanID = :m")
-                    .arg(QLatin1String(column)),
-                {{QStringLiteral("p"), m_machine}, {QStringLiteral("m"), m_module}})
-        .toString()
-        .trimmed();
+    return MachineSetting(m_db, m_machine, m_module, QLatin1String(column));
 }
 
 QString DispatchSlips::dispatchPrinter(const QString& machine, const OrderLine& line)

@@ -1,4 +1,5 @@
 #include "StatusBoardLogic.h"
+#include "frontdesk/shell/LocalConfigLogic.h"
 
 #include "WaiterRotation.h"
 #include "app/Clock.h"
@@ -97,11 +98,10 @@ BoardSettings StatusBoardLogic::readSettings(const QString& posName, const QStri
         b.swipeMode = c.value(0).toString();
         b.autoRelease = c.value(1).toString();
     }
-    QSqlQuery l = m_db.query(QStringLiteral("SELECT WaiterStatusShuaXinRate FROM CY_LocalConfig "
-                                            "WHERE CurPosName = :p AND MokuanID = :m"),
-                             {{QStringLiteral("p"), posName}, {QStringLiteral("m"), module}});
-    if (l.next())
-        b.refreshSeconds = l.value(0).toInt();
+    const QString rate = QStringLiteral("WaiterStatusShuaXinRate");
+    const QVariant seconds = MachineSettings(m_db, posName, module, {rate}).value(rate);
+    if (seconds.isValid())
+        b.refreshSeconds = seconds.toInt();
     return b;
 }
 

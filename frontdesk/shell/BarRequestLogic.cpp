@@ -1,5 +1,6 @@
 #include "BarRequestLogic.h"
 
+#include "LocalConfigLogic.h"
 #include "app/AppContext.h"
 #include "backoffice/warehouse/StockPosting.h"
 #include "services/DataServices.h"
@@ -33,15 +34,14 @@ QString todayText(AppContext& ctx)
 MachineBar machineBar(AppContext& ctx)
 {
     MachineBar bar;
-    QSqlQuery q = ctx.branch().query(
-        QStringLiteral("SELECT WarehouseID, WarehouseName, CurPosName"
-                       " FROM CY_LocalConfig WHERE CurPosName = :p"
-                       " AND MokuanID = :m"),
-        {{QStringLiteral("p"), ctx.machineName()}, {QStringLiteral("m"), ctx.moduleCode()}});
-    if (q.next()) {
-        bar.warehouseId = q.value(0).toString().trimmed();
-        bar.warehouseName = q.value(1).toString();
-        bar.curPosName = q.value(2).toString();
+    const QVariantMap local =
+        MachineSettings(ctx.branch(), ctx.machineName(), ctx.moduleCode(),
+                        {QStringLiteral("WarehouseID"), QStringLiteral("WarehouseName"),
+                         QStringLiteral("CurPosName")});
+    if (local.value(QStringLiteral("CurPosName")).isValid()) {
+        bar.warehouseId = local.value(QStringLiteral("WarehouseID")).toString().trimmed();
+        bar.warehouseName = local.value(QStringLiteral("WarehouseName")).toString();
+        bar.curPosName = local.value(QStringLiteral("CurPosName")).toString();
     } else {
         bar.curPosName = ctx.machineName();
     }

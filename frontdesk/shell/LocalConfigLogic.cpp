@@ -5,8 +5,45 @@
 #include "db/DbError.h"
 
 #include <QRegularExpression>
+#include <QSqlQuery>
 
 namespace korvane {
+
+namespace {
+
+void checkColumnName(const QString& column)
+{
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*$"));
+    if (!name.match(column).hasMatch())
+        throw DbError(QStringLiteral("not a settings column: %1").arg(column));
+}
+
+} // namespace
+
+QVariantMap MachineSettings(Db& db, const QString& machineName, const QString& moduleId,
+                            const QStringList& columns)
+{
+    for (const QString& c : columns)
+        checkColumnName(c);
+    QVariantMap out;
+    for (const QString& c : columns)
+        out.insert(c, QVariant());
+    QSqlQuery q = db.query(QStringLiteral("SELECT %1 FROM CY_LocalConfig WHERE CurPosName = :pos"
+                                          " AND MokuanID = :m")
+                               .arg(columns.join(QStringLiteral(", "))),
+                           {{QStringLiteral("pos"), machineName}, {QStringLiteral("m"), moduleId}});
+    if (q.next()) {
+        for (int i = 0; i < columns.size(); ++i)
+            out.insert(columns[i], q.value(i));
+    }
+    return out;
+}
+
+QString MachineSetting(Db& db, const QString& machineName, const QString& moduleId,
+                       const QString& column)
+{
+    return MachineSettings(db, machineName, moduleId, {column}).value(column).toString().trimmed();
+}
 
 void LocalConfigLogic::openMachineRow(const QString& machineName, const QString& moduleId,
                                       const Defaults& programDefaults)
@@ -20,14 +57,12 @@ void LocalConfigLogic::openMachineRow(const QString& machineName, const QString&
     m_row.open(select, key);
     if (!m_row.isEmpty())
         return;
-    static const QRegularExpression columnName(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*$"));
     QString columns = QStringLiteral("CurPosName, MokuanID");
     QString values = QStringLiteral(":pos, :m");
     Params params = key;
     for (int i = 0; i < programDefaults.size(); ++i) {
         const QString& column = programDefaults[i].first;
-        if (!columnName.match(column).hasMatch())
-            throw DbError(QStringLiteral("not a settings column: %1").arg(column));
+        checkColumnName(column);
         const QString name = QStringLiteral("d%1").arg(i);
         columns += QStringLiteral(", ") + column;
         values += QStringLiteral(", :") + name;

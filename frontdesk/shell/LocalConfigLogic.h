@@ -6,11 +6,24 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 #include <QVariant>
 
 namespace korvane {
 
 class Dataset;
+class Db;
+
+// This machine's settings of a module, read from the database (so a logic class needs no
+// data module and sees what another window saved): the columns asked for, by name, each
+// an invalid QVariant when the machine has no row yet. The names are fixed names of the
+// caller, never input; one that is not a plain column name raises DbError.
+QVariantMap MachineSettings(Db& db, const QString& machineName, const QString& moduleId,
+                            const QStringList& columns);
+// One of them as trimmed text ("" when there is no row).
+QString MachineSetting(Db& db, const QString& machineName, const QString& moduleId,
+                       const QString& column);
 
 class LocalConfigLogic {
 public:
