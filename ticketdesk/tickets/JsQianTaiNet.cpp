@@ -40,7 +40,7 @@ QPixmap configPicture(AppContext& ctx, const QString& field)
 QStyle::StandardPixmap toolPicture(const QString& name)
 {
     static const QHash<QString, QStyle::StandardPixmap> pictures{
-        {QStringLiteral("btnClientServiceGL"), QStyle::SP_ComputerIcon},
+        {QStringLiteral("btnClientServiceGL"), QStyle::SP_FileDialogDetailedView},
         {QStringLiteral("btnQianTai"), QStyle::SP_FileDialogNewFolder},
         {QStringLiteral("ToolButton1"), QStyle::SP_ArrowBack},
         {QStringLiteral("btnMaiWai"), QStyle::SP_DialogApplyButton},
@@ -130,7 +130,7 @@ void TFrmJsQianTaiNet::buildTopPanel()
     top->setContentsMargins(8, 4, 12, 4);
     SoftLogoImg = new QLabel(TopPanel);
     SoftLogoImg->setObjectName(QStringLiteral("SoftLogoImg"));
-    SoftLogoImg->setFixedSize(200, 76);
+    SoftLogoImg->setFixedSize(180, 68);
     SoftLogoImg->setScaledContents(true);
     SoftLogoImg->setAlignment(Qt::AlignCenter);
     top->addWidget(SoftLogoImg);
@@ -173,7 +173,7 @@ void TFrmJsQianTaiNet::buildTopPanel()
             b->setIconSize(QSize(30, 30));
             b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
             b->setFocusPolicy(Qt::NoFocus);
-            b->setMinimumSize(112, 64);
+            b->setMinimumSize(100, 64);
             b->setEnabled(available(c));
             bar->addWidget(b);
             if (c.opens == TicketCommand::Opens::Menu) {

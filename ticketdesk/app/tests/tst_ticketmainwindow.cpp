@@ -283,6 +283,9 @@ private Q_SLOTS:
         TFrmJsQianTaiNet& main = program.mainWindow();
         main.resize(1366, 768);
         main.show();
+        // The desk's touch screen.
+        QVERIFY2(main.width() <= 1366 && main.height() <= 768,
+                 qPrintable(QStringLiteral("%1x%2").arg(main.width()).arg(main.height())));
         QVERIFY(!main.SoftLogoImg->pixmap().isNull());
         QVERIFY(!main.SoftCoverImg->pixmap().isNull());
         QCOMPARE(main.LabelOperator->text(), QStringLiteral("孙售票"));
