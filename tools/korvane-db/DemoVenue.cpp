@@ -566,6 +566,36 @@ void addFrontDeskDemoRows(Db& db)
                                QStringLiteral("开牌 · 收银 · 会员 · 报表"))}});
 }
 
+// The ticket office: its cover picture, its shifts and a ticket seller who may sell,
+// refund, run the takeaway and read the reports.
+void addTicketOfficeDemoRows(Db& db, const QString& root, const QString& password)
+{
+    db.exec(QStringLiteral("UPDATE CY_Config SET SoftCoverImg = :img WHERE MokuanID = 'JSF'"),
+            {{QStringLiteral("img"),
+              frontDeskPicture(1366, 680, QColor(0x1e, 0x4d, 0x3a), QColor(0x3f, 0x9a, 0x7a),
+                               QStringLiteral("门票销售"),
+                               QStringLiteral("售票 · 退票 · 外卖 · 分析"))}});
+    const struct {
+        const char *id, *name, *start, *end;
+        int order;
+    } shifts[] = {{"JSF080000", "白班", "08:00", "16:00", 1},
+                  {"JSF160000", "晚班", "16:00", "08:00", 2}};
+    for (const auto& s : shifts)
+        db.exec(QStringLiteral("INSERT INTO Sys_BanCi (BanCiID, MokuanID, BanCiName, StartTime,"
+                               " EndTime, ShowOrder) VALUES (:id, 'JSF', :n, :s, :e, :o)"),
+                {{QStringLiteral("id"), QString::fromLatin1(s.id)},
+                 {QStringLiteral("n"), QString::fromUtf8(s.name)},
+                 {QStringLiteral("s"), QString::fromLatin1(s.start)},
+                 {QStringLiteral("e"), QString::fromLatin1(s.end)},
+                 {QStringLiteral("o"), s.order}});
+    createOperator(db, {QStringLiteral("0006"),
+                        QStringLiteral("孙售票"),
+                        QStringLiteral("80000006"),
+                        password,
+                        root,
+                        {5, 9, 12, 14, 80, 676, 904}});
+}
+
 // The computer the demo is made on is a desk of its own: its bar sells the drinks the desk
 // counter holds, so the cashier can order them at once.
 void addThisMachineDemoRows(Db& db)
@@ -1444,6 +1474,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     branch.exec(
         QStringLiteral("UPDATE SN_RoomDetail SET UseBedNumber = 1 WHERE RoomDetailSN = '228'"));
     addSettingsDemoRows(branch, root, pw);
+    addTicketOfficeDemoRows(branch, root, pw);
     // The warehouse keeper approves cancellations, give-aways and typed card numbers at the
     // desks.
     branch.exec(QStringLiteral("UPDATE Sys_Account SET isNorAudit = 'y', isGiveItemAudit = 'y',"

@@ -1,0 +1,21 @@
+#include "Registrations.h"
+
+#include "frontdesk/concierge/CheckDeposit.h"
+#include "frontdesk/ordering/ProducePrn.h"
+#include "frontdesk/shell/DeskRegistry.h"
+#include "frontdesk/shell/LockScreen.h"
+#include "ticketdesk/tickets/TicketRegistrations.h"
+#include "ui/PersonalSettings.h"
+
+namespace korvane {
+
+void registerTicketdeskWindows(DeskRegistry& registry)
+{
+    registerTicketWindows(registry);
+    registry.registerWindow<TFrmPub_CheckDeposit>(QStringLiteral("TFrmPub_CheckDeposit"));
+    registry.registerWindow<TFrmSys_ModPersonInfo>(QStringLiteral("TFrmSys_ModPersonInfo"));
+    registry.registerWindow<TFrmCY_ProducePrn>(QStringLiteral("TFrmCY_ProducePrn"));
+    registry.registerWindow<TFrmSys_MulAudioPicShow>(QStringLiteral("TFrmSys_MulAudioPicShow"));
+}
+
+} // namespace korvane

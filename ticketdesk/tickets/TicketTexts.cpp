@@ -1,0 +1,34 @@
+#include "TicketTexts.h"
+
+#include "app/AppContext.h"
+#include "services/Pinyin.h"
+#include "services/SerialNumbers.h"
+
+#include <QRegularExpression>
+
+namespace korvane {
+
+QString PadText(const QString& text, int width, PadSide side)
+{
+    const qsizetype missing = width - toGbk(text).size();
+    if (missing <= 0)
+        return text;
+    const QString blanks(missing, u' ');
+    return side == PadSide::Left ? text + blanks : blanks + text;
+}
+
+QString NextTicketCode(AppContext& ctx, const QString& counterCode)
+{
+    return NextTicketCode(ctx.branch(), counterCode, ctx.clock().today());
+}
+
+QString NextTicketCode(Db& db, const QString& counterCode, const QDate& day)
+{
+    const QString serial = nextSerial(db, counterCode, day, 6);
+    // The serial starts with the counter's name, which the ticket does not carry.
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QString series = counterCode.trimmed().section(blanks, 0, 0);
+    return serial.mid(series.size());
+}
+
+} // namespace korvane

@@ -1,0 +1,26 @@
+// The demo venue at the ticket office TICKET1, for the tests that look at the real
+// windows over it: module 'JSF', the demo's ticket seller 孙售票 (0006) logged in.
+#pragma once
+
+#include "TestApp.h"
+#include "ticketdesk/tickets/TicketMachineRow.h"
+#include "tools/korvane-db/VenueInit.h"
+
+namespace korvane::test {
+
+inline void openDemoTicketOffice(TestApp& app)
+{
+    app.ctx().setModuleCode(QStringLiteral("JSF"));
+    app.start();
+    dbtool::loadDemoVenue(app.branch(), app.ctx().headOffice(), {});
+    app.branch().exec(QStringLiteral("UPDATE Sys_System SET HotelName = 'Korvane 温泉会所'"));
+    app.ctx().cyDm().qrySys_Config.refresh();
+    app.ctx().cyDm().qrySys_System.refresh();
+    app.ctx().setMachineName(QStringLiteral("TICKET1"));
+    openTicketdeskMachineRow(app.ctx().cyDm().qrySys_LocalConfig, QStringLiteral("TICKET1"));
+    app.loginAs(app.branch()
+                    .scalar(QStringLiteral("SELECT OpLsh FROM Sys_Account WHERE EmployeSN = '0006'"))
+                    .toString());
+}
+
+} // namespace korvane::test
