@@ -153,6 +153,61 @@ QList<SettleTag> Settlement::loadTags(const QString& ktsn, int* held, bool* anyS
     return tags;
 }
 
+// The continue-hand dialog (after the payment dialog when payment is due), before the
+// transaction: a bill changed or settled since the window priced it, or no longer held by
+// this station, is offered neither. A result when the settlement ends here.
+std::optional<SettleResult> Settlement::askContinuing(const SettleRequest& rq,
+                                                      const SettleHooks& hooks, SettlePlan& plan)
+{
+    const auto refusal = [](SettleOutcome outcome, const QString& message) {
+        SettleResult r;
+        r.outcome = outcome;
+        r.message = message;
+        return r;
+    };
+    const BillSnapshot current = SnapshotBill(m_db, rq.ktsn);
+    if (current.checkOutTimes != rq.snapshot.checkOutTimes)
+        return refusal(SettleOutcome::AlreadySettled, alreadySettledMessage());
+    if (current.lines != rq.snapshot.lines)
+        return refusal(SettleOutcome::LinesChanged, linesChangedMessage());
+    int heldTags = 0;
+    bool settledTags = false;
+    const QList<SettleTag> tags = loadTags(rq.ktsn, &heldTags, &settledTags);
+    if (settledTags)
+        return refusal(SettleOutcome::AlreadySettled, alreadySettledMessage());
+    if (tags.isEmpty() || heldTags != tags.size())
+        return refusal(SettleOutcome::NotLockHolder, notLockHolderMessage());
+    plan.offerContinue = tags.size() > 1;
+    if (plan.offerContinue) {
+        const QString rounding = RoundingModeSetting(m_db, m_env.moduleCode);
+        BillTotals totals = totalsOf(rq, rounding);
+        if (!settleWithinTolerance(totals.realMoney)) {
+            const QString answer = hooks.takePayment
+                                       ? hooks.takePayment({rq.ktsn, rq.tag, totals.realMoney})
+                                       : QString();
+            if (answer.isEmpty() || answer == u"n") {
+                SettleResult r;
+                r.outcome = SettleOutcome::PaymentLeft;
+                r.totals = totals;
+                return r;
+            }
+            plan.paymentAsked = true;
+            totals = totalsOf(rq, rounding);
+            if (!settleWithinTolerance(totals.realMoney)) {
+                SettleResult r;
+                r.outcome = SettleOutcome::StillDue;
+                r.totals = totals;
+                return r;
+            }
+        }
+        for (const QString& yksn : hooks.chooseContinuing(tags))
+            for (const SettleTag& t : tags)
+                if (t.yksn == yksn && t.status != u"6")
+                    plan.continuing << yksn;
+    }
+    return std::nullopt;
+}
+
 SettleResult Settlement::SettleBill(const SettleRequest& rq, const SettleHooks& hooks)
 {
     SettleResult r;
@@ -164,56 +219,12 @@ SettleResult Settlement::SettleBill(const SettleRequest& rq, const SettleHooks& 
         return r;
     }
     const bool first = !rq.snapshot.settledBefore();
-    const auto refuse = [&r](SettleOutcome outcome, const QString& message) {
-        r.outcome = outcome;
-        r.message = message;
-        return r;
-    };
     try {
         SettlePlan plan;
         plan.businessDay = businessDay;
         if (m_env.leaveHandBrand != u"n" && first && hooks.chooseContinuing) {
-            // The continue-hand dialog comes before the transaction and after the payment
-            // dialog; a bill changed or settled since the window priced it, or no longer
-            // held by this station, is offered neither.
-            const BillSnapshot current = SnapshotBill(m_db, rq.ktsn);
-            if (current.checkOutTimes != rq.snapshot.checkOutTimes)
-                return refuse(SettleOutcome::AlreadySettled, alreadySettledMessage());
-            if (current.lines != rq.snapshot.lines)
-                return refuse(SettleOutcome::LinesChanged, linesChangedMessage());
-            int heldTags = 0;
-            bool settledTags = false;
-            const QList<SettleTag> tags = loadTags(rq.ktsn, &heldTags, &settledTags);
-            if (settledTags)
-                return refuse(SettleOutcome::AlreadySettled, alreadySettledMessage());
-            if (tags.isEmpty() || heldTags != tags.size())
-                return refuse(SettleOutcome::NotLockHolder, notLockHolderMessage());
-            plan.offerContinue = tags.size() > 1;
-            if (plan.offerContinue) {
-                const QString rounding = RoundingModeSetting(m_db, m_env.moduleCode);
-                BillTotals totals = totalsOf(rq, rounding);
-                if (!settleWithinTolerance(totals.realMoney)) {
-                    const QString answer =
-                        hooks.takePayment ? hooks.takePayment({rq.ktsn, rq.tag, totals.realMoney})
-                                          : QString();
-                    if (answer.isEmpty() || answer == u"n") {
-                        r.outcome = SettleOutcome::PaymentLeft;
-                        r.totals = totals;
-                        return r;
-                    }
-                    plan.paymentAsked = true;
-                    totals = totalsOf(rq, rounding);
-                    if (!settleWithinTolerance(totals.realMoney)) {
-                        r.outcome = SettleOutcome::StillDue;
-                        r.totals = totals;
-                        return r;
-                    }
-                }
-                for (const QString& yksn : hooks.chooseContinuing(tags))
-                    for (const SettleTag& t : tags)
-                        if (t.yksn == yksn && t.status != u"6")
-                            plan.continuing << yksn;
-            }
+            if (std::optional<SettleResult> ended = askContinuing(rq, hooks, plan))
+                return *ended;
         }
         // Otherwise the transaction itself finds out whether payment is due: it is then
         // rolled back, the payment dialog asked with no transaction open, and the bill
@@ -256,26 +267,78 @@ SettleResult Settlement::SettleBill(const SettleRequest& rq, const SettleHooks& 
     }
 }
 
+// One attempt's state, passed from step to step.
+struct Settlement::SettleRun {
+    SettleRun(const SettleRequest& request, const SettlePlan& settlePlan, QDateTime at)
+        : rq(request), plan(settlePlan),
+          first(!request.snapshot.settledBefore()), k{{QStringLiteral("k"), request.ktsn}},
+          now(std::move(at))
+    {
+    }
+    // Ends the attempt with an outcome the cashier is told.
+    bool refuse(SettleOutcome outcome, const QString& message)
+    {
+        r.outcome = outcome;
+        r.message = message;
+        return false;
+    }
+
+    const SettleRequest& rq;
+    const SettlePlan& plan;
+    const bool first; // no earlier settlement of this bill
+    const Params k;
+    const QDateTime now;
+    SettleResult r;
+    QList<SettleTagRow> tagRows;
+    int seenTimes = -1; // the head's CheckOutTimes as found; -1: no head yet
+    QString cksn;
+    bool before = false; // settled before: the head is rewritten
+    BillSums sums;
+    BillTotals totals;
+    QStringList numbers, halls, memo;
+    QVariant hotel;
+    QString newBill; // the bill the continued tags open on
+    QList<warehouse::StockPosting::GoodsSale> sales;
+};
+
 SettleResult Settlement::settleOnce(const SettleRequest& rq, const SettlePlan& plan,
                                     bool* paymentDue)
 {
-    SettleResult r;
-    const auto refuse = [&r](SettleOutcome outcome, const QString& message) {
-        r.outcome = outcome;
-        r.message = message;
-        return r;
-    };
-    const bool first = !rq.snapshot.settledBefore();
-    const bool offerContinue = plan.offerContinue;
-    const QStringList& continuing = plan.continuing;
-    const Params k{{QStringLiteral("k"), rq.ktsn}};
-    const QDateTime now = m_env.now();
+    SettleRun run(rq, plan, m_env.now());
     Db::Transaction tx(m_db);
+    if (!claimBill(run) || !priceLines(run, paymentDue))
+        return run.r;
+    describeBill(run);
+    continueHand(run);
+    closeTags(run);
+    closeLeaveWords(run);
+    settleLines(run);
+    if (!writeHead(run))
+        return run.r;
 
+    step(SettleStep::Payments);
+    CheckoutRecords(m_db).stampCheckoutNumber(rq.ktsn, run.cksn);
+
+    step(SettleStep::StockOut);
+    warehouse::StockPosting(m_db, rq.businessDate.trimmed())
+        .PostSales(run.sales, QStringLiteral("BTXS"));
+
+    step(SettleStep::Commit);
+    tx.commit();
+    run.r.outcome = SettleOutcome::Settled;
+    run.r.cksn = run.cksn;
+    run.r.resettled = run.before;
+    run.r.totals = run.totals;
+    return run.r;
+}
+
+// Takes the bill's tags; checks that this station holds them and that the head is as the
+// window saw it.
+bool Settlement::claimBill(SettleRun& run)
+{
     step(SettleStep::Claim);
-    // The bill's tag rows are taken first: a second station settling the same bill waits
-    // here for the first to commit and then finds the lock released.
-    QList<SettleTagRow> tagRows;
+    // The bill's tag rows are taken run.first: a second station settling the same bill waits
+    // here for the run.first to commit and then finds the lock released.
     int held = 0;
     bool anySettled = false;
     {
@@ -284,83 +347,101 @@ SettleResult Settlement::settleOnce(const SettleRequest& rq, const SettlePlan& p
                            " OpenTime, OpenRoomer, OrderDay, isLock, LockPosName, isCheckout"
                            " FROM CY_OpenDisk WHERE KTSN = :k"
                            " ORDER BY RealDate, OpenTime, RoomDetailSN, YKSN"),
-            k);
+            run.k);
         while (q.next()) {
-            tagRows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                            q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
-                            q.value(6).toString(), q.value(7).toString(), q.value(8).toString()});
+            run.tagRows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
+                                q.value(6).toString(), q.value(7).toString(),
+                                q.value(8).toString()});
             const bool settled = q.value(11).toString() == u"y";
             anySettled = anySettled || settled;
             if (q.value(9).toString() == u"y" && q.value(10).toString() == m_env.station &&
-                !(first && settled))
+                !(run.first && settled))
                 ++held;
         }
     }
     // Settled by another station while this one waited: its head need not be read.
-    if (first && anySettled)
-        return refuse(SettleOutcome::AlreadySettled, alreadySettledMessage());
-    int seenTimes = -1;
-    QString cksn;
+    if (run.first && anySettled)
+        return run.refuse(SettleOutcome::AlreadySettled, alreadySettledMessage());
     {
         QSqlQuery q = m_db.query(QStringLiteral("SELECT COALESCE(CheckOutTimes, 0), CKSN"
                                                 " FROM CY_CheckOut WHERE KTSN = :k"),
-                                 k);
+                                 run.k);
         if (q.next()) {
-            seenTimes = q.value(0).toInt();
-            cksn = q.value(1).toString();
+            run.seenTimes = q.value(0).toInt();
+            run.cksn = q.value(1).toString();
         }
     }
-    if (seenTimes != rq.snapshot.checkOutTimes)
-        return refuse(SettleOutcome::AlreadySettled, alreadySettledMessage());
-    if (tagRows.isEmpty() || held != tagRows.size())
-        return first && anySettled ? refuse(SettleOutcome::AlreadySettled, alreadySettledMessage())
-                                   : refuse(SettleOutcome::NotLockHolder, notLockHolderMessage());
-    const bool before = seenTimes >= 0;
+    if (run.seenTimes != run.rq.snapshot.checkOutTimes)
+        return run.refuse(SettleOutcome::AlreadySettled, alreadySettledMessage());
+    if (run.tagRows.isEmpty() || held != run.tagRows.size())
+        return run.first && anySettled
+                   ? run.refuse(SettleOutcome::AlreadySettled, alreadySettledMessage())
+                   : run.refuse(SettleOutcome::NotLockHolder, notLockHolderMessage());
+    run.before = run.seenTimes >= 0;
+    return true;
+}
 
+// Checks that the lines are those the window priced and that nothing is left to pay.
+bool Settlement::priceLines(SettleRun& run, bool* paymentDue)
+{
     step(SettleStep::Lines);
     // Only the lines the window priced may be settled.
-    if (settleLinesOf(m_db, rq.ktsn) != rq.snapshot.lines)
-        return refuse(SettleOutcome::LinesChanged, linesChangedMessage());
-    const BillSums sums = SumBillLines(m_db, rq.ktsn);
-    const BillTotals totals =
-        ComputeBillTotals(sums, rq.inputs, RoundingModeSetting(m_db, m_env.moduleCode));
-    if (!settleWithinTolerance(totals.realMoney)) {
-        r.totals = totals;
-        if (plan.paymentAsked)
-            r.outcome = SettleOutcome::StillDue;
+    if (settleLinesOf(m_db, run.rq.ktsn) != run.rq.snapshot.lines)
+        return run.refuse(SettleOutcome::LinesChanged, linesChangedMessage());
+    run.sums = SumBillLines(m_db, run.rq.ktsn);
+    run.totals =
+        ComputeBillTotals(run.sums, run.rq.inputs, RoundingModeSetting(m_db, m_env.moduleCode));
+    if (!settleWithinTolerance(run.totals.realMoney)) {
+        run.r.totals = run.totals;
+        if (run.plan.paymentAsked)
+            run.r.outcome = SettleOutcome::StillDue;
         else
             *paymentDue = true;
-        return r;
+        return false;
     }
+    return true;
+}
 
-    QStringList numbers, halls, memo;
-    for (const SettleTagRow& t : tagRows) {
-        numbers << t.number;
-        halls << t.hall;
-        // A first settlement lists the tags that leave; a later one every tag.
-        const bool continues = offerContinue ? continuing.contains(t.yksn) : t.leaveHand == u"y";
-        if (before || !continues)
-            memo << t.number;
+// The head's tag numbers, halls and memo, and the venue row.
+void Settlement::describeBill(SettleRun& run)
+{
+    for (const SettleTagRow& t : run.tagRows) {
+        run.numbers << t.number;
+        run.halls << t.hall;
+        // A run.first settlement lists the tags that leave; a later one every tag.
+        const bool continues =
+            run.plan.offerContinue ? run.plan.continuing.contains(t.yksn) : t.leaveHand == u"y";
+        if (run.before || !continues)
+            run.memo << t.number;
     }
-    // The module's own venue row, else the first.
-    const QVariant hotel =
+    // The module's own venue row, else the run.first.
+    run.hotel =
         m_db.scalar(QStringLiteral("SELECT HotelID FROM Sys_System ORDER BY CASE WHEN MokuanID = :m"
                                    " THEN 0 ELSE 1 END, MokuanID LIMIT 1"),
                     {{QStringLiteral("m"), m_env.moduleCode}});
+}
 
+// Marks the tags whose guests stay and draws the bill they continue on.
+void Settlement::continueHand(SettleRun& run)
+{
     step(SettleStep::ContinueHand);
-    QString newBill;
-    if (offerContinue && !before) {
-        m_db.exec(QStringLiteral("UPDATE CY_OpenDisk SET isLeaveHand = 'n' WHERE KTSN = :k"), k);
+    if (run.plan.offerContinue && !run.before) {
+        m_db.exec(QStringLiteral("UPDATE CY_OpenDisk SET isLeaveHand = 'n' WHERE KTSN = :k"),
+                  run.k);
         // One new bill for all continued tags, drawn even when none was ticked.
-        newBill = nextSerial(m_db, QStringLiteral("TKP"), now.date(), 4);
-        for (const SettleTagRow& t : tagRows)
-            if (continuing.contains(t.yksn))
+        run.newBill = nextSerial(m_db, QStringLiteral("TKP"), run.now.date(), 4);
+        for (const SettleTagRow& t : run.tagRows)
+            if (run.plan.continuing.contains(t.yksn))
                 m_db.exec(
                     QStringLiteral("UPDATE CY_OpenDisk SET isLeaveHand = 'y' WHERE YKSN = :y"),
                     {{QStringLiteral("y"), t.yksn}});
     }
+}
 
+// Closes the bill's tags and opens the continued ones on their new bill.
+void Settlement::closeTags(SettleRun& run)
+{
     step(SettleStep::Tags);
     m_db.exec(
         QStringLiteral("UPDATE CY_OpenDisk SET RiceMarketName = :s, CheckoutDate = :d,"
@@ -369,15 +450,15 @@ SettleResult Settlement::settleOnce(const SettleRequest& rq, const SettlePlan& p
                        " PersonNum = CASE WHEN :several = 1 AND isLeaveHand = 'y' THEN 0"
                        " ELSE PersonNum END"
                        " WHERE KTSN = :k"),
-        {{QStringLiteral("k"), rq.ktsn},
-         {QStringLiteral("s"), rq.shiftName},
-         {QStringLiteral("d"), rq.businessDate.trimmed()},
-         {QStringLiteral("today"), now.date().toString(QStringLiteral("yyyy-MM-dd"))},
-         {QStringLiteral("several"), tagRows.size() > 1 ? 1 : 0}});
-    // The continued tags open only now: a tag number is open on one bill at a time.
-    if (!newBill.isEmpty()) {
-        for (const SettleTagRow& t : tagRows) {
-            if (!continuing.contains(t.yksn))
+        {{QStringLiteral("k"), run.rq.ktsn},
+         {QStringLiteral("s"), run.rq.shiftName},
+         {QStringLiteral("d"), run.rq.businessDate.trimmed()},
+         {QStringLiteral("today"), run.now.date().toString(QStringLiteral("yyyy-MM-dd"))},
+         {QStringLiteral("several"), run.tagRows.size() > 1 ? 1 : 0}});
+    // The continued tags open only run.now: a tag number is open on one bill at a time.
+    if (!run.newBill.isEmpty()) {
+        for (const SettleTagRow& t : run.tagRows) {
+            if (!run.plan.continuing.contains(t.yksn))
                 continue;
             m_db.exec(
                 QStringLiteral(
@@ -406,37 +487,45 @@ SettleResult Settlement::settleOnce(const SettleRequest& rq, const SettlePlan& p
                     " 'y', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', "
                     "'IdCard',"
                     " :pos, :hotel, 'SN', '', '' FROM CY_OpenDisk WHERE YKSN = :y"),
-                {{QStringLiteral("nk"), newBill},
+                {{QStringLiteral("nk"), run.newBill},
                  {QStringLiteral("ny"), NewGuidKey()},
-                 {QStringLiteral("bd"), rq.businessDate.trimmed()},
-                 {QStringLiteral("shift"), rq.shiftName},
+                 {QStringLiteral("bd"), run.rq.businessDate.trimmed()},
+                 {QStringLiteral("shift"), run.rq.shiftName},
                  {QStringLiteral("op"), m_env.operatorName},
-                 {QStringLiteral("memo"), settleText("续牌,前开牌单号") + rq.ktsn},
+                 {QStringLiteral("memo"), settleText("续牌,前开牌单号") + run.rq.ktsn},
                  {QStringLiteral("pos"), m_env.station},
-                 {QStringLiteral("hotel"), hotel.toString()},
+                 {QStringLiteral("hotel"), run.hotel.toString()},
                  {QStringLiteral("od"), t.orderDay},
                  {QStringLiteral("y"), t.yksn}});
         }
     }
+}
 
+// Settles the bill's notes.
+void Settlement::closeLeaveWords(SettleRun& run)
+{
     step(SettleStep::LeaveWords);
     // The notes left by or for a tag of the bill, or on the bill itself.
     m_db.exec(QStringLiteral("UPDATE SN_HandLeaveWordLog SET isCheckout = 'y' WHERE isCancel = 'n'"
                              " AND isCheckout = 'n' AND (KTSN = :k OR AimKTSN = :k"
                              " OR YKSN IN (SELECT YKSN FROM CY_OpenDisk WHERE KTSN = :k)"
                              " OR AimYKSN IN (SELECT YKSN FROM CY_OpenDisk WHERE KTSN = :k))"),
-              k);
+              run.k);
+}
 
+// Reads the goods sold, then marks the lines settled and stops the running timed lines.
+void Settlement::settleLines(SettleRun& run)
+{
     step(SettleStep::OrderLines);
-    warehouse::StockPosting posting(m_db, rq.businessDate.trimmed());
-    // Read before the lines are marked settled; taken out of stock at the end.
-    const QList<warehouse::StockPosting::GoodsSale> sales = posting.SpreadSetsAndReadSales(rq.ktsn);
-    const QString endDate = rq.billingEndDate.isEmpty()
-                                ? now.date().toString(QStringLiteral("yyyy-MM-dd"))
-                                : rq.billingEndDate;
-    const QString endTime = rq.billingEndTime.isEmpty()
-                                ? now.time().toString(QStringLiteral("HH:mm"))
-                                : rq.billingEndTime;
+    warehouse::StockPosting posting(m_db, run.rq.businessDate.trimmed());
+    // Read run.before the lines are marked settled; taken out of stock at the end.
+    run.sales = posting.SpreadSetsAndReadSales(run.rq.ktsn);
+    const QString endDate = run.rq.billingEndDate.isEmpty()
+                                ? run.now.date().toString(QStringLiteral("yyyy-MM-dd"))
+                                : run.rq.billingEndDate;
+    const QString endTime = run.rq.billingEndTime.isEmpty()
+                                ? run.now.time().toString(QStringLiteral("HH:mm"))
+                                : run.rq.billingEndTime;
     // Still-running timed lines stop at the billing end.
     const QString running = QStringLiteral("DishTypeFlag = 'TIM' AND COALESCE(SvrEndTime, '') = ''"
                                            " AND COALESCE(ParentBuyItemSN, '') = ''");
@@ -446,37 +535,43 @@ SettleResult Settlement::settleOnce(const SettleRequest& rq, const SettlePlan& p
                              " SvrEndTime = CASE WHEN %1 THEN :et ELSE SvrEndTime END"
                              " WHERE KTSN = :k AND isCancel = 'n'")
                   .arg(running),
-              {{QStringLiteral("k"), rq.ktsn},
-               {QStringLiteral("d"), rq.businessDate.trimmed()},
-               {QStringLiteral("s"), rq.shiftName},
+              {{QStringLiteral("k"), run.rq.ktsn},
+               {QStringLiteral("d"), run.rq.businessDate.trimmed()},
+               {QStringLiteral("s"), run.rq.shiftName},
                {QStringLiteral("ed"), endDate},
                {QStringLiteral("et"), endTime}});
+}
 
+// Writes the settlement head: a new one, or over the settlement this one saw.
+bool Settlement::writeHead(SettleRun& run)
+{
     step(SettleStep::Head);
     // The venue-wide rows (the serial counter, then the goods) are written last, so
     // other stations settling at the same time wait on them for the shortest while.
-    if (!before)
-        cksn = nextSerial(m_db, QStringLiteral("SN"), plan.businessDay, 5);
+    if (!run.before)
+        run.cksn = nextSerial(m_db, QStringLiteral("SN"), run.plan.businessDay, 5);
     const Money zero;
-        const Money change = plan.change;
+    const Money change = run.plan.change;
     const QList<QPair<QString, QVariant>> head = {
-        {QStringLiteral("KTSN"), rq.ktsn},
-        {QStringLiteral("RiceMarketName"), rq.shiftName},
-        {QStringLiteral("DiningRoomSN"), halls.join(u';')},
-        {QStringLiteral("RoomDetailSN"), numbers.join(u';')},
-        {QStringLiteral("RoomDetailName"), numbers.join(u';')},
+        {QStringLiteral("KTSN"), run.rq.ktsn},
+        {QStringLiteral("RiceMarketName"), run.rq.shiftName},
+        {QStringLiteral("DiningRoomSN"), run.halls.join(u';')},
+        {QStringLiteral("RoomDetailSN"), run.numbers.join(u';')},
+        {QStringLiteral("RoomDetailName"), run.numbers.join(u';')},
         {QStringLiteral("DishCardSn"), QString()},
         {QStringLiteral("OpenDeskTime"),
-         tagRows.isEmpty() ? QString()
-                           : tagRows.first().realDate + u' ' + tagRows.first().openTime},
-        {QStringLiteral("OpenRoomer"), tagRows.isEmpty() ? QString() : tagRows.first().openRoomer},
-        {QStringLiteral("ItemMoney"), sums.itemMoney.toSqlValue()},
+         run.tagRows.isEmpty()
+             ? QString()
+             : run.tagRows.first().realDate + u' ' + run.tagRows.first().openTime},
+        {QStringLiteral("OpenRoomer"),
+         run.tagRows.isEmpty() ? QString() : run.tagRows.first().openRoomer},
+        {QStringLiteral("ItemMoney"), run.sums.itemMoney.toSqlValue()},
         {QStringLiteral("ItemJionAgioMoney"), zero.toSqlValue()},
         {QStringLiteral("ItemAgioMoney"), zero.toSqlValue()},
         {QStringLiteral("ItemAttachMoney"), zero.toSqlValue()},
-        {QStringLiteral("ItemGiveMoney"), sums.itemZsMoney.toSqlValue()},
-        {QStringLiteral("ItemGiftsMoney"), sums.itemGiftsMoney.toSqlValue()},
-        {QStringLiteral("ItemServerMoney"), sums.itemServerMoney.toSqlValue()},
+        {QStringLiteral("ItemGiveMoney"), run.sums.itemZsMoney.toSqlValue()},
+        {QStringLiteral("ItemGiftsMoney"), run.sums.itemGiftsMoney.toSqlValue()},
+        {QStringLiteral("ItemServerMoney"), run.sums.itemServerMoney.toSqlValue()},
         {QStringLiteral("WaterMoney"), zero.toSqlValue()},
         {QStringLiteral("SumChengben"), zero.toSqlValue()},
         {QStringLiteral("ProfitMoney"), zero.toSqlValue()},
@@ -484,13 +579,13 @@ SettleResult Settlement::settleOnce(const SettleRequest& rq, const SettlePlan& p
         {QStringLiteral("LowerMoney"), zero.toSqlValue()},
         {QStringLiteral("JionAgioMoney"), zero.toSqlValue()},
         {QStringLiteral("AgioMoney"), zero.toSqlValue()},
-        {QStringLiteral("ServerMoney"), totals.serverFee.toSqlValue()},
-        {QStringLiteral("AppendMoney"), rq.inputs.appendMoney.toSqlValue()},
-        {QStringLiteral("SumMoney"), totals.sumMoney.toSqlValue()},
-        {QStringLiteral("AgioRate"), rq.inputs.agioRate.toSqlValue()},
-        {QStringLiteral("CashAgioMoney"), rq.inputs.cashAgioMoney.toSqlValue()},
-        {QStringLiteral("LtGiveMoney"), totals.roundingDifference.toSqlValue()},
-        {QStringLiteral("AgioZsSumMoney"), totals.agioZsMoney.toSqlValue()},
+        {QStringLiteral("ServerMoney"), run.totals.serverFee.toSqlValue()},
+        {QStringLiteral("AppendMoney"), run.rq.inputs.appendMoney.toSqlValue()},
+        {QStringLiteral("SumMoney"), run.totals.sumMoney.toSqlValue()},
+        {QStringLiteral("AgioRate"), run.rq.inputs.agioRate.toSqlValue()},
+        {QStringLiteral("CashAgioMoney"), run.rq.inputs.cashAgioMoney.toSqlValue()},
+        {QStringLiteral("LtGiveMoney"), run.totals.roundingDifference.toSqlValue()},
+        {QStringLiteral("AgioZsSumMoney"), run.totals.agioZsMoney.toSqlValue()},
         {QStringLiteral("DepositaMoney"), zero.toSqlValue()},
         {QStringLiteral("BillLowerMoney"), zero.toSqlValue()},
         {QStringLiteral("FillLowerMoney"), zero.toSqlValue()},
@@ -498,12 +593,12 @@ SettleResult Settlement::settleOnce(const SettleRequest& rq, const SettlePlan& p
         {QStringLiteral("FrmKFMoney"), zero.toSqlValue()},
         {QStringLiteral("ReturnMoney"), change.toSqlValue()},
         {QStringLiteral("FeeMoney"), zero.toSqlValue()},
-        {QStringLiteral("RealMoney"), (totals.sumMoney - totals.agioZsMoney).toSqlValue()},
-        {QStringLiteral("InvoiceMoney"), rq.invoiceMoney.toSqlValue()},
-        {QStringLiteral("InGiftsMoney"), rq.inputs.inGiftsMoney.toSqlValue()},
-        {QStringLiteral("InGiftsMoreMoney"), totals.inGiftsMoreMoney.toSqlValue()},
-        {QStringLiteral("OutGiftsMoney"), rq.outGiftsMoney.toSqlValue()},
-        {QStringLiteral("CheckOutTimes"), before ? seenTimes + 1 : 1},
+        {QStringLiteral("RealMoney"), (run.totals.sumMoney - run.totals.agioZsMoney).toSqlValue()},
+        {QStringLiteral("InvoiceMoney"), run.rq.invoiceMoney.toSqlValue()},
+        {QStringLiteral("InGiftsMoney"), run.rq.inputs.inGiftsMoney.toSqlValue()},
+        {QStringLiteral("InGiftsMoreMoney"), run.totals.inGiftsMoreMoney.toSqlValue()},
+        {QStringLiteral("OutGiftsMoney"), run.rq.outGiftsMoney.toSqlValue()},
+        {QStringLiteral("CheckOutTimes"), run.before ? run.seenTimes + 1 : 1},
         {QStringLiteral("IsSnack"), QStringLiteral("n")},
         {QStringLiteral("isToGO"), QStringLiteral("n")},
         {QStringLiteral("isCheckOut"), QStringLiteral("y")},
@@ -514,7 +609,7 @@ SettleResult Settlement::settleOnce(const SettleRequest& rq, const SettlePlan& p
         {QStringLiteral("AgioKaTypeID"), QString()},
         {QStringLiteral("CheckLsh"), QString()},
         {QStringLiteral("Credence"), QString()},
-        {QStringLiteral("CheckTypeName"), CheckoutRecords(m_db).paymentSummary(rq.ktsn)},
+        {QStringLiteral("CheckTypeName"), CheckoutRecords(m_db).paymentSummary(run.rq.ktsn)},
         {QStringLiteral("isAudit"), QStringLiteral("n")},
         {QStringLiteral("WaiterFeeMoney"), zero.toSqlValue()},
         {QStringLiteral("SleepMoney"), zero.toSqlValue()},
@@ -525,22 +620,22 @@ SettleResult Settlement::settleOnce(const SettleRequest& rq, const SettlePlan& p
         {QStringLiteral("JinLiCanMoney"), zero.toSqlValue()},
         {QStringLiteral("isHideBill"), QStringLiteral("n")},
         {QStringLiteral("YDPrintTimes"), 0},
-        {QStringLiteral("HotelID"), hotel.toString()},
+        {QStringLiteral("HotelID"), run.hotel.toString()},
         {QStringLiteral("MokuanID"), m_env.moduleCode},
-        {QStringLiteral("GiftsPageNumber"), rq.giftsPageNumber},
-        {QStringLiteral("TicketPageNumber"), rq.ticketPageNumber},
-        {QStringLiteral("TicketPageID"), rq.ticketPageId},
-        {QStringLiteral("PersonNumber"), int(tagRows.size())},
-        {QStringLiteral("XFDateTime"), now.date().toString(QStringLiteral("yyyy-MM-dd"))},
-        {QStringLiteral("CheckoutDate"), rq.businessDate.trimmed()},
-        {QStringLiteral("CheckoutTime"), now.time().toString(QStringLiteral("HH:mm"))},
+        {QStringLiteral("GiftsPageNumber"), run.rq.giftsPageNumber},
+        {QStringLiteral("TicketPageNumber"), run.rq.ticketPageNumber},
+        {QStringLiteral("TicketPageID"), run.rq.ticketPageId},
+        {QStringLiteral("PersonNumber"), int(run.tagRows.size())},
+        {QStringLiteral("XFDateTime"), run.now.date().toString(QStringLiteral("yyyy-MM-dd"))},
+        {QStringLiteral("CheckoutDate"), run.rq.businessDate.trimmed()},
+        {QStringLiteral("CheckoutTime"), run.now.time().toString(QStringLiteral("HH:mm"))},
         {QStringLiteral("CurPosName"), m_env.station},
         {QStringLiteral("Operator"), m_env.operatorName},
         {QStringLiteral("isTransfer"), QStringLiteral("n")},
         {QStringLiteral("isBackup"), QStringLiteral("n")},
-        {QStringLiteral("Memo"), memo.join(u';')},
+        {QStringLiteral("Memo"), run.memo.join(u';')},
     };
-    Params hp{{QStringLiteral("CKSN"), cksn}};
+    Params hp{{QStringLiteral("CKSN"), run.cksn}};
     QStringList columns, binds, sets;
     for (const auto& [column, value] : head) {
         hp.insert(column, value);
@@ -548,33 +643,21 @@ SettleResult Settlement::settleOnce(const SettleRequest& rq, const SettlePlan& p
         binds << u':' + column;
         sets << column + QStringLiteral(" = :") + column;
     }
-    if (before) {
+    if (run.before) {
         // Only over the settlement this one saw.
-        hp.insert(QStringLiteral("seen"), seenTimes);
+        hp.insert(QStringLiteral("seen"), run.seenTimes);
         if (m_db.exec(QStringLiteral("UPDATE CY_CheckOut SET %1 WHERE CKSN = :CKSN"
                                      " AND COALESCE(CheckOutTimes, 0) = :seen")
                           .arg(sets.join(u", ")),
                       hp) != 1)
-            return refuse(SettleOutcome::AlreadySettled, alreadySettledMessage());
+            return run.refuse(SettleOutcome::AlreadySettled, alreadySettledMessage());
     } else {
         m_db.exec(QStringLiteral("INSERT INTO CY_CheckOut (CKSN, %1) VALUES (:CKSN, %2)")
                       .arg(columns.join(u", "), binds.join(u", ")),
                   hp);
     }
 
-    step(SettleStep::Payments);
-    CheckoutRecords(m_db).stampCheckoutNumber(rq.ktsn, cksn);
-
-    step(SettleStep::StockOut);
-    posting.PostSales(sales, QStringLiteral("BTXS"));
-
-    step(SettleStep::Commit);
-    tx.commit();
-    r.outcome = SettleOutcome::Settled;
-    r.cksn = cksn;
-    r.resettled = before;
-    r.totals = totals;
-    return r;
+    return true;
 }
 
 bool Settlement::OpenCashDrawer(bool ask, QString* message)

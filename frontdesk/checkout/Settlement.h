@@ -42,6 +42,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace korvane {
 
@@ -189,6 +190,19 @@ private:
     // One attempt in one transaction. *paymentDue: more than the tolerance is due and the
     // payment dialog was not asked yet; nothing was written.
     SettleResult settleOnce(const SettleRequest& rq, const SettlePlan& plan, bool* paymentDue);
+    std::optional<SettleResult> askContinuing(const SettleRequest& rq, const SettleHooks& hooks,
+                                              SettlePlan& plan);
+    // The attempt's steps, in the order they run; a bool step returns false when the
+    // attempt ends there, its result in the run.
+    struct SettleRun;
+    bool claimBill(SettleRun& run);
+    bool priceLines(SettleRun& run, bool* paymentDue);
+    void describeBill(SettleRun& run);
+    void continueHand(SettleRun& run);
+    void closeTags(SettleRun& run);
+    void closeLeaveWords(SettleRun& run);
+    void settleLines(SettleRun& run);
+    bool writeHead(SettleRun& run);
     void step(SettleStep s);
     BillTotals totalsOf(const SettleRequest& rq, const QString& roundingMode);
     // The bill's tags; *held counts those this station holds, *anySettled any settled.
