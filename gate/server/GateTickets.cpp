@@ -72,22 +72,21 @@ bool GateTickets::admit(const QString& cardCode, const TicketWindow& window)
         when = QStringLiteral("(RealDate > :day OR (RealDate = :day AND RealTime >= :time))");
         p.insert(QStringLiteral("time"), window.time);
     }
-    QSqlQuery q = m_db.query(
+    const QString pick =
         QStringLiteral("SELECT YKSN FROM CY_OpenDisk WHERE RoomDetailSN = :code AND DishCardSn = 'IDMP'"
                        " AND MokuanID = 'JSF' AND isCancel = 'n' AND IsSnack = 'n' AND ") +
-            when + QStringLiteral(" ORDER BY RealDate, RealTime, YKSN"),
-        p);
-    QStringList candidates;
-    while (q.next())
-        candidates.append(q.value(0).toString());
-    for (const QString& key : candidates) {
-        // Another gate may have taken this one since the read; then the next one is tried.
-        if (m_db.exec(QStringLiteral("UPDATE CY_OpenDisk SET IsSnack = 'y', isTransfer = 'n', isBackup = 'n'"
-                                     " WHERE YKSN = :k AND IsSnack = 'n' AND isCancel = 'n'"),
-                      {{QStringLiteral("k"), key}}) == 1)
+        when + QStringLiteral(" ORDER BY RealDate, RealTime, YKSN LIMIT 1");
+    const QString admit =
+        QStringLiteral("UPDATE CY_OpenDisk SET IsSnack = 'y', isTransfer = 'n', isBackup = 'n' WHERE YKSN = (") +
+        pick + QStringLiteral(") AND IsSnack = 'n' AND isCancel = 'n'");
+    // A write that finds its ticket taken lost it to another gate between the pick and the
+    // write; every such loss used up a candidate, so the next pick is the next ticket.
+    for (;;) {
+        if (m_db.exec(admit, p) == 1)
             return true;
+        if (!m_db.scalar(pick, p).isValid())
+            return false;
     }
-    return false;
 }
 
 } // namespace korvane

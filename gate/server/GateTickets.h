@@ -49,9 +49,9 @@ class GateTickets {
 public:
     explicit GateTickets(Db& db) : m_db(db) {}
     // Marks one not yet validated ID-card ticket of the code within the window as
-    // validated; false when there is none. Candidates are tried oldest sale first, each
-    // with a write that only succeeds while the ticket is still unvalidated, so two gates
-    // presenting one ticket at once admit it once. Raises DbError.
+    // validated; false when there is none. One conditional write takes the oldest sale
+    // that is still unvalidated, so two gates presenting one ticket at once admit it once,
+    // and a gate that lost a ticket to the other takes the card's next one. Raises DbError.
     bool admit(const QString& cardCode, const TicketWindow& window);
 
 private:

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QVBoxLayout>
 
 namespace korvane {
@@ -30,7 +32,7 @@ TFrmMp_Config::TFrmMp_Config(AppContext& ctx, QWidget* parent) : TFrmPub_UntLogo
 {
     setObjectName(QStringLiteral("TFrmMp_Config"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setStyleSheet(QStringLiteral("TFrmMp_Config { border: 1px solid #6b8fb5; background: #f4f7fb; }"));
+    setStyleSheet(QStringLiteral("#TFrmMp_Config { border: 1px solid #6b8fb5; background: #f4f7fb; }"));
     auto* layout = new QVBoxLayout(this);
     auto* heading = new QLabel(QStringLiteral(">> 本机系统变量设置，只对本计算机有效 "), this);
     heading->setObjectName(QStringLiteral("LblHeading"));
@@ -68,12 +70,19 @@ TFrmMp_Config::TFrmMp_Config(AppContext& ctx, QWidget* parent) : TFrmPub_UntLogo
     CheckTimeInHours = new QLineEdit(MpCheckTimeMode);
     CheckTimeInHours->setObjectName(QStringLiteral("CheckTimeInHours"));
     CheckTimeInHours->setValidator(new QIntValidator(0, 99999, CheckTimeInHours));
-    CheckTimeInHours->setFixedWidth(44);
-    CheckTimeInHours->setAlignment(Qt::AlignRight);
+    CheckTimeInHours->setAlignment(Qt::AlignCenter);
+    CheckTimeInHours->setFrame(false);
+    CheckTimeInHours->setStyleSheet(QStringLiteral("border-bottom: 1px solid #6b8fb5; background: white;"));
     QRadioButton* hoursChoice = MpCheckTimeMode->buttons().at(1);
     auto placeHours = [this, hoursChoice] {
-        const int x = hoursChoice->x() + hoursChoice->fontMetrics().horizontalAdvance(QStringLiteral("在售票后的")) + 24;
-        CheckTimeInHours->move(x, hoursChoice->y() + (hoursChoice->height() - CheckTimeInHours->sizeHint().height()) / 2);
+        const QFontMetrics fm = hoursChoice->fontMetrics();
+        QStyleOptionButton opt;
+        opt.initFrom(hoursChoice);
+        const QRect label = hoursChoice->style()->subElementRect(QStyle::SE_RadioButtonContents, &opt, hoursChoice);
+        const int gap = fm.horizontalAdvance(QStringLiteral("        "));
+        CheckTimeInHours->setFixedSize(qMax(24, gap - 2), fm.height() + 2);
+        CheckTimeInHours->move(hoursChoice->x() + label.x() + fm.horizontalAdvance(QStringLiteral("在售票后的")) + 1,
+                               hoursChoice->y() + (hoursChoice->height() - CheckTimeInHours->height()) / 2);
         CheckTimeInHours->raise();
     };
     hoursChoice->installEventFilter(this);

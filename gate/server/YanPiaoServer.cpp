@@ -23,7 +23,7 @@ TFrmYanPiaoServer::TFrmYanPiaoServer(AppContext& ctx, QWidget* parent) : TFrmPub
     setWindowTitle(QStringLiteral("远程验票"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setFixedSize(299, 205);
-    setStyleSheet(QStringLiteral("TFrmYanPiaoServer { background: #eef3f9; border: 1px solid #6b8fb5; }"
+    setStyleSheet(QStringLiteral("#TFrmYanPiaoServer { background: #eef3f9; border: 1px solid #6b8fb5; }"
                                  "QPushButton { min-height: 30px; }"));
     auto* layout = new QVBoxLayout(this);
     LblTitle = new QLabel(QStringLiteral("远程验票服务程序"), this);

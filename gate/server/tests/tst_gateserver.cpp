@@ -168,8 +168,16 @@ private slots:
         QCOMPARE(f.server->clockWrites(), 1);
     }
 
+    void twoGatesRaceForOneTicket_data()
+    {
+        QTest::addColumn<int>("tickets");
+        QTest::newRow("one ticket: one gate admits") << 1;
+        QTest::newRow("two tickets: the gate that lost takes the other") << 2;
+    }
+
     void twoGatesRaceForOneTicket()
     {
+        QFETCH(int, tickets);
         test::TestApp app;
         app.start();
         const TicketWindow window{true, "2026-12-16", {}};
@@ -183,13 +191,15 @@ private slots:
                            : QStringLiteral("out");
             },
             [&](int round) {
-                app.branch().exec(
-                    "INSERT INTO CY_OpenDisk (KTSN, YKSN, RoomDetailSN, DishCardSn, MokuanID, isCancel, IsSnack,"
-                    " RealDate, RealTime) VALUES (:k, :k, :code, 'IDMP', 'JSF', 'n', 'n', '2026-12-16', '09:00')",
-                    {{"k", QStringLiteral("R%1").arg(round)}, {"code", QStringLiteral("00%1").arg(70000000 + round)}});
+                for (int t = 0; t < tickets; ++t)
+                    app.branch().exec(
+                        "INSERT INTO CY_OpenDisk (KTSN, YKSN, RoomDetailSN, DishCardSn, MokuanID, isCancel, IsSnack,"
+                        " RealDate, RealTime) VALUES (:k, :k, :code, 'IDMP', 'JSF', 'n', 'n', '2026-12-16', '09:00')",
+                        {{"k", QStringLiteral("R%1-%2").arg(round).arg(t)},
+                         {"code", QStringLiteral("00%1").arg(70000000 + round)}});
             });
         for (int round = 0; round < rounds; ++round)
-            QCOMPARE(results[round].count(QStringLiteral("in")), 1);
+            QCOMPARE(results[round].count(QStringLiteral("in")), tickets);
     }
 
     void databaseGoneAndBack()
