@@ -77,9 +77,10 @@ bool GateTickets::admit(const QString& cardCode, const TicketWindow& window)
                        " AND MokuanID = 'JSF' AND isCancel = 'n' AND IsSnack = 'n' AND ") +
         when + QStringLiteral(" ORDER BY RealDate, RealTime, YKSN LIMIT 1");
     const QString admit =
-        QStringLiteral("UPDATE CY_OpenDisk SET IsSnack = 'y', isTransfer = 'n', isBackup = 'n' WHERE YKSN = (") +
+        QStringLiteral("UPDATE CY_OpenDisk SET IsSnack = 'y' WHERE YKSN = (") +
         pick + QStringLiteral(") AND IsSnack = 'n' AND isCancel = 'n'");
-    // A write that finds its ticket taken lost it to another gate between the pick and the
+    // Validation changes the mark alone: the ticket office's lists rely on nothing else of
+    // the row moving. A write that finds its ticket taken lost it to another gate between the pick and the
     // write; every such loss used up a candidate, so the next pick is the next ticket.
     for (;;) {
         if (m_db.exec(admit, p) == 1)

@@ -6,7 +6,6 @@
 #include "frontdesk/shell/LocalConfigLogic.h"
 #include "gate/server/GateStart.h"
 #include "gate/server/GateTickets.h"
-#include "services/Guid.h"
 #include "services/MachineName.h"
 #include "services/StoredSecret.h"
 
@@ -57,12 +56,19 @@ void addGateDemoRows(Db& branch)
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     const QList<QPair<quint64, int>> sold{{kGateDemoCards[0], 50}, {kGateDemoCards[0], 45},
                                           {kGateDemoCards[1], 30}, {kGateDemoCards[2], 10}};
+    int sale = 0;
     for (const auto& [card, ago] : sold) {
-        const QString key = NewGuidKey();
+        // Written settled, as the ticket office sells them; the sale key is "JS" + the clock.
+        const QString key = QStringLiteral("JS%1%2%3")
+                                .arg(QDate::currentDate().toString(QStringLiteral("yyMMdd")),
+                                     QTime::fromString(soldAgo(ago), QStringLiteral("HH:mm"))
+                                         .toString(QStringLiteral("HHmmss")))
+                                .arg(++sale, 3, 10, QChar(u'0'));
         branch.exec(QStringLiteral("INSERT INTO CY_OpenDisk (KTSN, YKSN, RoomDetailSN, RoomDetailName, Status,"
-                                   " DishCardSn, MokuanID, isCancel, IsSnack, RealDate, RealTime, OpenDate,"
-                                   " OpenTime) VALUES (:k, :k, :code, 'ID卡门票', '3', 'IDMP', 'JSF', 'n', 'n',"
-                                   " :day, :time, :day, :time)"),
+                                   " DishCardSn, DiningRoomSN, MokuanID, isCancel, isCheckout, IsSnack, isMulKTSN,"
+                                   " PersonNum, RealDate, RealTime, OpenDate, OpenTime) VALUES (:k, :k, :code,"
+                                   " '成人票', '3', 'IDMP', 'IDMP', 'JSF', 'n', 'y', 'n', 'y', 1, :day, :time, :day,"
+                                   " :time)"),
                     {{QStringLiteral("k"), key}, {QStringLiteral("code"), gateCardCode(card)},
                      {QStringLiteral("day"), today}, {QStringLiteral("time"), soldAgo(ago)}});
     }

@@ -71,8 +71,8 @@ public:
     {
         app.branch().exec(
             QStringLiteral("INSERT INTO CY_OpenDisk (KTSN, YKSN, RoomDetailSN, Status, DishCardSn, MokuanID,"
-                           " isCancel, IsSnack, RealDate, RealTime) VALUES (:k, :k, :code, '3', :kind, 'JSF',"
-                           " 'n', :snack, :day, :time)"),
+                           " isCancel, isCheckout, IsSnack, RealDate, RealTime) VALUES (:k, :k, :code, '3', :kind,"
+                           " 'JSF', 'n', 'y', :snack, :day, :time)"),
             {{QStringLiteral("k"), key}, {QStringLiteral("code"), code}, {QStringLiteral("kind"), kind},
              {QStringLiteral("snack"), snack}, {QStringLiteral("day"), day}, {QStringLiteral("time"), time}});
     }

@@ -75,6 +75,7 @@ private slots:
         f.ticket("A", "0006213120", "2026-12-16", "09:00");
         f.ticket("B", "0006213120", "2026-12-16", "08:00");
         f.ticket("C", "0012345678", "2026-12-16", "08:00");
+        f.app.branch().exec("UPDATE CY_OpenDisk SET isTransfer = 'y', isBackup = 'y'");
         f.server->presentCard(12345678);
         f.server->presentCard(12345678);
         f.server->presentCard(6213120);
@@ -85,6 +86,8 @@ private slots:
         QCOMPARE(f.snack("B"), QStringLiteral("y"));
         QCOMPARE(f.snack("A"), QStringLiteral("n"));
         QCOMPARE(f.prompts(), QStringList({"valid", "invalid", "valid"}));
+        // The mark is all a validation changes.
+        QCOMPARE(f.app.branch().scalar("SELECT COUNT(*) FROM CY_OpenDisk WHERE isTransfer = 'y' AND isBackup = 'y'").toInt(), 3);
     }
 
     void refusedTickets_data()
