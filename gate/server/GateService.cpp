@@ -111,36 +111,48 @@ void GateService::onBatch(const Batch& batch, bool clockWanted)
 {
     if (clockWanted && batch.clockWritten)
         m_clockCounter = 0;
-    const GateSettings s = readGateSettings(m_row);
     const QDateTime now = m_ctx.clock().now();
-    // Events kept from a database failure go first, judged at the moment they were read.
-    const QList<Pending> retry = std::exchange(m_pending, {});
-    for (const Pending& p : retry)
-        check(p.event, p.seenAt, s);
+    // Reads kept from a database failure go first, judged at the moment they were read.
+    QList<Pending> work = std::exchange(m_pending, {});
     if (batch.ok) {
         for (const gate::CardEvent& e : batch.events)
-            check(e, now, s);
+            work.append({e, now});
+    }
+    bool databaseDown = false;
+    for (const Pending& p : std::as_const(work)) {
+        // With the connection gone every lookup would wait for it again: keep the rest.
+        if (databaseDown)
+            keep(p);
+        else
+            databaseDown = !check(p);
     }
     finish();
 }
 
-bool GateService::check(const gate::CardEvent& e, const QDateTime& at, const GateSettings& s)
+void GateService::keep(const Pending& p)
 {
+    if (m_pending.size() >= kMaxPending) {
+        qCWarning(lcKorvaneError, "gate: card read %s dropped, %d reads already wait for the database",
+                  qPrintable(gateCardCode(m_pending.first().event.card)), kMaxPending);
+        m_pending.removeFirst();
+    }
+    m_pending.append(p);
+}
+
+bool GateService::check(const Pending& p)
+{
+    const gate::CardEvent& e = p.event;
     if (e.code >= kFirstDoorStateEvent)
         return true;
+    const GateSettings s = readGateSettings(m_row);
     const QString code = gateCardCode(e.card);
     bool admitted = false;
     try {
-        admitted = GateTickets(m_ctx.branch()).admit(code, ticketWindow(at, s.dayMode, s.hours));
+        admitted = GateTickets(m_ctx.branch()).admit(code, ticketWindow(p.seenAt, s.dayMode, s.hours));
     } catch (const DbError& err) {
         LogCaughtError(QStringLiteral("looking up the ticket of card %1").arg(code), err);
-        if (m_pending.size() >= kMaxPending) {
-            qCWarning(lcKorvaneError, "gate: card read %s dropped, %d reads already wait for the database",
-                      qPrintable(gateCardCode(m_pending.first().event.card)), kMaxPending);
-            m_pending.removeFirst();
-        }
-        m_pending.append({e, at});
-        return false;
+        keep(p);
+        return m_ctx.branch().isOpen();
     }
     if (admitted && s.successVoice)
         m_ctx.devices().sound().play(validWave());

@@ -1,8 +1,9 @@
 // The work of the gate server's one-second timer, without its window: the controller link
 // on a thread of its own (a hung port ends the tick after its timeout and never holds the
 // window up), the clock write every 1202 working ticks, and the check of each card event
-// against the tickets. A database failure keeps the events it could not look up (up to
-// kMaxPending) for the next tick; any other event's error does not end the batch.
+// against the tickets. A read whose lookup failed on the database is kept for the next
+// tick (up to kMaxPending, the oldest dropped first) and does not end the batch; once the
+// connection is gone the rest of the batch is kept without trying.
 #pragma once
 
 #include "gate/controller/GateFrame.h"
@@ -57,8 +58,10 @@ private:
         QList<gate::CardEvent> events;
     };
     void onBatch(const Batch& batch, bool clockWanted);
-    // False when the lookup failed on the database (the event is kept).
-    bool check(const gate::CardEvent& e, const QDateTime& at, const GateSettings& s);
+    // Looks the read up and plays its prompt; a database failure keeps the read, and
+    // gives false when the connection is gone.
+    bool check(const Pending& p);
+    void keep(const Pending& p);
     void finish();
 
     AppContext& m_ctx;

@@ -233,6 +233,33 @@ private slots:
         QCOMPARE(f.prompts(), QStringList({"valid", "invalid"}));
     }
 
+    void keptReadsAreBounded()
+    {
+        GateFixture f;
+        f.ticket("T", "0000000001", "2026-12-16", "14:00");
+        Db& db = f.app.ctx().branch();
+        const ConnectionSettings good = db.settings();
+        ConnectionSettings gone = good;
+        if (gone.driver == DbDriver::Sqlite)
+            gone.database = QStringLiteral("/nonexistent-folder/gone.db");
+        else
+            gone.port = 1;
+        db.close();
+        db.configure(gone);
+        for (int card = 1; card <= GateService::kMaxPending + 100; ++card)
+            f.server->presentCard(quint64(card));
+        while (f.server->bufferedEvents() > 0)
+            QVERIFY(f.tick());
+        QCOMPARE(f.window().service().pendingEvents(), GateService::kMaxPending);
+        db.close();
+        db.configure(good);
+        QVERIFY(f.tick());
+        QCOMPARE(f.window().service().pendingEvents(), 0);
+        // The oldest reads went first: card 1 was among them.
+        QCOMPARE(f.snack("T"), QStringLiteral("n"));
+        QCOMPARE(f.prompts().size(), GateService::kMaxPending);
+    }
+
     void stalledController()
     {
         GateFixture f(200);
