@@ -1,6 +1,7 @@
 #include "GateLinkSettings.h"
 
 #include "app/AppContext.h"
+#include "services/DataServices.h"
 #include "services/StoredSecret.h"
 
 namespace korvane::gate {
@@ -29,6 +30,24 @@ void writeLinkKey(AppContext& ctx, const QString& plainKey)
 {
     ctx.ini().writeStrings(kSection, {{QStringLiteral("LinkKey"),
                                        secrets::protect(plainKey, ctx.secretKeyFile())}});
+}
+
+} // namespace korvane::gate
+
+namespace korvane::gate {
+
+bool protectPlainLinkKey(AppContext& ctx)
+{
+    const QString stored = ctx.ini().readString(kSection, QStringLiteral("LinkKey"));
+    if (stored.isEmpty() || secrets::isProtected(stored))
+        return true;
+    try {
+        writeLinkKey(ctx, stored);
+    } catch (const std::exception& e) {
+        LogCaughtError(QStringLiteral("protecting the door-controller link key"), e);
+        return false;
+    }
+    return true;
 }
 
 } // namespace korvane::gate

@@ -1,6 +1,7 @@
 #include "GateStart.h"
 
 #include "app/AppContext.h"
+#include "gate/controller/GateLinkSettings.h"
 #include "services/DataServices.h"
 #include "ui/DBconfig.h"
 
@@ -59,6 +60,7 @@ QString gateInstanceLockPath()
 bool startGateserver(AppContext& ctx)
 {
     ctx.setModuleCode(QStringLiteral("JSF"));
+    gate::protectPlainLinkKey(ctx);
     ctx.pubDm().askConnectionSettings = [&ctx](const QString&) {
         TFrmPub_UntDBconfig settings(ctx, nullptr, TFrmPub_UntDBconfig::Scope::BranchOnly);
         return ctx.dialogs().exec(settings) == QDialog::Accepted;

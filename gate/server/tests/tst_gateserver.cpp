@@ -329,6 +329,22 @@ private slots:
         QCOMPARE(f.app.ctx().cyDm().qrySys_LocalConfig.integer("CheckTimeInHours"), 5);
     }
 
+    void plainLinkKeyIsProtectedAtStart()
+    {
+        GateFixture f;
+        // An installer typed the key in clear: the server still reaches the controller, and
+        // the file keeps the key protected from then on.
+        f.app.ctx().ini().writeStrings(QStringLiteral("Gate"), {{QStringLiteral("LinkKey"), QStringLiteral("gate-test-link")}});
+        QVERIFY(startGateserver(f.app.ctx()));
+        const QString stored = f.app.ctx().ini().readString(QStringLiteral("Gate"), QStringLiteral("LinkKey"));
+        QVERIFY(stored != u"gate-test-link");
+        QVERIFY(!stored.contains(QStringLiteral("gate-test-link")));
+        f.ticket("T", "0006213120", "2026-12-16", "14:00");
+        f.server->presentCard(6213120);
+        QVERIFY(f.tick());
+        QCOMPARE(f.snack("T"), QStringLiteral("y"));
+    }
+
     void portNotOpened()
     {
         GateFixture f;
