@@ -130,6 +130,8 @@ CREATE TABLE CY_OpenDisk (
     OrderDay VARCHAR(10) DEFAULT '',
     OrderTime VARCHAR(5) DEFAULT '',
     RealDate VARCHAR(10) DEFAULT '',
+    -- sale time ("HH:mm") of an ID-card ticket: the gate's hours mode counts from it
+    RealTime VARCHAR(5) DEFAULT '',
     LastEatDate VARCHAR(10) DEFAULT '',
     LastEatTime VARCHAR(5) DEFAULT '',
     CheckoutDate VARCHAR(10) DEFAULT '',

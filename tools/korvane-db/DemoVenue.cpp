@@ -1,6 +1,7 @@
 #include "VenueInit.h"
 
 #include "app/IniFile.h"
+#include "GateDemo.h"
 #include "ItemDemo.h"
 #include "VenueDemo.h"
 #include "devices/Fingerprint.h"
@@ -1466,6 +1467,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     addCashierDemoRows(branch);
     addSettlementDemoRows(branch);
     addLineEditDemoRows(branch);
+    addGateDemoRows(branch);
     // The technicians in service fill their beds, and one guest stays in a room without a
     // running service, so the room board shows a working floor.
     branch.exec(QStringLiteral(
@@ -1490,6 +1492,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
 void writeDemoDeviceFiles(const QString& dir)
 {
     writeLockScreenPictures(dir);
+    writeGateDemoFiles(dir);
     IniFile ini(QDir(dir).filePath(QStringLiteral("Korvane.ini")));
     ini.writeStrings(QStringLiteral("Devices"),
                      {{QStringLiteral("CardReader"), QStringLiteral("sim")},
