@@ -2,7 +2,7 @@
 
 #include "app/AppContext.h"
 #include "services/DataServices.h"
-#include "services/StoredSecret.h"
+#include "app/StoredSecret.h"
 
 namespace korvane::gate {
 

@@ -6,8 +6,8 @@
 #include "frontdesk/shell/LocalConfigLogic.h"
 #include "gate/server/GateStart.h"
 #include "gate/server/GateTickets.h"
-#include "services/MachineName.h"
-#include "services/StoredSecret.h"
+#include "app/MachineName.h"
+#include "app/StoredSecret.h"
 
 #include <QDataStream>
 #include <QDate>
