@@ -90,9 +90,12 @@ TFrmOv_XiaoFeiChaDan::TFrmOv_XiaoFeiChaDan(AppContext& ctx, QWidget* parent)
         touchButton(RightPanel, QStringLiteral("btnCancelGive"), xcT("取消赠送"), 120, 56);
     for (QPushButton* b : {btnGiveItem, btnDelItem, btnCancelGive})
         actions->addWidget(b);
+    for (QPushButton* b : {btnGiveItem, btnDelItem, btnCancelGive})
+        b->setStyleSheet(QStringLiteral("font-size: 19px; font-weight: bold;"));
     top->addWidget(RightPanel);
     btnClose = touchButton(this, QStringLiteral("btnClose"), xcT("Esc 关闭"), 120, 56);
     top->addWidget(btnClose);
+    btnClose->setStyleSheet(QStringLiteral("font-size: 19px; font-weight: bold;"));
     layout->addLayout(top);
     connect(btnGiveItem, &QPushButton::clicked, this, [this] { guard([this] { btnGiveItemClick(); }); });
     connect(btnDelItem, &QPushButton::clicked, this, [this] { guard([this] { btnDelItemClick(); }); });
