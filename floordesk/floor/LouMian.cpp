@@ -22,7 +22,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPixmap>
+#include <QFontMetrics>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -44,6 +47,39 @@ struct GateClosed {
     ~GateClosed() { gate = true; }
     GateClosed(const GateClosed&) = delete;
     GateClosed& operator=(const GateClosed&) = delete;
+};
+
+// A room button whose caption wraps inside the button: long room names and service
+// lines stay readable instead of being cut at the edges.
+class RoomButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter p(this);
+        QStyleOptionButton opt;
+        initStyleOption(&opt);
+        const QString caption = opt.text;
+        opt.text.clear();
+        p.drawControl(QStyle::CE_PushButton, opt);
+        p.setPen(property("textColour").value<QColor>());
+        const Qt::Alignment align =
+            property("leftText").toBool() ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter;
+        const QRect area = rect().adjusted(4, 2, -4, -2);
+        // A busy room's five lines and more get a smaller type rather than being cut.
+        QFont f = font();
+        for (int i = 0; i < 4; ++i) {
+            const QRect need = QFontMetrics(f).boundingRect(area, int(align) | Qt::TextWordWrap,
+                                                            caption);
+            if (need.height() <= area.height() || f.pointSizeF() <= 7)
+                break;
+            f.setPointSizeF(f.pointSizeF() - 1);
+        }
+        p.setFont(f);
+        p.drawText(area, int(align) | Qt::TextWordWrap, caption);
+    }
 };
 
 QString colourStyle(const QColor& c)
@@ -291,7 +327,7 @@ QWidget* TFrmOv_LouMian::buildBoard()
     ItemPancelChoice = new QButtonGroup(this);
     ItemPancelChoice->setObjectName(QStringLiteral("ItemPancelChoice"));
     for (int i = 1; i <= FloorBoardLogic::Buttons; ++i) {
-        auto* b = new QPushButton(board);
+        auto* b = new RoomButton(board);
         b->setObjectName(QStringLiteral("D%1").arg(i));
         b->setFocusPolicy(Qt::NoFocus);
         b->setMinimumSize(96, 84);
@@ -426,7 +462,9 @@ void TFrmOv_LouMian::showLogo()
 void TFrmOv_LouMian::showLabels()
 {
     LabelOperator->setText(lmT("☆ ") + ctx().operatorName() + lmT(" ☆"));
-    LabelBzDate->setText(CurBusinessDate + u' ' + CurShiftName);
+    // A login without a shift leaves "n" behind; the label then shows the date alone.
+    LabelBzDate->setText(CurShiftName == u"n" ? CurBusinessDate
+                                              : CurBusinessDate + u' ' + CurShiftName);
 }
 
 void TFrmOv_LouMian::buildHallBar()
@@ -493,11 +531,12 @@ void TFrmOv_LouMian::PaintRoomButton(int number, const QString& code, const QStr
     const QColor c = FloorBoardLogic::colourOf(status);
     const bool left = status == u"DQZ" || status == u"YQZ";
     const bool dark = c.lightness() < 110;
-    b->setStyleSheet(QStringLiteral("QPushButton { %1 color: %2; border: 1px solid #7fa7c4; "
-                                    "border-radius: 5px; text-align: %3; padding: 2px 4px; }")
-                         .arg(colourStyle(c), dark ? QStringLiteral("white")
-                                                   : QStringLiteral("#10283c"),
-                              left ? QStringLiteral("left") : QStringLiteral("center")));
+    b->setStyleSheet(QStringLiteral("QPushButton { %1 border: 1px solid #7fa7c4; "
+                                    "border-radius: 5px; }")
+                         .arg(colourStyle(c)));
+    b->setProperty("textColour", dark ? QColor(Qt::white) : QColor(16, 40, 60));
+    b->setProperty("leftText", left);
+    b->update();
     b->setText(text);
     b->setToolTip(text);
     b->setProperty("roomKey", room);

@@ -255,18 +255,21 @@ QWidget* TFrmOv_MzConfig::pageTwo()
     rowButtons->addWidget(SpeedButton4);
     rowButtons->addWidget(SpeedButton5);
     pv->addLayout(rowButtons);
-    isPrintWaiterPFD = new RadioGroup(mzT("印派工单时是否印领位单"), MzYesNo, printers, 2);
-    isPrintWaiterPFD->setObjectName(QStringLiteral("isPrintWaiterPFD"));
-    pv->addWidget(isPrintWaiterPFD);
-    auto* pfd = new QFormLayout;
-    WaiterPFDPrintName = new QComboBox(printers);
-    WaiterPFDPrintName->setObjectName(QStringLiteral("WaiterPFDPrintName"));
-    WaiterPFDPrintName->setMinimumHeight(44);
-    pfd->addRow(mzT("不需要钟房确认的本机领位单打印机"), WaiterPFDPrintName);
-    pv->addLayout(pfd);
     h->addWidget(printers, 1);
 
     auto* right = new QVBoxLayout;
+    auto* seat = new QGroupBox(mzT("派工单/领位单打印机"), page);
+    auto* pv2 = new QVBoxLayout(seat);
+    isPrintWaiterPFD = new RadioGroup(mzT("印派工单时是否印领位单"), MzYesNo, seat, 2);
+    isPrintWaiterPFD->setObjectName(QStringLiteral("isPrintWaiterPFD"));
+    pv2->addWidget(isPrintWaiterPFD);
+    auto* pfd = new QFormLayout;
+    WaiterPFDPrintName = new QComboBox(seat);
+    WaiterPFDPrintName->setObjectName(QStringLiteral("WaiterPFDPrintName"));
+    WaiterPFDPrintName->setMinimumHeight(44);
+    pfd->addRow(mzT("不需要钟房确认的本机领位单打印机"), WaiterPFDPrintName);
+    pv2->addLayout(pfd);
+    right->addWidget(seat);
     auto* afterOrder = new QGroupBox(mzT("散客下单、派工确认：打印派工单开关"), page);
     auto* ov = new QVBoxLayout(afterOrder);
     isPrintCGDAfterXd =
