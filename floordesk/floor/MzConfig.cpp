@@ -65,8 +65,8 @@ TFrmOv_MzConfig::TFrmOv_MzConfig(AppContext& ctx, QWidget* parent)
     };
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 8, 12, 8);
-    layout->setSpacing(6);
+    layout->setContentsMargins(10, 4, 10, 4);
+    layout->setSpacing(4);
     LabelHeader = new QLabel(mzT(">>本机系统变量设置，只对本计算机有效 "), this);
     LabelHeader->setObjectName(QStringLiteral("LabelHeader"));
     QFont big = LabelHeader->font();
@@ -74,7 +74,15 @@ TFrmOv_MzConfig::TFrmOv_MzConfig(AppContext& ctx, QWidget* parent)
     big.setPointSize(big.pointSize() + 2);
     LabelHeader->setFont(big);
     LabelHeader->setStyleSheet(QStringLiteral("color: #174a72;"));
-    layout->addWidget(LabelHeader);
+    // The buttons share the banner's row, so both pages fit a 768-pixel screen.
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(LabelHeader);
+    buttons->addStretch(1);
+    BtnSave = touchButton(this, QStringLiteral("BtnSave"), mzT("保存"), 130, 56);
+    BtnExit = touchButton(this, QStringLiteral("BtnExit"), mzT("退出"), 130, 56);
+    buttons->addWidget(BtnSave);
+    buttons->addWidget(BtnExit);
+    layout->addLayout(buttons);
 
     pgc = new QTabWidget(this);
     pgc->setObjectName(QStringLiteral("pgc"));
@@ -82,14 +90,6 @@ TFrmOv_MzConfig::TFrmOv_MzConfig(AppContext& ctx, QWidget* parent)
     pgc->addTab(pageOne(), mzT("设置一"));
     pgc->addTab(pageTwo(), mzT("设置二"));
     layout->addWidget(pgc, 1);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    BtnSave = touchButton(this, QStringLiteral("BtnSave"), mzT("保存"), 130, 56);
-    BtnExit = touchButton(this, QStringLiteral("BtnExit"), mzT("退出"), 130, 56);
-    buttons->addWidget(BtnSave);
-    buttons->addWidget(BtnExit);
-    layout->addLayout(buttons);
 
     m_binder = new FieldBinder(&row(), this);
     m_binder->bindRadio(isAutoWriteSaler, QStringLiteral("isAutoWriteSaler"));
@@ -235,6 +235,7 @@ QWidget* TFrmOv_MzConfig::pageTwo()
     PrnGrid->horizontalHeader()->setStretchLastSection(true);
     PrnGrid->horizontalHeader()->setDefaultSectionSize(200);
     PrnGrid->verticalHeader()->setDefaultSectionSize(38);
+    PrnGrid->setMinimumHeight(120);
     pv->addWidget(PrnGrid, 1);
     auto* edit = new QFormLayout;
     cbWaiterRoom = new QComboBox(printers);
@@ -255,9 +256,10 @@ QWidget* TFrmOv_MzConfig::pageTwo()
     rowButtons->addWidget(SpeedButton4);
     rowButtons->addWidget(SpeedButton5);
     pv->addLayout(rowButtons);
-    h->addWidget(printers, 1);
 
     auto* right = new QVBoxLayout;
+    auto* left = new QVBoxLayout;
+    left->addWidget(printers, 1);
     auto* seat = new QGroupBox(mzT("派工单/领位单打印机"), page);
     auto* pv2 = new QVBoxLayout(seat);
     isPrintWaiterPFD = new RadioGroup(mzT("印派工单时是否印领位单"), MzYesNo, seat, 2);
@@ -269,7 +271,7 @@ QWidget* TFrmOv_MzConfig::pageTwo()
     WaiterPFDPrintName->setMinimumHeight(44);
     pfd->addRow(mzT("不需要钟房确认的本机领位单打印机"), WaiterPFDPrintName);
     pv2->addLayout(pfd);
-    right->addWidget(seat);
+    left->addWidget(seat);
     auto* afterOrder = new QGroupBox(mzT("散客下单、派工确认：打印派工单开关"), page);
     auto* ov = new QVBoxLayout(afterOrder);
     isPrintCGDAfterXd =
@@ -298,6 +300,7 @@ QWidget* TFrmOv_MzConfig::pageTwo()
     fv->addWidget(note(confirm, mzT("注：只在后台排钟规则\"楼面派工单需钟房确认后才打印\"设为\"是\"时有效。")));
     right->addWidget(confirm);
     right->addStretch(1);
+    h->addLayout(left, 1);
     h->addLayout(right, 1);
 
     connect(&qryWaiterRoomPrn, &Dataset::rowChanged, this, [this] { showPrinterRow(); });

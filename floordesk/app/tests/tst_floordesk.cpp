@@ -369,6 +369,8 @@ private Q_SLOTS:
             QVERIFY2(states.contains(QLatin1String(s)), s);
         QVERIFY(w.btnHandGroup->buttons().size() >= 3);
         QVERIFY(test::saveScreenshot(&w, QStringLiteral("floordesk_main")));
+        QVERIFY(w.minimumSizeHint().height() <= 768);
+        QVERIFY(w.minimumSizeHint().width() <= 1366);
     }
 };
 

@@ -151,6 +151,9 @@ private Q_SLOTS:
         QVERIFY(test::saveScreenshot(w.get(), QStringLiteral("floordesk_mzconfig_1")));
         w->pgc->setCurrentIndex(1);
         QVERIFY(test::saveScreenshot(w.get(), QStringLiteral("floordesk_mzconfig_2")));
+        // Both pages fit the floor's 1366 x 768 screen.
+        QVERIFY(w->minimumSizeHint().height() <= 768);
+        QVERIFY(w->minimumSizeHint().width() <= 1366);
     }
 
     // The balance the quick dispatch shows for a tag: foreign payments at their rate, and
