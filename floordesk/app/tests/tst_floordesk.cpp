@@ -349,6 +349,41 @@ private Q_SLOTS:
         QCOMPARE(app->dialogs.shown.size(), 1);
     }
 
+    // "取消" of the dispatches waiting for the clock room asks first; "No" changes nothing.
+    void cancelPendingAsksFirst()
+    {
+        login();
+        rooms(QStringLiteral("H1"), 1, 1);
+        app->branch().exec(QStringLiteral("UPDATE SN_RoomDetail SET UseBedNumber = 1"));
+        app->branch().exec(QStringLiteral("INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, MokuanID, "
+                                          "Status, isCancel, isNeedWaiter, isShiftRule, "
+                                          "WaiterQiZhongFlag, isNeedRoom, RoomID, WaiterCode) "
+                                          "VALUES ('L1', 'KP1', 'SN', '3', 'n', 'y', 'y', 'n', "
+                                          "'y', 'R0001', 't1')"));
+        auto p = program();
+        TFrmOv_LouMian& w = p->mainWindow();
+        w.show();
+        w.btnShuXinStatusClick();
+        QCOMPARE(w.qryToDo.rowCount(), 1);
+        const auto lineState = [&] {
+            return app->branch()
+                .scalar(QStringLiteral("SELECT Status || isCancel FROM CY_BuyDish WHERE "
+                                       "BuyItemLsh = 'L1'"))
+                .toString();
+        };
+        app->prompt.answer(false);
+        w.btnCancelClick();
+        QCOMPARE(app->prompt.entries.size(), 1);
+        QVERIFY(app->prompt.entries.first().question);
+        QCOMPARE(lineState(), QStringLiteral("3n"));
+        app->prompt.answer(true);
+        w.btnCancelClick();
+        QCOMPARE(lineState(), QStringLiteral("2y"));
+        QCOMPARE(w.qryToDo.rowCount(), 0);
+        QCOMPARE(app->branch().scalar(QStringLiteral("SELECT UseBedNumber FROM SN_RoomDetail")).toInt(), 0);
+        QVERIFY(w.refreshGateOpen());
+    }
+
     // The main window over the demo venue, as a person at the floor sees it.
     void mainWindowOverTheDemoVenue()
     {

@@ -303,34 +303,71 @@ private Q_SLOTS:
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM CY_OpenDisk WHERE isLock = 'y'")), 0);
     }
 
-    // The approval the settings ask for opens the dialog of this machine's approval mode;
-    // left without an approver, nothing changes.
+    // The approval the settings ask for opens the dialog of this machine's approval mode:
+    // cancel and un-give by the cancel rules, give by the gift rules. Left without an
+    // approver, nothing changes.
     void approvalDialogOfTheMachine_data()
     {
+        QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("dialog");
-        QTest::newRow("approver logs in") << "0" << "TFrmSys_CardAuditLogin";
-        QTest::newRow("approver is picked") << "1" << "TFrmSys_ChoiceKeyOperator";
+        for (const char* action : {"cancel", "give", "ungive"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, approver logs in").arg(action)))
+                << action << "0" << "TFrmSys_CardAuditLogin";
+            QTest::newRow(qPrintable(QStringLiteral("%1, approver is picked").arg(action)))
+                << action << "1" << "TFrmSys_ChoiceKeyOperator";
+        }
     }
     void approvalDialogOfTheMachine()
     {
+        QFETCH(QString, action);
         QFETCH(QString, mode);
         QFETCH(QString, dialog);
-        f.settings(QStringLiteral("isItemCancelAudit=y"));
-        operatorFlags(QStringLiteral("n"), QStringLiteral("y"));
+        // Only the rule of the action's kind asks for an approver.
+        if (action == u"give") {
+            f.settings(QStringLiteral("isGiveAudit=y"));
+            operatorFlags(QStringLiteral("y"), QStringLiteral("n"));
+        } else {
+            f.settings(QStringLiteral("isItemCancelAudit=y"));
+            operatorFlags(QStringLiteral("n"), QStringLiteral("y"));
+        }
         f.db().exec(QStringLiteral("INSERT INTO CY_LocalConfig (CurPosName, MokuanID, "
                                    "KeyOperatorAuditMode) VALUES ('TESTPC', 'SN', :m) ON CONFLICT "
                                    "(CurPosName, MokuanID) DO UPDATE SET KeyOperatorAuditMode = :m"),
                     {{QStringLiteral("m"), mode}});
         f.app->ctx().cyDm().qrySys_LocalConfig.open(
             QStringLiteral("SELECT * FROM CY_LocalConfig WHERE CurPosName = 'TESTPC' AND MokuanID = 'SN'"));
+        const QString key = lineOf(QStringLiteral("T1"),
+                                   {{QStringLiteral("Price"), 30},
+                                    {QStringLiteral("Number"), 1},
+                                    {QStringLiteral("isGive"), action == u"ungive" ? QStringLiteral("y") : QStringLiteral("n")}});
+        auto w = open();
+        const QString before = state(key);
+        select(*w, key);
+        f.app->dialogs.shown.clear();
+        if (action == u"cancel")
+            w->btnDelItemClick();
+        else if (action == u"give")
+            w->btnGiveItemClick();
+        else
+            w->btnCancelGiveClick();
+        QCOMPARE(f.app->dialogs.shown, QStringList{dialog});
+        QCOMPARE(state(key), before);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM CY_OpenDisk WHERE isLock = 'y'")), 0);
+    }
+
+    // A gift beyond what the approver may give in the day is refused.
+    void giftOverTheDailyLimit()
+    {
+        f.db().exec(QStringLiteral("UPDATE Sys_Account SET UpLimit = 20 WHERE OpLsh = :k"),
+                    {{QStringLiteral("k"), opKey}});
+        f.app->loginAs(opKey);
         const QString key = lineOf(QStringLiteral("T1"), {{QStringLiteral("Price"), 30},
                                                           {QStringLiteral("Number"), 1}});
         auto w = open();
         select(*w, key);
-        f.app->dialogs.shown.clear();
-        w->btnDelItemClick();
-        QCOMPARE(f.app->dialogs.shown, QStringList{dialog});
+        w->btnGiveItemClick();
+        QCOMPARE(f.app->prompt.last(), U("大于日赠送额度,不能操作!"));
         QCOMPARE(state(key), QStringLiteral("0/n/n/"));
     }
 
