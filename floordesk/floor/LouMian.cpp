@@ -652,17 +652,20 @@ void TFrmOv_LouMian::OpenWalkInDispatch(const QString& room)
     RefurbishRoomTimerAlertTimer();
 }
 
+void TFrmOv_LouMian::roomStateDialog(const QString& code)
+{
+    GateClosed closed(m_gate);
+    TFrmSN_ChangeRoomBedHlp dlg(ctx(), this);
+    dlg.Kind = code;
+    ctx().dialogs().exec(dlg);
+    DialogResult = dlg.Result;
+}
+
 void TFrmOv_LouMian::ChangeRoomState(const QString& code)
 {
     if (!CheckRight(703))
         return;
-    {
-        GateClosed closed(m_gate);
-        TFrmSN_ChangeRoomBedHlp dlg(ctx(), this);
-        dlg.Kind = code;
-        ctx().dialogs().exec(dlg);
-        DialogResult = dlg.Result;
-    }
+    roomStateDialog(code);
     if (DialogResult == u"y")
         RefurbishRoomTimerAlertTimer();
 }
@@ -739,14 +742,9 @@ void TFrmOv_LouMian::CommandClick(const FloorCommand& c)
     case D::WalkIn:
         OpenWalkInDispatch(QString());
         break;
-    case D::RoomState: {
-        // The command's right was checked above; the dialog and its refresh are the board's.
-        GateClosed closed(m_gate);
-        TFrmSN_ChangeRoomBedHlp dlg(ctx(), this);
-        dlg.Kind = QString::fromLatin1(c.code);
-        ctx().dialogs().exec(dlg);
-        DialogResult = dlg.Result;
-    }
+    case D::RoomState:
+        // The command's right was checked above.
+        roomStateDialog(QString::fromLatin1(c.code));
         RefurbishRoomTimerAlertTimer();
         break;
     case D::Refresh:

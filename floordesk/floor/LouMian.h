@@ -101,6 +101,7 @@ private:
     void showLabels();
     void showLogo();
     void runModal(const FloorCommand& command);
+    void roomStateDialog(const QString& code);
 
     FrontDesk& m_desk;
     FloorBoardLogic m_board;
