@@ -222,9 +222,13 @@ void TFrmOv_XiaoFeiChaDan::FormShow()
     EnsureBusinessDate();
     m_logic.businessDate = CurBusinessDate;
     if (!KTSN.trimmed().isEmpty()) {
+        const bool wholeBill = RoomDetailSN == XiaoFeiChaDanLogic::WholeBill;
         BuildBillTagTree();
-        EdtOpenHand->setText(RoomDetailSN == XiaoFeiChaDanLogic::WholeBill ? KTSN : RoomDetailSN);
+        EdtOpenHand->setText(wholeBill ? KTSN : RoomDetailSN);
         FindOpenTag();
+        // A caller that asks for the whole bill gets it, not the bill's first tag.
+        if (wholeBill && tv->topLevelItemCount() > 0 && KTSN == EdtOpenHand->text().trimmed())
+            tv->setCurrentItem(tv->topLevelItem(0));
     }
     Pages->setCurrentIndex(0);
     EdtOpenHand->setFocus();

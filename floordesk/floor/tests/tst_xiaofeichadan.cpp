@@ -371,15 +371,29 @@ private Q_SLOTS:
         QCOMPARE(state(key), QStringLiteral("0/n/n/"));
     }
 
-    void viewModeHidesTheActions()
+    // A counter opens the window on a tag or on the whole bill, perhaps only to look.
+    void openedByACounter_data()
     {
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("one tag, view only") << "T2" << "VIEW" << 1;
+        QTest::newRow("whole bill") << "KVZDALL" << "" << 2;
+    }
+    void openedByACounter()
+    {
+        QFETCH(QString, tag);
+        QFETCH(QString, mode);
+        lineOf(QStringLiteral("T1"), {{QStringLiteral("Price"), 10}, {QStringLiteral("Number"), 1}});
+        lineOf(QStringLiteral("T2"), {{QStringLiteral("Price"), 20}, {QStringLiteral("Number"), 1}});
         auto w = std::make_unique<TFrmOv_XiaoFeiChaDan>(f.app->ctx());
         w->KTSN = QStringLiteral("KP1");
-        w->RoomDetailSN = QStringLiteral("T2");
-        w->Mode = QStringLiteral("VIEW");
+        w->RoomDetailSN = tag;
+        w->Mode = mode;
         w->show();
-        QVERIFY(w->RightPanel->isHidden());
-        QCOMPARE(w->RoomDetailSN, QStringLiteral("T2"));
+        QCOMPARE(w->RightPanel->isHidden(), mode == u"VIEW");
+        QCOMPARE(w->RoomDetailSN, tag);
+        QTEST(w->qryItem.rowCount(), "lines");
     }
 };
 
