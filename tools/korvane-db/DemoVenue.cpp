@@ -739,9 +739,9 @@ void addBoardDemoRows(Db& db)
                                "RoomDetailName, MokuanID, BuyDishDate, BuyDishTime, DishName, "
                                "DishTypeFlag, Status, isCancel, isCheckOut, isShiftRule, "
                                "isNeedWaiter, isNeedRoom, RoomID, WaiterCode, NowShift, "
-                               "SvrStartTime, SvrEndTime, WaiterQiZhongFlag) VALUES (:l, "
-                               "'DEMOBOARD', :h, :h, 'SN', :d, :st, :m, 'NOR', '1', 'n', 'n', "
-                               "'y', 'y', 'y', :r, :c, :sh, :st, :et, :qz)"),
+                               "SvrStartTime, SvrEndTime) VALUES (:l, 'DEMOBOARD', :h, :h, 'SN', "
+                               ":d, :st, :m, 'NOR', '1', 'n', 'n', 'y', 'y', 'y', :r, :c, :sh, "
+                               ":st, :et)"),
                 {{QStringLiteral("l"), QStringLiteral("DEMOBOARD%1").arg(code)},
                  {QStringLiteral("h"), hand},
                  {QStringLiteral("d"), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))},
@@ -750,9 +750,7 @@ void addBoardDemoRows(Db& db)
                  {QStringLiteral("m"), memo},
                  {QStringLiteral("r"), svrRoom},
                  {QStringLiteral("c"), code},
-                 {QStringLiteral("sh"), shift},
-                 // The floor lists a dispatch whose clock has not started as waiting for it.
-                 {QStringLiteral("qz"), time.size() > 5 ? QStringLiteral("y") : QStringLiteral("n")}});
+                 {QStringLiteral("sh"), shift}});
     }
     // Two technicians on leave. The beds in use stay 0 here: the desk's check-in tests count
     // on a venue whose beds are all free.
