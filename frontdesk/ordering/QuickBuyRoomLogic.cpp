@@ -1,6 +1,8 @@
 #include "QuickBuyRoomLogic.h"
 #include "frontdesk/shell/LocalConfigLogic.h"
 
+#include <algorithm>
+
 #include "OrderLineBuilder.h"
 #include "app/Clock.h"
 #include "backoffice/config/PriceLogic.h"
@@ -154,8 +156,9 @@ QuickBalance QuickBuyRoomLogic::balance(const QString& ktsn, const QString& hand
                           .times(Money::fromVariant(c.value(1)) - Money::fromVariant(c.value(2)))
                           .times(Money::fromVariant(c.value(3))) +
                       Money::fromVariant(c.value(4));
-    b.floor = Money::fromVariant(m_db.scalar(
-        QStringLiteral("SELECT OverXiaoFeiMoneyXz FROM CY_Config WHERE MokuanID = 'SN'")));
+    // A reserve of 0 or less (-1: no deposit asked) holds nothing back.
+    b.floor = std::max(Money(), Money::fromVariant(m_db.scalar(QStringLiteral(
+                                    "SELECT OverXiaoFeiMoneyXz FROM CY_Config WHERE MokuanID = 'SN'"))));
     b.balance = b.received - b.consumed - b.floor;
     return b;
 }
