@@ -75,7 +75,9 @@ QStringList conditions(const CardKindTable& t, const CardMovement& m)
         where << QStringLiteral("GuazhangMoney + %1 <= LimitMoney + %2").arg(arg(kMoney),
                                                                              arg(kSlack));
     }
-    if (m.points < Money())
+    // A payment's points follow its amount (a refund takes back what it earned), so
+    // only movements of points themselves are held at nothing.
+    if (m.overdraft == Overdraft::Refuse && m.points < Money())
         where << QStringLiteral("JiFen + %1 >= -%2").arg(arg(kPoints), arg(kSlack));
     return where;
 }

@@ -60,7 +60,9 @@ inline constexpr char PreIssued = 'd'; // stored-value cards only
 // How far a movement may take a card below nothing (or a credit customer past its limit).
 enum class Overdraft {
     Refuse,   // balance, uses and points stay at or above 0; debt within LimitMoney
-    CardFlag, // as Refuse, but a stored-value card whose isQianZhangXiaoFei says "是" may owe
+    // Payments: as Refuse, but a stored-value card whose isQianZhangXiaoFei says "是" may
+    // owe, and points are not held (a refund takes back what it earned)
+    CardFlag,
     Allow     // no condition (reversals, corrections)
 };
 
