@@ -2,6 +2,7 @@
 #include "TestApp.h"
 #include "TestMain.h"
 #include "backoffice/config/tests/ConfigTestHelp.h"
+#include "backoffice/config/ItemChooser.h"
 #include "backoffice/members/MemberRules.h"
 #include "tools/korvane-db/VenueInit.h"
 #include "ui/DbGrid.h"
@@ -261,6 +262,65 @@ private Q_SLOTS:
         QCOMPARE(branch().scalar("SELECT COUNT(*) FROM HY_ZsCardValeRate").toInt(),
                  refused ? 1 : 0);
         QCOMPARE(w.qryCardType.rowCount(), refused ? 2 : 1);
+    }
+
+    // Rows still being entered are stored when the window closes; one that cannot be
+    // stored keeps the window open on it.
+    void closingStoresOpenRows_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("stored") << false;
+        QTest::newRow("refused by its range") << true;
+    }
+    void closingStoresOpenRows()
+    {
+        QFETCH(bool, refused);
+        branch().exec("UPDATE CY_Config SET isJiFenNorm = '1'");
+        TFrmHY_Other w(ctx());
+        w.show();
+        w.pgcRules->setCurrentIndex(int(RuleTab::JiFen));
+        w.btnAdd->click();
+        type(w, "EdtXfUpLimit", "180");
+        type(w, "EdtJiFen", refused ? "-1" : "1");
+        QCOMPARE(w.close(), !refused);
+        QCOMPARE(branch().scalar("SELECT COUNT(*) FROM HY_JiFen").toInt(), refused ? 0 : 1);
+        if (refused) {
+            QVERIFY(w.isVisible());
+            QCOMPARE(m_app->prompt.last(), QString("金额和上下限不能小于0!"));
+            QVERIFY(w.qryJiFen.isEditing());
+        }
+    }
+
+    // "添加" stores the picked item at once: given away, one, price 0.
+    void addItemStoresAtOnce()
+    {
+        QString asked;
+        m_app->dialogs.on("TFrmCY_DishChoice", [&asked](QDialog& d) {
+            auto& c = static_cast<TFrmCY_DishChoice&>(d);
+            asked = c.MokuanID + ' ' + c.Purpose;
+            c.ItemID = "ZL001";
+            c.ItemName = "中药足浴";
+            c.UnitID = "钟";
+            c.ItemTypeFlg = "NOR";
+            c.MokuanID = "MZ";
+            return int(QDialog::Accepted);
+        });
+        TFrmHY_Other w(ctx());
+        w.show();
+        w.pgcRules->setCurrentIndex(int(RuleTab::Items));
+        w.buttons.value("btnAddItem")->click();
+        QCOMPARE(asked, QString("Public ALLITEM"));
+        QSqlQuery q = branch().query("SELECT CardTypeID, MokuanID, ItemCode, ItemName, UnitID, "
+                                     "ItemTypeFlg, OpFlag, ItemNumber, ItemPrice FROM "
+                                     "HY_CardTypeItem");
+        QVERIFY(q.next());
+        QStringList row;
+        for (int i = 0; i < 7; ++i)
+            row << q.value(i).toString();
+        row << Money::fromVariant(q.value(7)).toString(2) << Money::fromVariant(q.value(8)).toString(2);
+        QCOMPARE(row.join('|'), QString("T1|MZ|ZL001|中药足浴|钟|NOR|ZS|1.00|0.00"));
+        QCOMPARE(w.qryTypeItem.rowCount(), 1);
+        QCOMPARE(w.grpTypeItem->title(), QString("金卡"));
     }
 
     void screenshot()
