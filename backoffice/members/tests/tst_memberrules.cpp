@@ -336,6 +336,11 @@ private Q_SLOTS:
         QVERIFY(test::saveScreenshot(&w, "member-rules-discounts"));
         w.pgcRules->setCurrentIndex(int(RuleTab::Gifts));
         QVERIFY(test::saveScreenshot(&w, "member-rules-coupons"));
+        w.qryCardType.first();
+        w.pgcRules->setCurrentIndex(int(RuleTab::Items));
+        QVERIFY(test::saveScreenshot(&w, "member-rules-items"));
+        w.pgcRules->setCurrentIndex(int(RuleTab::TcRate));
+        QVERIFY(test::saveScreenshot(&w, "member-rules-commission"));
     }
 };
 
