@@ -244,6 +244,60 @@ private Q_SLOTS:
         }
     }
 
+    // A number finds the card whose chip number it is before one whose face number or
+    // phone it is; cards not in use and empty numbers find nothing; an attached card
+    // reaches its main card only while both are in use.
+    void lookUps_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("face number, trimmed") << "IdCard" << " F4 " << "M4";
+        QTest::newRow("chip beats phone") << "IdCard" << "M1" << "M1";
+        QTest::newRow("face beats phone") << "IdCard" << "F2" << "M2";
+        QTest::newRow("phone") << "IdCard" << "13900000002" << "M5";
+        QTest::newRow("lost card") << "IdCard" << "F3" << "";
+        QTest::newRow("empty number") << "IdCard" << "  " << "";
+        QTest::newRow("count card by face") << "JiCiCard" << "FC1" << "C1";
+        QTest::newRow("attached card") << "FuCard" << "A1" << "M1";
+        QTest::newRow("attached card of a lost card") << "FuCard" << "A3" << "";
+        QTest::newRow("credit customers are listed, not looked up") << "GuaZhang" << "G1" << "";
+    }
+    void lookUps()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, number);
+        QFETCH(QString, found);
+        // M2's phone is M1's chip number and M4's phone M2's face number.
+        ho().exec("UPDATE HY_Member SET Phone = 'M1' WHERE MemberID = 'M2'");
+        ho().exec("INSERT INTO HY_Member (MemberID, CardName, Phone) VALUES ('M4', 'F4', 'F2'), "
+                  "('M5', 'F5', '13900000002')");
+        ho().exec("INSERT INTO HY_AttachCard (CardCode, CardName, SupCardCode, CardMode, "
+                  "isBlankOut) VALUES ('A1', 'FA1', 'M1', 'IdCard', 'n'), ('A3', 'FA3', 'M3', "
+                  "'IdCard', 'n')");
+        QString got;
+        if (kind == "FuCard") {
+            const AttachedCardRecord r = FindAttachedCardInUse(ho(), number);
+            got = r.main.found ? r.main.text("MemberID") : QString();
+        } else {
+            const CardRecord r = FindCardInUse(ho(), kind, number);
+            const CardKindTable* t = CardKindTableFor(kind);
+            got = r.found ? r.text(t->key) : QString();
+        }
+        QCOMPARE(got, found);
+    }
+
+    void creditCustomersInUse()
+    {
+        ho().exec("UPDATE HY_QianYueKF SET MokuanID = 'Bam'");
+        ho().exec("INSERT INTO HY_QianYueKF (WldwID, UnitName, MokuanID, isBlankOut) VALUES "
+                  "('G0', '停用公司', 'Bam', 'y'), ('G2', '前台公司', 'SN', 'n')");
+        const QList<CreditCustomerRecord> list = CreditCustomersInUse(ho());
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list[0].wldwId, QString("G1"));
+        QCOMPARE(list[0].limitMoney.toString(2), QString("1000.00"));
+    }
+
     // Two stations changing one card at once: a payment of 2 and a top-up of 1 each
     // round. Every refusal is a real shortage, balance and ledger agree, each ledger row's
     // before and after are its own, and the balancing finds nothing to correct.
