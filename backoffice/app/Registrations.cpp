@@ -15,6 +15,7 @@
 #include "backoffice/config/SetMeals.h"
 #include "backoffice/config/SystemParams.h"
 #include "backoffice/config/WaiterLevel.h"
+#include "backoffice/members/MemberRules.h"
 #include "services/MemberCardBalance.h"
 #include "ui/PersonalSettings.h"
 
@@ -47,6 +48,8 @@ void registerBackofficeWindows(WindowRegistry& registry)
 {
     registerConfigWindows(registry);
     registry.registerWindow<TFrmSys_ModPersonInfo>(QStringLiteral("TFrmSys_ModPersonInfo"));
+    // Member administration.
+    registry.registerWindow<TFrmHY_Other>(QStringLiteral("TFrmHY_Other"));
     registry.balanceMemberCards = [](AppContext& ctx) { BalanceMemberCards(ctx); };
 }
 

@@ -3,6 +3,7 @@
 #include "app/IniFile.h"
 #include "GateDemo.h"
 #include "ItemDemo.h"
+#include "MemberRulesDemo.h"
 #include "VenueDemo.h"
 #include "devices/Fingerprint.h"
 #include "services/Operators.h"
@@ -1484,6 +1485,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
                                " WHERE EmployeSN = '0003'"));
     tx.commit();
     addMemberCardDemoRows(branch, headOffice, root);
+    loadMemberRulesDemoRows(branch, headOffice, root);
     addCheckoutDemoRows(branch, headOffice, root);
     addDeskAuditDemoRows(branch, headOffice, root);
     addReservationDemoRows(branch, headOffice, root);
