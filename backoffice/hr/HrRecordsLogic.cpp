@@ -130,6 +130,18 @@ void HrRecordsLogic::postInTransaction(const std::function<void()>& after)
     }
 }
 
+void HrRecordsLogic::refuseApproved()
+{
+    if (!rows.isEditing())
+        rows.edit();
+    if (rows.state() == Dataset::State::Insert)
+        return;
+    // The state as read decides, and the post below is conditional on it.
+    const Dataset::PendingEdit pending = rows.pendingEdit();
+    if (pending.original.value(rows.fieldIndex(QStringLiteral("isAudit"))).toString() != u"n")
+        throw DbError(QStringLiteral("该单据已经审核"));
+}
+
 void HrRecordsLogic::savePlain()
 {
     if (!rows.isEditing())
@@ -185,6 +197,7 @@ QString HrRecordsLogic::checkAward() const
 
 void HrRecordsLogic::approveAward()
 {
+    refuseApproved();
     postInTransaction([this] {
         Db& db = m_ctx.branch();
         rows.setValue(QStringLiteral("isTransfer"), QStringLiteral("n"));
@@ -307,6 +320,7 @@ QPair<QString, QString> HrRecordsLogic::checkLeave() const
 
 void HrRecordsLogic::approveLeave()
 {
+    refuseApproved();
     postInTransaction([this] {
         rows.setValue(QStringLiteral("isAudit"), QStringLiteral("y"));
         rows.setValue(QStringLiteral("Auditor"), m_ctx.operatorName());

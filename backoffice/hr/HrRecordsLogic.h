@@ -6,6 +6,8 @@
 
 #include <QDate>
 
+#include <functional>
+
 namespace korvane {
 
 class AppContext;
@@ -71,6 +73,8 @@ public:
 
 private:
     void postInTransaction(const std::function<void()>& after);
+    // Raises when the row was read approved.
+    void refuseApproved();
     QString today() const;
 
     AppContext& m_ctx;
