@@ -4,6 +4,7 @@
 #include "HrWidgets.h"
 #include "devices/VideoCap.h"
 #include "services/DataServices.h"
+#include "ui/BaseWindowParts.h"
 #include "ui/DbGrid.h"
 #include "ui/EmployeePicker.h"
 #include "ui/FieldBinder.h"
@@ -124,12 +125,13 @@ TFrmHR_EmployeDetail::TFrmHR_EmployeDetail(AppContext& ctx, const QString& mode,
     setObjectName(QStringLiteral("TFrmHR_EmployeDetail"));
     setWindowTitle(QStringLiteral("员工管理"));
     auto* tools = qobject_cast<QBoxLayout*>(Panel1->layout());
-    btnNew = hrui::button(Panel1, QStringLiteral("btnNew"), QStringLiteral("新增"));
-    btnPrior = hrui::button(Panel1, QStringLiteral("btnPrior"), QStringLiteral("前项"));
-    btnNext = hrui::button(Panel1, QStringLiteral("btnNext"), QStringLiteral("后项"));
-    tools->insertWidget(0, btnNext);
-    tools->insertWidget(0, btnPrior);
-    tools->insertWidget(0, btnNew);
+    btnNew = addPanelButton(Panel1, tools, QStringLiteral("btnNew"), QStringLiteral("新增"));
+    btnPrior = addPanelButton(Panel1, tools, QStringLiteral("btnPrior"), QStringLiteral("前项"));
+    btnNext = addPanelButton(Panel1, tools, QStringLiteral("btnNext"), QStringLiteral("后项"));
+    for (QPushButton* b : {btnNext, btnPrior, btnNew}) {
+        tools->removeWidget(b);
+        tools->insertWidget(0, b);
+    }
 
     m_binder = new FieldBinder(&qryEmploye, this);
     Db& db = ctx.branch();

@@ -5,6 +5,7 @@
 #include "backoffice/finance/KuZhaiYaoChoice.h"
 #include "services/DataServices.h"
 #include "services/SilentAbort.h"
+#include "ui/BaseWindowParts.h"
 #include "ui/DbGrid.h"
 #include "ui/EmployeePicker.h"
 #include "ui/FieldBinder.h"
@@ -234,8 +235,10 @@ void HrRecordEditor::showStamp()
 
 QPushButton* HrRecordEditor::addTool(const QString& name, const QString& caption, int at)
 {
-    auto* b = hrui::button(Panel1, name, caption);
-    qobject_cast<QBoxLayout*>(Panel1->layout())->insertWidget(at, b);
+    auto* tools = qobject_cast<QBoxLayout*>(Panel1->layout());
+    QPushButton* b = addPanelButton(Panel1, tools, name, caption);
+    tools->removeWidget(b);
+    tools->insertWidget(at, b);
     return b;
 }
 

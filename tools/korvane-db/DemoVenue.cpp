@@ -2,6 +2,7 @@
 
 #include "app/IniFile.h"
 #include "ItemDemo.h"
+#include "StaffDemo.h"
 #include "VenueDemo.h"
 #include "devices/Fingerprint.h"
 #include "services/Operators.h"
@@ -1422,7 +1423,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
                             QString(),
                             pw,
                             root,
-                            {401, 402, 403, 404, 406, 787, 781, 782, 784, 786, 788}});
+                            {401, 402, 403, 404, 406, 407, 787, 789, 781, 782, 784, 786, 788}});
     addPickerDemoRows(branch, root);
     loadItemDemoRows(branch, root);
     loadVenueDemoRows(branch, root);
@@ -1436,6 +1437,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     addCashierDemoRows(branch);
     addSettlementDemoRows(branch);
     addLineEditDemoRows(branch);
+    loadStaffDemoRows(branch, root, QDate::currentDate());
     // The technicians in service fill their beds, and one guest stays in a room without a
     // running service, so the room board shows a working floor.
     branch.exec(QStringLiteral(
