@@ -13,6 +13,9 @@
 #include "ui/EmployeePicker.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QImage>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -238,6 +241,74 @@ private slots:
         QVERIFY(value("SELECT ShiftCardPwd FROM HR_Employe WHERE EmployeSN = '7001'").startsWith("$argon2"));
         QVERIFY(w.EdtEmployeSN->isReadOnly());
         QVERIFY(w.EdtShiftCardPwd->text().isEmpty());
+    }
+
+    // A loaded photo is stored as its JPEG bytes on save; a new record after it starts
+    // without pictures and stores none.
+    void photosFollowTheRow()
+    {
+        const QString file = QDir(app->programDir()).filePath("card.jpg");
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QVERIFY(picture.save(file, "JPEG"));
+        TFrmHR_Employe list(app->ctx());
+        list.show();
+        QVERIFY(app->ctx().hrDm().qryEmploye.locate("EmployeSN", "1001"));
+        app->dialogs.on("OpenPictureDialog", [&](QDialog& d) {
+            static_cast<QFileDialog&>(d).selectFile(file);
+            return int(QDialog::Accepted);
+        });
+        TFrmHR_EmployeDetail w(app->ctx(), "mod", &list);
+        w.show();
+        QVERIFY(w.ImgCard->pixmap().isNull());
+        w.BtnLoadCard->click();
+        QVERIFY(!w.ImgCard->pixmap().isNull());
+        w.BtnSave->click();
+        QCOMPARE(app->prompt.last(), QString("保存成功!"));
+        QImage stored;
+        QVERIFY(stored.loadFromData(
+            db().scalar("SELECT CardImage FROM HR_Employe WHERE EmployeSN = '1001'").toByteArray(),
+            "JPEG"));
+        QCOMPARE(stored.size(), QSize(64, 48));
+        QVERIFY(db().scalar("SELECT LifePicture FROM HR_Employe WHERE EmployeSN = '1001'").isNull());
+
+        w.btnNew->click();
+        QVERIFY(w.ImgCard->pixmap().isNull());
+        w.CmbEmployeType->setCurrentIndex(w.CmbEmployeType->findText("正式工"));
+        w.EdtEmployeSN->setText("7002");
+        app->dialogs.on("TFrmHR_DepartmentChoice", [](QDialog& d) {
+            auto& p = static_cast<TFrmHR_DepartmentChoice&>(d);
+            p.DepartmentSN = "005";
+            p.DepartmentName = "仓库";
+            return int(QDialog::Accepted);
+        });
+        w.BtnDepartment->click();
+        w.BtnSave->click();
+        QCOMPARE(app->prompt.last(), QString("保存成功!"));
+        QVERIFY(db().scalar("SELECT CardImage FROM HR_Employe WHERE EmployeSN = '7002'").isNull());
+    }
+
+    // The pending-audit centre opens the leave editor on its own row, and the approval
+    // closes it there.
+    void leaveApprovedForTheAuditCentre()
+    {
+        Dataset centre(&db());
+        centre.open("SELECT * FROM HR_LeaveDetail WHERE isAudit = 'n' ORDER BY KqID");
+        QVERIFY(!centre.isEmpty());
+        const QString id = centre.text("KqID");
+        TFrmHR_LeaveDetail w(app->ctx(), "DBXAudit", centre);
+        w.show();
+        app->prompt.answer(true);
+        w.btnAudit->click();
+        QCOMPARE(app->prompt.last(), QString("审核成功!"));
+        QCOMPARE(db().scalar("SELECT isAudit || AuditDate FROM HR_LeaveDetail WHERE KqID = :k",
+                             {{"k", id}}).toString(),
+                 "y" + QDate::currentDate().toString("yyyy-MM-dd"));
+        QVERIFY(!w.BtnSave->isEnabled());
+        QVERIFY(!w.btnDel->isEnabled());
+        w.btnDelClick();
+        QCOMPARE(app->prompt.last(), QString("已经执行,不能删除！"));
+        QCOMPARE(db().scalar("SELECT COUNT(*) FROM HR_LeaveDetail WHERE KqID = :k", {{"k", id}}).toInt(), 1);
     }
 
     // The approver's 审核 posts the award and closes the row; the list then refuses to
