@@ -293,6 +293,31 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError, (leaves().edit(), logic.approveLeave()));
     }
 
+    // Two stations approving one leave: one approves, the other is refused.
+    void twoStationsApproveOneLeave()
+    {
+        f.db().exec("INSERT INTO HR_LeaveDetail (KqID, EmployeSN, LeaveTypeID, Reason, StartDate,"
+                    " EndDate, isAudit) VALUES ('Q1', '301', 'L1', 'x', '2026-03-05', '2026-03-06', 'n')");
+        const auto results = test::Race(f.app->databases().branch(), 2).run(
+            30,
+            [&](Db&, int station, int) {
+                test::StationContext st(*f.app, QString("PC%1").arg(station));
+                st.loginAs(f.opLsh);
+                Dataset rows(&st.ctx().branch());
+                HrRecordsLogic own(st.ctx(), rows, HrRecordsLogic::leaves());
+                rows.open("SELECT * FROM HR_LeaveDetail WHERE KqID = 'Q1'");
+                try {
+                    own.approveLeave();
+                    return QString("approved");
+                } catch (const DbError&) {
+                    return QString("refused");
+                }
+            },
+            [&](int) { f.db().exec("UPDATE HR_LeaveDetail SET isAudit = 'n', Auditor = ''"); });
+        QCOMPARE(test::Race::count(results, "approved"), 30);
+        QCOMPARE(test::Race::count(results, "refused"), 30);
+    }
+
     // The record and the employee change together: a refused employee update leaves no record.
     void transferMovesTheEmployee()
     {

@@ -183,6 +183,29 @@ private slots:
             QCOMPARE(value(QString("SELECT COUNT(*) FROM %1 = '%2'").arg(t, idle)), "0");
     }
 
+    // The editor's delete: a reserved technician stays; once idle he goes with his rows.
+    void editorDeleteRefusedWhileReserved()
+    {
+        db().exec("UPDATE SN_WaiterGroupOrder SET SvrStatus = 4 WHERE WaiterCode = '2003'"
+                  " AND WaiterGroupID = 'SNQ02'");
+        TFrmHR_Employe list(app->ctx());
+        list.show();
+        QVERIFY(app->ctx().hrDm().qryEmploye.locate("EmployeSN", "2003"));
+        TFrmHR_EmployeDetail w(app->ctx(), "mod", &list);
+        w.show();
+        app->prompt.answer(true);
+        w.btnDel->click();
+        QCOMPARE(app->prompt.last(), QString("该技师在上钟或被预约,不能删除!"));
+        QCOMPARE(value("SELECT COUNT(*) FROM SN_WaiterGroupOrder WHERE WaiterCode = '2003'"), "2");
+        db().exec("UPDATE SN_WaiterGroupOrder SET SvrStatus = 0 WHERE WaiterCode = '2003'");
+        app->prompt.answer(true);
+        w.btnDel->click();
+        QCOMPARE(app->prompt.last(), QString("删除成功!"));
+        QVERIFY(!w.isVisible());
+        QCOMPARE(value("SELECT COUNT(*) FROM HR_Employe WHERE EmployeSN = '2003'"), "0");
+        QCOMPARE(value("SELECT COUNT(*) FROM SN_WaiterGroupOrder WHERE WaiterCode = '2003'"), "0");
+    }
+
     // 查询 opens the dialog through the frame, and its statement replaces the list: here
     // the employees who left; then a tree node narrows the list.
     void queryReplacesTheList()
