@@ -15,6 +15,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QImage>
 #include <QDateEdit>
 #include <QLabel>
@@ -332,6 +335,22 @@ private slots:
         w.btnDelClick();
         QCOMPARE(app->prompt.last(), QString("已经执行,不能删除！"));
         QCOMPARE(db().scalar("SELECT COUNT(*) FROM HR_LeaveDetail WHERE KqID = :k", {{"k", id}}).toInt(), 1);
+    }
+
+    // 打印 prints the list's rows under its title, here into a PDF file.
+    void printsTheList()
+    {
+        TFrmHR_Leave w(app->ctx());
+        w.show();
+        const QString pdf = QDir(app->programDir()).filePath("leave.pdf");
+        app->dialogs.on("PrintDialog", [&](QDialog& d) {
+            QPrinter* printer = static_cast<QPrintDialog&>(d).printer();
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(pdf);
+            return int(QDialog::Accepted);
+        });
+        w.btnPrintGrid->click();
+        QVERIFY(QFileInfo(pdf).size() > 1000);
     }
 
     // The approver's 审核 posts the award and closes the row; the list then refuses to
