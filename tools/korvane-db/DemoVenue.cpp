@@ -4,6 +4,7 @@
 #include "GateDemo.h"
 #include "ItemDemo.h"
 #include "MemberRulesDemo.h"
+#include "StaffDemo.h"
 #include "VenueDemo.h"
 #include "devices/Fingerprint.h"
 #include "services/Operators.h"
@@ -1454,7 +1455,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
                             QString(),
                             pw,
                             root,
-                            {401, 402, 403, 404, 406, 787, 781, 782, 784, 786, 788}});
+                            {401, 402, 403, 404, 406, 407, 787, 789, 781, 782, 784, 786, 788}});
     addPickerDemoRows(branch, root);
     loadItemDemoRows(branch, root);
     loadVenueDemoRows(branch, root);
@@ -1469,6 +1470,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     addSettlementDemoRows(branch);
     addLineEditDemoRows(branch);
     addGateDemoRows(branch);
+    loadStaffDemoRows(branch, root, QDate::currentDate());
     // The technicians in service fill their beds, and one guest stays in a room without a
     // running service, so the room board shows a working floor.
     branch.exec(QStringLiteral(
