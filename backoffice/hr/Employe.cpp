@@ -2,7 +2,7 @@
 
 #include "HrLookups.h"
 #include "HrWidgets.h"
-#include "devices/VideoCap.h"
+#include "ui/VideoCap.h"
 #include "services/DataServices.h"
 #include "ui/BaseWindowParts.h"
 #include "ui/DbGrid.h"
