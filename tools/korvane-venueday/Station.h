@@ -188,6 +188,8 @@ int runVictim(const VictimArgs& args);
 // the party lock of the bill it opened, and to spend one nearly empty card on it. The
 // winner settles the bill. Each lost race that was won twice is a violation.
 void raceRound(DayShared& day, int round);
+// Two stations dispatch a guest each to the one bed of the round's race room at once.
+void bedRaceRound(DayShared& day, int round);
 QStringList victimArguments(const VictimArgs& args);
 VictimArgs victimFromArguments(const QStringList& args);
 
