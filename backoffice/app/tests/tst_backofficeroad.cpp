@@ -7,9 +7,9 @@
 #include "backoffice/app/WindowRegistry.h"
 #include "backoffice/app/ZelFiliale.h"
 #include "backoffice/config/DataClearing.h"
-#include "ui/CodeEdit.h"
 #include "tools/korvane-db/VenueInit.h"
 #include "ui/CardLogo.h"
+#include "ui/CodeEdit.h"
 #include "ui/DbGrid.h"
 #include "ui/FieldBinder.h"
 #include "ui/RightMain.h"
@@ -18,11 +18,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QPushButton>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -31,6 +32,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <functional>
 
 using namespace korvane;
 
