@@ -253,24 +253,7 @@ QList<InvariantResult> checkInvariants(Db& branch, Db& ho, const InvariantInputs
                         recipeOut.arg(QStringLiteral("G0.GoodsID"), QString())),
                stock, [&](const Row& q) { return movedMatches(q, 1, text(q, 0)); });
 
-    // Each service line holds its bed from its start to its end: at the start of every
-    // line, the lines then running in its room are no more than the room's beds.
-    out << run(branch, QStringLiteral("no bed held by two open lines"),
-               QStringLiteral("SELECT L.BuyItemLsh, L.RoomID, L.SvrStartTime, R.BedNumber, "
-                              "(SELECT COUNT(*) FROM CY_BuyDish M WHERE M.RoomID = L.RoomID AND "
-                              "M.isCancel = 'n' AND M.BusinessDate = L.BusinessDate AND "
-                              "M.SvrStartTime <> '' AND M.SvrStartTime <= L.SvrStartTime AND "
-                              "L.SvrStartTime < M.SvrEndTime) FROM CY_BuyDish L JOIN "
-                              "SN_RoomDetail R ON R.RoomDetailSN = L.RoomID WHERE L.isCancel = "
-                              "'n' AND L.RoomID <> '' AND L.SvrStartTime <> '' AND "
-                              "L.BusinessDate = :day ORDER BY L.RoomID, L.SvrStartTime, "
-                              "L.BuyItemLsh"),
-               day, [](const Row& q) {
-                   if (q.value(4).toInt() > q.value(3).toInt())
-                       return QStringLiteral("room %1 at %2: %3 guests on %4 beds (line %5)")
-                           .arg(text(q, 1), text(q, 2), text(q, 4), text(q, 3), text(q, 0));
-                   return QString();
-               });
+    out << bedsHeld(branch, QString());
 
     out << run(branch, QStringLiteral("every technician idle or on a running line"),
                QStringLiteral("SELECT W.WaiterGroupID, W.WaiterCode, W.SvrStatus, (SELECT "
@@ -310,6 +293,30 @@ QList<InvariantResult> checkInvariants(Db& branch, Db& ho, const InvariantInputs
                    return QString();
                });
     return out;
+}
+
+InvariantResult bedsHeld(Db& branch, const QString& when)
+{
+    // A running service line holds a bed of its room until it ends or is cancelled, and
+    // takes it in the transaction that writes it.
+    return run(branch,
+               when.isEmpty() ? QStringLiteral("no bed held by two open lines")
+                              : QStringLiteral("no bed held by two open lines (%1)").arg(when),
+               QStringLiteral("SELECT R.RoomDetailSN, R.BedNumber, R.UseBedNumber, (SELECT "
+                              "COUNT(*) FROM CY_BuyDish L WHERE L.RoomID = R.RoomDetailSN AND "
+                              "L.isCancel = 'n' AND L.Status = '1' AND L.WaiterCode <> '') FROM "
+                              "SN_RoomDetail R ORDER BY R.RoomDetailSN"),
+               {}, [](const Row& q) {
+                   const int beds = q.value(1).toInt(), taken = q.value(2).toInt(),
+                             lines = q.value(3).toInt();
+                   if (lines > beds || lines > taken)
+                       return QStringLiteral("room %1: %2 running lines on %3 beds, %4 taken")
+                           .arg(text(q, 0))
+                           .arg(lines)
+                           .arg(beds)
+                           .arg(taken);
+                   return QString();
+               });
 }
 
 bool paymentLeftRows(Db& branch, const QString& paymentId)

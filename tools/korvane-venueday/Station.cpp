@@ -60,6 +60,18 @@ void DayShared::count(const QString& what, int n)
     m_counters[what] += n;
 }
 
+void DayShared::sample(const InvariantResult& result)
+{
+    QMutexLocker l(&m_mutex);
+    m_samples << result;
+}
+
+QList<InvariantResult> DayShared::samples() const
+{
+    QMutexLocker l(&m_mutex);
+    return m_samples;
+}
+
 QStringList DayShared::violations() const
 {
     QMutexLocker l(&m_mutex);
@@ -1161,20 +1173,22 @@ void bedRaceRound(DayShared& day, int round)
             QuickBuyRoomLogic quick(env.db(), env.clock, env.rotation().engine());
             Dataset items(&env.db()), waiters(&env.db());
             quick.loadItems(items, QString());
+            // The first service with a room whose group has a technician free for each.
             QString item, group;
-            for (int r = 0; r < items.rowCount() && item.isEmpty(); ++r) {
+            QStringList idle;
+            for (int r = 0; r < items.rowCount() && idle.size() < 2; ++r) {
                 const QString code = items.valueAt(r, QStringLiteral("DishSN")).toString();
                 const QVariantMap it = quick.readItem(code);
-                if (it.value(QStringLiteral("isneedroom")).toString() == u"y") {
-                    item = code;
-                    group = it.value(QStringLiteral("waitergroupid")).toString();
-                }
+                if (it.value(QStringLiteral("isneedroom")).toString() != u"y")
+                    continue;
+                item = code;
+                group = it.value(QStringLiteral("waitergroupid")).toString();
+                quick.loadWaiters(waiters, group, item);
+                idle.clear();
+                for (int w = 0; w < waiters.rowCount(); ++w)
+                    if (waiters.valueAt(w, QStringLiteral("SvrStatus")).toInt() == 0)
+                        idle << waiters.valueAt(w, QStringLiteral("WaiterCode")).toString();
             }
-            quick.loadWaiters(waiters, group, item);
-            QStringList idle;
-            for (int r = 0; r < waiters.rowCount(); ++r)
-                if (waiters.valueAt(r, QStringLiteral("SvrStatus")).toInt() == 0)
-                    idle << waiters.valueAt(r, QStringLiteral("WaiterCode")).toString();
             QuickOrder qo;
             qo.hand = out.tag;
             qo.room = room;
@@ -1188,21 +1202,21 @@ void bedRaceRound(DayShared& day, int round)
             qo.businessDate = env.businessDate;
             qo.shiftName = env.shiftName;
             QuickCheck checked;
-            if (!out.ktsn.isEmpty() && !item.isEmpty() && !qo.waiter.isEmpty())
+            const QString nothing = out.ktsn.isEmpty()   ? QStringLiteral("no party")
+                                    : idle.size() < 2    ? QStringLiteral("no technician free")
+                                                         : QString();
+            if (nothing.isEmpty())
                 checked = quick.check(
                     qo, waiters, [](const QString&) { return true; },
                     [](QuickOrder&) { return false; });
-            else
-                checked.number = -1;
             sync.arrive_and_wait();
-            if (checked.ok()) {
+            if (nothing.isEmpty() && checked.ok()) {
                 const QString refused = timed(day.latency, "dispatch (bed race)", [&] {
                     return quick.write(qo, checked, nullptr);
                 });
                 out.dispatched = refused.isEmpty() ? QStringLiteral("ok") : refused;
             } else {
-                out.dispatched = checked.number < 0 ? QStringLiteral("nothing to dispatch")
-                                                    : checked.message;
+                out.dispatched = nothing.isEmpty() ? checked.message : nothing;
             }
             sync.arrive_and_wait();
             if (!out.ktsn.isEmpty()) {

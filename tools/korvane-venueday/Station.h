@@ -5,6 +5,7 @@
 
 #include "DayPlan.h"
 #include "DayVenue.h"
+#include "Invariants.h"
 #include "Latency.h"
 #include "app/AppContext.h"
 #include "app/Clock.h"
@@ -57,6 +58,9 @@ struct DayShared {
     void violation(const QString& text);
     void note(const QString& text);
     void count(const QString& what, int n = 1);
+    // An invariant checked in the course of the day, reported with the closing's.
+    void sample(const InvariantResult& result);
+    QList<InvariantResult> samples() const;
     QStringList violations() const;
     QStringList notes() const;
     QMap<QString, int> counters() const;
@@ -64,6 +68,7 @@ struct DayShared {
 private:
     mutable QMutex m_mutex;
     QStringList m_violations, m_notes;
+    QList<InvariantResult> m_samples;
     QMap<QString, int> m_counters;
 };
 

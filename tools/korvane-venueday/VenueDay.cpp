@@ -62,6 +62,12 @@ public:
                         raceRound(m_day, r);
                         bedRaceRound(m_day, r);
                     }
+                    {
+                        // The races' services still run: their beds are held now.
+                        Db branch;
+                        branch.open(m_day.dbs.branch);
+                        m_day.sample(bedsHeld(branch, QStringLiteral("after the bed races")));
+                    }
                     ++m_day.faultsThrown;
                     break;
                 case Fault::ServerRestart: {
@@ -225,6 +231,8 @@ DayResult runVenueDay(const DayOptions& o)
         StationEnv close(day.dbs, day.venue.stationNames.value(o.stations + 2),
                          stationOperator(o.stations + 2), day.venue.operatorPassword,
                          QDateTime(day.venue.day, QTime(23, 59)));
+        day.sample(bedsHeld(close.db(), QStringLiteral("at closing, before the last "
+                                                       "services end")));
         AutoEndExpiredServices(close.ctx(), close.rotation());
         CompletePendingCardCharges(close.ctx());
         // The night's costing takes the sold items' recipes out of their kitchens' stock.
@@ -238,7 +246,8 @@ DayResult runVenueDay(const DayOptions& o)
                                              "CheckoutDate = :d"),
                               {{QStringLiteral("d"), closingDay}})
                       .toInt());
-        result.invariants = checkInvariants(close.db(), close.ctx().headOffice(),
+        result.invariants =
+            day.samples() + checkInvariants(close.db(), close.ctx().headOffice(),
                                             {day.venue.day, day.venue.openingStock, QStringList()});
     } catch (const std::exception& e) {
         LogCaughtError(QStringLiteral("closing the day"), e);

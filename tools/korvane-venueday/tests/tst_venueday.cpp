@@ -89,12 +89,13 @@ private Q_SLOTS:
                            "'', '')"};
         QTest::newRow("two guests on one bed")
             << "no bed held by two open lines" << false
-            << QStringList{"UPDATE SN_RoomDetail SET BedNumber = 1 WHERE RoomDetailSN = '105'",
+            << QStringList{"UPDATE SN_RoomDetail SET BedNumber = 1, UseBedNumber = 1 WHERE "
+                           "RoomDetailSN = '105'",
                            "INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, DishSN, DishTypeFlag, "
-                           "Number, Price, isCheckOut, isCancel, BusinessDate, RoomID, "
-                           "SvrStartTime, SvrEndTime) VALUES ('BED1', 'KTBED1', 'ZL001', 'NOR', "
-                           "1, 0, 'y', 'n', :day, '105', '14:00', '15:00'), ('BED2', 'KTBED2', "
-                           "'ZL001', 'NOR', 1, 0, 'y', 'n', :day, '105', '14:30', '15:30')"};
+                           "Number, Price, isCheckOut, isCancel, BusinessDate, RoomID, Status, "
+                           "WaiterCode) VALUES ('BED1', 'KTBED1', 'ZL001', 'NOR', 1, 0, 'y', 'n', "
+                           ":day, '105', '1', 'J1'), ('BED2', 'KTBED2', 'ZL001', 'NOR', 1, 0, 'y', "
+                           "'n', :day, '105', '1', 'J2')"};
         QTest::newRow("lock without holder")
             << "no party lock without a live holder" << false
             << QStringList{"UPDATE CY_OpenDisk SET isLock = 'y', LockPosName = 'GONE' WHERE "
