@@ -516,6 +516,13 @@ QString QuickBuyRoomLogic::write(const QuickOrder& o, const QuickCheck& c, QStri
               p);
 
     const QString roomId = l.value(QStringLiteral("RoomID")).toString();
+    // The free bed was seen before this transaction: another station may have taken it
+    // since, so the line is written only with the bed it takes.
+    if (!roomId.isEmpty() && !o.multi &&
+        m_db.exec(QStringLiteral("UPDATE SN_RoomDetail SET UseBedNumber = UseBedNumber + 1 "
+                                 "WHERE RoomDetailSN = :r AND BedNumber > UseBedNumber"),
+                  {{QStringLiteral("r"), roomId}}) != 1)
+        return QStringLiteral("当前房间没空闲床位!");
     if (shiftRule) {
         if (lmZf == u"y")
             m_engine.LockWaiter(o.shift, c.waiterCode, qbText(it, "DishName"), o.hand, roomId,
@@ -525,10 +532,6 @@ QString QuickBuyRoomLogic::write(const QuickOrder& o, const QuickCheck& c, QStri
                 o.businessDate, l.value(QStringLiteral("OldShift")).toString(), o.shift,
                 c.waiterCode, c.waiterGroup, window, roomId, o.hand, qbText(it, "DishName"));
     }
-    if (!roomId.isEmpty() && !o.multi)
-        m_db.exec(QStringLiteral("UPDATE SN_RoomDetail SET UseBedNumber = UseBedNumber + 1 WHERE "
-                                 "RoomDetailSN = :r AND BedNumber > UseBedNumber"),
-                  {{QStringLiteral("r"), roomId}});
     t.commit();
     if (lineKey)
         *lineKey = l.value(QStringLiteral("BuyItemLsh")).toString();

@@ -1271,6 +1271,9 @@ void addDeskAuditDemoRows(Db& branch, Db& headOffice, const QString& root)
                      {QStringLiteral("pz"), demoTimeAgo(20)},
                      {QStringLiteral("st"), demoTimeAgo(15)},
                      {QStringLiteral("et"), now.addSecs(75 * 60).toString(QStringLiteral("HH:mm"))}});
+        // Its guest lies on a bed of room 205 like any running service.
+        branch.exec(QStringLiteral("UPDATE SN_RoomDetail SET UseBedNumber = UseBedNumber + 1 "
+                                   "WHERE RoomDetailSN = '205' AND BedNumber > UseBedNumber"));
         const char* const ops[][3] = {{"KP", "锁牌003空牌", "空牌"},
                                       {"XF", "结帐单小费:0.00-->20.00；", "小费/发票/赠劵"},
                                       {"HF", "锁牌001 足浴 换为 泰式按摩", "换服务项目"}};
