@@ -47,13 +47,15 @@ void StockPosting::StampBillLines(const QString& billId, const QString& hotelId)
 QString StockPosting::CheckBillStock(const QString& checkCode, const QString& warehouseId,
                                      const QString& billId)
 {
+    // Lines of one goods count together: each may fit while their sum does not.
     const QString qty =
         checkCode == u"BaTai" ? QStringLiteral("d.LinkNumber") : QStringLiteral("d.RealNumber");
     QSqlQuery q = m_db.query(
-        QStringLiteral("SELECT d.GoodsName, s.RealNumber FROM CK_GoodsChangeDetail d"
+        QStringLiteral("SELECT MIN(d.GoodsName), s.RealNumber FROM CK_GoodsChangeDetail d"
                        " JOIN CK_GoodsStockByWarehouse s ON s.GoodsID = d.GoodsID"
-                       " AND s.WarehouseID = :w WHERE d.BillID = :b AND %1 > s.RealNumber"
-                       " ORDER BY d.ShowOrder")
+                       " AND s.WarehouseID = :w WHERE d.BillID = :b"
+                       " GROUP BY d.GoodsID, s.RealNumber HAVING SUM(%1) > s.RealNumber"
+                       " ORDER BY MIN(d.ShowOrder)")
             .arg(qty),
         {{QStringLiteral("w"), warehouseId}, {QStringLiteral("b"), billId}});
     QString message;
@@ -246,14 +248,27 @@ void StockPosting::markAudited(Dataset& header)
     header.post();
 }
 
+void StockPosting::beginBill(Dataset& header)
+{
+    // The audit mark goes first: a station whose list still shows the bill open fails
+    // here, before it waits on or changes any goods row.
+    markAudited(header);
+    const QString billId = header.text(QStringLiteral("BillID"));
+    lockBillGoods(billId);
+    if (!m_checkCode.isEmpty()) {
+        const QString shortage =
+            CheckBillStock(m_checkCode, header.text(QStringLiteral("WarehouseID")), billId);
+        if (!shortage.isEmpty())
+            throw StockShortage(shortage);
+    }
+}
+
 void StockPosting::PostStockBill(Dataset& header, const QString& direction)
 {
     Db::Transaction tx(m_db);
-    const QString billId = header.text(QStringLiteral("BillID"));
-    lockBillGoods(billId);
-    for (const QVariantMap& line : billLines(billId))
+    beginBill(header);
+    for (const QVariantMap& line : billLines(header.text(QStringLiteral("BillID"))))
         PostStockLine(header, line, direction);
-    markAudited(header);
     tx.commit();
 }
 
@@ -284,22 +299,18 @@ void StockPosting::PostReplenishLine(Dataset& header, const QVariantMap& line)
 void StockPosting::PostTransferBill(Dataset& header)
 {
     Db::Transaction tx(m_db);
-    const QString billId = header.text(QStringLiteral("BillID"));
-    lockBillGoods(billId);
-    for (const QVariantMap& line : billLines(billId))
+    beginBill(header);
+    for (const QVariantMap& line : billLines(header.text(QStringLiteral("BillID"))))
         PostTransferLine(header, line);
-    markAudited(header);
     tx.commit();
 }
 
 void StockPosting::PostReplenishBill(Dataset& header)
 {
     Db::Transaction tx(m_db);
-    const QString billId = header.text(QStringLiteral("BillID"));
-    lockBillGoods(billId);
-    for (const QVariantMap& line : billLines(billId))
+    beginBill(header);
+    for (const QVariantMap& line : billLines(header.text(QStringLiteral("BillID"))))
         PostReplenishLine(header, line);
-    markAudited(header);
     tx.commit();
 }
 

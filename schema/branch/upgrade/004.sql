@@ -1,1 +1,4 @@
 -- Brings a branch database of schema version 3 to version 4.
+-- Warehouse: providers and receivable customers.
+@create CK_Provider
+@create CK_Client
