@@ -15,6 +15,8 @@
 #include "backoffice/config/SetMeals.h"
 #include "backoffice/config/SystemParams.h"
 #include "backoffice/config/WaiterLevel.h"
+#include "backoffice/warehouse/GoodsWindows.h"
+#include "backoffice/warehouse/ProviderWindows.h"
 #include "services/MemberCardBalance.h"
 #include "ui/PersonalSettings.h"
 
@@ -43,9 +45,30 @@ void registerConfigWindows(WindowRegistry& registry)
     registry.registerWindow<TFrmMz_ConsumeRule>(QStringLiteral("TFrmMz_ConsumeRule"));
 }
 
+// Warehouse catalogue: goods, warehouses, providers and their prices.
+void registerWarehouseCatalogWindows(WindowRegistry& registry)
+{
+    registry.registerWindow<TFrmCK_GoodsType>(QStringLiteral("TFrmCK_GoodsType"));
+    registry.registerWindow<TFrmCK_GoodsDefine>(QStringLiteral("TFrmCK_GoodsDefine"));
+    registry.registerWindow<TFrmCK_Other>(QStringLiteral("TFrmCK_Other"));
+    registry.registerWindow<TFrmCK_Provider>(QStringLiteral("TFrmCK_Provider"));
+    registry.registerWindow<TFrmCK_ProviderPrice>(QStringLiteral("TFrmCK_ProviderPrice"));
+    registry.registerWindow<TFrmCK_GoodsPriceAnalyse>(QStringLiteral("TFrmCK_GoodsPriceAnalyse"));
+    registry.registerWindow<TFrmCK_ChoiceProviderClient>(QStringLiteral("TFrmCK_ChoiceProviderClient"));
+    registry.registerWindow<TFrmCK_ProviderPriceDetail>(QStringLiteral("TFrmCK_ProviderPriceDetail"));
+    // The editors work on the rows of the warehouse data module, as their lists do.
+    registry.registerWindow(QStringLiteral("TFrmCK_GoodsDefineDetail"), [](AppContext& ctx, QWidget* p) {
+        return new TFrmCK_GoodsDefineDetail(ctx, ctx.ckDm().qryGoods, p);
+    });
+    registry.registerWindow(QStringLiteral("TFrmCK_ProviderDetail"), [](AppContext& ctx, QWidget* p) {
+        return new TFrmCK_ProviderDetail(ctx, ctx.ckDm().qryProvider, p);
+    });
+}
+
 void registerBackofficeWindows(WindowRegistry& registry)
 {
     registerConfigWindows(registry);
+    registerWarehouseCatalogWindows(registry);
     registry.registerWindow<TFrmSys_ModPersonInfo>(QStringLiteral("TFrmSys_ModPersonInfo"));
     registry.balanceMemberCards = [](AppContext& ctx) { BalanceMemberCards(ctx); };
 }

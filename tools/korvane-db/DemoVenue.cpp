@@ -3,6 +3,7 @@
 #include "app/IniFile.h"
 #include "ItemDemo.h"
 #include "VenueDemo.h"
+#include "WarehouseDemo.h"
 #include "devices/Fingerprint.h"
 #include "services/Operators.h"
 #include "services/PasswordHash.h"
@@ -1427,6 +1428,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     loadItemDemoRows(branch, root);
     loadVenueDemoRows(branch, root);
     addReportDemoRows(branch, root);
+    loadWarehouseDemoRows(branch, root);
     addFrontDeskDemoRows(branch);
     addThisMachineDemoRows(branch);
     addRotationDemoRows(branch);
