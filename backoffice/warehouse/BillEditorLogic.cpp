@@ -460,6 +460,9 @@ void BillEditorLogic::postStock(StockPosting& e)
         e.PostReplenishBill(m_header);
         break;
     case BillKind::Posting::None:
+        if (isAudited())
+            throw DbError(QStringLiteral("bill %1 is audited already")
+                              .arg(m_header.text(QStringLiteral("BillID"))));
         m_header.edit();
         m_header.setValue(QStringLiteral("isAudit"), QStringLiteral("y"));
         m_header.post();

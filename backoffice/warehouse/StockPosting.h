@@ -9,6 +9,9 @@
 
 #include "db/Dataset.h"
 
+#include <QHash>
+#include <optional>
+
 namespace korvane::warehouse {
 
 // Net money of a line: q x p x AgioRate x (1 + TaxRate).
@@ -77,12 +80,25 @@ private:
     // Marks the bill audited, takes its goods rows and runs the required stock check.
     void beginBill(Dataset& header);
     void lockBillGoods(const QString& billId);
+    QList<QVariantMap> postingLines(const QString& billId);
+    // A goods row's stock total over the warehouses and its prices.
+    struct GoodsFigures {
+        Money total, avg, lower, high, cost;
+    };
+    // Holds one goods row and reads its figures; nothing for a goods without a row.
+    std::optional<GoodsFigures> holdGoods(const QString& goods);
+    // The figures of every goods of a bill whose rows are held.
+    void holdBillGoods(const QString& billId);
     void markAudited(Dataset& header);
     void moveLine(Dataset& header, const QVariantMap& line, Money q);
 
     Db& m_db;
     QString m_today;
     QString m_checkCode;
+    QHash<QString, GoodsFigures> m_figures;
+    bool m_billFigures = false;
+    // The venue's setting, read once per posting.
+    std::optional<bool> m_avgToCost;
 };
 
 // A bill whose lines exceed the stock; what() is the list CheckBillStock gives.
