@@ -752,6 +752,7 @@ void TFrmCK_ChoiceProviderClient::filter(const QString& text)
         for (int c = 0; c < cells.size(); ++c)
             g->setItem(r, c, new QTableWidgetItem(cells[c]));
     }
+    g->resizeColumnsToContents();
     if (!m_shown.isEmpty())
         g->selectRow(0);
 }

@@ -8,6 +8,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -94,19 +97,33 @@ private Q_SLOTS:
         w.EdtCode->clear();
         QVERIFY(w.qryGoods.locate("GoodsID", "CF012"));
 
+        QTemporaryDir dir;
+        const QString jpeg = dir.filePath("egg.jpg"), text = dir.filePath("egg.txt");
+        QImage(40, 30, QImage::Format_RGB32).save(jpeg, "JPG");
+        QFile(text).open(QIODevice::WriteOnly);
+        bool pictureTaken = false, textRefused = false;
+        QString pinyin;
         app->dialogs.on("TFrmCK_GoodsDefineDetail", [&](QDialog& d) {
             auto& e = static_cast<TFrmCK_GoodsDefineDetail&>(d);
             e.resize(900, 560);
             e.show();
             test::saveScreenshot(&e, "warehouse-goods-editor");
+            textRefused = !e.loadPicture(text);
+            pictureTaken = e.loadPicture(jpeg);
             e.EdtWasteRate->setText("1");
             e.BtnSave->click();
             e.EdtWasteRate->setText("0.05");
             e.EdtGoodsName->setText("鸡蛋(散装)");
+            e.BtnPinyin->click();
+            pinyin = e.Edtpinyinma->text();
             e.BtnSave->click();
             return 1;
         });
         w.btnEdit->click();
+        QVERIFY(textRefused);
+        QVERIFY(pictureTaken);
+        QVERIFY2(pinyin.startsWith("jd"), qPrintable(pinyin));
+        QVERIFY(!db().scalar("SELECT GoodsImg FROM CK_Goods WHERE GoodsID = 'CF012'").toByteArray().isEmpty());
         const QStringList texts = app->prompt.texts();
         QVERIFY2(texts.contains("损耗率要大于等于0并小于1!"), qPrintable(texts.join(" | ")));
         QCOMPARE(app->prompt.last(), QString("保存成功!"));
