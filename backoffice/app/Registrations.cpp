@@ -19,6 +19,8 @@
 #include "backoffice/hr/Employe.h"
 #include "backoffice/hr/HrOther.h"
 #include "backoffice/hr/HrRecords.h"
+#include "backoffice/warehouse/GoodsWindows.h"
+#include "backoffice/warehouse/ProviderWindows.h"
 #include "services/MemberCardBalance.h"
 #include "ui/PersonalSettings.h"
 
@@ -47,6 +49,26 @@ void registerConfigWindows(WindowRegistry& registry)
     registry.registerWindow<TFrmMz_ConsumeRule>(QStringLiteral("TFrmMz_ConsumeRule"));
 }
 
+// Warehouse catalogue: goods, warehouses, providers and their prices.
+void registerWarehouseCatalogWindows(WindowRegistry& registry)
+{
+    registry.registerWindow<TFrmCK_GoodsType>(QStringLiteral("TFrmCK_GoodsType"));
+    registry.registerWindow<TFrmCK_GoodsDefine>(QStringLiteral("TFrmCK_GoodsDefine"));
+    registry.registerWindow<TFrmCK_Other>(QStringLiteral("TFrmCK_Other"));
+    registry.registerWindow<TFrmCK_Provider>(QStringLiteral("TFrmCK_Provider"));
+    registry.registerWindow<TFrmCK_ProviderPrice>(QStringLiteral("TFrmCK_ProviderPrice"));
+    registry.registerWindow<TFrmCK_GoodsPriceAnalyse>(QStringLiteral("TFrmCK_GoodsPriceAnalyse"));
+    registry.registerWindow<TFrmCK_ChoiceProviderClient>(QStringLiteral("TFrmCK_ChoiceProviderClient"));
+    registry.registerWindow<TFrmCK_ProviderPriceDetail>(QStringLiteral("TFrmCK_ProviderPriceDetail"));
+    // The editors work on the rows of the warehouse data module, as their lists do.
+    registry.registerWindow(QStringLiteral("TFrmCK_GoodsDefineDetail"), [](AppContext& ctx, QWidget* p) {
+        return new TFrmCK_GoodsDefineDetail(ctx, ctx.ckDm().qryGoods, p);
+    });
+    registry.registerWindow(QStringLiteral("TFrmCK_ProviderDetail"), [](AppContext& ctx, QWidget* p) {
+        return new TFrmCK_ProviderDetail(ctx, ctx.ckDm().qryProvider, p);
+    });
+}
+
 void registerBackofficeWindows(WindowRegistry& registry)
 {
     registerConfigWindows(registry);
@@ -57,6 +79,7 @@ void registerBackofficeWindows(WindowRegistry& registry)
     registry.registerWindow<TFrmHR_DepartmentMove>(QStringLiteral("TFrmHR_DepartmentMove"));
     registry.registerWindow<TFrmHR_Dimission>(QStringLiteral("TFrmHR_Dimission"));
     registry.registerWindow<TFrmHR_Other>(QStringLiteral("TFrmHR_Other"));
+    registerWarehouseCatalogWindows(registry);
     registry.registerWindow<TFrmSys_ModPersonInfo>(QStringLiteral("TFrmSys_ModPersonInfo"));
     // Member administration.
     registry.registerWindow<TFrmHY_Other>(QStringLiteral("TFrmHY_Other"));

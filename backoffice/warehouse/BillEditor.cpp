@@ -465,6 +465,12 @@ void TFrmCK_BillDetail::BtnSaveBillClick()
     }
     try {
         m_logic->audit();
+    } catch (const warehouse::StockShortage& e) {
+        // Another station took the stock between the check above and the audit.
+        binder->refresh();
+        RefreshBillState();
+        showBillInfo(e.message());
+        return;
     } catch (const std::exception& e) {
         LogCaughtError(
             QStringLiteral("auditing stock bill %1").arg(qryHead.text(QStringLiteral("BillID"))),

@@ -460,6 +460,9 @@ void BillEditorLogic::postStock(StockPosting& e)
         e.PostReplenishBill(m_header);
         break;
     case BillKind::Posting::None:
+        if (isAudited())
+            throw DbError(QStringLiteral("bill %1 is audited already")
+                              .arg(m_header.text(QStringLiteral("BillID"))));
         m_header.edit();
         m_header.setValue(QStringLiteral("isAudit"), QStringLiteral("y"));
         m_header.post();
@@ -473,6 +476,15 @@ void BillEditorLogic::audit()
     try {
         Db::Transaction tx(m_ctx.branch());
         StockPosting e = engine();
+        // The stock is checked again on what it is once the goods rows are held.
+        e.requireStock(m_kind.checkCode);
+        if (!m_kind.approverTyped) {
+            if (!m_header.isEditing())
+                m_header.edit();
+            m_header.setValue(QStringLiteral("Auditor"),
+                              operatorValue(QStringLiteral("EmployeName")));
+            m_header.setValue(QStringLiteral("AuditDate"), today());
+        }
         postStock(e);
         auditExtras();
         if (m_header.isEditing())

@@ -88,9 +88,10 @@ public:
     // The stock check's list of lines over stock; empty when the bill passes or the kind
     // checks nothing.
     QString stockRefusal();
-    // Posts the bill in one transaction (stock, header flags, line stamp); everything is
-    // rolled back and the error reaches the caller on any failure, with the bill as it
-    // was before.
+    // Posts the bill in one transaction (audit mark with the auditing operator and day,
+    // stock, header flags, line stamp); everything is rolled back and the error reaches
+    // the caller on any failure, with the bill as it was before. Lines over the stock
+    // raise StockShortage.
     void audit();
 
     // The line fields the quick entry's quantity and price go to.

@@ -3,6 +3,7 @@
 #include "services/DataServices.h"
 #include "services/TextServices.h"
 
+#include <QScopeGuard>
 #include <QSqlRecord>
 
 namespace korvane::warehouse {
@@ -47,13 +48,15 @@ void StockPosting::StampBillLines(const QString& billId, const QString& hotelId)
 QString StockPosting::CheckBillStock(const QString& checkCode, const QString& warehouseId,
                                      const QString& billId)
 {
+    // Lines of one goods count together: each may fit while their sum does not.
     const QString qty =
         checkCode == u"BaTai" ? QStringLiteral("d.LinkNumber") : QStringLiteral("d.RealNumber");
     QSqlQuery q = m_db.query(
-        QStringLiteral("SELECT d.GoodsName, s.RealNumber FROM CK_GoodsChangeDetail d"
+        QStringLiteral("SELECT MIN(d.GoodsName), s.RealNumber FROM CK_GoodsChangeDetail d"
                        " JOIN CK_GoodsStockByWarehouse s ON s.GoodsID = d.GoodsID"
-                       " AND s.WarehouseID = :w WHERE d.BillID = :b AND %1 > s.RealNumber"
-                       " ORDER BY d.ShowOrder")
+                       " AND s.WarehouseID = :w WHERE d.BillID = :b"
+                       " GROUP BY d.GoodsID, s.RealNumber HAVING SUM(%1) > s.RealNumber"
+                       " ORDER BY MIN(d.ShowOrder)")
             .arg(qty),
         {{QStringLiteral("w"), warehouseId}, {QStringLiteral("b"), billId}});
     QString message;
@@ -61,6 +64,26 @@ QString StockPosting::CheckBillStock(const QString& checkCode, const QString& wa
         message += q.value(0).toString() + QStringLiteral("的实际库存数为:") +
                    generalNumber(m(q.value(1))) + QLatin1Char('\r');
     return message;
+}
+
+QList<QVariantMap> StockPosting::postingLines(const QString& billId)
+{
+    // Only what posting reads: a long bill's other columns cost more than its writes.
+    QSqlQuery q = m_db.query(QStringLiteral("SELECT GoodsID, RealNumber, Price, AgioRate, TaxRate,"
+                                            " LinkNumber FROM CK_GoodsChangeDetail WHERE BillID = :b"
+                                            " ORDER BY ShowOrder"),
+                             {{QStringLiteral("b"), billId}});
+    static const QString keys[] = {QStringLiteral("goodsid"),  QStringLiteral("realnumber"),
+                                   QStringLiteral("price"),    QStringLiteral("agiorate"),
+                                   QStringLiteral("taxrate"),  QStringLiteral("linknumber")};
+    QList<QVariantMap> rows;
+    while (q.next()) {
+        QVariantMap row;
+        for (int c = 0; c < 6; ++c)
+            row.insert(keys[c], q.value(c));
+        rows << row;
+    }
+    return rows;
 }
 
 QList<QVariantMap> StockPosting::billLines(const QString& billId)
@@ -127,25 +150,30 @@ void StockPosting::addLog(const QString& goods, const QString& warehouse, const 
     const Money zero;
     const Money inQ = in ? q : zero, inM = in ? money : zero;
     const Money outQ = in ? zero : q, outM = in ? zero : money;
-    const QString inSums =
-        clearIn ? QStringLiteral(" InNumber = 0, InMoney = 0,")
-                : QStringLiteral(" InNumber = CK_GoodsChangeLog.InNumber + EXCLUDED.InNumber,"
-                                 " InMoney = CK_GoodsChangeLog.InMoney + EXCLUDED.InMoney,");
+    // Built once: a long bill runs it for every line.
+    static const auto upsert = [](const QString& inSums) {
+        return QStringLiteral(
+                   "INSERT INTO CK_GoodsChangeLog (GoodsID, WarehouseID, BillType, CreateDate,"
+                   " isDbOrNlDbOrPd, InNumber, InMoney, OutNumber, OutMoney, RealNumber,"
+                   " RealMoney, isTransfer, isBackup) VALUES (:g, :w, :t, :d, :k,"
+                   " CAST(:iq AS NUMERIC(18,4)), CAST(:im AS NUMERIC(18,4)),"
+                   " CAST(:oq AS NUMERIC(18,4)), CAST(:om AS NUMERIC(18,4)),"
+                   " CAST(:rq AS NUMERIC(18,4)), CAST(:rm AS NUMERIC(18,4)), 'n', 'n')"
+                   " ON CONFLICT (GoodsID, WarehouseID, BillType, CreateDate, isDbOrNlDbOrPd)"
+                   " DO UPDATE SET%1"
+                   " OutNumber = CK_GoodsChangeLog.OutNumber + EXCLUDED.OutNumber,"
+                   " OutMoney = CK_GoodsChangeLog.OutMoney + EXCLUDED.OutMoney,"
+                   " RealNumber = CK_GoodsChangeLog.RealNumber + EXCLUDED.RealNumber,"
+                   " RealMoney = CK_GoodsChangeLog.RealMoney + EXCLUDED.RealMoney,"
+                   " isTransfer = 'n', isBackup = 'n'")
+            .arg(inSums);
+    };
+    static const QString adding =
+        upsert(QStringLiteral(" InNumber = CK_GoodsChangeLog.InNumber + EXCLUDED.InNumber,"
+                              " InMoney = CK_GoodsChangeLog.InMoney + EXCLUDED.InMoney,"));
+    static const QString clearing = upsert(QStringLiteral(" InNumber = 0, InMoney = 0,"));
     m_db.exec(
-        QStringLiteral("INSERT INTO CK_GoodsChangeLog (GoodsID, WarehouseID, BillType, CreateDate,"
-                       " isDbOrNlDbOrPd, InNumber, InMoney, OutNumber, OutMoney, RealNumber,"
-                       " RealMoney, isTransfer, isBackup) VALUES (:g, :w, :t, :d, :k,"
-                       " CAST(:iq AS NUMERIC(18,4)), CAST(:im AS NUMERIC(18,4)),"
-                       " CAST(:oq AS NUMERIC(18,4)), CAST(:om AS NUMERIC(18,4)),"
-                       " CAST(:rq AS NUMERIC(18,4)), CAST(:rm AS NUMERIC(18,4)), 'n', 'n')"
-                       " ON CONFLICT (GoodsID, WarehouseID, BillType, CreateDate, isDbOrNlDbOrPd)"
-                       " DO UPDATE SET%1"
-                       " OutNumber = CK_GoodsChangeLog.OutNumber + EXCLUDED.OutNumber,"
-                       " OutMoney = CK_GoodsChangeLog.OutMoney + EXCLUDED.OutMoney,"
-                       " RealNumber = CK_GoodsChangeLog.RealNumber + EXCLUDED.RealNumber,"
-                       " RealMoney = CK_GoodsChangeLog.RealMoney + EXCLUDED.RealMoney,"
-                       " isTransfer = 'n', isBackup = 'n'")
-            .arg(inSums),
+        clearIn ? clearing : adding,
         {{QStringLiteral("g"), goods},
          {QStringLiteral("w"), warehouse},
          {QStringLiteral("t"), billType},
@@ -177,23 +205,15 @@ void StockPosting::PostStockLine(Dataset& header, const QVariantMap& line, const
     const QString warehouse = header.text(QStringLiteral("WarehouseID"));
     const Money q = m(line.value("realnumber")), price = m(line.value("price"));
     const Money rate = m(line.value("agiorate")), taxRate = m(line.value("taxrate"));
-    const Params g{{QStringLiteral("g"), goods}};
-
-    // Holding the goods row first keeps another station's posting of the same goods
-    // waiting until this audit commits.
-    if (m_db.exec(QStringLiteral("UPDATE CK_Goods SET isTransfer = isTransfer WHERE GoodsID = :g"),
-                  g) > 0) {
-        const Money total =
-            m(m_db.scalar(QStringLiteral("SELECT COALESCE(SUM(RealNumber), 0) FROM"
-                                         " CK_GoodsStockByWarehouse WHERE GoodsID = :g"),
-                          g))
-                .roundedTo(4);
-        QSqlQuery r = m_db.query(QStringLiteral("SELECT NowAvgPrice, LowerPrice, HighPrice,"
-                                                " ChengBen FROM CK_Goods WHERE GoodsID = :g"),
-                                 g);
-        r.next();
-        const Money avg = m(r.value(0)), lower = m(r.value(1)), high = m(r.value(2));
-        Money cost = m(r.value(3));
+    std::optional<GoodsFigures> held;
+    if (auto it = m_figures.constFind(goods); it != m_figures.cend())
+        held = it.value();
+    else if (!m_billFigures)
+        held = holdGoods(goods);
+    if (held) {
+        const Money avg = held->avg, lower = held->lower, high = held->high;
+        Money cost = held->cost;
+        const Money total = held->total;
         const Money real = in ? total + q : total - q;
         Money sum;
         if (in && isPurchase(type))
@@ -212,10 +232,11 @@ void StockPosting::PostStockLine(Dataset& header, const QVariantMap& line, const
                 if (newAvg < Money())
                     newAvg = -newAvg;
             }
-            const bool toCost =
-                m_db.scalar(QStringLiteral("SELECT IsAvgPriceWriteToChengBen FROM Sys_System"))
-                    .toString() == u"y";
-            if (toCost)
+            if (!m_avgToCost)
+                m_avgToCost =
+                    m_db.scalar(QStringLiteral("SELECT IsAvgPriceWriteToChengBen FROM Sys_System"))
+                        .toString() == u"y";
+            if (*m_avgToCost)
                 cost = newAvg;
             u.insert(QStringLiteral("lo"), newLower.toSqlValue());
             u.insert(QStringLiteral("hi"), newHigh.toSqlValue());
@@ -231,6 +252,17 @@ void StockPosting::PostStockLine(Dataset& header, const QVariantMap& line, const
                                      " WHERE GoodsID = :g"),
                       u);
         }
+        if (m_billFigures) {
+            // The next line of this goods starts from what this one wrote.
+            GoodsFigures& f = m_figures[goods];
+            f.total = real;
+            if (isPurchase(type)) {
+                f.avg = Money::fromVariant(u.value(QStringLiteral("av")));
+                f.lower = Money::fromVariant(u.value(QStringLiteral("lo")));
+                f.high = Money::fromVariant(u.value(QStringLiteral("hi")));
+                f.cost = cost;
+            }
+        }
     }
     addStock(goods, warehouse, in ? q : -q);
     const bool production =
@@ -239,21 +271,83 @@ void StockPosting::PostStockLine(Dataset& header, const QVariantMap& line, const
            lineMoney(q, price, rate, taxRate));
 }
 
+std::optional<StockPosting::GoodsFigures> StockPosting::holdGoods(const QString& goods)
+{
+    // Holding the goods row first keeps another station's posting of the same goods
+    // waiting until this audit commits; its figures are read as held.
+    const Params g{{QStringLiteral("g"), goods}};
+    if (m_db.exec(QStringLiteral("UPDATE CK_Goods SET isTransfer = isTransfer WHERE GoodsID = :g"),
+                  g) == 0)
+        return std::nullopt;
+    QSqlQuery r = m_db.query(
+        QStringLiteral("SELECT NowAvgPrice, LowerPrice, HighPrice, ChengBen, (SELECT"
+                       " COALESCE(SUM(s.RealNumber), 0) FROM CK_GoodsStockByWarehouse s WHERE"
+                       " s.GoodsID = CK_Goods.GoodsID) FROM CK_Goods WHERE GoodsID = :g"),
+        g);
+    if (!r.next())
+        return std::nullopt;
+    return GoodsFigures{m(r.value(4)).roundedTo(4), m(r.value(0)), m(r.value(1)), m(r.value(2)),
+                        m(r.value(3))};
+}
+
+void StockPosting::holdBillGoods(const QString& billId)
+{
+    // The bill's goods rows are held (lockBillGoods, or SQLite's write lock): their figures
+    // are read once, in one statement, and carried from line to line.
+    m_figures.clear();
+    QSqlQuery r = m_db.query(
+        QStringLiteral("SELECT g.GoodsID, g.NowAvgPrice, g.LowerPrice, g.HighPrice, g.ChengBen,"
+                       " (SELECT COALESCE(SUM(s.RealNumber), 0) FROM CK_GoodsStockByWarehouse s"
+                       " WHERE s.GoodsID = g.GoodsID) FROM CK_Goods g WHERE g.GoodsID IN"
+                       " (SELECT d.GoodsID FROM CK_GoodsChangeDetail d WHERE d.BillID = :b)"
+                       " ORDER BY g.GoodsID"),
+        {{QStringLiteral("b"), billId}});
+    while (r.next())
+        m_figures.insert(r.value(0).toString(),
+                         {m(r.value(5)).roundedTo(4), m(r.value(1)), m(r.value(2)),
+                          m(r.value(3)), m(r.value(4))});
+    m_billFigures = true;
+}
+
 void StockPosting::markAudited(Dataset& header)
 {
+    // Read already audited, the post below would change nothing and check nothing.
+    if (header.text(QStringLiteral("isAudit")).trimmed() == u"y")
+        throw DbError(QStringLiteral("bill %1 is audited already")
+                          .arg(header.text(QStringLiteral("BillID"))));
+    // Conditional on the row as read: a second station's audit of the same bill fails.
     header.edit();
     header.setValue(QStringLiteral("isAudit"), QStringLiteral("y"));
     header.post();
 }
 
+void StockPosting::beginBill(Dataset& header)
+{
+    // The audit mark goes first: a station whose list still shows the bill open fails
+    // here, before it waits on or changes any goods row.
+    markAudited(header);
+    const QString billId = header.text(QStringLiteral("BillID"));
+    lockBillGoods(billId);
+    if (!m_checkCode.isEmpty()) {
+        const QString shortage =
+            CheckBillStock(m_checkCode, header.text(QStringLiteral("WarehouseID")), billId);
+        if (!shortage.isEmpty())
+            throw StockShortage(shortage);
+    }
+}
+
 void StockPosting::PostStockBill(Dataset& header, const QString& direction)
 {
     Db::Transaction tx(m_db);
+    beginBill(header);
     const QString billId = header.text(QStringLiteral("BillID"));
-    lockBillGoods(billId);
-    for (const QVariantMap& line : billLines(billId))
+    holdBillGoods(billId);
+    const auto forget = qScopeGuard([this] {
+        m_figures.clear();
+        m_billFigures = false;
+    });
+    for (const QVariantMap& line : postingLines(billId))
         PostStockLine(header, line, direction);
-    markAudited(header);
     tx.commit();
 }
 
@@ -284,22 +378,18 @@ void StockPosting::PostReplenishLine(Dataset& header, const QVariantMap& line)
 void StockPosting::PostTransferBill(Dataset& header)
 {
     Db::Transaction tx(m_db);
-    const QString billId = header.text(QStringLiteral("BillID"));
-    lockBillGoods(billId);
-    for (const QVariantMap& line : billLines(billId))
+    beginBill(header);
+    for (const QVariantMap& line : postingLines(header.text(QStringLiteral("BillID"))))
         PostTransferLine(header, line);
-    markAudited(header);
     tx.commit();
 }
 
 void StockPosting::PostReplenishBill(Dataset& header)
 {
     Db::Transaction tx(m_db);
-    const QString billId = header.text(QStringLiteral("BillID"));
-    lockBillGoods(billId);
-    for (const QVariantMap& line : billLines(billId))
+    beginBill(header);
+    for (const QVariantMap& line : postingLines(header.text(QStringLiteral("BillID"))))
         PostReplenishLine(header, line);
-    markAudited(header);
     tx.commit();
 }
 

@@ -9,6 +9,9 @@
 
 #include "db/Dataset.h"
 
+#include <QHash>
+#include <optional>
+
 namespace korvane::warehouse {
 
 // Net money of a line: q x p x AgioRate x (1 + TaxRate).
@@ -20,16 +23,20 @@ public:
     StockPosting(Db& db, QString today);
 
     void StampBillLines(const QString& billId, const QString& hotelId);
-    // The list of lines that exceed the warehouse's stock ("<name>的实际库存数为:<n>\r"
+    // The goods whose lines together exceed the warehouse's stock ("<name>的实际库存数为:<n>\r"
     // each); empty when the bill passes. "BaTai" compares LinkNumber, other codes
-    // RealNumber.
+    // RealNumber. A goods without a stock row in the warehouse passes.
     QString CheckBillStock(const QString& checkCode, const QString& warehouseId,
                            const QString& billId);
+    // Makes the next bill postings check their stock with that code once the goods rows
+    // are held, and raise StockShortage instead of posting; empty checks nothing.
+    void requireStock(const QString& checkCode) { m_checkCode = checkCode; }
     // Posts a pending line edit, recomputes the header's money columns from the stored
     // lines, posts the header and returns the new SumMoney.
     Money SumBillTotals(Dataset& header, Dataset& lines);
-    // Posts every line of the header's bill ("in" or "out"), then marks it audited; a bill
-    // another station audited meanwhile raises and rolls the posting back.
+    // Marks the header's bill audited (with the header's pending edits) and then posts every
+    // line ("in" or "out"). A bill another station audited meanwhile raises before any
+    // goods row is taken.
     void PostStockBill(Dataset& header, const QString& direction);
     void PostStockLine(Dataset& header, const QVariantMap& line, const QString& direction);
     void PostTransferBill(Dataset& header);
@@ -70,12 +77,34 @@ private:
     // clearIn empties the row's incoming figures instead of adding to them.
     void addLog(const QString& goods, const QString& warehouse, const QString& billType,
                 const QString& mark, bool in, Money q, Money m, bool clearIn = false);
+    // Marks the bill audited, takes its goods rows and runs the required stock check.
+    void beginBill(Dataset& header);
     void lockBillGoods(const QString& billId);
+    QList<QVariantMap> postingLines(const QString& billId);
+    // A goods row's stock total over the warehouses and its prices.
+    struct GoodsFigures {
+        Money total, avg, lower, high, cost;
+    };
+    // Holds one goods row and reads its figures; nothing for a goods without a row.
+    std::optional<GoodsFigures> holdGoods(const QString& goods);
+    // The figures of every goods of a bill whose rows are held.
+    void holdBillGoods(const QString& billId);
     void markAudited(Dataset& header);
     void moveLine(Dataset& header, const QVariantMap& line, Money q);
 
     Db& m_db;
     QString m_today;
+    QString m_checkCode;
+    QHash<QString, GoodsFigures> m_figures;
+    bool m_billFigures = false;
+    // The venue's setting, read once per posting.
+    std::optional<bool> m_avgToCost;
+};
+
+// A bill whose lines exceed the stock; what() is the list CheckBillStock gives.
+class StockShortage : public DbError {
+public:
+    using DbError::DbError;
 };
 
 // Recipe consumption of sold items: settled lines of items with a recipe take their goods

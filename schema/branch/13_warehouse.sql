@@ -281,3 +281,32 @@ CREATE TABLE CK_ProviderType (
     ProviderTypeName VARCHAR(50) DEFAULT '',
     isTransfer CHAR(1) DEFAULT 'n'
 );
+
+-- Providers with their running payable balance and purchase totals.
+CREATE TABLE CK_Provider (
+    -- HotelID + 'P' + yymmdd + a daily counter
+    ProviderID VARCHAR(64) NOT NULL PRIMARY KEY,
+    HotelID VARCHAR(32) DEFAULT '',
+    ProviderName VARCHAR(100) NOT NULL,
+    ProviderTypeName VARCHAR(50) DEFAULT '',
+    linkMan VARCHAR(50) DEFAULT '',
+    Handset VARCHAR(50) DEFAULT '',
+    Fax VARCHAR(50) DEFAULT '',
+    Email VARCHAR(100) DEFAULT '',
+    http VARCHAR(200) DEFAULT '',
+    bankName VARCHAR(100) DEFAULT '',
+    OpenUserName VARCHAR(100) DEFAULT '',
+    bankAccount VARCHAR(50) DEFAULT '',
+    Address VARCHAR(200) DEFAULT '',
+    PostCode VARCHAR(20) DEFAULT '',
+    memo VARCHAR(200) DEFAULT '',
+    createDate VARCHAR(10) DEFAULT '',
+    -- owed to the provider
+    NowMoney NUMERIC(18,4) DEFAULT 0,
+    BuyMoney NUMERIC(18,4) DEFAULT 0,
+    BuyTimes INTEGER DEFAULT 0,
+    CreditMoney NUMERIC(18,4) DEFAULT 0,
+    -- return credit not yet set against payments
+    YfkTxkMoney NUMERIC(18,4) DEFAULT 0,
+    isTransfer CHAR(1) DEFAULT 'n'
+);

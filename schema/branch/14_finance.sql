@@ -147,3 +147,17 @@ CREATE TABLE CW_BookOfAccount (
     isBackup CHAR(1) DEFAULT ''
 );
 CREATE INDEX CW_BookOfAccount_Account ON CW_BookOfAccount (AccountID, CreateDate, OpLsh);
+-- Receivable customers: picked by the finance documents, their balance moved by advance
+-- receipts.
+CREATE TABLE CK_Client (
+    ClientID VARCHAR(64) NOT NULL PRIMARY KEY,
+    HotelID VARCHAR(32) DEFAULT '',
+    ClientName VARCHAR(100) NOT NULL,
+    Phone VARCHAR(50) DEFAULT '',
+    Address VARCHAR(200) DEFAULT '',
+    -- owed by the customer
+    NowMoney NUMERIC(18,4) DEFAULT 0,
+    -- advance receipts not yet set against charges
+    YskTxkMoney NUMERIC(18,4) DEFAULT 0,
+    isTransfer CHAR(1) DEFAULT 'n'
+);

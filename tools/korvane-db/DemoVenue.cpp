@@ -6,6 +6,7 @@
 #include "MemberRulesDemo.h"
 #include "StaffDemo.h"
 #include "VenueDemo.h"
+#include "WarehouseDemo.h"
 #include "devices/Fingerprint.h"
 #include "services/Operators.h"
 #include "services/PasswordHash.h"
@@ -1463,6 +1464,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     loadItemDemoRows(branch, root);
     loadVenueDemoRows(branch, root);
     addReportDemoRows(branch, root);
+    loadWarehouseDemoRows(branch, root);
     addFrontDeskDemoRows(branch);
     addThisMachineDemoRows(branch);
     addRotationDemoRows(branch);

@@ -22,15 +22,7 @@ namespace {
 
 BillKind purchaseKind()
 {
-    BillKind k;
-    k.code = k.serialCode = QStringLiteral("CG");
-    k.memo = QStringLiteral("采购单");
-    k.caption = QStringLiteral("采购入库单");
-    k.openRight = 103;
-    k.auditRight = 106;
-    k.posting = BillKind::Posting::In;
-    k.purchaseUnits = k.needsProvider = k.cashPayment = true;
-    return k;
+    return *warehouse::billKind(QStringLiteral("CG"));
 }
 
 BillKind consumptionKind()

@@ -2,6 +2,7 @@
 #include "TestApp.h"
 #include "TestMain.h"
 #include "backoffice/warehouse/DoubleTable.h"
+#include "backoffice/warehouse/BillEditorLogic.h"
 #include "backoffice/warehouse/StockPosting.h"
 
 #include <QPushButton>
@@ -181,6 +182,222 @@ private Q_SLOTS:
         QCOMPARE(
             db().scalar("SELECT HotelID FROM CK_GoodsChangeDetail WHERE BillID = 'B1'").toString(),
             QString("H01"));
+    }
+
+    // The book stock is always the sum of the warehouse rows.
+    void checkBookStock(const QString& goods)
+    {
+        const Params g{{"g", goods}};
+        QCOMPARE(money("SELECT RealNumber FROM CK_Goods WHERE GoodsID = :g", g),
+                 money("SELECT COALESCE(SUM(RealNumber), 0) FROM CK_GoodsStockByWarehouse"
+                       " WHERE GoodsID = :g",
+                       g));
+    }
+
+    // Lines as "q@price@agio@tax@link;...".
+    void lines(const QString& billId, const QString& goods, const QString& spec)
+    {
+        for (const QString& l : spec.split(u';')) {
+            QStringList f = l.split(u'@');
+            while (f.size() < 5)
+                f << (f.size() == 2 ? "1" : "0");
+            line(billId, goods, f[0].toLatin1().constData(), f[1].toLatin1().constData(),
+                 f[2].toLatin1().constData(), f[3].toLatin1().constData(),
+                 f[4].toLatin1().constData());
+        }
+    }
+
+    void postingEdgeCases_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("stock"); // in W1, empty: no stock row
+        QTest::addColumn<QString>("avg");
+        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QStringList>("days"); // one bill per day
+        QTest::addColumn<QString>("real");
+        QTest::addColumn<QString>("newAvg");
+        QTest::addColumn<QString>("sum");
+        QTest::addColumn<int>("logRows");
+        // net unit price 5 x 0.9 x 1.1
+        QTest::newRow("purchase into empty stock")
+            << "CG" << "" << "0" << "2@5@0.9@0.1" << QStringList{"2024-05-01"} << "2" << "4.95"
+            << "9.9" << 1;
+        QTest::newRow("purchase bringing the total to 0")
+            << "CG" << "-3" << "2" << "3@7" << QStringList{"2024-05-01"} << "0" << "7" << "15" << 1;
+        QTest::newRow("negative total: negative value, positive average")
+            << "CG" << "-10" << "3" << "12@1" << QStringList{"2024-05-01"} << "2" << "9" << "-18"
+            << 1;
+        QTest::newRow("two lines of one goods, averaged in turn")
+            << "CG" << "10" << "4" << "10@6;5@3" << QStringList{"2024-05-01"} << "25" << "4.6"
+            << "115" << 1;
+        QTest::newRow("return revalues at the average")
+            << "CT" << "10" << "4" << "4@9" << QStringList{"2024-05-01"} << "6" << "4" << "24" << 1;
+        QTest::newRow("stock-take shortage posts in negative")
+            << "PD" << "10" << "4" << "-3@4" << QStringList{"2024-05-01"} << "7" << "4" << "28" << 1;
+        QTest::newRow("replenishment of 0 makes zero rows")
+            << "BHSQ" << "" << "4" << "5@2@1@0@0" << QStringList{"2024-05-01"} << "0" << "4"
+            << "0" << 2;
+        QTest::newRow("before and after midnight")
+            << "CG" << "0" << "4" << "1@4" << QStringList{"2024-05-01", "2024-05-02"} << "2" << "4"
+            << "8" << 2;
+    }
+    void postingEdgeCases()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, stock);
+        QFETCH(QString, avg);
+        QFETCH(QString, spec);
+        QFETCH(QStringList, days);
+        db().exec("INSERT INTO CK_Goods (GoodsID, GoodsName, NowAvgPrice, RealNumber, SumMoney)"
+                  " VALUES ('G2', 'G2', :a, :r, 0)",
+                  {{"a", avg}, {"r", stock.isEmpty() ? QString("0") : stock}});
+        if (!stock.isEmpty())
+            db().exec("INSERT INTO CK_GoodsStockByWarehouse (GoodsID, WarehouseID, RealNumber)"
+                      " VALUES ('G2', 'W1', :r)",
+                      {{"r", stock}});
+        const bool replenish = type == u"BHSQ";
+        for (int d = 0; d < days.size(); ++d) {
+            const QString id = QStringLiteral("E%1").arg(d);
+            bill(id, type, "W1", replenish ? "W2" : QString());
+            lines(id, "G2", spec);
+            Dataset head;
+            header(head, id);
+            StockPosting engine(db(), days[d]);
+            if (replenish)
+                engine.PostReplenishBill(head);
+            else
+                engine.PostStockBill(head, type == u"CT" ? "out" : "in");
+            checkBookStock("G2");
+        }
+        const Params g{{"g", "G2"}};
+        QFETCH(QString, real);
+        QFETCH(QString, newAvg);
+        QFETCH(QString, sum);
+        QCOMPARE(money("SELECT RealNumber FROM CK_Goods WHERE GoodsID = :g", g).roundedTo(4),
+                 Money::fromString(real));
+        QCOMPARE(money("SELECT NowAvgPrice FROM CK_Goods WHERE GoodsID = :g", g).roundedTo(4),
+                 Money::fromString(newAvg));
+        QCOMPARE(money("SELECT SumMoney FROM CK_Goods WHERE GoodsID = :g", g).roundedTo(4),
+                 Money::fromString(sum));
+        QTEST(db().scalar("SELECT COUNT(*) FROM CK_GoodsChangeLog WHERE GoodsID = :g", g).toInt(),
+              "logRows");
+        if (replenish)
+            QCOMPARE(db().scalar("SELECT COUNT(*) FROM CK_GoodsStockByWarehouse WHERE GoodsID = :g"
+                                 " AND RealNumber = 0",
+                                 g)
+                         .toInt(),
+                     2);
+    }
+
+    // A line that cannot be posted halfway through a long bill leaves every row as it was.
+    void failureAtALineChangesNothing()
+    {
+        bill("B50", "CG");
+        for (int i = 1; i <= 50; ++i) {
+            const QString g = QStringLiteral("F%1").arg(i, 2, 10, QLatin1Char('0'));
+            db().exec("INSERT INTO CK_Goods (GoodsID, GoodsName, NowAvgPrice, RealNumber,"
+                      " SumMoney) VALUES (:g, :g, 2, 10, 20)",
+                      {{"g", g}});
+            db().exec("INSERT INTO CK_GoodsStockByWarehouse (GoodsID, WarehouseID, RealNumber)"
+                      " VALUES (:g, 'W1', 10)",
+                      {{"g", g}});
+            line("B50", g, "1", "3");
+        }
+        // Line 37 names no goods: its stock row cannot be written.
+        db().exec("UPDATE CK_GoodsChangeDetail SET GoodsID = NULL WHERE BillID = 'B50'"
+                  " AND GoodsID = 'F37'");
+        Dataset head;
+        header(head, "B50");
+        StockPosting engine(db(), "2024-05-01");
+        QVERIFY_THROWS_EXCEPTION(DbError, engine.PostStockBill(head, "in"));
+        QCOMPARE(db().scalar("SELECT isAudit FROM CK_GoodsChange WHERE BillID = 'B50'").toString(),
+                 QString("n"));
+        QCOMPARE(money("SELECT SUM(RealNumber) FROM CK_Goods WHERE GoodsID LIKE 'F%'"), m("500"));
+        QCOMPARE(money("SELECT SUM(NowAvgPrice) FROM CK_Goods WHERE GoodsID LIKE 'F%'"), m("100"));
+        QCOMPARE(money("SELECT SUM(RealNumber) FROM CK_GoodsStockByWarehouse WHERE GoodsID LIKE"
+                       " 'F%'"),
+                 m("500"));
+        QCOMPARE(db().scalar("SELECT COUNT(*) FROM CK_GoodsChangeLog").toInt(), 0);
+    }
+
+    // The check adds up the lines of one goods; a goods without a stock row passes.
+    void stockCheck_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("goods");
+        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("lines fit") << "NL" << "G1" << "6@1;4@1" << "";
+        QTest::newRow("two lines of one goods over stock")
+            << "NL" << "G1" << "6@1;5@1" << "啤酒的实际库存数为:10\r";
+        QTest::newRow("no stock row passes") << "NL" << "NONE" << "99@1" << "";
+        QTest::newRow("BaTai compares the approved quantity")
+            << "BaTai" << "G1" << "50@1@1@0@4;50@1@1@0@6" << "";
+        QTest::newRow("BaTai over stock") << "BaTai" << "G1" << "1@1@1@0@11" << "啤酒的实际库存数为:10\r";
+    }
+    void stockCheck()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, goods);
+        QFETCH(QString, spec);
+        bill("C1", "NL");
+        lines("C1", goods, spec);
+        if (goods == u"G1")
+            db().exec("UPDATE CK_GoodsChangeDetail SET GoodsName = '啤酒'");
+        QTEST(StockPosting(db(), "2024-05-01").CheckBillStock(code, "W1", "C1"), "message");
+    }
+
+    // The audit signs the bill with the auditing operator and day, unless the approver was
+    // typed; a shortage found inside the audit posts nothing.
+    void auditSignsAndRechecks_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("auditor");
+        QTest::newRow("purchase") << "CG" << "王审核";
+        QTest::newRow("replenishment keeps the approver") << "BHSQ" << "李批准";
+    }
+    void auditSignsAndRechecks()
+    {
+        QFETCH(QString, kind);
+        app->loginAs(app->addOperator("A1", "王审核", "pw"));
+        app->clock.set(QDateTime(QDate(2024, 6, 2), QTime(9, 0)));
+        Dataset head, rows;
+        warehouse::BillEditorLogic logic(app->ctx(), *warehouse::billKind(kind), head, rows);
+        logic.openBills({});
+        logic.header().setValue("WarehouseID", "W1");
+        logic.header().setValue("InWarehouseID", "W2");
+        logic.header().setValue("Auditor", "李批准");
+        logic.header().setValue("AuditDate", "2024-06-01");
+        logic.header().post();
+        const QString id = logic.header().text("BillID");
+        line(id, "G1", "2", "4", "1", "0", "2");
+        logic.ReloadBillLines();
+        logic.audit();
+        const Params b{{"b", id}};
+        QTEST(db().scalar("SELECT Auditor FROM CK_GoodsChange WHERE BillID = :b", b).toString(),
+              "auditor");
+        QCOMPARE(db().scalar("SELECT AuditDate FROM CK_GoodsChange WHERE BillID = :b", b).toString(),
+                 QString(kind == u"CG" ? "2024-06-02" : "2024-06-01"));
+
+        // A return whose stock another station took after the editor's check.
+        Dataset head2, rows2;
+        warehouse::BillEditorLogic ret(app->ctx(), *warehouse::billKind("CT"), head2, rows2);
+        ret.openBills({});
+        ret.header().setValue("WarehouseID", "W1");
+        ret.header().post();
+        const QString rid = ret.header().text("BillID");
+        line(rid, "G1", "7", "4");
+        ret.ReloadBillLines();
+        QCOMPARE(ret.stockRefusal(), QString());
+        db().exec("UPDATE CK_GoodsStockByWarehouse SET RealNumber = 5 WHERE GoodsID = 'G1'"
+                  " AND WarehouseID = 'W1'");
+        QVERIFY_THROWS_EXCEPTION(warehouse::StockShortage, ret.audit());
+        QCOMPARE(db().scalar("SELECT isAudit FROM CK_GoodsChange WHERE BillID = :b", {{"b", rid}})
+                     .toString(),
+                 QString("n"));
+        QCOMPARE(money("SELECT RealNumber FROM CK_GoodsStockByWarehouse WHERE GoodsID = 'G1'"
+                       " AND WarehouseID = 'W1'"),
+                 m("5"));
     }
 
     void baseWindow()

@@ -1,11 +1,15 @@
 #include "Race.h"
+#include "StationContext.h"
 #include "TestApp.h"
 #include "TestMain.h"
+#include "backoffice/warehouse/GoodsMasterLogic.h"
 #include "backoffice/warehouse/StockPosting.h"
 #include "services/DataServices.h"
 
 #include <QTest>
+#include <QElapsedTimer>
 #include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 
 using namespace korvane;
 using warehouse::ItemToGoodsCleft;
@@ -242,6 +246,148 @@ private Q_SLOTS:
                  before, after);
         for (const QStringList& r : results)
             QCOMPARE(r, (QStringList{"audited", "audited"}));
+    }
+
+    // Four stations audit fifty purchases of one goods at prices 2 and 6: the totals
+    // match the same bills audited one after the other.
+    void fourStationsPurchaseOneGoods()
+    {
+        constexpr int stations = 4, bills = 50;
+        const auto billOf = [](int n) { return QStringLiteral("P%1").arg(n, 2, 10, QLatin1Char('0')); };
+        const auto makeBills = [&] {
+            goods("G", 0, 0);
+            for (int n = 0; n < bills; ++n) {
+                bill(billOf(n), "CG", "W1", QString(), {"G"});
+                db().exec("UPDATE CK_GoodsChangeDetail SET Price = :p, InPrice = :p WHERE BillID = :b",
+                          {{"p", n % 2 ? 6 : 2}, {"b", billOf(n)}});
+            }
+        };
+        makeBills();
+        for (int n = 0; n < bills; ++n)
+            audit(db(), billOf(n), "in");
+        const Money serialSum = money("SELECT SumMoney FROM CK_Goods WHERE GoodsID = 'G'");
+        db().exec("DELETE FROM CK_GoodsChangeDetail");
+        db().exec("DELETE FROM CK_GoodsChange");
+        db().exec("DELETE FROM CK_GoodsChangeLog");
+        db().exec("DELETE FROM CK_GoodsStockByWarehouse");
+        db().exec("DELETE FROM CK_Goods");
+        makeBills();
+
+        const auto results =
+            test::Race(app->databases().branch(), stations)
+                .run((bills + stations - 1) / stations, [&](Db& own, int station, int round) {
+                    const int n = round * stations + station;
+                    return n < bills ? audit(own, billOf(n), "in") : QStringLiteral("audited");
+                });
+        QCOMPARE(test::Race::count(results, "audited"),
+                 stations * ((bills + stations - 1) / stations));
+        QCOMPARE(money("SELECT RealNumber FROM CK_Goods WHERE GoodsID = 'G'"), Money::fromInt(bills));
+        QCOMPARE(money("SELECT RealNumber FROM CK_GoodsStockByWarehouse WHERE GoodsID = 'G'"),
+                 Money::fromInt(bills));
+        QCOMPARE(money("SELECT InNumber FROM CK_GoodsChangeLog WHERE GoodsID = 'G'"),
+                 Money::fromInt(bills));
+        // The order of the audits only moves the rounding of the averages.
+        const Money sum = money("SELECT SumMoney FROM CK_Goods WHERE GoodsID = 'G'");
+        const auto near = [](Money a, Money b) {
+            const Money d = a - b;
+            return (d < Money() ? -d : d) < Money::fromString("0.01");
+        };
+        QVERIFY2(near(sum, serialSum), qPrintable(sum.toString(4) + " vs " + serialSum.toString(4)));
+        QVERIFY(near(money("SELECT NowAvgPrice FROM CK_Goods WHERE GoodsID = 'G'"), Money::fromInt(4)));
+    }
+
+    // Two stations audit the same bill from lists that both show it open: it is posted once.
+    void oneBillAuditedOnce()
+    {
+        const auto billOf = [](int round) { return QStringLiteral("O%1").arg(round); };
+        const auto results = race(
+            [&](Db& own, int, int round) { return audit(own, billOf(round), "in"); },
+            [&](int round) {
+                goods(QStringLiteral("G%1").arg(round), 0, 4);
+                bill(billOf(round), "CG", "W1", QString(), {QStringLiteral("G%1").arg(round)});
+            },
+            [&](int round) {
+                QCOMPARE(money("SELECT RealNumber FROM CK_GoodsStockByWarehouse WHERE GoodsID = :g",
+                               {{"g", QStringLiteral("G%1").arg(round)}}),
+                         Money::fromInt(1));
+            });
+        QCOMPARE(test::Race::count(results, "audited"), rounds);
+    }
+
+    // A station whose list still shows an audited bill open fails at once: it does not
+    // wait on the goods rows another station's posting holds.
+    void staleAuditTakesNoGoodsRow()
+    {
+        if (db().driver() != DbDriver::Postgres)
+            QSKIP("SQLite lets one writer in at a time: the stale station waits for the file");
+        goods("G", 0, 4);
+        bill("S1", "CG", "W1", QString(), {"G"});
+        Db other;
+        other.open(app->databases().branch());
+        Dataset stale;
+        openBill(stale, other, "S1");
+        audit(db(), "S1", "in");
+        // Another audit of G is under way on this connection.
+        Db::Transaction holding(db());
+        db().exec("UPDATE CK_Goods SET isTransfer = isTransfer WHERE GoodsID = 'G'");
+        QFuture<QString> f = QtConcurrent::run([&] {
+            try {
+                Db::Transaction tx(other);
+                StockPosting(other, day).PostStockBill(stale, "in");
+                tx.commit();
+                return QStringLiteral("audited");
+            } catch (const DbError&) {
+                return QStringLiteral("refused");
+            }
+        });
+        QElapsedTimer t;
+        t.start();
+        while (!f.isFinished() && t.elapsed() < 5000)
+            QThread::msleep(20);
+        const bool waited = !f.isFinished();
+        holding.commit();
+        QCOMPARE(f.result(), QStringLiteral("refused"));
+        QVERIFY2(!waited, "the stale audit waited on the goods row");
+    }
+
+    // Two stations add a first-level goods type and a top-level warehouse at the same
+    // moment: both are stored, under different codes.
+    void newCodesCollideAndMoveOn_data()
+    {
+        QTest::addColumn<bool>("warehouse");
+        QTest::newRow("goods type") << false;
+        QTest::newRow("warehouse") << true;
+    }
+    void newCodesCollideAndMoveOn()
+    {
+        QFETCH(bool, warehouse);
+        const auto results = race([&](Db& own, int station, int round) {
+            Q_UNUSED(own);
+            test::StationContext station_ctx(*app, QStringLiteral("PC%1").arg(station));
+            warehouse::GoodsCatalogLogic logic(station_ctx.ctx());
+            Dataset rows;
+            if (warehouse) {
+                logic.openWarehouses(rows);
+                logic.appendWarehouse(rows, QString(), "001");
+                rows.setValue("WarehouseName", QStringLiteral("仓%1-%2").arg(round).arg(station));
+                logic.saveWarehouse(rows);
+                return rows.text("WarehouseID");
+            }
+            logic.openTypes(rows);
+            logic.appendType(rows, QString());
+            rows.setValue("GoodsTypeName", QStringLiteral("类%1-%2").arg(round).arg(station));
+            logic.saveType(rows);
+            return rows.text("GoodsTypeID");
+        });
+        QSet<QString> codes;
+        for (const QStringList& r : results)
+            for (const QString& c : r) {
+                QVERIFY2(!c.startsWith(u"error"), qPrintable(c));
+                codes.insert(c);
+            }
+        QCOMPARE(codes.size(), 2 * rounds);
+        QCOMPARE(count(warehouse ? "SELECT COUNT(*) FROM CK_Warehouse" : "SELECT COUNT(*) FROM CK_GoodsType"),
+                 2 * rounds);
     }
 
     // A recount of the goods totals while a sale posts: the book stock stays the sum of

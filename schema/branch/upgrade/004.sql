@@ -16,3 +16,6 @@ ALTER TABLE CY_OpenDisk ADD COLUMN RealTime VARCHAR(5) DEFAULT '';
 @create CW_Account
 @create CW_InOutRec
 @create CW_BookOfAccount
+-- Warehouse: providers and receivable customers.
+@create CK_Provider
+@create CK_Client
