@@ -407,6 +407,7 @@ private Q_SLOTS:
         QVERIFY(menu);
         menu->popup(w.mapToGlobal(QPoint(700, 90)));
         QVERIFY(test::saveScreenshot(menu, QStringLiteral("frontdesk-menu-system")));
+        QVERIFY(!menu->actions().isEmpty());
         menu->hide();
 
         TFrmSys_MulAudioPicShow lock(app->ctx());
