@@ -38,4 +38,22 @@ bool saveScreenshot(QWidget* widget, const QString& name)
     return saved;
 }
 
+bool fitsDeskScreen(QWidget* widget)
+{
+    if (!widget)
+        return false;
+    if (!widget->isVisible())
+        widget->show();
+    settleWidgets();
+    // A maximised window takes the offscreen screen's size, which says nothing of the desk.
+    const QSize need = widget->minimumSizeHint().expandedTo(widget->minimumSize());
+    const bool filling = widget->isMaximized() || widget->isFullScreen();
+    const QSize size = filling ? need : widget->size().expandedTo(need);
+    const bool fits = size.width() <= 1366 && size.height() <= 768;
+    if (!fits)
+        qWarning("%s is %dx%d, larger than the desk's screen",
+                 qPrintable(widget->objectName()), size.width(), size.height());
+    return fits;
+}
+
 } // namespace korvane::test

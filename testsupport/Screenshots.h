@@ -18,4 +18,8 @@ void settleWidgets();
 // when the file was written. The widget is shown when it was not.
 bool saveScreenshot(QWidget* widget, const QString& name);
 
+// True when the widget, laid out and shown, is no larger than the desk's 1366x768 screen
+// and its layout needs no more than that (a maximised window is judged by its layout).
+bool fitsDeskScreen(QWidget* widget);
+
 } // namespace korvane::test

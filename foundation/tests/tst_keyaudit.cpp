@@ -255,6 +255,7 @@ private Q_SLOTS:
         dlg.OperationKind = QStringLiteral("PaiZhong");
         dlg.show();
         QVERIFY(test::saveScreenshot(&dlg, QStringLiteral("TFrmSys_ChoiceKeyOperator")));
+        QCOMPARE(dlg.GridAuditor->model()->rowCount(), 2);
     }
 };
 

@@ -82,23 +82,26 @@ TFrmOv_Checkout::TFrmOv_Checkout(FrontDesk& desk, QWidget* parent)
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(6, 6, 6, 6);
+    buildToolbar(root);
+    wireToolbar();
+    buildStatusLine(root);
 
-    // Tool bar.
+    auto* body = new QHBoxLayout;
+    buildBillColumn(body);
+    buildPages(body);
+    buildMoneyPanel(body);
+    root->addLayout(body, 1);
+
+    // '+' and '-' settle wherever the focus is: the window sees them before its fields.
+    for (QLineEdit* e : findChildren<QLineEdit*>())
+        e->installEventFilter(this);
+}
+
+void TFrmOv_Checkout::buildToolbar(QVBoxLayout* root)
+{
     auto* bar = new QHBoxLayout;
     BtnOther = touchButton(this, QStringLiteral("BtnOther"), QStringLiteral("其它"), 80, 60);
-    MnuOther = new QMenu(this);
-    MnuOther->setObjectName(QStringLiteral("MnuOther"));
-    QAction* price = MnuOther->addAction(QStringLiteral("改  单  价"));
-    price->setObjectName(QStringLiteral("MnuChangePrice"));
-    connect(price, &QAction::triggered, this, [this] { guard([this] { ChangePriceClick(); }); });
-    QAction* box = MnuOther->addAction(QStringLiteral("弹出钱箱"));
-    box->setObjectName(QStringLiteral("MnuCashBox"));
-    QAction* design = MnuOther->addAction(QStringLiteral("帐单设计"));
-    design->setObjectName(QStringLiteral("MnuDesign"));
-    connect(box, &QAction::triggered, this, [this] { guard([this] { CashBoxClick(); }); });
-    connect(design, &QAction::triggered, this, [this] { guard([this] { DesignClick(); }); });
-    connect(BtnOther, &QPushButton::clicked, this,
-            [this] { MnuOther->popup(BtnOther->mapToGlobal(QPoint(0, BtnOther->height()))); });
+    buildOtherMenu();
     bar->addWidget(BtnOther);
     const struct {
         QPushButton** slot;
@@ -116,6 +119,30 @@ TFrmOv_Checkout::TFrmOv_Checkout(FrontDesk& desk, QWidget* parent)
         *b.slot = touchButton(this, QLatin1String(b.name), QString::fromUtf8(b.caption), 100, 60);
         bar->addWidget(*b.slot);
     }
+    bar->addStretch();
+    root->addLayout(bar);
+}
+
+// The seldom-used operations behind "其它".
+void TFrmOv_Checkout::buildOtherMenu()
+{
+    MnuOther = new QMenu(this);
+    MnuOther->setObjectName(QStringLiteral("MnuOther"));
+    QAction* price = MnuOther->addAction(QStringLiteral("改  单  价"));
+    price->setObjectName(QStringLiteral("MnuChangePrice"));
+    connect(price, &QAction::triggered, this, [this] { guard([this] { ChangePriceClick(); }); });
+    QAction* box = MnuOther->addAction(QStringLiteral("弹出钱箱"));
+    box->setObjectName(QStringLiteral("MnuCashBox"));
+    QAction* design = MnuOther->addAction(QStringLiteral("帐单设计"));
+    design->setObjectName(QStringLiteral("MnuDesign"));
+    connect(box, &QAction::triggered, this, [this] { guard([this] { CashBoxClick(); }); });
+    connect(design, &QAction::triggered, this, [this] { guard([this] { DesignClick(); }); });
+    connect(BtnOther, &QPushButton::clicked, this,
+            [this] { MnuOther->popup(BtnOther->mapToGlobal(QPoint(0, BtnOther->height()))); });
+}
+
+void TFrmOv_Checkout::wireToolbar()
+{
     connect(BtnFee, &QPushButton::clicked, this, [this] { guard([this] { FeeClick(); }); });
     connect(BtnItemAgio, &QPushButton::clicked, this,
             [this] { guard([this] { ItemAgioClick(); }); });
@@ -132,8 +159,10 @@ TFrmOv_Checkout::TFrmOv_Checkout(FrontDesk& desk, QWidget* parent)
         releaseBill();
         reject();
     });
-    bar->addStretch();
-    root->addLayout(bar);
+}
+
+void TFrmOv_Checkout::buildStatusLine(QVBoxLayout* root)
+{
     // The status caption under the tool bar, at its right: a card's summary is longer than
     // the room beside the buttons, and it must never widen the window.
     LblStatus = new QLabel(this);
@@ -141,9 +170,11 @@ TFrmOv_Checkout::TFrmOv_Checkout(FrontDesk& desk, QWidget* parent)
     LblStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     LblStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     root->addWidget(LblStatus);
+}
 
-    auto* body = new QHBoxLayout;
-    // Left: tags, tag field, bill preview.
+// Left: tags, tag field, bill preview.
+void TFrmOv_Checkout::buildBillColumn(QHBoxLayout* body)
+{
     auto* left = new QVBoxLayout;
     DbGridHand =
         checkoutTable(this, QStringLiteral("DbGridHand"),
@@ -163,8 +194,11 @@ TFrmOv_Checkout::TFrmOv_Checkout(FrontDesk& desk, QWidget* parent)
     frPreview->setZoomMode(report::ReportPreview::ZoomMode::PageWidth);
     left->addWidget(frPreview, 2);
     body->addLayout(left);
+}
 
-    // Middle: the pages.
+// Middle: the lines, and the deposits with the rentals.
+void TFrmOv_Checkout::buildPages(QHBoxLayout* body)
+{
     PgDetail = new QTabWidget(this);
     PgDetail->setObjectName(QStringLiteral("PgDetail"));
     GrdBuyItem =
@@ -196,8 +230,11 @@ TFrmOv_Checkout::TFrmOv_Checkout(FrontDesk& desk, QWidget* parent)
     dl->addWidget(GrdRent, 1);
     PgDetail->addTab(deposits, QStringLiteral(">> 押金与租借"));
     body->addWidget(PgDetail, 1);
+}
 
-    // Right: the money panel.
+// Right: the money panel.
+void TFrmOv_Checkout::buildMoneyPanel(QHBoxLayout* body)
+{
     auto* panel = new QGridLayout;
     panel->setVerticalSpacing(4);
     EdtItemMoney = coField(this, "EdtItemMoney", true);
@@ -260,11 +297,6 @@ TFrmOv_Checkout::TFrmOv_Checkout(FrontDesk& desk, QWidget* parent)
     connect(EdtAgioRate, &QLineEdit::editingFinished, this,
             [this] { guard([this] { AgioRateChanged(); }); });
     body->addLayout(panel);
-    root->addLayout(body, 1);
-
-    // '+' and '-' settle wherever the focus is: the window sees them before its fields.
-    for (QLineEdit* e : findChildren<QLineEdit*>())
-        e->installEventFilter(this);
 }
 
 TFrmOv_Checkout::~TFrmOv_Checkout()

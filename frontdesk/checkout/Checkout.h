@@ -13,12 +13,14 @@
 #include <functional>
 #include <memory>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
+class QVBoxLayout;
 
 namespace korvane {
 
@@ -94,6 +96,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildToolbar(QVBoxLayout* root);
+    void buildOtherMenu();
+    void wireToolbar();
+    void buildStatusLine(QVBoxLayout* root);
+    void buildBillColumn(QHBoxLayout* body);
+    void buildPages(QHBoxLayout* body);
+    void buildMoneyPanel(QHBoxLayout* body);
+
     bool refusedWhileReCheck();
     void reloadAll();
     void showAll();

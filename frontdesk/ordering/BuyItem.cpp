@@ -108,8 +108,26 @@ TFrmOv_BuyItem::TFrmOv_BuyItem(FrontDesk& desk, QWidget* parent)
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(6, 6, 6, 6);
     root->setSpacing(6);
+    buildToolbar(root);
 
-    // Toolbar: the line operations of the window, the other operations, checkout, exit.
+    auto* body = new QHBoxLayout;
+    body->setSpacing(6);
+    root->addLayout(body, 1);
+    buildGroupButtons(body);
+    QWidget* itemArea = buildItemButtons(body);
+    buildChoicePanel(itemArea);
+    buildOtherPanel(itemArea);
+    buildTagPanel(body);
+
+    wireCommandButtons();
+    wireLineOperations();
+    wireLineDialogs();
+    Printer = &m_systemPrinter;
+}
+
+// The line operations of the window, the other operations, checkout, exit.
+void TFrmOv_BuyItem::buildToolbar(QVBoxLayout* root)
+{
     auto* bar = new QHBoxLayout;
     BtnOther = touchButton(this, QStringLiteral("BtnOther"), QStringLiteral("其它"), 90, 56);
     bar->addWidget(BtnOther);
@@ -134,12 +152,11 @@ TFrmOv_BuyItem::TFrmOv_BuyItem(FrontDesk& desk, QWidget* parent)
     bar->addWidget(BtnCheckout);
     bar->addWidget(BtnExit);
     root->addLayout(bar);
+}
 
-    auto* body = new QHBoxLayout;
-    body->setSpacing(6);
-    root->addLayout(body, 1);
-
-    // Group buttons, two columns.
+// Group buttons, two columns.
+void TFrmOv_BuyItem::buildGroupButtons(QHBoxLayout* body)
+{
     auto* groups = new QGridLayout;
     groups->setSpacing(4);
     for (int i = 0; i < 12; ++i) {
@@ -155,8 +172,11 @@ TFrmOv_BuyItem::TFrmOv_BuyItem(FrontDesk& desk, QWidget* parent)
     groupBox->addLayout(groups);
     groupBox->addStretch();
     body->addLayout(groupBox);
+}
 
-    // Item buttons, eight columns, with the choice panel laid over them.
+// Item buttons, eight columns; the choice and other-operations panels are laid over them.
+QWidget* TFrmOv_BuyItem::buildItemButtons(QHBoxLayout* body)
+{
     auto* itemArea = new QWidget(this);
     auto* items = new QGridLayout(itemArea);
     items->setContentsMargins(0, 0, 0, 0);
@@ -175,7 +195,11 @@ TFrmOv_BuyItem::TFrmOv_BuyItem(FrontDesk& desk, QWidget* parent)
         D << b;
     }
     body->addWidget(itemArea, 5);
+    return itemArea;
+}
 
+void TFrmOv_BuyItem::buildChoicePanel(QWidget* itemArea)
+{
     PnlChoice = new QFrame(itemArea);
     PnlChoice->setObjectName(QStringLiteral("PnlChoice"));
     PnlChoice->setFrameShape(QFrame::Box);
@@ -198,7 +222,10 @@ TFrmOv_BuyItem::TFrmOv_BuyItem(FrontDesk& desk, QWidget* parent)
     choice->addLayout(choiceKeys);
     useTouchFont(PnlChoice);
     PnlChoice->hide();
+}
 
+void TFrmOv_BuyItem::buildOtherPanel(QWidget* itemArea)
+{
     PnlOther = new QFrame(itemArea);
     PnlOther->setObjectName(QStringLiteral("PnlOther"));
     PnlOther->setFrameShape(QFrame::Box);
@@ -225,8 +252,11 @@ TFrmOv_BuyItem::TFrmOv_BuyItem(FrontDesk& desk, QWidget* parent)
     useTouchFont(PnlOther);
     PnlOther->hide();
     PnlOther->installEventFilter(this);
+}
 
-    // Right: the tag, its lines and the total, always in view; the code and quantity boxes.
+// The tag, its lines and the total, always in view; the code and quantity boxes.
+void TFrmOv_BuyItem::buildTagPanel(QHBoxLayout* body)
+{
     auto* right = new QVBoxLayout;
     auto* tagRow = new QHBoxLayout;
     tagRow->addWidget(new QLabel(QStringLiteral("锁牌号"), this));
@@ -272,7 +302,11 @@ TFrmOv_BuyItem::TFrmOv_BuyItem(FrontDesk& desk, QWidget* parent)
                        static_cast<QWidget*>(EdtNumber), static_cast<QWidget*>(ChoiceGrid),
                        static_cast<QWidget*>(LineGrid)})
         w->installEventFilter(this);
+}
 
+// Exit, the other-operations panel, checkout, the choice panel's keys and the tag list.
+void TFrmOv_BuyItem::wireCommandButtons()
+{
     connect(BtnExit, &QPushButton::clicked, this, &QDialog::reject);
     connect(BtnOther, &QPushButton::clicked, this, [this] {
         hideChoice();
@@ -312,8 +346,11 @@ TFrmOv_BuyItem::TFrmOv_BuyItem(FrontDesk& desk, QWidget* parent)
             showLines();
         });
     });
+}
 
-    // The line operations; the other-operations panel hides once one is chosen.
+// The line operations; the other-operations panel hides once one is chosen.
+void TFrmOv_BuyItem::wireLineOperations()
+{
     const std::pair<QPushButton*, void (TFrmOv_BuyItem::*)()> lineOps[] = {
         {BtnChangePrice, &TFrmOv_BuyItem::BtnChangePriceClick},
         {BtnFee, &TFrmOv_BuyItem::BtnFeeClick},
@@ -340,8 +377,11 @@ TFrmOv_BuyItem::TFrmOv_BuyItem(FrontDesk& desk, QWidget* parent)
         if (row >= 0 && row < m_logic.lines.size())
             m_keepLine = m_logic.lines[row].value(QStringLiteral("buyitemlsh")).toString();
     });
+}
 
-    // Dialogs the line operations open.
+// The dialogs the line operations and the order-line builder open.
+void TFrmOv_BuyItem::wireLineDialogs()
+{
     m_edits.hooks.approve = [this](const QString& kind) {
         return RequestKeyAudit(ctx(), kind, this);
     };
@@ -375,7 +415,6 @@ TFrmOv_BuyItem::TFrmOv_BuyItem(FrontDesk& desk, QWidget* parent)
             dlg.CommitWithLine([&] { m_edits.PostLine(line); });
         return dlg.Result;
     };
-    Printer = &m_systemPrinter;
 
     // Dialogs the builder opens.
     m_logic.builder.chooseSaler = [this] {

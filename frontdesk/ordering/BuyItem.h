@@ -11,10 +11,12 @@
 #include <QVector>
 
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
+class QVBoxLayout;
 
 namespace korvane {
 
@@ -85,6 +87,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildToolbar(QVBoxLayout* root);
+    void buildGroupButtons(QHBoxLayout* body);
+    QWidget* buildItemButtons(QHBoxLayout* body);
+    void buildChoicePanel(QWidget* itemArea);
+    void buildOtherPanel(QWidget* itemArea);
+    void buildTagPanel(QHBoxLayout* body);
+    void wireCommandButtons();
+    void wireLineOperations();
+    void wireLineDialogs();
+
     void showGroupPage();
     void showItemPage();
     void showTags();

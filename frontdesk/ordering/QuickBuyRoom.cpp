@@ -37,6 +37,20 @@ TFrmOv_QuickBuyRoom::TFrmOv_QuickBuyRoom(AppContext& ctx, QWidget* parent)
     Printer = &m_systemPrinter;
     m_engine.setOperatorName(ctx.operatorName());
 
+    buildEntryBoxes();
+    buildLists();
+    buildShiftButtons();
+    buildCommandButtons();
+    wireEntryBoxes();
+    wireLists();
+    wireKeypads();
+    layOut();
+    resize(1180, 760);
+}
+
+// The four code boxes, each with the caption that opens its keypad.
+void TFrmOv_QuickBuyRoom::buildEntryBoxes()
+{
     const auto label = [this](const char* name, const QString& caption) {
         QPushButton* b = touchButton(this, QString::fromLatin1(name), caption, 110, 52);
         b->setFlat(true);
@@ -57,7 +71,10 @@ TFrmOv_QuickBuyRoom::TFrmOv_QuickBuyRoom(AppContext& ctx, QWidget* parent)
     EdtWaiterGroupName->setMinimumHeight(52);
     LabBalance = new QLabel(this);
     LabBalance->setObjectName(QStringLiteral("LabBalance"));
+}
 
+void TFrmOv_QuickBuyRoom::buildLists()
+{
     ChoiceBedGrid = new DbGrid(this);
     ChoiceBedGrid->setObjectName(QStringLiteral("ChoiceBedGrid"));
     ChoiceBedGrid->setDataset(
@@ -83,7 +100,11 @@ TFrmOv_QuickBuyRoom::TFrmOv_QuickBuyRoom(AppContext& ctx, QWidget* parent)
         g->verticalHeader()->setDefaultSectionSize(40);
         g->horizontalHeader()->setStretchLastSection(true);
     }
+}
 
+// The kind of service and whether the technician serves several rooms.
+void TFrmOv_QuickBuyRoom::buildShiftButtons()
+{
     const auto shiftButton = [this](const char* name, const QString& caption, const QString& kind) {
         QPushButton* b = touchButton(this, QString::fromLatin1(name), caption, 110, 56);
         b->setCheckable(true);
@@ -102,6 +123,10 @@ TFrmOv_QuickBuyRoom::TFrmOv_QuickBuyRoom(AppContext& ctx, QWidget* parent)
     btnNo->setCheckable(true);
     connect(btnYes, &QPushButton::clicked, this, [this] { setMulti(true); });
     connect(btnNo, &QPushButton::clicked, this, [this] { setMulti(false); });
+}
+
+void TFrmOv_QuickBuyRoom::buildCommandButtons()
+{
     btnChoiceAdminor =
         touchButton(this, QStringLiteral("btnChoiceAdminor"), QStringLiteral("[F12]审核"), 130, 56);
     btnBbWaiter =
@@ -118,6 +143,10 @@ TFrmOv_QuickBuyRoom::TFrmOv_QuickBuyRoom(AppContext& ctx, QWidget* parent)
     connect(btnContinue, &QPushButton::clicked, this,
             [this] { guard([this] { btnContinueClick(); }); });
     connect(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
+}
+
+void TFrmOv_QuickBuyRoom::wireEntryBoxes()
+{
     connect(EdtHandCode, &QLineEdit::returnPressed, this,
             [this] { guard([this] { EdtHandCodeEnter(); }); });
     connect(EdtRoomCode, &QLineEdit::returnPressed, this,
@@ -142,6 +171,11 @@ TFrmOv_QuickBuyRoom::TFrmOv_QuickBuyRoom(AppContext& ctx, QWidget* parent)
             else if (key == u'-')
                 guard([this] { btnContinueClick(); });
         });
+}
+
+// A double click in a list takes its row into the matching box.
+void TFrmOv_QuickBuyRoom::wireLists()
+{
     connect(ChoiceBedGrid, &QTableView::doubleClicked, this,
             [this] { guard([this] { takeRoom(); }); });
     connect(ChoiceItemDbGrid, &QTableView::doubleClicked, this, [this] {
@@ -158,6 +192,10 @@ TFrmOv_QuickBuyRoom::TFrmOv_QuickBuyRoom(AppContext& ctx, QWidget* parent)
     });
     connect(EdtWaiterGroupName, &QComboBox::currentIndexChanged, this,
             [this] { guard([this] { loadWaiters(); }); });
+}
+
+void TFrmOv_QuickBuyRoom::wireKeypads()
+{
     for (auto [lab, edit] :
          {std::pair{LabelHandCode, EdtHandCode}, std::pair{LabelWaiter, EdtWaiterCode},
           std::pair{LabelItemCode, EdtItemCode}})
@@ -186,7 +224,10 @@ TFrmOv_QuickBuyRoom::TFrmOv_QuickBuyRoom(AppContext& ctx, QWidget* parent)
             EdtRoomCodeEnter();
         });
     });
+}
 
+void TFrmOv_QuickBuyRoom::layOut()
+{
     auto* boxes = new QGridLayout;
     boxes->addWidget(LabelHandCode, 0, 0);
     boxes->addWidget(EdtHandCode, 0, 1);
@@ -223,7 +264,6 @@ TFrmOv_QuickBuyRoom::TFrmOv_QuickBuyRoom(AppContext& ctx, QWidget* parent)
     layout->addLayout(shifts);
     layout->addLayout(lists, 1);
     layout->addLayout(buttons);
-    resize(1180, 760);
 }
 
 void TFrmOv_QuickBuyRoom::setShiftKind(const QString& kind)

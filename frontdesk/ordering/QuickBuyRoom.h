@@ -70,6 +70,15 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void buildEntryBoxes();
+    void buildLists();
+    void buildShiftButtons();
+    void buildCommandButtons();
+    void wireEntryBoxes();
+    void wireLists();
+    void wireKeypads();
+    void layOut();
+
     void takeRoom();
     void focusBox(const QString& box);
     bool approve(QuickOrder& order);

@@ -51,6 +51,18 @@ TFrmSN_WaiterDaoPaiDetail::TFrmSN_WaiterDaoPaiDetail(AppContext& ctx, QWidget* p
     setEnterMovesFocus(false);
     useTouchFont(this);
 
+    buildFields();
+    buildCaptionButtons();
+    buildCommandButtons();
+    wireCommandButtons();
+    wirePickers();
+    wireEnterKeys();
+    layOut();
+    resize(900, 760);
+}
+
+void TFrmSN_WaiterDaoPaiDetail::buildFields()
+{
     const auto field = [this](const char* name) {
         return touchField(this, QString::fromLatin1(name));
     };
@@ -75,7 +87,11 @@ TFrmSN_WaiterDaoPaiDetail::TFrmSN_WaiterDaoPaiDetail(AppContext& ctx, QWidget* p
     EdtOperator = field("EdtOperator");
     for (QLineEdit* ro : {EdtCreate, EdtOperator})
         ro->setReadOnly(true);
+}
 
+// The captions beside the boxes are buttons: each opens the keypad or picker of its box.
+void TFrmSN_WaiterDaoPaiDetail::buildCaptionButtons()
+{
     LabelWaiter = captionButton(this, "LabelWaiter", QStringLiteral("工号"));
     btnPlus = captionButton(this, "btnPlus", QStringLiteral("+"));
     btnClear = captionButton(this, "btnClear", QStringLiteral("<-"));
@@ -86,7 +102,11 @@ TFrmSN_WaiterDaoPaiDetail::TFrmSN_WaiterDaoPaiDetail(AppContext& ctx, QWidget* p
     LabelDuty = captionButton(this, "LabelDuty", QStringLiteral("责任人"));
     LabelMemo = captionButton(this, "LabelMemo", QStringLiteral("备注"));
     LabelJieDai = captionButton(this, "LabelJieDai", QStringLiteral("接待员"));
+}
 
+// The reservation kinds, find, save and exit, and the list the find fills.
+void TFrmSN_WaiterDaoPaiDetail::buildCommandButtons()
+{
     btnCN = touchButton(this, QStringLiteral("btnCN"), QStringLiteral("F3 场内预约"), 140, 56);
     btnCW = touchButton(this, QStringLiteral("btnCW"), QStringLiteral("F4 场外预约"), 140, 56);
     btnCZ = touchButton(this, QStringLiteral("btnCZ"), QStringLiteral("F5 Call钟预约"), 140, 56);
@@ -103,13 +123,20 @@ TFrmSN_WaiterDaoPaiDetail::TFrmSN_WaiterDaoPaiDetail(AppContext& ctx, QWidget* p
                                     {QStringLiteral("OrderDate"), QStringLiteral("预抵时间")},
                                     {QStringLiteral("ItemName"), QStringLiteral("项目名")}});
     GridFind->horizontalHeader()->setStretchLastSection(true);
+}
 
+void TFrmSN_WaiterDaoPaiDetail::wireCommandButtons()
+{
     connect(btnCN, &QPushButton::clicked, this, [this] { setOrderType(QStringLiteral("CN")); });
     connect(btnCW, &QPushButton::clicked, this, [this] { setOrderType(QStringLiteral("CW")); });
     connect(btnCZ, &QPushButton::clicked, this, [this] { setOrderType(QStringLiteral("CZ")); });
     connect(btnFind, &QPushButton::clicked, this, [this] { guard([this] { FindClick(); }); });
     connect(btnSave, &QPushButton::clicked, this, [this] { guard([this] { SaveClick(); }); });
     connect(btnExit, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+void TFrmSN_WaiterDaoPaiDetail::wirePickers()
+{
     connect(LabelWaiter, &QPushButton::clicked, this, [this] {
         TFrmPub_NumberKeyboard pad(this->ctx(), this);
         this->ctx().dialogs().exec(pad);
@@ -165,7 +192,11 @@ TFrmSN_WaiterDaoPaiDetail::TFrmSN_WaiterDaoPaiDetail(AppContext& ctx, QWidget* p
         EdtRealArrive->setText(
             this->ctx().clock().now().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
     });
-    // Enter moves along the boxes; some boxes run a step of their own first.
+}
+
+// Enter moves along the boxes; some boxes run a step of their own first.
+void TFrmSN_WaiterDaoPaiDetail::wireEnterKeys()
+{
     connect(EdtWaiter, &QLineEdit::returnPressed, this, [this] {
         guard([this] { FindClick(); });
         EdtSnHand->setFocus();
@@ -181,7 +212,10 @@ TFrmSN_WaiterDaoPaiDetail::TFrmSN_WaiterDaoPaiDetail(AppContext& ctx, QWidget* p
     connect(EdtItem, &QLineEdit::returnPressed, EdtDuty, qOverload<>(&QWidget::setFocus));
     connect(EdtDuty, &QLineEdit::returnPressed, EdtMemo, qOverload<>(&QWidget::setFocus));
     connect(EdtMemo, &QLineEdit::returnPressed, EdtDuty, qOverload<>(&QWidget::setFocus));
+}
 
+void TFrmSN_WaiterDaoPaiDetail::layOut()
+{
     auto* grid = new QGridLayout;
     auto* waiterRow = new QHBoxLayout;
     waiterRow->addWidget(EdtWaiter, 1);
@@ -228,7 +262,6 @@ TFrmSN_WaiterDaoPaiDetail::TFrmSN_WaiterDaoPaiDetail(AppContext& ctx, QWidget* p
     layout->addLayout(types);
     layout->addWidget(GridFind, 1);
     layout->addLayout(buttons);
-    resize(900, 760);
 }
 
 QString TFrmSN_WaiterDaoPaiDetail::pickEmployee()

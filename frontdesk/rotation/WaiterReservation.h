@@ -53,6 +53,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void buildFields();
+    void buildCaptionButtons();
+    void buildCommandButtons();
+    void wireCommandButtons();
+    void wirePickers();
+    void wireEnterKeys();
+    void layOut();
     QString pickEmployee();
     WaiterReservationLogic m_logic;
 };

@@ -119,7 +119,6 @@ void TFrmZongTaiMain::buildTopPanel()
     bar->setContentsMargins(0, 0, 0, 0);
     bar->setSpacing(6);
     top->addWidget(ToolBar);
-    top->addStretch(1);
 
     auto* names = new QVBoxLayout;
     LabelHotelName = new QLabel(TopPanel);
@@ -134,10 +133,12 @@ void TFrmZongTaiMain::buildTopPanel()
     mid.setPointSize(15);
     LabelOperator->setFont(mid);
     LabelHotelName->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A long venue name takes the room beside the tool bar; it must never widen the window.
+    LabelHotelName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     LabelOperator->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     names->addWidget(LabelHotelName);
     names->addWidget(LabelOperator);
-    top->addLayout(names);
+    top->addLayout(names, 1);
 
     for (const DeskCommand& c : mainCommands()) {
         const QString caption = QString::fromUtf8(c.caption);

@@ -734,6 +734,7 @@ private Q_SLOTS:
 
         TFrmCardLogo loginWindow(ctx());
         QVERIFY(test::saveScreenshot(&loginWindow, "login"));
+        QVERIFY(test::fitsDeskScreen(&loginWindow));
         loginWindow.hide();
 
         registerFake(*m_registry, "TFrmHY_Member");
@@ -744,11 +745,13 @@ private Q_SLOTS:
 
         trigger("btnCzk");
         QVERIFY(test::saveScreenshot(&w, "mainwindow-docked"));
+        QVERIFY(test::fitsDeskScreen(&w));
 
         // A menu dropped down from the tool bar.
         auto* menu = w.findChild<QMenu*>("mnuCangKu");
         menu->popup(w.mapToGlobal(QPoint(300, 40)));
         QVERIFY(test::saveScreenshot(menu, "menu-warehouse"));
+        QVERIFY(!menu->actions().isEmpty());
         menu->hide();
     }
 };

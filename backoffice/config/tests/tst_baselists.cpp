@@ -445,6 +445,7 @@ private Q_SLOTS:
         QVERIFY(test::saveScreenshot(&w, "base-lists-notes"));
         w.pgcLists->setCurrentIndex(10);
         QVERIFY(test::saveScreenshot(&w, "base-lists-shifts"));
+        QCOMPARE(w.size(), QSize(1280, 800));
     }
 };
 

@@ -269,12 +269,14 @@ private Q_SLOTS:
         QVERIFY(test::saveScreenshot(&w, "data-clearing"));
         w.EdtBuziID->ButtonClick();
         QVERIFY(test::saveScreenshot(w.EdtBuziID->dropDown(), "data-clearing-venues"));
+        QVERIFY(w.EdtBuziID->dropDown()->ChoiceDbGrid->model()->rowCount() > 0);
         w.EdtBuziID->dropDown()->hide();
         TFrmSys_DataBase b(app->ctx());
         b.setWindowState(Qt::WindowNoState);
         b.resize(1024, 400);
         b.show();
         QVERIFY(test::saveScreenshot(&b, "database-backup"));
+        QCOMPARE(b.size(), QSize(1024, 400));
     }
 };
 

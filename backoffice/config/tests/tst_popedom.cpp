@@ -269,6 +269,7 @@ private Q_SLOTS:
         QVERIFY(test::saveScreenshot(&w, "operator-rights"));
         w.PgcDetail->setCurrentIndex(2);
         QVERIFY(test::saveScreenshot(&w, "operator-rights-page3"));
+        QCOMPARE(w.size(), QSize(1280, 800));
     }
 };
 

@@ -106,12 +106,14 @@ private Q_SLOTS:
         QVERIFY(test::saveScreenshot(&w, "rotation-rules"));
         w.pgcRules->setCurrentIndex(3);
         QVERIFY(test::saveScreenshot(&w, "rotation-rules-page4"));
+        QCOMPARE(w.size(), QSize(1280, 800));
         TFrmOv_WaiterOrderRule sn(app->ctx());
         sn.setWindowState(Qt::WindowNoState);
         sn.resize(1280, 800);
         sn.show();
         sn.pgcRules->setCurrentIndex(2);
         QVERIFY(test::saveScreenshot(&sn, "rotation-rules-spa-page3"));
+        QCOMPARE(sn.size(), QSize(1280, 800));
     }
 };
 

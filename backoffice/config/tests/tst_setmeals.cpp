@@ -182,11 +182,13 @@ private Q_SLOTS:
         TFrmPub_TaoCaiItemYsDetail food(app->ctx(), list.logic.qryTaoCai, "mod");
         food.resize(1000, 720);
         QVERIFY(test::saveScreenshot(&food, "setmeals-food"));
+        QCOMPARE(food.size(), QSize(1000, 720));
         food.close();
         QVERIFY(list.logic.qryTaoCai.locate("TaoCaiID", "802"));
         TFrmPub_TaoCaiItemYlDetail leisure(app->ctx(), list.logic.qryTaoCai, "mod");
         leisure.resize(1000, 720);
         QVERIFY(test::saveScreenshot(&leisure, "setmeals-leisure"));
+        QCOMPARE(leisure.size(), QSize(1000, 720));
         leisure.close();
     }
 };

@@ -462,6 +462,8 @@ private Q_SLOTS:
         QVERIFY(test::saveScreenshot(&win, "system-params-kitchen"));
         win.pgcMain->setCurrentWidget(win.findChild<QWidget*>("tbLogo"));
         QVERIFY(test::saveScreenshot(&win, "system-params-logo"));
+        // No page needs more room than the window was given.
+        QCOMPARE(win.size(), QSize(1280, 800));
     }
 };
 

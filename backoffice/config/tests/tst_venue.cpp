@@ -329,8 +329,10 @@ private Q_SLOTS:
     void screenshots()
     {
         auto shot = [](QWidget& w, const char* name, QSize size) {
+            w.setWindowState(Qt::WindowNoState);
             w.resize(size);
             QVERIFY(test::saveScreenshot(&w, QString::fromLatin1(name)));
+            QCOMPARE(w.size(), size);
         };
         TFrmSN_RoomSet rooms(app->ctx());
         shot(rooms, "venue-rooms", QSize(1200, 700));

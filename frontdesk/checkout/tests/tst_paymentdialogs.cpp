@@ -313,6 +313,9 @@ private Q_SLOTS:
         held.summary = "充值卡->原余额:1350.00 预授权:200.00 卡号:A0001 客名:林雅婷";
         open("358", held);
         QVERIFY(test::saveScreenshot(w.get(), "TFrmOv_CheckDetail"));
+        // A stored-value card shows its balance beside the payment.
+        QVERIFY(w->LblCardInfo->isVisible());
+        QCOMPARE(w->LblCardInfo->text(), held.summary);
     }
 };
 

@@ -280,6 +280,7 @@ private Q_SLOTS:
         give.show();
         give.BtnQueryClick();
         QVERIFY(test::saveScreenshot(&give, "audit-given-search"));
+        QVERIFY(test::fitsDeskScreen(&give));
         give.BtnOk->click();
         QVERIFY(give.qryItem.rowCount() >= 1);
         QVERIFY(test::saveScreenshot(&give, "audit-given"));
@@ -287,6 +288,7 @@ private Q_SLOTS:
         order.show();
         order.BtnOk->click();
         QVERIFY(test::saveScreenshot(&order, "audit-order-search"));
+        QVERIFY(test::fitsDeskScreen(&order));
         TFrmQT_KeyOperateLog log(f.app->ctx());
         log.show();
         log.BtnFindClick();

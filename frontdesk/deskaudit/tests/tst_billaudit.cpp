@@ -302,10 +302,12 @@ private Q_SLOTS:
         TFrmSN_QryCheckBill q(f.app->ctx());
         q.show();
         QVERIFY(test::saveScreenshot(&q, "bill-query"));
+        QVERIFY(test::fitsDeskScreen(&q));
         TFrmPub_ChangeFeeMoney fee(f.app->ctx());
         fee.CKSN = w.qryCheckOut.text("CKSN");
         fee.show();
         QVERIFY(test::saveScreenshot(&fee, "fee-change"));
+        QVERIFY(test::fitsDeskScreen(&fee));
     }
 };
 

@@ -287,6 +287,7 @@ private Q_SLOTS:
         w.TimeOrder->setTime(QTime(14, 5));
         QTest::keyClick(&w, Qt::Key_F5);
         QVERIFY(test::saveScreenshot(&w, QStringLiteral("TFrmSN_WaiterDaoPaiDetail")));
+        QVERIFY(w.btnCZ->isChecked() && !w.btnCW->isChecked());
         w.SaveClick();
         QCOMPARE(w.Result, QStringLiteral("y"));
         QCOMPARE(rows(QStringLiteral("WaiterCode, OrderType, OrderTypeName")),

@@ -190,12 +190,14 @@ private Q_SLOTS:
             type(w.EdtOpenHandCode, "030");
             w.EdtLinkman->setText("赵先生");
             QVERIFY(test::saveScreenshot(&w, "checkin-page"));
+            QVERIFY(test::fitsDeskScreen(&w));
         }
         {
             TFrmSN_ChangeHand w(app->ctx());
             w.show();
             w.EdtOldHand->setText("001");
             QVERIFY(test::saveScreenshot(&w, "checkin-change-tag"));
+            QVERIFY(test::fitsDeskScreen(&w));
         }
         test::setStock(db(), "YL003", "BAR1", "24");
         test::setStock(db(), "YL002", "BAR1", "-2");
@@ -208,32 +210,38 @@ private Q_SLOTS:
             list.logic().save();
             list.logic().openList();
             QVERIFY(test::saveScreenshot(&list, "bar-request-list"));
+            QVERIFY(test::fitsDeskScreen(&list));
             TFrmCK_WaterGoodsRqDetail bill(app->ctx(), list.logic(), list.qryList, list.qryLines);
             bill.show();
             QVERIFY(test::saveScreenshot(&bill, "bar-request-bill"));
+            QVERIFY(test::fitsDeskScreen(&bill));
         }
         {
             TFrmCK_WaterPdDetail w(app->ctx());
             w.show();
             QCOMPARE(w.logic().lines().size(), 2);
             QVERIFY(test::saveScreenshot(&w, "bar-stocktake"));
+            QVERIFY(test::fitsDeskScreen(&w));
         }
         QCOMPARE(count("SELECT COUNT(*) FROM CK_GoodsChange WHERE BillType = 'PD'"), 0);
         {
             TFrmCK_StockpileByWater w(app->ctx());
             w.show();
             QVERIFY(test::saveScreenshot(&w, "bar-stock"));
+            QVERIFY(test::fitsDeskScreen(&w));
         }
         {
             TFrmPub_KuCunItemSaleFx w(app->ctx());
             w.show();
             QVERIFY(test::saveScreenshot(&w, "bar-item-sales"));
+            QVERIFY(test::fitsDeskScreen(&w));
         }
         {
             TFrmCK_QryFrm w(app->ctx());
             w.Mode = "BHSQ";
             w.show();
             QVERIFY(test::saveScreenshot(&w, "bill-query"));
+            QVERIFY(test::fitsDeskScreen(&w));
         }
     }
 };

@@ -386,15 +386,19 @@ private Q_SLOTS:
             app->clock.set(QDateTime(QDate(2024, 3, 10), QTime(9, 30)));
             TFrmBanCiLogo loginWindow(app->ctx());
             QVERIFY(test::saveScreenshot(&loginWindow, QStringLiteral("frontdesk-login")));
+            QVERIFY(test::fitsDeskScreen(&loginWindow));
         }
         login({3, 14}, QStringLiteral("李收银"));
         TFrmZongTaiMain& w = openMain();
         w.resize(1366, 768);
         QVERIFY(test::saveScreenshot(&w, QStringLiteral("frontdesk-main")));
+        QVERIFY(test::fitsDeskScreen(&w));
         QTest::mouseClick(tool("btnCsIndex"), Qt::LeftButton);
         QVERIFY(test::saveScreenshot(&w, QStringLiteral("frontdesk-csindex")));
+        QVERIFY(test::fitsDeskScreen(&w));
         QTest::mouseClick(tool("btnRptIndex"), Qt::LeftButton);
         QVERIFY(test::saveScreenshot(&w, QStringLiteral("frontdesk-rptindex")));
+        QVERIFY(test::fitsDeskScreen(&w));
         action("mnuLocalConfig")->trigger();
         QVERIFY(qobject_cast<TFrmOv_LocalConfig*>(w.mdiPage()));
         QVERIFY(test::saveScreenshot(&w, QStringLiteral("frontdesk-localconfig")));
@@ -403,6 +407,7 @@ private Q_SLOTS:
         QVERIFY(menu);
         menu->popup(w.mapToGlobal(QPoint(700, 90)));
         QVERIFY(test::saveScreenshot(menu, QStringLiteral("frontdesk-menu-system")));
+        QVERIFY(!menu->actions().isEmpty());
         menu->hide();
 
         TFrmSys_MulAudioPicShow lock(app->ctx());
@@ -412,6 +417,7 @@ private Q_SLOTS:
         lock.NextTransition();
         lock.PicShow->stop();
         QVERIFY(test::saveScreenshot(&lock, QStringLiteral("frontdesk-lockscreen")));
+        QVERIFY(test::fitsDeskScreen(&lock));
     }
 };
 

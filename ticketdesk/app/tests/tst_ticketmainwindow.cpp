@@ -295,6 +295,7 @@ private Q_SLOTS:
         main.localConfigWindow()->setWindowState(Qt::WindowNoState);
         main.localConfigWindow()->resize(1366, 768);
         QVERIFY(test::saveScreenshot(main.localConfigWindow(), QStringLiteral("ticketdesk_main_localconfig")));
+        QVERIFY(test::fitsDeskScreen(main.localConfigWindow()));
     }
 };
 

@@ -229,6 +229,7 @@ private Q_SLOTS:
         QVERIFY(test::saveScreenshot(w.get(), QStringLiteral("ticketdesk_localconfig_1")));
         w->pgc->setCurrentIndex(1);
         QVERIFY(test::saveScreenshot(w.get(), QStringLiteral("ticketdesk_localconfig_2")));
+        QVERIFY(test::fitsDeskScreen(w.get()));
     }
 };
 
