@@ -2,7 +2,7 @@
 
 #include "ItemCatalog.h"
 #include "ItemChooser.h"
-#include "backoffice/finance/KuZhaiYaoChoice.h"
+#include "ui/KuZhaiYaoChoice.h"
 #include "report/TFrmRpt_PubReport.h"
 
 #include <QMenu>

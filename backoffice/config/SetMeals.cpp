@@ -2,7 +2,7 @@
 
 #include "ItemChooser.h"
 #include "RoomsWidgets.h"
-#include "backoffice/finance/KuZhaiYaoChoice.h"
+#include "ui/KuZhaiYaoChoice.h"
 #include "services/DataServices.h"
 #include "ui/FieldBinder.h"
 

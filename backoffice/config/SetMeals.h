@@ -4,7 +4,7 @@
 #pragma once
 
 #include "SetMealsLogic.h"
-#include "backoffice/warehouse/DoubleTable.h"
+#include "ui/DoubleTable.h"
 #include "ui/RightMain.h"
 
 class QComboBox;

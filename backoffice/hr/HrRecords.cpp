@@ -2,7 +2,7 @@
 
 #include "HrLookups.h"
 #include "HrWidgets.h"
-#include "backoffice/finance/KuZhaiYaoChoice.h"
+#include "ui/KuZhaiYaoChoice.h"
 #include "services/DataServices.h"
 #include "services/SilentAbort.h"
 #include "ui/BaseWindowParts.h"

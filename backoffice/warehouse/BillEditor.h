@@ -5,7 +5,7 @@
 #pragma once
 
 #include "BillEditorLogic.h"
-#include "DoubleTable.h"
+#include "ui/DoubleTable.h"
 
 #include <functional>
 #include <memory>

@@ -2,7 +2,7 @@
 // history. Logic: ProvidersLogic, PartnerPickerLogic, PriceHistoryLogic (ProvidersLogic.h).
 #pragma once
 
-#include "DoubleTable.h"
+#include "ui/DoubleTable.h"
 #include "ProvidersLogic.h"
 #include "ui/PopWin.h"
 #include "ui/RightMain.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "BarRequestLogic.h"
-#include "backoffice/warehouse/DoubleTable.h"
+#include "ui/DoubleTable.h"
 #include "ui/RightMain.h"
 
 class QLabel;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "BarRequestLogic.h"
-#include "backoffice/warehouse/DoubleTable.h"
+#include "ui/DoubleTable.h"
 
 class QLineEdit;
 class QPushButton;

@@ -1,7 +1,7 @@
 #include "Screenshots.h"
 #include "TestApp.h"
 #include "TestMain.h"
-#include "backoffice/warehouse/DoubleTable.h"
+#include "ui/DoubleTable.h"
 #include "backoffice/warehouse/BillEditorLogic.h"
 #include "backoffice/warehouse/StockPosting.h"
 

@@ -1,7 +1,7 @@
 #include "DoubleTable.h"
 
-#include "ui/BaseWindowParts.h"
-#include "ui/Skin.h"
+#include "BaseWindowParts.h"
+#include "Skin.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -36,12 +36,6 @@ QPushButton* TFrmPub_UntDoubleTable::addPanelTool(const QString& name, const QSt
     m_tools->removeWidget(b);
     m_tools->insertWidget(m_tools->count() - 1, b);
     return b;
-}
-
-warehouse::StockPosting TFrmPub_UntDoubleTable::posting()
-{
-    return warehouse::StockPosting(ctx().branch(),
-                                   ctx().clock().today().toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 void TFrmPub_UntDoubleTable::FormShow()

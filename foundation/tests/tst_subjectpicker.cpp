@@ -1,6 +1,6 @@
 #include "TestApp.h"
 #include "TestMain.h"
-#include "backoffice/finance/KuZhaiYaoChoice.h"
+#include "ui/KuZhaiYaoChoice.h"
 
 #include <QTest>
 #include <QTreeWidget>

@@ -1,11 +1,10 @@
-// The master-detail bill base window: a tool panel (删除, 保存, 退出) over a page control,
-// skinned with the operator's pop-up skin. The stock-bill editor (TFrmCK_BillDetail,
-// BillEditor.h) derives from it and posts through its engine (StockPosting); the set-meal
-// editors use only the window.
+// The master-detail base window: a tool panel (删除, 保存, 退出) over a page control,
+// skinned with the operator's pop-up skin. The stock bills, the bar's requests and
+// stock-takes and the set-meal editors derive from it; a stock bill posts through its
+// logic's engine (backoffice/warehouse/BillEditorLogic.h), not through the window.
 #pragma once
 
-#include "StockPosting.h"
-#include "ui/LogoForm.h"
+#include "LogoForm.h"
 
 class QFrame;
 class QHBoxLayout;
@@ -25,9 +24,6 @@ public:
     QPushButton* BtnExit = nullptr;
     QTabWidget* PageControl1 = nullptr;
     QWidget* TabSheet1 = nullptr;
-
-    // The engine over the branch database, posting under the window's business day.
-    warehouse::StockPosting posting();
 
     virtual void BtnExitClick();
 
