@@ -269,54 +269,90 @@ QWidget* TFrmPub_NorItemDetail::buildBasicPage()
     return page;
 }
 
+// What the parts of one module's page share while it is built.
+struct TFrmPub_NorItemDetail::ModulePage {
+    QString module;
+    QString prefix;
+    bool technician = false;
+    QWidget* page = nullptr;
+    QVBoxLayout* layout = nullptr;
+    FieldBinder* binder = nullptr;
+    QGroupBox* priceFrame = nullptr;
+    QGroupBox* waiterFrame = nullptr;
+    QGridLayout* priceGrid = nullptr;
+    QGridLayout* waiterGrid = nullptr;
+};
+
 QWidget* TFrmPub_NorItemDetail::buildModulePage(const QString& module)
 {
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
-    auto* page = new QWidget(scroll);
-    scroll->setWidget(page);
+    ModulePage p;
+    p.module = module;
+    p.prefix = QStringLiteral("db") + module;
+    p.technician = module == u"SN" || module == u"MZ";
+    p.page = new QWidget(scroll);
+    scroll->setWidget(p.page);
     Dataset& row = m_logic.moduleRow(module);
-    auto* binder = new FieldBinder(&row, this);
-    m_moduleBinders.insert(module, binder);
-    const QString prefix = QStringLiteral("db") + module;
-    const bool technician = module == u"SN" || module == u"MZ";
+    p.binder = new FieldBinder(&row, this);
+    m_moduleBinders.insert(module, p.binder);
+    p.layout = new QVBoxLayout(p.page);
 
+    if (p.technician)
+        addTechnicianFrames(p);
+    addModuleFields(p);
+    addModuleLookups(p);
+    if (items::priceByUnitModules().contains(module))
+        addUnitPrices(p);
+    if (items::bindingModules().contains(module))
+        addBindings(p);
+    p.layout->addStretch();
+
+    p.binder->onFieldChanged = [this, module](const QString& field, const QVariant&) {
+        if (field == u"isPriceByUnit" || field == u"isNeedWaiter" || field == u"isAttachFee")
+            updateFrames(module);
+    };
+    connect(&row, &Dataset::rowChanged, this, [this, module] { updateFrames(module); });
+    return scroll;
+}
+
+// The technician switch and the frames of the technician's price and commission fields.
+void TFrmPub_NorItemDetail::addTechnicianFrames(ModulePage& p)
+{
+    auto* needWaiter = new QCheckBox(QStringLiteral("是否需要技师"), p.page);
+    needWaiter->setObjectName(p.module == u"SN" ? QStringLiteral("dbSNisNeedWaiter")
+                                                : QStringLiteral("dbMzIsNeedWaiter"));
+    p.binder->bindCheck(needWaiter, QStringLiteral("isNeedWaiter"));
+    p.layout->addWidget(needWaiter);
+    p.priceFrame = new QGroupBox(QStringLiteral("技师服务单价"), p.page);
+    p.priceFrame->setObjectName(p.prefix + QStringLiteral("PriceFrame"));
+    p.priceGrid = new QGridLayout(p.priceFrame);
+    p.waiterFrame = new QGroupBox(QStringLiteral("技师提成与排钟"), p.page);
+    p.waiterFrame->setObjectName(p.prefix + QStringLiteral("WaiterFrame"));
+    p.waiterGrid = new QGridLayout(p.waiterFrame);
+    m_priceFrames.insert(p.module, p.priceFrame);
+    m_waiterFrames.insert(p.module, p.waiterFrame);
+}
+
+// The module's fields of the field table: the general ones on the page, the technician's
+// in their frames.
+void TFrmPub_NorItemDetail::addModuleFields(ModulePage& p)
+{
     auto* general = new QGridLayout;
-    QGridLayout* priceGrid = nullptr;
-    QGridLayout* waiterGrid = nullptr;
-    auto* layout = new QVBoxLayout(page);
-    int checks = 0, edits = 0;
-    QWidget* priceFrame = nullptr;
-    QWidget* waiterFrame = nullptr;
-    if (technician) {
-        auto* needWaiter = new QCheckBox(QStringLiteral("是否需要技师"), page);
-        needWaiter->setObjectName(module == u"SN" ? QStringLiteral("dbSNisNeedWaiter")
-                                                  : QStringLiteral("dbMzIsNeedWaiter"));
-        binder->bindCheck(needWaiter, QStringLiteral("isNeedWaiter"));
-        layout->addWidget(needWaiter);
-        priceFrame = new QGroupBox(QStringLiteral("技师服务单价"), page);
-        priceFrame->setObjectName(prefix + QStringLiteral("PriceFrame"));
-        priceGrid = new QGridLayout(priceFrame);
-        waiterFrame = new QGroupBox(QStringLiteral("技师提成与排钟"), page);
-        waiterFrame->setObjectName(prefix + QStringLiteral("WaiterFrame"));
-        waiterGrid = new QGridLayout(waiterFrame);
-        m_priceFrames.insert(module, priceFrame);
-        m_waiterFrames.insert(module, waiterFrame);
-    }
-    int priceRow = 0, waiterEdits = 0, waiterChecks = 0;
+    int checks = 0, edits = 0, priceRow = 0, waiterEdits = 0, waiterChecks = 0;
     for (const ModuleField& f : kModuleFields) {
-        if (!fieldOnTab(f, module))
+        if (!fieldOnTab(f, p.module))
             continue;
         const QString column = QString::fromLatin1(f.column);
         const QString caption = QString::fromUtf8(f.caption);
         const QString name =
-            prefix + column + (f.frame ? QStringLiteral("_%1").arg(f.frame) : QString());
-        QGridLayout* target = f.frame == 1 ? priceGrid : f.frame == 2 ? waiterGrid : general;
+            p.prefix + column + (f.frame ? QStringLiteral("_%1").arg(f.frame) : QString());
+        QGridLayout* target = f.frame == 1 ? p.priceGrid : f.frame == 2 ? p.waiterGrid : general;
         if (f.kind == Edit::Check) {
-            auto* box = new QCheckBox(caption, page);
+            auto* box = new QCheckBox(caption, p.page);
             box->setObjectName(name);
             box->setMinimumHeight(32);
-            binder->bindCheck(box, column);
+            p.binder->bindCheck(box, column);
             if (f.frame == 2)
                 target->addWidget(box, 10 + waiterChecks / 2, waiterChecks % 2 * 2, 1, 2),
                     ++waiterChecks;
@@ -324,12 +360,12 @@ QWidget* TFrmPub_NorItemDetail::buildModulePage(const QString& module)
                 target->addWidget(box, 10 + checks / 2, checks % 2 * 2, 1, 2), ++checks;
             continue;
         }
-        auto* edit = editorEdit(page, name);
+        auto* edit = editorEdit(p.page, name);
         if (f.kind == Edit::Number)
-            binder->bindInteger(edit, column);
+            p.binder->bindInteger(edit, column);
         else
-            binder->bindMoney(edit, column, f.kind == Edit::Rate ? 4 : 2);
-        auto* label = new QLabel(caption, page);
+            p.binder->bindMoney(edit, column, f.kind == Edit::Rate ? 4 : 2);
+        auto* label = new QLabel(caption, p.page);
         if (f.frame == 1) {
             target->addWidget(label, priceRow, 0);
             target->addWidget(edit, priceRow++, 1);
@@ -343,21 +379,27 @@ QWidget* TFrmPub_NorItemDetail::buildModulePage(const QString& module)
             ++edits;
         }
     }
-    layout->addLayout(general);
+    p.layout->addLayout(general);
+}
 
+// Production and runner departments, the accounting subject, and the technician's queue
+// with the technician frames below.
+void TFrmPub_NorItemDetail::addModuleLookups(ModulePage& p)
+{
+    const QString& module = p.module;
     auto* lookups = new QFormLayout;
     if (module != u"XMB") {
-        auto* produce = editorCombo(page, prefix + QStringLiteral("ProducePartID"));
-        auto* runner = editorCombo(page, prefix + QStringLiteral("DlProducePartID"));
+        auto* produce = editorCombo(p.page, p.prefix + QStringLiteral("ProducePartID"));
+        auto* runner = editorCombo(p.page, p.prefix + QStringLiteral("DlProducePartID"));
         m_produceCombos.insert(module, produce);
         m_dlProduceCombos.insert(module, runner);
         lookups->addRow(QStringLiteral("出品部"), produce);
         lookups->addRow(QStringLiteral("传菜部"), runner);
     }
-    auto* subject = editorEdit(page, prefix + QStringLiteral("ReportTypeName"));
+    auto* subject = editorEdit(p.page, p.prefix + QStringLiteral("ReportTypeName"));
     subject->setReadOnly(true);
-    binder->bindText(subject, QStringLiteral("ReportTypeName"));
-    auto* subjectButton = editorButton(page, kSubjectButtons.value(module),
+    p.binder->bindText(subject, QStringLiteral("ReportTypeName"));
+    auto* subjectButton = editorButton(p.page, kSubjectButtons.value(module),
                                        module == u"DT" ? QString() : QStringLiteral("..."));
     subjectButton->setMinimumWidth(48);
     connect(subjectButton, &QPushButton::clicked, this,
@@ -366,83 +408,80 @@ QWidget* TFrmPub_NorItemDetail::buildModulePage(const QString& module)
     subjectRow->addWidget(subject);
     subjectRow->addWidget(subjectButton);
     lookups->addRow(QStringLiteral("记帐科目"), subjectRow);
-    layout->addLayout(lookups);
+    p.layout->addLayout(lookups);
 
-    if (technician) {
-        auto* queue = editorCombo(page, prefix + QStringLiteral("WaiterGroupID"));
+    if (p.technician) {
+        auto* queue = editorCombo(p.page, p.prefix + QStringLiteral("WaiterGroupID"));
         m_queueCombos.insert(module, queue);
-        waiterGrid->addWidget(new QLabel(QStringLiteral("缺省排钟队列"), page), 9, 0);
-        waiterGrid->addWidget(queue, 9, 1);
-        layout->addWidget(priceFrame);
-        layout->addWidget(waiterFrame);
+        p.waiterGrid->addWidget(new QLabel(QStringLiteral("缺省排钟队列"), p.page), 9, 0);
+        p.waiterGrid->addWidget(queue, 9, 1);
+        p.layout->addWidget(p.priceFrame);
+        p.layout->addWidget(p.waiterFrame);
     }
+}
 
-    // A grid in its frame (<prefix><part>Frame, <prefix><part>Grid) with its add and remove
-    // buttons beside it.
-    const auto addGridFrame = [&, this](const QString& caption, const QString& part,
-                                        const QPair<QString, QString>& buttonNames,
-                                        const std::function<void()>& onAdd,
-                                        const std::function<void()>& onRemove) {
-        auto* frame = new QGroupBox(caption, page);
-        frame->setObjectName(prefix + part + QStringLiteral("Frame"));
-        auto* grid = new DbGrid(frame);
-        grid->setObjectName(prefix + part + QStringLiteral("Grid"));
-        grid->setErrorHandler([this](const QString& m) { this->ctx().prompt().error(m); });
-        grid->setMinimumHeight(150);
-        auto* add = editorButton(frame, buttonNames.first, QStringLiteral("加项"));
-        auto* del = editorButton(frame, buttonNames.second, QStringLiteral("减项"));
-        connect(add, &QPushButton::clicked, this, [this, onAdd] { guard(onAdd); });
-        connect(del, &QPushButton::clicked, this, [this, onRemove] { guard(onRemove); });
-        auto* buttons = new QVBoxLayout;
-        buttons->addWidget(add);
-        buttons->addWidget(del);
-        buttons->addStretch();
-        auto* fl = new QHBoxLayout(frame);
-        fl->addWidget(grid, 1);
-        fl->addLayout(buttons);
-        layout->addWidget(frame);
-        return std::pair{frame, grid};
-    };
+// A grid in its frame (<prefix><part>Frame, <prefix><part>Grid) with its add and remove
+// buttons beside it.
+std::pair<QGroupBox*, DbGrid*>
+TFrmPub_NorItemDetail::addGridFrame(ModulePage& p, const QString& caption, const QString& part,
+                                    const QPair<QString, QString>& buttonNames,
+                                    const std::function<void()>& onAdd,
+                                    const std::function<void()>& onRemove)
+{
+    auto* frame = new QGroupBox(caption, p.page);
+    frame->setObjectName(p.prefix + part + QStringLiteral("Frame"));
+    auto* grid = new DbGrid(frame);
+    grid->setObjectName(p.prefix + part + QStringLiteral("Grid"));
+    grid->setErrorHandler([this](const QString& m) { this->ctx().prompt().error(m); });
+    grid->setMinimumHeight(150);
+    auto* add = editorButton(frame, buttonNames.first, QStringLiteral("加项"));
+    auto* del = editorButton(frame, buttonNames.second, QStringLiteral("减项"));
+    connect(add, &QPushButton::clicked, this, [this, onAdd] { guard(onAdd); });
+    connect(del, &QPushButton::clicked, this, [this, onRemove] { guard(onRemove); });
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(add);
+    buttons->addWidget(del);
+    buttons->addStretch();
+    auto* fl = new QHBoxLayout(frame);
+    fl->addWidget(grid, 1);
+    fl->addLayout(buttons);
+    p.layout->addWidget(frame);
+    return {frame, grid};
+}
 
-    if (items::priceByUnitModules().contains(module)) {
-        auto* box = new QCheckBox(QStringLiteral("是否不同单位价格不同"), page);
-        box->setObjectName(kUnitBoxNames.value(module));
-        binder->bindCheck(box, QStringLiteral("isPriceByUnit"));
-        layout->addWidget(box);
-        const auto [frame, grid] = addGridFrame(
-            QStringLiteral("不同单位的价格"), QStringLiteral("Unit"), kUnitButtons.value(module),
-            [this, module] { AddPriceByUnit(module); }, [this, module] { DelPriceByUnit(module); });
-        grid->setDataset(
-            &m_logic.priceByUnit(module),
-            {{QStringLiteral("UnitID"), QStringLiteral("单位"), GridColumn::Text, false},
-             {QStringLiteral("Price"), QStringLiteral("单价"), GridColumn::Money, false},
-             {QStringLiteral("ChengBen"), QStringLiteral("成本"), GridColumn::Money, false}});
-        m_unitFrames.insert(module, frame);
-    }
+void TFrmPub_NorItemDetail::addUnitPrices(ModulePage& p)
+{
+    const QString module = p.module;
+    auto* box = new QCheckBox(QStringLiteral("是否不同单位价格不同"), p.page);
+    box->setObjectName(kUnitBoxNames.value(module));
+    p.binder->bindCheck(box, QStringLiteral("isPriceByUnit"));
+    p.layout->addWidget(box);
+    const auto [frame, grid] = addGridFrame(
+        p, QStringLiteral("不同单位的价格"), QStringLiteral("Unit"), kUnitButtons.value(module),
+        [this, module] { AddPriceByUnit(module); }, [this, module] { DelPriceByUnit(module); });
+    grid->setDataset(
+        &m_logic.priceByUnit(module),
+        {{QStringLiteral("UnitID"), QStringLiteral("单位"), GridColumn::Text, false},
+         {QStringLiteral("Price"), QStringLiteral("单价"), GridColumn::Money, false},
+         {QStringLiteral("ChengBen"), QStringLiteral("成本"), GridColumn::Money, false}});
+    m_unitFrames.insert(module, frame);
+}
 
-    if (items::bindingModules().contains(module)) {
-        auto* sw =
-            new QCheckBox(module == u"SN" ? QStringLiteral("下单时是否绑定赠送或取消以下项目")
-                                          : QStringLiteral("下单时是否绑定赠送以下项目"),
-                          page);
-        sw->setObjectName(prefix + QStringLiteral("isBindItem"));
-        binder->bindCheck(sw, QStringLiteral("isBindItem"));
-        layout->addWidget(sw);
-        const auto grid =
-            addGridFrame(
-                QStringLiteral("绑定项目"), QStringLiteral("Bind"), kBindButtons.value(module),
-                [this, module] { AddBinding(module); }, [this, module] { DelBinding(module); })
-                .second;
-        grid->setDataset(&m_logic.bindings(module), items::bindingColumns(technician));
-    }
-    layout->addStretch();
-
-    binder->onFieldChanged = [this, module](const QString& field, const QVariant&) {
-        if (field == u"isPriceByUnit" || field == u"isNeedWaiter" || field == u"isAttachFee")
-            updateFrames(module);
-    };
-    connect(&row, &Dataset::rowChanged, this, [this, module] { updateFrames(module); });
-    return scroll;
+void TFrmPub_NorItemDetail::addBindings(ModulePage& p)
+{
+    const QString module = p.module;
+    auto* sw = new QCheckBox(module == u"SN" ? QStringLiteral("下单时是否绑定赠送或取消以下项目")
+                                             : QStringLiteral("下单时是否绑定赠送以下项目"),
+                             p.page);
+    sw->setObjectName(p.prefix + QStringLiteral("isBindItem"));
+    p.binder->bindCheck(sw, QStringLiteral("isBindItem"));
+    p.layout->addWidget(sw);
+    DbGrid* grid =
+        addGridFrame(
+            p, QStringLiteral("绑定项目"), QStringLiteral("Bind"), kBindButtons.value(module),
+            [this, module] { AddBinding(module); }, [this, module] { DelBinding(module); })
+            .second;
+    grid->setDataset(&m_logic.bindings(module), items::bindingColumns(p.technician));
 }
 
 void TFrmPub_NorItemDetail::refreshLookups()

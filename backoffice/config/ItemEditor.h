@@ -6,10 +6,14 @@
 #include "ui/LogoForm.h"
 
 #include <QHash>
+#include <QPair>
+#include <functional>
+#include <utility>
 
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -69,6 +73,18 @@ protected:
 private:
     QWidget* buildBasicPage();
     QWidget* buildModulePage(const QString& module);
+    // The parts of a module's page, in the order it is built.
+    struct ModulePage;
+    void addTechnicianFrames(ModulePage& p);
+    void addModuleFields(ModulePage& p);
+    void addModuleLookups(ModulePage& p);
+    std::pair<QGroupBox*, DbGrid*> addGridFrame(ModulePage& p, const QString& caption,
+                                                const QString& part,
+                                                const QPair<QString, QString>& buttonNames,
+                                                const std::function<void()>& onAdd,
+                                                const std::function<void()>& onRemove);
+    void addUnitPrices(ModulePage& p);
+    void addBindings(ModulePage& p);
     void refreshLookups();
     void updateTabs();
     void updateFrames(const QString& module);

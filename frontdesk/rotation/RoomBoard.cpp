@@ -57,6 +57,18 @@ TFrmSN_RoomStatus::TFrmSN_RoomStatus(AppContext& ctx, QWidget* parent)
     setEnterMovesFocus(false);
     useTouchFont(this);
 
+    QScrollArea* rooms = buildRoomPanels();
+    buildControls();
+    buildFindBox();
+    buildTimers();
+    wireCommands();
+    layOut(rooms);
+    resize(1366, 768);
+}
+
+// The page of room panels, shown and filled by BuildRoomBoard.
+QScrollArea* TFrmSN_RoomStatus::buildRoomPanels()
+{
     auto* area = new QWidget(this);
     area->setObjectName(QStringLiteral("pnlRooms"));
     area->setAutoFillBackground(true);
@@ -90,7 +102,11 @@ TFrmSN_RoomStatus::TFrmSN_RoomStatus(AppContext& ctx, QWidget* parent)
     auto* scroll = new QScrollArea(this);
     scroll->setWidget(area);
     scroll->setWidgetResizable(true);
+    return scroll;
+}
 
+void TFrmSN_RoomStatus::buildControls()
+{
     cbxFilter = new QComboBox(this);
     cbxFilter->setObjectName(QStringLiteral("cbxFilter"));
     cbxFilter->addItems(RoomBoardLogic::filters());
@@ -114,7 +130,11 @@ TFrmSN_RoomStatus::TFrmSN_RoomStatus(AppContext& ctx, QWidget* parent)
     btnGYF = touchButton(this, QStringLiteral("btnGYF"), QStringLiteral("F6 过夜房"), 110, 56);
     btnGCF = touchButton(this, QStringLiteral("btnGCF"), QStringLiteral("F7 工程房"), 110, 56);
     btnBeds = touchButton(this, QStringLiteral("btnBeds"), QStringLiteral("F8 改床数"), 110, 56);
+}
 
+// The look-up of the last service in a room, hidden until F9.
+void TFrmSN_RoomStatus::buildFindBox()
+{
     findBox = new QFrame(this);
     findBox->setObjectName(QStringLiteral("findBox"));
     findBox->setFrameShape(QFrame::Box);
@@ -135,6 +155,11 @@ TFrmSN_RoomStatus::TFrmSN_RoomStatus(AppContext& ctx, QWidget* parent)
     findBox->setFixedWidth(300);
     findBox->setVisible(false);
 
+    connect(findClose, &QPushButton::clicked, this, [this] { findBox->setVisible(false); });
+}
+
+void TFrmSN_RoomStatus::buildTimers()
+{
     RefurbishRoomTimerAlert = new QTimer(this);
     connect(RefurbishRoomTimerAlert, &QTimer::timeout, this, [this] {
         if (!chkScroll->isChecked())
@@ -147,7 +172,10 @@ TFrmSN_RoomStatus::TFrmSN_RoomStatus(AppContext& ctx, QWidget* parent)
         lblClock->setText(this->ctx().clock().now().toString(QStringLiteral("HH:mm:ss")));
     });
     clockTimer->start(1000);
+}
 
+void TFrmSN_RoomStatus::wireCommands()
+{
     connect(cbxFilter, &QComboBox::currentIndexChanged, this,
             [this] { guard([this] { ApplyFilter(); }); });
     connect(cbxRoomType, &QComboBox::activated, this, [this](int i) {
@@ -173,7 +201,6 @@ TFrmSN_RoomStatus::TFrmSN_RoomStatus(AppContext& ctx, QWidget* parent)
         EdtFindRoom->clear();
         EdtFindRoom->setFocus();
     });
-    connect(findClose, &QPushButton::clicked, this, [this] { findBox->setVisible(false); });
     connect(lblFind, &QPushButton::clicked, this, [this] {
         guard([this] {
             TFrmPub_Keyboard kb(this->ctx(), this);
@@ -185,7 +212,10 @@ TFrmSN_RoomStatus::TFrmSN_RoomStatus(AppContext& ctx, QWidget* parent)
             }
         });
     });
+}
 
+void TFrmSN_RoomStatus::layOut(QScrollArea* rooms)
+{
     auto* top = new QHBoxLayout;
     top->addWidget(cbxRoomType);
     top->addWidget(cbxFilter);
@@ -211,14 +241,13 @@ TFrmSN_RoomStatus::TFrmSN_RoomStatus(AppContext& ctx, QWidget* parent)
     buttonsRow->addStretch();
     buttonsRow->addWidget(btnClose);
     auto* body = new QHBoxLayout;
-    body->addWidget(scroll, 1);
+    body->addWidget(rooms, 1);
     body->addWidget(findBox);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(body, 1);
     layout->addLayout(legend);
     layout->addLayout(buttonsRow);
-    resize(1366, 768);
 }
 
 void TFrmSN_RoomStatus::FormShow()

@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QTimer;
 
 namespace korvane {
@@ -60,6 +61,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The constructor's parts, in the order it builds them.
+    QScrollArea* buildRoomPanels();
+    void buildControls();
+    void buildFindBox();
+    void buildTimers();
+    void wireCommands();
+    void layOut(QScrollArea* rooms);
+
     RoomBoardLogic m_logic;
 };
 
