@@ -12,9 +12,6 @@ namespace korvane {
 
 class DbGrid;
 
-// Prints the rows of a grid under a title, with the print time and page numbers below.
-void PrintGridWithTitle(AppContext& ctx, QTableView* grid, const QString& title);
-
 class HrListWindow : public TFrmPub_UntHRrightMain {
     Q_OBJECT
 public:

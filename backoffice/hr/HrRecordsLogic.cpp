@@ -152,7 +152,7 @@ void HrRecordsLogic::savePlain()
     rows.setValue(QStringLiteral("isTransfer"), QStringLiteral("n"));
     if (m_kind.table == u"HR_LeaveDetail") {
         rows.setValue(QStringLiteral("isBackup"), QStringLiteral("n"));
-        for (const QString f : {QStringLiteral("StartTime"), QStringLiteral("EndTime")})
+        for (const QString& f : {QStringLiteral("StartTime"), QStringLiteral("EndTime")})
             if (const std::optional<QString> t = normalizeTimeOfDay(rows.text(f)))
                 rows.setValue(f, *t);
     }

@@ -5,6 +5,7 @@
 #include "ui/EmployeePicker.h"
 #include "ui/FieldBinder.h"
 #include "ui/GoodsPickers.h"
+#include "ui/GridPrint.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -117,8 +118,10 @@ TFrmCK_GoodsType::TFrmCK_GoodsType(AppContext& ctx, QWidget* parent)
 
     connect(Tv, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* item) { guard([&] { TvChange(item); }); });
-    connect(btnAddParent, &QToolButton::clicked, this, [this] { guard([this] { btnAddParentClick(); }); });
-    connect(btnAddChild, &QToolButton::clicked, this, [this] { guard([this] { btnAddChildClick(); }); });
+    connect(btnAddParent, &QToolButton::clicked, this,
+            [this] { guard([this] { btnAddParentClick(); }); });
+    connect(btnAddChild, &QToolButton::clicked, this,
+            [this] { guard([this] { btnAddChildClick(); }); });
     connect(BtnSave, &QToolButton::clicked, this, [this] { guard([this] { BtnSaveClick(); }); });
     connect(btnDel, &QToolButton::clicked, this, [this] { guard([this] { btnDelClick(); }); });
 }
@@ -226,6 +229,7 @@ TFrmCK_GoodsDefine::TFrmCK_GoodsDefine(AppContext& ctx, QWidget* parent)
     BtnSave->hide();
     btnEdit = addToolButton(QStringLiteral("btnEdit"), QStringLiteral("编辑"));
     btnExport = addToolButton(QStringLiteral("btnExport"), QStringLiteral("导出"));
+    btnPrint = addToolButton(QStringLiteral("btnPrint"), QStringLiteral("打印"));
     auto* layout = new QHBoxLayout(TabSheet1);
     Tv = tree(TabSheet1, QStringLiteral("Tv"), QStringLiteral("货品类别"));
     layout->addWidget(Tv, 1);
@@ -241,15 +245,16 @@ TFrmCK_GoodsDefine::TFrmCK_GoodsDefine(AppContext& ctx, QWidget* parent)
     right->addLayout(filters);
     GoodsGrid = new DbGrid(TabSheet1);
     GoodsGrid->setObjectName(QStringLiteral("GoodsGrid"));
-    GoodsGrid->setDataset(&qryGoods,
-                          {{QStringLiteral("GoodsID"), QStringLiteral("货品编号")},
-                           {QStringLiteral("GoodsName"), QStringLiteral("品名规格")},
-                           {QStringLiteral("UnitID"), QStringLiteral("单位")},
-                           {QStringLiteral("pinyinma"), QStringLiteral("拼音码")},
-                           {QStringLiteral("Price"), QStringLiteral("参考售价"), GridColumn::Money},
-                           {QStringLiteral("ChengBen"), QStringLiteral("参考进价"), GridColumn::Money},
-                           {QStringLiteral("HighPrice"), QStringLiteral("最高采购价"), GridColumn::Money},
-                           {QStringLiteral("LowerPrice"), QStringLiteral("最低采购价"), GridColumn::Money}});
+    GoodsGrid->setDataset(
+        &qryGoods,
+        {{QStringLiteral("GoodsID"), QStringLiteral("货品编号")},
+         {QStringLiteral("GoodsName"), QStringLiteral("品名规格")},
+         {QStringLiteral("UnitID"), QStringLiteral("单位")},
+         {QStringLiteral("pinyinma"), QStringLiteral("拼音码")},
+         {QStringLiteral("Price"), QStringLiteral("参考售价"), GridColumn::Money},
+         {QStringLiteral("ChengBen"), QStringLiteral("参考进价"), GridColumn::Money},
+         {QStringLiteral("HighPrice"), QStringLiteral("最高采购价"), GridColumn::Money},
+         {QStringLiteral("LowerPrice"), QStringLiteral("最低采购价"), GridColumn::Money}});
     right->addWidget(GoodsGrid, 1);
     layout->addLayout(right, 3);
 
@@ -260,8 +265,13 @@ TFrmCK_GoodsDefine::TFrmCK_GoodsDefine(AppContext& ctx, QWidget* parent)
     connect(btnAdd, &QToolButton::clicked, this, [this] { guard([this] { btnAddClick(); }); });
     connect(btnEdit, &QToolButton::clicked, this, [this] { guard([this] { btnEditClick(); }); });
     connect(btnDel, &QToolButton::clicked, this, [this] { guard([this] { btnDelClick(); }); });
-    connect(btnExport, &QToolButton::clicked, this, [this] { guard([this] { ExportGrid(GoodsGrid); }); });
-    connect(GoodsGrid, &QTableView::doubleClicked, this, [this] { guard([this] { btnEditClick(); }); });
+    connect(btnExport, &QToolButton::clicked, this,
+            [this] { guard([this] { ExportGrid(GoodsGrid); }); });
+    connect(btnPrint, &QToolButton::clicked, this, [this] {
+        guard([this] { PrintGridWithTitle(this->ctx(), GoodsGrid, QStringLiteral("货品明细表")); });
+    });
+    connect(GoodsGrid, &QTableView::doubleClicked, this,
+            [this] { guard([this] { btnEditClick(); }); });
 }
 
 void TFrmCK_GoodsDefine::FormShow()
@@ -274,9 +284,8 @@ void TFrmCK_GoodsDefine::LoadGoodsTypeTree()
 {
     fillGoodsTypeTree(Tv, logic.LoadGoodsTypeTree(false));
     // The list starts on the last node the load added.
-    QTreeWidgetItem* last = Tv->topLevelItemCount()
-                                ? Tv->topLevelItem(Tv->topLevelItemCount() - 1)
-                                : nullptr;
+    QTreeWidgetItem* last =
+        Tv->topLevelItemCount() ? Tv->topLevelItem(Tv->topLevelItemCount() - 1) : nullptr;
     while (last && last->childCount())
         last = last->child(last->childCount() - 1);
     m_type = last ? last->data(0, Qt::UserRole).toString() : QString();
@@ -390,10 +399,10 @@ TFrmCK_GoodsDefineDetail::TFrmCK_GoodsDefineDetail(AppContext& ctx, Dataset& goo
     EdtUsefulLife = edit(TabSheet1, QStringLiteral("EdtUsefulLife"));
     EdtWasteRate = edit(TabSheet1, QStringLiteral("EdtWasteRate"));
     EdtNowAvgPrice = edit(TabSheet1, QStringLiteral("EdtNowAvgPrice"), true);
-    EdtisStop = new RadioGroup(QStringLiteral("是否停用"),
-                               {{QStringLiteral("是"), QStringLiteral("y")},
-                                {QStringLiteral("否"), QStringLiteral("n")}},
-                               TabSheet1, 2);
+    EdtisStop = new RadioGroup(
+        QStringLiteral("是否停用"),
+        {{QStringLiteral("是"), QStringLiteral("y")}, {QStringLiteral("否"), QStringLiteral("n")}},
+        TabSheet1, 2);
     EdtisStop->setObjectName(QStringLiteral("EdtisStop"));
     EdtisZdControl = new QCheckBox(QStringLiteral("是否上传给总店"), TabSheet1);
     EdtisZdControl->setObjectName(QStringLiteral("EdtisZdControl"));
@@ -435,7 +444,8 @@ TFrmCK_GoodsDefineDetail::TFrmCK_GoodsDefineDetail(AppContext& ctx, Dataset& goo
     put(QStringLiteral("最低库存"), EdtLowerNumber, 0);
     put(QStringLiteral("最高库存"), EdtHighNumber, 1);
     ++row;
-    put(QStringLiteral("保质期"), EdtUsefulLife, 0, nullptr, QStringLiteral("天(为0表示永远不过期)"));
+    put(QStringLiteral("保质期"), EdtUsefulLife, 0, nullptr,
+        QStringLiteral("天(为0表示永远不过期)"));
     put(QStringLiteral("损耗率"), EdtWasteRate, 1, nullptr, QStringLiteral("(要大于等于0并小于1)"));
     ++row;
     grid->addWidget(EdtisStop, row, 0, 1, 2);
@@ -481,12 +491,14 @@ TFrmCK_GoodsDefineDetail::TFrmCK_GoodsDefineDetail(AppContext& ctx, Dataset& goo
     m_binder->bindCheck(EdtisZdControl, QStringLiteral("isZdControl"));
     m_binder->bindText(EdtMemo, QStringLiteral("Memo"), 200);
 
-    connect(BtnGoodsType, &QPushButton::clicked, this, [this] { guard([this] { BtnGoodsTypeClick(); }); });
-    connect(BtnPinyin, &QPushButton::clicked, this, [this] { guard([this] { BtnPinyinClick(); }); });
+    connect(BtnGoodsType, &QPushButton::clicked, this,
+            [this] { guard([this] { BtnGoodsTypeClick(); }); });
+    connect(BtnPinyin, &QPushButton::clicked, this,
+            [this] { guard([this] { BtnPinyinClick(); }); });
     connect(BtnLoadImg, &QPushButton::clicked, this, [this] {
         guard([this] {
-            const QString f = QFileDialog::getOpenFileName(this, QStringLiteral("装入货品照片"),
-                                                           {}, QStringLiteral("JPEG (*.jpg *.jpeg)"));
+            const QString f = QFileDialog::getOpenFileName(this, QStringLiteral("装入货品照片"), {},
+                                                           QStringLiteral("JPEG (*.jpg *.jpeg)"));
             if (!f.isEmpty() && !loadPicture(f))
                 this->ctx().prompt().info(QStringLiteral("不是JPEG图片!"));
         });
@@ -531,7 +543,8 @@ void TFrmCK_GoodsDefineDetail::showPicture()
                                  ? qryGoods.value(QStringLiteral("GoodsImg")).toByteArray()
                                  : m_picture;
     if (!bytes.isEmpty() && p.loadFromData(bytes, "JPG"))
-        ImgGoods->setPixmap(p.scaled(ImgGoods->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        ImgGoods->setPixmap(
+            p.scaled(ImgGoods->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     else
         ImgGoods->setText(QStringLiteral("无照片"));
 }
@@ -705,15 +718,17 @@ TFrmCK_Other::TFrmCK_Other(AppContext& ctx, QWidget* parent)
     QWidget* unitPage = nullptr;
     QWidget* transformPage = nullptr;
     QWidget* typePage = nullptr;
-    UnitGrid = gridPage(QStringLiteral("货品单位"), QStringLiteral("UnitGrid"), &qryUnit,
-                        {{QStringLiteral("UnitName"), QStringLiteral("单位名称"), GridColumn::Text, false}},
-                        &unitPage);
-    TransformGrid = gridPage(
-        QStringLiteral("配料单位转换"), QStringLiteral("TransformGrid"), &qryTransform,
-        {{QStringLiteral("LargeUnitName"), QStringLiteral("货品单位")},
-         {QStringLiteral("TransformNumber"), QStringLiteral("转换数量"), GridColumn::Money, false, 4},
-         {QStringLiteral("SmallUnitName"), QStringLiteral("配料单位")}},
-        &transformPage);
+    UnitGrid = gridPage(
+        QStringLiteral("货品单位"), QStringLiteral("UnitGrid"), &qryUnit,
+        {{QStringLiteral("UnitName"), QStringLiteral("单位名称"), GridColumn::Text, false}},
+        &unitPage);
+    TransformGrid =
+        gridPage(QStringLiteral("配料单位转换"), QStringLiteral("TransformGrid"), &qryTransform,
+                 {{QStringLiteral("LargeUnitName"), QStringLiteral("货品单位")},
+                  {QStringLiteral("TransformNumber"), QStringLiteral("转换数量"), GridColumn::Money,
+                   false, 4},
+                  {QStringLiteral("SmallUnitName"), QStringLiteral("配料单位")}},
+                 &transformPage);
     auto* units = new QHBoxLayout;
     EdtLargeUnit = new QComboBox(transformPage);
     EdtLargeUnit->setObjectName(QStringLiteral("EdtLargeUnit"));
@@ -877,8 +892,8 @@ void TFrmCK_Other::btnDelClick()
                   [&] { deleted = logic.deleteWarehouse(m_warehouse); }))
             return;
         if (!deleted)
-            ctx().prompt().info(QStringLiteral(
-                "该仓库下有货品,不能删除,请先将该仓库下的所有物品库存置为0!"));
+            ctx().prompt().info(
+                QStringLiteral("该仓库下有货品,不能删除,请先将该仓库下的所有物品库存置为0!"));
         logic.openWarehouses(qryWarehouse);
         LoadWarehouseTree();
         break;

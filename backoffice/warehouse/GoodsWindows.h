@@ -68,6 +68,7 @@ public:
     DbGrid* GoodsGrid = nullptr;
     QToolButton* btnEdit = nullptr;
     QToolButton* btnExport = nullptr;
+    QToolButton* btnPrint = nullptr;
 
     void LoadGoodsTypeTree();
     void ShowGoodsInfoFrom(const QString& mode);

@@ -5,6 +5,7 @@
 #include "ui/DbGrid.h"
 #include "ui/FieldBinder.h"
 #include "ui/GoodsPickers.h"
+#include "ui/GridPrint.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -43,7 +44,7 @@ QPushButton* pushButton(QWidget* parent, const QString& name, const QString& cap
 }
 
 bool tellProviderFailure(AppContext& ctx, const QString& what, const QString& failed,
-                 const std::function<void()>& f)
+                         const std::function<void()>& f)
 {
     try {
         f();
@@ -68,6 +69,7 @@ TFrmCK_Provider::TFrmCK_Provider(AppContext& ctx, QWidget* parent)
     BtnSave->hide();
     btnEdit = addToolButton(QStringLiteral("btnEdit"), QStringLiteral("编辑"));
     btnExport = addToolButton(QStringLiteral("btnExport"), QStringLiteral("导出"));
+    btnPrint = addToolButton(QStringLiteral("btnPrint"), QStringLiteral("打印"));
     ProviderGrid = new DbGrid(TabSheet1);
     ProviderGrid->setObjectName(QStringLiteral("ProviderGrid"));
     ProviderGrid->setDataset(&qryProvider,
@@ -83,8 +85,14 @@ TFrmCK_Provider::TFrmCK_Provider(AppContext& ctx, QWidget* parent)
     connect(btnAdd, &QToolButton::clicked, this, [this] { guard([this] { btnAddClick(); }); });
     connect(btnEdit, &QToolButton::clicked, this, [this] { guard([this] { btnEditClick(); }); });
     connect(btnDel, &QToolButton::clicked, this, [this] { guard([this] { btnDelClick(); }); });
-    connect(btnExport, &QToolButton::clicked, this, [this] { guard([this] { ExportGrid(ProviderGrid); }); });
-    connect(ProviderGrid, &QTableView::doubleClicked, this, [this] { guard([this] { btnEditClick(); }); });
+    connect(btnExport, &QToolButton::clicked, this,
+            [this] { guard([this] { ExportGrid(ProviderGrid); }); });
+    connect(btnPrint, &QToolButton::clicked, this, [this] {
+        guard(
+            [this] { PrintGridWithTitle(this->ctx(), ProviderGrid, QStringLiteral("供应商信息报表")); });
+    });
+    connect(ProviderGrid, &QTableView::doubleClicked, this,
+            [this] { guard([this] { btnEditClick(); }); });
 }
 
 void TFrmCK_Provider::FormShow()
@@ -127,8 +135,9 @@ void TFrmCK_Provider::btnDelClick()
     if (!ctx().prompt().ask(QStringLiteral("要删除该记录吗?"), Prompt::Icon::Question))
         return;
     bool deleted = false;
-    if (!tellProviderFailure(ctx(), QStringLiteral("deleting a provider"), QStringLiteral("删除失败!"),
-                     [&] { deleted = logic.deleteProvider(id); }))
+    if (!tellProviderFailure(ctx(), QStringLiteral("deleting a provider"),
+                             QStringLiteral("删除失败!"),
+                             [&] { deleted = logic.deleteProvider(id); }))
         return;
     if (!deleted) {
         ctx().prompt().info(logic.providerDeleteRefusal(id));
@@ -224,8 +233,9 @@ void TFrmCK_ProviderDetail::FormShow()
 void TFrmCK_ProviderDetail::BtnSaveClick()
 {
     QString refusal;
-    if (!tellProviderFailure(ctx(), QStringLiteral("saving a provider"), QStringLiteral("保存失败!"),
-                     [&] { refusal = logic.saveProvider(qryProvider); }))
+    if (!tellProviderFailure(ctx(), QStringLiteral("saving a provider"),
+                             QStringLiteral("保存失败!"),
+                             [&] { refusal = logic.saveProvider(qryProvider); }))
         return;
     ctx().prompt().info(refusal.isEmpty() ? QStringLiteral("保存成功!") : refusal);
     m_binder->refresh();
@@ -295,20 +305,22 @@ TFrmCK_ProviderPrice::TFrmCK_ProviderPrice(AppContext& ctx, QWidget* parent)
     btnEdit = addToolButton(QStringLiteral("btnEdit"), QStringLiteral("编辑"));
     PriceGrid = new DbGrid(TabSheet1);
     PriceGrid->setObjectName(QStringLiteral("PriceGrid"));
-    PriceGrid->setDataset(&qryPrice, {{QStringLiteral("ProviderID"), QStringLiteral("供应商编号")},
-                                      {QStringLiteral("ProviderName"), QStringLiteral("供应商名称")},
-                                      {QStringLiteral("BzOperator"), QStringLiteral("业务员")},
-                                      {QStringLiteral("StartDate"), QStringLiteral("开始日期")},
-                                      {QStringLiteral("EndDate"), QStringLiteral("结束日期")},
-                                      {QStringLiteral("YsBillID"), QStringLiteral("原始单号")},
-                                      {QStringLiteral("memo"), QStringLiteral("备注")},
-                                      {QStringLiteral("CreateDate"), QStringLiteral("建立日期")},
-                                      {QStringLiteral("Operator"), QStringLiteral("操作员")}});
+    PriceGrid->setDataset(&qryPrice,
+                          {{QStringLiteral("ProviderID"), QStringLiteral("供应商编号")},
+                           {QStringLiteral("ProviderName"), QStringLiteral("供应商名称")},
+                           {QStringLiteral("BzOperator"), QStringLiteral("业务员")},
+                           {QStringLiteral("StartDate"), QStringLiteral("开始日期")},
+                           {QStringLiteral("EndDate"), QStringLiteral("结束日期")},
+                           {QStringLiteral("YsBillID"), QStringLiteral("原始单号")},
+                           {QStringLiteral("memo"), QStringLiteral("备注")},
+                           {QStringLiteral("CreateDate"), QStringLiteral("建立日期")},
+                           {QStringLiteral("Operator"), QStringLiteral("操作员")}});
     (new QVBoxLayout(TabSheet1))->addWidget(PriceGrid);
     connect(btnAdd, &QToolButton::clicked, this, [this] { guard([this] { btnAddClick(); }); });
     connect(btnEdit, &QToolButton::clicked, this, [this] { guard([this] { btnEditClick(); }); });
     connect(btnDel, &QToolButton::clicked, this, [this] { guard([this] { btnDelClick(); }); });
-    connect(PriceGrid, &QTableView::doubleClicked, this, [this] { guard([this] { btnEditClick(); }); });
+    connect(PriceGrid, &QTableView::doubleClicked, this,
+            [this] { guard([this] { btnEditClick(); }); });
 }
 
 void TFrmCK_ProviderPrice::FormShow()
@@ -342,8 +354,8 @@ void TFrmCK_ProviderPrice::btnDelClick()
     if (!ctx().prompt().ask(QStringLiteral("真的要删除该变价单吗?"), Prompt::Icon::Warning))
         return;
     const QString id = qryPrice.text(QStringLiteral("BillID"));
-    if (!tellProviderFailure(ctx(), QStringLiteral("deleting a price list"), QStringLiteral("删除失败!"),
-                     [&] { logic.deletePriceList(id); }))
+    if (!tellProviderFailure(ctx(), QStringLiteral("deleting a price list"),
+                             QStringLiteral("删除失败!"), [&] { logic.deletePriceList(id); }))
         return;
     qryPrice.forgetCurrentRow();
     ctx().prompt().info(QStringLiteral("删除成功!"));
@@ -409,13 +421,13 @@ TFrmCK_ProviderPriceDetail::TFrmCK_ProviderPriceDetail(AppContext& ctx, Dataset&
     page->addWidget(quick);
     LineGrid = new DbGrid(TabSheet1);
     LineGrid->setObjectName(QStringLiteral("LineGrid"));
-    LineGrid->setDataset(&qryLines,
-                         {{QStringLiteral("GoodsID"), QStringLiteral("货品编码")},
-                          {QStringLiteral("GoodsName"), QStringLiteral("品名规格")},
-                          {QStringLiteral("InUnitID"), QStringLiteral("单位")},
-                          {QStringLiteral("InPrice"), QStringLiteral("单价"), GridColumn::Money, false, 4},
-                          {QStringLiteral("LowInNumber"), QStringLiteral("最小进货数量"),
-                           GridColumn::Money, false, 4}});
+    LineGrid->setDataset(&qryLines, {{QStringLiteral("GoodsID"), QStringLiteral("货品编码")},
+                                     {QStringLiteral("GoodsName"), QStringLiteral("品名规格")},
+                                     {QStringLiteral("InUnitID"), QStringLiteral("单位")},
+                                     {QStringLiteral("InPrice"), QStringLiteral("单价"),
+                                      GridColumn::Money, false, 4},
+                                     {QStringLiteral("LowInNumber"), QStringLiteral("最小进货数量"),
+                                      GridColumn::Money, false, 4}});
     LineGrid->setRowPoster([this] { qryLines.post(); });
     page->addWidget(LineGrid, 1);
 
@@ -429,12 +441,17 @@ TFrmCK_ProviderPriceDetail::TFrmCK_ProviderPriceDetail(AppContext& ctx, Dataset&
     EdtGoods->installEventFilter(this);
     EdtPrice->installEventFilter(this);
 
-    connect(BtnProvider, &QPushButton::clicked, this, [this] { guard([this] { BtnProviderClick(); }); });
-    connect(BtnAddGoods, &QPushButton::clicked, this, [this] { guard([this] { BtnAddGoodsClick(); }); });
-    connect(LineGrid, &QTableView::doubleClicked, this, [this] { guard([this] { BtnAddGoodsClick(); }); });
-    connect(BtnDelGoods, &QPushButton::clicked, this, [this] { guard([this] { BtnDelGoodsClick(); }); });
+    connect(BtnProvider, &QPushButton::clicked, this,
+            [this] { guard([this] { BtnProviderClick(); }); });
+    connect(BtnAddGoods, &QPushButton::clicked, this,
+            [this] { guard([this] { BtnAddGoodsClick(); }); });
+    connect(LineGrid, &QTableView::doubleClicked, this,
+            [this] { guard([this] { BtnAddGoodsClick(); }); });
+    connect(BtnDelGoods, &QPushButton::clicked, this,
+            [this] { guard([this] { BtnDelGoodsClick(); }); });
     connect(BtnNew, &QPushButton::clicked, this, [this] { guard([this] { BtnNewClick(); }); });
-    connect(BtnDelBill, &QPushButton::clicked, this, [this] { guard([this] { BtnDelBillClick(); }); });
+    connect(BtnDelBill, &QPushButton::clicked, this,
+            [this] { guard([this] { BtnDelBillClick(); }); });
     connect(BtnSave, &QPushButton::clicked, this, [this] { guard([this] { BtnSaveClick(); }); });
     connect(BtnPrint, &QPushButton::clicked, this, [this] { guard([this] { BtnPrintClick(); }); });
     connect(BtnPrior, &QPushButton::clicked, this, [this] { guard([this] { move(-1); }); });
@@ -463,7 +480,8 @@ void TFrmCK_ProviderPriceDetail::FormShow()
 
 void TFrmCK_ProviderPriceDetail::reloadLines()
 {
-    logic.openPriceLines(qryLines, qryHead.isEmpty() ? QString() : qryHead.text(QStringLiteral("BillID")));
+    logic.openPriceLines(qryLines,
+                         qryHead.isEmpty() ? QString() : qryHead.text(QStringLiteral("BillID")));
     m_binder->refresh();
 }
 
@@ -582,8 +600,9 @@ void TFrmCK_ProviderPriceDetail::BtnDelBillClick()
     if (qryHead.isEditing())
         qryHead.cancel();
     const QString id = qryHead.text(QStringLiteral("BillID"));
-    if (stored && !tellProviderFailure(ctx(), QStringLiteral("deleting a price list"),
-                               QStringLiteral("删除失败!"), [&] { logic.deletePriceList(id); }))
+    if (stored &&
+        !tellProviderFailure(ctx(), QStringLiteral("deleting a price list"),
+                             QStringLiteral("删除失败!"), [&] { logic.deletePriceList(id); }))
         return;
     if (stored)
         qryHead.forgetCurrentRow();
@@ -598,11 +617,12 @@ void TFrmCK_ProviderPriceDetail::BtnSaveClick()
         ctx().prompt().info(refusal);
         return;
     }
-    if (!tellProviderFailure(ctx(), QStringLiteral("saving a price list"), QStringLiteral("保存失败!"), [this] {
-            postHeader();
-            if (qryLines.isEditing())
-                qryLines.post();
-        }))
+    if (!tellProviderFailure(ctx(), QStringLiteral("saving a price list"),
+                             QStringLiteral("保存失败!"), [this] {
+                                 postHeader();
+                                 if (qryLines.isEditing())
+                                     qryLines.post();
+                             }))
         return;
     ctx().prompt().info(QStringLiteral("保存成功!"));
 }
@@ -629,10 +649,10 @@ void TFrmCK_ProviderPriceDetail::move(int step)
 
 void TFrmCK_ProviderPriceDetail::keyPressEvent(QKeyEvent* event)
 {
-    const std::pair<int, QPushButton*> keys[] = {{Qt::Key_F1, BtnAddGoods}, {Qt::Key_F2, BtnDelGoods},
-                                                 {Qt::Key_F4, BtnNew},      {Qt::Key_F5, BtnDelBill},
-                                                 {Qt::Key_F6, BtnSave},     {Qt::Key_F7, BtnPrint},
-                                                 {Qt::Key_Escape, BtnExit}};
+    const std::pair<int, QPushButton*> keys[] = {
+        {Qt::Key_F1, BtnAddGoods}, {Qt::Key_F2, BtnDelGoods}, {Qt::Key_F4, BtnNew},
+        {Qt::Key_F5, BtnDelBill},  {Qt::Key_F6, BtnSave},     {Qt::Key_F7, BtnPrint},
+        {Qt::Key_Escape, BtnExit}};
     for (const auto& [key, b] : keys)
         if (event->key() == key) {
             b->click();
@@ -748,7 +768,8 @@ void TFrmCK_ChoiceProviderClient::filter(const QString& text)
     g->setRowCount(int(m_shown.size()));
     for (int r = 0; r < m_shown.size(); ++r) {
         const warehouse::Partner& p = m_rows[m_shown[r]];
-        const QStringList cells = customers ? QStringList{p.id, p.name} : QStringList{p.type, p.id, p.name};
+        const QStringList cells =
+            customers ? QStringList{p.id, p.name} : QStringList{p.type, p.id, p.name};
         for (int c = 0; c < cells.size(); ++c)
             g->setItem(r, c, new QTableWidgetItem(cells[c]));
     }
@@ -841,19 +862,21 @@ TFrmCK_GoodsPriceAnalyse::TFrmCK_GoodsPriceAnalyse(AppContext& ctx, QWidget* par
     layout->addWidget(box);
     PriceGrid = new DbGrid(this);
     PriceGrid->setObjectName(QStringLiteral("PriceGrid"));
-    PriceGrid->setDataset(&qryPrice,
-                          {{QStringLiteral("BillMemo"), QStringLiteral("单据类型")},
-                           {QStringLiteral("GoodsID"), QStringLiteral("货品编码")},
-                           {QStringLiteral("GoodsName"), QStringLiteral("货品名称")},
-                           {QStringLiteral("UnitID"), QStringLiteral("单位")},
-                           {QStringLiteral("Price"), QStringLiteral("单价"), GridColumn::Money, true, 4},
-                           {QStringLiteral("RealNumber"), QStringLiteral("数量"), GridColumn::Money, true, 4},
-                           {QStringLiteral("CreateDate"), QStringLiteral("制单日期")},
-                           {QStringLiteral("Auditor"), QStringLiteral("审核人")}});
+    PriceGrid->setDataset(
+        &qryPrice,
+        {{QStringLiteral("BillMemo"), QStringLiteral("单据类型")},
+         {QStringLiteral("GoodsID"), QStringLiteral("货品编码")},
+         {QStringLiteral("GoodsName"), QStringLiteral("货品名称")},
+         {QStringLiteral("UnitID"), QStringLiteral("单位")},
+         {QStringLiteral("Price"), QStringLiteral("单价"), GridColumn::Money, true, 4},
+         {QStringLiteral("RealNumber"), QStringLiteral("数量"), GridColumn::Money, true, 4},
+         {QStringLiteral("CreateDate"), QStringLiteral("制单日期")},
+         {QStringLiteral("Auditor"), QStringLiteral("审核人")}});
     layout->addWidget(PriceGrid, 1);
     connect(BtnFind, &QPushButton::clicked, this, [this] { guard([this] { BtnFindClick(); }); });
     connect(BtnBill, &QPushButton::clicked, this, [this] { guard([this] { BtnBillClick(); }); });
-    connect(PriceGrid, &QTableView::doubleClicked, this, [this] { guard([this] { BtnBillClick(); }); });
+    connect(PriceGrid, &QTableView::doubleClicked, this,
+            [this] { guard([this] { BtnBillClick(); }); });
     connect(BtnExit, &QPushButton::clicked, this, [this] { close(); });
 }
 

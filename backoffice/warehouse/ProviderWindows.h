@@ -33,6 +33,7 @@ public:
     DbGrid* ProviderGrid = nullptr;
     QToolButton* btnEdit = nullptr;
     QToolButton* btnExport = nullptr;
+    QToolButton* btnPrint = nullptr;
 
     void ShowDetailFrom(const QString& mode);
     void btnAddClick();

@@ -9,6 +9,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QPrinter>
+#include <QPrintDialog>
+#include <QFileInfo>
+#include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QLineEdit>
@@ -172,6 +176,35 @@ private Q_SLOTS:
         }
         w.pgc->setCurrentIndex(2);
         QVERIFY(w.qryTransform.rowCount() >= 4);
+    }
+
+    // 打印 prints the list's grid, here into a PDF file.
+    void listsPrint_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::newRow("goods") << "goods";
+        QTest::newRow("providers") << "providers";
+    }
+    void listsPrint()
+    {
+        QFETCH(QString, list);
+        const QString pdf = QDir(app->programDir()).filePath(list + ".pdf");
+        app->dialogs.on("PrintDialog", [&](QDialog& d) {
+            QPrinter* printer = static_cast<QPrintDialog&>(d).printer();
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(pdf);
+            return int(QDialog::Accepted);
+        });
+        if (list == u"goods") {
+            TFrmCK_GoodsDefine w(app->ctx());
+            w.show();
+            w.btnPrint->click();
+        } else {
+            TFrmCK_Provider w(app->ctx());
+            w.show();
+            w.btnPrint->click();
+        }
+        QVERIFY(QFileInfo(pdf).size() > 1000);
     }
 
     void providers()
