@@ -13,7 +13,6 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <algorithm>
 #include <stdexcept>
 
 namespace korvane {
@@ -330,18 +329,12 @@ void CounterLogic::LoadCurrentLines()
         return;
     QSqlQuery q = m_db.query(
         QStringLiteral("SELECT * FROM CY_BuyDish WHERE KTSN = :k AND YKSN = :y AND isCancel = "
-                       "'n' AND MokuanID = 'SN' AND RoomDetailSN = :r AND isItemOfSet = 'n'"),
+                       "'n' AND MokuanID = 'SN' AND RoomDetailSN = :r AND isItemOfSet = 'n' ORDER BY ShowOrder"),
         {{QStringLiteral("k"), m_tag.KTSN},
          {QStringLiteral("y"), m_loadStamp},
          {QStringLiteral("r"), m_tag.RoomDetailSN}});
-    QList<QVariantMap> rows;
     while (q.next())
-        rows.append(rowOf(q));
-    // The order they were added in: the keys are random.
-    std::stable_sort(rows.begin(), rows.end(), [this](const QVariantMap& a, const QVariantMap& b) {
-        return m_loadKeys.indexOf(text(a, "BuyItemLsh")) < m_loadKeys.indexOf(text(b, "BuyItemLsh"));
-    });
-    lines = rows;
+        lines.append(rowOf(q));
 }
 
 int CounterLogic::lineIndex(const QString& key) const
