@@ -73,7 +73,8 @@ const CounterVariant& kioskCounter()
         false,
         false,
         false,
-        false,
+        // A settled line's commission is settled too.
+        true,
         QStringLiteral("没有权限,请与系统管理员联系!"),
         QStringLiteral("找不到该项目,请从后台查看该项目是否存在!"),
         QStringLiteral("输入不合法,必须输入合法的实数!"),

@@ -203,7 +203,7 @@ void CounterWindow::build()
     EdtChangeNumber->setObjectName(QStringLiteral("EdtChangeNumber"));
     EdtChangeNumber->setFixedWidth(90);
     entry->addWidget(codeLabel);
-    entry->addWidget(EdtItemCode, 2);
+    entry->addWidget(EdtItemCode, 1);
     entry->addWidget(numberLabel);
     entry->addWidget(EdtChangeNumber);
     if (m_variant.seats) {
@@ -221,8 +221,9 @@ void CounterWindow::build()
     LabelItemInfo = new QLabel(this);
     LabelItemInfo->setObjectName(QStringLiteral("LabelItemInfo"));
     LabelItemInfo->setStyleSheet(QStringLiteral("color: #a01010; font-weight: bold;"));
-    entry->addWidget(LabelItemInfo, 3);
     centre->addLayout(entry);
+    // The balance gets a line of its own: it must stay readable next to a long code.
+    centre->addWidget(LabelItemInfo);
 
     BuyitemGrid = new QTableWidget(this);
     BuyitemGrid->setObjectName(QStringLiteral("BuyitemGrid"));
@@ -482,7 +483,7 @@ void CounterWindow::showLines()
 void CounterWindow::selectLine(int row)
 {
     if (row >= 0 && row < BuyitemGrid->rowCount())
-        BuyitemGrid->selectRow(row);
+        BuyitemGrid->setCurrentCell(row, 0);
 }
 
 QString CounterWindow::currentLineKey() const
