@@ -514,7 +514,7 @@ bool CounterLogic::AddNorItem(const QString& id, Money quantity, const QString& 
         return false;
     QSqlQuery q = m_db.query(
         QStringLiteral("SELECT A.DishSN, A.DishName, A.DishTypeSN, A.DishTypeName, A.UnitID, "
-                       "A.Chengben, A.Price, A.isCanCleft, B.ReportTypeID, B.isGive, B.isCpPrint, "
+                       "A.Chengben, B.Price, A.isCanCleft, B.ReportTypeID, B.isGive, B.isCpPrint, "
                        "B.isDlPrint, B.ProducePartID, B.DlProducePartID, B.isGifts, B.isEpiboly, "
                        "B.isServerMoney, B.LowerAgioRate, B.isJoinLowerXF, B.isAgio, B.AgioRate, "
                        "B.isPriceByUnit, B.isMarketPrice, B.isSaleTc, B.SaleTcMoney, "
@@ -523,6 +523,8 @@ bool CounterLogic::AddNorItem(const QString& id, Money quantity, const QString& 
                        "A.DishSN AND B.MokuanID = 'SN' WHERE A.DishSN = :c AND A.isInSN = 'y' "
                        "AND A.isStop = 'n' ORDER BY B.HotelID LIMIT 1"),
         {{QStringLiteral("c"), id}});
+    // Priced from the module row: the catalogue row's own price is not kept up by the item
+    // settings and would bill every item at 0.
     if (!q.next())
         return false;
     const QVariantMap it = rowOf(q);

@@ -65,12 +65,10 @@ class TstCounterpos : public QObject {
         int i = 0;
         for (const char* t : teas) {
             const QString code = QStringLiteral("T%1").arg(++i, 2, 10, QLatin1Char('0'));
-            f.dish(code, U(t), QStringLiteral("18"),
+            f.dish(code, U(t), QString::number(18 + i * 2),
                    QStringLiteral("isNeedWaiter=n isGive=y isCpPrint=y ProducePartID=KIT "
                                   "isMarketPrice=y isSaleTc=y"),
                    QStringLiteral("XM"));
-            f.set(QStringLiteral("CY_DishDetail"), QStringLiteral("DishSN"), code,
-                  QStringLiteral("Price=%1").arg(18 + i * 2));
         }
         f.goods(QStringLiteral("G01"), U("矿泉水"), QStringLiteral("8"));
         db().exec(QStringLiteral("INSERT INTO CK_WaterPrice (GoodsID, MokuanID, Price, isGive) "

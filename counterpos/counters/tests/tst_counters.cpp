@@ -456,7 +456,7 @@ private Q_SLOTS:
             << common + QStringLiteral(", DishSN, DishTypeFlag, Price, IsAgio, AgioRate, isCanGive, "
                                        "ProducePartID, DlProducePartID, WarehouseID, ChengBen")
             << U("KP1/20240310120000000/001/早班/A8/H1/SN/0/王前台/2024-03-10/12:00/2024-03-10/"
-                 "DESK1/2/y/T01/NOR/20/y/0.9/y/KIT/RUN//5");
+                 "DESK1/2/y/T01/NOR/18/y/0.9/y/KIT/RUN//5");
         QTest::newRow("hall goods at the DT price")
             << false << "WAT" << "G01"
             << QStringLiteral("DishSN, DishName, DishTypeFlag, Price, isCanGive, WarehouseID, "
