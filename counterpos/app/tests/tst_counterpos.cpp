@@ -1,7 +1,9 @@
 #include "Race.h"
 #include "Screenshots.h"
 #include "TestMain.h"
+#include "VenueInit.h"
 #include "app/DataModules.h"
+#include "app/MachineName.h"
 #include "counterpos/app/Program.h"
 #include "counterpos/app/Startup.h"
 #include "counterpos/counters/QianTaiNet.h"
@@ -431,6 +433,33 @@ private Q_SLOTS:
             p.reset();
             cleanup();
             init();
+        }
+    }
+
+    // Both counters over the demo venue: the cashier calls up tag 001, whose deposit the
+    // orders draw on, and orders from the first type.
+    void countersOverTheDemoVenue()
+    {
+        for (const CounterVariant* v : {&hallCounter(), &kioskCounter()}) {
+            f.tearDown();
+            f.app = std::make_unique<TestApp>();
+            f.app->start();
+            f.app->ctx().setMachineName(GetMachineName());
+            dbtool::loadDemoVenue(db(), f.app->ctx().headOffice(), {});
+            f.app->ctx().cyDm().qrySys_Config.refresh();
+            f.app->loginAs(f.field(QStringLiteral("SELECT OpLsh FROM Sys_Account WHERE EmployeSN = '0002'")));
+            auto p = program(*v);
+            CounterWindow& w = p->mainWindow();
+            w.resize(1366, 768);
+            QVERIFY(w.btnLeftButtom->entries().size() >= 3);
+            loadTag(w, QStringLiteral("001"));
+            QVERIFY2(w.logic().hasTag(), qPrintable(f.app->prompt.texts().join(u';')));
+            touch(w, "D1");
+            touch(w, "D2");
+            QCOMPARE(w.BuyitemGrid->rowCount(), 2);
+            QVERIFY(w.LabelItemInfo->text().contains(U("已收:500.00")));
+            QVERIFY(saveScreenshot(&w, v->windowClass + QStringLiteral("_demo")));
+            p.reset();
         }
     }
 };
