@@ -13,6 +13,7 @@
 #include "ui/SupervisorAuth.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -258,6 +259,47 @@ private Q_SLOTS:
             QCOMPARE(f.app->prompt.texts(), QStringList{expect});
             QCOMPARE(f.app->dialogs.shown, QStringList());
         }
+    }
+
+    // Keys typed in any field reach the window's commands; F6 and F11 do nothing on the
+    // kiosk, and the sign keys typed in the quantity field leave it at 1.
+    void keys_data()
+    {
+        QTest::addColumn<bool>("kiosk");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("opens");
+        QTest::newRow("hall F9") << false << int(Qt::Key_F9) << "" << "TFrmOv_XiaoFeiChaDan";
+        QTest::newRow("kiosk F8") << true << int(Qt::Key_F8) << "" << "TFrmOv_GetYaJin";
+        QTest::newRow("hall F11") << false << int(Qt::Key_F11) << "" << "TFrmPub_HandWrite";
+        QTest::newRow("kiosk F11") << true << int(Qt::Key_F11) << "" << "";
+        QTest::newRow("kiosk F6") << true << int(Qt::Key_F6) << "" << "";
+        QTest::newRow("hall F7") << false << int(Qt::Key_F7) << "" << "";
+        QTest::newRow("hall +") << false << int(Qt::Key_Plus) << "+" << "away";
+    }
+    void keys()
+    {
+        QFETCH(bool, kiosk);
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        QFETCH(QString, opens);
+        venue();
+        rights({4, 6, 28});
+        auto p = program(kiosk ? kioskCounter() : hallCounter());
+        CounterWindow& w = p->mainWindow();
+        loadTag(w, QStringLiteral("001"));
+        w.EdtChangeNumber->setText(QStringLiteral("3"));
+        f.app->dialogs.shown.clear();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(w.EdtChangeNumber, &press);
+        if (opens == u"away") {
+            QVERIFY(!w.isPresent());
+            QCOMPARE(w.btnLogin->text(), U("+ 登录"));
+            QVERIFY(!w.EdtHandCode->isEnabled());
+            QCOMPARE(w.EdtChangeNumber->text(), QStringLiteral("1"));
+            return;
+        }
+        QCOMPARE(f.app->dialogs.shown, opens.isEmpty() ? QStringList() : QStringList{opens});
     }
 
     // Signing out prints the load and unlocks; closing unlocks and prints what is left.
