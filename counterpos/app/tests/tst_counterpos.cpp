@@ -6,7 +6,9 @@
 #include "app/MachineName.h"
 #include "counterpos/app/Program.h"
 #include "counterpos/app/Startup.h"
+#include "counterpos/counters/CounterLocalConfig.h"
 #include "counterpos/counters/QianTaiNet.h"
+#include "ui/GoodsPickers.h"
 #include "frontdesk/app/Startup.h"
 #include "frontdesk/ordering/tests/OrderingFixture.h"
 #include "ui/NumKeypad.h"
@@ -259,6 +261,42 @@ private Q_SLOTS:
             QCOMPARE(f.app->prompt.texts(), QStringList{expect});
             QCOMPARE(f.app->dialogs.shown, QStringList());
         }
+    }
+
+    // A warehouse chosen counts for the run at once and is stored by 保存; a picker left
+    // without a choice changes nothing.
+    void localSettings()
+    {
+        venue();
+        rights({4, 14});
+        db().exec(QStringLiteral("INSERT INTO CK_GoodsStockByWarehouse (GoodsID, WarehouseID) "
+                                 "VALUES ('G01', 'BAR2')"));
+        db().exec(QStringLiteral("DELETE FROM CK_GoodsStockByWarehouse WHERE WarehouseID = 'BAR1'"));
+        auto p = program(hallCounter());
+        CounterWindow& w = p->mainWindow();
+        QCOMPARE(w.logic().LoadGoodsOfType(QStringLiteral("0001000001")).size(), 0);
+        TFrmDT_LocalConfig settings(f.app->ctx());
+        settings.show();
+        QString chosen;
+        f.app->dialogs.on(QStringLiteral("TFrmCK_WarehouseChoice"), [&chosen](QDialog& d) {
+            auto& c = static_cast<TFrmCK_WarehouseChoice&>(d);
+            c.WarehouseID = chosen;
+            c.WarehouseName = chosen.isEmpty() ? QString() : U("二楼吧台");
+            return int(QDialog::Accepted);
+        });
+        settings.btnWarehouseIDClick();
+        QCOMPARE(settings.dbWarehouseID->text(), QString());
+        chosen = QStringLiteral("BAR2");
+        settings.btnWarehouseIDClick();
+        QCOMPARE(settings.dbWarehouseID->text(), U("二楼吧台"));
+        QCOMPARE(w.logic().LoadGoodsOfType(QStringLiteral("0001000001")).size(), 1);
+        QCOMPARE(f.field(QStringLiteral("SELECT WarehouseID FROM CY_LocalConfig")), QStringLiteral("BAR1"));
+        f.app->prompt.clear();
+        settings.BtnSaveClick();
+        settings.BtnSaveClick();
+        QCOMPARE(f.app->prompt.texts(), (QStringList{U("保存成功!"), U("保存成功!")}));
+        QCOMPARE(f.field(QStringLiteral("SELECT WarehouseID FROM CY_LocalConfig")), QStringLiteral("BAR2"));
+        QVERIFY(saveScreenshot(&settings, QStringLiteral("TFrmDT_LocalConfig")));
     }
 
     // Keys typed in any field reach the window's commands; F6 and F11 do nothing on the
