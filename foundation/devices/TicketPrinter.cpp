@@ -56,6 +56,8 @@ void SystemTicketPrinter::print(const TicketJob& job)
         QFontMetrics(body, &printer).boundingRect(QStringLiteral("字")).height() + 1;
     for (const TicketLine& line : job.lines) {
         QFont f = start;
+        if (line.bold)
+            f.setBold(true);
         if (line.pointSize > 0)
             f.setPointSize(line.pointSize);
         p.setFont(f);

@@ -16,6 +16,7 @@ struct TicketLine {
     int row = 0;
     int pointSize = 0;
     QString text;
+    bool bold = false; // bold on a job that is not bold throughout
     bool operator==(const TicketLine&) const = default;
 };
 

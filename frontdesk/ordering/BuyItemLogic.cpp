@@ -12,102 +12,24 @@
 
 namespace korvane {
 
-namespace {
-
-// Entries first..last on the first `plain` buttons; the arrows on the last two.
-QVector<PageSlot> pageSlots(int count, int buttons, int first, bool split)
-{
-    QVector<PageSlot> out(buttons);
-    const int plain = split ? buttons - 2 : buttons - 1;
-    for (int i = 0; i < plain; ++i) {
-        const int entry = first + i;
-        if (entry <= count)
-            out[i] = {PageSlot::Entry, entry};
-    }
-    return out;
-}
-
-} // namespace
-
 QVector<PageSlot> groupPageSlots(int count, int page)
 {
-    QVector<PageSlot> out;
-    switch (page) {
-    case 1:
-        out = pageSlots(count, 12, 1, false);
-        out[11] = {PageSlot::Next, 0};
-        break;
-    case 2:
-        out = pageSlots(count, 12, 12, count >= 23);
-        if (count >= 23)
-            out[10] = {PageSlot::Back, 0};
-        out[11] = {count >= 23 ? PageSlot::Next : PageSlot::Back, 0};
-        break;
-    case 3:
-        out = pageSlots(count, 12, 22, count > 32);
-        if (count > 32)
-            out[10] = {PageSlot::Back, 0};
-        out[11] = {count > 32 ? PageSlot::Next : PageSlot::Back, 0};
-        break;
-    default:
-        out = pageSlots(count, 12, 32, false);
-        out[11] = {PageSlot::Back, 0};
-        break;
-    }
-    return out;
+    return pagedSlots(deskGroupPages(), count, page);
 }
 
 int groupPageAfter(int count, int page, int slot)
 {
-    const QVector<PageSlot> s = groupPageSlots(count, page);
-    if (slot < 0 || slot >= s.size())
-        return page;
-    const bool reach = count >= 10 * page - 9;
-    if (slot == 10 && s[slot].kind == PageSlot::Back && reach)
-        return page - 1;
-    if (slot == 11 && s[slot].kind == PageSlot::Next && reach && count > 11)
-        return page + 1;
-    if (slot == 11 && s[slot].kind == PageSlot::Back)
-        return page - 1;
-    return page;
+    return pageAfter(deskGroupPages(), count, page, slot);
 }
 
 QVector<PageSlot> itemPageSlots(int count, int page)
 {
-    // Page p starts at 46p - 45 + (p > 1 ? 1 : 0) ... as the table of pages lays them out.
-    static const int firsts[] = {1, 48, 94, 140, 186};
-    static const int splitFrom[] = {0, 93, 138, 185, 0}; // a next arrow from this count on
-    const int p = qBound(1, page, 5);
-    QVector<PageSlot> out;
-    if (p == 1) {
-        out = pageSlots(count, 48, 1, false);
-        out[47] = {PageSlot::Next, 0};
-    } else if (p == 5) {
-        out = pageSlots(count, 48, 186, false);
-        out[47] = {PageSlot::Back, 0};
-    } else {
-        const bool split = count >= splitFrom[p - 1];
-        out = pageSlots(count, 48, firsts[p - 1], split);
-        if (split)
-            out[46] = {PageSlot::Back, 0};
-        out[47] = {split ? PageSlot::Next : PageSlot::Back, 0};
-    }
-    return out;
+    return pagedSlots(deskItemPages(), count, page);
 }
 
 int itemPageAfter(int count, int page, int slot)
 {
-    const QVector<PageSlot> s = itemPageSlots(count, page);
-    if (slot < 0 || slot >= s.size())
-        return page;
-    const bool reach = count >= 46 * page - 45;
-    if (slot == 46 && s[slot].kind == PageSlot::Back && reach)
-        return page - 1;
-    if (slot == 47 && s[slot].kind == PageSlot::Next && reach && count >= 48)
-        return page + 1;
-    if (slot == 47 && s[slot].kind == PageSlot::Back)
-        return page - 1;
-    return page;
+    return pageAfter(deskItemPages(), count, page, slot);
 }
 
 QString prefixPattern(const QString& text)

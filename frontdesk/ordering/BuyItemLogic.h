@@ -5,6 +5,7 @@
 #pragma once
 
 #include "OrderLineBuilder.h"
+#include "PagedButtons.h"
 #include "frontdesk/rotation/PartyLock.h"
 
 #include <QList>
@@ -14,15 +15,6 @@ namespace korvane {
 
 class AppContext;
 class Db;
-
-// What one button of a page shows: an entry (1-based number in the list), an arrow, or
-// nothing.
-struct PageSlot {
-    enum Kind { Blank, Entry, Back, Next };
-    Kind kind = Blank;
-    int entry = 0;
-    bool operator==(const PageSlot&) const = default;
-};
 
 // The twelve group buttons T1..T12 of a group page (1..4).
 QVector<PageSlot> groupPageSlots(int count, int page);

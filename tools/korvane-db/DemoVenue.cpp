@@ -1348,6 +1348,43 @@ void addLineEditDemoRows(Db& db)
         " FROM CY_OpenDisk WHERE RoomDetailSN = '001' AND Status = '3'"));
 }
 
+// The counters: the cashier orders, reprices and unlocks at the hall counter and the kiosk,
+// the hall counter prices its bar goods from their 'DT' rows and prints on this machine's
+// kitchen and runner printers, and tag 001 has paid a deposit its orders draw on.
+void addCounterDemoRows(Db& db)
+{
+    for (int right : {116, 162, 270})
+        db.exec(QStringLiteral("INSERT INTO Sys_popedom (PopedomSN, OpLsh, ModuleID) SELECT"
+                               " CAST(:sn AS VARCHAR(32)), OpLsh, CAST(:m AS INTEGER)"
+                               " FROM Sys_Account WHERE EmployeSN = '0002' AND NOT EXISTS (SELECT"
+                               " 1 FROM Sys_popedom P WHERE P.OpLsh = Sys_Account.OpLsh AND"
+                               " P.ModuleID = :m)"),
+                {{QStringLiteral("sn"), QStringLiteral("DEMOCOUNTER%1").arg(right)},
+                 {QStringLiteral("m"), right}});
+    db.exec(QStringLiteral("UPDATE CK_WaterPrice SET Price = (SELECT S.Price FROM CK_WaterPrice S"
+                           " WHERE S.GoodsID = CK_WaterPrice.GoodsID AND S.MokuanID = 'SN'),"
+                           " isGive = 'y' WHERE MokuanID = 'DT' AND GoodsID IN ('YL001', 'YL002',"
+                           " 'YL003')"));
+    const QString machine = GetMachineName();
+    if (!machine.isEmpty()) {
+        db.exec(QStringLiteral("INSERT INTO CY_ProducePartPrn (CurMachine, ProducePartID, PrnName,"
+                               " BkPrnName, PaperSize) VALUES (:m, 'CP01', '厨房打印机', '', '0'),"
+                               " (:m, 'CP02', '水吧打印机', '', '1') ON CONFLICT DO NOTHING"),
+                {{QStringLiteral("m"), machine}});
+        db.exec(QStringLiteral("INSERT INTO CY_DlProducePartPrn (CurMachine, DlProducePartID,"
+                               " PrnName, BkPrnName, PaperSize) VALUES (:m, 'CC01', '传菜打印机',"
+                               " '', '0') ON CONFLICT DO NOTHING"),
+                {{QStringLiteral("m"), machine}});
+    }
+    db.exec(QStringLiteral(
+        "INSERT INTO CY_CheckOutDetail (CheckOutDetailID, MokuanID, RoomDetailSN, KTSN, CKSN,"
+        " Operator, CheckTypeID, CheckTypeName, ToRmbRate, RealMoney, YSDH, CheckDate,"
+        " CheckoutTime, RiceMarketName, CurPosName, Memo) SELECT 'DEMODEPOSIT001', 'SN',"
+        " RoomDetailSN, KTSN, KTSN, '李收银', 'XianJin', '现金', 1, 500, 'YS0002', RealDate,"
+        " RealDate || ' ' || OpenTime, '早班', 'DESK1', '押金' FROM CY_OpenDisk"
+        " WHERE RoomDetailSN = '001' AND Status = '3'"));
+}
+
 // A second reservation of two technicians with the notices it sent to their rest room,
 // the reservation callers in the head office's client register, a supervisor who
 // approves requested clocks, and the technicians who may serve the first spa item.
@@ -1474,6 +1511,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     addCashierDemoRows(branch);
     addSettlementDemoRows(branch);
     addLineEditDemoRows(branch);
+    addCounterDemoRows(branch);
     addGateDemoRows(branch);
     loadStaffDemoRows(branch, root, QDate::currentDate());
     // The technicians in service fill their beds, and one guest stays in a room without a

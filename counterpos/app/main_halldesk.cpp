@@ -1,0 +1,8 @@
+// The hall counter (Halldesk).
+#include "Program.h"
+#include "counterpos/counters/CounterLogic.h"
+
+int main(int argc, char** argv)
+{
+    return korvane::runCounterProgram(argc, argv, "korvane-halldesk", korvane::hallCounter());
+}

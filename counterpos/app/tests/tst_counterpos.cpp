@@ -1,0 +1,548 @@
+#include "Race.h"
+#include "Screenshots.h"
+#include "TestMain.h"
+#include "VenueInit.h"
+#include "app/DataModules.h"
+#include "app/MachineName.h"
+#include "counterpos/app/Program.h"
+#include "counterpos/app/Startup.h"
+#include "counterpos/counters/CounterLocalConfig.h"
+#include "counterpos/counters/QianTaiNet.h"
+#include "ui/GoodsPickers.h"
+#include "frontdesk/app/Startup.h"
+#include "frontdesk/ordering/tests/OrderingFixture.h"
+#include "ui/NumKeypad.h"
+#include "ui/SupervisorAuth.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace korvane;
+using namespace korvane::test;
+
+namespace {
+
+QString U(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+} // namespace
+
+// The counter programs as they start: this computer's row, the windows the commands open,
+// each command's tests in their order on both counters, and the window over a venue.
+class TstCounterpos : public QObject {
+    Q_OBJECT
+
+    OrderingFixture f;
+    RecordingTicketPrinter printer;
+
+    int machineRows()
+    {
+        return f.db()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM CY_LocalConfig WHERE MokuanID = 'SN'"))
+            .toInt();
+    }
+    QString machineValue(const char* column)
+    {
+        return f.app->ctx().cyDm().qrySys_LocalConfig.text(QLatin1String(column)).trimmed();
+    }
+    std::unique_ptr<CounterProgram> program(const CounterVariant& v)
+    {
+        openCounterRows(f.app->ctx());
+        auto p = std::make_unique<CounterProgram>(f.app->ctx(), v);
+        p->mainWindow().setPrinter(printer);
+        p->mainWindow().show();
+        return p;
+    }
+    void venue()
+    {
+        db().exec(QStringLiteral("INSERT INTO CY_DishType (DishTypeSN, DishTypeName, ShowOrder, "
+                                 "isStop) VALUES ('XM', :n, 1, 'n')"),
+                  {{QStringLiteral("n"), U("茶饮")}});
+        const char* teas[] = {"龙井茶", "碧螺春", "铁观音", "普洱茶", "大红袍", "菊花茶"};
+        int i = 0;
+        for (const char* t : teas) {
+            const QString code = QStringLiteral("T%1").arg(++i, 2, 10, QLatin1Char('0'));
+            f.dish(code, U(t), QString::number(18 + i * 2),
+                   QStringLiteral("isNeedWaiter=n isGive=y isCpPrint=y ProducePartID=KIT "
+                                  "isMarketPrice=y isSaleTc=y"),
+                   QStringLiteral("XM"));
+        }
+        f.goods(QStringLiteral("G01"), U("矿泉水"), QStringLiteral("8"));
+        db().exec(QStringLiteral("INSERT INTO CK_WaterPrice (GoodsID, MokuanID, Price, isGive) "
+                                 "VALUES ('G01', 'DT', 6, 'y')"));
+        db().exec(QStringLiteral("INSERT INTO CK_GoodsType (GoodsTypeID, GoodsTypeName, TypeFlag, "
+                                 "isStop, ShowOrder) VALUES ('0001000001', :n, 'YJL', 'n', 1)"),
+                  {{QStringLiteral("n"), U("酒水")}});
+        f.config(QStringLiteral("isPrintToCF"), QStringLiteral("y"));
+        db().exec(QStringLiteral("INSERT INTO CY_ProducePartPrn (CurMachine, ProducePartID, "
+                                 "PrnName, BkPrnName, PaperSize) VALUES ('DESK1', 'KIT', 'K1', "
+                                 "'', '0')"));
+    }
+    Db& db() { return f.db(); }
+    void rights(const QList<int>& r)
+    {
+        f.app->loginAs(f.app->addOperator(QStringLiteral("0109"), U("收银乙"), QStringLiteral("pw"), r));
+    }
+    static void loadTag(CounterWindow& w, const QString& tag)
+    {
+        w.EdtHandCode->setText(tag);
+        w.EdtHandCodeEnter();
+    }
+    static void touch(CounterWindow& w, const char* button)
+    {
+        w.findChild<QPushButton*>(QLatin1String(button))->click();
+    }
+    void signOut(CounterWindow& w) { w.btnLoginClick(); }
+
+private Q_SLOTS:
+    void init()
+    {
+        f.setUp(false);
+        printer = RecordingTicketPrinter();
+        printer.printers = {QStringLiteral("K1")};
+    }
+    void cleanup() { f.tearDown(); }
+
+    // A new computer gets one row with the counters' defaults; a second start and a row the
+    // front desk made first are used as they stand.
+    void machineRowCreatedOnce()
+    {
+        db().exec(QStringLiteral("DELETE FROM CY_LocalConfig"));
+        f.app->ctx().setMachineName(QStringLiteral("NEWPC"));
+        openCounterRows(f.app->ctx());
+        QCOMPARE(machineRows(), 1);
+        QCOMPARE(machineValue("CurPosName"), QStringLiteral("NEWPC"));
+        QCOMPARE(machineValue("BuyItemWinStyle"), QStringLiteral("qlhksd.rdiv"));
+        QCOMPARE(machineValue("isEnterNumberInput"), QStringLiteral("y"));
+        QCOMPARE(machineValue("KeyOperatorAuditMode"), QStringLiteral("0"));
+        QCOMPARE(f.app->ctx().cyDm().qrySys_LocalConfig.integer(QStringLiteral("iVoiceRate")), -1);
+        QCOMPARE(f.app->ctx().cyDm().qrySys_LocalConfig.integer(QStringLiteral("OpenHandSxPl")), 30);
+        db().exec(QStringLiteral("UPDATE CY_LocalConfig SET isEnterNumberInput = 'n'"));
+        openCounterRows(f.app->ctx());
+        QCOMPARE(machineRows(), 1);
+        QCOMPARE(machineValue("isEnterNumberInput"), QStringLiteral("n"));
+    }
+    void rowOfTheFrontDeskUsedUnchanged()
+    {
+        db().exec(QStringLiteral("DELETE FROM CY_LocalConfig"));
+        openFrontdeskRows(f.app->ctx());
+        db().exec(QStringLiteral("UPDATE CY_LocalConfig SET ReportFormat = '58', QzfRoomSxPl = 12"));
+        openCounterRows(f.app->ctx());
+        QCOMPARE(machineRows(), 1);
+        QCOMPARE(machineValue("ReportFormat"), QStringLiteral("58"));
+        QCOMPARE(f.app->ctx().cyDm().qrySys_LocalConfig.integer(QStringLiteral("QzfRoomSxPl")), 12);
+    }
+    // The hall counter and the kiosk starting together on a new computer make one row.
+    void bothProgramsStartTogether()
+    {
+        Race race(f.app->databases().branch(), 2);
+        const QList<QStringList> results = race.run(10, [](Db& db, int, int round) {
+            Dataset row(&db);
+            LocalConfigLogic(row).openMachineRow(QStringLiteral("NEWPC%1").arg(round),
+                                                 QStringLiteral("SN"), counterMachineDefaults());
+            return row.text(QStringLiteral("isEnterNumberInput"));
+        });
+        for (const QStringList& r : results)
+            QCOMPARE(r, (QStringList{QStringLiteral("y"), QStringLiteral("y")}));
+        QCOMPARE(f.field(QStringLiteral("SELECT COUNT(*) FROM CY_LocalConfig WHERE CurPosName "
+                                        "LIKE 'NEWPC%'")),
+                 QStringLiteral("10"));
+    }
+
+    // Every menu entry's window is registered, but the shift report's, which comes later
+    // and stays disabled; the kiosk has no printer entry and its own settings window.
+    void menuHasItsWindows_data()
+    {
+        QTest::addColumn<bool>("kiosk");
+        QTest::addColumn<QString>("entries");
+        QTest::newRow("hall") << false
+                              << U("收银交班- 异常解锁 商品库存 商品申请 商品盘点 本机参数 本机打印机 个性设置");
+        QTest::newRow("kiosk") << true
+                               << U("收银交班- 本机参数 异常解锁 商品库存 商品申请 商品盘点 个性设置");
+    }
+    void menuHasItsWindows()
+    {
+        QFETCH(bool, kiosk);
+        rights({4});
+        auto p = program(kiosk ? kioskCounter() : hallCounter());
+        QStringList got;
+        for (QAction* a : p->mainWindow().RptPopMenu->actions())
+            got << a->text() + (a->isEnabled() ? QString() : QStringLiteral("-"));
+        QTEST(got.join(u' '), "entries");
+        QCOMPARE(p->registry().contains(QStringLiteral("TFrmDT_LocalConfig")), !kiosk);
+        QCOMPARE(p->registry().contains(QStringLiteral("TFrmXmb_LocalConfig")), kiosk);
+        QCOMPARE(p->mainWindow().findChild<QPushButton*>(QStringLiteral("btnHandWrite")) != nullptr, !kiosk);
+        QCOMPARE(p->mainWindow().findChild<QLineEdit*>(QStringLiteral("EdtDishCardSn")) != nullptr, !kiosk);
+    }
+
+    // Each command tests presence, then the tag, then its right, on both counters.
+    void commandTests_data()
+    {
+        QTest::addColumn<bool>("kiosk");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("state"); // away, notag, noright, ok
+        QTest::addColumn<QString>("expect"); // the message, or ">" and the dialog opened
+        const struct {
+            const char* command;
+            const char* state;
+            const char* hall;
+            const char* kiosk;
+        } rows[] = {
+            {"btnModPrice", "away", "请先登录!", "请先登录!"},
+            {"btnModPrice", "notag", "请先输入锁牌号调单!", "请先输入锁牌号调单!"},
+            {"btnModPrice", "noright", "没有权限!请与系统管理员联系!", "没有权限,请与系统管理员联系!"},
+            {"btnModPrice", "ok", ">TFrmPub_NumberKeyboard", ">TFrmPub_NumberKeyboard"},
+            {"btnGiveItem", "away", "请先登录!", "请先登录!"},
+            {"btnGiveItem", "notag", "请先输入锁牌号调单!", "请先输入锁牌号调单!"},
+            {"btnChoiceSaler", "notag", "请先输入锁牌号调单!", "请先输入锁牌号调单!"},
+            {"btnChoiceSaler", "ok", ">TFrmHR_EmployeChoice", ">TFrmHR_EmployeChoice"},
+            {"btnAddYaJin", "away", "请先登录!", "请先登录!"},
+            {"btnAddYaJin", "notag", ">TFrmOv_GetYaJin", ">TFrmOv_GetYaJin"},
+            {"btnAddYaJin", "noright", "没有权限,请与系统管理员联系!", "没有权限,请与系统管理员联系!"},
+            {"btnChaDan", "away", "请先登录!", "请先登录!"},
+            {"btnChaDan", "notag", ">TFrmOv_XiaoFeiChaDan", ">TFrmOv_XiaoFeiChaDan"},
+            {"btnHandWrite", "away", "请先登录!", nullptr},
+            {"btnHandWrite", "notag", "请先输入锁牌号调单!", nullptr},
+            {"btnHandWrite", "noright", "没有权限,请与系统管理员联系!", nullptr},
+            {"btnHandWrite", "ok", ">TFrmPub_HandWrite", nullptr},
+            {"btnLocalConfig", "away", "请先登录!", "请先登录!"},
+            {"btnLocalConfig", "noright", "没有权限!请与系统管理员联系!", "没有权限!请与系统管理员联系!"},
+            {"btnLocalConfig", "ok", ">TFrmDT_LocalConfig", ">TFrmXmb_LocalConfig"},
+            {"btnUnLock", "away", "请先登录!", nullptr},
+            {"btnUnLockHand", "noright", nullptr, "没有权限,请与系统管理员联系!"},
+            {"btnUnLock", "ok", ">TFrmSN_ExceptUnLockHand", nullptr},
+            {"btnSPPD", "ok", ">TFrmCK_StockpileByWater", ">TFrmCK_StockpileByWater"},
+            {"btnLocalPrint", "noright", "没有权限,请与系统管理员联系!", nullptr},
+            {"btnPersonInfo", "away", ">TFrmSys_ModPersonInfo", ">TFrmSys_ModPersonInfo"},
+        };
+        for (const auto& r : rows)
+            for (bool kiosk : {false, true}) {
+                const char* e = kiosk ? r.kiosk : r.hall;
+                if (!e)
+                    continue;
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3")
+                                             .arg(kiosk ? "kiosk" : "hall", r.command, r.state)))
+                    << kiosk << QString::fromLatin1(r.command) << QString::fromLatin1(r.state)
+                    << QString::fromUtf8(e);
+            }
+    }
+    void commandTests()
+    {
+        QFETCH(bool, kiosk);
+        QFETCH(QString, command);
+        QFETCH(QString, state);
+        QFETCH(QString, expect);
+        venue();
+        const QList<int> all{4, 270, 6, 28, 14, 12, 676, 907, 116, 162};
+        rights(state == u"noright" ? QList<int>{4} : all);
+        auto p = program(kiosk ? kioskCounter() : hallCounter());
+        CounterWindow& w = p->mainWindow();
+        if (state != u"notag") {
+            loadTag(w, QStringLiteral("001"));
+            touch(w, "D1");
+        }
+        if (state == u"away")
+            signOut(w);
+        f.app->prompt.clear();
+        f.app->dialogs.shown.clear();
+        w.runCommand(command);
+        if (expect.startsWith(u'>')) {
+            QCOMPARE(f.app->prompt.texts(), QStringList());
+            QCOMPARE(f.app->dialogs.shown.value(0), expect.mid(1));
+        } else {
+            QCOMPARE(f.app->prompt.texts(), QStringList{expect});
+            QCOMPARE(f.app->dialogs.shown, QStringList());
+        }
+    }
+
+    // A warehouse chosen counts for the run at once and is stored by 保存; a picker left
+    // without a choice changes nothing.
+    void localSettings()
+    {
+        venue();
+        rights({4, 14});
+        db().exec(QStringLiteral("INSERT INTO CK_GoodsStockByWarehouse (GoodsID, WarehouseID) "
+                                 "VALUES ('G01', 'BAR2')"));
+        db().exec(QStringLiteral("DELETE FROM CK_GoodsStockByWarehouse WHERE WarehouseID = 'BAR1'"));
+        auto p = program(hallCounter());
+        CounterWindow& w = p->mainWindow();
+        QCOMPARE(w.logic().LoadGoodsOfType(QStringLiteral("0001000001")).size(), 0);
+        TFrmDT_LocalConfig settings(f.app->ctx());
+        settings.show();
+        QString chosen;
+        f.app->dialogs.on(QStringLiteral("TFrmCK_WarehouseChoice"), [&chosen](QDialog& d) {
+            auto& c = static_cast<TFrmCK_WarehouseChoice&>(d);
+            c.WarehouseID = chosen;
+            c.WarehouseName = chosen.isEmpty() ? QString() : U("二楼吧台");
+            return int(QDialog::Accepted);
+        });
+        settings.btnWarehouseIDClick();
+        QCOMPARE(settings.dbWarehouseID->text(), QString());
+        chosen = QStringLiteral("BAR2");
+        settings.btnWarehouseIDClick();
+        QCOMPARE(settings.dbWarehouseID->text(), U("二楼吧台"));
+        QCOMPARE(w.logic().LoadGoodsOfType(QStringLiteral("0001000001")).size(), 1);
+        QCOMPARE(f.field(QStringLiteral("SELECT WarehouseID FROM CY_LocalConfig")), QStringLiteral("BAR1"));
+        f.app->prompt.clear();
+        settings.BtnSaveClick();
+        settings.BtnSaveClick();
+        QCOMPARE(f.app->prompt.texts(), (QStringList{U("保存成功!"), U("保存成功!")}));
+        QCOMPARE(f.field(QStringLiteral("SELECT WarehouseID FROM CY_LocalConfig")), QStringLiteral("BAR2"));
+        QVERIFY(saveScreenshot(&settings, QStringLiteral("TFrmDT_LocalConfig")));
+    }
+
+    // Keys typed in any field reach the window's commands; F6 and F11 do nothing on the
+    // kiosk, and the sign keys typed in the quantity field leave it at 1.
+    void keys_data()
+    {
+        QTest::addColumn<bool>("kiosk");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("opens");
+        QTest::newRow("hall F9") << false << int(Qt::Key_F9) << "" << "TFrmOv_XiaoFeiChaDan";
+        QTest::newRow("kiosk F8") << true << int(Qt::Key_F8) << "" << "TFrmOv_GetYaJin";
+        QTest::newRow("hall F11") << false << int(Qt::Key_F11) << "" << "TFrmPub_HandWrite";
+        QTest::newRow("kiosk F11") << true << int(Qt::Key_F11) << "" << "";
+        QTest::newRow("kiosk F6") << true << int(Qt::Key_F6) << "" << "";
+        QTest::newRow("hall F7") << false << int(Qt::Key_F7) << "" << "";
+        QTest::newRow("hall +") << false << int(Qt::Key_Plus) << "+" << "away";
+    }
+    void keys()
+    {
+        QFETCH(bool, kiosk);
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        QFETCH(QString, opens);
+        venue();
+        rights({4, 6, 28});
+        auto p = program(kiosk ? kioskCounter() : hallCounter());
+        CounterWindow& w = p->mainWindow();
+        loadTag(w, QStringLiteral("001"));
+        w.EdtChangeNumber->setText(QStringLiteral("3"));
+        f.app->dialogs.shown.clear();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(w.EdtChangeNumber, &press);
+        if (opens == u"away") {
+            QVERIFY(!w.isPresent());
+            QCOMPARE(w.btnLogin->text(), U("+ 登录"));
+            QVERIFY(!w.EdtHandCode->isEnabled());
+            QCOMPARE(w.EdtChangeNumber->text(), QStringLiteral("1"));
+            return;
+        }
+        QCOMPARE(f.app->dialogs.shown, opens.isEmpty() ? QStringList() : QStringList{opens});
+    }
+
+    // Signing out prints the load and unlocks; closing unlocks and prints what is left.
+    void releasePaths_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("sign-out") << "sign-out";
+        QTest::newRow("another tag") << "another tag";
+        QTest::newRow("close") << "close";
+    }
+    void releasePaths()
+    {
+        QFETCH(QString, path);
+        venue();
+        rights({4});
+        auto p = program(hallCounter());
+        CounterWindow& w = p->mainWindow();
+        loadTag(w, QStringLiteral("001"));
+        touch(w, "D1");
+        touch(w, "D2");
+        QCOMPARE(w.BuyitemGrid->rowCount(), 2);
+        if (path == u"sign-out")
+            signOut(w);
+        else if (path == u"another tag")
+            loadTag(w, QStringLiteral("002")); // the same bill: it is free again to take
+        else
+            p.reset();
+        QCOMPARE(printer.jobs.size(), 2);
+        QCOMPARE(printer.jobs.first().title, U("001:龙井茶"));
+        if (p)
+            QCOMPARE(w.BuyitemGrid->rowCount(), 0);
+        if (path != u"another tag")
+            QCOMPARE(f.field(QStringLiteral("SELECT MAX(isLock) FROM CY_OpenDisk WHERE KTSN = 'KP1'")),
+                     QStringLiteral("n"));
+    }
+
+    // The kiosk closes its choice box on a load, so nothing lands on the next tag unasked.
+    void choiceBoxClosesOnLoad()
+    {
+        venue();
+        rights({4});
+        auto p = program(kioskCounter());
+        CounterWindow& w = p->mainWindow();
+        loadTag(w, QStringLiteral("001"));
+        w.EdtItemCode->setText(QStringLiteral("T0"));
+        w.EdtItemCodeEnter();
+        QVERIFY(w.GboxItem->isVisible());
+        f.openTags(QStringLiteral("KP3"), {QStringLiteral("301")});
+        loadTag(w, QStringLiteral("301"));
+        QVERIFY(!w.GboxItem->isVisible());
+        f.app->prompt.clear();
+        w.btnChoiceItemClick();
+        QCOMPARE(f.app->prompt.texts(), QStringList{U("没有供选择的项目!")});
+        QCOMPARE(f.field(QStringLiteral("SELECT COUNT(*) FROM CY_BuyDish WHERE KTSN = 'KP3'")),
+                 QStringLiteral("0"));
+    }
+
+    // F5 on a settled line is refused on both counters.
+    void salerOfSettledLine()
+    {
+        for (const CounterVariant* v : {&hallCounter(), &kioskCounter()}) {
+            venue();
+            rights({4});
+            auto p = program(*v);
+            CounterWindow& w = p->mainWindow();
+            loadTag(w, QStringLiteral("001"));
+            touch(w, "D1");
+            db().exec(QStringLiteral("UPDATE CY_BuyDish SET isCheckOut = 'y'"));
+            w.logic().LoadCurrentLines();
+            w.selectLine(0);
+            f.app->prompt.clear();
+            f.app->dialogs.shown.clear();
+            w.runCommand(QStringLiteral("btnChoiceSaler"));
+            QCOMPARE(f.app->prompt.texts(), QStringList{U("所选项目已结帐,不能更改推销提成员工!")});
+            QVERIFY(f.app->dialogs.shown.isEmpty());
+            p.reset();
+            cleanup();
+            init();
+        }
+    }
+
+    // Quantities of 0 and below are refused with the counter's own message.
+    void quantityRefused_data()
+    {
+        QTest::addColumn<bool>("kiosk");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("hall 0") << false << "0" << U("输入不合法,重新输入!");
+        QTest::newRow("hall blank") << false << " " << U("输入不合法,重新输入!");
+        QTest::newRow("kiosk -2") << true << "-2" << U("输入不合法,必须输入合法的实数!");
+        QTest::newRow("kiosk 3") << true << "3" << QString();
+    }
+    void quantityRefused()
+    {
+        QFETCH(bool, kiosk);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        venue();
+        rights({4});
+        auto p = program(kiosk ? kioskCounter() : hallCounter());
+        CounterWindow& w = p->mainWindow();
+        loadTag(w, QStringLiteral("001"));
+        touch(w, "D1");
+        f.app->prompt.clear();
+        w.EdtChangeNumber->setText(typed);
+        w.EdtChangeNumberEnter();
+        QCOMPARE(f.app->prompt.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(f.field(QStringLiteral("SELECT Number FROM CY_BuyDish")).toDouble(),
+                 message.isEmpty() ? 3.0 : 1.0);
+    }
+
+    // The day's gift limit of the approver.
+    void giftLimit()
+    {
+        venue();
+        rights({4});
+        db().exec(QStringLiteral("UPDATE Sys_Account SET UpLimit = 30"));
+        auto p = program(hallCounter());
+        CounterWindow& w = p->mainWindow();
+        loadTag(w, QStringLiteral("001"));
+        touch(w, "D1"); // 20
+        w.runCommand(QStringLiteral("btnGiveItem"));
+        touch(w, "D2"); // 22: 42 in all is over the limit
+        f.app->prompt.clear();
+        w.runCommand(QStringLiteral("btnGiveItem"));
+        QCOMPARE(f.app->prompt.texts(), QStringList{U("大于日赠送额度,不能操作!")});
+        QCOMPARE(f.field(QStringLiteral("SELECT COUNT(*) FROM CY_BuyDish WHERE isGive = 'y'")),
+                 QStringLiteral("1"));
+    }
+
+    // Seat number from the keypad: refused without a tag.
+    void seatNumber()
+    {
+        venue();
+        rights({4});
+        auto p = program(hallCounter());
+        CounterWindow& w = p->mainWindow();
+        f.app->dialogs.on(QStringLiteral("TFrmPub_NumberKeyboard"), [](QDialog& d) {
+            static_cast<TFrmPub_NumberKeyboard&>(d).InputText = QStringLiteral("12");
+            return int(QDialog::Accepted);
+        });
+        f.app->prompt.clear();
+        w.btnCardZuoHaoClick();
+        QCOMPARE(f.app->prompt.texts(), QStringList{U("请先输入锁牌号调单!")});
+        loadTag(w, QStringLiteral("001"));
+        w.btnCardZuoHaoClick();
+        QCOMPARE(f.field(QStringLiteral("SELECT MIN(DishCardSn) FROM CY_OpenDisk WHERE KTSN = 'KP1'")),
+                 QStringLiteral("12"));
+        QCOMPARE(w.EdtDishCardSn->text(), QStringLiteral("12"));
+    }
+
+    void screenshots()
+    {
+        for (const CounterVariant* v : {&hallCounter(), &kioskCounter()}) {
+            venue();
+            rights({4});
+            db().exec(QStringLiteral("INSERT INTO CY_CheckOutDetail (CheckOutDetailID, KTSN, "
+                                     "RoomDetailSN, RealMoney, ToRmbRate) VALUES ('P1', 'KP1', "
+                                     "'001', 200, 1)"));
+            auto p = program(*v);
+            CounterWindow& w = p->mainWindow();
+            w.resize(1366, 768);
+            loadTag(w, QStringLiteral("001"));
+            touch(w, "D1");
+            touch(w, "D3");
+            touch(w, "D2");
+            QVERIFY(saveScreenshot(&w, v->windowClass));
+            // A touch screen of 1366x768: it fits, and no button is smaller than a finger.
+            QVERIFY(w.width() <= 1366 && w.height() <= 768);
+            for (QPushButton* b : w.findChildren<QPushButton*>())
+                if (b->isVisible())
+                    QVERIFY2(b->height() >= 45 && b->width() >= 45, qPrintable(b->objectName()));
+            p.reset();
+            cleanup();
+            init();
+        }
+    }
+
+    // Both counters over the demo venue: the cashier calls up tag 001, whose deposit the
+    // orders draw on, and orders from the first type.
+    void countersOverTheDemoVenue()
+    {
+        for (const CounterVariant* v : {&hallCounter(), &kioskCounter()}) {
+            f.tearDown();
+            f.app = std::make_unique<TestApp>();
+            f.app->start();
+            f.app->ctx().setMachineName(GetMachineName());
+            dbtool::loadDemoVenue(db(), f.app->ctx().headOffice(), {});
+            f.app->ctx().cyDm().qrySys_Config.refresh();
+            f.app->loginAs(f.field(QStringLiteral("SELECT OpLsh FROM Sys_Account WHERE EmployeSN = '0002'")));
+            auto p = program(*v);
+            CounterWindow& w = p->mainWindow();
+            w.resize(1366, 768);
+            QVERIFY(w.btnLeftButtom->entries().size() >= 3);
+            loadTag(w, QStringLiteral("001"));
+            QVERIFY2(w.logic().hasTag(), qPrintable(f.app->prompt.texts().join(u';')));
+            touch(w, "D1");
+            touch(w, "D2");
+            QCOMPARE(w.BuyitemGrid->rowCount(), 2);
+            QVERIFY(w.LabelItemInfo->text().contains(U("已收:500.00")));
+            QVERIFY(saveScreenshot(&w, v->windowClass + QStringLiteral("_demo")));
+            p.reset();
+        }
+    }
+};
+
+KORVANE_TEST_CLASS(TstCounterpos)
+#include "tst_counterpos.moc"
