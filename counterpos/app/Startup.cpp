@@ -1,12 +1,6 @@
 #include "Startup.h"
 
-#include "app/AppContext.h"
-#include "app/DataModules.h"
-#include "app/ProgramStart.h"
-#include "db/DbError.h"
-#include "db/ErrorLog.h"
-#include "services/DataServices.h"
-#include "ui/DBconfig.h"
+#include "frontdesk/shell/DeskStart.h"
 
 namespace korvane {
 
@@ -89,31 +83,12 @@ const LocalConfigLogic::Defaults& counterMachineDefaults()
 
 void openCounterRows(AppContext& ctx)
 {
-    TCY_Dm& cy = ctx.cyDm();
-    cy.openMokuan();
-    QString module = ctx.moduleCode();
-    if (cy.qrySys_Config.isOpen() && !cy.qrySys_Config.isEmpty())
-        module = cy.qrySys_Config.text(QStringLiteral("MokuanID"));
-    LocalConfigLogic(cy.qrySys_LocalConfig)
-        .openMachineRow(ctx.machineName(), module, counterMachineDefaults());
+    openDeskRows(ctx, counterMachineDefaults());
 }
 
 bool startCounter(AppContext& ctx)
 {
-    ctx.pubDm().askConnectionSettings = [&ctx](const QString&) {
-        TFrmPub_UntDBconfig settings(ctx);
-        return ctx.dialogs().exec(settings) == QDialog::Accepted;
-    };
-    if (!startProgram(ctx))
-        return false;
-    try {
-        openCounterRows(ctx);
-    } catch (const DbError& e) {
-        LogCaughtError(QStringLiteral("opening this computer's settings row"), e);
-        ctx.prompt().error(e.message());
-        return false;
-    }
-    return true;
+    return startDeskProgram(ctx, counterMachineDefaults());
 }
 
 } // namespace korvane
