@@ -15,6 +15,10 @@
 #include "backoffice/config/SetMeals.h"
 #include "backoffice/config/SystemParams.h"
 #include "backoffice/config/WaiterLevel.h"
+#include "backoffice/members/MemberRules.h"
+#include "backoffice/hr/Employe.h"
+#include "backoffice/hr/HrOther.h"
+#include "backoffice/hr/HrRecords.h"
 #include "services/MemberCardBalance.h"
 #include "ui/PersonalSettings.h"
 
@@ -46,7 +50,16 @@ void registerConfigWindows(WindowRegistry& registry)
 void registerBackofficeWindows(WindowRegistry& registry)
 {
     registerConfigWindows(registry);
+    // Staff.
+    registry.registerWindow<TFrmHR_Employe>(QStringLiteral("TFrmHR_Employe"));
+    registry.registerWindow<TFrmHR_Leave>(QStringLiteral("TFrmHR_Leave"));
+    registry.registerWindow<TFrmHR_AwardPunish>(QStringLiteral("TFrmHR_AwardPunish"));
+    registry.registerWindow<TFrmHR_DepartmentMove>(QStringLiteral("TFrmHR_DepartmentMove"));
+    registry.registerWindow<TFrmHR_Dimission>(QStringLiteral("TFrmHR_Dimission"));
+    registry.registerWindow<TFrmHR_Other>(QStringLiteral("TFrmHR_Other"));
     registry.registerWindow<TFrmSys_ModPersonInfo>(QStringLiteral("TFrmSys_ModPersonInfo"));
+    // Member administration.
+    registry.registerWindow<TFrmHY_Other>(QStringLiteral("TFrmHY_Other"));
     registry.balanceMemberCards = [](AppContext& ctx) { BalanceMemberCards(ctx); };
 }
 

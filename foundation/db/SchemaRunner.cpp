@@ -44,8 +44,25 @@ QString createdTable(const QString& stmt, bool* isIndex)
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
+// True for "ALTER TABLE T ADD COLUMN C ..." when T already has C: a venue older than the
+// step that creates T got it from the current schema files, new column included.
+bool columnAlreadyThere(Db& db, const QString& stmt)
+{
+    static const QRegularExpression addColumn(
+        QStringLiteral("^\\s*ALTER\\s+TABLE\\s+(\\w+)\\s+ADD\\s+COLUMN\\s+(\\w+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = addColumn.match(stmt);
+    if (!m.hasMatch())
+        return false;
+    // PostgreSQL keeps unquoted names folded to lower case.
+    const QString table = db.driver() == DbDriver::Postgres ? m.captured(1).toLower() : m.captured(1);
+    return db.handle().record(table).contains(m.captured(2));
+}
+
 void execStep(Db& db, const QString& stmt, const QString& where)
 {
+    if (columnAlreadyThere(db, stmt))
+        return;
     try {
         db.exec(stmt);
     } catch (const DbError& e) {

@@ -85,6 +85,20 @@ VisualCardDriver& Devices::visualCard()
     return *m_visualCard;
 }
 
+SoundPlayer& Devices::sound()
+{
+    if (!m_sound) {
+        const QString kind = setting(QStringLiteral("Sound"), QStringLiteral("qt")).toLower();
+        if (kind == u"sim")
+            m_sound = std::make_unique<SimulatedSound>();
+        else if (kind == u"none")
+            m_sound = createNoSound();
+        else
+            m_sound = createQtSound();
+    }
+    return *m_sound;
+}
+
 FingerprintEngine& Devices::fingerprint()
 {
     if (!m_fingerprint) {

@@ -14,10 +14,12 @@
 //   MifareTransportKey=FFFFFFFFFFFF    ; factory key of Mifare sector 0
 //   VisualCard=sim          ; sim: the simulated rewritable-card device; none (default)
 //   Fingerprint=sim         ; sim: the simulated fingerprint engine; none (default)
+//   Sound=qt                ; qt (default): wave prompts on the sound output; sim; none
 #pragma once
 
 #include "CardReaders.h"
 #include "Fingerprint.h"
+#include "Sound.h"
 #include "VisualCard.h"
 
 #include <QString>
@@ -47,6 +49,10 @@ public:
     // The rewritable visual-card device and the fingerprint engine, made on first use.
     VisualCardDriver& visualCard();
     FingerprintEngine& fingerprint();
+    // The wave-prompt player, made on first use.
+    SoundPlayer& sound();
+    // The simulated player when it is the configured one, else null.
+    SimulatedSound* soundSimulation() { return dynamic_cast<SimulatedSound*>(&sound()); }
     // Tests put their own (or a simulated one they drive) in.
     void setVisualCard(std::unique_ptr<VisualCardDriver> device) { m_visualCard = std::move(device); }
     void setFingerprint(std::unique_ptr<FingerprintEngine> engine) { m_fingerprint = std::move(engine); }
@@ -84,6 +90,7 @@ private:
     std::function<std::unique_ptr<CameraDevice>()> m_cameraFactory;
     std::unique_ptr<VisualCardDriver> m_visualCard;
     std::unique_ptr<FingerprintEngine> m_fingerprint;
+    std::unique_ptr<SoundPlayer> m_sound;
 };
 
 } // namespace korvane

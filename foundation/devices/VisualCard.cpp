@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
+#include <stdexcept>
 
 namespace korvane {
 
@@ -94,6 +95,130 @@ QString ReadVisualCardNumber(AppContext& ctx)
     return number;
 }
 
+QString VisualCardText(const QStringList& header, const QStringList& body,
+                       const QStringList& footer)
+{
+    // The device wants line feed, then carriage return.
+    const QString eol = QStringLiteral("\n\r");
+    QString text;
+    for (const QString& line : header) {
+        if (!line.isEmpty())
+            text += line + eol;
+    }
+    text += eol;
+    for (const QString& line : body)
+        text += line + eol;
+    text += eol;
+    QStringList shown;
+    for (const QString& line : footer) {
+        if (!line.isEmpty())
+            shown << line;
+    }
+    if (!shown.isEmpty()) {
+        text += QString(22, u'*') + eol;
+        for (const QString& line : shown)
+            text += line + eol;
+    }
+    return text;
+}
+
+namespace {
+
+const Dataset* ownConfig(AppContext& ctx)
+{
+    if (!ctx.hasDataModules())
+        return nullptr;
+    const Dataset& config = ctx.cyDm().qrySys_Config;
+    return config.isOpen() && !config.isEmpty() ? &config : nullptr;
+}
+
+// One command as the device takes it, then its wait; false when it stayed busy.
+bool send(VisualCardDriver& device, int code, const QString& text, int timeoutMs)
+{
+    device.command(code, text);
+    const bool answered = WaitVisualCard(device, timeoutMs);
+    QCoreApplication::processEvents();
+    return answered;
+}
+
+bool runVisualCard(AppContext& ctx, const QList<QPair<int, QString>>& commands,
+                   const QString& doing, int timeoutMs)
+{
+    const Dataset* config = ownConfig(ctx);
+    const QString com = config ? config->text(QStringLiteral("VisualCardCom")) : QString();
+    VisualCardDriver& device = ctx.devices().visualCard();
+    bool opened = false;
+    bool answered = true;
+    try {
+        opened = device.open(VisualCardPort(com));
+        if (!opened) {
+            qCWarning(lcDeviceError, "%s failed: port %s could not be opened", qPrintable(doing),
+                      qPrintable(com));
+            return false;
+        }
+        for (const auto& [code, text] : commands) {
+            answered = send(device, code, text, timeoutMs);
+            if (!answered)
+                break;
+        }
+        opened = false;
+        device.close();
+    } catch (...) {
+        LogDeviceFailure(doing);
+        if (opened) {
+            try {
+                device.close();
+            } catch (...) {
+                LogDeviceFailure(QStringLiteral("closing the visual card port"));
+            }
+        }
+        return false;
+    }
+    if (!answered) {
+        qCWarning(lcDeviceError, "%s failed: the printer stayed busy", qPrintable(doing));
+        ctx.prompt().warn(QStringLiteral("可视卡打印机无响应,请检查后重试!"));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString VisualCardText(AppContext& ctx, const QStringList& body)
+{
+    QStringList header, footer;
+    if (const Dataset* config = ownConfig(ctx)) {
+        for (int i = 1; i <= 10; ++i)
+            (i <= 5 ? header : footer) << config->text(QStringLiteral("CardFoot%1").arg(i));
+    }
+    return VisualCardText(header, body, footer);
+}
+
+bool VisualCardInUse(AppContext& ctx)
+{
+    const Dataset* config = ownConfig(ctx);
+    return config && config->text(QStringLiteral("isVisualCard")) == u"y";
+}
+
+bool PrintVisualCard(AppContext& ctx, const QString& chipNumber, const QString& text,
+                     int busyTimeoutMs)
+{
+    return runVisualCard(ctx,
+                         {{95, QString()},
+                          {57, chipNumber.trimmed()},
+                          {49, QStringLiteral("2")},
+                          {65, text},
+                          {70, QStringLiteral("1")}},
+                         QStringLiteral("writing visual card %1").arg(chipNumber.trimmed()),
+                         busyTimeoutMs);
+}
+
+bool WriteVisualCard(AppContext& ctx, const QString& text, int busyTimeoutMs)
+{
+    return runVisualCard(ctx, {{95, QString()}, {65, text}, {70, QStringLiteral("1")}},
+                         QStringLiteral("printing on the visual card"), busyTimeoutMs);
+}
+
 SimulatedVisualCard::SimulatedVisualCard(QString cardFile) : m_file(std::move(cardFile)) {}
 
 void SimulatedVisualCard::putCard(const QString& cardCode)
@@ -132,7 +257,10 @@ void SimulatedVisualCard::command(int code, const QString& text)
 {
     if (!m_open)
         return;
+    if (failAfter >= 0 && m_commands.size() >= failAfter)
+        throw std::runtime_error("visual card printer: ribbon jammed");
     m_commands << code;
+    m_sent << QString::number(code) + u':' + text;
     m_busy = busyPolls;
     switch (code) {
     case 95:
@@ -154,6 +282,8 @@ void SimulatedVisualCard::command(int code, const QString& text)
 
 int SimulatedVisualCard::state()
 {
+    if (busyPolls < 0)
+        return VisualCardBusy;
     if (m_busy > 0) {
         --m_busy;
         return VisualCardBusy;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -44,20 +45,43 @@ bool WaitVisualCard(VisualCardDriver& driver, int timeoutMs = 10000);
 // logged (korvane.error) and the port closed.
 QString ReadVisualCardNumber(AppContext& ctx);
 
+// The card text: the header lines (CardFoot1..5), an empty line, the window's body
+// lines, an empty line, and when a footer line is set 22 stars and the footer lines
+// (CardFoot6..10); empty lines of the settings are left out. Every line ends "\n\r".
+QString VisualCardText(const QStringList& header, const QStringList& body,
+                       const QStringList& footer);
+// The same with the header and footer of the program's CY_Config row.
+QString VisualCardText(AppContext& ctx, const QStringList& body);
+// CY_Config.isVisualCard is "y".
+bool VisualCardInUse(AppContext& ctx);
+
+// A card editor's write: the chip number (57) and the text (65), between the reset (95),
+// 49 "2" and 70 "1". True when the card was written, which sets the editor's card-written
+// flag; false leaves it 'n'. A device failure is logged with the device's text; a printer
+// that stays busy ends the write with "可视卡打印机无响应,请检查后重试!".
+bool PrintVisualCard(AppContext& ctx, const QString& chipNumber, const QString& text,
+                     int busyTimeoutMs = 10000);
+// The top-up's print: 95, 65 with the text, 70 "1"; no number is written.
+bool WriteVisualCard(AppContext& ctx, const QString& text, int busyTimeoutMs = 10000);
+
 class SimulatedVisualCard : public VisualCardDriver {
 public:
     // cardFile: the simulation's watched file (empty: only what a test puts in).
     explicit SimulatedVisualCard(QString cardFile = {});
 
     bool connected = true;
-    // Polls of state() that report busy after each command.
+    // Polls of state() that report busy after each command; -1: busy for ever.
     int busyPolls = 2;
+    // Raises on every command after this many (-1: never), as a device fault would.
+    int failAfter = -1;
 
     void putCard(const QString& cardCode);
     void removeCard();
     bool cardPresent() const { return m_present; }
     QString printed() const { return m_printed; }
     QList<int> commands() const { return m_commands; }
+    // Each command with its text, "57:80001234".
+    QStringList sent() const { return m_sent; }
 
     bool open(int port) override;
     void command(int code, const QString& text) override;
@@ -73,6 +97,7 @@ private:
     QString m_cardCode, m_rx, m_printed;
     int m_busy = 0;
     QList<int> m_commands;
+    QStringList m_sent;
 };
 
 std::unique_ptr<VisualCardDriver> createNoVisualCard();

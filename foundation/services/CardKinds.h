@@ -5,7 +5,9 @@
 
 #include "db/Money.h"
 
+#include <QDateTime>
 #include <QString>
+#include <QVariantMap>
 
 namespace korvane {
 
@@ -37,6 +39,10 @@ struct CardLedgerRow {
     QString key; // CardOpLsh
     QString kind, opType, billNo, cardCode, memo;
     Money cardValue, jiFenValue; // the movement as booked
+    Money bonus;                 // ZsCardValue
+    // Further columns by name (KeMuID, CheckTypeID, SalerCode, SaleTcMoney, ZhaiYaoID ...);
+    // a name that is not a ledger column raises.
+    QVariantMap extra;
     QString hotelId, hotelName, mokuanId, operatorName;
     QString createDate, createTime; // "yyyy-MM-dd", "HH:mm"
     QString businessDate, shiftName;
@@ -55,5 +61,11 @@ enum class LedgerKeyTaken { Raise, Skip };
 // writes nothing and gives false; with Raise it raises (and dooms the transaction).
 bool InsertCardLedgerRow(Db& ho, const CardLedgerRow& row,
                          LedgerKeyTaken taken = LedgerKeyTaken::Raise);
+
+// The one way a ledger row is added. A row with a key (a document's: the payment row, a
+// top-up's key taken at opening) is written under it and raises when the key is in use;
+// a row without one gets CardOpLshFor(row.hotelId, at), moved on a millisecond at a time
+// while another row holds it. Returns the key written.
+QString AppendCardLedgerRow(Db& ho, CardLedgerRow& row, const QDateTime& at);
 
 } // namespace korvane

@@ -65,16 +65,7 @@ bool WriteCardValueOpLog(AppContext& ctx, const CardValueOp& op)
     // card's own values and no other station's movement falls between them.
     if (!FillLedgerRowFromCard(ho, row))
         return false;
-    // The key keeps its form (branch, date, time to the millisecond). Another station of
-    // the branch may have taken this millisecond: the key is then taken a millisecond
-    // later, until the database accepts one.
-    bool written = false;
-    for (int i = 0; i < 10000 && !written; ++i) {
-        row.key = CardOpLshFor(hotelId, now.addMSecs(i));
-        written = InsertCardLedgerRow(ho, row, LedgerKeyTaken::Skip);
-    }
-    if (!written)
-        throw DbError(QStringLiteral("no free card ledger key for %1").arg(op.cardCode));
+    AppendCardLedgerRow(ho, row, now);
     ho.exec(QStringLiteral("UPDATE %1 SET PrvRealDate = :d, isTransfer = 'n', isBackup = 'n' "
                            "WHERE %2 = :code")
                 .arg(QLatin1String(table->table), QLatin1String(table->key)),

@@ -232,8 +232,8 @@ private Q_SLOTS:
                              QStringList{"总店数据库服务器IP地址或域名:"} + common);
         QVERIFY(w.MemoNote->isReadOnly());
         QCOMPARE(w.MemoNote->toPlainText(),
-                 QStringLiteral("   1、数据库服务器先安装好SQLServer 2000\n\n"
-                                "   2、在数据库服务器上附加了该软件的数据库"));
+                 QStringLiteral("   1、SQLite数据库:数据库名称填写数据库文件的路径,服务器与帐号可不填\n\n"
+                                "   2、PostgreSQL数据库:先安装好PostgreSQL服务器,再用korvane-db创建该软件的数据库"));
         QCOMPARE(w.BtnOk->text(), QStringLiteral("确定"));
         QCOMPARE(w.BtnClose->text(), QStringLiteral("关闭"));
         // LinkMode is set by hand only.

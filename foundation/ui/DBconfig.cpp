@@ -17,6 +17,10 @@ namespace {
 
 const QString kBranchSection = QStringLiteral("Korvane");
 const QString kHeadOfficeSection = QStringLiteral("ZongDian");
+const QString kDbConfigGuidance =
+    QStringLiteral("   1、SQLite数据库:数据库名称填写数据库文件的路径,服务器与帐号可不填\n"
+                   "\n"
+                   "   2、PostgreSQL数据库:先安装好PostgreSQL服务器,再用korvane-db创建该软件的数据库");
 
 struct DbServerFields {
     QLineEdit* server;
@@ -56,8 +60,8 @@ DbServerFields dbServerGroup(QWidget* parent, QVBoxLayout* layout, const QString
 
 } // namespace
 
-TFrmPub_UntDBconfig::TFrmPub_UntDBconfig(AppContext& ctx, QWidget* parent)
-    : TFrmPub_UntLogoForm(ctx, parent)
+TFrmPub_UntDBconfig::TFrmPub_UntDBconfig(AppContext& ctx, QWidget* parent, Scope scope)
+    : TFrmPub_UntLogoForm(ctx, parent), m_scope(scope)
 {
     setObjectName(QStringLiteral("TFrmPub_UntDBconfig"));
     setWindowTitle(QStringLiteral("连接数据库服务器参数配置"));
@@ -80,14 +84,14 @@ TFrmPub_UntDBconfig::TFrmPub_UntDBconfig(AppContext& ctx, QWidget* parent)
     EdtZdDBName = head.database;
     EdtZdUserName = head.user;
     EdtZdPassWord = head.password;
+    if (scope == Scope::BranchOnly)
+        findChild<QGroupBox*>(QStringLiteral("GrpZongDian"))->hide();
 
     MemoNote = new QPlainTextEdit(this);
     MemoNote->setObjectName(QStringLiteral("MemoNote"));
     MemoNote->setReadOnly(true);
     MemoNote->setFocusPolicy(Qt::NoFocus);
-    MemoNote->setPlainText(QStringLiteral("   1、数据库服务器先安装好SQLServer 2000\n"
-                                          "\n"
-                                          "   2、在数据库服务器上附加了该软件的数据库"));
+    MemoNote->setPlainText(kDbConfigGuidance);
     MemoNote->setFixedHeight(MemoNote->fontMetrics().lineSpacing() * 4 + 12);
     layout->addWidget(MemoNote);
 
@@ -142,7 +146,8 @@ void TFrmPub_UntDBconfig::BtnOkClick()
         const auto branch = values({EdtSvrName, EdtDBName, EdtUserName, EdtPassWord});
         const auto head = values({EdtZdSvrName, EdtZdDBName, EdtZdUserName, EdtZdPassWord});
         ctx().ini().writeStrings(kBranchSection, branch);
-        ctx().ini().writeStrings(kHeadOfficeSection, head);
+        if (m_scope == Scope::BranchAndHeadOffice)
+            ctx().ini().writeStrings(kHeadOfficeSection, head);
     } catch (const std::exception& e) {
         // The operator may fix the cause (a read-only folder) and save again.
         ctx().prompt().error(QStringLiteral("保存配置文件失败: ") + QString::fromUtf8(e.what()));

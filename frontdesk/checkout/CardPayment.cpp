@@ -3,6 +3,7 @@
 #include "app/AppContext.h"
 #include "db/Db.h"
 #include "services/CardKinds.h"
+#include "services/CardRules.h"
 #include "services/DataServices.h"
 #include "services/Guid.h"
 #include "services/TextServices.h"
@@ -14,100 +15,33 @@ namespace korvane {
 
 namespace {
 
-// What a payment does to the card row of its kind; :b is the base amount, :p the points.
-struct PayMovement {
+// The kinds a payment charges, and which way the ledger books it: stored money goes
+// down (-b), spending on a points card and a credit customer's debt go up (+b).
+struct PayKind {
     const char* kind;
-    const char* charge;
-    const char* reverse;
-    // Must hold after the charge; nullptr: the kind has no limit.
-    const char* limit;
-    bool lowersValue; // the ledger books -b (stored money goes down)
+    bool lowersValue;
 };
+const PayKind kPayKinds[] = {{"IdCard", true}, {"JiFenCard", false}, {"GuaZhang", false}};
 
-// A tiny slack so a balance stored as a floating value on SQLite is not refused for a
-// payment of exactly what it holds.
-const PayMovement kPayMovements[] = {
-    {"IdCard",
-     "SumMoney = SumMoney - CAST(:b AS NUMERIC(18,4)), "
-     "XFSumMoney = XFSumMoney + CAST(:b AS NUMERIC(18,4)), "
-     "JiFen = JiFen + CAST(:p AS NUMERIC(18,4))",
-     "SumMoney = SumMoney + CAST(:b AS NUMERIC(18,4)), "
-     "XFSumMoney = XFSumMoney - CAST(:b AS NUMERIC(18,4)), "
-     "JiFen = JiFen - CAST(:p AS NUMERIC(18,4))",
-     "(SumMoney - CAST(:b AS NUMERIC(18,4)) >= -0.00005 OR isQianZhangXiaoFei IN ('是', 'y'))",
-     true},
-    {"JiFenCard",
-     "XFSumMoney = XFSumMoney + CAST(:b AS NUMERIC(18,4)), "
-     "JiFen = JiFen + CAST(:p AS NUMERIC(18,4))",
-     "XFSumMoney = XFSumMoney - CAST(:b AS NUMERIC(18,4)), "
-     "JiFen = JiFen - CAST(:p AS NUMERIC(18,4))",
-     nullptr, false},
-    {"GuaZhang",
-     "GuazhangMoney = GuazhangMoney + CAST(:b AS NUMERIC(18,4)), "
-     "XFSumMoney = XFSumMoney + CAST(:b AS NUMERIC(18,4)), "
-     "JiFen = JiFen + CAST(:p AS NUMERIC(18,4))",
-     "GuazhangMoney = GuazhangMoney - CAST(:b AS NUMERIC(18,4)), "
-     "XFSumMoney = XFSumMoney - CAST(:b AS NUMERIC(18,4)), "
-     "JiFen = JiFen - CAST(:p AS NUMERIC(18,4))",
-     "(GuazhangMoney + CAST(:b AS NUMERIC(18,4)) <= LimitMoney + 0.00005 OR "
-     "CAST(:b AS NUMERIC(18,4)) <= 0)",
-     false},
-};
-
-const PayMovement* payMovementFor(const QString& kind)
+const PayKind* payKindFor(const QString& kind)
 {
-    for (const PayMovement& m : kPayMovements) {
-        if (kind == QLatin1String(m.kind))
-            return &m;
+    for (const PayKind& k : kPayKinds) {
+        if (kind == QLatin1String(k.kind))
+            return &k;
     }
     return nullptr;
 }
 
-struct PayKind {
-    const PayMovement* movement = nullptr;
-    const CardKindTable* table = nullptr;
-    explicit operator bool() const { return movement && table; }
-};
-
-PayKind payKindFor(const QString& kind)
+Money bookedValue(const PayKind& k, const CardCharge& c)
 {
-    return {payMovementFor(kind), payMovementFor(kind) ? CardKindTableFor(kind) : nullptr};
-}
-
-Money bookedValue(const PayMovement& m, const CardCharge& c)
-{
-    return m.lowersValue ? -c.amount : c.amount;
-}
-
-struct LedgerEntry {
-    bool found = false;
-    QString kind, code, flag;
-    Money value, points;
-};
-
-LedgerEntry ledgerEntry(Db& ho, const QString& key)
-{
-    LedgerEntry e;
-    QSqlQuery q = ho.query(QStringLiteral("SELECT CardTypeID, CardCode, OpTypeFlag, CardValue, "
-                                          "JiFenValue FROM HY_CardValueOpLog WHERE CardOpLsh = :k"),
-                           {{QStringLiteral("k"), key}});
-    if (q.next()) {
-        e.found = true;
-        e.kind = q.value(0).toString();
-        e.code = q.value(1).toString();
-        e.flag = q.value(2).toString();
-        e.value = Money::fromVariant(q.value(3));
-        e.points = Money::fromVariant(q.value(4));
-    }
-    q.finish();
-    return e;
+    return k.lowersValue ? -c.amount : c.amount;
 }
 
 // The ledger's row of the key is this charge, not merely a row of the same key.
-bool sameCharge(const LedgerEntry& e, const PayMovement& m, const CardCharge& c)
+bool sameCharge(const LedgerEntry& e, const PayKind& k, const CardCharge& c)
 {
     return e.found && e.flag == u"XF" && e.kind == c.cardKind && e.code == c.cardCode &&
-           e.value == bookedValue(m, c) && e.points == c.points;
+           e.value == bookedValue(k, c) && e.points == c.points;
 }
 
 QString entryText(const LedgerEntry& e)
@@ -116,80 +50,64 @@ QString entryText(const LedgerEntry& e)
         .arg(e.flag, e.kind, e.code, e.value.toString(2), e.points.toString(2));
 }
 
-// The ledger row of a change already made to the card (cardValue / points as booked).
-void payWriteLedger(Db& ho, const CardCharge& c, const QString& key, Money cardValue,
-                    Money points, const QString& memo)
+CardMovement payMovement(const CardCharge& c, const QString& key, Money value, Money points,
+                         const QString& memo)
 {
-    CardLedgerRow row;
-    row.key = key;
-    row.kind = c.cardKind;
-    row.opType = QStringLiteral("XF");
-    row.billNo = c.billNo;
-    row.cardCode = c.cardCode;
-    row.memo = memo;
-    row.cardValue = cardValue;
-    row.jiFenValue = points;
-    row.hotelId = c.hotelId;
-    row.hotelName = c.hotelName;
-    row.mokuanId = c.mokuanId;
-    row.operatorName = c.operatorName;
-    row.createDate = c.at.toString(QStringLiteral("yyyy-MM-dd"));
-    row.createTime = c.at.toString(QStringLiteral("HH:mm"));
-    row.businessDate = c.businessDate;
-    row.shiftName = c.shiftName;
-    if (!FillLedgerRowFromCard(ho, row))
-        throw DbError(QStringLiteral("card %1 vanished while it was charged").arg(c.cardCode));
-    InsertCardLedgerRow(ho, row);
-}
-
-Params payChangeParams(const CardCharge& c)
-{
-    return {{QStringLiteral("b"), c.amount.toSqlValue()},
-            {QStringLiteral("p"), c.points.toSqlValue()},
-            {QStringLiteral("code"), c.cardCode},
-            {QStringLiteral("d"), c.at.toString(QStringLiteral("yyyy-MM-dd"))}};
+    CardMovement m;
+    m.kind = c.cardKind;
+    m.cardCode = c.cardCode;
+    m.opType = QLatin1String(cardop::Payment);
+    m.value = value;
+    m.points = points;
+    m.key = key;
+    m.billNo = c.billNo;
+    m.memo = memo;
+    m.businessDate = c.businessDate;
+    m.shiftName = c.shiftName;
+    m.hotelId = c.hotelId;
+    m.hotelName = c.hotelName;
+    m.mokuanId = c.mokuanId;
+    m.operatorName = c.operatorName;
+    m.at = c.at;
+    return m;
 }
 
 ChargeStatus payChargeImpl(Db& ho, const CardCharge& c, const std::function<void()>& beforeCommit)
 {
-    const PayKind k = payKindFor(c.cardKind);
+    const PayKind* k = payKindFor(c.cardKind);
     if (!k || c.cardCode.trimmed().isEmpty() || c.paymentId.isEmpty())
         return ChargeStatus::CardNotFound;
     Db::Transaction tx(ho);
-    if (ledgerEntry(ho, c.paymentId + u'R').found)
+    if (FindLedgerEntry(ho, c.paymentId + u'R').found)
         return ChargeStatus::KeySpent;
-    const LedgerEntry earlier = ledgerEntry(ho, c.paymentId);
+    const LedgerEntry earlier = FindLedgerEntry(ho, c.paymentId);
     if (earlier.found) {
-        if (sameCharge(earlier, *k.movement, c))
+        if (sameCharge(earlier, *k, c))
             return ChargeStatus::AlreadyCharged;
         qCWarning(lcKorvaneError,
                   "card charge %s refused: the ledger holds that key as %s, not %s %s %s",
                   qPrintable(c.paymentId), qPrintable(entryText(earlier)), qPrintable(c.cardKind),
-                  qPrintable(c.cardCode), qPrintable(bookedValue(*k.movement, c).toString(2)));
+                  qPrintable(c.cardCode), qPrintable(bookedValue(*k, c).toString(2)));
         return ChargeStatus::KeyConflict;
     }
-    const QString table = QLatin1String(k.table->table);
-    const QString key = QLatin1String(k.table->key);
-    QString charge = QStringLiteral("UPDATE %1 SET %2, PrvRealDate = :d, isTransfer = 'n', "
-                                    "isBackup = 'n' WHERE %3 = :code AND isBlankOut = 'n'")
-                         .arg(table, QString::fromUtf8(k.movement->charge), key);
-    if (k.movement->limit)
-        charge += QStringLiteral(" AND ") + QString::fromUtf8(k.movement->limit);
-    // The one statement that decides: it changes the card only while the limit holds, so
+    // Whether a card may owe is the card row's own flag, not what the station read earlier;
     // of two cashiers charging at once the second finds no money and touches no row.
-    // Whether a card may owe is the card row's own flag, not what the station read earlier.
-    if (ho.exec(charge, payChangeParams(c)) != 1) {
-        const bool inUse =
-            ho.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :code AND "
-                                     "isBlankOut = 'n'")
-                          .arg(table, key),
-                      {{QStringLiteral("code"), c.cardCode}})
-                .toInt() > 0;
-        if (!inUse)
-            return ChargeStatus::CardNotFound;
-        return c.cardKind == u"GuaZhang" ? ChargeStatus::OverLimit : ChargeStatus::Insufficient;
+    CardMovement m = payMovement(c, c.paymentId, bookedValue(*k, c), c.points, c.attachedCard);
+    m.overdraft = Overdraft::CardFlag;
+    switch (MoveCardValue(ho, m).status) {
+    case MoveStatus::Done:
+        break;
+    case MoveStatus::AlreadyDone:
+        return ChargeStatus::AlreadyCharged;
+    case MoveStatus::KeyConflict:
+        return ChargeStatus::KeyConflict;
+    case MoveStatus::CardNotFound:
+        return ChargeStatus::CardNotFound;
+    case MoveStatus::OverLimit:
+        return ChargeStatus::OverLimit;
+    case MoveStatus::Insufficient:
+        return ChargeStatus::Insufficient;
     }
-    payWriteLedger(ho, c, c.paymentId, bookedValue(*k.movement, c), c.points, c.attachedCard);
     if (beforeCommit)
         beforeCommit();
     tx.commit();
@@ -198,29 +116,28 @@ ChargeStatus payChargeImpl(Db& ho, const CardCharge& c, const std::function<void
 
 bool payReverseImpl(Db& ho, const CardCharge& c, const std::function<void()>& beforeCommit)
 {
-    const PayKind k = payKindFor(c.cardKind);
+    const PayKind* k = payKindFor(c.cardKind);
     if (!k)
         return false;
     Db::Transaction tx(ho);
-    if (ledgerEntry(ho, c.paymentId + u'R').found)
+    if (FindLedgerEntry(ho, c.paymentId + u'R').found)
         return true;
-    const LedgerEntry charged = ledgerEntry(ho, c.paymentId);
+    const LedgerEntry charged = FindLedgerEntry(ho, c.paymentId);
     if (!charged.found)
         return false;
     // Only the charge this payment made goes back, never what another row of the key says.
-    if (!sameCharge(charged, *k.movement, c))
+    if (!sameCharge(charged, *k, c))
         throw DbError(QStringLiteral("the ledger holds key %1 as %2, not as the charge %3 %4 "
                                      "%5: not given back")
                           .arg(c.paymentId, entryText(charged), c.cardKind, c.cardCode,
-                               bookedValue(*k.movement, c).toString(2)));
-    if (ho.exec(QStringLiteral("UPDATE %1 SET %2, isTransfer = 'n', isBackup = 'n' WHERE %3 = "
-                               ":code")
-                    .arg(QLatin1String(k.table->table), QString::fromUtf8(k.movement->reverse),
-                         QLatin1String(k.table->key)),
-                payChangeParams(c)) != 1)
+                               bookedValue(*k, c).toString(2)));
+    // A charge goes back whatever the card's state or balance is now.
+    CardMovement m = payMovement(c, c.paymentId + u'R', -bookedValue(*k, c), -c.points,
+                                 QStringLiteral("冲销"));
+    m.overdraft = Overdraft::Allow;
+    m.mustBeInUse = false;
+    if (MoveCardValue(ho, m).status != MoveStatus::Done)
         throw DbError(QStringLiteral("card %1 could not be given back its charge").arg(c.cardCode));
-    payWriteLedger(ho, c, c.paymentId + u'R', -bookedValue(*k.movement, c), -c.points,
-                   QStringLiteral("冲销"));
     if (beforeCommit)
         beforeCommit();
     tx.commit();
@@ -374,8 +291,8 @@ bool CardPayment::reverseCharge(Db& ho, const CardCharge& charge)
 
 bool CardPayment::chargeRecorded(Db& ho, const CardCharge& charge)
 {
-    const PayKind k = payKindFor(charge.cardKind);
-    return k && sameCharge(ledgerEntry(ho, charge.paymentId), *k.movement, charge);
+    const PayKind* k = payKindFor(charge.cardKind);
+    return k && sameCharge(FindLedgerEntry(ho, charge.paymentId), *k, charge);
 }
 
 QString CardPayment::messageFor(PaymentStatus status)
@@ -442,7 +359,7 @@ PaymentOutcome CardPayment::giveBack(const CardCharge& charge, const QString& er
                        r);
         const std::optional<bool> back =
             readBack(QStringLiteral("reading back the reversal %1").arg(charge.paymentId), [&] {
-                return ledgerEntry(ho, charge.paymentId + u'R').found;
+                return FindLedgerEntry(ho, charge.paymentId + u'R').found;
             });
         if (!back.value_or(false)) {
             // Its pending row gives the charge back later; it is there unless another

@@ -6,8 +6,9 @@
 //   0. branch: a pending row (HY_CardChargePending) keyed by the payment, before any money
 //      moves: from here on a charge without its payment row is always found again;
 //   1. head office, one transaction: the card row changes by ONE conditional UPDATE
-//      (a stored-value card never below zero unless the card may owe, isQianZhangXiaoFei
-//      "是"; a credit customer never past LimitMoney) whose row count is checked, and the
+//      (MoveCardValue, services/CardRules.h: a stored-value card never below zero unless
+//      the card may owe, isQianZhangXiaoFei "是"; a credit customer never past
+//      LimitMoney) whose row count is checked, and the
 //      ledger row "XF" is keyed by the payment row's key (CardOpLsh = CheckOutDetailID),
 //      so a retried charge of the same payment finds its ledger row and charges nothing;
 //   2. branch, one transaction: the payment row, and the pending row deleted (its row

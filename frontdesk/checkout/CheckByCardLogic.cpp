@@ -3,6 +3,7 @@
 #include "app/AppContext.h"
 #include "db/Db.h"
 #include "services/CardKinds.h"
+#include "services/CardRules.h"
 #include "services/PasswordHash.h"
 
 #include <QSqlQuery>
@@ -15,21 +16,21 @@ namespace {
 const char* const kCardRateColumns[] = {"CYRate", "DTRate", "HTRate", "JSFRate", "KFRate",
                                         "MZRate", "QPRate", "SNRate", "YHRate",  "XMBRate"};
 
-QString byCardText(const QSqlQuery& q, const char* field)
+QString byCardText(const QSqlRecord& q, const char* field)
 {
     const QVariant v = q.value(QLatin1String(field));
     return v.isNull() ? QString() : v.toString();
 }
 
-Money byCardMoney(const QSqlQuery& q, const char* field)
+Money byCardMoney(const QSqlRecord& q, const char* field)
 {
     return Money::fromVariant(q.value(QLatin1String(field)));
 }
 
-Money byCardRate(const QSqlQuery& q, const QString& column)
+Money byCardRate(const QSqlRecord& q, const QString& column)
 {
     // Count cards keep one rate for every module.
-    const QString c = q.record().indexOf(column) >= 0 ? column : QStringLiteral("AgioRate");
+    const QString c = q.indexOf(column) >= 0 ? column : QStringLiteral("AgioRate");
     const QVariant v = q.value(c);
     return v.isNull() || v.toString().trimmed().isEmpty() ? Money::fromInt(1)
                                                           : Money::fromVariant(v);
@@ -45,7 +46,7 @@ QString byCardJoined(const QString& main, const QString& attached)
 
 // The credential, the dates and the pictures come from the row the number was found in:
 // the attached card's own row, or else the main card's.
-void byCardTakeRow(CardLookup& card, const QSqlQuery& row, const char* table, const char* keyColumn,
+void byCardTakeRow(CardLookup& card, const QSqlRecord& row, const char* table, const char* keyColumn,
                    const char* passwordColumn)
 {
     card.storedPassword = byCardText(row, passwordColumn);
@@ -112,28 +113,13 @@ CardLookup CheckByCardLogic::lookUpIdCard(const QString& number)
         return card;
     Db& ho = m_ctx.headOffice();
     const QString rate = moduleRateColumn();
-    const Params p{{QStringLiteral("n"), n}};
-
-    QSqlQuery attached = ho.query(
-        QStringLiteral("SELECT CardCode, CardName, ClientName, Password, CardTypeID, SupCardCode, "
-                       "PhotoImg, UnderwriteImg, CreateDate, EndDate, PrvRealDate FROM "
-                       "HY_AttachCard WHERE CardCode = :n AND CardMode = 'IdCard' AND "
-                       "isBlankOut = 'n' ORDER BY CardCode"),
-        p);
-    const bool viaAttached = attached.next();
-    // A main card blanked out (lost, disabled) is not reachable through its attached cards.
-    QSqlQuery main =
-        viaAttached
-            ? ho.query(QStringLiteral("SELECT * FROM HY_Member WHERE MemberID = :s AND "
-                                      "isBlankOut = 'n'"),
-                       {{QStringLiteral("s"), byCardText(attached, "SupCardCode")}})
-            : ho.query(QStringLiteral("SELECT * FROM HY_Member WHERE isBlankOut = 'n' AND "
-                                      "(MemberID = :n OR CardName = :n OR Phone = :n) ORDER BY "
-                                      "CASE WHEN MemberID = :n THEN 0 WHEN CardName = :n THEN 1 "
-                                      "ELSE 2 END, MemberID"),
-                       p);
-    if (!main.next())
+    const AttachedCardRecord viaCard = FindAttachedCardInUse(ho, n);
+    const bool viaAttached = viaCard.attached.found;
+    const CardRecord found = viaAttached ? viaCard.main : FindCardInUse(ho, cardkind::IdCard, n);
+    if (!found.found)
         return card;
+    const QSqlRecord& main = found.row;
+    const QSqlRecord& attached = viaCard.attached.row;
 
     card.found = true;
     card.message.clear();
@@ -181,14 +167,10 @@ CardLookup CheckByCardLogic::lookUpDetailCard(const QString& kind, const QString
     const CardKindTable& t = *CardKindTableFor(kind);
     const QString table = QLatin1String(t.table);
     const QString key = QLatin1String(t.key);
-    QSqlQuery q = m_ctx.headOffice().query(
-        QStringLiteral("SELECT * FROM %1 WHERE isBlankOut = 'n' AND (%2 = :n OR "
-                       "CardName = :n OR Phone = :n) ORDER BY CASE WHEN %2 = :n THEN 0 "
-                       "WHEN CardName = :n THEN 1 ELSE 2 END, %2")
-            .arg(table, key),
-        {{QStringLiteral("n"), n}});
-    if (!q.next())
+    const CardRecord found = FindCardInUse(m_ctx.headOffice(), kind, n);
+    if (!found.found)
         return card;
+    const QSqlRecord& q = found.row;
     card.found = true;
     card.message.clear();
     card.chipNo = q.value(key).toString();
@@ -256,21 +238,16 @@ QList<CreditCustomer> CheckByCardLogic::creditCustomers()
     QList<CreditCustomer> list;
     if (!openHeadOffice())
         return list;
-    QSqlQuery q = m_ctx.headOffice().query(QStringLiteral(
-        "SELECT A.WldwID, A.UnitName, A.AgioRate, A.LimitMoney, A.GuazhangMoney, A.XFSumMoney, "
-        "B.PhotoImg, B.UnderWriteImg FROM HY_QianYueKF A LEFT JOIN HY_CardImage B ON "
-        "B.CardCode = A.WldwID AND B.CardGroupID = 'GuaZhang' WHERE A.isBlankOut = 'n' AND "
-        "A.MokuanID = 'Bam' ORDER BY A.WldwID"));
-    while (q.next()) {
+    for (const CreditCustomerRecord& r : CreditCustomersInUse(m_ctx.headOffice())) {
         CreditCustomer c;
-        c.wldwId = q.value(0).toString();
-        c.unitName = q.value(1).toString();
-        c.agioRate = q.value(2).isNull() ? Money::fromInt(1) : Money::fromVariant(q.value(2));
-        c.limitMoney = Money::fromVariant(q.value(3));
-        c.guazhangMoney = Money::fromVariant(q.value(4));
-        c.xfSumMoney = Money::fromVariant(q.value(5));
-        c.photo = q.value(6).toByteArray();
-        c.signature = q.value(7).toByteArray();
+        c.wldwId = r.wldwId;
+        c.unitName = r.unitName;
+        c.agioRate = r.agioRate;
+        c.limitMoney = r.limitMoney;
+        c.guazhangMoney = r.guazhangMoney;
+        c.xfSumMoney = r.xfSumMoney;
+        c.photo = r.photo;
+        c.signature = r.signature;
         list << c;
     }
     return list;

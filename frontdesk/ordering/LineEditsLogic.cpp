@@ -45,6 +45,26 @@ bool isSetLine(const QVariantMap& l)
     return lineText(l, "DishTypeFlag") == u"SET";
 }
 
+// The discount rate the line was ordered at: 1 under a special price or for an item
+// without a discount, else the item's own rate in the module.
+Money orderedAgioRate(Db& db, const QVariantMap& l)
+{
+    const Money one = Money::fromInt(1);
+    if (lineText(l, "isTePrice") == YesLE || lineText(l, "IsAgio") != YesLE)
+        return one;
+    const Params p{{QStringLiteral("c"), lineText(l, "DishSN")},
+                   {QStringLiteral("m"), lineText(l, "MokuanID")}};
+    const QVariant rate =
+        lineText(l, "DishTypeFlag") == u"WAT"
+            ? db.scalar(QStringLiteral("SELECT AgioRate FROM CK_WaterPrice WHERE GoodsID = :c AND "
+                                       "MokuanID = :m ORDER BY HotelID LIMIT 1"),
+                        p)
+            : db.scalar(QStringLiteral("SELECT AgioRate FROM CY_DishDetailOfMokuanID WHERE DishSN "
+                                       "= :c AND MokuanID = :m ORDER BY HotelID LIMIT 1"),
+                        p);
+    return rate.isNull() ? one : Money::fromVariant(rate);
+}
+
 bool isTimedLine(const QVariantMap& l)
 {
     return lineText(l, "DishTypeFlag") == u"TIM";
@@ -326,9 +346,11 @@ EditOutcome LineEditsLogic::UndoGive(const QString& key)
         return EditOutcome::say(QStringLiteral("所选项目不是赠送状态!"));
     Db& db = m_ctx.branch();
     Db::Transaction tx(db);
+    // The gift set the rate to 1; the line is charged again at the rate it was ordered with.
     update(key, *l, {{QStringLiteral("Memo"), QString()},
                  {QStringLiteral("isGive"), NoLE},
-                 {QStringLiteral("GiveNumber"), 0}});
+                 {QStringLiteral("GiveNumber"), 0},
+                 {QStringLiteral("AgioRate"), orderedAgioRate(db, *l).toSqlValue()}});
     // The components were given with their set; they are taken back with it too, so the
     // bill does not keep them free.
     if (isSetLine(*l))

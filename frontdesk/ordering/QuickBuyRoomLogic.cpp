@@ -1,6 +1,8 @@
 #include "QuickBuyRoomLogic.h"
 #include "frontdesk/shell/LocalConfigLogic.h"
 
+#include <algorithm>
+
 #include "OrderLineBuilder.h"
 #include "app/Clock.h"
 #include "backoffice/config/PriceLogic.h"
@@ -154,8 +156,9 @@ QuickBalance QuickBuyRoomLogic::balance(const QString& ktsn, const QString& hand
                           .times(Money::fromVariant(c.value(1)) - Money::fromVariant(c.value(2)))
                           .times(Money::fromVariant(c.value(3))) +
                       Money::fromVariant(c.value(4));
-    b.floor = Money::fromVariant(m_db.scalar(
-        QStringLiteral("SELECT OverXiaoFeiMoneyXz FROM CY_Config WHERE MokuanID = 'SN'")));
+    // A reserve of 0 or less (-1: no deposit asked) holds nothing back.
+    b.floor = std::max(Money(), Money::fromVariant(m_db.scalar(QStringLiteral(
+                                    "SELECT OverXiaoFeiMoneyXz FROM CY_Config WHERE MokuanID = 'SN'"))));
     b.balance = b.received - b.consumed - b.floor;
     return b;
 }
@@ -513,6 +516,13 @@ QString QuickBuyRoomLogic::write(const QuickOrder& o, const QuickCheck& c, QStri
               p);
 
     const QString roomId = l.value(QStringLiteral("RoomID")).toString();
+    // The free bed was seen before this transaction: another station may have taken it
+    // since, so the line is written only with the bed it takes.
+    if (!roomId.isEmpty() && !o.multi &&
+        m_db.exec(QStringLiteral("UPDATE SN_RoomDetail SET UseBedNumber = UseBedNumber + 1 "
+                                 "WHERE RoomDetailSN = :r AND BedNumber > UseBedNumber"),
+                  {{QStringLiteral("r"), roomId}}) != 1)
+        return QStringLiteral("当前房间没空闲床位!");
     if (shiftRule) {
         if (lmZf == u"y")
             m_engine.LockWaiter(o.shift, c.waiterCode, qbText(it, "DishName"), o.hand, roomId,
@@ -522,10 +532,6 @@ QString QuickBuyRoomLogic::write(const QuickOrder& o, const QuickCheck& c, QStri
                 o.businessDate, l.value(QStringLiteral("OldShift")).toString(), o.shift,
                 c.waiterCode, c.waiterGroup, window, roomId, o.hand, qbText(it, "DishName"));
     }
-    if (!roomId.isEmpty() && !o.multi)
-        m_db.exec(QStringLiteral("UPDATE SN_RoomDetail SET UseBedNumber = UseBedNumber + 1 WHERE "
-                                 "RoomDetailSN = :r AND BedNumber > UseBedNumber"),
-                  {{QStringLiteral("r"), roomId}});
     t.commit();
     if (lineKey)
         *lineKey = l.value(QStringLiteral("BuyItemLsh")).toString();

@@ -130,6 +130,8 @@ CREATE TABLE CY_OpenDisk (
     OrderDay VARCHAR(10) DEFAULT '',
     OrderTime VARCHAR(5) DEFAULT '',
     RealDate VARCHAR(10) DEFAULT '',
+    -- sale time ("HH:mm") of an ID-card ticket: the gate's hours mode counts from it
+    RealTime VARCHAR(5) DEFAULT '',
     LastEatDate VARCHAR(10) DEFAULT '',
     LastEatTime VARCHAR(5) DEFAULT '',
     CheckoutDate VARCHAR(10) DEFAULT '',
@@ -193,9 +195,8 @@ CREATE TABLE CY_OpenDisk (
     CurPosName VARCHAR(64) DEFAULT '',
     isBackup CHAR(1) DEFAULT 'n',
     isTransfer CHAR(1) DEFAULT 'n',
-    -- a door ticket's sale time ("HH:mm"), which the gate's hours mode compares
-    RealTime VARCHAR(5) DEFAULT '',
-    -- the order of ticket rows as written (newest highest): yymmdd and a daily counter
+    -- the order of door-ticket rows as written, newest highest (the bill key's clock
+    -- digits, then the row's place in its sale)
     ShowOrder BIGINT
 );
 -- The desks look a tag up by number or card code among the live rows, and a party by KTSN.

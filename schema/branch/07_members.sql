@@ -72,3 +72,50 @@ CREATE TABLE HY_CardChargePending (
     LastError VARCHAR(500) DEFAULT ''
 );
 CREATE INDEX HY_CardChargePending_Pos ON HY_CardChargePending (CurPosName, PaymentID);
+
+-- Top-up bonus tiers of a card type: the tier with the greatest EndMoney not above the
+-- top-up credits amount + ZsMoney + ZsRate x amount.
+CREATE TABLE HY_ZsCardValeRate (
+    -- HHmmsszzz of the first posting
+    OpLsh VARCHAR(32) NOT NULL PRIMARY KEY,
+    CardTypeID VARCHAR(32) DEFAULT '',
+    EndMoney NUMERIC(18,4) DEFAULT 0,
+    ZsRate NUMERIC(18,4) DEFAULT 0,
+    ZsMoney NUMERIC(18,4) DEFAULT 0,
+    isTransfer CHAR(1) DEFAULT 'n'
+);
+CREATE INDEX HY_ZsCardValeRate_Type ON HY_ZsCardValeRate (CardTypeID, EndMoney);
+
+-- Member-price and gift items of a card type.
+CREATE TABLE HY_CardTypeItem (
+    ItemLsh {{AUTO_ID}},
+    CardTypeID VARCHAR(32) DEFAULT '',
+    MokuanID VARCHAR(10) DEFAULT '',
+    ItemCode VARCHAR(32) DEFAULT '',
+    ItemName VARCHAR(128) DEFAULT '',
+    UnitID VARCHAR(32) DEFAULT '',
+    -- NOR item, WAT goods, SET set meal, TIM timed item
+    ItemTypeFlg VARCHAR(4) DEFAULT 'NOR',
+    -- 'ZS' given away, 'TJ' special price
+    OpFlag VARCHAR(4) DEFAULT 'ZS',
+    ItemPrice NUMERIC(18,4) DEFAULT 0,
+    ItemNumber NUMERIC(18,4) DEFAULT 1
+);
+CREATE INDEX HY_CardTypeItem_Type ON HY_CardTypeItem (CardTypeID, ItemLsh);
+
+-- Discount of a card type per business module and item category; rows are made by the
+-- synchronisation and keep the rate the operator gave them.
+CREATE TABLE HY_CardTypeAgio (
+    CardTypeID VARCHAR(32) NOT NULL,
+    MokuanID VARCHAR(10) NOT NULL,
+    -- NOR: a CY_DishType category, WAT: a CK_GoodsType category
+    ItemTypeFalg VARCHAR(4) NOT NULL,
+    ItemTypeID VARCHAR(32) NOT NULL,
+    ItemTypeName VARCHAR(50) DEFAULT '',
+    ItemAgio NUMERIC(18,4) DEFAULT 1,
+    isStop CHAR(1) DEFAULT 'n',
+    HotelID VARCHAR(32) DEFAULT '',
+    isTransfer CHAR(1) DEFAULT 'n',
+    isBackup CHAR(1) DEFAULT 'n',
+    PRIMARY KEY (CardTypeID, MokuanID, ItemTypeFalg, ItemTypeID)
+);

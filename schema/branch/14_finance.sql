@@ -52,3 +52,98 @@ CREATE TABLE CW_CheckoutType (
     isBackup CHAR(1) DEFAULT 'n',
     isTransfer CHAR(1) DEFAULT 'n'
 );
+
+-- Cashier accounts; YeMoney changes only by postings (PostAccountMovement).
+CREATE TABLE CW_Account (
+    AccountID VARCHAR(32) NOT NULL PRIMARY KEY,
+    AccountName VARCHAR(50) NOT NULL,
+    AccountType VARCHAR(20) DEFAULT '现金帐户',
+    ShuiMing VARCHAR(200) DEFAULT '',
+    BankName VARCHAR(100) DEFAULT '',
+    BankAccount VARCHAR(50) DEFAULT '',
+    BankAddress VARCHAR(200) DEFAULT '',
+    LimitShu NUMERIC(18,4) DEFAULT 0,
+    YaJinShu NUMERIC(18,4) DEFAULT 0,
+    XiaoFeiShu NUMERIC(18,4) DEFAULT 0,
+    YiFuShu NUMERIC(18,4) DEFAULT 0,
+    YeMoney NUMERIC(18,4) DEFAULT 0,
+    -- ZC normal, TY stopped, ZX cancelled, SC deleted
+    Status VARCHAR(2) DEFAULT 'ZC',
+    isStop CHAR(1) DEFAULT 'n',
+    EndDate VARCHAR(10) DEFAULT '',
+    CreateDate VARCHAR(10) DEFAULT '',
+    Operator VARCHAR(50) DEFAULT '',
+    MokuanID VARCHAR(32) DEFAULT 'CW',
+    WLDWID VARCHAR(32) DEFAULT '',
+    ClientID VARCHAR(32) DEFAULT '',
+    CardCode VARCHAR(50) DEFAULT '',
+    CardFaceID VARCHAR(50) DEFAULT '',
+    ClientName VARCHAR(100) DEFAULT '',
+    LinkRen VARCHAR(50) DEFAULT '',
+    Phone VARCHAR(50) DEFAULT '',
+    Fax VARCHAR(50) DEFAULT '',
+    Email VARCHAR(100) DEFAULT '',
+    Address VARCHAR(200) DEFAULT '',
+    PostCode VARCHAR(20) DEFAULT '',
+    Memo VARCHAR(200) DEFAULT '',
+    HotelID VARCHAR(32) DEFAULT '',
+    isTransfer CHAR(1) DEFAULT 'n',
+    isBackup CHAR(1) DEFAULT 'n'
+);
+
+-- Finance documents; an executed one (Status 'y') is read-only.
+CREATE TABLE CW_InOutRec (
+    BillID VARCHAR(32) NOT NULL PRIMARY KEY,
+    HotelID VARCHAR(32) DEFAULT '',
+    HotelName VARCHAR(100) DEFAULT '',
+    CreateDate VARCHAR(10) DEFAULT '',
+    InOutTypeID VARCHAR(32) DEFAULT '',
+    InOutTypeName VARCHAR(50) DEFAULT '',
+    -- 'in' or 'out', set when executed
+    InOutMode VARCHAR(3) DEFAULT '',
+    AccountID VARCHAR(32) DEFAULT '',
+    AccountName VARCHAR(50) DEFAULT '',
+    CheckTypeID VARCHAR(32) DEFAULT '',
+    CheckTypeName VARCHAR(50) DEFAULT '',
+    KeMuID VARCHAR(32) DEFAULT '',
+    KeMuName VARCHAR(50) DEFAULT '',
+    ZhaiYaoID VARCHAR(32) DEFAULT '',
+    ZhaiYaoName VARCHAR(100) DEFAULT '',
+    SumMoney NUMERIC(18,4) DEFAULT 0,
+    ClientID VARCHAR(32) DEFAULT '',
+    ClientName VARCHAR(100) DEFAULT '',
+    ClientLinkValue NUMERIC(18,4) DEFAULT 0,
+    BkSumMoney NUMERIC(18,4) DEFAULT 0,
+    YSDH VARCHAR(32) DEFAULT '',
+    Operator VARCHAR(50) DEFAULT '',
+    Auditor VARCHAR(50) DEFAULT '',
+    Assessor VARCHAR(50) DEFAULT '',
+    AuditDate VARCHAR(10) DEFAULT '',
+    Status CHAR(1) DEFAULT 'n',
+    Memo VARCHAR(200) DEFAULT '',
+    isBackup CHAR(1) DEFAULT 'n',
+    isTransfer CHAR(1) DEFAULT 'n'
+);
+CREATE INDEX CW_InOutRec_Date ON CW_InOutRec (CreateDate, BillID);
+
+-- The cash journal: one line per posting with the balance after it.
+CREATE TABLE CW_BookOfAccount (
+    OpLsh VARCHAR(32) NOT NULL PRIMARY KEY,
+    HotelID VARCHAR(32) DEFAULT '',
+    HotelName VARCHAR(100) DEFAULT '',
+    AccountID VARCHAR(32) DEFAULT '',
+    AccountName VARCHAR(50) DEFAULT '',
+    MoneyIn NUMERIC(18,4) DEFAULT 0,
+    MoneyOut NUMERIC(18,4) DEFAULT 0,
+    Balance NUMERIC(18,4) DEFAULT 0,
+    InOutTypeID VARCHAR(32) DEFAULT '',
+    InOutTypeName VARCHAR(50) DEFAULT '',
+    CreateDate VARCHAR(10) DEFAULT '',
+    CreateTime VARCHAR(5) DEFAULT '',
+    Operator VARCHAR(50) DEFAULT '',
+    OpLog VARCHAR(200) DEFAULT '',
+    LinkBillID VARCHAR(32) DEFAULT '',
+    isTransfer CHAR(1) DEFAULT '',
+    isBackup CHAR(1) DEFAULT ''
+);
+CREATE INDEX CW_BookOfAccount_Account ON CW_BookOfAccount (AccountID, CreateDate, OpLsh);

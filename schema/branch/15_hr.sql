@@ -201,3 +201,91 @@ CREATE TABLE HR_CardValueOpLog (
     GzCheckOperator VARCHAR(50) DEFAULT ''
 );
 CREATE INDEX HR_CardValueOpLog_Card ON HR_CardValueOpLog (CheckoutDate, CardCode, EmployeSN);
+
+-- Employee types; ids from the shared counter of the HR lists.
+CREATE TABLE HR_EmployeType (
+    EmployeTypeID VARCHAR(32) NOT NULL PRIMARY KEY,
+    EmployeTypeName VARCHAR(50) DEFAULT '',
+    isTransfer CHAR(1) DEFAULT 'n'
+);
+
+-- Leave types; isXiu 'y' a day off or rest leave, 'n' a leave of absence.
+CREATE TABLE HR_LeaveType (
+    LeaveTypeID VARCHAR(32) NOT NULL PRIMARY KEY,
+    LeaveTypeName VARCHAR(50) DEFAULT '',
+    isXiu CHAR(1) DEFAULT 'n',
+    isTransfer CHAR(1) DEFAULT 'n'
+);
+
+-- Department transfers: the department and type before and after.
+CREATE TABLE HR_DepartmentMove (
+    MoveSN VARCHAR(32) NOT NULL PRIMARY KEY,
+    EmployeSN VARCHAR(32) DEFAULT '',
+    EmployeName VARCHAR(50) DEFAULT '',
+    HotelID VARCHAR(32) DEFAULT '',
+    DepartmentSN VARCHAR(32) DEFAULT '',
+    DepartmentName VARCHAR(50) DEFAULT '',
+    EmployeTypeID VARCHAR(32) DEFAULT '',
+    EmployeTypeName VARCHAR(50) DEFAULT '',
+    NewHotelID VARCHAR(32) DEFAULT '',
+    NewDepartmentSN VARCHAR(32) DEFAULT '',
+    NewDepartmentName VARCHAR(50) DEFAULT '',
+    NewEmployeTypeID VARCHAR(32) DEFAULT '',
+    NewEmployeTypeName VARCHAR(50) DEFAULT '',
+    Memo VARCHAR(200) DEFAULT '',
+    CreateDate VARCHAR(10) DEFAULT '',
+    isTransfer CHAR(1) DEFAULT 'n'
+);
+CREATE INDEX HR_DepartmentMove_Date ON HR_DepartmentMove (CreateDate, MoveSN);
+
+-- Dimissions; saving one takes the employee off the job.
+CREATE TABLE HR_Dimission (
+    dimissionSN VARCHAR(32) NOT NULL PRIMARY KEY,
+    EmployeSN VARCHAR(32) DEFAULT '',
+    EmployeName VARCHAR(50) DEFAULT '',
+    HotelID VARCHAR(32) DEFAULT '',
+    DepartmentSN VARCHAR(32) DEFAULT '',
+    DepartmentName VARCHAR(50) DEFAULT '',
+    DimissionType VARCHAR(100) DEFAULT '',
+    Memo VARCHAR(200) DEFAULT '',
+    CreateDate VARCHAR(10) DEFAULT '',
+    AuditDate VARCHAR(10) DEFAULT '',
+    LeaveDate VARCHAR(10) DEFAULT '',
+    isAudit CHAR(1) DEFAULT 'n',
+    Assessor VARCHAR(50) DEFAULT '',
+    isTransfer CHAR(1) DEFAULT 'n'
+);
+CREATE INDEX HR_Dimission_Date ON HR_Dimission (CreateDate, dimissionSN);
+
+-- Awards and penalties; one paid at once posts on a cash account when approved.
+CREATE TABLE HR_AwardPunish (
+    JcLsh VARCHAR(32) NOT NULL PRIMARY KEY,
+    EmployeSN VARCHAR(32) DEFAULT '',
+    EmployeName VARCHAR(50) DEFAULT '',
+    HotelID VARCHAR(32) DEFAULT '',
+    DepartmentSN VARCHAR(32) DEFAULT '',
+    DepartmentName VARCHAR(50) DEFAULT '',
+    -- "奖励" or "惩罚"
+    jcType VARCHAR(10) DEFAULT '奖励',
+    JcMoney NUMERIC(18,4) DEFAULT 0,
+    jcTitle VARCHAR(200) DEFAULT '',
+    -- rich text
+    memo TEXT DEFAULT '',
+    JcDate VARCHAR(10) DEFAULT '',
+    Assessor VARCHAR(50) DEFAULT '',
+    -- "立即发放" or "计入工资"
+    JcMode VARCHAR(10) DEFAULT '立即发放',
+    AccountID VARCHAR(32) DEFAULT '',
+    AccountName VARCHAR(50) DEFAULT '',
+    KeMuID VARCHAR(32) DEFAULT '',
+    KeMuName VARCHAR(50) DEFAULT '',
+    ZhaiYaoID VARCHAR(32) DEFAULT '',
+    ZhaiYaoName VARCHAR(100) DEFAULT '',
+    CheckTypeID VARCHAR(32) DEFAULT 'XianJin',
+    CheckTypeName VARCHAR(50) DEFAULT '现金',
+    Operator VARCHAR(50) DEFAULT '',
+    CreateDate VARCHAR(10) DEFAULT '',
+    isAudit CHAR(1) DEFAULT 'n',
+    isTransfer CHAR(1) DEFAULT 'n'
+);
+CREATE INDEX HR_AwardPunish_Date ON HR_AwardPunish (JcDate, JcLsh);

@@ -149,6 +149,7 @@ CREATE TABLE HY_AttachCard (
     isBackup CHAR(1) DEFAULT 'n'
 );
 CREATE INDEX HY_AttachCard_Sup ON HY_AttachCard (SupCardCode);
+CREATE INDEX HY_AttachCard_CardName ON HY_AttachCard (CardName);
 
 -- The holder's pictures, one row per card and card kind (IdCard, FuCard, JiFenCard,
 -- JiCiCard, GuaZhang); a missing picture is NULL.
@@ -457,3 +458,20 @@ CREATE TABLE HY_CardValueOpLog (
 -- The balancing and the card windows sum a card's rows by kind.
 CREATE INDEX HY_CardValueOpLog_Card ON HY_CardValueOpLog (CardTypeID, CardCode);
 CREATE INDEX HY_CardValueOpLog_Date ON HY_CardValueOpLog (CheckoutDate, HotelID);
+-- The card windows' day and branch reports.
+CREATE INDEX HY_CardValueOpLog_Issuer ON HY_CardValueOpLog (FkHotelID, CardTypeID, CheckoutDate);
+CREATE INDEX HY_CardValueOpLog_Created ON HY_CardValueOpLog (CreateDate);
+
+-- Card types, shared by every branch; their per-type rules live on each branch
+-- (HY_ZsCardValeRate, HY_CardTypeItem, HY_CardTypeAgio).
+CREATE TABLE HY_CardType (
+    CardTypeID VARCHAR(32) NOT NULL PRIMARY KEY,
+    CardTypeName VARCHAR(12) DEFAULT '',
+    -- 'y': the type's member-price and gift items apply at checkout
+    isBindGiveItem CHAR(1) DEFAULT 'n',
+    -- 'y': checkout discounts by type, module and category instead of the card's rate
+    isBindAgioItem CHAR(1) DEFAULT 'n',
+    ShowOrder INTEGER DEFAULT 0,
+    HotelID VARCHAR(32) DEFAULT '',
+    isTransfer CHAR(1) DEFAULT 'n'
+);

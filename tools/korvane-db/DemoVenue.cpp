@@ -1,7 +1,10 @@
 #include "VenueInit.h"
 
 #include "app/IniFile.h"
+#include "GateDemo.h"
 #include "ItemDemo.h"
+#include "MemberRulesDemo.h"
+#include "StaffDemo.h"
 #include "VenueDemo.h"
 #include "devices/Fingerprint.h"
 #include "services/Operators.h"
@@ -1268,6 +1271,9 @@ void addDeskAuditDemoRows(Db& branch, Db& headOffice, const QString& root)
                      {QStringLiteral("pz"), demoTimeAgo(20)},
                      {QStringLiteral("st"), demoTimeAgo(15)},
                      {QStringLiteral("et"), now.addSecs(75 * 60).toString(QStringLiteral("HH:mm"))}});
+        // Its guest lies on a bed of room 205 like any running service.
+        branch.exec(QStringLiteral("UPDATE SN_RoomDetail SET UseBedNumber = UseBedNumber + 1 "
+                                   "WHERE RoomDetailSN = '205' AND BedNumber > UseBedNumber"));
         const char* const ops[][3] = {{"KP", "锁牌003空牌", "空牌"},
                                       {"XF", "结帐单小费:0.00-->20.00；", "小费/发票/赠劵"},
                                       {"HF", "锁牌001 足浴 换为 泰式按摩", "换服务项目"}};
@@ -1452,7 +1458,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
                             QString(),
                             pw,
                             root,
-                            {401, 402, 403, 404, 406, 787, 781, 782, 784, 786, 788}});
+                            {401, 402, 403, 404, 406, 407, 787, 789, 781, 782, 784, 786, 788}});
     addPickerDemoRows(branch, root);
     loadItemDemoRows(branch, root);
     loadVenueDemoRows(branch, root);
@@ -1466,6 +1472,8 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     addCashierDemoRows(branch);
     addSettlementDemoRows(branch);
     addLineEditDemoRows(branch);
+    addGateDemoRows(branch);
+    loadStaffDemoRows(branch, root, QDate::currentDate());
     // The technicians in service fill their beds, and one guest stays in a room without a
     // running service, so the room board shows a working floor.
     branch.exec(QStringLiteral(
@@ -1482,6 +1490,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
                                " WHERE EmployeSN = '0003'"));
     tx.commit();
     addMemberCardDemoRows(branch, headOffice, root);
+    loadMemberRulesDemoRows(branch, headOffice, root);
     addCheckoutDemoRows(branch, headOffice, root);
     addDeskAuditDemoRows(branch, headOffice, root);
     addReservationDemoRows(branch, headOffice, root);
@@ -1490,6 +1499,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
 void writeDemoDeviceFiles(const QString& dir)
 {
     writeLockScreenPictures(dir);
+    writeGateDemoFiles(dir);
     IniFile ini(QDir(dir).filePath(QStringLiteral("Korvane.ini")));
     ini.writeStrings(QStringLiteral("Devices"),
                      {{QStringLiteral("CardReader"), QStringLiteral("sim")},

@@ -143,6 +143,17 @@ void loadItemDemoRows(Db& db, const QString& hotelId)
         "VALUES ('TePrice0000000001', 'ZL001', '中药足浴', 'NOR', '钟', 'ALL', :h, 78, 78, "
         "'13:00', '17:00', 'n', 'y', 'y', 'y', 'y', 'y', 'n', 'y')",
         {{"h", h}});
+    // Fried rice takes its rice out of the kitchen's stock when it is settled.
+    run("INSERT INTO Sys_UnitTransform (KeyID, LargeUnitID, LargeUnitName, SmallUnitID, "
+        "SmallUnitName, TransformNumber) VALUES ('UT0001', '公斤', '公斤', '公斤', '公斤', 1), "
+        "('UT0002', '袋', '袋', '公斤', '公斤', 25)",
+        {});
+    run("UPDATE CY_DishDetail SET isCanCleft = 'y' WHERE DishSN = 'XC002'", {});
+    run("INSERT INTO CY_DishDatum (OpLsh, ItemID, ItemTypeFlag, GoodsID, GoodsName, MatchNum, "
+        "KeyID, KeyUnitName, ChengBen, PeiLiaoTypeID, isAutoDelKc, MokuanID, HotelID, isBackup, "
+        "isTransfer) VALUES ('DEMODATUM0001', 'XC002', 'NOR', 'CF001', '大米', 0.2, 'UT0001', "
+        "'公斤', 0, 'JH', 'n', 'CY', :h, 'n', 'n')",
+        {{"h", h}});
 
     // A tea room billed by the time of day.
     QStringList cols, holders;

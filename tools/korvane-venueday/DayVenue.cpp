@@ -135,6 +135,8 @@ DayVenue loadDayVenue(Db& branch, Db& headOffice, int stations, int tags)
         v.tags.removeAll(open.value(0).toString());
     for (int i = 0; i < 3 && v.tags.size() > 3; ++i)
         v.raceTags.prepend(v.tags.takeLast());
+    for (int i = 0; i < 2 && v.tags.size() > 2; ++i)
+        v.bedRaceTags.prepend(v.tags.takeLast());
 
     QSqlQuery timed = branch.query(QStringLiteral(
         "SELECT DishSN FROM CY_DishDetail WHERE DishTypeSN = 'TIM' AND isStop = 'n' ORDER BY "
@@ -148,6 +150,16 @@ DayVenue loadDayVenue(Db& branch, Db& headOffice, int stations, int tags)
     branch.exec(QStringLiteral("UPDATE CK_Goods SET RealNumber = :n, SumMoney = :n * NowAvgPrice"),
                 {{QStringLiteral("n"), v.openingStock.toSqlValue()}});
     branch.exec(QStringLiteral("UPDATE CK_GoodsStockByWarehouse SET RealNumber = :n"),
+                {{QStringLiteral("n"), v.openingStock.toSqlValue()}});
+    // The kitchens that recipes take their goods from start with the same stock.
+    branch.exec(QStringLiteral(
+                    "INSERT INTO CK_GoodsStockByWarehouse (GoodsID, WarehouseID, RealNumber) "
+                    "SELECT DISTINCT D.GoodsID, M.ProducePartID, CAST(:n AS NUMERIC(18,4)) FROM "
+                    "CY_DishDatum D JOIN "
+                    "CY_DishDetailOfMokuanID M ON M.DishSN = D.ItemID WHERE D.ItemTypeFlag = "
+                    "'NOR' AND M.ProducePartID <> '' AND NOT EXISTS (SELECT 1 FROM "
+                    "CK_GoodsStockByWarehouse S WHERE S.GoodsID = D.GoodsID AND S.WarehouseID = "
+                    "M.ProducePartID)"),
                 {{QStringLiteral("n"), v.openingStock.toSqlValue()}});
 
     for (int i = 0; i < stations; ++i)
@@ -169,14 +181,19 @@ DayVenue loadDayVenue(Db& branch, Db& headOffice, int stations, int tags)
     // Desk cashiers may cancel and give away without a supervisor.
     branch.exec(QStringLiteral("UPDATE Sys_Account SET isNorAudit = 'y', isGiveItemAudit = 'y' "
                                "WHERE EmployeSN LIKE '09%'"));
-    // Two stations race for the last bed of this room.
-    v.raceRoom = branch
-                     .scalar(QStringLiteral("SELECT RoomDetailSN FROM SN_RoomDetail WHERE "
-                                            "MokuanID = 'SN' AND BedNumber = 2 AND UseBedNumber = "
-                                            "0 AND Status = '0' ORDER BY RoomDetailSN LIMIT 1"))
-                     .toString();
-    branch.exec(QStringLiteral("UPDATE SN_RoomDetail SET BedNumber = 1 WHERE RoomDetailSN = :r"),
-                {{QStringLiteral("r"), v.raceRoom}});
+    // Rooms of one bed that two stations race to dispatch to, one a round; stopped, so no
+    // ordinary dispatch takes them before their round opens them.
+    QSqlQuery race = branch.query(
+        QStringLiteral("SELECT RoomDetailSN FROM SN_RoomDetail WHERE MokuanID = 'SN' AND "
+                       "isStop = 'n' AND UseBedNumber = 0 AND Status = '0' ORDER BY "
+                       "RoomDetailSN"));
+    while (v.raceRooms.size() < 3 && race.next())
+        v.raceRooms << race.value(0).toString();
+    race.finish();
+    for (const QString& room : std::as_const(v.raceRooms))
+        branch.exec(QStringLiteral("UPDATE SN_RoomDetail SET BedNumber = 1, isStop = 'y' WHERE "
+                                   "RoomDetailSN = :r"),
+                    {{QStringLiteral("r"), room}});
     tx.commit();
 
     // The day's cards: stored value (a few nearly empty), points, credit with a limit.

@@ -39,7 +39,8 @@ struct DayVenue {
     QString barWarehouse;
     QStringList timedItems; // rooms by the clock (ordered by code at the desk)
     Money openingStock;     // of every bar good in every warehouse, before the day
-    QString raceRoom;       // a one-bed room two stations race to dispatch to
+    QStringList bedRaceTags; // the two parties that race for a bed
+    QStringList raceRooms;   // one-bed rooms two stations race to dispatch to, one a round
 };
 
 // Schema, demo venue and the day's rows; stations: how many desks.

@@ -213,33 +213,47 @@ QList<InvariantResult> checkInvariants(Db& branch, Db& ho, const InvariantInputs
 
     const Params stock{{QStringLiteral("day"), day.value(QStringLiteral("day"))},
                        {QStringLiteral("open"), in.openingStock.toSqlValue()}};
-    out << run(branch, QStringLiteral("stock moves = sold bar goods (per warehouse)"),
-               QStringLiteral("SELECT S.GoodsID, S.WarehouseID, S.RealNumber, (SELECT "
-                              "COALESCE(SUM(L.Number), 0) FROM CY_BuyDish L WHERE L.DishSN = "
-                              "S.GoodsID AND L.WarehouseID = S.WarehouseID AND L.DishTypeFlag = "
-                              "'WAT' AND L.isCheckOut = 'y' AND L.isCancel = 'n' AND "
-                              "L.CheckoutDate = :day) FROM CK_GoodsStockByWarehouse S ORDER BY "
-                              "S.GoodsID, S.WarehouseID"),
+    // What a warehouse gave for the day's sales: the bar goods sold from it, and the goods
+    // the recipes of the items sold with it as their production department take (the
+    // recipe's quantity in stock units: MatchNum / ((1 - WasteRate) x TransformNumber)).
+    const QString recipeOut = QStringLiteral(
+        "(SELECT COALESCE(SUM(L.Number * D.MatchNum / ((1 - G.WasteRate) * T.TransformNumber)), "
+        "0) FROM CY_BuyDish L JOIN CY_DishDatum D ON D.ItemID = L.DishSN AND D.ItemTypeFlag = "
+        "L.DishTypeFlag JOIN Sys_UnitTransform T ON T.KeyID = D.KeyID JOIN CK_Goods G ON "
+        "G.GoodsID = D.GoodsID WHERE D.GoodsID = %1 AND L.isCanCleft = 'y' AND L.isCheckOut = "
+        "'y' AND L.isCancel = 'n' AND L.CheckoutDate = :day%2)");
+    const QString soldOut = QStringLiteral(
+        "(SELECT COALESCE(SUM(L.Number), 0) FROM CY_BuyDish L WHERE L.DishSN = %1 AND "
+        "L.DishTypeFlag = 'WAT' AND L.isCheckOut = 'y' AND L.isCancel = 'n' AND L.CheckoutDate = "
+        ":day%2)");
+    // Both sides to the stock's four decimals: a recipe quantity may not divide evenly.
+    const auto movedMatches = [&](const Row& q, int stockColumn, const QString& what) {
+        const Money moved = in.openingStock - money(q.value(stockColumn));
+        const Money sold = money(q.value(stockColumn + 1)).roundedTo(4),
+                    used = money(q.value(stockColumn + 2)).roundedTo(4);
+        if (moved.roundedTo(4) == sold + used)
+            return QString();
+        return QStringLiteral("%1: %2 out of stock, %3 sold as bar goods, %4 by recipes")
+            .arg(what, moved.toString(4), sold.toString(4), used.toString(4));
+    };
+    out << run(branch, QStringLiteral("stock moves = sold bar goods and recipes (per warehouse)"),
+               QStringLiteral("SELECT S.GoodsID, S.WarehouseID, S.RealNumber, %1, %2 FROM "
+                              "CK_GoodsStockByWarehouse S ORDER BY S.GoodsID, S.WarehouseID")
+                   .arg(soldOut.arg(QStringLiteral("S.GoodsID"),
+                                    QStringLiteral(" AND L.WarehouseID = S.WarehouseID")),
+                        recipeOut.arg(QStringLiteral("S.GoodsID"),
+                                      QStringLiteral(" AND L.ProducePartID = S.WarehouseID"))),
                day, [&](const Row& q) {
-                   const Money moved = in.openingStock - money(q.value(2));
-                   if (moved != money(q.value(3)))
-                       return QStringLiteral("%1 in %2: %3 out of stock, %4 sold")
-                           .arg(text(q, 0), text(q, 1), moved.toString(),
-                                money(q.value(3)).toString());
-                   return QString();
+                   return movedMatches(q, 2, text(q, 0) + QStringLiteral(" in ") + text(q, 1));
                });
-    out << run(branch, QStringLiteral("stock moves = sold bar goods (goods totals)"),
-               QStringLiteral("SELECT G.GoodsID, G.RealNumber, (SELECT COALESCE(SUM(L.Number), "
-                              "0) FROM CY_BuyDish L WHERE L.DishSN = G.GoodsID AND "
-                              "L.DishTypeFlag = 'WAT' AND L.isCheckOut = 'y' AND L.isCancel = "
-                              "'n' AND L.CheckoutDate = :day) FROM CK_Goods G ORDER BY G.GoodsID"),
-               stock, [&](const Row& q) {
-                   const Money moved = in.openingStock - money(q.value(1));
-                   if (moved != money(q.value(2)))
-                       return QStringLiteral("%1: %2 out of stock, %3 sold")
-                           .arg(text(q, 0), moved.toString(), money(q.value(2)).toString());
-                   return QString();
-               });
+    out << run(branch, QStringLiteral("stock moves = sold bar goods and recipes (goods totals)"),
+               QStringLiteral("SELECT G0.GoodsID, G0.RealNumber, %1, %2 FROM CK_Goods G0 ORDER BY "
+                              "G0.GoodsID")
+                   .arg(soldOut.arg(QStringLiteral("G0.GoodsID"), QString()),
+                        recipeOut.arg(QStringLiteral("G0.GoodsID"), QString())),
+               stock, [&](const Row& q) { return movedMatches(q, 1, text(q, 0)); });
+
+    out << bedsHeld(branch, QString());
 
     out << run(branch, QStringLiteral("every technician idle or on a running line"),
                QStringLiteral("SELECT W.WaiterGroupID, W.WaiterCode, W.SvrStatus, (SELECT "
@@ -279,6 +293,30 @@ QList<InvariantResult> checkInvariants(Db& branch, Db& ho, const InvariantInputs
                    return QString();
                });
     return out;
+}
+
+InvariantResult bedsHeld(Db& branch, const QString& when)
+{
+    // A running service line holds a bed of its room until it ends or is cancelled, and
+    // takes it in the transaction that writes it.
+    return run(branch,
+               when.isEmpty() ? QStringLiteral("no bed held by two open lines")
+                              : QStringLiteral("no bed held by two open lines (%1)").arg(when),
+               QStringLiteral("SELECT R.RoomDetailSN, R.BedNumber, R.UseBedNumber, (SELECT "
+                              "COUNT(*) FROM CY_BuyDish L WHERE L.RoomID = R.RoomDetailSN AND "
+                              "L.isCancel = 'n' AND L.Status = '1' AND L.WaiterCode <> '') FROM "
+                              "SN_RoomDetail R ORDER BY R.RoomDetailSN"),
+               {}, [](const Row& q) {
+                   const int beds = q.value(1).toInt(), taken = q.value(2).toInt(),
+                             lines = q.value(3).toInt();
+                   if (lines > beds || lines > taken)
+                       return QStringLiteral("room %1: %2 running lines on %3 beds, %4 taken")
+                           .arg(text(q, 0))
+                           .arg(lines)
+                           .arg(beds)
+                           .arg(taken);
+                   return QString();
+               });
 }
 
 bool paymentLeftRows(Db& branch, const QString& paymentId)

@@ -32,6 +32,10 @@ struct InvariantInputs {
 
 QList<InvariantResult> checkInvariants(Db& branch, Db& headOffice, const InvariantInputs& in);
 
+// The beds' invariant alone, for the moments of the day it is sampled at (`when` names
+// the moment in the result's name; empty: the closing's own check).
+InvariantResult bedsHeld(Db& branch, const QString& when);
+
 // The fault machinery's own look-ups: rows a payment that answered "head office down" must
 // not have left, and a connection's server process.
 bool paymentLeftRows(Db& branch, const QString& paymentId);

@@ -60,6 +60,18 @@ void DayShared::count(const QString& what, int n)
     m_counters[what] += n;
 }
 
+void DayShared::sample(const InvariantResult& result)
+{
+    QMutexLocker l(&m_mutex);
+    m_samples << result;
+}
+
+QList<InvariantResult> DayShared::samples() const
+{
+    QMutexLocker l(&m_mutex);
+    return m_samples;
+}
+
 QStringList DayShared::violations() const
 {
     QMutexLocker l(&m_mutex);
@@ -1116,6 +1128,148 @@ void raceRound(DayShared& day, int round)
                           .arg(round)
                           .arg(results[0].ktsn)
                           .arg(both(&RacerResult::settled)));
+}
+
+void bedRaceRound(DayShared& day, int round)
+{
+    const QString room = day.venue.raceRooms.value(round);
+    if (room.isEmpty() || day.venue.bedRaceTags.size() < 2) {
+        day.note(QStringLiteral("bed race round %1: no room or tags to race for").arg(round));
+        return;
+    }
+    struct Racer {
+        QString tag, ktsn, dispatched, error;
+        bool settled = false;
+    } results[2];
+    std::barrier sync(2);
+    QMutexLocker desk(&day.checkInDesk);
+    auto racer = [&](int i) {
+        Racer& out = results[i];
+        out.tag = day.venue.bedRaceTags[i];
+        try {
+            StationEnv env(day.dbs, day.venue.stationNames[day.stations + i],
+                           stationOperator(day.stations + i), day.venue.operatorPassword,
+                           dayMoment(day.venue.day, 330 + round * 60));
+            // One after the other at the one check-in counter: a confirm opens every
+            // pending row.
+            for (int turn = 0; turn < 2; ++turn) {
+                if (turn == i) {
+                    const CheckInChoices choices;
+                    Dataset pending(&env.db());
+                    CheckInLogic in(env.ctx(), pending);
+                    in.setBusinessDay(env.businessDate, env.shiftName);
+                    in.LoadPendingHands();
+                    if (in.AddPendingHand(out.tag, choices).isEmpty())
+                        out.ktsn = in.Confirm(choices, env.businessDate, env.shiftName, {}).ktsn;
+                }
+                sync.arrive_and_wait();
+            }
+            if (i == 0)
+                env.db().exec(QStringLiteral("UPDATE SN_RoomDetail SET isStop = 'n' WHERE "
+                                             "RoomDetailSN = :r"),
+                              {{QStringLiteral("r"), room}});
+            sync.arrive_and_wait();
+            // Both see the bed free and a technician of their own, then both write.
+            QuickBuyRoomLogic quick(env.db(), env.clock, env.rotation().engine());
+            Dataset items(&env.db()), waiters(&env.db());
+            quick.loadItems(items, QString());
+            // The first service with a room whose group has a technician free for each.
+            QString item, group;
+            QStringList idle;
+            for (int r = 0; r < items.rowCount() && idle.size() < 2; ++r) {
+                const QString code = items.valueAt(r, QStringLiteral("DishSN")).toString();
+                const QVariantMap it = quick.readItem(code);
+                if (it.value(QStringLiteral("isneedroom")).toString() != u"y")
+                    continue;
+                item = code;
+                group = it.value(QStringLiteral("waitergroupid")).toString();
+                quick.loadWaiters(waiters, group, item);
+                idle.clear();
+                for (int w = 0; w < waiters.rowCount(); ++w)
+                    if (waiters.valueAt(w, QStringLiteral("SvrStatus")).toInt() == 0)
+                        idle << waiters.valueAt(w, QStringLiteral("WaiterCode")).toString();
+            }
+            QuickOrder qo;
+            qo.hand = out.tag;
+            qo.room = room;
+            qo.itemCode = item;
+            qo.currentGroup = group;
+            qo.waiter = idle.value(i);
+            qo.operatorCode = stationOperator(day.stations + i);
+            qo.operatorName = env.ctx().operatorName();
+            qo.hotelId = env.ctx().pubDm().qryLogin.text(QStringLiteral("HotelID"));
+            qo.machine = env.name();
+            qo.businessDate = env.businessDate;
+            qo.shiftName = env.shiftName;
+            QuickCheck checked;
+            const QString nothing = out.ktsn.isEmpty()   ? QStringLiteral("no party")
+                                    : idle.size() < 2    ? QStringLiteral("no technician free")
+                                                         : QString();
+            if (nothing.isEmpty())
+                checked = quick.check(
+                    qo, waiters, [](const QString&) { return true; },
+                    [](QuickOrder&) { return false; });
+            sync.arrive_and_wait();
+            if (nothing.isEmpty() && checked.ok()) {
+                const QString refused = timed(day.latency, "dispatch (bed race)", [&] {
+                    return quick.write(qo, checked, nullptr);
+                });
+                out.dispatched = refused.isEmpty() ? QStringLiteral("ok") : refused;
+            } else {
+                out.dispatched = nothing.isEmpty() ? checked.message : nothing;
+            }
+            sync.arrive_and_wait();
+            if (!out.ktsn.isEmpty()) {
+                PartyLock lock(env.db(), env.clock, env.name());
+                if (lock.lock(out.ktsn, out.tag) == PartyLockResult::Locked)
+                    out.settled = settleForCash(env, day.latency, out.ktsn, out.tag);
+            }
+        } catch (const std::exception& e) {
+            LogCaughtError(QStringLiteral("bed race round %1, station %2").arg(round).arg(i), e);
+            out.error = QString::fromUtf8(e.what());
+        }
+    };
+    std::thread a(racer, 0), b(racer, 1);
+    a.join();
+    b.join();
+    day.count(QStringLiteral("bed race rounds"));
+    if (!results[0].error.isEmpty() || !results[1].error.isEmpty()) {
+        day.violation(QStringLiteral("bed race round %1 failed: %2 | %3")
+                          .arg(round)
+                          .arg(results[0].error, results[1].error));
+        return;
+    }
+    const int won = (results[0].dispatched == u"ok" ? 1 : 0) +
+                    (results[1].dispatched == u"ok" ? 1 : 0);
+    Db check;
+    check.open(day.dbs.branch);
+    const int seated =
+        check
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM CY_BuyDish WHERE RoomID = :r AND "
+                                   "isCancel = 'n'"),
+                    {{QStringLiteral("r"), room}})
+            .toInt();
+    if (won > 1 || seated > 1)
+        day.violation(QStringLiteral("bed race round %1: room %2 of one bed given to %3 "
+                                     "stations, %4 guests on it (%5 | %6)")
+                          .arg(round)
+                          .arg(room)
+                          .arg(won)
+                          .arg(seated)
+                          .arg(results[0].dispatched, results[1].dispatched));
+    else if (won == 0)
+        day.note(QStringLiteral("bed race round %1: neither station seated its guest in %2 (%3 "
+                                "| %4)")
+                     .arg(round)
+                     .arg(room)
+                     .arg(results[0].dispatched, results[1].dispatched));
+    else
+        day.count(QStringLiteral("bed race: one bed, one guest"));
+    for (const Racer& r : results)
+        if (!r.ktsn.isEmpty() && !r.settled)
+            day.violation(QStringLiteral("bed race round %1: bill %2 of tag %3 left unsettled")
+                              .arg(round)
+                              .arg(r.ktsn, r.tag));
 }
 
 // ---- the station process that is killed

@@ -5,6 +5,7 @@
 
 #include "DayPlan.h"
 #include "DayVenue.h"
+#include "Invariants.h"
 #include "Latency.h"
 #include "app/AppContext.h"
 #include "app/Clock.h"
@@ -57,6 +58,9 @@ struct DayShared {
     void violation(const QString& text);
     void note(const QString& text);
     void count(const QString& what, int n = 1);
+    // An invariant checked in the course of the day, reported with the closing's.
+    void sample(const InvariantResult& result);
+    QList<InvariantResult> samples() const;
     QStringList violations() const;
     QStringList notes() const;
     QMap<QString, int> counters() const;
@@ -64,6 +68,7 @@ struct DayShared {
 private:
     mutable QMutex m_mutex;
     QStringList m_violations, m_notes;
+    QList<InvariantResult> m_samples;
     QMap<QString, int> m_counters;
 };
 
@@ -188,6 +193,8 @@ int runVictim(const VictimArgs& args);
 // the party lock of the bill it opened, and to spend one nearly empty card on it. The
 // winner settles the bill. Each lost race that was won twice is a violation.
 void raceRound(DayShared& day, int round);
+// Two stations dispatch a guest each to the one bed of the round's race room at once.
+void bedRaceRound(DayShared& day, int round);
 QStringList victimArguments(const VictimArgs& args);
 VictimArgs victimFromArguments(const QStringList& args);
 

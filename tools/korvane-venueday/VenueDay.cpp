@@ -2,6 +2,7 @@
 
 #include "DayVenue.h"
 #include "Station.h"
+#include "backoffice/warehouse/StockPosting.h"
 #include "frontdesk/rotation/WaiterRotationPort.h"
 #include "frontdesk/shell/DeskServices.h"
 #include "services/DataServices.h"
@@ -57,8 +58,16 @@ public:
                     headOfficeAway();
                     break;
                 case Fault::Races:
-                    for (int r = 0; r < 3; ++r)
+                    for (int r = 0; r < 3; ++r) {
                         raceRound(m_day, r);
+                        bedRaceRound(m_day, r);
+                    }
+                    {
+                        // The races' services still run: their beds are held now.
+                        Db branch;
+                        branch.open(m_day.dbs.branch);
+                        m_day.sample(bedsHeld(branch, QStringLiteral("after the bed races")));
+                    }
                     ++m_day.faultsThrown;
                     break;
                 case Fault::ServerRestart: {
@@ -222,9 +231,23 @@ DayResult runVenueDay(const DayOptions& o)
         StationEnv close(day.dbs, day.venue.stationNames.value(o.stations + 2),
                          stationOperator(o.stations + 2), day.venue.operatorPassword,
                          QDateTime(day.venue.day, QTime(23, 59)));
+        day.sample(bedsHeld(close.db(), QStringLiteral("at closing, before the last "
+                                                       "services end")));
         AutoEndExpiredServices(close.ctx(), close.rotation());
         CompletePendingCardCharges(close.ctx());
-        result.invariants = checkInvariants(close.db(), close.ctx().headOffice(),
+        // The night's costing takes the sold items' recipes out of their kitchens' stock.
+        const QString closingDay = day.venue.day.toString(QStringLiteral("yyyy-MM-dd"));
+        if (!warehouse::ItemToGoodsCleft(close.db()).SplitSoldItemsToGoods(closingDay))
+            day.violation(QStringLiteral("the day's recipe consumption failed (see the log)"));
+        day.count(QStringLiteral("settled lines with a recipe"),
+                  close.db()
+                      .scalar(QStringLiteral("SELECT COUNT(*) FROM CY_BuyDish WHERE isCanCleft = "
+                                             "'y' AND isCheckOut = 'y' AND isCancel = 'n' AND "
+                                             "CheckoutDate = :d"),
+                              {{QStringLiteral("d"), closingDay}})
+                      .toInt());
+        result.invariants =
+            day.samples() + checkInvariants(close.db(), close.ctx().headOffice(),
                                             {day.venue.day, day.venue.openingStock, QStringList()});
     } catch (const std::exception& e) {
         LogCaughtError(QStringLiteral("closing the day"), e);

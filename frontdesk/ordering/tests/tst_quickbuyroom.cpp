@@ -1,4 +1,5 @@
 #include "OrderingFixture.h"
+#include "Race.h"
 #include "Screenshots.h"
 #include "TestMain.h"
 #include "frontdesk/ordering/QuickBuyRoom.h"
@@ -330,6 +331,65 @@ private Q_SLOTS:
         QCOMPARE(fx.field(QStringLiteral("SELECT SvrStatus FROM SN_WaiterGroupOrder WHERE "
                                          "WaiterCode = 'a'")),
                  QStringLiteral("0"));
+    }
+
+    // Two parties dispatched at once to the last bed of a room: one gets it, the other is
+    // refused, and the room never holds more guests than beds.
+    void lastBedRace()
+    {
+        fx.openTags(QStringLiteral("KP2"), {QStringLiteral("003")});
+        QStringList wrong;
+        const QList<QStringList> results =
+            test::Race(fx.app->databases().branch(), 2)
+                .run(
+                    10,
+                    [&](Db& own, int station, int) {
+                        WaiterRotation rotation(own, fx.app->clock);
+                        QuickBuyRoomLogic quick(own, fx.app->clock, rotation);
+                        Dataset list(&own);
+                        QuickOrder o = order(station == 0 ? QStringLiteral("001")
+                                                          : QStringLiteral("003"),
+                                             QStringLiteral("R5"), QStringLiteral("X1"),
+                                             station == 0 ? QStringLiteral("a")
+                                                          : QStringLiteral("b"),
+                                             QU("点钟"));
+                        o.machine = QStringLiteral("DESK%1").arg(station + 1);
+                        quick.loadWaiters(list, o.currentGroup, o.itemCode);
+                        const QuickCheck c = quick.check(
+                            o, list, [](const QString&) { return true; },
+                            [](QuickOrder&) { return false; });
+                        if (!c.ok())
+                            return c.message;
+                        const QString refused = quick.write(o, c, nullptr);
+                        return refused.isEmpty() ? QStringLiteral("ok") : refused;
+                    },
+                    [&](int) {
+                        db().exec(QStringLiteral("DELETE FROM CY_BuyDish"));
+                        db().exec(QStringLiteral("UPDATE SN_RoomDetail SET UseBedNumber = 0 "
+                                                 "WHERE RoomDetailSN = 'R5'"));
+                        db().exec(QStringLiteral("UPDATE SN_WaiterGroupOrder SET SvrStatus = 0, "
+                                                 "SvrShift = '空闲' WHERE WaiterCode IN ('a', "
+                                                 "'b')"));
+                    },
+                    [&](int round) {
+                        const QString lines = fx.field(QStringLiteral(
+                            "SELECT COUNT(*) FROM CY_BuyDish WHERE RoomID = 'R5'"));
+                        const QString used = fx.field(QStringLiteral(
+                            "SELECT UseBedNumber FROM SN_RoomDetail WHERE RoomDetailSN = 'R5'"));
+                        if (lines != u"1" || used != u"1")
+                            wrong << QStringLiteral("round %1: %2 lines on the bed, %3 in use")
+                                         .arg(round)
+                                         .arg(lines, used);
+                    });
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+        QStringList answers;
+        for (const QStringList& round : results)
+            answers << round.join(u'/');
+        // The loser is refused by the bed it no longer finds, however late it looks.
+        const int full = test::Race::count(results, QU("当前房间没空闲床位!")) +
+                         test::Race::count(results, QU("房床不存在!"));
+        QVERIFY2(test::Race::count(results, QStringLiteral("ok")) == 10 && full == 10,
+                 qPrintable(answers.join(QStringLiteral("; "))));
     }
 
     // Specials by the setting: "c" sells without them.

@@ -1,7 +1,22 @@
 -- Brings a branch database of schema version 3 to version 4.
--- Door tickets: the sale time the gate compares, the order of the pending list, the gate's
--- look-up and one row per barcode code
+
+-- Gate validation: the sale time of ID-card tickets.
 ALTER TABLE CY_OpenDisk ADD COLUMN RealTime VARCHAR(5) DEFAULT '';
+-- Card types' per-type rules.
+@create HY_ZsCardValeRate
+@create HY_CardTypeItem
+@create HY_CardTypeAgio
+-- Staff: types, transfers, dimissions, awards, the base-salary rows and the cash accounts.
+@create HR_EmployeType
+@create HR_LeaveType
+@create HR_DepartmentMove
+@create HR_Dimission
+@create HR_AwardPunish
+@create GZ_BaseStandard
+@create CW_Account
+@create CW_InOutRec
+@create CW_BookOfAccount
+-- Door tickets: the order of the pending list, the gate's look-up, one row per barcode code.
 ALTER TABLE CY_OpenDisk ADD COLUMN ShowOrder BIGINT;
 CREATE INDEX CY_OpenDisk_Ticket ON CY_OpenDisk (RoomDetailSN, DishCardSn, MokuanID, IsSnack);
 CREATE UNIQUE INDEX CY_OpenDisk_TicketCode ON CY_OpenDisk (RoomDetailSN) WHERE DishCardSn = 'TMMP';

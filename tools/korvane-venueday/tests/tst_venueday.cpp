@@ -59,6 +59,7 @@ private Q_SLOTS:
     // The checker finds a planted fault of each kind in an otherwise untouched venue.
     void checkerFinds_data()
     {
+        // The invariant that must catch it ("a|b": each of them).
         QTest::addColumn<QString>("invariant");
         QTest::addColumn<bool>("headOffice");
         QTest::addColumn<QStringList>("fault");
@@ -73,9 +74,28 @@ private Q_SLOTS:
                            "CardCode, CardValue, CheckoutDate) VALUES ('LOST1', 'IdCard', 'XF', "
                            "'VD0002', -5, :day)"};
         QTest::newRow("stock out without a sale")
-            << "stock moves = sold bar goods (goods totals)" << false
+            << "stock moves = sold bar goods and recipes (goods totals)" << false
             << QStringList{
                    "UPDATE CK_Goods SET RealNumber = RealNumber - 1 WHERE GoodsID = 'YL001'"};
+        // Fried rice settled, its rice never taken from the kitchen.
+        QTest::newRow("recipe not consumed")
+            << "stock moves = sold bar goods and recipes (per warehouse)|"
+               "stock moves = sold bar goods and recipes (goods totals)"
+            << false
+            << QStringList{"INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, DishSN, DishTypeFlag, "
+                           "Number, Price, isCanCleft, isCheckOut, isCancel, CheckoutDate, "
+                           "BusinessDate, ProducePartID, RoomID, SvrStartTime) VALUES ('RICE1', "
+                           "'KTRICE', 'XC002', 'NOR', 2, 22, 'y', 'y', 'n', :day, :day, 'CP01', "
+                           "'', '')"};
+        QTest::newRow("two guests on one bed")
+            << "no bed held by two open lines" << false
+            << QStringList{"UPDATE SN_RoomDetail SET BedNumber = 1, UseBedNumber = 1 WHERE "
+                           "RoomDetailSN = '105'",
+                           "INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, DishSN, DishTypeFlag, "
+                           "Number, Price, isCheckOut, isCancel, BusinessDate, RoomID, Status, "
+                           "WaiterCode) VALUES ('BED1', 'KTBED1', 'ZL001', 'NOR', 1, 0, 'y', 'n', "
+                           ":day, '105', '1', 'J1'), ('BED2', 'KTBED2', 'ZL001', 'NOR', 1, 0, 'y', "
+                           "'n', :day, '105', '1', 'J2')"};
         QTest::newRow("lock without holder")
             << "no party lock without a live holder" << false
             << QStringList{"UPDATE CY_OpenDisk SET isLock = 'y', LockPosName = 'GONE' WHERE "
@@ -97,16 +117,19 @@ private Q_SLOTS:
         const DayVenue v = loadDayVenue(branch, ho, 1, 240);
         const InvariantInputs in{v.day, v.openingStock, {}};
         const QList<InvariantResult> before = checkInvariants(branch, ho, in);
-        const InvariantResult* clean = find(before, invariant);
-        QVERIFY(clean);
-        QVERIFY2(clean->ok(), qPrintable(clean->offends.join(" | ")));
+        const QStringList caught = invariant.split(u'|');
+        for (const QString& name : caught) {
+            const InvariantResult* clean = find(before, name);
+            QVERIFY2(clean, qPrintable(name));
+            QVERIFY2(clean->ok(), qPrintable(clean->offends.join(" | ")));
+        }
         for (const QString& sql : fault)
             (headOffice ? ho : branch)
                 .exec(sql, sql.contains(":day") ? Params{{"day", v.day.toString(Qt::ISODate)}}
                                                 : Params{});
         const QList<InvariantResult> after = checkInvariants(branch, ho, in);
         for (const InvariantResult& r : after) {
-            if (r.name == invariant)
+            if (caught.contains(r.name))
                 QVERIFY2(!r.ok(), qPrintable(r.name));
             else
                 QVERIFY2(r.ok() == find(before, r.name)->ok(), qPrintable(r.name));
@@ -132,6 +155,9 @@ private Q_SLOTS:
         QCOMPARE(r.counters.value("stations killed mid-transaction"), 1);
         QCOMPARE(r.counters.value("head office outages"), 1);
         QCOMPARE(r.counters.value("race rounds"), 3);
+        QCOMPARE(r.counters.value("bed race rounds"), 3);
+        QVERIFY(r.counters.value("bed race: one bed, one guest") >= 1);
+        QVERIFY(r.counters.value("settled lines with a recipe") > 0);
         if (test::driverUnderTest() == DbDriver::Postgres)
             QCOMPARE(r.counters.value("server restarts"), 1);
         QVERIFY(r.counters.value("bills settled") > 20);

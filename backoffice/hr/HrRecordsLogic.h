@@ -1,0 +1,86 @@
+// The HR records of the lists and their editors: awards and penalties, leave requests,
+// department transfers and dimissions.
+#pragma once
+
+#include "db/Dataset.h"
+
+#include <QDate>
+
+#include <functional>
+
+namespace korvane {
+
+class AppContext;
+
+struct HrRecordKind {
+    QString table, key, monthColumn;
+    // Whether approved rows ('y' in isAudit) are closed to change and delete.
+    bool audited;
+};
+
+class HrRecordsLogic {
+public:
+    static const HrRecordKind& awards();
+    static const HrRecordKind& leaves();
+    static const HrRecordKind& transfers();
+    static const HrRecordKind& dimissions();
+
+    HrRecordsLogic(AppContext& ctx, Dataset& rows, const HrRecordKind& kind);
+
+    // The rows of today's month (day "-01" to "-31" as text), by the month column.
+    void openMonth();
+    // The current statement (the month's or a query's) narrowed to a tree node: a
+    // company's code + "Corp", or a department code with its sub-departments.
+    void filter(const QString& node);
+    // Remembers the statement the dataset holds now as the one that filter() narrows.
+    void takeStatement();
+
+    bool isApproved() const;
+    // Deletes the current row unless it was approved meanwhile; false when refused.
+    bool deleteCurrent();
+
+    // Awards.
+    void appendAward();
+    QString checkAward() const;
+    // Marks the row approved and, paid at once, posts it on the account: all in one
+    // transaction. Raises (nothing written, the row as it was) when another station
+    // approved it first or a write fails.
+    void approveAward();
+
+    // Leave requests.
+    void appendLeave();
+    // The first failed check: {message, title}; empty message when the row may be saved.
+    QPair<QString, QString> checkLeave() const;
+    void approveLeave();
+
+    // Transfers and dimissions: the list's new row, then the editor's save writing the
+    // record and the employee in one transaction.
+    void appendTransfer(const QString& departmentSn);
+    void appendDimission(const QString& departmentSn, const QString& departmentName);
+    QString checkTransfer() const;
+    QString checkDimission() const;
+    void saveTransfer(const QString& newTypeId, const QString& newTypeName);
+    void saveDimission();
+
+    // Posts a row being edited (upload flag 'n'); a row approved meanwhile raises.
+    void savePlain();
+
+    // The employee's type and technician flag, by staff number.
+    QPair<QString, QString> employeType(const QString& employeSn);
+    QString employeIsWaiter(const QString& employeSn);
+
+    Dataset& rows;
+
+private:
+    void postInTransaction(const std::function<void()>& after);
+    // Raises when the row was read approved.
+    void refuseApproved();
+    QString today() const;
+
+    AppContext& m_ctx;
+    const HrRecordKind& m_kind;
+    QString m_sql;
+    Params m_params;
+};
+
+} // namespace korvane

@@ -1,0 +1,37 @@
+// Small builders the staff windows share: named controls in labelled form rows, and the
+// lookup lists the editors offer.
+#pragma once
+
+#include "db/CodeItems.h"
+
+#include <QString>
+#include <QStringList>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QFormLayout;
+class QGridLayout;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace korvane {
+
+class DbGrid;
+
+namespace hrui {
+
+QLineEdit* edit(QWidget* parent, const QString& name);
+QComboBox* combo(QWidget* parent, const QString& name, const CodeItems& items = {});
+QDateEdit* date(QWidget* parent, const QString& name);
+QCheckBox* check(QWidget* parent, const QString& name, const QString& caption);
+QPushButton* button(QWidget* parent, const QString& name, const QString& caption);
+DbGrid* grid(QWidget* parent, const QString& name);
+// Items whose stored code is the caption itself.
+CodeItems names(const QStringList& list);
+// Puts a caption and a control at (row, pair) of a grid of caption/control pairs.
+void place(QGridLayout* grid, int row, int pair, const QString& caption, QWidget* control);
+
+} // namespace hrui
+} // namespace korvane

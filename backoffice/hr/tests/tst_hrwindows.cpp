@@ -1,0 +1,381 @@
+#include "Screenshots.h"
+#include "TestApp.h"
+#include "TestMain.h"
+#include "VenueInit.h"
+#include "backoffice/app/MainMenu.h"
+#include "backoffice/app/Registrations.h"
+#include "backoffice/app/WindowRegistry.h"
+#include "backoffice/hr/Employe.h"
+#include "backoffice/hr/HrOther.h"
+#include "backoffice/hr/HrRecords.h"
+#include "backoffice/hr/QryInFrm.h"
+#include "ui/DbGrid.h"
+#include "ui/EmployeePicker.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QImage>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using namespace korvane;
+
+// The staff windows over the demo venue, logged in as its HR clerk.
+class TstHrWindows : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TestApp> app;
+
+    Db& db() { return app->branch(); }
+    QString value(const QString& sql) { return db().scalar(sql).toString(); }
+
+    QTreeWidgetItem* node(QTreeWidget* tree, const QString& key)
+    {
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->data(0, Qt::UserRole).toString() == key)
+                return *it;
+        return nullptr;
+    }
+
+private slots:
+    void init()
+    {
+        app = std::make_unique<test::TestApp>();
+        app->start();
+        app->clock.set(QDateTime(QDate::currentDate(), QTime(11, 20)));
+        dbtool::loadDemoVenue(db(), app->ctx().headOffice(), {});
+        // The venue's own company row, which a new venue gets before the demo rows.
+        db().exec("INSERT INTO HR_Corp (HotelID, HotelName) VALUES ('001', '演示温泉会所')"
+                  " ON CONFLICT (HotelID) DO NOTHING");
+        app->loginAs(value("SELECT OpLsh FROM Sys_Account WHERE EmployeSN = '0004'"));
+    }
+    void cleanup() { app.reset(); }
+
+    // The back office's entries open the staff windows the program registers, behind
+    // their rights.
+    void registeredEntries_data()
+    {
+        QTest::addColumn<QString>("windowClass");
+        QTest::addColumn<int>("right");
+        QTest::newRow("staff file") << "TFrmHR_Employe" << 401;
+        QTest::newRow("leave") << "TFrmHR_Leave" << 787;
+        QTest::newRow("awards") << "TFrmHR_AwardPunish" << 402;
+        QTest::newRow("transfers") << "TFrmHR_DepartmentMove" << 403;
+        QTest::newRow("dimissions") << "TFrmHR_Dimission" << 404;
+        QTest::newRow("base lists") << "TFrmHR_Other" << 406;
+    }
+    void registeredEntries()
+    {
+        QFETCH(QString, windowClass);
+        QFETCH(int, right);
+        WindowRegistry registry;
+        registerBackofficeWindows(registry);
+        const WindowFactory make = registry.lookup(windowClass);
+        QVERIFY(make);
+        std::unique_ptr<QWidget> w(make(app->ctx(), nullptr));
+        QCOMPARE(w->objectName(), windowClass);
+        bool listed = false;
+        for (const MainEntry& e : mainEntries())
+            if (e.windowClass && windowClass == QLatin1String(e.windowClass)) {
+                listed = true;
+                QCOMPARE(e.right, right);
+            }
+        QVERIFY(listed);
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char* n : {"hr_employe", "hr_employedetail", "hr_other", "hr_qryinfrm",
+                              "hr_awardpunish", "hr_awardpunishdetail", "hr_leave",
+                              "hr_leavedetail", "hr_departmentmove", "hr_departmentmovedetail",
+                              "hr_dimission", "hr_dimissiondetail"})
+            QTest::newRow(n) << QString(n);
+    }
+    void screenshots()
+    {
+        QFETCH(QString, name);
+        AppContext& ctx = app->ctx();
+        std::unique_ptr<QWidget> list, editor;
+        const auto show = [](QWidget* w) {
+            w->show();
+            QApplication::processEvents();
+        };
+        if (name == "hr_employe" || name == "hr_employedetail") {
+            list = std::make_unique<TFrmHR_Employe>(ctx);
+            list->resize(1280, 720);
+            show(list.get());
+            if (name == "hr_employedetail") {
+                ctx.hrDm().qryEmploye.locate("EmployeSN", "2002");
+                editor = std::make_unique<TFrmHR_EmployeDetail>(ctx, "mod");
+            }
+        } else if (name == "hr_other") {
+            auto* w = new TFrmHR_Other(ctx);
+            list.reset(w);
+            w->resize(1280, 720);
+            show(w);
+            w->pgc->setCurrentIndex(1);
+        } else if (name == "hr_qryinfrm") {
+            editor = std::make_unique<TFrmHR_QryInFrm>(ctx, "Employe");
+        } else if (name.startsWith("hr_awardpunish")) {
+            list = std::make_unique<TFrmHR_AwardPunish>(ctx);
+            list->resize(1280, 720);
+            show(list.get());
+            if (name.endsWith("detail"))
+                editor = std::make_unique<TFrmHR_AwardPunishDetail>(ctx, "mod");
+        } else if (name.startsWith("hr_leave")) {
+            list = std::make_unique<TFrmHR_Leave>(ctx);
+            list->resize(1280, 720);
+            show(list.get());
+            if (name.endsWith("detail"))
+                editor = std::make_unique<TFrmHR_LeaveDetail>(ctx, "mod");
+        } else if (name.startsWith("hr_departmentmove")) {
+            list = std::make_unique<TFrmHR_DepartmentMove>(ctx);
+            list->resize(1280, 720);
+            show(list.get());
+            if (name.endsWith("detail"))
+                editor = std::make_unique<TFrmHR_DepartmentMoveDetail>(ctx);
+        } else if (name.startsWith("hr_dimission")) {
+            list = std::make_unique<TFrmHR_Dimission>(ctx);
+            list->resize(1280, 720);
+            show(list.get());
+            if (name.endsWith("detail"))
+                editor = std::make_unique<TFrmHR_DimissionDetail>(ctx);
+        }
+        QWidget* shot = editor ? editor.get() : list.get();
+        show(shot);
+        QVERIFY(test::saveScreenshot(shot, name));
+    }
+
+    // The list's delete keeps a technician in service with his rotation rows, and takes
+    // an idle one with all of them.
+    void listDeleteFollowsTheEditorsRules()
+    {
+        db().exec("UPDATE SN_WaiterGroupOrder SET SvrStatus = 1 WHERE WaiterCode = '2001'");
+        TFrmHR_Employe w(app->ctx());
+        w.show();
+        Dataset& rows = app->ctx().hrDm().qryEmploye;
+        QVERIFY(rows.locate("EmployeSN", "2001"));
+        app->prompt.answer(true);
+        w.btnDel->click();
+        QCOMPARE(app->prompt.last(), QString("该技师在上钟或被预约,不能删除!"));
+        QCOMPARE(value("SELECT COUNT(*) FROM SN_WaiterGroupOrder WHERE WaiterCode = '2001'"), "1");
+        const QString idle = value(
+            "SELECT MIN(e.EmployeSN) FROM HR_Employe e WHERE e.isWaiter = 'y' AND e.HotelID = '001'"
+            " AND EXISTS (SELECT 1 FROM SN_WaiterGroupBanCi b WHERE b.WaiterCode = e.EmployeSN)"
+            " AND NOT EXISTS (SELECT 1 FROM SN_WaiterGroupOrder o WHERE o.WaiterCode = e.EmployeSN"
+            " AND o.SvrStatus <> 0)");
+        QVERIFY(!idle.isEmpty());
+        QVERIFY(rows.locate("EmployeSN", idle));
+        app->prompt.answer(true);
+        w.btnDel->click();
+        QCOMPARE(app->prompt.last(), QString("删除成功!"));
+        for (const char* t : {"HR_Employe WHERE EmployeSN", "GZ_BaseStandard WHERE EmployeSN",
+                              "SN_WaiterGroupOrder WHERE WaiterCode", "SN_WaiterGroupBanCi WHERE WaiterCode"})
+            QCOMPARE(value(QString("SELECT COUNT(*) FROM %1 = '%2'").arg(t, idle)), "0");
+    }
+
+    // The editor's delete: a reserved technician stays; once idle he goes with his rows.
+    void editorDeleteRefusedWhileReserved()
+    {
+        db().exec("UPDATE SN_WaiterGroupOrder SET SvrStatus = 4 WHERE WaiterCode = '2003'"
+                  " AND WaiterGroupID = 'SNQ02'");
+        TFrmHR_Employe list(app->ctx());
+        list.show();
+        QVERIFY(app->ctx().hrDm().qryEmploye.locate("EmployeSN", "2003"));
+        TFrmHR_EmployeDetail w(app->ctx(), "mod", &list);
+        w.show();
+        app->prompt.answer(true);
+        w.btnDel->click();
+        QCOMPARE(app->prompt.last(), QString("该技师在上钟或被预约,不能删除!"));
+        QCOMPARE(value("SELECT COUNT(*) FROM SN_WaiterGroupOrder WHERE WaiterCode = '2003'"), "2");
+        db().exec("UPDATE SN_WaiterGroupOrder SET SvrStatus = 0 WHERE WaiterCode = '2003'");
+        app->prompt.answer(true);
+        w.btnDel->click();
+        QCOMPARE(app->prompt.last(), QString("删除成功!"));
+        QVERIFY(!w.isVisible());
+        QCOMPARE(value("SELECT COUNT(*) FROM HR_Employe WHERE EmployeSN = '2003'"), "0");
+        QCOMPARE(value("SELECT COUNT(*) FROM SN_WaiterGroupOrder WHERE WaiterCode = '2003'"), "0");
+    }
+
+    // 查询 opens the dialog through the frame, and its statement replaces the list: here
+    // the employees who left; then a tree node narrows the list.
+    void queryReplacesTheList()
+    {
+        TFrmHR_Employe w(app->ctx());
+        w.show();
+        Dataset& rows = app->ctx().hrDm().qryEmploye;
+        QCOMPARE(rows.rowCount(), 39); // the one who left is not listed
+        app->dialogs.on("TFrmHR_QryInFrm", [](QDialog& d) {
+            auto& q = static_cast<TFrmHR_QryInFrm&>(d);
+            q.show();
+            auto& page = q.pages.first();
+            page.dtpFrom->setDate(QDate(2000, 1, 1));
+            page.CmbOnline->setCurrentIndex(page.CmbOnline->findData("n"));
+            q.BtnSave->click();
+            return int(q.result());
+        });
+        w.btnFind->click();
+        QCOMPARE(app->dialogs.shown.last(), QString("TFrmHR_QryInFrm"));
+        QCOMPARE(rows.rowCount(), 1);
+        QCOMPARE(rows.text("EmployeSN"), QString("3102"));
+        QTreeWidgetItem* spa = node(w.Tv, "002001001");
+        QVERIFY(spa);
+        emit w.Tv->itemClicked(spa, 0);
+        QCOMPARE(rows.rowCount(), 20);
+    }
+
+    // A new employee typed into the editor is saved with the base-salary row; his staff
+    // number is closed to change from then on.
+    void editorSavesANewEmployee()
+    {
+        TFrmHR_Employe list(app->ctx());
+        list.show();
+        app->dialogs.on("TFrmHR_DepartmentChoice", [](QDialog& d) {
+            auto& p = static_cast<TFrmHR_DepartmentChoice&>(d);
+            p.DepartmentSN = "003";
+            p.DepartmentName = "餐饮部";
+            return int(QDialog::Accepted);
+        });
+        TFrmHR_EmployeDetail w(app->ctx(), "add", &list);
+        w.show();
+        QVERIFY(!w.EdtEmployeSN->isReadOnly());
+        w.BtnSave->click();
+        QCOMPARE(app->prompt.last(), QString("请选择员工类别!"));
+        w.CmbEmployeType->setCurrentIndex(w.CmbEmployeType->findText("正式工"));
+        w.EdtEmployeSN->setText("7001");
+        w.findChild<QLineEdit*>("EdtEmployeName")->setText("林新");
+        w.BtnDepartment->click();
+        w.EdtShiftCardPwd->setText("1234");
+        w.BtnSave->click();
+        QCOMPARE(app->prompt.last(), QString("保存成功!"));
+        QCOMPARE(value("SELECT DepartmentName || EmployeTypeName || HotelID FROM HR_Employe"
+                       " WHERE EmployeSN = '7001'"),
+                 "餐饮部正式工001");
+        QCOMPARE(value("SELECT EmployeName FROM GZ_BaseStandard WHERE EmployeSN = '7001'"), "林新");
+        QVERIFY(value("SELECT ShiftCardPwd FROM HR_Employe WHERE EmployeSN = '7001'").startsWith("$argon2"));
+        QVERIFY(w.EdtEmployeSN->isReadOnly());
+        QVERIFY(w.EdtShiftCardPwd->text().isEmpty());
+    }
+
+    // A loaded photo is stored as its JPEG bytes on save; a new record after it starts
+    // without pictures and stores none.
+    void photosFollowTheRow()
+    {
+        const QString file = QDir(app->programDir()).filePath("card.jpg");
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QVERIFY(picture.save(file, "JPEG"));
+        TFrmHR_Employe list(app->ctx());
+        list.show();
+        QVERIFY(app->ctx().hrDm().qryEmploye.locate("EmployeSN", "1001"));
+        app->dialogs.on("OpenPictureDialog", [&](QDialog& d) {
+            static_cast<QFileDialog&>(d).selectFile(file);
+            return int(QDialog::Accepted);
+        });
+        TFrmHR_EmployeDetail w(app->ctx(), "mod", &list);
+        w.show();
+        QVERIFY(w.ImgCard->pixmap().isNull());
+        w.BtnLoadCard->click();
+        QVERIFY(!w.ImgCard->pixmap().isNull());
+        w.BtnSave->click();
+        QCOMPARE(app->prompt.last(), QString("保存成功!"));
+        QImage stored;
+        QVERIFY(stored.loadFromData(
+            db().scalar("SELECT CardImage FROM HR_Employe WHERE EmployeSN = '1001'").toByteArray(),
+            "JPEG"));
+        QCOMPARE(stored.size(), QSize(64, 48));
+        QVERIFY(db().scalar("SELECT LifePicture FROM HR_Employe WHERE EmployeSN = '1001'").isNull());
+
+        w.btnNew->click();
+        QVERIFY(w.ImgCard->pixmap().isNull());
+        w.CmbEmployeType->setCurrentIndex(w.CmbEmployeType->findText("正式工"));
+        w.EdtEmployeSN->setText("7002");
+        app->dialogs.on("TFrmHR_DepartmentChoice", [](QDialog& d) {
+            auto& p = static_cast<TFrmHR_DepartmentChoice&>(d);
+            p.DepartmentSN = "005";
+            p.DepartmentName = "仓库";
+            return int(QDialog::Accepted);
+        });
+        w.BtnDepartment->click();
+        w.BtnSave->click();
+        QCOMPARE(app->prompt.last(), QString("保存成功!"));
+        QVERIFY(db().scalar("SELECT CardImage FROM HR_Employe WHERE EmployeSN = '7002'").isNull());
+    }
+
+    // The pending-audit centre opens the leave editor on its own row, and the approval
+    // closes it there.
+    void leaveApprovedForTheAuditCentre()
+    {
+        Dataset centre(&db());
+        centre.open("SELECT * FROM HR_LeaveDetail WHERE isAudit = 'n' ORDER BY KqID");
+        QVERIFY(!centre.isEmpty());
+        const QString id = centre.text("KqID");
+        TFrmHR_LeaveDetail w(app->ctx(), "DBXAudit", centre);
+        w.show();
+        app->prompt.answer(true);
+        w.btnAudit->click();
+        QCOMPARE(app->prompt.last(), QString("审核成功!"));
+        QCOMPARE(db().scalar("SELECT isAudit || AuditDate FROM HR_LeaveDetail WHERE KqID = :k",
+                             {{"k", id}}).toString(),
+                 "y" + QDate::currentDate().toString("yyyy-MM-dd"));
+        QVERIFY(!w.BtnSave->isEnabled());
+        QVERIFY(!w.btnDel->isEnabled());
+        w.btnDelClick();
+        QCOMPARE(app->prompt.last(), QString("已经执行,不能删除！"));
+        QCOMPARE(db().scalar("SELECT COUNT(*) FROM HR_LeaveDetail WHERE KqID = :k", {{"k", id}}).toInt(), 1);
+    }
+
+    // 打印 prints the list's rows under its title, here into a PDF file.
+    void printsTheList()
+    {
+        TFrmHR_Leave w(app->ctx());
+        w.show();
+        const QString pdf = QDir(app->programDir()).filePath("leave.pdf");
+        app->dialogs.on("PrintDialog", [&](QDialog& d) {
+            QPrinter* printer = static_cast<QPrintDialog&>(d).printer();
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(pdf);
+            return int(QDialog::Accepted);
+        });
+        w.btnPrintGrid->click();
+        QVERIFY(QFileInfo(pdf).size() > 1000);
+    }
+
+    // The approver's 审核 posts the award and closes the row; the list then refuses to
+    // delete it.
+    void awardApprovedFromTheEditor()
+    {
+        TFrmHR_AwardPunish list(app->ctx());
+        list.show();
+        Dataset& rows = app->ctx().hrDm().qryAwardPunish;
+        QVERIFY(rows.locate("jcTitle", "协助培训新人"));
+        TFrmHR_AwardPunishDetail w(app->ctx(), "mod", &list);
+        w.show();
+        QVERIFY(w.btnAudit->isVisible());
+        app->prompt.answer(true);
+        w.btnAudit->click();
+        QCOMPARE(app->prompt.last(), QString("审核成功!"));
+        QCOMPARE(w.lblStamp->text(), QString("已审核"));
+        QVERIFY(!w.BtnSave->isEnabled());
+        QCOMPARE(value("SELECT YeMoney FROM CW_Account WHERE AccountID = '080000001'").toDouble(),
+                 19250.0);
+        w.close();
+        list.btnDel->click();
+        QCOMPARE(app->prompt.last(), QString("已经执行,不能删除!"));
+    }
+};
+
+KORVANE_TEST_CLASS(TstHrWindows)
+#include "tst_hrwindows.moc"

@@ -1,0 +1,125 @@
+// A door controller (or a line of them behind one converter) as the gate programs use it.
+// The operations keep the names the venue's installers know from their controllers' tool;
+// results follow one rule: opening the port succeeds with 1, everything else above 0.
+// The gate server uses the first group; the door-controller tester uses all of them.
+#pragma once
+
+#include "GateFrame.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace korvane::gate {
+
+// The device operations besides the gate server's own, by their number on the wire.
+enum class DoorOp : quint8 {
+    ResetEqupt = 1, ClearAddr, SearchEquptEx, WriteAddr, FormatEqupt1, Format2046,
+    CloseFireBuzzer, SetOverTime, ReadSysTime, GetDoorState, OpenDoor, OpenLockDoor,
+    StartWatch, CloseWatch, ReadSysRecordEx, Read2046SysRecordEx, GetRecordCount,
+    Get2046RecordCount, ReadNewRecord2046, GetFileProperty2046, GetIndexData2046,
+    WriteLockPortEx, Write2046LockPortEx, WriteHolidayEx, Write2046HolidayEx, WriteWtptEx,
+    Write2046WtptEx, IniSmst, WriteSmstEx, Write2046SmstEx, WriteUserCardEx,
+    Write2046UserCardEx, AddSingleCard2046, DeleteCardPower2046, SelectCardPower2046,
+    Read2046WtptEx, WriteEquptSysInfo2046, StartTimeAlarm2046, StartDoorAlarm2046,
+    Last = StartDoorAlarm2046
+};
+
+class DoorController {
+public:
+    virtual ~DoorController() = default;
+
+    // --- the gate server's operations ---
+    virtual int DV2000_Close_COM() = 0;
+    // Opens "com1".."com4" (port 1-4) as Korvane.ini maps it; 1 when open.
+    virtual int DV2000_Ini_COM(int& port, bool flag) = 0;
+    // Takes the controller's buffered events; their count, or -1 when the call failed.
+    virtual int SaveBufferToValues() = 0;
+    // Field 0 event code, 1 device address, 2 reader address, 3 card, 4 time HHMMSS,
+    // 5 date YYYYMMDD of event i of the last SaveBufferToValues; 0 out of range.
+    qint64 GetEventBuffer_Ex(int i, int field) const;
+    const QList<CardEvent>& events() const { return m_events; }
+    // Sets the controller's clock to the computer's.
+    virtual int DV2000_Write_SysTime(int address) = 0;
+    // Set at exit: the object lets go of the line.
+    void setIUnloadClass(bool unload);
+    bool iUnloadClass() const { return m_unload; }
+    // Why the last failed call failed, for the log.
+    QString lastError() const { return m_lastError; }
+
+    // --- the tester's operations ---
+    int DV2000_ResetEqupt(int a) { return simple(DoorOp::ResetEqupt, a); }
+    int DV2000_Clear_Addr() { return simple(DoorOp::ClearAddr, -1) > 0 ? 1 : -1; }
+    int DV2000_SearchEqupt_Ex() { return simple(DoorOp::SearchEquptEx, -1); }
+    int DV2000_Write_Addr(int& a, const QString& text);
+    int lngOldEquptAddr = 0;
+    int DV2000_Format_Equpt_1(int& a) { return simple(DoorOp::FormatEqupt1, a); }
+    int DV2046_Format_Equpt(int& a, int kind) { return simple(DoorOp::Format2046, a, kind); }
+    int DV2000_CloseFireBuzzer(int a) { return simple(DoorOp::CloseFireBuzzer, a); }
+    int SetOverTime(int& n) { return simple(DoorOp::SetOverTime, -1, n); }
+    int DV2000_Read_SysTime(int& a, QString& text) { return withText(DoorOp::ReadSysTime, a, text); }
+    int DV2000_GetDoorState(int& a, QString& text) { return withText(DoorOp::GetDoorState, a, text); }
+    int DV2000_OpenDoor(int& a) { return simple(DoorOp::OpenDoor, a); }
+    int DV2022_OpenLockDoor(int& a, int door) { return simple(DoorOp::OpenLockDoor, a, door); }
+    int DV2000_StartWatch(int a) { return simple(DoorOp::StartWatch, a); }
+    int DV2000_CloseWatch(int a) { return simple(DoorOp::CloseWatch, a); }
+    int DV2000_Read_SysRecord_Ex(int& a, int& count, int& lost, bool& newOnly);
+    int DV2046_Read_SysRecord_Ex(int& a, int& count, int& lost, bool& newOnly);
+    int DV2000_GetRecordCount(int& a) { return simple(DoorOp::GetRecordCount, a); }
+    int DV2046_GetRecordCount(int& a) { return simple(DoorOp::Get2046RecordCount, a); }
+    int DV2046_Read_NewRecord(int& a, int& left, QString& text);
+    int DV2046_GetFileProperty(int& a, int file, QString& text);
+    int DV2046_GetIndexData(int& a, int file, int size, int& index, QString& text);
+    // Row i of the last record or time-group read; empty out of range.
+    QString GetReadValue(int i) const { return m_readValues.value(i); }
+
+    // Staging of a download, then its sending.
+    void SaveAddValueCount(int n);
+    void SaveDownValue(int i, const QString& text);
+    void SaveAddValueCount_WTPT();
+    void SaveDownValue_WTPT(int group, int segment, const QString& text);
+    int DV2000_Write_LockPort_Ex(int& a) { return sendStaged(DoorOp::WriteLockPortEx, a); }
+    int DV2046_Write_LockPort_Ex(int& a) { return sendStaged(DoorOp::Write2046LockPortEx, a); }
+    int DV2000_Write_Holiday_Ex(int& a) { return sendStaged(DoorOp::WriteHolidayEx, a); }
+    int DV2046_Write_Holiday_Ex(int& a) { return sendStaged(DoorOp::Write2046HolidayEx, a); }
+    int DV2000_Write_WTPT_Ex(int& a) { return sendStaged(DoorOp::WriteWtptEx, a, m_wtpt); }
+    int DV2046_Write_WTPT_Ex(int& a) { return sendStaged(DoorOp::Write2046WtptEx, a, m_wtpt); }
+    int DV2000_Ini_SMST(int& a) { return simple(DoorOp::IniSmst, a); }
+    int DV2000_Write_SMST_Ex(int& a) { return sendStaged(DoorOp::WriteSmstEx, a); }
+    int DV2046_Write_SMST_Ex(int& a) { return sendStaged(DoorOp::Write2046SmstEx, a); }
+    int DV2000_Write_UserCard_Ex(int& a) { return sendStaged(DoorOp::WriteUserCardEx, a); }
+    int DV2046_Write_UserCard_Ex(int& a, int kind);
+    int DV2046_AddSingleCard(int& a, QString& text) { return withText(DoorOp::AddSingleCard2046, a, text); }
+    int DV2046_DeleteCardPower(int& a, QString& card) { return withText(DoorOp::DeleteCardPower2046, a, card); }
+    int DV2046_SelectCardPower(int& a, QString& card, QString& text);
+    int DV2046_Read_WTPT_Ex(int& a);
+    int DV2046_Write_EquptSysInfo(int& a, int place, int length, QString& text, bool flag);
+    int DV2046_StartTimeAlarm(int& a) { return simple(DoorOp::StartTimeAlarm2046, a); }
+    int DV2046_StartDoorAlarm(int& a, bool b1, bool b2, bool b3, bool b4, bool b5);
+
+    // Helpers of the tester: a hexadecimal text as a number (0 when it is none), and a
+    // byte value as its character.
+    static qint64 HexToLong(const QString& text);
+    static QString AscToStr(int value);
+
+protected:
+    // One device operation on the line; a failed call gives result 0 and sets lastError.
+    virtual CallReply call(const CallRequest& request) = 0;
+    void setEvents(QList<CardEvent> events) { m_events = std::move(events); }
+    void setLastError(const QString& error) { m_lastError = error; }
+
+private:
+    int simple(DoorOp op, int address, int a = 0, int b = 0);
+    int withText(DoorOp op, int address, QString& text);
+    int sendStaged(DoorOp op, int address, const QStringList& rows);
+    int sendStaged(DoorOp op, int address) { return sendStaged(op, address, m_staged); }
+    int readRecords(DoorOp op, int address, int& count, int& lost, bool& newOnly);
+
+    QList<CardEvent> m_events;
+    QStringList m_staged;
+    QStringList m_wtpt;
+    QStringList m_readValues;
+    QString m_lastError;
+    bool m_unload = false;
+};
+
+} // namespace korvane::gate

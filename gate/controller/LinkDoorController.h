@@ -1,0 +1,45 @@
+// The door controller at the end of a byte stream: a serial line or a network converter.
+// Calls block until the answer or the timeout, so the object lives on a thread of its own
+// (never the window's), is created there and used only there.
+#pragma once
+
+#include "DoorController.h"
+#include "GateLinkSettings.h"
+
+#include <functional>
+#include <memory>
+
+class QIODevice;
+
+namespace korvane::gate {
+
+class LinkDoorController : public DoorController {
+public:
+    // Gives the settings of a port number; the program reads Korvane.ini through it.
+    using PortSettings = std::function<GateLinkSettings(int port)>;
+    explicit LinkDoorController(PortSettings settings);
+    ~LinkDoorController() override;
+
+    int DV2000_Close_COM() override;
+    int DV2000_Ini_COM(int& port, bool flag) override;
+    int SaveBufferToValues() override;
+    int DV2000_Write_SysTime(int address) override;
+
+    // What the clock write sends; the computer's clock unless a test fixes it.
+    std::function<QDateTime()> now;
+
+protected:
+    CallReply call(const CallRequest& request) override;
+
+private:
+    std::optional<Frame> transact(FrameType type, const QByteArray& payload);
+    bool fail(const QString& why);
+
+    PortSettings m_settings;
+    GateLinkSettings m_link;
+    std::unique_ptr<QIODevice> m_device;
+    std::unique_ptr<FrameReader> m_reader;
+    quint16 m_seq = 0;
+};
+
+} // namespace korvane::gate

@@ -1,0 +1,130 @@
+#include "YanPiaoServer.h"
+
+#include "GateService.h"
+#include "MpConfig.h"
+#include "app/AppContext.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace korvane {
+
+TFrmYanPiaoServer::TFrmYanPiaoServer(AppContext& ctx, QWidget* parent) : TFrmPub_UntLogoForm(ctx, parent)
+{
+    setObjectName(QStringLiteral("TFrmYanPiaoServer"));
+    setWindowTitle(QStringLiteral("远程验票"));
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setFixedSize(299, 205);
+    setStyleSheet(QStringLiteral("#TFrmYanPiaoServer { background: #eef3f9; border: 1px solid #6b8fb5; }"
+                                 "QPushButton { min-height: 30px; }"));
+    auto* layout = new QVBoxLayout(this);
+    LblTitle = new QLabel(QStringLiteral("远程验票服务程序"), this);
+    LblTitle->setObjectName(QStringLiteral("LblTitle"));
+    LblTitle->setAlignment(Qt::AlignCenter);
+    LblTitle->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: bold; color: #1d4f86;"));
+    layout->addWidget(LblTitle, 1);
+    auto button = [this, layout](const QString& name, const QString& caption) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        layout->addWidget(b);
+        return b;
+    };
+    btnConfig = button(QStringLiteral("btnConfig"), QStringLiteral("参数配置"));
+    btnExit = button(QStringLiteral("btnExit"), QStringLiteral("窗体最小化"));
+    btnStop = button(QStringLiteral("btnStop"), QStringLiteral("停止服务  "));
+    connect(btnConfig, &QPushButton::clicked, this, [this] { guard([this] { btnConfigClick(); }); });
+    connect(btnExit, &QPushButton::clicked, this, [this] { btnExitClick(); });
+    connect(btnStop, &QPushButton::clicked, this, [this] { btnStopClick(); });
+
+    ServerPopMenu = new QMenu(this);
+    ServerPopMenu->setObjectName(QStringLiteral("ServerPopMenu"));
+    QAction* show = ServerPopMenu->addAction(QStringLiteral("远程验票"));
+    show->setObjectName(QStringLiteral("btnLocalConfig"));
+    connect(show, &QAction::triggered, this, [this] { btnLocalConfigClick(); });
+
+    WaiterOnDutyTimer = new QTimer(this);
+    WaiterOnDutyTimer->setObjectName(QStringLiteral("WaiterOnDutyTimer"));
+    WaiterOnDutyTimer->setInterval(1000);
+    connect(WaiterOnDutyTimer, &QTimer::timeout, this, [this] { WaiterOnDutyTimerTimer(); });
+
+    m_service = new GateService(ctx, ctx.cyDm().qrySys_LocalConfig, this);
+    FormCreate();
+}
+
+TFrmYanPiaoServer::~TFrmYanPiaoServer()
+{
+    WaiterOnDutyTimer->stop();
+    if (TrayIcon)
+        TrayIcon->hide();
+}
+
+bool TFrmYanPiaoServer::hasTray() const
+{
+    return TrayIcon && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void TFrmYanPiaoServer::FormCreate()
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    TrayIcon = new QSystemTrayIcon(this);
+    TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
+    QIcon icon = QApplication::windowIcon();
+    if (icon.isNull())
+        icon = style()->standardIcon(QStyle::SP_ComputerIcon);
+    TrayIcon->setIcon(icon);
+    TrayIcon->setToolTip(QStringLiteral("远程验票"));
+    connect(TrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+        // A left click (a release of the left button) opens the menu a little right of the pointer.
+        if (r == QSystemTrayIcon::Trigger)
+            ServerPopMenu->popup(QCursor::pos() + QPoint(60, 0));
+    });
+    TrayIcon->show();
+
+    if (service().openPort() != 1)
+        ctx().prompt().info(
+            QStringLiteral("ID卡门票采用DV2000或DV2011来远程感应验证ID卡门票,打开COM口失败!"));
+    WaiterOnDutyTimer->start();
+}
+
+void TFrmYanPiaoServer::btnConfigClick()
+{
+    TFrmMp_Config config(ctx(), this);
+    ctx().dialogs().exec(config);
+}
+
+void TFrmYanPiaoServer::btnExitClick()
+{
+    // Without a tray there would be no way back to the window.
+    if (hasTray())
+        hide();
+}
+
+void TFrmYanPiaoServer::btnStopClick()
+{
+    WaiterOnDutyTimer->stop();
+    emit stopRequested();
+}
+
+void TFrmYanPiaoServer::btnLocalConfigClick()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void TFrmYanPiaoServer::WaiterOnDutyTimerTimer()
+{
+    service().tick();
+}
+
+} // namespace korvane

@@ -1,0 +1,51 @@
+// The gate server's main window: a small borderless window that lives in the tray. Its
+// one-second timer hands each tick to GateService; the window itself shows nothing of it.
+// Where the desktop has no tray the window stays shown, so it can still be reached.
+#pragma once
+
+#include "ui/LogoForm.h"
+
+class QLabel;
+class QMenu;
+class QPushButton;
+class QSystemTrayIcon;
+class QTimer;
+
+namespace korvane {
+
+class GateService;
+
+class TFrmYanPiaoServer : public TFrmPub_UntLogoForm {
+    Q_OBJECT
+public:
+    explicit TFrmYanPiaoServer(AppContext& ctx, QWidget* parent = nullptr);
+    ~TFrmYanPiaoServer() override;
+
+    QLabel* LblTitle = nullptr;
+    QPushButton* btnConfig = nullptr;
+    QPushButton* btnExit = nullptr;
+    QPushButton* btnStop = nullptr;
+    QMenu* ServerPopMenu = nullptr;
+    QTimer* WaiterOnDutyTimer = nullptr;
+    QSystemTrayIcon* TrayIcon = nullptr;
+
+    GateService& service() { return *m_service; }
+    // False when the tray is missing and the window must stay in view.
+    bool hasTray() const;
+
+    void FormCreate();
+    void btnConfigClick();
+    void btnExitClick();
+    void btnStopClick();
+    void btnLocalConfigClick();
+    void WaiterOnDutyTimerTimer();
+
+Q_SIGNALS:
+    // The operator chose to end the program.
+    void stopRequested();
+
+private:
+    GateService* m_service = nullptr;
+};
+
+} // namespace korvane
