@@ -91,19 +91,20 @@ QString TicketKindCaption(TicketSaleKind kind)
 
 // ---- lists
 
-QList<DoorTicket> TicketSaleLists::tickets(const QString& warehouseId)
+void TicketSaleLists::openTickets(Dataset& ds, const QString& warehouseId)
 {
-    QList<DoorTicket> out;
-    QSqlQuery q = m_db.query(
+    ds.open(
         QStringLiteral(
-            "SELECT D.DishSN, D.DishName, M.Price, M.isMarketPrice, M.isPriceByUnit, D.Pinyinma,"
-            " 'NOR', D.DishTypeSN, 0 AS Part"
+            "SELECT D.DishSN AS ItemID, D.DishName AS ItemName, M.Price AS Price,"
+            " M.isMarketPrice AS IsMarketPrice, M.isPriceByUnit AS isPriceByUnit,"
+            " D.Pinyinma AS Pinyinma, 'NOR' AS ItemTypeFlag, D.DishTypeSN AS ItemTypeID,"
+            " 0 AS Part"
             " FROM CY_DishDetail D JOIN CY_DishDetailOfMokuanID M ON M.DishSN = D.DishSN"
             " WHERE M.isDoorTicket = 'y' AND M.MokuanID = 'JSF' AND D.isInJSF = 'y'"
             " AND D.isStop = 'n'"
             " UNION"
             " SELECT G.GoodsID, G.GoodsName, P.Price, P.IsMarketPrice, P.isPriceByUnit, G.Pinyinma,"
-            " 'WAT', G.GoodsTypeID, 1 AS Part"
+            " 'WAT', G.GoodsTypeID, 1"
             " FROM CK_Goods G JOIN CK_GoodsStockByWarehouse S ON S.GoodsID = G.GoodsID"
             " AND S.WarehouseID = :w"
             " JOIN CK_WaterPrice P ON P.GoodsID = G.GoodsID AND P.MokuanID = 'JSF'"
@@ -111,46 +112,43 @@ QList<DoorTicket> TicketSaleLists::tickets(const QString& warehouseId)
             " AND G.isInJSF = 'y'"
             " ORDER BY 9, 8, 1"),
         {{QStringLiteral("w"), warehouseId}});
-    while (q.next())
-        out.append({q.value(0).toString(), q.value(1).toString(), Money::fromVariant(q.value(2)),
-                    q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
-                    q.value(6).toString(), q.value(7).toString()});
+}
+
+QList<DoorTicket> TicketSaleLists::tickets(Db& db, const QString& warehouseId)
+{
+    Dataset ds(&db);
+    openTickets(ds, warehouseId);
+    QList<DoorTicket> out;
+    for (int r = 0; r < ds.rowCount(); ++r) {
+        ds.setRow(r);
+        out.append({ds.text(QStringLiteral("ItemID")), ds.text(QStringLiteral("ItemName")),
+                    ds.money(QStringLiteral("Price")), ds.text(QStringLiteral("IsMarketPrice")),
+                    ds.text(QStringLiteral("isPriceByUnit")), ds.text(QStringLiteral("Pinyinma")),
+                    ds.text(QStringLiteral("ItemTypeFlag")), ds.text(QStringLiteral("ItemTypeID"))});
+    }
     return out;
 }
 
-QList<TicketPaymentKind> TicketSaleLists::paymentKinds()
+void TicketSaleLists::openPaymentKinds(Dataset& ds)
 {
-    QList<TicketPaymentKind> out;
-    QSqlQuery q = m_db.query(QStringLiteral(
+    ds.open(QStringLiteral(
         "SELECT CheckTypeID, CheckTypeName FROM CW_CheckoutType WHERE isStop = 'n'"
         " AND COALESCE(MokuanID, '') <> 'KF' AND isSystem IN ('n', 'y')"
         " AND CheckTypeID NOT IN ('JiCiCard', 'GuaZhang', 'KFCheck', 'IdCard')"
         " ORDER BY ShowOrder, CheckTypeID"));
-    while (q.next())
-        out.append({q.value(0).toString(), q.value(1).toString()});
-    return out;
 }
 
-QStringList TicketSaleLists::clientSources()
+void TicketSaleLists::openClientSources(Dataset& ds)
 {
-    QStringList out;
-    QSqlQuery q = m_db.query(QStringLiteral(
-        "SELECT ItemName FROM HR_InitData WHERE ItemTypeID = 'KLY' ORDER BY ItemID"));
-    while (q.next())
-        out << q.value(0).toString();
-    return out;
+    ds.open(QStringLiteral(
+        "SELECT ItemCode, ItemName FROM HR_InitData WHERE ItemTypeID = 'KLY' ORDER BY ItemCode"));
 }
 
-QList<ClientTypePrice> TicketSaleLists::clientTypePrices(const QString& dishSn)
+void TicketSaleLists::openClientTypePrices(Dataset& ds, const QString& dishSn)
 {
-    QList<ClientTypePrice> out;
-    QSqlQuery q = m_db.query(
-        QStringLiteral("SELECT UnitID, Price FROM CY_DishPriceByUnit WHERE DishTypeFlag = 'NOR'"
-                       " AND MokuanID = 'JSF' AND DishSN = :d ORDER BY UnitID"),
-        {{QStringLiteral("d"), dishSn}});
-    while (q.next())
-        out.append({q.value(0).toString(), Money::fromVariant(q.value(1))});
-    return out;
+    ds.open(QStringLiteral("SELECT UnitID, Price FROM CY_DishPriceByUnit WHERE DishTypeFlag = 'NOR'"
+                           " AND MokuanID = 'JSF' AND DishSN = :d ORDER BY UnitID"),
+            {{QStringLiteral("d"), dishSn}});
 }
 
 std::optional<QString> IdCardTicketNumber(const QString& typed)
@@ -211,6 +209,9 @@ std::optional<TicketSaleOutcome> TicketSalePosting::checks(const TicketSaleInput
     const std::optional<Money> p = typedMoney(in.priceText);
     if (!p || *p < Money())
         return refused("请设置健身游乐园门票单价!", countFocus);
+    // Priced per client type without a price row: the 0 shown is no price.
+    if (in.lineKind == u"NOR" && in.pricedByClientType && !in.clientTypePricesShown)
+        return refused("请在项目管理中设置门票单价!", SaleFocus::Price);
     *price = *p;
 
     if (idCard) {
@@ -380,19 +381,17 @@ bool TicketSalePosting::writeBillRow(const TicketSaleInput& in, const QString& k
 bool TicketSalePosting::AddTicketItemLine(const LineContext& c, const QString& itemId,
                                           const QString& give, Money quantity)
 {
-    Q_UNUSED(give);
-    return addLine(c, QStringLiteral("NOR"), itemId, quantity);
+    return addLine(c, QStringLiteral("NOR"), itemId, give, quantity);
 }
 
 bool TicketSalePosting::AddTicketGoodsLine(const LineContext& c, const QString& goodsId,
                                            const QString& give, Money quantity)
 {
-    Q_UNUSED(give);
-    return addLine(c, QStringLiteral("WAT"), goodsId, quantity);
+    return addLine(c, QStringLiteral("WAT"), goodsId, give, quantity);
 }
 
 bool TicketSalePosting::addLine(const LineContext& c, const QString& lineKind,
-                                const QString& itemId, Money quantity)
+                                const QString& itemId, const QString& give, Money quantity)
 {
     const bool goods = lineKind == u"WAT";
     // Columns as the item row (or for goods the price row and the goods row) holds them.
@@ -444,10 +443,12 @@ bool TicketSalePosting::addLine(const LineContext& c, const QString& lineKind,
         " SvrStartTime, SvrEndTime, WaiterPzTime, NowShift, OldShift, AdminCode, AdminName,"
         " WaiterCode, WaiterName, RoomID, VipType%1)"
         " SELECT %2, :lsh, :k, :y, :tag, :tag, :tag, :caption, :shift, :kind, :hotel, :m, '0',"
-        " 'n', 0, '', :n, :price, 1, :sale, :source, :ctype, :pos, :op, :d, :t, :bd, :bd, 'y',"
-        " 'y', 'y', '0', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'n', 'n', 'n', 'n', 'n', 'n',"
-        " 'n', 'n', 'n', 'n', 'n', 'n', 'n', 'n', 'n', 'n', 'n', 'n', 'n', 'n', 'n', 'n', 'n',"
-        " 'n', 'n', 'n', 'n', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', ''%3"
+        " :give, :giveN, :giveMemo, :n, :price, 1, :sale, :source, :ctype, :pos, :op, :d, :t,"
+        " :bd, :bd, 'y', 'y', 'y', '0', 0,"                       // isTime .. TimeMuch
+        " 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,"                     // CpPrintNumber .. DelayTimeMuch
+        " 'n', 'n', 'n', 'n', 'n', 'n', 'n', 'n', 'n', 'n', 'n', 'n', 'n', 'n', 'n', 'n',"
+        " 'n', 'n', 'n', 'n', 'n', 'n', 'n', 'n', 'n',"           // isTransfer .. isNeedRoom
+        " '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', ''%3" // DishMemo .. VipType
         "%4 LIMIT 1");
     Params p{{QStringLiteral("id"), itemId},
              {QStringLiteral("lsh"), NewGuidKey()},
@@ -460,6 +461,9 @@ bool TicketSalePosting::addLine(const LineContext& c, const QString& lineKind,
              {QStringLiteral("hotel"), m_env.operatorHotelId},
              {QStringLiteral("m"), m_env.moduleId},
              {QStringLiteral("n"), quantity.toSqlValue()},
+             {QStringLiteral("give"), give == Y ? Y : N},
+             {QStringLiteral("giveN"), (give == Y ? quantity : Money()).toSqlValue()},
+             {QStringLiteral("giveMemo"), give == Y ? tsText("赠送") : QString()},
              {QStringLiteral("price"), c.price.toSqlValue()},
              {QStringLiteral("sale"), c.saleNumber},
              {QStringLiteral("source"), c.clientSource},
@@ -547,14 +551,15 @@ void TicketSalePosting::writePayment(const TicketSaleInput& in, const QString& k
 {
     m_db.exec(
         QStringLiteral(
-            "INSERT INTO CY_CheckOutDetail (HotelID, KTSN, CKSN, Operator, KeyOperator,"
+            "INSERT INTO CY_CheckOutDetail (CheckOutDetailID, HotelID, KTSN, CKSN, Operator, KeyOperator,"
             " CheckTypeID, CheckTypeName, RealMoney, CheckDate, RiceMarketName, CheckoutTime,"
             " MokuanID, CurPosName, isGzCheck, isHideBill, isBackup, isTransfer, VipPriorValue,"
             " VipNextValue, BillJiFen, GzCheckMoney, VipType, VipID, AttachVipID, GzCheckDate,"
             " GzCheckOperator, RoomDetailSN, YSDH, BankLsh, Memo)"
-            " VALUES (:hotel, :k, :cksn, :op, :op, :cid, :cname, :due, :bd, :shift, :stamp, :m,"
+            " VALUES (:id, :hotel, :k, :cksn, :op, :op, :cid, :cname, :due, :bd, :shift, :stamp, :m,"
             " :pos, 'n', 'n', 'n', 'n', 0, 0, 0, 0, '', '', '', '', '', '', '', '', '')"),
-        {{QStringLiteral("hotel"), m_env.hotelId},
+        {{QStringLiteral("id"), NewGuidKey()},
+         {QStringLiteral("hotel"), m_env.hotelId},
          {QStringLiteral("k"), ktsn},
          {QStringLiteral("cksn"), cksn},
          {QStringLiteral("op"), m_env.operatorName},

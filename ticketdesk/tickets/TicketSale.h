@@ -17,6 +17,7 @@ namespace korvane {
 
 class AppContext;
 class Clock;
+class Dataset;
 class Db;
 
 enum class TicketSaleKind { Printed, Barcode, IdCard };
@@ -47,20 +48,22 @@ struct ClientTypePrice {
     Money price;
 };
 
-// What the windows list. Only what the posting can sell: items of the ticket office
-// marked as door tickets; bar goods with a ticket-office price marked as a door ticket and
-// a stock row in this machine's warehouse.
-class TicketSaleLists {
-public:
-    explicit TicketSaleLists(Db& db) : m_db(db) {}
-    QList<DoorTicket> tickets(const QString& warehouseId);
-    QList<TicketPaymentKind> paymentKinds();
-    QStringList clientSources();
-    QList<ClientTypePrice> clientTypePrices(const QString& dishSn);
+// What the windows list, opened into their datasets. Only what the posting can sell: items
+// of the ticket office marked as door tickets; bar goods with a ticket-office price marked
+// as a door ticket and a stock row in this machine's warehouse.
+namespace TicketSaleLists {
+// qryDoorTicket: ItemID, ItemName, Price, IsMarketPrice, isPriceByUnit, Pinyinma,
+// ItemTypeFlag ("NOR" / "WAT"), ItemTypeID; items first, then goods.
+void openTickets(Dataset& ds, const QString& warehouseId);
+// qryCheckType: CheckTypeID, CheckTypeName.
+void openPaymentKinds(Dataset& ds);
+// qryComeFrom: ItemCode, ItemName.
+void openClientSources(Dataset& ds);
+// qryClientType: UnitID, Price of the item's per-client-type prices.
+void openClientTypePrices(Dataset& ds, const QString& dishSn);
 
-private:
-    Db& m_db;
-};
+QList<DoorTicket> tickets(Db& db, const QString& warehouseId);
+} // namespace TicketSaleLists
 
 // The card number an ID-card reader typed, in the form the gate looks it up by: "00" and
 // the card's number in at least eight decimal digits. Nothing for text that is not a card
@@ -86,6 +89,7 @@ struct TicketSaleInput {
     QString clientType;   // EdtCardTypeName
     QString clientSource; // EdtCardTypeID
     bool clientTypePricesShown = false; // the client-type price list is open and has rows
+    bool pricedByClientType = false;    // the ticket's isPriceByUnit is "y"
     QStringList cards;   // ID-card numbers, already in the gate's form
     QString cardFieldText; // ID card: the text left in the card field
 };
@@ -146,6 +150,8 @@ public:
 private:
     std::optional<TicketSaleOutcome> checks(const TicketSaleInput& in, Money* price,
                                             Money* count, Money* taken) const;
+    bool addLine(const LineContext& c, const QString& lineKind, const QString& itemId,
+                 const QString& give, Money quantity);
     // Writes the first bill row under a key no other sale holds: the clock's key, or the
     // next free millisecond. Returns the key.
     QString claimBillKey(const TicketSaleInput& in, const QString& roomNumber, Money price,
@@ -154,8 +160,6 @@ private:
     bool writeBillRow(const TicketSaleInput& in, const QString& ktsn, const QString& yksn,
                       int place, const QString& roomNumber, Money price, int persons,
                       const QDateTime& now);
-    bool addLine(const LineContext& c, const QString& lineKind, const QString& itemId,
-                 Money quantity);
     QString writeHead(const TicketSaleInput& in, const QString& ktsn, Money due, Money count,
                       const QDateTime& now);
     void writePayment(const TicketSaleInput& in, const QString& ktsn, const QString& cksn,
