@@ -90,9 +90,9 @@ void TicketSaleWindow::buildControls()
                                      QString(), 200, 62);
         b->setCheckable(true);
         b->setStyleSheet(QStringLiteral(
-            "QPushButton { text-align: left; padding-left: 6px; background: #eef3f8;"
+            "QPushButton { text-align: left; padding-left: 2px; background: #eef3f8;"
             " border: 1px solid #8aa0b8; border-radius: 6px; }"
-            " QPushButton:checked { background: #2f7fc1; color: white; font-weight: bold; }"));
+            " QPushButton:checked { background: #2f7fc1; color: white; }"));
         m_group->addButton(b, i);
         buttons->addWidget(b, i / 3, i % 3);
         ticketButtons << b;
@@ -112,6 +112,12 @@ void TicketSaleWindow::buildControls()
     EdtXsLtMoney->setEnabled(false);
     EdtAgioRate = touchField(this, QStringLiteral("EdtAgioRate"));
     EdtAgioRate->setEnabled(false);
+    // The amounts are read by the guest across the counter.
+    for (QLineEdit* e : {EdtXsRealMoney, EdtXsLtMoney})
+        e->setStyleSheet(QStringLiteral("QLineEdit { font-size: 20pt; font-weight: bold;"
+                                        " color: #a01010; background: #fbf6e8; }"));
+    for (QLineEdit* e : {EdtAgioRate, EdtXsNumber})
+        e->setStyleSheet(QStringLiteral("QLineEdit:disabled { color: #303030; }"));
     EdtOldPrice = touchField(this, QStringLiteral("EdtOldPrice"));
     EdtOldPrice->hide();
     if (idCard) {
@@ -352,8 +358,9 @@ void TicketSaleWindow::ApplyTicketChoice()
     EdtXsLtMoney->setText(shown(taken ? *taken - due : -due));
     const bool market = qryDoorTicket.text(QStringLiteral("IsMarketPrice")) == u"y";
     EdtXsPrice->setEnabled(market);
-    EdtXsPrice->setStyleSheet(market ? QStringLiteral("background: white;")
-                                     : QStringLiteral("background: #e4e4e4;"));
+    EdtXsPrice->setStyleSheet(market ? QStringLiteral("QLineEdit { background: white; }")
+                                     : QStringLiteral("QLineEdit { background: #e4e4e4;"
+                                                      " color: #303030; }"));
     EdtAgioRate->setText(QStringLiteral("100.00%"));
     focusField(m_kind == TicketSaleKind::IdCard ? SaleFocus::CardCode : SaleFocus::Count);
     m_clientTypeReaction = true;
