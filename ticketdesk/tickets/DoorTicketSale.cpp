@@ -73,6 +73,8 @@ TicketSaleWindow::TicketSaleWindow(AppContext& ctx, TicketSaleKind kind, QWidget
     setEnterMovesFocus(false);
     useTouchFont(this);
     buildControls();
+    // Within the ticket office's 1366 x 768 screens.
+    resize(1260, 700);
 }
 
 void TicketSaleWindow::buildControls()

@@ -37,7 +37,6 @@ class TstDoorTicketWindows : public QObject {
             kind == TicketSaleKind::Barcode  ? make<TFrmQT_TMDoorMpXs>(app->ctx())
             : kind == TicketSaleKind::IdCard ? make<TFrmQT_IdDoorMpXs>(app->ctx())
                                              : make<TFrmQT_SaleDoorTicket>(app->ctx());
-        w->resize(1280, 720);
         w->show();
         test::settleWidgets();
         return w;
@@ -101,6 +100,7 @@ private Q_SLOTS:
             if (b->isVisible() && !b->text().isEmpty())
                 QVERIFY2(b->height() >= 48, qPrintable(b->objectName()));
         QVERIFY(test::saveScreenshot(w.get(), name));
+        QVERIFY(w->width() <= 1366 && w->height() <= 768);
         QVERIFY2(w->minimumSizeHint().width() <= 1366 && w->minimumSizeHint().height() <= 768,
                  qPrintable(QStringLiteral("%1x%2").arg(w->minimumSizeHint().width()).arg(w->minimumSizeHint().height())));
     }
