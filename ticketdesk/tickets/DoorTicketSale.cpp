@@ -515,8 +515,9 @@ TicketSaleInput TicketSaleWindow::input() const
     in.clientType = EdtCardTypeName->text();
     in.clientSource = EdtCardTypeID->text();
     in.clientTypePricesShown = qryClientType.isOpen() && !qryClientType.isEmpty();
-    const int row = qryDoorTicket.row();
-    in.pricedByClientType = row >= 0 && !qryDoorTicket.isEmpty() &&
+    // ApplyTicketChoice left the list on the current ticket's row.
+    in.pricedByClientType = !qryDoorTicket.isEmpty() && qryDoorTicket.row() >= 0 &&
+                            CurItemTypeFlag == u"NOR" &&
                             qryDoorTicket.text(QStringLiteral("isPriceByUnit")) == u"y";
     if (RzIdCardCheck) {
         for (int i = 0; i < RzIdCardCheck->count(); ++i)
@@ -540,9 +541,8 @@ void TicketSaleWindow::btnOkMpXsClick()
         ctx().prompt().info(m_last.message);
     if (m_last.sold) {
         const QString zero = shown(Money());
-        EdtXsNumber->setText(m_kind == TicketSaleKind::Printed ? QStringLiteral("0")
-                             : m_kind == TicketSaleKind::Barcode ? QString()
-                                                                  : QStringLiteral("0"));
+        // The barcode window empties its count; the others show 0.
+        EdtXsNumber->setText(m_kind == TicketSaleKind::Barcode ? QString() : QStringLiteral("0"));
         EdtXsRealMoney->setText(zero);
         EdtXsGetMoney->setText(zero);
         EdtXsLtMoney->setText(zero);

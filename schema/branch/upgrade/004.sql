@@ -18,5 +18,5 @@ ALTER TABLE CY_OpenDisk ADD COLUMN RealTime VARCHAR(5) DEFAULT '';
 @create CW_BookOfAccount
 -- Door tickets: the order of the pending list, the gate's look-up, one row per barcode code.
 ALTER TABLE CY_OpenDisk ADD COLUMN ShowOrder BIGINT;
-CREATE INDEX CY_OpenDisk_Ticket ON CY_OpenDisk (RoomDetailSN, DishCardSn, MokuanID, IsSnack);
-CREATE UNIQUE INDEX CY_OpenDisk_TicketCode ON CY_OpenDisk (RoomDetailSN) WHERE DishCardSn = 'TMMP';
+CREATE INDEX IF NOT EXISTS CY_OpenDisk_Ticket ON CY_OpenDisk (RoomDetailSN, DishCardSn, MokuanID, IsSnack);
+CREATE UNIQUE INDEX IF NOT EXISTS CY_OpenDisk_TicketCode ON CY_OpenDisk (RoomDetailSN) WHERE DishCardSn = 'TMMP';
