@@ -194,12 +194,19 @@ CREATE TABLE CY_OpenDisk (
     MokuanID VARCHAR(10) DEFAULT 'SN',
     CurPosName VARCHAR(64) DEFAULT '',
     isBackup CHAR(1) DEFAULT 'n',
-    isTransfer CHAR(1) DEFAULT 'n'
+    isTransfer CHAR(1) DEFAULT 'n',
+    -- the order of door-ticket rows as written, newest highest (the bill key's clock
+    -- digits, then the row's place in its sale)
+    ShowOrder BIGINT
 );
 -- The desks look a tag up by number or card code among the live rows, and a party by KTSN.
 CREATE INDEX CY_OpenDisk_Tag ON CY_OpenDisk (RoomDetailSN, MokuanID, isCancel, isCheckout, Status);
 CREATE INDEX CY_OpenDisk_Card ON CY_OpenDisk (HandCardCode, MokuanID, isCancel, isCheckout);
 CREATE INDEX CY_OpenDisk_KTSN ON CY_OpenDisk (KTSN, RoomDetailSN);
+-- The gate finds a door ticket by its card number or code, kind and module.
+CREATE INDEX CY_OpenDisk_Ticket ON CY_OpenDisk (RoomDetailSN, DishCardSn, MokuanID, IsSnack);
+-- A barcode ticket's code names one row only.
+CREATE UNIQUE INDEX CY_OpenDisk_TicketCode ON CY_OpenDisk (RoomDetailSN) WHERE DishCardSn = 'TMMP';
 CREATE INDEX CY_OpenDisk_Status ON CY_OpenDisk (Status, MokuanID, isCancel, isCheckout);
 
 -- Room power requests for the room-power controller program, which marks ChuLiFlag once

@@ -2,6 +2,7 @@
 
 #include "app/IniFile.h"
 #include "GateDemo.h"
+#include "TicketSaleDemo.h"
 #include "ItemDemo.h"
 #include "MemberRulesDemo.h"
 #include "StaffDemo.h"
@@ -598,6 +599,7 @@ void addTicketOfficeDemoRows(Db& db, const QString& root, const QString& passwor
                         password,
                         root,
                         {5, 9, 12, 14, 80, 676, 904}});
+    addDoorTicketDemoRows(db, root);
 }
 
 // The computer the demo is made on is a desk of its own: its bar sells the drinks the desk

@@ -19,3 +19,7 @@ ALTER TABLE CY_OpenDisk ADD COLUMN RealTime VARCHAR(5) DEFAULT '';
 -- Warehouse: providers and receivable customers.
 @create CK_Provider
 @create CK_Client
+-- Door tickets: the order of the pending list, the gate's look-up, one row per barcode code.
+ALTER TABLE CY_OpenDisk ADD COLUMN ShowOrder BIGINT;
+CREATE INDEX IF NOT EXISTS CY_OpenDisk_Ticket ON CY_OpenDisk (RoomDetailSN, DishCardSn, MokuanID, IsSnack);
+CREATE UNIQUE INDEX IF NOT EXISTS CY_OpenDisk_TicketCode ON CY_OpenDisk (RoomDetailSN) WHERE DishCardSn = 'TMMP';

@@ -97,9 +97,9 @@ private Q_SLOTS:
         QTest::newRow("本机参数") << "btnLocalconfig" << 14 << "TFrmXD_LocalConfig";
         QTest::newRow("个性设置") << "btnPersonInfo" << -1 << "TFrmSys_ModPersonInfo";
         QTest::newRow("本机打印机") << "btnLocalPrint" << 12 << "TFrmCY_ProducePrn";
-        QTest::newRow("印刷门票销售") << "btnXiaoDan" << 5 << "";
-        QTest::newRow("条码门票打印销售") << "btnDmMp" << 5 << "";
-        QTest::newRow("ID卡门票感应销售") << "btnIdMp" << 5 << "";
+        QTest::newRow("印刷门票销售") << "btnXiaoDan" << 5 << "TFrmQT_SaleDoorTicket";
+        QTest::newRow("条码门票打印销售") << "btnDmMp" << 5 << "TFrmQT_TMDoorMpXs";
+        QTest::newRow("ID卡门票感应销售") << "btnIdMp" << 5 << "TFrmQT_IdDoorMpXs";
         QTest::newRow("退票") << "ToolButton1" << 9 << "";
         QTest::newRow("外卖") << "btnMaiWai" << 904 << "";
         QTest::newRow("收银交班表") << "btnChangeClass" << 676 << "";

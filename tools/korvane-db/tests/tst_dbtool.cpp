@@ -183,6 +183,15 @@ private Q_SLOTS:
             branch.scalar("SELECT SoftLogoImg FROM CY_Config WHERE MokuanID = 'SN'").toByteArray();
         QVERIFY(logo.startsWith("\xFF\xD8")); // JPEG
 
+        // Every demo door-ticket sale went through the posting; the ID cards the gate reads.
+        QCOMPARE(branch.scalar("SELECT COUNT(*) FROM CY_CheckOut WHERE DishCardSn IN ('YSMP', "
+                               "'TMMP', 'IDMP')")
+                     .toInt(),
+                 6);
+        QVERIFY(branch.scalar("SELECT COUNT(*) FROM CY_OpenDisk WHERE DishCardSn = 'IDMP' AND "
+                              "RoomDetailSN = '0087654321' AND RealTime <> ''")
+                    .toInt() == 1);
+
         // The open floor happened before the demo was made, whatever the hour: no tag opened,
         // no clock started later than now, and nothing waits on the check-in page.
         const QString now = QTime::currentTime().toString("HH:mm");
@@ -193,8 +202,10 @@ private Q_SLOTS:
                      .toInt(),
                  0);
         QCOMPARE(branch
+                     // Door tickets are written settled and timed, with no service to start.
                      .scalar("SELECT COUNT(*) FROM CY_BuyDish WHERE isTime = 'y' AND "
-                             "(SvrStartTime > :now OR SvrStartTime = '')",
+                             "(SvrStartTime > :now OR SvrStartTime = '') AND "
+                             "DishCardSn NOT IN ('YSMP', 'TMMP', 'IDMP')",
                              {{"now", now}})
                      .toInt(),
                  0);

@@ -1,0 +1,15 @@
+// The ticket office's door tickets for the demo venue: the tickets of the three sale
+// windows and a day of sales made through the posting, ID-card tickets among them.
+#pragma once
+
+#include <QString>
+
+namespace korvane {
+class Db;
+}
+
+namespace korvane::dbtool {
+
+void addDoorTicketDemoRows(Db& db, const QString& root);
+
+} // namespace korvane::dbtool
