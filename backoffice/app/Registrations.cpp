@@ -19,6 +19,7 @@
 #include "backoffice/hr/Employe.h"
 #include "backoffice/hr/HrOther.h"
 #include "backoffice/hr/HrRecords.h"
+#include "backoffice/hr/Payroll.h"
 #include "services/MemberCardBalance.h"
 #include "ui/PersonalSettings.h"
 
@@ -57,6 +58,11 @@ void registerBackofficeWindows(WindowRegistry& registry)
     registry.registerWindow<TFrmHR_DepartmentMove>(QStringLiteral("TFrmHR_DepartmentMove"));
     registry.registerWindow<TFrmHR_Dimission>(QStringLiteral("TFrmHR_Dimission"));
     registry.registerWindow<TFrmHR_Other>(QStringLiteral("TFrmHR_Other"));
+    registry.registerWindow<TFrmGZ_ItemExpression>(QStringLiteral("TFrmGZ_ItemExpression"));
+    registry.registerWindow<TFrmGZ_BaseStandard>(QStringLiteral("TFrmGZ_BaseStandard"));
+    registry.registerWindow<TFrmGZ_PutoutByMonth>(QStringLiteral("TFrmGZ_PutoutByMonth"));
+    registry.registerWindow<TFrmGZ_BankPutoutByMonth>(QStringLiteral("TFrmGZ_BankPutoutByMonth"));
+    registry.registerWindow<TFrmGZ_Config>(QStringLiteral("TFrmGZ_Config"));
     registry.registerWindow<TFrmSys_ModPersonInfo>(QStringLiteral("TFrmSys_ModPersonInfo"));
     // Member administration.
     registry.registerWindow<TFrmHY_Other>(QStringLiteral("TFrmHY_Other"));
