@@ -4,6 +4,7 @@
 #include "GateDemo.h"
 #include "ItemDemo.h"
 #include "MemberRulesDemo.h"
+#include "PayrollDemo.h"
 #include "StaffDemo.h"
 #include "VenueDemo.h"
 #include "devices/Fingerprint.h"
@@ -1474,6 +1475,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     addLineEditDemoRows(branch);
     addGateDemoRows(branch);
     loadStaffDemoRows(branch, root, QDate::currentDate());
+    loadPayrollDemoRows(branch, QDate::currentDate());
     // The technicians in service fill their beds, and one guest stays in a room without a
     // running service, so the room board shows a working floor.
     branch.exec(QStringLiteral(
