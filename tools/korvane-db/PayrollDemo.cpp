@@ -38,7 +38,7 @@ void loadPayrollDemoRows(Db& db, const QDate& today)
     db.clearStatementCache();
     // Managers and front staff earn more than the rest; technicians live on commission.
     db.exec(QStringLiteral("UPDATE GZ_BaseStandard SET %1 = CASE WHEN isWaiter = 'y' THEN 800"
-                           " WHEN EmployeSN < '0010' THEN 4500 ELSE 3200 END")
+                           " WHEN EmployeSN < '1003' THEN 4500 ELSE 3200 END")
                 .arg(codes[0]));
     db.exec(QStringLiteral("UPDATE GZ_BaseStandard SET %1 = 50 WHERE EmployeSN IN ('1003', '1005')")
                 .arg(codes[2]));
