@@ -43,7 +43,7 @@ QLineEdit* monthEdit(QWidget* parent, const QString& name, const QString& hint, 
     QLineEdit* e = hrui::edit(parent, name);
     e->setPlaceholderText(hint);
     e->setToolTip(hint);
-    e->setMaximumWidth(width);
+    e->setFixedWidth(width);
     return e;
 }
 } // namespace
@@ -279,8 +279,8 @@ TFrmGZ_PutoutByMonth::TFrmGZ_PutoutByMonth(AppContext& ctx, QWidget* parent)
     auto* m = new QHBoxLayout(month);
     m->setContentsMargins(0, 0, 16, 0);
     m->addWidget(new QLabel(QStringLiteral("工资年月份"), month));
-    EdtYear = monthEdit(month, QStringLiteral("EdtYear"), QStringLiteral("格式:yyyy"), 70);
-    EdtMonth = monthEdit(month, QStringLiteral("EdtMonth"), QStringLiteral("格式:mm"), 50);
+    EdtYear = monthEdit(month, QStringLiteral("EdtYear"), QStringLiteral("格式:yyyy"), 80);
+    EdtMonth = monthEdit(month, QStringLiteral("EdtMonth"), QStringLiteral("格式:mm"), 56);
     btnGenerate = hrui::button(month, QStringLiteral("btnGenerate"), QStringLiteral(">>工资生成"));
     btnQuery = hrui::button(month, QStringLiteral("btnQuery"), QStringLiteral(">>工资查询"));
     for (QWidget* w : {static_cast<QWidget*>(EdtYear), static_cast<QWidget*>(EdtMonth),

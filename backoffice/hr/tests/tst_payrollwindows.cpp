@@ -44,6 +44,9 @@ private slots:
         app->start();
         app->clock.set(QDateTime(QDate::currentDate(), QTime(11, 20)));
         dbtool::loadDemoVenue(db(), app->ctx().headOffice(), {});
+        // The venue's own company row, which a new venue gets before the demo rows.
+        db().exec("INSERT INTO HR_Corp (HotelID, HotelName) VALUES ('001', '演示温泉会所')"
+                  " ON CONFLICT (HotelID) DO NOTHING");
         app->loginAs(value("SELECT OpLsh FROM Sys_Account WHERE EmployeSN = '0004'"));
     }
     void cleanup() { app.reset(); }
