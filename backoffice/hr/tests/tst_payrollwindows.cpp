@@ -133,6 +133,22 @@ private slots:
             QVERIFY(w.qryBase.valueAt(r, "EmployeSN").toString().contains("10"));
     }
 
+    // An amount typed into the grid is posted the window's way when the row is left.
+    void gridEditPostsTheRow()
+    {
+        db().exec("UPDATE GZ_BaseStandard SET isTransfer = 'y', isBackup = 'y'");
+        TFrmGZ_BaseStandard w(app->ctx());
+        show(&w);
+        const QString sn = w.qryBase.text("EmployeSN");
+        const QString code = value("SELECT FieldCode FROM GZ_Item WHERE FieldName = '推销提成'");
+        DatasetModel* m = w.DBGrid1->datasetModel();
+        QVERIFY(m->setData(m->index(0, 3), "88.5", Qt::EditRole));
+        w.DBGrid1->setCurrentIndex(m->index(1, 3));
+        QApplication::processEvents();
+        QCOMPARE(value("SELECT isTransfer || isBackup FROM GZ_BaseStandard WHERE EmployeSN = '" + sn + "'"), "nn");
+        QCOMPARE(value("SELECT " + code + " FROM GZ_BaseStandard WHERE EmployeSN = '" + sn + "'").toDouble(), 88.5);
+    }
+
     void systemItemLocked()
     {
         db().exec("UPDATE GZ_Item SET IsSystem = 'y' WHERE FieldName = '基本工资'");
