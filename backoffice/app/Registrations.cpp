@@ -21,6 +21,7 @@
 #include "backoffice/hr/HrRecords.h"
 #include "backoffice/warehouse/GoodsWindows.h"
 #include "backoffice/warehouse/ProviderWindows.h"
+#include "backoffice/hr/Payroll.h"
 #include "services/MemberCardBalance.h"
 #include "ui/PersonalSettings.h"
 
@@ -80,6 +81,11 @@ void registerBackofficeWindows(WindowRegistry& registry)
     registry.registerWindow<TFrmHR_Dimission>(QStringLiteral("TFrmHR_Dimission"));
     registry.registerWindow<TFrmHR_Other>(QStringLiteral("TFrmHR_Other"));
     registerWarehouseCatalogWindows(registry);
+    registry.registerWindow<TFrmGZ_ItemExpression>(QStringLiteral("TFrmGZ_ItemExpression"));
+    registry.registerWindow<TFrmGZ_BaseStandard>(QStringLiteral("TFrmGZ_BaseStandard"));
+    registry.registerWindow<TFrmGZ_PutoutByMonth>(QStringLiteral("TFrmGZ_PutoutByMonth"));
+    registry.registerWindow<TFrmGZ_BankPutoutByMonth>(QStringLiteral("TFrmGZ_BankPutoutByMonth"));
+    registry.registerWindow<TFrmGZ_Config>(QStringLiteral("TFrmGZ_Config"));
     registry.registerWindow<TFrmSys_ModPersonInfo>(QStringLiteral("TFrmSys_ModPersonInfo"));
     // Member administration.
     registry.registerWindow<TFrmHY_Other>(QStringLiteral("TFrmHY_Other"));

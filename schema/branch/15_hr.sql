@@ -214,7 +214,11 @@ CREATE TABLE HR_LeaveType (
     LeaveTypeID VARCHAR(32) NOT NULL PRIMARY KEY,
     LeaveTypeName VARCHAR(50) DEFAULT '',
     isXiu CHAR(1) DEFAULT 'n',
-    isTransfer CHAR(1) DEFAULT 'n'
+    isTransfer CHAR(1) DEFAULT 'n',
+    AddHour NUMERIC(18,2) DEFAULT 0,
+    AddHourMoney NUMERIC(18,2) DEFAULT 0,
+    SubHour NUMERIC(18,2) DEFAULT 0,
+    SubHourMoney NUMERIC(18,2) DEFAULT 0
 );
 
 -- Department transfers: the department and type before and after.

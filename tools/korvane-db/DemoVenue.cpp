@@ -5,6 +5,7 @@
 #include "TicketSaleDemo.h"
 #include "ItemDemo.h"
 #include "MemberRulesDemo.h"
+#include "PayrollDemo.h"
 #include "StaffDemo.h"
 #include "VenueDemo.h"
 #include "WarehouseDemo.h"
@@ -1516,6 +1517,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     addCounterDemoRows(branch);
     addGateDemoRows(branch);
     loadStaffDemoRows(branch, root, QDate::currentDate());
+    loadPayrollDemoRows(branch, QDate::currentDate());
     // The technicians in service fill their beds, and one guest stays in a room without a
     // running service, so the room board shows a working floor.
     branch.exec(QStringLiteral(

@@ -237,7 +237,8 @@ private Q_SLOTS:
         registerBackofficeWindows(program);
         int i = 0;
         for (const MainEntry& e : mainEntries()) {
-            if (e.windowClass && program.contains(QString::fromLatin1(e.windowClass)))
+            // A hidden entry keeps its handling but is no way in for the operator.
+            if (e.windowClass && !e.hidden && program.contains(QString::fromLatin1(e.windowClass)))
                 QTest::newRow(e.objectName) << i;
             ++i;
         }

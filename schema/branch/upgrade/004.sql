@@ -23,3 +23,14 @@ ALTER TABLE CY_OpenDisk ADD COLUMN RealTime VARCHAR(5) DEFAULT '';
 ALTER TABLE CY_OpenDisk ADD COLUMN ShowOrder BIGINT;
 CREATE INDEX IF NOT EXISTS CY_OpenDisk_Ticket ON CY_OpenDisk (RoomDetailSN, DishCardSn, MokuanID, IsSnack);
 CREATE UNIQUE INDEX IF NOT EXISTS CY_OpenDisk_TicketCode ON CY_OpenDisk (RoomDetailSN) WHERE DishCardSn = 'TMMP';
+-- Payroll: pay items, monthly payroll, policy and the leave types' pay columns.
+@create GZ_Item
+@create GZ_Expression
+@create GZ_PutoutByMonth
+@create Gz_Config
+@create Gz_ConfigDetail
+@seed 15_payroll.seed.sql
+ALTER TABLE HR_LeaveType ADD COLUMN AddHour NUMERIC(18,2) DEFAULT 0;
+ALTER TABLE HR_LeaveType ADD COLUMN AddHourMoney NUMERIC(18,2) DEFAULT 0;
+ALTER TABLE HR_LeaveType ADD COLUMN SubHour NUMERIC(18,2) DEFAULT 0;
+ALTER TABLE HR_LeaveType ADD COLUMN SubHourMoney NUMERIC(18,2) DEFAULT 0;
