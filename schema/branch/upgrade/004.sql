@@ -16,3 +16,5 @@ ALTER TABLE CY_OpenDisk ADD COLUMN RealTime VARCHAR(5) DEFAULT '';
 @create CW_Account
 @create CW_InOutRec
 @create CW_BookOfAccount
+-- Desk card postings waiting for their branch half.
+@create HY_CardPostingPending
