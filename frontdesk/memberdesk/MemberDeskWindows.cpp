@@ -395,6 +395,14 @@ void CardTopUpWindow::BtnSaveClick()
             ctx().prompt().info(problem.message);
         return;
     }
+    // Money taken off a card is a withdrawal: only with a supervisor's approval.
+    bool numeric = false;
+    const Money received = Money::fromString(EdtAddMoney->text().trimmed(), &numeric);
+    if (numeric && received < Money() &&
+        !RequestKeyAudit(ctx(), QStringLiteral("CardAudit"), this).approved()) {
+        ctx().prompt().warn(QStringLiteral("充值卡退款未经审核,不能操作!"));
+        return;
+    }
     const auto saved = m_logic.save(form());
     if (!saved.ok()) {
         ctx().prompt().error(saved.message);

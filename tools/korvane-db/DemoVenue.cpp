@@ -5,6 +5,7 @@
 #include "ItemDemo.h"
 #include "MemberRulesDemo.h"
 #include "StaffDemo.h"
+#include "TopUpDemo.h"
 #include "VenueDemo.h"
 #include "devices/Fingerprint.h"
 #include "services/Operators.h"
@@ -1494,6 +1495,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     addCheckoutDemoRows(branch, headOffice, root);
     addDeskAuditDemoRows(branch, headOffice, root);
     addReservationDemoRows(branch, headOffice, root);
+    loadTopUpDemoRows(branch, headOffice, root, QDate::currentDate());
 }
 
 void writeDemoDeviceFiles(const QString& dir)

@@ -83,6 +83,30 @@ private Q_SLOTS:
         QVERIFY(printer.jobs[0].texts().contains("持卡姓名:林雅婷"));
     }
 
+    // A withdrawal needs a supervisor; refused, nothing moves.
+    void withdrawalNeedsApproval_data()
+    {
+        QTest::addColumn<bool>("approve");
+        QTest::newRow("refused") << false;
+        QTest::newRow("approved") << true;
+    }
+    void withdrawalNeedsApproval()
+    {
+        QFETCH(bool, approve);
+        f.approve = approve;
+        TFrmHY_MemberAddMoney w(f.ctx());
+        w.show();
+        swipe(w.EdtCardID, "M001");
+        w.EdtAddMoney->setText("-200");
+        QTest::keyClick(w.EdtAddMoney, Qt::Key_Return);
+        QCOMPARE(w.EdtCardValue->text(), QString("-200.00"));
+        QTest::keyClick(&w, Qt::Key_PageDown);
+        QCOMPARE(f.approvals, 1);
+        QCOMPARE(f.app->prompt.last(), approve ? QString("操作成功!") : QString("充值卡退款未经审核,不能操作!"));
+        QCOMPARE(f.cardBalance("M001"), Money::fromInt(approve ? 300 : 500));
+        QCOMPARE(f.accountBalance("IdCard"), Money::fromInt(approve ? -200 : 0));
+    }
+
     // Typed by hand: Enter after the swipe limit does nothing until a supervisor approves.
     void handEntryNeedsApproval()
     {
