@@ -50,7 +50,8 @@ void BM_TopUpSave(benchmark::State& state)
         Db branch, ho;
         branch.open(benchDatabase().settings);
         ho.open(benchDatabase().headOffice);
-        qlonglong i = 0;
+        // Fresh keys in every repetition: a key booked before is a retry, not a top-up.
+        static qlonglong i = 0;
         CardPosting posting;
         for (auto _ : state) {
             const QString key = QStringLiteral("B%1").arg(++i);

@@ -10,6 +10,8 @@
 #include "frontdesk/shell/DeskRegistry.h"
 #include "frontdesk/shell/DeskServices.h"
 #include "services/TextServices.h"
+#include "devices/CardReaders.h"
+#include "devices/VisualCard.h"
 #include "ui/DbGrid.h"
 #include "ui/EmployeePicker.h"
 #include "ui/KeyAudit.h"
@@ -138,18 +140,46 @@ bool MemberMoneyWindow::eventFilter(QObject* watched, QEvent* event)
     return TFrmPub_UntPopWin::eventFilter(watched, event);
 }
 
-void MemberMoneyWindow::printJob(TicketJob job)
+bool MemberMoneyWindow::printJob(TicketJob job)
 {
     job.printer = printerName ? printerName() : QString();
     if (job.printer.isEmpty() || !Printer)
-        return;
+        return false;
     try {
         Printer->print(job);
+        return true;
     } catch (const std::exception& e) {
         // The money is booked; only the voucher is missing.
         LogCaughtError(QStringLiteral("打印充值凭证"), e);
         ctx().prompt().warn(QString::fromUtf8(e.what()));
+        return false;
     }
+}
+
+void MemberMoneyWindow::addReadButtons(QLineEdit* box, std::function<void()> check,
+                                       const QString& suffix, bool checkFailedReads)
+{
+    auto* tools = static_cast<QHBoxLayout*>(Panel1->layout());
+    int at = tools->indexOf(btnHandAudit);
+    auto add = [&](const QString& name, const QString& caption, std::function<QString()> read) {
+        QPushButton* b = touchButton(Panel1, name + suffix, caption + (suffix.isEmpty() ? QString() : QStringLiteral("(新)")), 110);
+        tools->insertWidget(at++, b);
+        connect(b, &QPushButton::clicked, this, [this, box, check, read, checkFailedReads] {
+            guard([&] {
+                const QString number = read();
+                if (number.isEmpty() && !checkFailedReads)
+                    return;
+                box->setText(number);
+                check();
+            });
+        });
+    };
+    add(QStringLiteral("btnReadMag"), QStringLiteral("读磁条卡"),
+        [this] { return ReadMagCardNumber(ctx()).value_or(QString()); });
+    add(QStringLiteral("btnReadVisual"), QStringLiteral("读可视卡"),
+        [this] { return ReadVisualCardNumber(ctx()); });
+    add(QStringLiteral("btnReadIc"), QStringLiteral("读IC卡"),
+        [this] { return ReadIcOrRfCardNumber(ctx()).value_or(QString()); });
 }
 
 // ---- top-ups
@@ -213,6 +243,7 @@ CardTopUpWindow::CardTopUpWindow(AppContext& ctx, QWidget* parent, const QString
         btnChoiceSaler->hide();
 
     watchCardBox(EdtCardID, [this] { btnCheckCardClick(); });
+    addReadButtons(EdtCardID, [this] { btnCheckCardClick(); }, QString(), false);
     for (QLineEdit* e : {EdtAddMoney, EdtCardValue})
         e->installEventFilter(this);
     connect(btnCheckCard, &QPushButton::clicked, this, [this] { guard([this] { btnCheckCardClick(); }); });
@@ -411,8 +442,10 @@ void CardTopUpWindow::BtnSaveClick()
     ctx().prompt().info(saved.message);
     Saved = QStringLiteral("y");
     BtnSave->setEnabled(false);
-    if (systemText(ctx(), "isPrintImg") == u"y")
-        printJob(m_logic.slip(saved.record));
+    // The card is rewritten only with a printed voucher.
+    if (systemText(ctx(), "isPrintImg") == u"y" && printJob(m_logic.slip(saved.record)) &&
+        VisualCardInUse(ctx()))
+        WriteVisualCard(ctx(), VisualCardText(ctx(), m_logic.cardLines(saved.record)));
     accept();
 }
 
@@ -491,6 +524,9 @@ TFrmHY_CardZhuanZhang::TFrmHY_CardZhuanZhang(AppContext& ctx, QWidget* parent)
 
     watchCardBox(EdtCardID, [this] { btnCheckCardClick(); });
     watchCardBox(EdtAddCardID, [this] { btnAddCheckCardClick(); });
+    // A failed read leaves the box empty, so its check reports the card as not found.
+    addReadButtons(EdtCardID, [this] { btnCheckCardClick(); }, QString(), true);
+    addReadButtons(EdtAddCardID, [this] { btnAddCheckCardClick(); }, QStringLiteral("Add"), true);
     connect(btnCheckCard, &QPushButton::clicked, this, [this] { guard([this] { btnCheckCardClick(); }); });
     connect(btnAddCheckCard, &QPushButton::clicked, this, [this] { guard([this] { btnAddCheckCardClick(); }); });
     connect(btnKeMu, &QPushButton::clicked, this, [this] { guard([this] { btnKeMuClick(); }); });
@@ -785,6 +821,11 @@ void TFrmHY_AddMoney::btnDelClick()
     if (job.printer.isEmpty() || !Printer)
         return;
     Printer->print(job);
+    if (!VisualCardInUse(ctx()))
+        return;
+    const QString text = memberdesk::ReprintCardText(ctx().headOffice(), ctx().branch(), currentRow());
+    if (!text.isEmpty())
+        WriteVisualCard(ctx(), text);
 }
 
 void TFrmHY_AddMoney::btnPrintTableClick()

@@ -46,7 +46,11 @@ protected:
     // Enter runs `check` under the hand-entry rule.
     void watchCardBox(QLineEdit* box, std::function<void()> check);
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void printJob(TicketJob job);
+    // True when the voucher went to a printer.
+    bool printJob(TicketJob job);
+    // The reader buttons of a card box; each read puts the number in and runs `check`.
+    void addReadButtons(QLineEdit* box, std::function<void()> check, const QString& suffix,
+                        bool checkFailedReads);
     QLineEdit* field(const QString& name, bool readOnly = false);
     QPushButton* button(const QString& name, const QString& caption, int width = 120);
 

@@ -428,6 +428,22 @@ TicketJob TopUpLogic::slip(const TopUpRecord& r) const
     return SlipFrame(hotel, QStringLiteral("充值交易凭证"), body);
 }
 
+QStringList TopUpLogic::cardLines(const TopUpRecord& r) const
+{
+    const QString jf = plain(r.jiFen);
+    QStringList lines{QStringLiteral("客户姓名:") + r.clientName, QStringLiteral("会员卡种:") + r.cardTypeName,
+                      QStringLiteral("卡面编号:") + r.cardFaceId, QStringLiteral("原有积分:") + jf,
+                      QStringLiteral("本次积分:0"), QStringLiteral("累计积分:") + jf, QString(23, u'*')};
+    if (countCard())
+        lines << QStringLiteral("充前次数:") + plain(r.oldValue) << QStringLiteral("充值次数:") + plain(r.cardValue)
+              << QStringLiteral("收到金额:") + plain(r.zsValue) << QStringLiteral("充后次数:") + plain(r.nowValue);
+    else
+        lines << QStringLiteral("充前原值:") + plain(r.oldValue) << QStringLiteral("本次充值:") + plain(r.cardValue)
+              << QStringLiteral("优惠金额:") + plain(r.zsValue) << QStringLiteral("充后金额:") + plain(r.nowValue);
+    lines << QStringLiteral("充值日期:") + r.createDate << QStringLiteral("卡有效期:") + r.endDate;
+    return lines;
+}
+
 // ---- transfer
 
 TransferLogic::TransferLogic(AppContext& ctx) : m_ctx(ctx) {}

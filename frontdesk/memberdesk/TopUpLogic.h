@@ -126,6 +126,8 @@ public:
     CardPosting& posting() { return m_posting; }
     // Voucher printed after the save.
     TicketJob slip(const TopUpRecord& r) const;
+    // The rewritable card's body lines after the save (between the card's header and footer).
+    QStringList cardLines(const TopUpRecord& r) const;
 
 private:
     AppContext& m_ctx;

@@ -5,6 +5,8 @@
 #include "frontdesk/shell/DeskCommands.h"
 #include "frontdesk/shell/DeskRegistry.h"
 #include "tools/korvane-db/VenueInit.h"
+#include "devices/Devices.h"
+#include "devices/VisualCard.h"
 #include "ui/DbGrid.h"
 
 #include <QComboBox>
@@ -81,6 +83,45 @@ private Q_SLOTS:
         QCOMPARE(printer.jobs.size(), 1);
         QVERIFY(printer.jobs[0].texts().contains("收到金额:1200.00"));
         QVERIFY(printer.jobs[0].texts().contains("持卡姓名:林雅婷"));
+    }
+
+    SimulatedVisualCard* useVisualCard()
+    {
+        auto sim = std::make_unique<SimulatedVisualCard>();
+        SimulatedVisualCard* raw = sim.get();
+        f.ctx().devices().setVisualCard(std::move(sim));
+        f.setConfig("isVisualCard = 'y', CardFoot1 = '云泉会所'");
+        return raw;
+    }
+
+    // The card is read from the rewritable-card device, and rewritten after the voucher;
+    // without a voucher it keeps what it shows.
+    void rewritableCard_data()
+    {
+        QTest::addColumn<QString>("printImg");
+        QTest::addColumn<bool>("rewritten");
+        QTest::newRow("voucher printed") << "y" << true;
+        QTest::newRow("no voucher") << "n" << false;
+    }
+    void rewritableCard()
+    {
+        QFETCH(QString, printImg);
+        QFETCH(bool, rewritten);
+        f.setSystem("isPrintImg = '" + printImg + "'");
+        SimulatedVisualCard* card = useVisualCard();
+        card->putCard("M001");
+        TFrmHY_MemberAddMoney w(f.ctx());
+        usePrinter(w);
+        w.show();
+        QTest::mouseClick(w.findChild<QPushButton*>("btnReadVisual"), Qt::LeftButton);
+        QCOMPARE(w.EdtPersonName->text(), QString("林雅婷"));
+        w.EdtAddMoney->setText("400");
+        QTest::keyClick(w.EdtAddMoney, Qt::Key_Return);
+        QTest::keyClick(&w, Qt::Key_PageDown);
+        QCOMPARE(w.Saved, QString("y"));
+        QCOMPARE(card->printed().contains("充后金额:900\n\r"), rewritten);
+        if (rewritten)
+            QVERIFY(card->printed().startsWith("云泉会所\n\r\n\r客户姓名:林雅婷\n\r"));
     }
 
     // A withdrawal needs a supervisor; refused, nothing moves.
