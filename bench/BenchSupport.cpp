@@ -51,10 +51,32 @@ BenchDatabase::BenchDatabase(const Options& options)
     if (options.seed)
         options.seed(db);
     settings.createIfMissing = false;
+    if (!options.withHeadOffice)
+        return;
+    if (pg) {
+        m_pgHeadOffice = m_pgName + QStringLiteral("_ho");
+        adminExec(QStringLiteral("CREATE DATABASE %1").arg(m_pgHeadOffice));
+        headOffice = benchPostgresSettings(m_pgHeadOffice);
+    } else {
+        headOffice.driver = DbDriver::Sqlite;
+        headOffice.database = m_dir.filePath(QStringLiteral("headoffice.db"));
+        headOffice.createIfMissing = true;
+    }
+    Db ho;
+    ho.open(headOffice);
+    SchemaRunner::create(ho, DatabaseKind::HeadOffice, options.withSeeds);
+    ho.exec(QStringLiteral("CREATE TABLE BenchFloor (K VARCHAR(32) PRIMARY KEY, N INTEGER)"));
+    ho.exec(QStringLiteral("INSERT INTO BenchFloor (K, N) VALUES (:k, 0)"),
+            {{QStringLiteral("k"), floorKey}});
+    if (options.seedHeadOffice)
+        options.seedHeadOffice(ho);
+    headOffice.createIfMissing = false;
 }
 
 BenchDatabase::~BenchDatabase()
 {
+    if (!m_pgHeadOffice.isEmpty())
+        adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgHeadOffice));
     if (!m_pgName.isEmpty())
         adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgName));
 }

@@ -29,6 +29,9 @@ public:
         QString pgPrefix; // the PostgreSQL database is named <pgPrefix>_<pid>
         bool withSeeds = false;
         std::function<void(Db&)> seed;
+        // A head-office database beside it (benches of two-database writes).
+        bool withHeadOffice = false;
+        std::function<void(Db&)> seedHeadOffice;
     };
     explicit BenchDatabase(const Options& options);
     ~BenchDatabase();
@@ -38,11 +41,12 @@ public:
 
     ConnectionSettings settings;
     QString floorKey;
+    ConnectionSettings headOffice; // withHeadOffice only; holds the floor's row too
 
 private:
     static void adminExec(const QString& sql);
     QTemporaryDir m_dir;
-    QString m_pgName;
+    QString m_pgName, m_pgHeadOffice;
 };
 
 // The run's database while runBenchmarks() runs.

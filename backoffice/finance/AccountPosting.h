@@ -4,6 +4,7 @@
 
 #include "db/Money.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QString>
 
@@ -19,6 +20,12 @@ struct AccountMovement {
     QString opLog, linkBillId;
     // The journal line's serial code ("RJZ", or HotelID + "RJZ").
     QString journalCode;
+    // The journal line's key when the document gives one (a top-up's bill number); empty:
+    // drawn from journalCode. A given key already in the journal raises, so a retried
+    // document never posts twice.
+    QString journalId;
+    // The journal's CreateDate when it is not the day of `when` (the business date).
+    QString journalDate;
     QString hotelId, hotelName, operatorName;
     QDateTime when;
 };
@@ -32,5 +39,18 @@ struct PostedMovement {
 // Raises DbError when the account does not exist or a write fails; call it inside a
 // Db::Transaction so the caller's rollback undoes it all.
 PostedMovement PostAccountMovement(Db& db, const AccountMovement& movement);
+
+// A journal line of this key exists: the document it belongs to has been posted.
+bool JournalLineExists(Db& db, const QString& journalId);
+
+// The fixed accounts that postings create on first use.
+struct SystemAccount {
+    QString accountId, accountName, shuiMing;
+    QString hotelId, operatorName;
+    QDate today;
+};
+// Inserts the account with its creation values unless a row of the id exists; two
+// stations creating it at once leave one row. Call it in the posting's transaction.
+void EnsureSystemAccount(Db& db, const SystemAccount& account);
 
 } // namespace korvane

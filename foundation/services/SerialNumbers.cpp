@@ -15,7 +15,9 @@ namespace {
 QString seriesCode(const QString& code)
 {
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    return code.trimmed().section(blanks, 0, 0);
+    // An empty code (a branch without HotelID) is a series of its own, not a NULL.
+    const QString s = code.trimmed().section(blanks, 0, 0);
+    return s.isNull() ? QStringLiteral("") : s;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "frontdesk/checkout/JoinBill.h"
 #include "frontdesk/concierge/ConciergeRegistrations.h"
 #include "frontdesk/deskaudit/DeskAuditRegistrations.h"
+#include "frontdesk/memberdesk/MemberDeskWindows.h"
 #include "frontdesk/ordering/BuyItem.h"
 #include "frontdesk/ordering/QuickBuyRoom.h"
 #include "frontdesk/rotation/QuickStatus.h"
@@ -61,6 +62,7 @@ void registerFrontdeskWindows(DeskRegistry& registry)
     registerCheckoutWindows(registry);
     registerConciergeWindows(registry);
     registerDeskAuditWindows(registry);
+    registerMemberDeskWindows(registry);
     registry.registerWindow<TFrmSN_WaiterStatus>(QStringLiteral("TFrmSN_WaiterStatus"));
     registry.registerWindow<TFrmOv_QuickStatusFind>(QStringLiteral("TFrmOv_QuickStatusFind"));
     // The main window's room board edits rooms.

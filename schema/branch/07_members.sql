@@ -119,3 +119,24 @@ CREATE TABLE HY_CardTypeAgio (
     isBackup CHAR(1) DEFAULT 'n',
     PRIMARY KEY (CardTypeID, MokuanID, ItemTypeFalg, ItemTypeID)
 );
+
+-- A card movement of the desk's money windows whose branch half has not landed yet
+-- (CardPosting): its ledger key, and what to give back (key + 'R') when it never does.
+CREATE TABLE HY_CardPostingPending (
+    CardOpLsh VARCHAR(32) NOT NULL PRIMARY KEY,
+    CardTypeID VARCHAR(20) DEFAULT '',
+    CardCode VARCHAR(32) DEFAULT '',
+    OpTypeFlag VARCHAR(2) DEFAULT '',
+    CardValue NUMERIC(18,4) DEFAULT 0,
+    JiFenValue NUMERIC(18,4) DEFAULT 0,
+    ZsCardValue NUMERIC(18,4) DEFAULT 0,
+    HotelID VARCHAR(32) DEFAULT '',
+    HotelName VARCHAR(100) DEFAULT '',
+    MokuanID VARCHAR(10) DEFAULT '',
+    Operator VARCHAR(50) DEFAULT '',
+    CheckoutDate VARCHAR(10) DEFAULT '',
+    CurPosName VARCHAR(64) DEFAULT '',
+    CreateTime VARCHAR(23) DEFAULT '',
+    LastError VARCHAR(500) DEFAULT ''
+);
+CREATE INDEX HY_CardPostingPending_Pos ON HY_CardPostingPending (CurPosName, CardOpLsh);

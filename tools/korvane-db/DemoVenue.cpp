@@ -7,6 +7,7 @@
 #include "MemberRulesDemo.h"
 #include "PayrollDemo.h"
 #include "StaffDemo.h"
+#include "TopUpDemo.h"
 #include "VenueDemo.h"
 #include "WarehouseDemo.h"
 #include "devices/Fingerprint.h"
@@ -1538,6 +1539,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     addCheckoutDemoRows(branch, headOffice, root);
     addDeskAuditDemoRows(branch, headOffice, root);
     addReservationDemoRows(branch, headOffice, root);
+    loadTopUpDemoRows(branch, headOffice, root, QDate::currentDate());
 }
 
 void writeDemoDeviceFiles(const QString& dir)

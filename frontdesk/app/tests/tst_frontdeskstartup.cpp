@@ -6,6 +6,7 @@
 #include "frontdesk/app/Startup.h"
 #include "frontdesk/checkout/CardPayment.h"
 #include "frontdesk/checkout/tests/CardTestFixture.h"
+#include "frontdesk/memberdesk/TopUpLogic.h"
 #include "services/Guid.h"
 #include "frontdesk/shell/DeskCommands.h"
 #include "frontdesk/shell/DeskRegistry.h"
@@ -133,6 +134,60 @@ private Q_SLOTS:
                            "R'"),
                  1);
         QCOMPARE(f.hoMoney("SELECT SUM(CardValue) FROM HY_CardValueOpLog"), Money());
+        f.tearDown();
+    }
+
+    // A station killed between the card's top-up and its cash posting: its next start
+    // takes the top-up back off the card.
+    void topUpOfAKilledStationGoesBackAtStart()
+    {
+        test::CardTestFixture f;
+        f.setUp();
+        const QString dir = f.app->programDir();
+        auto balance = [&] {
+            return f.hoMoney("SELECT SumMoney FROM HY_Member WHERE MemberID = 'M001'");
+        };
+        const int status = test::inChildProcess([&] {
+            test::RecordingPrompt prompt;
+            test::ScriptedDialogs dialogs;
+            test::FakeClock clock;
+            AppContext ctx(dir, prompt, dialogs, clock);
+            ctx.setMachineName(QStringLiteral("DESK1"));
+            if (!startProgram(ctx) || !ctx.pubDm().openHeadOffice())
+                ::_exit(2);
+            memberdesk::TopUpLogic topUp(ctx, QStringLiteral("IdCard"));
+            topUp.open();
+            if (!topUp.checkCard(QStringLiteral("M001")).found)
+                ::_exit(3);
+            topUp.posting().setStageHook([](CardPosting::Stage s) {
+                if (s == CardPosting::Stage::BranchCommit)
+                    ::raise(SIGKILL);
+            });
+            memberdesk::TopUpForm form;
+            form.cardText = QStringLiteral("M001");
+            form.receivedText = form.creditText = QStringLiteral("300");
+            form.checkTypeId = QStringLiteral("XianJin");
+            form.keMuName = QStringLiteral("充值卡充值");
+            form.createDate = QStringLiteral("2024-03-10");
+            form.cksn = topUp.cksn();
+            form.endDate = QDate(2025, 3, 10);
+            topUp.save(form);
+            ::_exit(1);
+        });
+        QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL,
+                 qPrintable(QString::number(status)));
+        QCOMPARE(balance(), Money::fromInt(800));
+        QCOMPARE(f.count("SELECT COUNT(*) FROM CW_BookOfAccount"), 0);
+        for (const char* station : {"DESK2", "DESK1"}) {
+            test::RecordingPrompt prompt;
+            test::ScriptedDialogs dialogs;
+            test::FakeClock clock;
+            AppContext restarted(dir, prompt, dialogs, clock);
+            restarted.setMachineName(QLatin1String(station));
+            QVERIFY(startFrontdesk(restarted));
+            QCOMPARE(balance(), Money::fromInt(station == QLatin1String("DESK1") ? 500 : 800));
+        }
+        QCOMPARE(f.count("SELECT COUNT(*) FROM HY_CardPostingPending"), 0);
         f.tearDown();
     }
 

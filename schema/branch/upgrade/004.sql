@@ -34,3 +34,5 @@ ALTER TABLE HR_LeaveType ADD COLUMN AddHour NUMERIC(18,2) DEFAULT 0;
 ALTER TABLE HR_LeaveType ADD COLUMN AddHourMoney NUMERIC(18,2) DEFAULT 0;
 ALTER TABLE HR_LeaveType ADD COLUMN SubHour NUMERIC(18,2) DEFAULT 0;
 ALTER TABLE HR_LeaveType ADD COLUMN SubHourMoney NUMERIC(18,2) DEFAULT 0;
+-- Desk card postings waiting for their branch half.
+@create HY_CardPostingPending

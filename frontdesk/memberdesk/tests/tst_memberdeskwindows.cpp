@@ -1,0 +1,301 @@
+#include "MemberDeskFixture.h"
+#include "Screenshots.h"
+#include "TestMain.h"
+#include "frontdesk/memberdesk/MemberDeskWindows.h"
+#include "frontdesk/shell/DeskCommands.h"
+#include "frontdesk/shell/DeskRegistry.h"
+#include "tools/korvane-db/VenueInit.h"
+#include "devices/Devices.h"
+#include "devices/VisualCard.h"
+#include "ui/DbGrid.h"
+
+#include <QComboBox>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace korvane;
+
+// The card-money windows driven by their keys and buttons, the hub's wiring, and their
+// pictures over the demo venue.
+class TstMemberDeskWindows : public QObject {
+    Q_OBJECT
+    test::MemberDeskFixture f;
+    RecordingTicketPrinter printer;
+
+    template <class W> void usePrinter(W& w)
+    {
+        printer.jobs.clear();
+        w.Printer = &printer;
+        w.printerName = [] { return QStringLiteral("POS58"); };
+    }
+    // A card reader types the number and Enter at once.
+    static void swipe(QLineEdit* box, const QString& number)
+    {
+        box->setFocus();
+        QTest::keyClicks(box, number);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        f.setUpDesk();
+        f.setSystem("isPrintImg = 'y', HotelName = '云泉会所'");
+    }
+    void cleanup() { f.tearDown(); }
+
+    void hubIsTheMemberPageEntry()
+    {
+        DeskRegistry registry;
+        registerMemberDeskWindows(registry);
+        QVERIFY(registry.contains("TFrmHY_AddMoney"));
+        bool listed = false;
+        for (const DeskCommand& c : csIndexEntries())
+            if (c.windowClass && QLatin1String(c.windowClass) == u"TFrmHY_AddMoney") {
+                listed = true;
+                QCOMPARE(c.right, 802);
+            }
+        QVERIFY(listed);
+    }
+
+    // Swipe, Enter in the amount, PgDn: booked, voucher printed, the window closed saved.
+    void topUpByKeys()
+    {
+        TFrmHY_MemberAddMoney w(f.ctx());
+        usePrinter(w);
+        w.show();
+        swipe(w.EdtCardID, "M001");
+        QCOMPARE(w.EdtPersonName->text(), QString("林雅婷"));
+        w.EdtAddMoney->setText("1200");
+        QTest::keyClick(w.EdtAddMoney, Qt::Key_Return);
+        QCOMPARE(w.EdtCardValue->text(), QString("1360.00"));
+        QTest::keyClick(w.EdtCardValue, Qt::Key_Return);
+        QCOMPARE(w.EdtAddMoney->text(), QString("1192.00"));
+        w.EdtAddMoney->setText("1200");
+        QTest::keyClick(w.EdtAddMoney, Qt::Key_Return);
+        QTest::keyClick(&w, Qt::Key_PageDown);
+        QCOMPARE(f.app->prompt.last(), QString("操作成功!"));
+        QCOMPARE(w.Saved, QString("y"));
+        QCOMPARE(f.cardBalance("M001"), Money::fromInt(1860));
+        QCOMPARE(printer.jobs.size(), 1);
+        QVERIFY(printer.jobs[0].texts().contains("收到金额:1200.00"));
+        QVERIFY(printer.jobs[0].texts().contains("持卡姓名:林雅婷"));
+    }
+
+    SimulatedVisualCard* useVisualCard()
+    {
+        auto sim = std::make_unique<SimulatedVisualCard>();
+        SimulatedVisualCard* raw = sim.get();
+        f.ctx().devices().setVisualCard(std::move(sim));
+        f.setConfig("isVisualCard = 'y', CardFoot1 = '云泉会所'");
+        return raw;
+    }
+
+    // The card is read from the rewritable-card device, and rewritten after the voucher;
+    // without a voucher it keeps what it shows.
+    void rewritableCard_data()
+    {
+        QTest::addColumn<QString>("printImg");
+        QTest::addColumn<bool>("rewritten");
+        QTest::newRow("voucher printed") << "y" << true;
+        QTest::newRow("no voucher") << "n" << false;
+    }
+    void rewritableCard()
+    {
+        QFETCH(QString, printImg);
+        QFETCH(bool, rewritten);
+        f.setSystem("isPrintImg = '" + printImg + "'");
+        SimulatedVisualCard* card = useVisualCard();
+        card->putCard("M001");
+        TFrmHY_MemberAddMoney w(f.ctx());
+        usePrinter(w);
+        w.show();
+        QTest::mouseClick(w.findChild<QPushButton*>("btnReadVisual"), Qt::LeftButton);
+        QCOMPARE(w.EdtPersonName->text(), QString("林雅婷"));
+        w.EdtAddMoney->setText("400");
+        QTest::keyClick(w.EdtAddMoney, Qt::Key_Return);
+        QTest::keyClick(&w, Qt::Key_PageDown);
+        QCOMPARE(w.Saved, QString("y"));
+        QCOMPARE(card->printed().contains("充后金额:900\n\r"), rewritten);
+        if (rewritten)
+            QVERIFY(card->printed().startsWith("云泉会所\n\r\n\r客户姓名:林雅婷\n\r"));
+    }
+
+    // A withdrawal needs a supervisor; refused, nothing moves.
+    void withdrawalNeedsApproval_data()
+    {
+        QTest::addColumn<bool>("approve");
+        QTest::newRow("refused") << false;
+        QTest::newRow("approved") << true;
+    }
+    void withdrawalNeedsApproval()
+    {
+        QFETCH(bool, approve);
+        f.approve = approve;
+        TFrmHY_MemberAddMoney w(f.ctx());
+        w.show();
+        swipe(w.EdtCardID, "M001");
+        w.EdtAddMoney->setText("-200");
+        QTest::keyClick(w.EdtAddMoney, Qt::Key_Return);
+        QCOMPARE(w.EdtCardValue->text(), QString("-200.00"));
+        QTest::keyClick(&w, Qt::Key_PageDown);
+        QCOMPARE(f.approvals, 1);
+        QCOMPARE(f.app->prompt.last(), approve ? QString("操作成功!") : QString("充值卡退款未经审核,不能操作!"));
+        QCOMPARE(f.cardBalance("M001"), Money::fromInt(approve ? 300 : 500));
+        QCOMPARE(f.accountBalance("IdCard"), Money::fromInt(approve ? -200 : 0));
+    }
+
+    // Typed by hand: Enter after the swipe limit does nothing until a supervisor approves.
+    void handEntryNeedsApproval()
+    {
+        TFrmHY_MemberAddMoney w(f.ctx());
+        w.show();
+        w.EdtCardID->setFocus();
+        QTest::keyClicks(w.EdtCardID, "M001");
+        f.app->clock.set(f.app->clock.now().addMSecs(2000));
+        QTest::keyClick(w.EdtCardID, Qt::Key_Return);
+        QVERIFY(w.EdtPersonName->text().isEmpty());
+        QVERIFY(f.app->prompt.entries.isEmpty());
+        QTest::keyClick(&w, Qt::Key_PageDown);
+        QCOMPARE(f.app->prompt.last(), QString("请输入收到金额!"));
+        f.approve = true;
+        QTest::mouseClick(w.btnHandAudit, Qt::LeftButton);
+        QCOMPARE(f.approvals, 1);
+        QTest::keyClick(w.EdtCardID, Qt::Key_Return);
+        QCOMPARE(w.EdtPersonName->text(), QString("林雅婷"));
+    }
+
+    void countTopUpByKeys()
+    {
+        TFrmHY_JiCiCardAddMoney w(f.ctx());
+        usePrinter(w);
+        w.show();
+        swipe(w.EdtCardID, "C001");
+        QCOMPARE(w.EdtOldCardValue->text(), QString("8"));
+        w.EdtAddMoney->setText("100");
+        QTest::keyClick(w.EdtAddMoney, Qt::Key_Return);
+        QCOMPARE(w.focusWidget(), static_cast<QWidget*>(w.EdtCardValue));
+        w.EdtCardValue->setText("10");
+        QTest::keyClick(&w, Qt::Key_PageDown);
+        QCOMPARE(f.app->prompt.last(), QString("操作成功!"));
+        QCOMPARE(f.hoMoney("SELECT CanXfTimes FROM HY_JiCiCardDetail WHERE CardCode = 'C001'"), Money::fromInt(18));
+        QCOMPARE(printer.jobs.size(), 1);
+        QVERIFY(printer.jobs[0].texts().contains("充后次数:18"));
+    }
+
+    // "+" saves the transfer after the source card's password; three wrong ones refuse it.
+    void transferByKeys_data()
+    {
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("right password") << QStringList{"123456"} << true;
+        QTest::newRow("second try") << QStringList{"1", "123456"} << true;
+        QTest::newRow("three wrong") << QStringList{"1", "2", "3", "123456"} << false;
+    }
+    void transferByKeys()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(bool, moved);
+        int asked = 0;
+        f.app->dialogs.on("CardPasswordDialog", [&](QDialog& d) {
+            static_cast<QInputDialog&>(d).setTextValue(typed.value(asked++));
+            return int(QDialog::Accepted);
+        });
+        TFrmHY_CardZhuanZhang w(f.ctx());
+        usePrinter(w);
+        w.show();
+        swipe(w.EdtCardID, "M001");
+        swipe(w.EdtAddCardID, "M002");
+        w.EdtTransferMoney->setText("300");
+        QTest::keyClick(&w, Qt::Key_PageDown); // does nothing here
+        QCOMPARE(asked, 0);
+        QTest::keyClick(&w, Qt::Key_Plus);
+        QCOMPARE(w.Saved, moved ? QString("y") : QString("n"));
+        QCOMPARE(f.cardBalance("M001"), Money::fromInt(moved ? 200 : 500));
+        QCOMPARE(asked, moved ? typed.size() : 3);
+        QCOMPARE(printer.jobs.size(), moved ? 1 : 0);
+    }
+
+    // The hub opens the top-up through the program's dialog runner and lists the saved row;
+    // the reprint asks for right 801.
+    void hubTopUpAndReprint()
+    {
+        // The top-up window takes the server's clock when it opens: the list follows it.
+        const QDateTime now = f.ho().serverNow();
+        f.app->clock.set(now);
+        f.ho().exec("UPDATE HY_CardValueOpLog SET CreateDate = :d WHERE CardOpLsh = 'OPEN1'",
+                    {{"d", now.date().toString("yyyy-MM-dd")}});
+        TFrmHY_AddMoney hub(f.ctx());
+        usePrinter(hub);
+        hub.show();
+        QCOMPARE(hub.qryCardValue.rowCount(), 1);
+        f.app->dialogs.on("TFrmHY_MemberAddMoney", [this](QDialog& d) {
+            auto& w = static_cast<TFrmHY_MemberAddMoney&>(d);
+            w.show();
+            swipe(w.EdtCardID, "M002");
+            w.EdtAddMoney->setText("400");
+            QTest::keyClick(w.EdtAddMoney, Qt::Key_Return);
+            QTest::keyClick(&w, Qt::Key_PageDown);
+            return w.result();
+        });
+        QTest::mouseClick(hub.btnAdd, Qt::LeftButton);
+        QCOMPARE(f.app->prompt.last(), QString("操作成功!"));
+        QCOMPARE(hub.qryCardValue.rowCount(), 2);
+
+        hub.qryCardValue.last();
+        QTest::mouseClick(hub.btnDel, Qt::LeftButton);
+        QCOMPARE(f.app->prompt.last(), QString("没有权限,请与系统管理员联系!"));
+        QCOMPARE(printer.jobs.size(), 0);
+        f.app->loginAs(f.app->addOperator("0102", "赵主管", "pw", {801, 802}));
+        QTest::mouseClick(hub.btnDel, Qt::LeftButton);
+        QCOMPARE(printer.jobs.size(), 1);
+        QVERIFY(printer.jobs[0].texts().contains("充后金额:500.00"));
+    }
+
+    void screenshots()
+    {
+        f.tearDown();
+        f.app = std::make_unique<test::TestApp>();
+        f.app->start();
+        f.app->clock.set(QDateTime(QDate::currentDate(), QTime(11, 20)));
+        dbtool::loadDemoVenue(f.db(), f.ho(), {});
+        f.ctx().cyDm().qrySys_Config.refresh();
+        f.app->loginAs(f.app->addOperator("0101", "王前台", "pw", {801, 802}));
+        {
+            TFrmHY_AddMoney hub(f.ctx());
+            hub.show();
+            hub.resize(1366, 700);
+            QVERIFY(test::saveScreenshot(&hub, "memberdesk-topup-hub"));
+        }
+        {
+            TFrmHY_MemberAddMoney w(f.ctx());
+            w.resize(1000, 640);
+            w.show();
+            swipe(w.EdtCardID, "8000001");
+            w.EdtAddMoney->setText("1000");
+            QTest::keyClick(w.EdtAddMoney, Qt::Key_Return);
+            QVERIFY(test::saveScreenshot(&w, "memberdesk-topup"));
+        }
+        {
+            TFrmHY_JiCiCardAddMoney w(f.ctx());
+            w.resize(1000, 640);
+            w.show();
+            swipe(w.EdtCardID, "8200001");
+            QVERIFY(test::saveScreenshot(&w, "memberdesk-counttopup"));
+        }
+        {
+            TFrmHY_CardZhuanZhang w(f.ctx());
+            w.resize(1000, 640);
+            w.show();
+            swipe(w.EdtCardID, "8000001");
+            swipe(w.EdtAddCardID, "8000002");
+            QVERIFY(test::saveScreenshot(&w, "memberdesk-transfer"));
+        }
+    }
+};
+
+KORVANE_TEST_CLASS(TstMemberDeskWindows)
+#include "tst_memberdeskwindows.moc"
