@@ -3,7 +3,7 @@
 #include "app/AppContext.h"
 #include "app/DataModules.h"
 #include "app/PubDM.h"
-#include "backoffice/finance/KuZhaiYaoChoice.h"
+#include "ui/KuZhaiYaoChoice.h"
 #include "db/ErrorLog.h"
 #include "frontdesk/checkout/CheckByCardLogic.h"
 #include "frontdesk/concierge/RegisterWindows.h"

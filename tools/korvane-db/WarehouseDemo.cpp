@@ -57,7 +57,6 @@ const Goods kGoods[] = {
 void loadWarehouseDemoRows(Db& db, const QString& root)
 {
     const auto run = [&](const char* sql, const Params& p) { db.exec(QString::fromUtf8(sql), p); };
-    int n = 0;
     for (const char* unit : {"瓶", "箱", "包", "条", "公斤", "克", "毫升", "双", "盒", "袋", "桶", "个"})
         run("INSERT INTO Sys_Unit (UnitID, UnitName, MokuanID) VALUES (:id, :n, 'CK')",
             {{"id", nextSerial(db, root + QStringLiteral("DW"), QDate::currentDate(), 4)},
@@ -66,7 +65,6 @@ void loadWarehouseDemoRows(Db& db, const QString& root)
         const char *large, *small;
         int number;
     };
-    n = 0;
     for (const Conversion& c : {Conversion{"瓶", "毫升", 500}, Conversion{"公斤", "克", 1000},
                                 Conversion{"桶", "毫升", 5000}, Conversion{"盒", "个", 10}})
         run("INSERT INTO Sys_UnitTransform (KeyID, LargeUnitID, LargeUnitName, SmallUnitID,"
