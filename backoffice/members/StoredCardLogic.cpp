@@ -451,3 +451,15 @@ bool AttachCardLogic::DeleteCard()
 }
 
 } // namespace korvane::members
+
+namespace korvane::members {
+QList<RateModule> RateModules(Db& branch)
+{
+    QList<RateModule> list;
+    QSqlQuery q = branch.query(QStringLiteral("SELECT BusinessType, BuziTypeName FROM Sys_BuziType WHERE "
+                                              "isMokuan = 'm' AND isStop = 'n' ORDER BY ShowOrder, BusinessType"));
+    while (q.next())
+        list << RateModule{q.value(0).toString(), q.value(1).toString()};
+    return list;
+}
+} // namespace korvane::members

@@ -141,3 +141,11 @@ private:
 };
 
 } // namespace korvane::members
+
+namespace korvane::members {
+// The active business modules whose rate columns (BusinessType + "Rate") the editor shows.
+struct RateModule {
+    QString businessType, name;
+};
+QList<RateModule> RateModules(Db& branch);
+} // namespace korvane::members

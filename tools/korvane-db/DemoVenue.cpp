@@ -3,6 +3,7 @@
 #include "app/IniFile.h"
 #include "GateDemo.h"
 #include "ItemDemo.h"
+#include "CardsDemo.h"
 #include "MemberRulesDemo.h"
 #include "StaffDemo.h"
 #include "VenueDemo.h"
@@ -1491,6 +1492,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     tx.commit();
     addMemberCardDemoRows(branch, headOffice, root);
     loadMemberRulesDemoRows(branch, headOffice, root);
+    loadStoredCardDemoRows(headOffice, root);
     addCheckoutDemoRows(branch, headOffice, root);
     addDeskAuditDemoRows(branch, headOffice, root);
     addReservationDemoRows(branch, headOffice, root);
