@@ -697,12 +697,13 @@ void TFrmHy_MemberDetail::btnRecondClick()
     if (fp.isRegister())
         fp.cancelEnroll();
     m_firstCapture.clear();
+    m_enrolling = true;
     fp.beginCapture();
 }
 
 void TFrmHy_MemberDetail::fingerCaptured(bool ok, const QString& templateText)
 {
-    if (!ok || templateText.isEmpty())
+    if (!m_enrolling || !ok || templateText.isEmpty())
         return;
     FingerprintEngine& fp = ctx().devices().fingerprint();
     // The same finger twice: the first press is kept, the second must match it.
@@ -712,6 +713,7 @@ void TFrmHy_MemberDetail::fingerCaptured(bool ok, const QString& templateText)
         return;
     }
     const QString first = std::exchange(m_firstCapture, QString());
+    m_enrolling = false;
     if (!fp.verify(first, templateText))
         return;
     const int k = EdtZhiWenType->currentIndex();

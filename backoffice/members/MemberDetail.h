@@ -70,6 +70,7 @@ private:
     bool m_pointsEditable = false;
     int m_fpCache = 0;
     bool m_fpRunning = false;
+    bool m_enrolling = false;
     QString m_firstCapture;
 };
 

@@ -7,6 +7,7 @@
 #include "backoffice/members/MemberList.h"
 #include "backoffice/members/QryInFrm.h"
 #include "devices/Devices.h"
+#include "devices/Fingerprint.h"
 #include "devices/SimulatedDevices.h"
 #include "tools/korvane-db/VenueInit.h"
 #include "ui/DbGrid.h"
@@ -15,6 +16,8 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
 #include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
@@ -254,6 +257,49 @@ private Q_SLOTS:
         QCOMPARE(messages(), QStringList{"感应卡的卡号与该卡的卡芯编号不同,不能发卡!"});
         QCOMPARE(w.CardWritten, QString("n"));
         QCOMPARE(ctx().cwDm().qryMember.text("MemberID"), QString("M1"));
+    }
+
+    // Enrolment takes the same finger twice and stores what this window wrote; files left
+    // in the image folder by earlier runs stay out of the card.
+    void fingerprintEnrolment()
+    {
+        auto engine = std::make_unique<SimulatedFingerprint>();
+        SimulatedFingerprint* fp = engine.get();
+        ctx().devices().setFingerprint(std::move(engine));
+        branch().exec("UPDATE Sys_System SET isLsMemberInFd = 'm'");
+        ctx().cyDm().qrySys_System.refresh();
+        QDir().mkpath(ctx().tempImageDir());
+        for (const char* stale : {"N7.jpg", "N7One.Jpg"}) {
+            QFile f(QDir(ctx().tempImageDir()).filePath(stale));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("STALE");
+        }
+        TFrmHy_MemberDetail w(ctx());
+        w.EditMode = "add";
+        w.show();
+        w.EdtCardCode->setText("N7");
+        w.EdtMemberName->setText("李");
+        w.EdtCardName->setText("F7");
+        w.CmbCardType->setCurrentIndex(1);
+        fp->placeFinger("F001"); // no enrolment running
+        w.EdtZhiWenType->setCurrentIndex(1);
+        w.btnRecondClick();
+        fp->placeFinger("F001");
+        fp->placeFinger("F002"); // another finger: nothing enrolled
+        QVERIFY(w.pendingPictures().fingerFiles[1].isEmpty());
+        w.btnRecondClick();
+        fp->placeFinger("F001");
+        fp->placeFinger("F001");
+        QCOMPARE(w.pendingPictures().fingerFiles[1], QDir(ctx().tempImageDir()).filePath("N7Two.Jpg"));
+        w.BtnSaveClick();
+        QCOMPARE(messages().last(), QString("保存成功!"));
+        QCOMPARE(ho().scalar("SELECT ZkZhiWenTwo FROM HY_Member WHERE MemberID = 'N7'").toString(),
+                 SimulatedFingerprint::templateOf("F001"));
+        QSqlQuery q = ho().query("SELECT PhotoImg, ZhiWenOneImg, ZhiWenTwoImg FROM HY_CardImage WHERE CardCode = 'N7'");
+        QVERIFY(q.next());
+        QVERIFY(q.value(0).isNull());
+        QVERIFY(q.value(1).isNull());
+        QVERIFY(!q.value(2).toByteArray().isEmpty());
     }
 
     // The editor's save: a taken chip number, and the points field that a missing key
