@@ -80,13 +80,15 @@ void loadStoredCardDemoRows(Db& headOffice, const QString& hotelId)
                              QString::fromUtf8(given[(i + 2) % 6]).left(1);
         headOffice.exec(
             QStringLiteral("INSERT INTO HY_AttachCard (CardCode, CardName, SupCardCode, SupCardName, CardMode, "
-                           "CardTypeID, CardTypeName, ClientName, Sex, isBlankOut, CreateDate, EndDate, HotelID, "
-                           "Operator, isAttach) SELECT :c, :f, MemberID, CardName, 'IdCard', CardTypeID, "
-                           "CardTypeName, :n, '女', 'n', '2024-06-01', '2030-12-31', HotelID, '系统管理员', 'y' "
+                           "CardTypeID, CardTypeName, ClientName, Sex, Birthday, PaperTypeID, isBlankOut, CreateDate, "
+                           "EndDate, HotelID, Operator, isAttach) SELECT :c, :f, MemberID, CardName, 'IdCard', "
+                           "CardTypeID, CardTypeName, :n, '女', :b, '身份证', 'n', '2024-06-01', '2030-12-31', "
+                           "HotelID, '系统管理员', 'y' "
                            "FROM HY_Member WHERE MemberID = :m"),
             {{QStringLiteral("c"), chip},
              {QStringLiteral("f"), QStringLiteral("B%1-1").arg(i + 1, 4, 10, QLatin1Char('0'))},
              {QStringLiteral("n"), name},
+             {QStringLiteral("b"), QDate(2001 + i, 6, 1 + i).toString(QStringLiteral("yyyy-MM-dd"))},
              {QStringLiteral("m"), main}});
         headOffice.exec(QStringLiteral("INSERT INTO HY_CardImage (CardCode, CardGroupID, PhotoImg) VALUES (:c, "
                                        "'FuCard', :img)"),
