@@ -15,6 +15,8 @@
 #include "backoffice/config/SetMeals.h"
 #include "backoffice/config/SystemParams.h"
 #include "backoffice/config/WaiterLevel.h"
+#include "backoffice/members/AttachCard.h"
+#include "backoffice/members/MemberList.h"
 #include "backoffice/members/MemberRules.h"
 #include "backoffice/hr/Employe.h"
 #include "backoffice/hr/HrOther.h"
@@ -89,6 +91,8 @@ void registerBackofficeWindows(WindowRegistry& registry)
     registry.registerWindow<TFrmSys_ModPersonInfo>(QStringLiteral("TFrmSys_ModPersonInfo"));
     // Member administration.
     registry.registerWindow<TFrmHY_Other>(QStringLiteral("TFrmHY_Other"));
+    registry.registerWindow<TFrmHY_Member>(QStringLiteral("TFrmHY_Member"));
+    registry.registerWindow<TFrmHY_AttachCard>(QStringLiteral("TFrmHY_AttachCard"));
     registry.balanceMemberCards = [](AppContext& ctx) { BalanceMemberCards(ctx); };
 }
 

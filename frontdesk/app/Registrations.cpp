@@ -1,6 +1,8 @@
 #include "Registrations.h"
 
 #include "app/AppContext.h"
+#include "backoffice/members/AttachCard.h"
+#include "backoffice/members/MemberDetail.h"
 #include "frontdesk/checkout/CheckoutRegistrations.h"
 #include "frontdesk/checkout/GetYaJin.h"
 #include "frontdesk/checkout/JoinBill.h"
@@ -72,6 +74,19 @@ void registerFrontdeskWindows(DeskRegistry& registry)
         return static_cast<TFrmPub_UntLogoForm*>(w);
     });
     registry.registerWindow<TFrmOv_QuickBuyRoom>(QStringLiteral("TFrmOv_QuickBuyRoom"));
+    // The member page issues cards through the back office's editors.
+    registry.registerWindow(QStringLiteral("TFrmHy_MemberDetail"), [](FrontDesk& desk, QWidget* parent) {
+        auto* w = new TFrmHy_MemberDetail(desk.ctx(), parent);
+        w->OpenedFrom = QStringLiteral("Pre");
+        w->EditMode = QStringLiteral("add");
+        return static_cast<TFrmPub_UntLogoForm*>(w);
+    });
+    registry.registerWindow(QStringLiteral("TFrmHY_AttachCardDetail"), [](FrontDesk& desk, QWidget* parent) {
+        auto* w = new TFrmHY_AttachCardDetail(desk.ctx(), parent);
+        w->OpenedFrom = QStringLiteral("Pre");
+        w->EditMode = QStringLiteral("add");
+        return static_cast<TFrmPub_UntLogoForm*>(w);
+    });
     // The reservation list dispatches a reservation through the quick dispatch.
     registry.registerWindow(QStringLiteral("TFrmOv_WaiterDaoPai"), [](FrontDesk& desk, QWidget* parent) {
         auto* w = new TFrmOv_WaiterDaoPai(desk.ctx(), parent);

@@ -4,6 +4,7 @@
 #include "GateDemo.h"
 #include "TicketSaleDemo.h"
 #include "ItemDemo.h"
+#include "CardsDemo.h"
 #include "MemberRulesDemo.h"
 #include "PayrollDemo.h"
 #include "StaffDemo.h"
@@ -1536,6 +1537,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     tx.commit();
     addMemberCardDemoRows(branch, headOffice, root);
     loadMemberRulesDemoRows(branch, headOffice, root);
+    loadStoredCardDemoRows(headOffice, root);
     addCheckoutDemoRows(branch, headOffice, root);
     addDeskAuditDemoRows(branch, headOffice, root);
     addReservationDemoRows(branch, headOffice, root);

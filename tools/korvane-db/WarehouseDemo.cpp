@@ -95,7 +95,6 @@ void loadWarehouseDemoRows(Db& db, const QString& root)
     db.exec(QStringLiteral("UPDATE CK_Goods SET pinyinma = LOWER(GoodsID) WHERE COALESCE(pinyinma, '') = ''"));
 
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-    n = 0;
     for (const char* type : {"日用品供应商", "食品供应商", "酒水供应商"})
         run("INSERT INTO CK_ProviderType (ProviderTypeID, ProviderTypeName) VALUES (:id, :n)",
             {{"id", nextSerial(db, root + QStringLiteral("Sys"), QDate::currentDate(), 4)},

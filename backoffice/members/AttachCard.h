@@ -1,0 +1,82 @@
+// Attached cards: the list (TFrmHY_AttachCard) and the editor (TFrmHY_AttachCardDetail)
+// over TCW_Dm.qryAttachCard; reads and writes are AttachCardLogic's.
+#pragma once
+
+#include "CardEditorBase.h"
+#include "CardListBase.h"
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace korvane {
+
+class FieldBinder;
+
+class TFrmHY_AttachCardDetail : public TFrmHY_CardEditorBase {
+    Q_OBJECT
+public:
+    explicit TFrmHY_AttachCardDetail(AppContext& ctx, QWidget* parent = nullptr);
+
+    void btnAddClick();
+    void BtnSaveClick();
+    void btnDelClick();
+    void btnPreClick() override;
+    void btnNextClick() override;
+    void btnCardScanClick() override;
+    // False (after its message) when no stored-value card has the main chip number.
+    bool btnCheckSuperCardClick();
+    void btnWriteToCardClick();
+    void btnIcWriteClick();
+    void btnVisualCardClick();
+    void SpeedButton3Click(); // 读磁条卡
+    void SpeedButton4Click(); // 读可视卡
+    void btnReadIcCardClick();
+    void InitNewAttachCard();
+    void LoadAttachCardImages();
+
+    QLineEdit *EdtCardCode, *EdtSupCardCode, *EdtCardName, *EdtClientName, *EdtPassword, *EdtRepeatPassword;
+    QComboBox* CmbCardType;
+    QPushButton *btnAdd, *btnPre, *btnNext, *btnCardScan;
+
+protected:
+    void FormShow() override;
+    void FormClose() override;
+    void closeEvent(QCloseEvent* event) override;
+    Dataset& cardRows() override;
+    QString chipNumber() const override;
+
+private:
+    void setMainChip(const QString& number);
+    bool inEdit() const;
+
+    members::AttachCardLogic m_logic;
+    FieldBinder* m_binder;
+};
+
+class TFrmHY_AttachCard : public CardListWindow {
+    Q_OBJECT
+public:
+    explicit TFrmHY_AttachCard(AppContext& ctx, QWidget* parent = nullptr);
+
+    QString OpenedFrom;
+    Dataset qryImage;
+
+    void btnAddClick() override { ShowDetailForm(QStringLiteral("add")); }
+    void btnDelClick() override;
+    void DataGridDblClick() override;
+    void ShowDetailForm(const QString& mode);
+
+protected:
+    void FormShow() override;
+    void FormClose() override;
+
+private:
+    members::AttachCardLogic m_logic;
+};
+
+// Confirms, deletes the current attached card and then logs the delete ("HK"); false
+// when nothing was deleted.
+bool DeleteAttachedCard(TFrmPub_UntLogoForm& window, members::AttachCardLogic& logic, Dataset& rows);
+
+} // namespace korvane

@@ -1,0 +1,77 @@
+// The stored-value card editor (TFrmHy_MemberDetail) over the shared card rows
+// TCW_Dm.qryMember; its reads and writes are StoredCardLogic's.
+#pragma once
+
+#include "CardEditorBase.h"
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace korvane {
+
+class FieldBinder;
+
+class TFrmHy_MemberDetail : public TFrmHY_CardEditorBase {
+    Q_OBJECT
+public:
+    explicit TFrmHy_MemberDetail(AppContext& ctx, QWidget* parent = nullptr);
+    ~TFrmHy_MemberDetail() override;
+
+    // 'y': the pre-issued card shown is handed out.
+    QString ActivatePreIssued;
+
+    void btnAddClick();
+    void BtnSaveClick();
+    void btnDelClick();
+    void btnPreClick() override;
+    void btnNextClick() override;
+    void btnCardScanClick() override;
+    void btnWriteToCardClick();
+    void btnIcWriteClick();
+    void btnVisualCardClick();
+    void btnChoiceSalerClick() { pickEmployee(QStringLiteral("SalerCode"), QStringLiteral("SalerName")); }
+    void btnAdviserNameClick() { pickEmployee(QStringLiteral("AdviserCode"), QStringLiteral("AdviserName")); }
+    void btnRecondClick();
+    void EdtZhiWenTypeClick();
+    void InitNewMemberCard();
+    void LoadCardImages();
+
+    QLineEdit *EdtCardCode, *EdtCardName, *EdtMemberName, *EdtPassword, *EdtRepeatPassword, *EdtJiFen,
+        *EdtSalerName, *EdtAdviserName;
+    QComboBox *CmbCardType, *EdtZhiWenType;
+    QPushButton *btnAdd, *btnPre, *btnNext, *btnCardScan, *btnWriteToCard, *btnIcWrite, *btnVisualCard,
+        *btnRecond;
+    QLabel* ZhiWenImg[3];
+    QList<QLineEdit*> RateEdits;
+
+protected:
+    void FormShow() override;
+    void FormClose() override;
+    Dataset& cardRows() override;
+    QString chipNumber() const override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildBasicPage(QWidget* page);
+    void buildPersonPage(QWidget* page);
+    void buildFingerPage(QWidget* page);
+    void bindRates();
+    void showCard();
+    void fingerCaptured(bool ok, const QString& templateText);
+    bool fingerprintsOn() const;
+    bool inEdit() const;
+
+    members::StoredCardLogic m_logic;
+    FieldBinder* m_binder;
+    bool m_pointsEditable = false;
+    int m_fpCache = 0;
+    bool m_fpRunning = false;
+    bool m_enrolling = false;
+    QString m_firstCapture;
+};
+
+} // namespace korvane

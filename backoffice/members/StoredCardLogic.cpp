@@ -1,0 +1,465 @@
+#include "StoredCardLogic.h"
+
+#include "backoffice/config/ConfigRows.h"
+#include "services/CardRules.h"
+#include "services/PasswordHash.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+namespace korvane::members {
+
+namespace {
+
+const QString kBackOfficeShift = QStringLiteral("后台");
+
+QString likeContains(const QString& text)
+{
+    QString t = text;
+    t.replace(u'!', QStringLiteral("!!")).replace(u'%', QStringLiteral("!%")).replace(u'_', QStringLiteral("!_"));
+    return u'%' + t + u'%';
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw DbError(QStringLiteral("picture file %1 cannot be read: %2").arg(path, f.errorString()));
+    return f.readAll();
+}
+
+// Puts the picture changes into the (edited) picture row.
+void applyPictures(Dataset& image, const CardPictures& p)
+{
+    if (p.clearPhoto)
+        image.setValue(QStringLiteral("PhotoImg"), QVariant(QMetaType::fromType<QByteArray>()));
+    else if (!p.photoFile.isEmpty())
+        image.setValue(QStringLiteral("PhotoImg"), readFile(p.photoFile));
+    if (p.clearSignature)
+        image.setValue(QStringLiteral("UnderWriteImg"), QVariant(QMetaType::fromType<QByteArray>()));
+    else if (!p.signatureFile.isEmpty())
+        image.setValue(QStringLiteral("UnderWriteImg"), readFile(p.signatureFile));
+    static const char* fingers[3] = {"ZhiWenOneImg", "ZhiWenTwoImg", "ZhiWenThreeImg"};
+    for (int k = 0; k < 3; ++k)
+        if (!p.fingerFiles[k].isEmpty())
+            image.setValue(QString::fromLatin1(fingers[k]), readFile(p.fingerFiles[k]));
+}
+
+void postImage(Dataset& image, const QString& chipNo, const QString& group, const CardPictures& p)
+{
+    image.setValue(QStringLiteral("CardCode"), chipNo);
+    image.setValue(QStringLiteral("CardGroupID"), group);
+    if (image.state() == Dataset::State::Insert) {
+        image.setValue(QStringLiteral("isTransfer"), QStringLiteral("n"));
+        image.setValue(QStringLiteral("isBackup"), QStringLiteral("n"));
+    }
+    applyPictures(image, p);
+    image.post();
+}
+
+CardSaveOutcome outcomeOf(const DbError& e)
+{
+    if (config::isUniqueViolation(e))
+        return CardSaveOutcome::DuplicateKey;
+    if (IsChangedElsewhere(e))
+        return CardSaveOutcome::ChangedElsewhere;
+    throw e;
+}
+
+// Both rows back in the edit they were in, after a rolled-back save.
+struct Pending {
+    Dataset& a;
+    Dataset& b;
+    Dataset::PendingEdit pa, pb;
+    Pending(Dataset& x, Dataset& y) : a(x), b(y), pa(x.pendingEdit()), pb(y.pendingEdit()) {}
+    void restore()
+    {
+        a.restorePendingEdit(pa);
+        b.restorePendingEdit(pb);
+    }
+};
+
+} // namespace
+
+QString MemberSaveCheck(Db& ho, const CardSaveInput& in, bool isNew, bool isEditing)
+{
+    if (in.holder.trimmed().isEmpty())
+        return QStringLiteral("请输入客户姓名!");
+    if (in.faceNo.trimmed().isEmpty())
+        return QStringLiteral("请输入卡面编号!");
+    if (in.chipNo.trimmed().isEmpty())
+        return QStringLiteral("请输入卡芯编号!");
+    if (in.cardTypeId.trimmed().isEmpty())
+        return QStringLiteral("请选择卡类型!");
+    if (in.password.trimmed() != in.repeat.trimmed())
+        return QStringLiteral("两次密码输入不等,请重输!");
+    if (!isNew && !isEditing)
+        return {};
+    QSqlQuery q = ho.query(QStringLiteral("SELECT MemberID FROM HY_Member WHERE CardName = :f "
+                                          "ORDER BY MemberID"),
+                           {{QStringLiteral("f"), in.faceNo.trimmed()}});
+    QStringList owners;
+    while (q.next())
+        owners << q.value(0).toString();
+    if (owners.isEmpty())
+        return {};
+    if (isNew || owners.size() != 1 || owners.first() != in.chipNo.trimmed())
+        return QStringLiteral("卡面编号重复,请重输!");
+    return {};
+}
+
+QString AttachSaveCheck(const CardSaveInput& in)
+{
+    if (in.holder.trimmed().isEmpty())
+        return QStringLiteral("请输入客户姓名!");
+    if (in.mainChipNo.trimmed().isEmpty())
+        return QStringLiteral("请输入正卡卡号!");
+    if (in.faceNo.trimmed().isEmpty())
+        return QStringLiteral("请输入卡面编号!");
+    if (in.chipNo.trimmed().isEmpty())
+        return QStringLiteral("请输入副卡卡芯编号!");
+    if (in.cardTypeId.trimmed().isEmpty())
+        return QStringLiteral("请选择卡类型!");
+    if (in.password.trimmed() != in.repeat.trimmed())
+        return QStringLiteral("两次密码输入不等,请重输!");
+    return {};
+}
+
+QString PasswordToStore(const QString& typed, const QString& stored)
+{
+    const QString t = typed.trimmed();
+    if (t.isEmpty())
+        return stored;
+    if (passwords::isHashed(t))
+        return t;
+    return passwords::hash(t);
+}
+
+QString CardImageFile(const QString& folder, const QString& chipNo, const QString& suffix)
+{
+    const QString chip = chipNo.trimmed();
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]{1,32}$"));
+    if (!plain.match(chip).hasMatch())
+        return {};
+    return QDir(folder).filePath(chip + suffix + (suffix.isEmpty() ? QStringLiteral(".jpg")
+                                                                  : QStringLiteral(".Jpg")));
+}
+
+bool IsChangedElsewhere(const DbError& e)
+{
+    return e.message().contains(QStringLiteral("changed or deleted by another station"));
+}
+
+void OpenCardImage(Dataset& image, const QString& chipNo, const QString& cardGroup)
+{
+    image.setUpdateTarget(QStringLiteral("HY_CardImage"),
+                          {QStringLiteral("CardCode"), QStringLiteral("CardGroupID")});
+    image.open(QStringLiteral("SELECT * FROM HY_CardImage WHERE CardCode = :c AND CardGroupID = :g"),
+               {{QStringLiteral("c"), chipNo.trimmed()}, {QStringLiteral("g"), cardGroup}});
+    if (image.isEmpty()) {
+        image.append();
+        image.setValue(QStringLiteral("CardCode"), chipNo.trimmed());
+        image.setValue(QStringLiteral("CardGroupID"), cardGroup);
+    }
+}
+
+// ---- stored-value cards
+
+StoredCardLogic::StoredCardLogic(Dataset& qryMember, Dataset& qryImage)
+    : m_member(qryMember), m_image(qryImage)
+{
+}
+
+void StoredCardLogic::OpenList(const QString& hotelId)
+{
+    OpenQuery(QStringLiteral("SELECT * FROM HY_Member WHERE HotelID LIKE :h ESCAPE '!' ORDER BY MemberID"),
+              {{QStringLiteral("h"), likeContains(hotelId)}});
+}
+
+void StoredCardLogic::OpenQuery(const QString& sql, const Params& params)
+{
+    m_member.close();
+    m_member.setUpdateTarget(QStringLiteral("HY_Member"), {QStringLiteral("MemberID")});
+    m_member.open(sql, params);
+}
+
+void StoredCardLogic::OpenCardTypes(Dataset& types)
+{
+    types.open(QStringLiteral("SELECT CardTypeID, CardTypeName FROM HY_CardType ORDER BY CardTypeID"));
+}
+
+void StoredCardLogic::AppendNewCard(const SaveStamp& stamp, const QDateTime& now)
+{
+    if (!m_member.isOpen())
+        OpenQuery(QStringLiteral("SELECT * FROM HY_Member WHERE 1 = 2"), {});
+    m_member.append();
+    const QString today = now.date().toString(QStringLiteral("yyyy-MM-dd"));
+    auto set = [&](const char* f, const QVariant& v) { m_member.setValue(QString::fromLatin1(f), v); };
+    set("MemberID", now.toString(QStringLiteral("yyMMddHHmmss")));
+    set("MokuanID", stamp.mokuanId);
+    for (const char* f : {"SumMoney", "XFSumMoney", "JiFen", "QtdXfMoney", "QtdJiFen"})
+        set(f, 0);
+    for (const char* f : {"AgioRate", "SNRate", "MZRate", "CYRate", "HTRate", "YHRate", "QPRate",
+                          "XMBRate", "JSFRate", "DTRate", "KFRate"})
+        set(f, 1);
+    set("Sex", QStringLiteral("男"));
+    set("isBlankOut", QStringLiteral("n"));
+    set("isCalJiFenAndAgio", QStringLiteral("1"));
+    set("isQianZhangXiaoFei", QStringLiteral("否"));
+    set("CreateDate", today);
+    set("EndDate", now.date().addDays(365).toString(QStringLiteral("yyyy-MM-dd")));
+    set("CalTimes", 1);
+    set("isAttach", QStringLiteral("n"));
+    set("Birthday", today);
+    set("PaperTypeID", QStringLiteral("身份证"));
+    set("HotelID", stamp.hotelId);
+    set("HotelName", stamp.hotelName);
+    set("Operator", stamp.operatorName);
+    set("isBackup", QStringLiteral("n"));
+    set("isTransfer", QStringLiteral("n"));
+}
+
+CardSaveOutcome StoredCardLogic::SaveCard(const Save& s)
+{
+    Db& ho = *m_member.db();
+    const QString chip = s.chipNo.trimmed();
+    const Money pointsRead = m_member.money(QStringLiteral("JiFen"));
+    m_member.edit();
+    m_member.setValue(QStringLiteral("MemberID"), chip);
+    m_member.setValue(QStringLiteral("isBackup"), QStringLiteral("n"));
+    m_member.setValue(QStringLiteral("isTransfer"), QStringLiteral("n"));
+    m_member.setValue(QStringLiteral("isAttach"), s.cardWritten ? QStringLiteral("y") : QStringLiteral("n"));
+    const QString stored = m_member.text(QStringLiteral("MemberPassword"));
+    const QString pw = PasswordToStore(s.password, stored);
+    if (pw != stored) {
+        m_member.setValue(QStringLiteral("MemberPassword"), pw);
+        m_member.setValue(QStringLiteral("RepeatPassword"), pw);
+    }
+    m_member.setValue(QStringLiteral("CardTypeName"), s.cardTypeName);
+
+    m_image.edit();
+    Pending pending(m_member, m_image);
+    bool pointsMoved = false;
+    try {
+        Db::Transaction tx(ho);
+        m_member.post();
+        if (s.points && *s.points != pointsRead) {
+            CardMovement m;
+            m.kind = QString::fromLatin1(cardkind::IdCard);
+            m.cardCode = chip;
+            m.opType = QString::fromLatin1(cardop::Points);
+            m.points = *s.points - pointsRead;
+            m.overdraft = Overdraft::Allow;
+            m.mustBeInUse = false;
+            m.memo = QStringLiteral("后台修改积分");
+            m.businessDate = s.stamp.businessDate;
+            m.shiftName = s.stamp.shiftName;
+            m.hotelId = s.stamp.hotelId;
+            m.hotelName = s.stamp.hotelName;
+            m.mokuanId = s.stamp.mokuanId;
+            m.operatorName = s.stamp.operatorName;
+            m.at = s.stamp.at;
+            if (MoveCardValue(ho, m).status != MoveStatus::Done)
+                throw DbError(QStringLiteral("the points of card %1 were not moved").arg(chip));
+            pointsMoved = true;
+        }
+        postImage(m_image, chip, QString::fromLatin1(cardkind::IdCard), s.pictures);
+        if (s.activate && m_activating) {
+            QSqlQuery q = ho.query(
+                QStringLiteral("SELECT CardOpLsh, CreateDate, CreateTime FROM HY_CardValueOpLog "
+                               "WHERE CardCode = :c AND BanCiName = :b ORDER BY CardOpLsh LIMIT 1"),
+                {{QStringLiteral("c"), chip}, {QStringLiteral("b"), kBackOfficeShift}});
+            if (q.next()) {
+                const QString key = q.value(0).toString();
+                const QString memo = q.value(1).toString() + u' ' + q.value(2).toString() +
+                                     QStringLiteral("的预发卡被激活");
+                q.finish();
+                const int n = ho.exec(
+                    QStringLiteral("UPDATE HY_CardValueOpLog SET Memo = :m, BanCiName = :s, "
+                                   "CreateDate = :d, CreateTime = :t, Operator = :o, CheckoutDate = :bd "
+                                   "WHERE CardOpLsh = :k AND BanCiName = :b"),
+                    {{QStringLiteral("m"), memo},
+                     {QStringLiteral("s"), s.stamp.shiftName},
+                     {QStringLiteral("d"), s.stamp.at.date().toString(QStringLiteral("yyyy-MM-dd"))},
+                     {QStringLiteral("t"), s.stamp.at.time().toString(QStringLiteral("HH:mm"))},
+                     {QStringLiteral("o"), s.stamp.operatorName},
+                     {QStringLiteral("bd"), s.stamp.businessDate},
+                     {QStringLiteral("k"), key},
+                     {QStringLiteral("b"), kBackOfficeShift}});
+                if (n != 1)
+                    throw DbError(QStringLiteral("the row was changed or deleted by another station"));
+            }
+        }
+        tx.commit();
+    } catch (const DbError& e) {
+        pending.restore();
+        return outcomeOf(e);
+    }
+    m_activating = false;
+    if (pointsMoved)
+        m_member.refresh();
+    return CardSaveOutcome::Saved;
+}
+
+bool StoredCardLogic::BeginActivation()
+{
+    if (m_member.isEmpty() || m_member.text(QStringLiteral("isBlankOut")) != QString(QChar(cardstate::PreIssued)))
+        return false;
+    m_member.edit();
+    m_member.setValue(QStringLiteral("isBlankOut"), QString(QChar(cardstate::InUse)));
+    m_activating = true;
+    return true;
+}
+
+StoredCardLogic::DeleteOutcome StoredCardLogic::DeleteCard(const QString& chipNo)
+{
+    Db& ho = *m_member.db();
+    const Params p{{QStringLiteral("c"), chipNo}};
+    Db::Transaction tx(ho);
+    // Held first, so the delete's own statement sees every movement or attached card
+    // committed while it waited.
+    QSqlQuery held = ho.selectForUpdate(
+        QStringLiteral("SELECT MemberID FROM HY_Member WHERE MemberID = :c ORDER BY MemberID"), p);
+    if (!held.next())
+        return DeleteOutcome::Gone;
+    held.finish();
+    const int n = ho.exec(
+        QStringLiteral("DELETE FROM HY_Member WHERE MemberID = :c AND COALESCE(SumMoney, 0) = 0 "
+                       "AND COALESCE(JiFen, 0) = 0 "
+                       "AND NOT EXISTS (SELECT 1 FROM HY_CardValueOpLog WHERE CardCode = :c) "
+                       "AND NOT EXISTS (SELECT 1 FROM HY_AttachCard WHERE SupCardCode = :c)"),
+        p);
+    if (n != 1)
+        return DeleteOutcome::HoldsValue;
+    ho.exec(QStringLiteral("DELETE FROM HY_CardImage WHERE CardCode = :c AND CardGroupID = 'IdCard'"), p);
+    tx.commit();
+    if (m_member.locate(QStringLiteral("MemberID"), chipNo))
+        m_member.forgetCurrentRow();
+    return DeleteOutcome::Deleted;
+}
+
+// ---- attached cards
+
+AttachCardLogic::AttachCardLogic(Dataset& qryAttachCard, Dataset& qryImage)
+    : m_card(qryAttachCard), m_image(qryImage)
+{
+}
+
+void AttachCardLogic::OpenList(const QString& hotelId)
+{
+    m_card.close();
+    m_card.setUpdateTarget(QStringLiteral("HY_AttachCard"), {QStringLiteral("CardCode")});
+    m_card.open(QStringLiteral("SELECT * FROM HY_AttachCard WHERE HotelID LIKE :h ESCAPE '!' ORDER BY CardCode"),
+                {{QStringLiteral("h"), likeContains(hotelId)}});
+}
+
+void AttachCardLogic::AppendNewCard(const SaveStamp& stamp, const QDateTime& now)
+{
+    if (!m_card.isOpen()) {
+        m_card.setUpdateTarget(QStringLiteral("HY_AttachCard"), {QStringLiteral("CardCode")});
+        m_card.open(QStringLiteral("SELECT * FROM HY_AttachCard WHERE 1 = 2"));
+    }
+    m_card.append();
+    const QString today = now.date().toString(QStringLiteral("yyyy-MM-dd"));
+    auto set = [&](const char* f, const QVariant& v) { m_card.setValue(QString::fromLatin1(f), v); };
+    set("CardCode", now.toString(QStringLiteral("yyMMddHHmmss")));
+    set("Sex", QStringLiteral("男"));
+    set("isBlankOut", QStringLiteral("n"));
+    set("CreateDate", today);
+    set("EndDate", now.date().addDays(365).toString(QStringLiteral("yyyy-MM-dd")));
+    set("Birthday", today);
+    set("PaperTypeID", QStringLiteral("身份证"));
+    set("HotelID", stamp.hotelId);
+    set("HotelName", stamp.hotelName);
+    set("Operator", stamp.operatorName);
+    set("isBackup", QStringLiteral("n"));
+    set("isTransfer", QStringLiteral("n"));
+    set("isAttach", QStringLiteral("n"));
+}
+
+std::optional<QString> AttachCardLogic::MainCardName(const QString& mainChipNo)
+{
+    QSqlQuery q = m_card.db()->query(QStringLiteral("SELECT CardName FROM HY_Member WHERE MemberID = :m"),
+                                     {{QStringLiteral("m"), mainChipNo.trimmed()}});
+    if (!q.next())
+        return std::nullopt;
+    return q.value(0).toString();
+}
+
+CardSaveOutcome AttachCardLogic::SaveCard(const Save& s)
+{
+    Db& ho = *m_card.db();
+    const QString chip = s.chipNo.trimmed();
+    const QString main = s.mainChipNo.trimmed();
+    m_card.edit();
+    m_card.setValue(QStringLiteral("CardCode"), chip);
+    m_card.setValue(QStringLiteral("SupCardCode"), main);
+    m_card.setValue(QStringLiteral("CardMode"), QString::fromLatin1(cardkind::IdCard));
+    m_card.setValue(QStringLiteral("isBackup"), QStringLiteral("n"));
+    m_card.setValue(QStringLiteral("isTransfer"), QStringLiteral("n"));
+    m_card.setValue(QStringLiteral("isAttach"), s.cardWritten ? QStringLiteral("y") : QStringLiteral("n"));
+    const QString stored = m_card.text(QStringLiteral("Password"));
+    const QString pw = PasswordToStore(s.password, stored);
+    if (pw != stored) {
+        m_card.setValue(QStringLiteral("Password"), pw);
+        m_card.setValue(QStringLiteral("RepeatPassword"), pw);
+    }
+    m_card.setValue(QStringLiteral("CardTypeName"), s.cardTypeName);
+    m_image.edit();
+    Pending pending(m_card, m_image);
+    try {
+        Db::Transaction tx(ho);
+        QSqlQuery q = ho.selectForUpdate(
+            QStringLiteral("SELECT MemberID, CardName FROM HY_Member WHERE MemberID = :m ORDER BY MemberID"),
+            {{QStringLiteral("m"), main}});
+        if (!q.next())
+            return CardSaveOutcome::MainCardMissing;
+        m_card.setValue(QStringLiteral("SupCardName"), q.value(1).toString());
+        q.finish();
+        m_card.post();
+        if (ho.exec(QStringLiteral("UPDATE HY_Member SET isAttach = 'y' WHERE MemberID = :m"),
+                    {{QStringLiteral("m"), main}}) != 1)
+            throw DbError(QStringLiteral("the row was changed or deleted by another station"));
+        postImage(m_image, chip, QString::fromLatin1(cardkind::FuCard), s.pictures);
+        tx.commit();
+    } catch (const DbError& e) {
+        pending.restore();
+        return outcomeOf(e);
+    }
+    return CardSaveOutcome::Saved;
+}
+
+bool AttachCardLogic::DeleteCard()
+{
+    Db& ho = *m_card.db();
+    const QString chip = m_card.text(QStringLiteral("CardCode"));
+    Db::Transaction tx(ho);
+    try {
+        m_card.remove();
+    } catch (const DbError& e) {
+        if (IsChangedElsewhere(e))
+            return false;
+        throw;
+    }
+    ho.exec(QStringLiteral("DELETE FROM HY_CardImage WHERE CardCode = :c AND CardGroupID = 'FuCard'"),
+            {{QStringLiteral("c"), chip}});
+    tx.commit();
+    return true;
+}
+
+} // namespace korvane::members
+
+namespace korvane::members {
+QList<RateModule> RateModules(Db& branch)
+{
+    QList<RateModule> list;
+    QSqlQuery q = branch.query(QStringLiteral("SELECT BusinessType, BuziTypeName FROM Sys_BuziType WHERE "
+                                              "isMokuan = 'm' AND isStop = 'n' ORDER BY ShowOrder, BusinessType"));
+    while (q.next())
+        list << RateModule{q.value(0).toString(), q.value(1).toString()};
+    return list;
+}
+} // namespace korvane::members
