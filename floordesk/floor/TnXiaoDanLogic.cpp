@@ -1,0 +1,276 @@
+#include "TnXiaoDanLogic.h"
+
+#include "app/AppContext.h"
+#include "app/Clock.h"
+#include "db/Db.h"
+#include "db/ErrorLog.h"
+#include "frontdesk/ordering/LineEditsLogic.h"
+#include "frontdesk/shell/LocalConfigLogic.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <stdexcept>
+
+namespace korvane {
+
+namespace {
+
+QVariantMap rowMap(const QSqlQuery& q)
+{
+    QVariantMap row;
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i)
+        row.insert(rec.fieldName(i).toLower(), q.value(i));
+    return row;
+}
+
+} // namespace
+
+QString callUpHandTag(Db& db, PartyLock& lock, const QString& typed, QString* bill,
+                      QString* tag)
+{
+    QSqlQuery q = db.query(
+        QStringLiteral("SELECT KTSN, RoomDetailSN FROM CY_OpenDisk WHERE isCancel = 'n' AND "
+                       "MokuanID = 'SN' AND isCheckout = 'n' AND Status IN ('3', '8') AND "
+                       "(RoomDetailSN = :t OR HandCardCode = :t) ORDER BY RealDate, OpenTime, "
+                       "RoomDetailSN"),
+        {{QStringLiteral("t"), typed.trimmed()}});
+    if (!q.next())
+        return QStringLiteral("锁牌没开牌,请重输!");
+    *bill = q.value(0).toString();
+    *tag = q.value(1).toString();
+    q.finish();
+    // One conditional update over the bill's rows: of two stations exactly one gets it.
+    const PartyLockResult r = lock.lock(*bill, *tag);
+    if (r == PartyLockResult::NotFound)
+        return QStringLiteral("锁牌没开牌,请重输!");
+    return r == PartyLockResult::Locked ? QString() : PartyLock::message(r);
+}
+
+QString serviceEnd(const QString& start, Money quantity, int minutesPerUnit)
+{
+    const double minutes = double(minutesPerUnit) * double(quantity.units()) / Money::Scale;
+    return addMinutesMod24(start, int(qRound(minutes)));
+}
+
+TnXiaoDanLogic::TnXiaoDanLogic(AppContext& ctx) : order(ctx), m_ctx(ctx)
+{
+    order.builder.serviceLineStatus = QStringLiteral("1");
+    order.builder.timedItemsOwnModule = true;
+}
+
+TnXiaoDanLogic::~TnXiaoDanLogic()
+{
+    try {
+        Release();
+    } catch (const std::exception& e) {
+        LogCaughtError(QStringLiteral("释放锁牌"), e);
+    }
+}
+
+const QVariantMap* TnXiaoDanLogic::currentLine() const
+{
+    return current >= 0 && current < lines.size() ? &lines[current] : nullptr;
+}
+
+QString TnXiaoDanLogic::currentKey() const
+{
+    const QVariantMap* l = currentLine();
+    return l ? lineText(*l, "BuyItemLsh") : QString();
+}
+
+QString TnXiaoDanLogic::config(const char* column)
+{
+    return orderConfig(m_ctx.branch(), m_ctx.moduleCode(), column);
+}
+
+void TnXiaoDanLogic::clear()
+{
+    ktsn.clear();
+    tagNumber.clear();
+    tagName.clear();
+    hall.clear();
+    stamp.clear();
+    openInfo.clear();
+    lines.clear();
+    current = -1;
+    order.heldKtsn.clear();
+    order.tags.clear();
+    order.currentTag = -1;
+}
+
+void TnXiaoDanLogic::Release()
+{
+    if (!ktsn.isEmpty())
+        order.lock.release(ktsn);
+    clear();
+}
+
+QString TnXiaoDanLogic::LoadHandTag(const QString& typed, TicketPrinter& printer)
+{
+    QStringList ignored;
+    if (loaded())
+        ignored = Finish(printer);
+    Db& db = m_ctx.branch();
+    QString bill, tag;
+    const QString refused = callUpHandTag(db, order.lock, typed, &bill, &tag);
+    if (!refused.isEmpty())
+        return refused;
+
+    QSqlQuery t = db.query(
+        QStringLiteral("SELECT KTSN, RoomDetailSN, RoomDetailName, DiningRoomSN, DishCardSn, "
+                       "RealDate, OpenTime FROM CY_OpenDisk WHERE RoomDetailSN = :t AND "
+                       "MokuanID = 'SN' AND KTSN = :k"),
+        {{QStringLiteral("t"), tag}, {QStringLiteral("k"), bill}});
+    if (!t.next()) {
+        order.lock.release(bill);
+        return QStringLiteral("锁牌没开牌,请重输!");
+    }
+    ktsn = bill;
+    tagNumber = tag;
+    tagName = t.value(2).toString();
+    hall = t.value(3).toString();
+    stamp = m_ctx.clock().now().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
+    openInfo = tagNumber + QStringLiteral(" 入场时间:") + t.value(5).toString() + u' ' +
+               t.value(6).toString();
+    OrderTag ot{ktsn, stamp, tagNumber, tagName, hall, t.value(4).toString(),
+                t.value(6).toString()};
+    t.finish();
+    order.heldKtsn = ktsn;
+    order.tags = {BuyItemLogic::TagRow{ot, QStringLiteral("3")}};
+    order.currentTag = 0;
+    order.builder.tag = ot;
+    ReloadCallUpLines();
+    return {};
+}
+
+QStringList TnXiaoDanLogic::Finish(TicketPrinter& printer)
+{
+    QStringList messages;
+    if (!loaded())
+        return messages;
+    order.lock.release(ktsn);
+    ReloadCallUpLines();
+    const bool kitchen = config("isPrintToCF") == u"y";
+    const bool bar = config("isPrintToDL") == u"y";
+    for (const QVariantMap& l : std::as_const(lines)) {
+        if (kitchen && lineText(l, "isCpPrint") == u"y" && ticketDue(l, TicketKind::Kitchen))
+            messages << PrintProduceTicket(l, TicketKind::Kitchen, printer);
+        if (bar && lineText(l, "isDlPrint") == u"y" && ticketDue(l, TicketKind::Bar))
+            messages << PrintProduceTicket(l, TicketKind::Bar, printer);
+    }
+    messages.removeDuplicates();
+    clear();
+    return messages;
+}
+
+QStringList TnXiaoDanLogic::PrintProduceTicket(const QVariantMap& line, TicketKind kind,
+                                               TicketPrinter& printer)
+{
+    Db& db = m_ctx.branch();
+    const QString part = kind == TicketKind::Kitchen ? lineText(line, "ProducePartID")
+                                                     : lineText(line, "DlProducePartID");
+    const ProducePrinterChoice choice =
+        chooseProducePrinter(db, m_ctx.machineName(), kind, part, printer);
+    if (!choice.configured)
+        return {QStringLiteral("请到本机打印机设置中设置打印机!")};
+    try {
+        printer.print(produceTicket(line, choice, m_ctx.clock().now()));
+    } catch (const std::exception& e) {
+        // Left unmarked, the ticket is printed at the next finish.
+        LogCaughtError(QStringLiteral("打印出品单"), e);
+        return {};
+    }
+    markTicketPrinted(db, lineText(line, "BuyItemLsh"), kind);
+    return {};
+}
+
+void TnXiaoDanLogic::ReloadCallUpLines(const QString& keepKey)
+{
+    const QString keep = keepKey.isEmpty() ? currentKey() : keepKey;
+    lines.clear();
+    current = -1;
+    if (!loaded())
+        return;
+    QSqlQuery q = m_ctx.branch().query(
+        QStringLiteral("SELECT * FROM CY_BuyDish WHERE KTSN = :k AND YKSN = :y AND isCancel = "
+                       "'n' AND MokuanID = 'SN' AND isItemOfSet = 'n' AND RoomDetailSN = :t "
+                       "ORDER BY ShowOrder, BuyDishTime, BuyItemLsh"),
+        {{QStringLiteral("k"), ktsn}, {QStringLiteral("y"), stamp},
+         {QStringLiteral("t"), tagNumber}});
+    while (q.next()) {
+        lines.append(rowMap(q));
+        if (lineText(lines.last(), "BuyItemLsh") == keep)
+            current = int(lines.size()) - 1;
+    }
+    if (current < 0 && !lines.isEmpty())
+        current = int(lines.size()) - 1;
+}
+
+HandTotals TnXiaoDanLogic::RefreshHandTotals()
+{
+    HandTotals t;
+    if (!loaded())
+        return t;
+    Db& db = m_ctx.branch();
+    const Params p{{QStringLiteral("k"), ktsn}, {QStringLiteral("t"), tagNumber}};
+    t.consumed = Money::fromVariant(db.scalar(
+        QStringLiteral("SELECT SUM(Price * (Number - GiveNumber) * AgioRate + FeeMoney) FROM "
+                       "CY_BuyDish WHERE KTSN = :k AND RoomDetailSN = :t AND isCancel = 'n' "
+                       "AND isItemOfSet = 'n'"),
+        p));
+    t.received = Money::fromVariant(db.scalar(
+        QStringLiteral("SELECT SUM(RealMoney) FROM CY_CheckOutDetail WHERE KTSN = :k AND "
+                       "RoomDetailSN = :t"),
+        p));
+    const QString reserveText = config("OverXiaoFeiMoneyXz");
+    t.reserve = Money::fromVariant(reserveText);
+    t.balance = t.received - t.consumed - t.reserve;
+    t.text = QStringLiteral("☆ 已收:") + t.received.toString() + QStringLiteral(" - 消费:") +
+             t.consumed.toString() + QStringLiteral(" - 保底:") + reserveText +
+             QStringLiteral(" = 余额:") + t.balance.toString();
+    const QString inphase =
+        db.scalar(QStringLiteral("SELECT isInphase FROM CY_OpenDisk WHERE KTSN = :k AND "
+                                 "RoomDetailSN = :t AND MokuanID = 'SN'"),
+                  p)
+            .toString()
+            .trimmed();
+    if (t.balance < Money() && t.reserve > Money() && (inphase == u"SK" || inphase == u"TS"))
+        t.warning = QStringLiteral("锁牌余额:") + t.balance.toString() +
+                    QStringLiteral("不够消费,请先充值!");
+    return t;
+}
+
+bool TnXiaoDanLogic::addFound(const FoundItem& item)
+{
+    if (!loaded())
+        return false;
+    order.builder.tag = order.tags.first().tag;
+    bool added = false;
+    if (item.ItemTypeFlag == u"NOR" && item.ItemTypeID == u"TIM")
+        added = order.builder.AddTimedItemLine(item.ItemID, Money::fromInt(1), QStringLiteral("n"));
+    else if (item.ItemTypeFlag == u"NOR")
+        added = order.builder.AddDishLine(item.ItemID, Money::fromInt(1), QStringLiteral("n"));
+    else if (item.ItemTypeFlag == u"WAT")
+        added = order.builder.AddGoodsLine(item.ItemID, Money::fromInt(1), QStringLiteral("n"));
+    if (added) {
+        const QString key = order.builder.lastLineKey;
+        order.builder.ApplyItemBindRules();
+        // The rules may have touched a later line; the builder's last key names it.
+        ReloadCallUpLines(order.builder.lastLineKey.isEmpty() ? key
+                                                              : order.builder.lastLineKey);
+    }
+    return added;
+}
+
+bool TnXiaoDanLogic::AddItemFromButton(const QString& code)
+{
+    if (!loaded() || code.trimmed().isEmpty())
+        return false;
+    const QString kind = order.kind;
+    return addFound({code, QString(), QString(), kind == u"TIM" ? QStringLiteral("NOR") : kind,
+                     kind == u"TIM" ? QStringLiteral("TIM") : order.groupCode});
+}
+
+} // namespace korvane
