@@ -52,6 +52,7 @@ TFrmSN_ChoiceClientPlace::TFrmSN_ChoiceClientPlace(AppContext& ctx, QWidget* par
     btnTree = new QGroupBox(QStringLiteral("区域"), this);
     btnTree->setObjectName(QStringLiteral("btnTree"));
     m_areas = new QGridLayout(btnTree);
+    m_areas->setAlignment(Qt::AlignLeft);
     root->addWidget(btnTree);
     btnPubGroup = new QGroupBox(this);
     btnPubGroup->setObjectName(QStringLiteral("btnPubGroup"));

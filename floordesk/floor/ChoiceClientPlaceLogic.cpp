@@ -20,8 +20,8 @@ QList<PlaceEntry> clientPlaceAreas(Db& db)
 QList<PlaceEntry> clientPlacesOf(Db& db, const QString& areaCode)
 {
     QList<PlaceEntry> out;
-    QSqlQuery q = db.query(QStringLiteral("SELECT PlaceLsh, PlaceName FROM SN_ClientPlace WHERE "
-                                          "PlaceTypeCode = :a ORDER BY PlaceLsh"),
+    QSqlQuery q = db.query(QStringLiteral("SELECT PlaceID, PlaceName FROM SN_ClientPlace WHERE "
+                                          "PlaceTypeCode = :a ORDER BY PlaceID"),
                            {{QStringLiteral("a"), areaCode}});
     while (q.next())
         out.append({q.value(0).toString().trimmed(), q.value(1).toString().trimmed()});

@@ -42,7 +42,7 @@ const LineColumn LineColumns[] = {
     {"数量", "Number", 50},       {"单价", "Price", 66},         {"折扣率", "AgioRate", 56},
     {"位置", "RoomID", 60},       {"技师", "WaiterCode", 56},    {"小费", "FeeMoney", 50},
     {"起钟", "SvrStartTime", 56}, {"落钟", "SvrEndTime", 56},    {"推销员", "SalerName", 64},
-    {"类型", "NowShift", 56},     {"时间", "BuyDishTime", 56},   {"说明", "DishMemo", 110},
+    {"类型", "NowShift", 56},     {"时间", "BuyDishTime", 70},   {"说明", "DishMemo", 110},
     {"下单员", "Operator", 64},   {"备注", "Memo", 80}};
 
 QPushButton* pageButton(QWidget* parent, const QString& name, int w, int h)
