@@ -16,3 +16,5 @@ ALTER TABLE CY_OpenDisk ADD COLUMN RealTime VARCHAR(5) DEFAULT '';
 @create CW_Account
 @create CW_InOutRec
 @create CW_BookOfAccount
+-- Preparation notes of order lines.
+@create CY_DishMemoTmp
