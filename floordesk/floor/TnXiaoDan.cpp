@@ -9,6 +9,7 @@
 #include "frontdesk/ordering/ChoiceJsHlp.h"
 #include "frontdesk/ordering/ChoiceWaiterItem.h"
 #include "frontdesk/shell/RoomChoice.h"
+#include "ticketdesk/takeaway/ChangeItemMemo.h"
 #include "ui/CancelReason.h"
 #include "ui/EmployeePicker.h"
 #include "ui/KeyAudit.h"
@@ -252,6 +253,7 @@ TFrmOv_TnXiaoDan::TFrmOv_TnXiaoDan(AppContext& ctx, QWidget* parent)
         {btnChangePlace, &TFrmOv_TnXiaoDan::btnChangePlaceClick},
         {btnChangePrice, &TFrmOv_TnXiaoDan::btnChangePriceClick},
         {btnHandWrite, &TFrmOv_TnXiaoDan::btnHandWriteClick},
+        {btnItemMemo, &TFrmOv_TnXiaoDan::btnItemMemoClick},
         {btnChoiceItem, &TFrmOv_TnXiaoDan::btnChoiceItemClick},
         {btnCancelItem, &TFrmOv_TnXiaoDan::btnCancelItemClick},
         {btnLockScreen, &TFrmOv_TnXiaoDan::btnLockScreenClick},
@@ -725,6 +727,20 @@ void TFrmOv_TnXiaoDan::btnChangePlaceClick()
     m_logic.ReloadCallUpLines();
     showLines();
     EdtItemCode->setFocus();
+}
+
+void TFrmOv_TnXiaoDan::btnItemMemoClick()
+{
+    onLine([&](const QString& k) {
+        const QString refused = notesRefusal(*m_logic.currentLine());
+        if (!refused.isEmpty())
+            return EditOutcome::say(refused);
+        TFrmPub_ChangeItemMemo dlg(ctx(), this);
+        dlg.MokuanID = QStringLiteral("SN");
+        dlg.BuyItemLsh = k;
+        ctx().dialogs().exec(dlg);
+        return dlg.Result == u"y" ? EditOutcome::done() : EditOutcome::halt();
+    });
 }
 
 void TFrmOv_TnXiaoDan::btnHandWriteClick()

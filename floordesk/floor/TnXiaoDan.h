@@ -77,6 +77,7 @@ public:
     void btnChangeItemClick();
     void btnChangePlaceClick();
     void btnHandWriteClick();
+    void btnItemMemoClick();
 
 protected:
     void FormShow() override;

@@ -48,6 +48,17 @@ QString callUpHandTag(Db& db, PartyLock& lock, const QString& typed, QString* bi
     return r == PartyLockResult::Locked ? QString() : PartyLock::message(r);
 }
 
+QString notesRefusal(const QVariantMap& line)
+{
+    if (lineText(line, "isNeedWaiter") == u"y" || lineText(line, "isNeedRoom") == u"y")
+        return QStringLiteral("所选项目需要技师或房间,不能选做法!");
+    if (lineText(line, "isAddMemo") == u"y")
+        return QStringLiteral("所选项目是做法加收,不能选做法!");
+    if (lineText(line, "DishTypeFlag") == u"SET")
+        return QStringLiteral("所选项目是套菜,请点击[修改套菜]加做法!");
+    return {};
+}
+
 QString serviceEnd(const QString& start, Money quantity, int minutesPerUnit)
 {
     const double minutes = double(minutesPerUnit) * double(quantity.units()) / Money::Scale;

@@ -75,6 +75,9 @@ private:
 QString callUpHandTag(Db& db, PartyLock& lock, const QString& typed, QString* bill,
                       QString* tag);
 
+// Why a line takes no preparation notes; empty when it does.
+QString notesRefusal(const QVariantMap& line);
+
 // "HH:mm" plus quantity × minutes, hours modulo 24; the quantity's minutes rounded.
 QString serviceEnd(const QString& start, Money quantity, int minutesPerUnit);
 

@@ -291,6 +291,27 @@ private Q_SLOTS:
                  QStringLiteral("TIM/1/00:00/y/") + logic->stamp);
     }
 
+    void notesRefused_data()
+    {
+        QTest::addColumn<QString>("flags"); // isNeedWaiter isNeedRoom isAddMemo DishTypeFlag
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("plain dish") << "n n n NOR" << "";
+        QTest::newRow("technician") << "y n n NOR" << U("所选项目需要技师或房间,不能选做法!");
+        QTest::newRow("room") << "n y n NOR" << U("所选项目需要技师或房间,不能选做法!");
+        QTest::newRow("note charge") << "n n y NOR" << U("所选项目是做法加收,不能选做法!");
+        QTest::newRow("set meal") << "n n n SET" << U("所选项目是套菜,请点击[修改套菜]加做法!");
+    }
+    void notesRefused()
+    {
+        QFETCH(QString, flags);
+        const QStringList f = flags.split(u' ');
+        const QVariantMap line{{QStringLiteral("isneedwaiter"), f[0]},
+                               {QStringLiteral("isneedroom"), f[1]},
+                               {QStringLiteral("isaddmemo"), f[2]},
+                               {QStringLiteral("dishtypeflag"), f[3]}};
+        QTEST(notesRefusal(line), "refusal");
+    }
+
     void serviceEnd_data()
     {
         QTest::addColumn<QString>("start");

@@ -6,6 +6,7 @@
 #include "floordesk/floor/TnXiaoDan.h"
 #include "frontdesk/ordering/ChoiceJsHlp.h"
 #include "frontdesk/shell/RoomChoice.h"
+#include "ticketdesk/takeaway/ChangeItemMemo.h"
 #include "tools/korvane-db/VenueInit.h"
 
 #include <QLabel>
@@ -88,6 +89,33 @@ private Q_SLOTS:
         QCOMPARE(field("SELECT COUNT(*) FROM CY_OpenDisk WHERE KTSN = :k AND isLock = 'y'",
                        {{"k", party}}),
                  QString("0"));
+    }
+
+    // "项目做法" opens the notes dialog on the current line; its note reaches the grid.
+    void notesFromTheExtraButtons()
+    {
+        auto w = open();
+        test::typeAndEnter(w->EdtHandCode, "001");
+        for (QPushButton* t : w->T)
+            if (t->property("hint").toString().endsWith("WAT")) {
+                w->SelectItemKind(t->property("hint").toString());
+                break;
+            }
+        QTest::mouseClick(w->D[0], Qt::LeftButton);
+        QCOMPARE(w->logic().lines.size(), 1);
+        app->dialogs.on("TFrmPub_ChangeItemMemo", [&](QDialog& d) {
+            auto& dlg = static_cast<TFrmPub_ChangeItemMemo&>(d);
+            dlg.show();
+            if (dlg.memoButtons.isEmpty())
+                return int(QDialog::Rejected);
+            QTest::mouseClick(dlg.memoButtons.first(), Qt::LeftButton);
+            QTest::keyClick(&dlg, Qt::Key_F12);
+            return dlg.result();
+        });
+        QTest::mouseClick(w->btnRptPopMenu, Qt::LeftButton);
+        QTest::mouseClick(w->btnItemMemo, Qt::LeftButton);
+        QCOMPARE(app->dialogs.shown.count("TFrmPub_ChangeItemMemo"), 1);
+        QVERIFY(lineText(w->logic().lines.first(), "DishMemo").startsWith("."));
     }
 
     // A service line asks for its technician, then its room: the line, the technician's
