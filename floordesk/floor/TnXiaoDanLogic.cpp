@@ -224,29 +224,31 @@ HandTotals TnXiaoDanLogic::RefreshHandTotals()
     HandTotals t;
     if (!loaded())
         return t;
-    Db& db = m_ctx.branch();
-    const Params p{{QStringLiteral("k"), ktsn}, {QStringLiteral("t"), tagNumber}};
-    t.consumed = Money::fromVariant(db.scalar(
-        QStringLiteral("SELECT SUM(Price * (Number - GiveNumber) * AgioRate + FeeMoney) FROM "
-                       "CY_BuyDish WHERE KTSN = :k AND RoomDetailSN = :t AND isCancel = 'n' "
-                       "AND isItemOfSet = 'n'"),
-        p));
-    t.received = Money::fromVariant(db.scalar(
-        QStringLiteral("SELECT SUM(RealMoney) FROM CY_CheckOutDetail WHERE KTSN = :k AND "
-                       "RoomDetailSN = :t"),
-        p));
-    const QString reserveText = config("OverXiaoFeiMoneyXz");
+    // One round trip: the window refreshes after every line it adds.
+    QSqlQuery q = m_ctx.branch().query(
+        QStringLiteral(
+            "SELECT (SELECT SUM(Price * (Number - GiveNumber) * AgioRate + FeeMoney) FROM "
+            "CY_BuyDish WHERE KTSN = :k AND RoomDetailSN = :t AND isCancel = 'n' AND "
+            "isItemOfSet = 'n'), (SELECT SUM(RealMoney) FROM CY_CheckOutDetail WHERE KTSN = :k "
+            "AND RoomDetailSN = :t), (SELECT OverXiaoFeiMoneyXz FROM CY_Config WHERE MokuanID = "
+            ":m), (SELECT MAX(isInphase) FROM CY_OpenDisk WHERE KTSN = :k AND RoomDetailSN = :t "
+            "AND MokuanID = 'SN')"),
+        {{QStringLiteral("k"), ktsn},
+         {QStringLiteral("t"), tagNumber},
+         {QStringLiteral("m"), m_ctx.moduleCode()}});
+    QString reserveText, inphase;
+    if (q.next()) {
+        t.consumed = Money::fromVariant(q.value(0));
+        t.received = Money::fromVariant(q.value(1));
+        reserveText = q.value(2).toString().trimmed();
+        inphase = q.value(3).toString().trimmed();
+    }
+    q.finish();
     t.reserve = Money::fromVariant(reserveText);
     t.balance = t.received - t.consumed - t.reserve;
     t.text = QStringLiteral("☆ 已收:") + t.received.toString() + QStringLiteral(" - 消费:") +
              t.consumed.toString() + QStringLiteral(" - 保底:") + reserveText +
              QStringLiteral(" = 余额:") + t.balance.toString();
-    const QString inphase =
-        db.scalar(QStringLiteral("SELECT isInphase FROM CY_OpenDisk WHERE KTSN = :k AND "
-                                 "RoomDetailSN = :t AND MokuanID = 'SN'"),
-                  p)
-            .toString()
-            .trimmed();
     if (t.balance < Money() && t.reserve > Money() && (inphase == u"SK" || inphase == u"TS"))
         t.warning = QStringLiteral("锁牌余额:") + t.balance.toString() +
                     QStringLiteral("不够消费,请先充值!");
