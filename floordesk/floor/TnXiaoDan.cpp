@@ -8,8 +8,10 @@
 #include "frontdesk/ordering/ChangeShiftType.h"
 #include "frontdesk/ordering/ChoiceJsHlp.h"
 #include "frontdesk/ordering/ChoiceWaiterItem.h"
+#include "frontdesk/ordering/HandWrite.h"
 #include "frontdesk/shell/RoomChoice.h"
 #include "ticketdesk/takeaway/ChangeItemMemo.h"
+#include "services/Rights.h"
 #include "ui/CancelReason.h"
 #include "ui/EmployeePicker.h"
 #include "ui/KeyAudit.h"
@@ -243,6 +245,7 @@ TFrmOv_TnXiaoDan::TFrmOv_TnXiaoDan(AppContext& ctx, QWidget* parent)
     const std::pair<QPushButton*, H> handlers[] = {
         {btnChangeShift, &TFrmOv_TnXiaoDan::btnChangeShiftClick},
         {btnChangeWaiter, &TFrmOv_TnXiaoDan::btnChangeWaiterClick},
+        {btnChangeRoom, &TFrmOv_TnXiaoDan::btnChangeRoomClick},
         {btnChangeItem, &TFrmOv_TnXiaoDan::btnChangeItemClick},
         {btnWaiterFeeMoney, &TFrmOv_TnXiaoDan::btnWaiterFeeMoneyClick},
         {btnCancelLine, &TFrmOv_TnXiaoDan::btnCancelLineClick},
@@ -745,10 +748,52 @@ void TFrmOv_TnXiaoDan::btnItemMemoClick()
 
 void TFrmOv_TnXiaoDan::btnHandWriteClick()
 {
-    // The hand-written line is the front desk's; the floor orders from its pages.
     if (!needTag())
         return;
+    if (!korvane::HasRight(ctx(), 6)) {
+        ctx().prompt().warn(QStringLiteral("没有权限,请与系统管理员联系!"));
+        EdtItemCode->setFocus();
+        return;
+    }
+    QVariantMap line = m_edits.NewHandWriteLine(m_logic.order.tags.first().tag, CurShiftName);
+    TFrmPub_HandWrite dlg(ctx(), this);
+    dlg.Line = &line;
+    ctx().dialogs().exec(dlg);
+    if (!dlg.Answer.isEmpty() && dlg.Answer != u"n") {
+        const EditOutcome out = m_edits.InsertHandWriteLine(line);
+        showOutcome(out);
+        m_logic.ReloadCallUpLines(line.value(QStringLiteral("BuyItemLsh")).toString());
+        showLines();
+        showTotals();
+    }
     EdtItemCode->setFocus();
+}
+
+void TFrmOv_TnXiaoDan::btnChangeRoomClick()
+{
+    onLine([&](const QString& k) {
+        std::optional<QVariantMap> line = m_edits.line(k);
+        if (!line)
+            return EditOutcome::halt();
+        if (lineText(*line, "isNeedRoom") != u"y")
+            return EditOutcome::say(QStringLiteral("所选项目不需要房间!"));
+        // A timed room line is moved without the right; a service's room needs it.
+        if (lineText(*line, "DishTypeFlag") != u"TIM" && !korvane::HasRight(ctx(), 701))
+            return EditOutcome::say(QStringLiteral("没有权限,请与系统管理员联系!"), true);
+        Dataset scratch(&ctx().branch());
+        scratch.open(QStringLiteral("SELECT * FROM CY_BuyDish WHERE 1 = 0"));
+        scratch.append();
+        for (auto it = line->cbegin(); it != line->cend(); ++it)
+            scratch.setValue(it.key(), it.value());
+        TFrmSN_ChoiceRoomHlp dlg(ctx(), scratch, this);
+        dlg.Mode = QStringLiteral("n");
+        ctx().dialogs().exec(dlg);
+        if (dlg.Result != u"y")
+            return EditOutcome::halt();
+        (*line)[QStringLiteral("roomid")] = scratch.text(QStringLiteral("RoomID"));
+        m_edits.PostLine(*line);
+        return EditOutcome::done();
+    });
 }
 
 void TFrmOv_TnXiaoDan::btnLockScreenClick()
@@ -779,6 +824,7 @@ void TFrmOv_TnXiaoDan::keyPressEvent(QKeyEvent* event)
     using F = void (TFrmOv_TnXiaoDan::*)();
     static const std::pair<int, F> keys[] = {
         {Qt::Key_F2, &TFrmOv_TnXiaoDan::btnChangeWaiterClick},
+        {Qt::Key_F3, &TFrmOv_TnXiaoDan::btnChangeRoomClick},
         {Qt::Key_F4, &TFrmOv_TnXiaoDan::btnChangeItemClick},
         {Qt::Key_F5, &TFrmOv_TnXiaoDan::btnWaiterFeeMoneyClick},
         {Qt::Key_F6, &TFrmOv_TnXiaoDan::btnCancelLineClick},

@@ -78,6 +78,7 @@ public:
     void btnChangePlaceClick();
     void btnHandWriteClick();
     void btnItemMemoClick();
+    void btnChangeRoomClick();
 
 protected:
     void FormShow() override;

@@ -5,6 +5,8 @@
 #include "floordesk/floor/ChoiceClientPlace.h"
 #include "floordesk/floor/TnXiaoDan.h"
 #include "frontdesk/ordering/ChoiceJsHlp.h"
+#include "frontdesk/ordering/HandWrite.h"
+#include <QComboBox>
 #include "frontdesk/shell/RoomChoice.h"
 #include "ticketdesk/takeaway/ChangeItemMemo.h"
 #include "tools/korvane-db/VenueInit.h"
@@ -116,6 +118,40 @@ private Q_SLOTS:
         QTest::mouseClick(w->btnItemMemo, Qt::LeftButton);
         QCOMPARE(app->dialogs.shown.count("TFrmPub_ChangeItemMemo"), 1);
         QVERIFY(lineText(w->logic().lines.first(), "DishMemo").startsWith("."));
+    }
+
+    // The hand-written line needs its right; confirmed, it joins the call-up's lines.
+    void handWritten_data()
+    {
+        QTest::addColumn<bool>("right");
+        QTest::newRow("with the right") << true;
+        QTest::newRow("without it") << false;
+    }
+    void handWritten()
+    {
+        QFETCH(bool, right);
+        if (right)
+            app->loginAs(app->addOperator("0102", "赵楼面", "pw", {4, 6}));
+        app->dialogs.on("TFrmPub_HandWrite", [&](QDialog& d) {
+            auto& dlg = static_cast<TFrmPub_HandWrite&>(d);
+            dlg.show();
+            dlg.EdtDishName->setText("加急果盘");
+            dlg.EdtPrice->setText("30");
+            dlg.CmbProducePart->setCurrentIndex(0);
+            QTest::mouseClick(dlg.btnChangNum, Qt::LeftButton);
+            return dlg.result();
+        });
+        auto w = open();
+        test::typeAndEnter(w->EdtHandCode, "001");
+        QVERIFY(w->logic().loaded());
+        QTest::mouseClick(w->btnRptPopMenu, Qt::LeftButton);
+        QTest::mouseClick(w->btnHandWrite, Qt::LeftButton);
+        QCOMPARE(app->dialogs.shown.count("TFrmPub_HandWrite"), right ? 1 : 0);
+        QCOMPARE(w->logic().lines.size(), right ? 1 : 0);
+        if (right)
+            QCOMPARE(lineText(w->logic().lines.first(), "DishName"), QString("加急果盘"));
+        else
+            QVERIFY(app->prompt.texts().contains("没有权限,请与系统管理员联系!"));
     }
 
     // A service line asks for its technician, then its room: the line, the technician's
