@@ -629,10 +629,19 @@ void TFrmOv_TnXiaoDan::EdtChangeNumberEnter()
         ctx().prompt().warn(QStringLiteral("输入不合法,必须输入合法的实数!"));
         return;
     }
+    Money quantity;
+    bool number = false;
+    const double typed = EdtChangeNumber->text().trimmed().toDouble(&number);
+    if (!number) {
+        ctx().prompt().warn(QStringLiteral("输入不合法,必须输入合法的实数!"));
+        EdtChangeNumber->selectAll();
+        return;
+    }
+    quantity = Money::fromDouble(typed);
     // Lines of this call-up are the window's own: their quantity needs no right.
-    const EditOutcome out = m_edits.QuantityBox(key, EdtChangeNumber->text(), true);
-    showOutcome(out);
-    if (out.warning) {
+    const QString refused = m_logic.ChangeLineNumber(key, quantity, CurBusinessDate);
+    if (!refused.isEmpty()) {
+        ctx().prompt().info(refused);
         EdtChangeNumber->selectAll();
         return;
     }

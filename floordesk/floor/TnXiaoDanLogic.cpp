@@ -2,9 +2,13 @@
 
 #include "app/AppContext.h"
 #include "app/Clock.h"
+#include "app/PubDM.h"
+#include "db/Dataset.h"
 #include "db/Db.h"
 #include "db/ErrorLog.h"
 #include "frontdesk/ordering/LineEditsLogic.h"
+#include "frontdesk/rotation/WaiterRotation.h"
+#include "frontdesk/shell/DeskServices.h"
 #include "frontdesk/shell/LocalConfigLogic.h"
 
 #include <QSqlQuery>
@@ -253,6 +257,82 @@ HandTotals TnXiaoDanLogic::RefreshHandTotals()
         t.warning = QStringLiteral("锁牌余额:") + t.balance.toString() +
                     QStringLiteral("不够消费,请先充值!");
     return t;
+}
+
+QString TnXiaoDanLogic::ChangeLineNumber(const QString& key, Money quantity,
+                                         const QString& businessDate)
+{
+    if (quantity < Money())
+        return QStringLiteral("数量不能小于0!");
+    Db& db = m_ctx.branch();
+    QSqlQuery q = db.query(QStringLiteral("SELECT * FROM CY_BuyDish WHERE BuyItemLsh = :k"),
+                           {{QStringLiteral("k"), key}});
+    if (!q.next())
+        return {};
+    const QVariantMap l = rowMap(q);
+    q.finish();
+    if (lineText(l, "DishTypeFlag") == u"TIM")
+        return QStringLiteral("所选项目是计时计价项目,不能改数量!");
+    if (lineText(l, "isCheckOut") == u"y" || lineText(l, "isCancel") == u"y")
+        return QStringLiteral("该项目已结帐或取消,不能改数量!");
+    const Money old = lineMoney(l, "Number");
+    const Money delta = quantity - old;
+    if (delta == Money())
+        return {};
+    const bool given = lineText(l, "isGive") == u"y";
+    if (given && delta > Money()) {
+        const Money added = Money::fromUnits(lineMoney(l, "Price").units() * delta.units() /
+                                             Money::Scale);
+        if (IsOverGiveLimit(m_ctx, businessDate, lineText(l, "KeyAuditOperator"), added))
+            return QStringLiteral("大于日赠送额度,不能操作!");
+    }
+    Dataset& op = m_ctx.pubDm().qryLogin;
+    QVariantMap values{{QStringLiteral("Number"), quantity.toSqlValue()},
+                       {QStringLiteral("Operator"), op.isOpen() && !op.isEmpty()
+                                                        ? op.text(QStringLiteral("EmployeName"))
+                                                        : QString()}};
+    if (given)
+        values.insert(QStringLiteral("GiveNumber"), quantity.toSqlValue());
+    const bool needWaiter = lineText(l, "isNeedWaiter") == u"y";
+    const bool cpPrinted = lineText(l, "isCpPrintEd") == u"y";
+    const bool dlPrinted = lineText(l, "isDlPrintEd") == u"y";
+    if (!needWaiter && (cpPrinted || dlPrinted)) {
+        if (cpPrinted)
+            values.insert(QStringLiteral("isCpOutBill"), QStringLiteral("n"));
+        if (dlPrinted)
+            values.insert(QStringLiteral("isDlOutBill"), QStringLiteral("n"));
+        values.insert(QStringLiteral("Status"),
+                      quantity == Money() ? QStringLiteral("2")
+                      : delta > Money()   ? QStringLiteral("8")
+                                          : QStringLiteral("9"));
+    }
+    const bool timedService = lineText(l, "isTime") == u"y" && needWaiter;
+    QString end;
+    if (timedService && isClockTime(lineText(l, "SvrStartTime"))) {
+        end = serviceEnd(lineText(l, "SvrStartTime"), quantity,
+                         l.value(QStringLiteral("timemuch")).toInt());
+        values.insert(QStringLiteral("SvrEndTime"), end);
+    }
+    Db::Transaction tx(db);
+    updateOrderLine(db, key, values, l);
+    if (!needWaiter && lineText(l, "DishTypeFlag") == u"SET")
+        db.exec(QStringLiteral("UPDATE CY_BuyDish SET isCpOutBill = 'n', isDlOutBill = 'n', "
+                               "Status = '12' WHERE ParentBuyItemSN = :k AND isItemOfSet = 'y' "
+                               "AND KTSN = :b"),
+                {{QStringLiteral("k"), key}, {QStringLiteral("b"), lineText(l, "KTSN")}});
+    const QString status = lineText(l, "Status");
+    if (!end.isEmpty() && (status == u"1" || status == u"3") &&
+        !lineText(l, "WaiterCode").isEmpty()) {
+        WaiterRotation rotation(db, m_ctx.clock(), m_ctx.moduleCode());
+        rotation.StartWaiterService(QStringLiteral("y"), lineText(l, "OldShift"),
+                                    lineText(l, "NowShift"), lineText(l, "WaiterCode"),
+                                    lineText(l, "WaiterGroupID"),
+                                    lineText(l, "SvrStartTime") + u'-' + end,
+                                    lineText(l, "RoomID"), lineText(l, "RoomDetailSN"),
+                                    lineText(l, "DishName"));
+    }
+    tx.commit();
+    return {};
 }
 
 bool TnXiaoDanLogic::addFound(const FoundItem& item)

@@ -58,6 +58,12 @@ public:
     QStringList PrintProduceTicket(const QVariantMap& line, TicketKind kind,
                                    TicketPrinter& printer);
 
+    // The quantity of a line of this call-up (the quantity box): given lines stay given
+    // in full (a raise within the approver's daily limit), printed lines are marked for
+    // printing again, a timed service's end follows and its rotation row is registered
+    // again; one transaction. The refusal, empty when done or unchanged.
+    QString ChangeLineNumber(const QString& key, Money quantity, const QString& businessDate);
+
     // A button item of the current kind; true when a line was written.
     bool AddItemFromButton(const QString& code);
     // The single found item of a search, added by its kind.

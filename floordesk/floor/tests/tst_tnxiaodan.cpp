@@ -312,6 +312,57 @@ private Q_SLOTS:
         QTEST(notesRefusal(line), "refusal");
     }
 
+    void changeNumber_data()
+    {
+        QTest::addColumn<QString>("line");     // columns of the line
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("after");    // Number/GiveNumber/Status/isCpOutBill/SvrEndTime
+        const QString printed = QStringLiteral("isCpPrintEd=y isCpOutBill=y Status=0 Number=2");
+        QTest::newRow("raised after printing") << printed << "3" << "" << "3/0/8/n/00:00";
+        QTest::newRow("lowered after printing") << printed << "1" << "" << "1/0/9/n/00:00";
+        QTest::newRow("to 0 after printing") << printed << "0" << "" << "0/0/2/n/00:00";
+        QTest::newRow("not printed") << "isCpPrintEd=n isCpOutBill=n Status=0 Number=2" << "3" << "" << "3/0/0/n/00:00";
+        QTest::newRow("same quantity") << printed << "2" << "" << "2/0/0/y/00:00";
+        QTest::newRow("negative") << printed << "-1" << U("数量不能小于0!") << "2/0/0/y/00:00";
+        QTest::newRow("given follows") << "isGive=y GiveNumber=2 Number=2 Price=0 Status=1" << "3" << "" << "3/3/1/n/00:00";
+        QTest::newRow("timed service")
+            << "isNeedWaiter=y isTime=y TimeMuch=60 SvrStartTime=21:30 SvrEndTime=22:30 Status=3 "
+               "WaiterCode=W01 WaiterGroupID=G1 Number=1"
+            << "1.5" << "" << "1.5/0/3/n/23:00";
+    }
+    // The quantity box on a line of this call-up.
+    void changeNumber()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, quantity);
+        QCOMPARE(logic->LoadHandTag(QStringLiteral("001"), printer), QString());
+        db().exec(QStringLiteral("INSERT INTO SN_WaiterGroupOrder (WaiterGroupID, WaiterCode, "
+                                 "WaiterName, SvrOrder, SvrStatus, SvrShift, SvrTime) VALUES "
+                                 "('G1', 'W01', 'W01', 1, 1, :s, '21:30-22:30')"),
+                  {{QStringLiteral("s"), U("轮钟")}});
+        const QString key = f.orderLine(QStringLiteral("YKSN=%1 Operator=old ").arg(logic->stamp) + line);
+        QTEST(logic->ChangeLineNumber(key, Money::fromVariant(quantity), QStringLiteral("2024-03-10")),
+              "refusal");
+        QTEST(f.lineField(key, QStringLiteral("Number, GiveNumber, Status, isCpOutBill, "
+                                              "SvrEndTime")),
+              "after");
+        if (QTest::currentDataTag() == QByteArray("timed service"))
+            QCOMPARE(f.field(QStringLiteral("SELECT SvrTime FROM SN_WaiterGroupOrder WHERE "
+                                            "WaiterCode = 'W01'")),
+                     QStringLiteral("21:30-23:00"));
+    }
+
+    // A set meal's quantity marks its set lines to print again, printed or not.
+    void setMealLinesFollow()
+    {
+        QCOMPARE(logic->LoadHandTag(QStringLiteral("001"), printer), QString());
+        const QString set = f.orderLine(QStringLiteral("YKSN=%1 DishTypeFlag=SET Number=1").arg(logic->stamp));
+        const QString part = f.orderLine(QStringLiteral("isItemOfSet=y ParentBuyItemSN=%1 Status=0 isCpOutBill=y").arg(set));
+        QCOMPARE(logic->ChangeLineNumber(set, Money::fromInt(2), QStringLiteral("2024-03-10")), QString());
+        QCOMPARE(f.lineField(part, QStringLiteral("Status, isCpOutBill")), QStringLiteral("12/n"));
+    }
+
     void serviceEnd_data()
     {
         QTest::addColumn<QString>("start");
