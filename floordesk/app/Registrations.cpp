@@ -1,6 +1,7 @@
 #include "Registrations.h"
 
 #include "floordesk/floor/MzConfig.h"
+#include "floordesk/floor/TnXiaoDan.h"
 #include "floordesk/floor/XiaoFeiChaDan.h"
 #include "frontdesk/app/Registrations.h"
 #include "frontdesk/checkout/HandLock.h"
@@ -33,6 +34,7 @@ void registerFloordeskWindows(DeskRegistry& registry)
     registry.registerWindow<TFrmCY_ProducePrn>(QStringLiteral("TFrmCY_ProducePrn"));
     registry.registerWindow<TFrmOv_MzConfig>(QStringLiteral("TFrmOv_MzConfig"));
     registry.registerWindow<TFrmOv_XiaoFeiChaDan>(QStringLiteral("TFrmOv_XiaoFeiChaDan"));
+    registry.registerWindow<TFrmOv_TnXiaoDan>(QStringLiteral("TFrmOv_TnXiaoDan"));
 }
 
 } // namespace korvane

@@ -181,9 +181,13 @@ bool OrderLineBuilder::insert(QVariantMap& line)
         holders << u':' + holder;
         values.insert(holder, it.value());
     }
+    Db::Transaction tx(m_db);
+    if (beforeInsert)
+        beforeInsert(line);
     m_db.exec(QStringLiteral("INSERT INTO CY_BuyDish (%1) VALUES (%2)")
                   .arg(names.join(u", "), holders.join(u", ")),
               values);
+    tx.commit();
     lastLineKey = line.value(QStringLiteral("BuyItemLsh")).toString();
     return true;
 }
@@ -223,7 +227,7 @@ bool OrderLineBuilder::prepareDishLine(const QString& code, Money quantity, cons
         l[QString::fromLatin1(f)] = flag(it.t(f));
     l[QStringLiteral("isJiFen")] = it.t("isJiFen");
     l[QStringLiteral("DishTypeFlag")] = QStringLiteral("NOR");
-    l[QStringLiteral("Status")] = needWaiter ? QStringLiteral("2") : QStringLiteral("0");
+    l[QStringLiteral("Status")] = needWaiter ? serviceLineStatus : QStringLiteral("0");
     l[QStringLiteral("LowerAgioRate")] = it.m("LowerAgioRate").toSqlValue();
     l[QStringLiteral("isCanGive")] = flag(it.t("isGive"));
     l[QStringLiteral("ChengBen")] = it.m("Chengben").toSqlValue();
@@ -243,6 +247,14 @@ bool OrderLineBuilder::prepareDishLine(const QString& code, Money quantity, cons
 
     if (needWaiter) {
         const QString result = chooseWaiter ? chooseWaiter(l) : QString();
+        if (result.isEmpty() || result == u"n") {
+            if (itemCancelled)
+                itemCancelled(l);
+            return false;
+        }
+    }
+    if (it.t("isNeedRoom") == u"y" && chooseRoom) {
+        const QString result = chooseRoom(l);
         if (result.isEmpty() || result == u"n") {
             if (itemCancelled)
                 itemCancelled(l);
@@ -285,9 +297,10 @@ bool OrderLineBuilder::AddTimedItemLine(const QString& code, Money quantity, con
         QStringLiteral("SELECT A.DishSN, A.DishName, A.UnitID, A.Chengben, B.* FROM CY_DishDetail A"
                        " JOIN CY_DishDetailOfMokuanID B ON B.DishSN = A.DishSN"
                        " WHERE A.DishSN = :c AND A.isStop = 'n'"
+                       " AND (:own = 0 OR B.MokuanID = 'SN')"
                        " ORDER BY CASE WHEN B.MokuanID = 'SN' THEN 0 ELSE 1 END, B.MokuanID,"
                        " B.HotelID LIMIT 1"),
-        {{QStringLiteral("c"), code}});
+        {{QStringLiteral("c"), code}, {QStringLiteral("own"), timedItemsOwnModule ? 1 : 0}});
     if (!q.next())
         return false;
     const Item it{rowOf(q)};

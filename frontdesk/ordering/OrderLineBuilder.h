@@ -54,6 +54,16 @@ public:
     std::function<void(const QVariantMap& line)> itemCancelled;
     // The staff picker: staff number and name, both empty when nobody was chosen.
     std::function<std::pair<QString, QString>()> chooseSaler;
+    // The room choice on a new line that needs a room (edited in place); empty or "n"
+    // drops the line. Unset: the line waits for its room.
+    std::function<QString(QVariantMap& line)> chooseRoom;
+    // Runs inside the transaction that writes the new line, just before the insert: the
+    // writes the dialogs decided go in with the line or not at all.
+    std::function<void(const QVariantMap& line)> beforeInsert;
+    // Status of a new line that needs a technician.
+    QString serviceLineStatus = QStringLiteral("2");
+    // Timed items priced only by this module's row (else the module's row first).
+    bool timedItemsOwnModule = false;
 
     bool AddDishLine(const QString& code, Money quantity, const QString& give);
     bool AddTimedItemLine(const QString& code, Money quantity, const QString& give);

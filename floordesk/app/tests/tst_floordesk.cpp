@@ -136,8 +136,8 @@ private Q_SLOTS:
                  10);
     }
 
-    // Every command's window is registered, but those of the in-room order and the
-    // technician appraisal, which stay disabled until they are built.
+    // Every command's window is registered, but that of the
+    // technician appraisal, which stays disabled until it is built.
     void commandsHaveTheirWindows()
     {
         login();
@@ -146,7 +146,7 @@ private Q_SLOTS:
             if (!c.windowClass)
                 continue;
             const QString name = QString::fromLatin1(c.windowClass);
-            const bool later = name == u"TFrmOv_TnXiaoDan" || name == u"TFrmSN_WaiterAppraise";
+            const bool later = name == u"TFrmSN_WaiterAppraise";
             QVERIFY2(p->registry().contains(name) != later, qPrintable(name));
             QObject* control = p->mainWindow().findChild<QObject*>(QLatin1String(c.objectName));
             QVERIFY2(control, c.objectName);
@@ -190,7 +190,7 @@ private Q_SLOTS:
         } table[] = {
             {Qt::Key_2, "TFrmSN_WaiterStatus", false},
             {Qt::Key_4, "TFrmOv_QuickBuyRoom", false},
-            {Qt::Key_5, "", false},
+            {Qt::Key_5, "TFrmOv_TnXiaoDan", false},
             {Qt::Key_6, "TFrmOv_WaiterDaoPai", false},
             {Qt::Key_7, "TFrmSN_LeaveHandLog", false},
             {Qt::Key_A, "TFrmOv_QuickStatusFind", false},

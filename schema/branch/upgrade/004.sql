@@ -36,3 +36,5 @@ ALTER TABLE HR_LeaveType ADD COLUMN SubHour NUMERIC(18,2) DEFAULT 0;
 ALTER TABLE HR_LeaveType ADD COLUMN SubHourMoney NUMERIC(18,2) DEFAULT 0;
 -- Desk card postings waiting for their branch half.
 @create HY_CardPostingPending
+-- Preparation notes of order lines.
+@create CY_DishMemoTmp

@@ -1,0 +1,242 @@
+#include "Screenshots.h"
+#include "TestApp.h"
+#include "TestMain.h"
+#include "Typing.h"
+#include "floordesk/floor/ChoiceClientPlace.h"
+#include "floordesk/floor/TnXiaoDan.h"
+#include "frontdesk/ordering/ChoiceJsHlp.h"
+#include "frontdesk/ordering/HandWrite.h"
+#include <QComboBox>
+#include "frontdesk/shell/RoomChoice.h"
+#include "ticketdesk/takeaway/ChangeItemMemo.h"
+#include "tools/korvane-db/VenueInit.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace korvane;
+
+// The in-room order window over the demo venue, with the dialogs it wires itself: the
+// technician and room choices of a new service line, the kind pages and the place picker.
+class TstTnXiaoDanWindow : public QObject {
+    Q_OBJECT
+    std::unique_ptr<test::TestApp> app;
+    QString party;
+    RecordingTicketPrinter printer;
+    Db& db() { return app->branch(); }
+    QString field(const QString& sql, const Params& p = {}) { return db().scalar(sql, p).toString(); }
+
+    std::unique_ptr<TFrmOv_TnXiaoDan> open()
+    {
+        auto w = std::make_unique<TFrmOv_TnXiaoDan>(app->ctx());
+        w->Printer = &printer;
+        w->show();
+        return w;
+    }
+    // The rotation and beds as they stand: technician 3001's rows and the used beds.
+    QString venueState()
+    {
+        return field("SELECT MAX(SvrStatus) FROM SN_WaiterGroupOrder WHERE WaiterCode = '3001'") +
+               u'/' + field("SELECT SUM(UseBedNumber) FROM SN_RoomDetail");
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        app = std::make_unique<test::TestApp>();
+        app->start();
+        dbtool::loadDemoVenue(db(), app->ctx().headOffice(), {});
+        app->ctx().cyDm().qrySys_Config.refresh();
+        app->ctx().setMachineName("FLOOR1");
+        app->loginAs(app->addOperator("0101", "李楼面", "pw", {4, 701}));
+        db().exec("DELETE FROM CY_LocalConfig WHERE CurPosName = 'FLOOR1'");
+        db().exec("INSERT INTO CY_LocalConfig (CurPosName, MokuanID, WarehouseID) VALUES "
+                  "('FLOOR1', 'SN', '002')");
+        party = field("SELECT KTSN FROM CY_OpenDisk WHERE RoomDetailSN = '001' AND Status = '3'");
+        QVERIFY(!party.isEmpty());
+        printer = RecordingTicketPrinter();
+        printer.defaultName = "默认";
+    }
+    void cleanup() { app.reset(); }
+
+    // A tag called up, a page of items and two lines ordered; Esc frees the bill.
+    void orderAndScreenshot()
+    {
+        auto w = open();
+        test::typeAndEnter(w->EdtHandCode, "001");
+        QVERIFY2(w->logic().loaded(), qPrintable(app->prompt.texts().join('|')));
+        QVERIFY(w->LabelOpenInfo->text().startsWith("001 入场时间:"));
+        QCOMPARE(field("SELECT COUNT(*) FROM CY_OpenDisk WHERE KTSN = :k AND isLock = 'n'",
+                       {{"k", party}}),
+                 QString("0"));
+        // The first kind with items that ask for no dialog.
+        for (QPushButton* t : w->T) {
+            const QString hint = t->property("hint").toString();
+            if (hint.endsWith("WAT") || hint.endsWith("NOR")) {
+                w->SelectItemKind(hint);
+                if (w->logic().order.items.size() > 1 && hint.endsWith("WAT"))
+                    break;
+            }
+        }
+        QVERIFY2(!w->D[0]->text().isEmpty(), qPrintable(app->prompt.texts().join('|')));
+        QTest::mouseClick(w->D[0], Qt::LeftButton);
+        QTest::mouseClick(w->D[1], Qt::LeftButton);
+        QCOMPARE(w->BuyitemGrid->rowCount(), 2);
+        QVERIFY(w->LabelItemInfo->text().startsWith("☆ 已收:"));
+        QVERIFY(test::saveScreenshot(w.get(), "floordesk_tnxiaodan"));
+        QTest::keyClick(w.get(), Qt::Key_Escape);
+        QCOMPARE(field("SELECT COUNT(*) FROM CY_OpenDisk WHERE KTSN = :k AND isLock = 'y'",
+                       {{"k", party}}),
+                 QString("0"));
+    }
+
+    // "项目做法" opens the notes dialog on the current line; its note reaches the grid.
+    void notesFromTheExtraButtons()
+    {
+        auto w = open();
+        test::typeAndEnter(w->EdtHandCode, "001");
+        for (QPushButton* t : w->T)
+            if (t->property("hint").toString().endsWith("WAT")) {
+                w->SelectItemKind(t->property("hint").toString());
+                break;
+            }
+        QTest::mouseClick(w->D[0], Qt::LeftButton);
+        QCOMPARE(w->logic().lines.size(), 1);
+        app->dialogs.on("TFrmPub_ChangeItemMemo", [&](QDialog& d) {
+            auto& dlg = static_cast<TFrmPub_ChangeItemMemo&>(d);
+            dlg.show();
+            if (dlg.memoButtons.isEmpty())
+                return int(QDialog::Rejected);
+            QTest::mouseClick(dlg.memoButtons.first(), Qt::LeftButton);
+            QTest::keyClick(&dlg, Qt::Key_F12);
+            return dlg.result();
+        });
+        QTest::mouseClick(w->btnRptPopMenu, Qt::LeftButton);
+        QTest::mouseClick(w->btnItemMemo, Qt::LeftButton);
+        QCOMPARE(app->dialogs.shown.count("TFrmPub_ChangeItemMemo"), 1);
+        QVERIFY(lineText(w->logic().lines.first(), "DishMemo").startsWith("."));
+    }
+
+    // The hand-written line needs its right; confirmed, it joins the call-up's lines.
+    void handWritten_data()
+    {
+        QTest::addColumn<bool>("right");
+        QTest::newRow("with the right") << true;
+        QTest::newRow("without it") << false;
+    }
+    void handWritten()
+    {
+        QFETCH(bool, right);
+        if (right)
+            app->loginAs(app->addOperator("0102", "赵楼面", "pw", {4, 6}));
+        app->dialogs.on("TFrmPub_HandWrite", [&](QDialog& d) {
+            auto& dlg = static_cast<TFrmPub_HandWrite&>(d);
+            dlg.show();
+            dlg.EdtDishName->setText("加急果盘");
+            dlg.EdtPrice->setText("30");
+            dlg.CmbProducePart->setCurrentIndex(0);
+            QTest::mouseClick(dlg.btnChangNum, Qt::LeftButton);
+            return dlg.result();
+        });
+        auto w = open();
+        test::typeAndEnter(w->EdtHandCode, "001");
+        QVERIFY(w->logic().loaded());
+        QTest::mouseClick(w->btnRptPopMenu, Qt::LeftButton);
+        QTest::mouseClick(w->btnHandWrite, Qt::LeftButton);
+        QCOMPARE(app->dialogs.shown.count("TFrmPub_HandWrite"), right ? 1 : 0);
+        QCOMPARE(w->logic().lines.size(), right ? 1 : 0);
+        if (right)
+            QCOMPARE(lineText(w->logic().lines.first(), "DishName"), QString("加急果盘"));
+        else
+            QVERIFY(app->prompt.texts().contains("没有权限,请与系统管理员联系!"));
+    }
+
+    // A service line asks for its technician, then its room: the line, the technician's
+    // start and the bed are written together, or, when the room is refused, none of them.
+    void serviceLineCommitsWithItsDialogs_data()
+    {
+        QTest::addColumn<bool>("roomGiven");
+        QTest::newRow("room given") << true;
+        QTest::newRow("room dialog cancelled") << false;
+    }
+    void serviceLineCommitsWithItsDialogs()
+    {
+        QFETCH(bool, roomGiven);
+        const QString before = venueState();
+        const QString room = field("SELECT MIN(RoomDetailSN) FROM SN_RoomDetail WHERE MokuanID = "
+                                   "'SN' AND UseBedNumber = 0 AND Status = '0' AND isStop = 'n'");
+        app->dialogs.on("TFrmSN_ChoiceJsHlp", [&](QDialog& d) {
+            auto& dlg = static_cast<TFrmSN_ChoiceJsHlp&>(d);
+            dlg.show();
+            dlg.EdtWaiterID->setText("3001");
+            QTest::keyClick(dlg.EdtWaiterID, Qt::Key_Return);
+            return dlg.result();
+        });
+        app->dialogs.on("TFrmSN_ChoiceRoomHlp", [&](QDialog& d) {
+            auto& dlg = static_cast<TFrmSN_ChoiceRoomHlp&>(d);
+            dlg.show();
+            if (roomGiven) {
+                dlg.EdtRoomID->setText(room);
+                QTest::keyClick(dlg.EdtRoomID, Qt::Key_Return);
+            } else {
+                QTest::keyClick(&dlg, Qt::Key_Escape);
+            }
+            return dlg.result();
+        });
+        auto w = open();
+        test::typeAndEnter(w->EdtHandCode, "001");
+        QVERIFY(w->logic().loaded());
+        test::typeAndEnter(w->EdtItemCode, "ZL001");
+        QCOMPARE(app->dialogs.shown.count("TFrmSN_ChoiceJsHlp"), 1);
+        QCOMPARE(app->dialogs.shown.count("TFrmSN_ChoiceRoomHlp"), 1);
+        QCOMPARE(w->logic().lines.size(), roomGiven ? 1 : 0);
+        if (roomGiven) {
+            QCOMPARE(lineText(w->logic().lines.first(), "WaiterCode"), QString("3001"));
+            QCOMPARE(lineText(w->logic().lines.first(), "RoomID"), room);
+            QCOMPARE(lineText(w->logic().lines.first(), "Status"), QString("1"));
+            QVERIFY(venueState() != before);
+        } else {
+            QCOMPARE(venueState(), before);
+        }
+    }
+
+    // Scopes of the place picker and its screenshot.
+    void placePicker_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("scope");
+        QTest::addColumn<QString>("place");
+        QTest::newRow("place button") << "button" << "CurItem" << "*";
+        QTest::newRow("all, typed") << "F8 typed" << "HandItem" << "A区12";
+        QTest::newRow("empty entry") << "typed" << "CurItem" << "";
+        QTest::newRow("abandoned after F8") << "F8 esc" << "n" << "";
+    }
+    void placePicker()
+    {
+        QFETCH(QString, action);
+        TFrmSN_ChoiceClientPlace w(app->ctx());
+        w.show();
+        QVERIFY(!w.areaButtons.isEmpty());
+        QVERIFY(!w.placeButtons.isEmpty());
+        if (QTest::currentDataTag() == QByteArray("place button"))
+            QVERIFY(test::saveScreenshot(&w, "floordesk_choiceclientplace"));
+        const QString first = w.placeButtons.first()->text();
+        if (action.startsWith("F8"))
+            QTest::mouseClick(w.btnHandItem, Qt::LeftButton);
+        if (action == "button")
+            QTest::mouseClick(w.placeButtons.first(), Qt::LeftButton);
+        else if (action.endsWith("typed"))
+            test::typeAndEnter(w.EdtClientPlace, action.startsWith("F8") ? "A区12" : "");
+        else
+            QTest::keyClick(&w, Qt::Key_Escape);
+        QTEST(w.Scope, "scope");
+        QFETCH(QString, place);
+        QCOMPARE(w.Place, place == "*" ? first : place);
+    }
+};
+
+KORVANE_TEST_CLASS(TstTnXiaoDanWindow)
+#include "tst_tnxiaodanwindow.moc"

@@ -1,0 +1,230 @@
+#include "ChangeItemMemoLogic.h"
+
+#include "app/AppContext.h"
+#include "app/Clock.h"
+#include "app/PubDM.h"
+#include "db/Dataset.h"
+#include "db/Db.h"
+#include "services/Guid.h"
+
+#include <QSqlQuery>
+
+namespace korvane {
+
+namespace {
+
+QString loginText(AppContext& ctx, const char* column)
+{
+    Dataset& op = ctx.pubDm().qryLogin;
+    return op.isOpen() && !op.isEmpty() ? op.text(QString::fromLatin1(column)) : QString();
+}
+
+} // namespace
+
+QString joinedNotes(const QList<ChosenNote>& notes)
+{
+    QString out;
+    for (const ChosenNote& n : notes)
+        out += (out.isEmpty() ? QStringLiteral("  .") : QStringLiteral(";  .")) + n.memo;
+    return out;
+}
+
+ChangeItemMemoLogic::ChangeItemMemoLogic(AppContext& ctx, QString lineKey)
+    : m_ctx(ctx), m_line(std::move(lineKey))
+{
+}
+
+QString ChangeItemMemoLogic::itemName()
+{
+    return m_ctx.branch()
+        .scalar(QStringLiteral("SELECT DishName FROM CY_BuyDish WHERE BuyItemLsh = :k"),
+                {{QStringLiteral("k"), m_line}})
+        .toString();
+}
+
+QList<NoteEntry> ChangeItemMemoLogic::types()
+{
+    QList<NoteEntry> out;
+    QSqlQuery q = m_ctx.branch().query(QStringLiteral(
+        "SELECT DishMemoTypeID, DishMemoTypeName FROM CY_DishMemoType ORDER BY DishMemoTypeID"));
+    while (q.next())
+        out.append({q.value(0).toString(), q.value(1).toString()});
+    return out;
+}
+
+QList<NoteEntry> ChangeItemMemoLogic::notesOf(const QString& typeId)
+{
+    QList<NoteEntry> out;
+    QSqlQuery q = m_ctx.branch().query(
+        QStringLiteral("SELECT DishMemoSN, DishMemo FROM CY_DishMemo WHERE isPublic = 'y' AND "
+                       "DishMemoTypeID = :t ORDER BY DishMemoSN"),
+        {{QStringLiteral("t"), typeId}});
+    while (q.next())
+        out.append({q.value(0).toString(), q.value(1).toString()});
+    return out;
+}
+
+QList<ChosenNote> ChangeItemMemoLogic::chosen()
+{
+    QList<ChosenNote> out;
+    QSqlQuery q = m_ctx.branch().query(
+        QStringLiteral("SELECT Lsh, DishMemo, isMoney, isAdded, Price FROM CY_DishMemoTmp WHERE "
+                       "BuyItemLsh = :k ORDER BY ShowOrder"),
+        {{QStringLiteral("k"), m_line}});
+    while (q.next())
+        out.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString() == u"y",
+                    q.value(3).toString() == u"y", Money::fromVariant(q.value(4))});
+    return out;
+}
+
+bool ChangeItemMemoLogic::pick(const QString& memoSn)
+{
+    return m_ctx.branch().exec(
+               QStringLiteral(
+                   "INSERT INTO CY_DishMemoTmp (Lsh, BuyItemLsh, DishMemo, isMoney, Price, "
+                   "isAgio, AgioRate, LowerAgioRate, ChengBen, CreateDate, isAdded) SELECT :l, "
+                   ":k, DishMemo, isMoney, Price, isAgio, AgioRate, LowerAgioRate, "
+                   "COALESCE(ChengBen, 0), :d, 'n' FROM CY_DishMemo WHERE DishMemoSN = :m"),
+               {{QStringLiteral("l"), NewGuidKey()},
+                {QStringLiteral("k"), m_line},
+                {QStringLiteral("m"), memoSn},
+                {QStringLiteral("d"), m_ctx.clock().now().toString(QStringLiteral("yyyy-MM-dd"))}}) ==
+           1;
+}
+
+QString ChangeItemMemoLogic::addTyped(const QString& text, bool charged, const QString& price,
+                                      bool agio, const QString& agioRate,
+                                      const QString& lowerRate)
+{
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("请输入项目做法!");
+    bool ok = true;
+    const double amount = price.trimmed().toDouble(&ok);
+    if (charged && (!ok || amount <= 0))
+        return QStringLiteral("请输入项目做法价格!");
+    auto rate = [](const QString& typed, const char* fallback, bool* valid) {
+        const QString t = typed.trimmed().isEmpty() ? QString::fromLatin1(fallback) : typed.trimmed();
+        bool good = false;
+        const double v = t.toDouble(&good);
+        *valid = *valid && good && v >= 0 && v <= 1;
+        return Money::fromDouble(v);
+    };
+    bool valid = true;
+    const Money a = rate(agioRate, "1", &valid);
+    const Money l = rate(lowerRate, "0", &valid);
+    if (!valid)
+        return QStringLiteral("折扣率必须是0到1之间的数!");
+    m_ctx.branch().exec(
+        QStringLiteral("INSERT INTO CY_DishMemoTmp (Lsh, BuyItemLsh, DishMemo, isMoney, Price, "
+                       "isAgio, AgioRate, LowerAgioRate, isAdded) VALUES (:l, :k, :t, :m, :p, "
+                       ":a, :ar, :lr, 'n')"),
+        {{QStringLiteral("l"), NewGuidKey()},
+         {QStringLiteral("k"), m_line},
+         {QStringLiteral("t"), text},
+         {QStringLiteral("m"), charged ? QStringLiteral("y") : QStringLiteral("n")},
+         {QStringLiteral("p"), charged ? Money::fromDouble(amount).toSqlValue() : QVariant(0)},
+         {QStringLiteral("a"), agio ? QStringLiteral("y") : QStringLiteral("n")},
+         {QStringLiteral("ar"), a.toSqlValue()},
+         {QStringLiteral("lr"), l.toSqlValue()}});
+    return {};
+}
+
+void ChangeItemMemoLogic::removeWithCharge(const QString& lsh)
+{
+    Db& db = m_ctx.branch();
+    Db::Transaction tx(db);
+    const Params p{{QStringLiteral("l"), lsh}, {QStringLiteral("k"), m_line}};
+    // A settled charge line is the bill's: the note then stays too.
+    const int settled = db.scalar(QStringLiteral("SELECT COUNT(*) FROM CY_BuyDish WHERE "
+                                                 "BuyItemLsh = :l AND isCheckOut = 'y'"),
+                                  {{QStringLiteral("l"), lsh}})
+                            .toInt();
+    if (settled > 0)
+        return;
+    db.exec(QStringLiteral("DELETE FROM CY_BuyDish WHERE BuyItemLsh = :l AND ParentBuyItemSN = "
+                           ":k AND isAddMemo = 'y' AND EXISTS (SELECT 1 FROM CY_DishMemoTmp T "
+                           "WHERE T.Lsh = :l AND T.isMoney = 'y')"),
+            p);
+    db.exec(QStringLiteral("DELETE FROM CY_DishMemoTmp WHERE Lsh = :l AND BuyItemLsh = :k"), p);
+    tx.commit();
+}
+
+void ChangeItemMemoLogic::removeNote(const QString& lsh)
+{
+    m_ctx.branch().exec(
+        QStringLiteral("DELETE FROM CY_DishMemoTmp WHERE Lsh = :l AND BuyItemLsh = :k"),
+        {{QStringLiteral("l"), lsh}, {QStringLiteral("k"), m_line}});
+}
+
+QString ChangeItemMemoLogic::confirm(const QString& businessDate)
+{
+    Db& db = m_ctx.branch();
+    Db::Transaction tx(db);
+    const Params key{{QStringLiteral("k"), m_line}};
+    QSqlQuery parent = db.query(
+        QStringLiteral("SELECT isCpPrintEd, isDlPrintEd, isCancel, isCheckOut FROM CY_BuyDish "
+                       "WHERE BuyItemLsh = :k"),
+        key);
+    if (!parent.next() || parent.value(2).toString() == u"y")
+        return QStringLiteral("该项目已取消,不能加做法!");
+    if (parent.value(3).toString() == u"y")
+        return QStringLiteral("该项目已结帐,不能加做法!");
+    const bool cpPrinted = parent.value(0).toString() == u"y";
+    const bool dlPrinted = parent.value(1).toString() == u"y";
+    parent.finish();
+
+    const QString now = m_ctx.clock().now().toString(QStringLiteral("HH:mm"));
+    const QString op = loginText(m_ctx, "EmployeName");
+    const QList<ChosenNote> notes = chosen();
+    for (const ChosenNote& n : notes) {
+        if (!n.charged || n.added)
+            continue;
+        // Taken first, so a note is billed once however many stations confirm it.
+        if (db.exec(QStringLiteral("UPDATE CY_DishMemoTmp SET isAdded = 'y' WHERE Lsh = :l AND "
+                                   "isAdded = 'n'"),
+                    {{QStringLiteral("l"), n.lsh}}) != 1)
+            continue;
+        db.exec(
+            QStringLiteral(
+                "INSERT INTO CY_BuyDish (BuyItemLsh, DishSN, DishName, KTSN, YKSN, DishCardSn, "
+                "RoomDetailSN, RoomDetailName, DiningRoomSN, RiceMarketName, DishTypeSN, "
+                "DishTypeName, ReportTypeID, DishTypeFlag, ProducePartID, DlProducePartID, "
+                "isItemOfSet, ParentBuyItemSN, Status, Number, isCanGive, isGive, isCpOutBill, "
+                "isDlOutBill, isTePrice, isCpPrint, isDlPrint, isCpPrintEd, isDlPrintEd, "
+                "GiveNumber, isToGo, isServerMoney, isGifts, isEpiboly, isAddMemo, UnitID, "
+                "ChengBen, Price, IsAgio, AgioRate, LowerAgioRate, IsMarketPrice, isCheckOut, "
+                "Operator, BuyDishDate, BuyDishTime, BusinessDate, CheckoutDate, isReBuyItem, "
+                "CurPosName, WarehouseID, isCancel, HotelID, MokuanID, isWithOut, isCanCleft, "
+                "DishMemo, Memo, isMulDemo, isMulPrice, isSaleTc, SaleTcMoney, isNeedWaiter, "
+                "isNeedRoom, isTime, TimeMuch, isJoinLowerXF, isShowOnCMP, isAttachFee) "
+                "SELECT T.Lsh, 'ZF', T.DishMemo, P.KTSN, P.YKSN, P.DishCardSn, P.RoomDetailSN, "
+                "P.RoomDetailName, P.DiningRoomSN, P.RiceMarketName, P.DishTypeSN, "
+                "P.DishTypeName, P.ReportTypeID, P.DishTypeFlag, P.ProducePartID, "
+                "P.DlProducePartID, 'n', P.BuyItemLsh, '0', 1, 'y', 'n', 'n', 'n', 'n', 'n', "
+                "'n', 'n', 'n', 0, P.isToGo, P.isServerMoney, P.isGifts, 'n', 'y', '做法', "
+                "COALESCE(T.ChengBen, 0), T.Price, T.isAgio, T.AgioRate, T.LowerAgioRate, 'n', "
+                "'n', :op, P.BuyDishDate, :now, :bd, P.CheckoutDate, P.isReBuyItem, "
+                "P.CurPosName, '', 'n', :hotel, :module, '2', 'n', '', '', 'n', 'n', 'n', 0, "
+                "'n', 'n', 'n', 0, 'n', 'n', 'n' FROM CY_DishMemoTmp T JOIN CY_BuyDish P ON "
+                "P.BuyItemLsh = T.BuyItemLsh WHERE T.Lsh = :l"),
+            {{QStringLiteral("l"), n.lsh},
+             {QStringLiteral("op"), op},
+             {QStringLiteral("now"), now},
+             {QStringLiteral("bd"), businessDate},
+             {QStringLiteral("hotel"), loginText(m_ctx, "HotelID")},
+             {QStringLiteral("module"), m_ctx.moduleCode()}});
+    }
+    QString sets = QStringLiteral("DishMemo = :m, Operator = :op");
+    if (cpPrinted)
+        sets += QStringLiteral(", isCpOutBill = 'n', Status = '10'");
+    if (dlPrinted)
+        sets += QStringLiteral(", isDlOutBill = 'n', Status = '10'");
+    db.exec(QStringLiteral("UPDATE CY_BuyDish SET %1 WHERE BuyItemLsh = :k").arg(sets),
+            {{QStringLiteral("k"), m_line},
+             {QStringLiteral("m"), joinedNotes(notes)},
+             {QStringLiteral("op"), op}});
+    tx.commit();
+    return {};
+}
+
+} // namespace korvane
