@@ -414,6 +414,11 @@ private Q_SLOTS:
             }
             if (!popup || popup == last)
                 return;
+            // A menu opened by a move gets its first entry chosen by a queued key; a loaded
+            // machine may run this tick before it, and Right would then skip the sub-menu.
+            const auto* menu = qobject_cast<QMenu*>(popup);
+            if (!seen.isEmpty() && menu && !menu->activeAction())
+                return;
             last = popup;
             seen << popup->objectName();
             if (keys.isEmpty()) {

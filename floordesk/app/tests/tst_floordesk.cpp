@@ -271,7 +271,8 @@ private Q_SLOTS:
         press(&w, Qt::Key_2, QStringLiteral("2"));
         QVERIFY(w.refreshGateOpen());
 
-        w.RefreshDelayMs = 40;
+        // Long enough that a loaded machine still delivers the 5 ms tick inside the wait.
+        w.RefreshDelayMs = 500;
         bool ticked = false;
         QTimer::singleShot(5, &w, [&] {
             ticked = true;
