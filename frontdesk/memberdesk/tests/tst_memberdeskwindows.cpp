@@ -43,6 +43,20 @@ class TstMemberDeskWindows : public QObject {
         QTest::keyClick(box, Qt::Key_Return);
     }
 
+    // The hub's next stored-value top-up: 400 onto M002, saved by PgDn.
+    void topUpM002WhenOpened()
+    {
+        f.app->dialogs.on("TFrmHY_MemberAddMoney", [](QDialog& d) {
+            auto& w = static_cast<TFrmHY_MemberAddMoney&>(d);
+            w.show();
+            swipe(w.EdtCardID, "M002");
+            w.EdtAddMoney->setText("400");
+            QTest::keyClick(w.EdtAddMoney, Qt::Key_Return);
+            QTest::keyClick(&w, Qt::Key_PageDown);
+            return w.result();
+        });
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -236,15 +250,7 @@ private Q_SLOTS:
         usePrinter(hub);
         hub.show();
         QCOMPARE(hub.qryCardValue.rowCount(), 1);
-        f.app->dialogs.on("TFrmHY_MemberAddMoney", [this](QDialog& d) {
-            auto& w = static_cast<TFrmHY_MemberAddMoney&>(d);
-            w.show();
-            swipe(w.EdtCardID, "M002");
-            w.EdtAddMoney->setText("400");
-            QTest::keyClick(w.EdtAddMoney, Qt::Key_Return);
-            QTest::keyClick(&w, Qt::Key_PageDown);
-            return w.result();
-        });
+        topUpM002WhenOpened();
         QTest::mouseClick(hub.btnAdd, Qt::LeftButton);
         QCOMPARE(f.app->prompt.last(), QString("操作成功!"));
         QCOMPARE(hub.qryCardValue.rowCount(), 2);
@@ -347,15 +353,7 @@ private Q_SLOTS:
         QCOMPARE(hub.qryCardValue.rowCount(), 1);
         QCOMPARE(hub.qryCardValue.text("CardOpLsh"), QString("OPEN3"));
 
-        f.app->dialogs.on("TFrmHY_MemberAddMoney", [this](QDialog& d) {
-            auto& w = static_cast<TFrmHY_MemberAddMoney&>(d);
-            w.show();
-            swipe(w.EdtCardID, "M002");
-            w.EdtAddMoney->setText("400");
-            QTest::keyClick(w.EdtAddMoney, Qt::Key_Return);
-            QTest::keyClick(&w, Qt::Key_PageDown);
-            return w.result();
-        });
+        topUpM002WhenOpened();
         QTest::mouseClick(hub.btnAdd, Qt::LeftButton);
         QCOMPARE(hub.qryCardValue.rowCount(), 4);
     }
