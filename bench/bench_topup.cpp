@@ -243,7 +243,7 @@ int main(int argc, char** argv)
         r.printSpread("top-up save on two databases", "BM_TopUpSave", "BM_TwoBareCommits",
                       "two bare one-row commits", "at most 3x");
         r.printSpread("top-up save on two databases", "BM_TopUpSave", "BM_SameRowsRaw",
-                      "its rows and commits on the raw driver", "as low as it goes");
+                      "its rows and commits on the raw driver", "at most 1.5x");
         r.printSpread("month list over 1,000,000 ledger rows", "BM_MonthList", "BM_RawRangeSelect",
                       "one indexed range SELECT", "at most 1.5x");
     });
