@@ -1,6 +1,8 @@
 // The desk's card money: (a) one top-up booked on both databases (card and ledger row on
 // the head office, cash account and book on the branch, with the pending row that keeps
-// them agreeing) against two bare one-row commits on the raw driver, one per database;
+// them agreeing) against two bare one-row commits on the raw driver, one per database, and
+// against the same rows and commits on the raw driver (the pending row, the card and its
+// ledger row, the account, its book row and the pending row's deletion, in three commits);
 // (b) the hub's month list over 1,000,000 ledger rows against the same indexed range
 // SELECT on the raw driver. SQLite files by default; PostgreSQL with
 // KORVANE_BENCH_DRIVER=postgres (PGHOST, PGPORT, PGUSER).
@@ -71,15 +73,16 @@ void BM_TopUpSave(benchmark::State& state)
             };
             rq.branchDone = [&](Db& b) { return JournalLineExists(b, key); };
             rq.branch = [&](Db& b, const MoveResult&) {
-                EnsureSystemAccount(b, {QStringLiteral("IdCard"), QStringLiteral("充值卡"),
-                                        QStringLiteral("充值卡充值消费"), QStringLiteral("H"),
-                                        QStringLiteral("op"), kToday});
                 AccountMovement a;
                 a.accountId = QStringLiteral("IdCard");
                 a.amount = Money::fromInt(100);
                 a.journalId = key;
                 a.when = QDateTime(kToday, QTime(12, 0));
-                PostAccountMovement(b, a);
+                PostSystemAccountMovement(b,
+                                          {QStringLiteral("IdCard"), QStringLiteral("充值卡"),
+                                           QStringLiteral("充值卡充值消费"), QStringLiteral("H"),
+                                           QStringLiteral("op"), kToday},
+                                          a);
             };
             if (!posting.post(branch, ho, rq).ok())
                 throw DbError(QStringLiteral("top-up refused"));
@@ -104,6 +107,70 @@ void BM_TwoBareCommits(benchmark::State& state)
             ++i;
             b.exec({QString::number(i), benchDatabase().floorKey});
             h.exec({i, benchDatabase().floorKey});
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+// The top-up's rows and commits on the raw driver, each statement prepared once: the
+// pending row; the card (balance and expiry in one UPDATE) and its ledger row; the
+// account, its book row and the pending row gone.
+void BM_SameRowsRaw(benchmark::State& state)
+{
+    try {
+        Db branchDb, hoDb;
+        branchDb.open(benchDatabase().settings);
+        hoDb.open(benchDatabase().headOffice);
+        const bool pg = branchDb.driver() == DbDriver::Postgres;
+        EnsureSystemAccount(branchDb, {QStringLiteral("IdCard"), QStringLiteral("充值卡"),
+                                       QStringLiteral("充值卡充值消费"), QStringLiteral("H"),
+                                       QStringLiteral("op"), kToday});
+        const QSqlDatabase b = branchDb.handle(), h = hoDb.handle();
+        const QString begin = pg ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE");
+        FloorStatement bBegin(b, begin), bCommit(b, QStringLiteral("COMMIT"));
+        FloorStatement hBegin(h, begin), hCommit(h, QStringLiteral("COMMIT"));
+        FloorStatement pending(
+            b, QStringLiteral("INSERT INTO HY_CardPostingPending (CardOpLsh, CardTypeID, CardCode, "
+                              "OpTypeFlag, CardValue, JiFenValue, ZsCardValue, HotelID, HotelName, "
+                              "MokuanID, Operator, CheckoutDate, CurPosName, CreateTime) VALUES (?, "
+                              "'IdCard', 'M1', 'CZ', 110, 0, 10, 'H', '', '', '', '', 'BENCH', ?)"));
+        FloorStatement card(
+            h, QStringLiteral("UPDATE HY_Member SET SumMoney = SumMoney + 110, QtdXfMoney = "
+                              "QtdXfMoney + 110, EndDate = '2025-03-20', Memo = '充值' WHERE "
+                              "MemberID = ? AND isBlankOut = 'n' RETURNING HotelID, CardTypeID, "
+                              "CardTypeName, CardName, MemberName, JiFen, SumMoney"));
+        FloorStatement ledger(
+            h, QStringLiteral("INSERT INTO HY_CardValueOpLog (CardOpLsh, FkHotelID, HotelID, "
+                              "HotelName, MokuanID, CardTypeID, OpTypeFlag, CKSN, CardCode, "
+                              "CardFaceID, ClientName, CardGroupID, CardGroupName, CardValue, "
+                              "JiFenValue, OldCardValue, NowCardValue, OldJiFenValue, NowJiFenValue, "
+                              "ZsCardValue, Operator, CreateDate, CreateTime, CheckoutDate) VALUES "
+                              "(?, 'H', 'H', '', '', 'IdCard', 'CZ', '', 'M1', 'F1', 'bench', "
+                              "'VIP', '', 110, 0, 0, 110, 0, 0, 10, '', '2024-03-20', '12:00', "
+                              "'2024-03-20')"));
+        FloorStatement gone(b, QStringLiteral("DELETE FROM HY_CardPostingPending WHERE CardOpLsh = ?"));
+        FloorStatement account(b, QStringLiteral("UPDATE CW_Account SET YeMoney = YeMoney + 100 WHERE "
+                                                 "AccountID = 'IdCard' RETURNING AccountName, YeMoney"));
+        FloorStatement book(
+            b, QStringLiteral("INSERT INTO CW_BookOfAccount (OpLsh, HotelID, HotelName, AccountID, "
+                              "AccountName, MoneyIn, MoneyOut, Balance, InOutTypeID, InOutTypeName, "
+                              "CreateDate, CreateTime, Operator, OpLog, LinkBillID, isTransfer, "
+                              "isBackup) VALUES (?, '', '', 'IdCard', '充值卡', 100, 0, 0, '', '', "
+                              "'2024-03-20', '12:00', '', '', '', 'n', 'n')"));
+        static qlonglong i = 0;
+        for (auto _ : state) {
+            const QString key = QStringLiteral("F%1").arg(++i);
+            pending.exec({key, QStringLiteral("2024-03-20 12:00:00.000")});
+            hBegin.exec({});
+            card.exec({QStringLiteral("M1")});
+            ledger.exec({key});
+            hCommit.exec({});
+            bBegin.exec({});
+            gone.exec({key});
+            account.exec({});
+            book.exec({key});
+            bCommit.exec({});
         }
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
@@ -161,6 +228,7 @@ void BM_RawRangeSelect(benchmark::State& state)
 #define TOPUP_BENCH(f) BENCHMARK(f)->Repetitions(BenchRepetitions)->UseRealTime()
 TOPUP_BENCH(BM_TwoBareCommits)->Iterations(200);
 TOPUP_BENCH(BM_TopUpSave)->Iterations(200);
+TOPUP_BENCH(BM_SameRowsRaw)->Iterations(200);
 TOPUP_BENCH(BM_RawRangeSelect)->Iterations(20);
 TOPUP_BENCH(BM_MonthList)->Iterations(20);
 
@@ -174,6 +242,8 @@ int main(int argc, char** argv)
     return runBenchmarks(argc, argv, "bench_topup", options, [](const RatioReporter& r) {
         r.printSpread("top-up save on two databases", "BM_TopUpSave", "BM_TwoBareCommits",
                       "two bare one-row commits", "at most 3x");
+        r.printSpread("top-up save on two databases", "BM_TopUpSave", "BM_SameRowsRaw",
+                      "its rows and commits on the raw driver", "at most 1.5x");
         r.printSpread("month list over 1,000,000 ledger rows", "BM_MonthList", "BM_RawRangeSelect",
                       "one indexed range SELECT", "at most 1.5x");
     });

@@ -7,10 +7,12 @@
 
 namespace korvane {
 
-PostedMovement PostAccountMovement(Db& db, const AccountMovement& m)
+namespace {
+
+// One UPDATE moves the balance and hands back the new one, so two postings on one account
+// add up and each journal line carries the balance its own posting left. False: no account.
+bool moveBalance(Db& db, const AccountMovement& m, PostedMovement& done)
 {
-    // One UPDATE moves the balance and hands back the new one, so two postings on one
-    // account add up and each journal line carries the balance its own posting left.
     QSqlQuery q = db.query(QStringLiteral("UPDATE CW_Account SET YeMoney = YeMoney + "
                                           "CAST(:delta AS NUMERIC(18,4)) WHERE AccountID = :id "
                                           "RETURNING AccountName, YeMoney"),
@@ -18,11 +20,15 @@ PostedMovement PostAccountMovement(Db& db, const AccountMovement& m)
                              (m.moneyIn ? m.amount : -m.amount).toSqlValue()},
                             {QStringLiteral("id"), m.accountId}});
     if (!q.next())
-        throw DbError(QStringLiteral("收支帐户不存在: %1").arg(m.accountId));
-    PostedMovement done;
+        return false;
     done.accountName = q.value(0).toString();
     done.balance = Money::fromVariant(q.value(1));
     q.finish();
+    return true;
+}
+
+PostedMovement writeJournal(Db& db, const AccountMovement& m, PostedMovement done)
+{
     done.journalId = m.journalId.isEmpty() ? nextSerial(db, m.journalCode, m.when.date(), 4)
                                            : m.journalId;
     db.exec(QStringLiteral(
@@ -48,6 +54,29 @@ PostedMovement PostAccountMovement(Db& db, const AccountMovement& m)
              {QStringLiteral("log"), m.opLog},
              {QStringLiteral("link"), m.linkBillId}});
     return done;
+}
+
+} // namespace
+
+PostedMovement PostAccountMovement(Db& db, const AccountMovement& m)
+{
+    PostedMovement done;
+    if (!moveBalance(db, m, done))
+        throw DbError(QStringLiteral("收支帐户不存在: %1").arg(m.accountId));
+    return writeJournal(db, m, done);
+}
+
+PostedMovement PostSystemAccountMovement(Db& db, const SystemAccount& account,
+                                         const AccountMovement& m)
+{
+    PostedMovement done;
+    // The account is there but for the first posting ever, which creates it.
+    if (!moveBalance(db, m, done)) {
+        EnsureSystemAccount(db, account);
+        if (!moveBalance(db, m, done))
+            throw DbError(QStringLiteral("收支帐户不存在: %1").arg(m.accountId));
+    }
+    return writeJournal(db, m, done);
 }
 
 bool JournalLineExists(Db& db, const QString& journalId)

@@ -52,5 +52,8 @@ struct SystemAccount {
 // Inserts the account with its creation values unless a row of the id exists; two
 // stations creating it at once leave one row. Call it in the posting's transaction.
 void EnsureSystemAccount(Db& db, const SystemAccount& account);
+// PostAccountMovement on a system account, which the first posting creates.
+PostedMovement PostSystemAccountMovement(Db& db, const SystemAccount& account,
+                                         const AccountMovement& movement);
 
 } // namespace korvane

@@ -2,8 +2,9 @@
 
 #include "db/Db.h"
 #include "db/ErrorLog.h"
+#include "services/CardKinds.h"
+#include "services/TextServices.h"
 
-#include <QDateTime>
 #include <QSqlQuery>
 #include <stdexcept>
 
@@ -16,48 +17,210 @@ QString reversalKey(const QString& key)
     return key + QStringLiteral("R");
 }
 
-void recordPending(Db& branch, const CardMovement& m, const QString& station)
+QString errorText(const std::exception& e)
 {
-    branch.exec(QStringLiteral(
-                    "INSERT INTO HY_CardPostingPending (CardOpLsh, CardTypeID, CardCode, OpTypeFlag,"
-                    " CardValue, JiFenValue, ZsCardValue, HotelID, HotelName, MokuanID, Operator,"
-                    " CheckoutDate, CurPosName, CreateTime) VALUES (:k, :kind, :code, :op, :v, :p,"
-                    " :z, :hotel, :hotelName, :mokuan, :operator, :date, :pos, :at)"
-                    " ON CONFLICT (CardOpLsh) DO NOTHING"),
-                {{QStringLiteral("k"), m.key},
-                 {QStringLiteral("kind"), m.kind},
-                 {QStringLiteral("code"), m.cardCode},
-                 {QStringLiteral("op"), m.opType},
-                 {QStringLiteral("v"), m.value.toSqlValue()},
-                 {QStringLiteral("p"), m.points.toSqlValue()},
-                 {QStringLiteral("z"), m.bonus.toSqlValue()},
-                 {QStringLiteral("hotel"), m.hotelId},
-                 {QStringLiteral("hotelName"), m.hotelName},
-                 {QStringLiteral("mokuan"), m.mokuanId},
-                 {QStringLiteral("operator"), m.operatorName},
-                 {QStringLiteral("date"), m.businessDate},
-                 {QStringLiteral("pos"), station},
-                 {QStringLiteral("at"), QDateTime::currentDateTime().toString(Qt::ISODateWithMs)}});
+    return QString::fromUtf8(e.what());
 }
 
-int forgetPending(Db& branch, const QString& key)
+// Runs a read-back after a failed commit; nothing when it cannot be answered either.
+template <typename T, typename F>
+std::optional<T> readBack(const QString& doing, F&& f)
+{
+    try {
+        return f();
+    } catch (const std::exception& e) {
+        LogCaughtError(doing, e);
+        return std::nullopt;
+    }
+}
+
+void forgetQuietly(CardPostingStore& store, Db& branch, const QString& key)
+{
+    try {
+        store.forget(branch, key);
+    } catch (const std::exception& e) {
+        // The row stays; completing it later finds nothing to give back and drops it.
+        LogCaughtError(QStringLiteral("卡操作待冲回记录 %1").arg(key), e);
+    }
+}
+
+// What the ledger holds of a key: its row (with the values it recorded, as a retry
+// reports them) and its reversal, in one statement.
+struct KeyState {
+    bool booked = false, reversed = false;
+    MoveResult result;
+};
+
+KeyState keyState(Db& ho, const QString& key)
+{
+    KeyState k;
+    k.result.status = MoveStatus::AlreadyDone;
+    k.result.key = key;
+    QSqlQuery q = ho.query(QStringLiteral("SELECT CardOpLsh, OldCardValue, NowCardValue, "
+                                          "OldJiFenValue, NowJiFenValue FROM HY_CardValueOpLog "
+                                          "WHERE CardOpLsh IN (:k, :r)"),
+                           {{QStringLiteral("k"), key}, {QStringLiteral("r"), reversalKey(key)}});
+    while (q.next()) {
+        if (q.value(0).toString() != key) {
+            k.reversed = true;
+            continue;
+        }
+        k.booked = true;
+        k.result.oldValue = Money::fromVariant(q.value(1));
+        k.result.nowValue = Money::fromVariant(q.value(2));
+        k.result.oldPoints = Money::fromVariant(q.value(3));
+        k.result.nowPoints = Money::fromVariant(q.value(4));
+    }
+    return k;
+}
+
+// Completes one pending row: taken first, so a posting of the same key that is just
+// writing its branch half waits and then finds its pending row gone (and fails).
+void completeOne(Db& branch, Db& ho, CardPostingStore& store, const QString& key,
+                 const QDateTime& now)
+{
+    Db::Transaction tx(branch);
+    std::optional<CardMovement> m = store.take(branch, key);
+    if (!m)
+        return; // completed meanwhile
+    if (!store.landed(branch, key)) {
+        // The reversal row is stamped now; who and where stay those of the movement.
+        m->at = now;
+        ReverseCardMovement(ho, *m);
+    }
+    store.forget(branch, key);
+    tx.commit();
+}
+
+// The station's rows left after completing them; nothing when they could not be read.
+std::optional<QList<PendingPosting>> completeStation(Db& branch, Db& ho, const QString& station,
+                                                     CardPostingStore& store, const QDateTime& now)
+{
+    QList<PendingPosting> rows;
+    try {
+        rows = store.waiting(branch, station);
+    } catch (const std::exception& e) {
+        LogCaughtError(QStringLiteral("卡操作待冲回记录"), e);
+        return std::nullopt;
+    }
+    QList<PendingPosting> left;
+    for (const PendingPosting& p : std::as_const(rows)) {
+        try {
+            completeOne(branch, ho, store, p.key, now);
+        } catch (const std::exception& e) {
+            LogCaughtError(QStringLiteral("卡操作冲回 %1").arg(p.key), e);
+            try {
+                store.noteError(branch, p.key, errorText(e));
+            } catch (const std::exception& n) {
+                LogCaughtError(QStringLiteral("卡操作待冲回记录 %1").arg(p.key), n);
+            }
+            left << p;
+        }
+    }
+    return left;
+}
+
+} // namespace
+
+// ---- HY_CardPostingPending
+
+void CardPostingStore::record(Db& branch, const CardMovement& m, const QString& station)
+{
+    const int added = branch.exec(
+        QStringLiteral("INSERT INTO HY_CardPostingPending (CardOpLsh, CardTypeID, CardCode, "
+                       "OpTypeFlag, CardValue, JiFenValue, ZsCardValue, HotelID, HotelName, "
+                       "MokuanID, Operator, CheckoutDate, CurPosName, CreateTime) VALUES (:k, "
+                       ":kind, :code, :op, :v, :p, :z, :hotel, :hotelName, :mokuan, :operator, "
+                       ":date, :pos, :at) ON CONFLICT (CardOpLsh) DO NOTHING"),
+        {{QStringLiteral("k"), m.key},
+         {QStringLiteral("kind"), m.kind},
+         {QStringLiteral("code"), m.cardCode},
+         {QStringLiteral("op"), m.opType},
+         {QStringLiteral("v"), m.value.toSqlValue()},
+         {QStringLiteral("p"), m.points.toSqlValue()},
+         {QStringLiteral("z"), m.bonus.toSqlValue()},
+         {QStringLiteral("hotel"), EmptyIfNull(m.hotelId)},
+         {QStringLiteral("hotelName"), EmptyIfNull(m.hotelName)},
+         {QStringLiteral("mokuan"), EmptyIfNull(m.mokuanId)},
+         {QStringLiteral("operator"), EmptyIfNull(m.operatorName)},
+         {QStringLiteral("date"), EmptyIfNull(m.businessDate)},
+         {QStringLiteral("pos"), EmptyIfNull(station)},
+         {QStringLiteral("at"), (m.at.isValid() ? m.at : QDateTime::currentDateTime())
+                                    .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))}});
+    if (added == 1)
+        return;
+    // A row of the key left by an earlier attempt must be this very movement.
+    QSqlQuery q = branch.query(QStringLiteral("SELECT CardTypeID, CardCode, OpTypeFlag, CardValue, "
+                                              "JiFenValue FROM HY_CardPostingPending WHERE "
+                                              "CardOpLsh = :k"),
+                               {{QStringLiteral("k"), m.key}});
+    const bool same = q.next() && q.value(0).toString() == m.kind &&
+                      q.value(1).toString() == m.cardCode && q.value(2).toString() == m.opType &&
+                      Money::fromVariant(q.value(3)) == m.value &&
+                      Money::fromVariant(q.value(4)) == m.points;
+    q.finish();
+    if (!same)
+        throw DbError(QStringLiteral("卡操作 %1 已有另一笔待冲回记录").arg(m.key));
+}
+
+int CardPostingStore::forget(Db& branch, const QString& key)
 {
     return branch.exec(QStringLiteral("DELETE FROM HY_CardPostingPending WHERE CardOpLsh = :k"),
                        {{QStringLiteral("k"), key}});
 }
 
-void notePendingError(Db& branch, const QString& key, const QString& error)
+void CardPostingStore::noteError(Db& branch, const QString& key, const QString& error)
 {
-    try {
-        branch.exec(QStringLiteral("UPDATE HY_CardPostingPending SET LastError = :e "
-                                   "WHERE CardOpLsh = :k"),
-                    {{QStringLiteral("e"), error.left(500)}, {QStringLiteral("k"), key}});
-    } catch (const std::exception& e) {
-        LogCaughtError(QStringLiteral("卡操作待冲回记录"), e);
-    }
+    branch.exec(QStringLiteral("UPDATE HY_CardPostingPending SET LastError = :e WHERE CardOpLsh = :k"),
+                {{QStringLiteral("e"), error.left(500)}, {QStringLiteral("k"), key}});
 }
 
-} // namespace
+QList<PendingPosting> CardPostingStore::waiting(Db& branch, const QString& station)
+{
+    QList<PendingPosting> rows;
+    QSqlQuery q = branch.query(QStringLiteral("SELECT CardOpLsh, CardTypeID, CardCode FROM "
+                                              "HY_CardPostingPending WHERE CurPosName = :s ORDER "
+                                              "BY CardOpLsh"),
+                               {{QStringLiteral("s"), EmptyIfNull(station)}});
+    while (q.next())
+        rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
+    return rows;
+}
+
+std::optional<CardMovement> CardPostingStore::take(Db& branch, const QString& key)
+{
+    QSqlQuery q = branch.selectForUpdate(
+        QStringLiteral("SELECT CardTypeID, CardCode, OpTypeFlag, CardValue, JiFenValue, ZsCardValue,"
+                       " HotelID, HotelName, MokuanID, Operator, CheckoutDate FROM"
+                       " HY_CardPostingPending WHERE CardOpLsh = :k ORDER BY CardOpLsh"),
+        {{QStringLiteral("k"), key}});
+    if (!q.next())
+        return std::nullopt;
+    CardMovement m;
+    m.key = key;
+    m.kind = q.value(0).toString();
+    m.cardCode = q.value(1).toString();
+    m.opType = q.value(2).toString();
+    m.value = Money::fromVariant(q.value(3));
+    m.points = Money::fromVariant(q.value(4));
+    m.bonus = Money::fromVariant(q.value(5));
+    m.hotelId = q.value(6).toString();
+    m.hotelName = q.value(7).toString();
+    m.mokuanId = q.value(8).toString();
+    m.operatorName = q.value(9).toString();
+    m.businessDate = q.value(10).toString();
+    q.finish();
+    return m;
+}
+
+// ---- the movement and its reversal
+
+bool LedgerBooks(const LedgerEntry& e, const CardMovement& m)
+{
+    const CardKindTable* t = CardKindTableFor(m.kind);
+    return e.found && t && e.kind == QLatin1String(t->kind) && e.code == m.cardCode &&
+           e.flag == m.opType && e.value == m.value && e.points == m.points;
+}
 
 bool ReverseCardMovement(Db& ho, const CardMovement& booked)
 {
@@ -67,20 +230,29 @@ bool ReverseCardMovement(Db& ho, const CardMovement& booked)
         tx.commit();
         return false;
     }
+    // Only the movement this key booked goes back, never what another row of it says.
+    if (!LedgerBooks(entry, booked))
+        throw DbError(QStringLiteral("the ledger holds key %1 as %2 %3 %4 %5, not as %6 %7 %8: "
+                                     "not given back")
+                          .arg(booked.key, entry.flag, entry.kind, entry.code,
+                               entry.value.toString(2), booked.kind, booked.cardCode,
+                               booked.value.toString(2)));
     CardMovement back = booked;
     back.key = reversalKey(booked.key);
-    back.value = -entry.value;
-    back.points = -entry.points;
+    back.value = -booked.value;
+    back.points = -booked.points;
     back.bonus = -booked.bonus;
+    // A movement goes back whatever the card's state or balance is now.
     back.overdraft = Overdraft::Allow;
     back.mustBeInUse = false;
     back.memo = QStringLiteral("冲回 ") + booked.key;
-    const MoveResult r = MoveCardValue(ho, back);
-    if (!r.ok())
+    if (MoveCardValue(ho, back).status != MoveStatus::Done)
         throw DbError(QStringLiteral("冲回 %1: 卡 %2 未找到").arg(booked.key, booked.cardCode));
     tx.commit();
     return true;
 }
+
+// ---- the posting
 
 PostingOutcome CardPosting::post(Db& branch, Db& ho, const CardPostingRequest& rq)
 {
@@ -88,89 +260,150 @@ PostingOutcome CardPosting::post(Db& branch, Db& ho, const CardPostingRequest& r
     const CardMovement& m = rq.card;
     if (m.key.isEmpty())
         throw std::invalid_argument("a card posting needs its document's ledger key");
-    CompletePendingCardPostings(branch, ho, rq.station);
-    try {
-        if (rq.branchDone && rq.branchDone(branch)) {
-            // Both halves landed on an earlier attempt.
-            out.status = PostingStatus::Posted;
-            out.move.status = MoveStatus::AlreadyDone;
-            out.move.key = m.key;
+    CardPostingStore fallback;
+    CardPostingStore& store = rq.pending ? *rq.pending : fallback;
+
+    // What an earlier posting of this station left booked goes back first; while a
+    // movement of this card cannot go back, the card is not moved again.
+    const QList<PendingPosting> left =
+        completeStation(branch, ho, rq.station, store, m.at).value_or(QList<PendingPosting>());
+    for (const PendingPosting& p : left) {
+        if (p.key != m.key && p.kind == m.kind && p.cardCode == m.cardCode) {
+            out.status = PostingStatus::ReversalPending;
             return out;
         }
-        if (FindLedgerEntry(ho, reversalKey(m.key)).found) {
+    }
+    try {
+        const KeyState key = keyState(ho, m.key);
+        if (key.reversed) {
             out.status = PostingStatus::KeySpent;
             return out;
         }
-        recordPending(branch, m, rq.station);
+        // The branch half is written only once its movement is booked, so only a key the
+        // ledger holds can have one.
+        if (key.booked && rq.branchDone && rq.branchDone(branch)) {
+            // Both halves landed on an earlier attempt.
+            out.status = PostingStatus::Posted;
+            out.move = key.result;
+            return out;
+        }
+        store.record(branch, m, rq.station);
     } catch (const std::exception& e) {
         LogCaughtError(QStringLiteral("卡操作"), e);
-        out.error = QString::fromUtf8(e.what());
+        out.error = errorText(e);
         return out;
     }
 
     try {
-        Db::Transaction tx(ho);
-        out.move = MoveCardValue(ho, m);
-        if (out.move.ok() && rq.headOffice)
-            rq.headOffice(ho, out.move);
-        stage(Stage::HeadOfficeCommit);
-        tx.commit();
+        {
+            Db::Transaction tx(ho);
+            out.move = MoveCardValue(ho, m);
+            if (out.move.ok() && rq.headOffice)
+                rq.headOffice(ho, out.move);
+            stage(Stage::HeadOfficeCommit);
+            tx.commit();
+        }
+        if (out.move.ok())
+            stage(Stage::HeadOfficeCommitted);
     } catch (const std::exception& e) {
-        LogCaughtError(QStringLiteral("卡操作(总店)"), e);
-        out.error = QString::fromUtf8(e.what());
-        out.move = MoveResult();
-    }
-    // Read back rather than trust: a commit that raised may still have gone through.
-    bool booked = out.move.ok();
-    if (!booked && !out.error.isEmpty()) {
-        try {
-            const LedgerEntry e = FindLedgerEntry(ho, m.key);
-            booked = e.found;
-        } catch (const std::exception& e) {
-            LogCaughtError(QStringLiteral("卡操作(总店)"), e);
-            out.status = PostingStatus::ReversalPending;
-            return out; // the pending row decides later
+        LogCaughtError(QStringLiteral("卡操作(总店) %1").arg(m.key), e);
+        out.error = errorText(e);
+        // The COMMIT may have gone through before it raised: the ledger decides.
+        const std::optional<bool> booked =
+            readBack<bool>(QStringLiteral("卡操作(总店)结果 %1").arg(m.key),
+                           [&] { return LedgerBooks(FindLedgerEntry(ho, m.key), m); });
+        if (!booked) {
+            out.status = PostingStatus::Unconfirmed; // the pending row decides later
+            return out;
         }
-    }
-    if (!booked) {
-        try {
-            forgetPending(branch, m.key);
-        } catch (const std::exception& e) {
-            LogCaughtError(QStringLiteral("卡操作待冲回记录"), e);
+        if (!*booked) {
+            forgetQuietly(store, branch, m.key);
+            out.move = MoveResult();
+            out.status = PostingStatus::Failed;
+            return out;
         }
-        out.status = out.error.isEmpty() ? PostingStatus::Refused : PostingStatus::Failed;
+        out.move.status = MoveStatus::AlreadyDone;
+        out.move.key = m.key;
+    }
+    if (!out.move.ok()) {
+        forgetQuietly(store, branch, m.key);
+        out.status = PostingStatus::Refused;
         return out;
+    }
+    if (out.move.status == MoveStatus::AlreadyDone) {
+        // A retry: the values come from what the booking recorded.
+        if (auto k = readBack<KeyState>(QStringLiteral("卡操作记录 %1").arg(m.key),
+                                        [&] { return keyState(ho, m.key); }))
+            out.move = k->result;
     }
 
     try {
-        Db::Transaction tx(branch);
-        if (rq.branch)
-            rq.branch(branch, out.move);
-        // Whoever deletes the pending row owns the movement: a completion that gave it
-        // back meanwhile leaves nothing to delete.
-        if (forgetPending(branch, m.key) != 1)
-            throw DbError(QStringLiteral("卡操作 %1 已被冲回").arg(m.key));
-        stage(Stage::BranchCommit);
-        tx.commit();
+        {
+            Db::Transaction tx(branch);
+            // Whoever deletes the pending row owns the movement: a completion that gave it
+            // back meanwhile leaves nothing to delete.
+            if (store.forget(branch, m.key) != 1)
+                throw DbError(QStringLiteral("卡操作 %1 已被另一处冲回").arg(m.key));
+            if (rq.branch)
+                rq.branch(branch, out.move);
+            stage(Stage::BranchCommit);
+            tx.commit();
+        }
+        stage(Stage::BranchCommitted);
+        out.status = PostingStatus::Posted;
+        out.error.clear();
+        return out;
+    } catch (const std::exception& e) {
+        LogCaughtError(QStringLiteral("卡操作(本店) %1").arg(m.key), e);
+        out.error = errorText(e);
+    }
+    // The COMMIT may have gone through before it raised: the branch half decides.
+    const std::optional<bool> landed = readBack<bool>(
+        QStringLiteral("卡操作(本店)结果 %1").arg(m.key),
+        [&] { return rq.branchDone ? rq.branchDone(branch) : store.landed(branch, m.key); });
+    if (landed.value_or(false)) {
         out.status = PostingStatus::Posted;
         return out;
-    } catch (const std::exception& e) {
-        LogCaughtError(QStringLiteral("卡操作(本店)"), e);
-        out.error = QString::fromUtf8(e.what());
     }
+    if (!landed) {
+        out.status = PostingStatus::Unconfirmed;
+        return out;
+    }
+    return giveBack(branch, ho, rq, store, out);
+}
 
+PostingOutcome CardPosting::giveBack(Db& branch, Db& ho, const CardPostingRequest& rq,
+                                     CardPostingStore& store, PostingOutcome out)
+{
+    const CardMovement& m = rq.card;
     try {
-        Db::Transaction tx(ho);
-        ReverseCardMovement(ho, m);
-        stage(Stage::ReversalCommit);
-        tx.commit();
-        forgetPending(branch, m.key);
-        out.status = PostingStatus::Failed;
+        {
+            Db::Transaction tx(ho);
+            ReverseCardMovement(ho, m);
+            stage(Stage::ReversalCommit);
+            tx.commit();
+        }
+        stage(Stage::ReversalCommitted);
     } catch (const std::exception& e) {
-        LogCaughtError(QStringLiteral("卡操作冲回"), e);
-        notePendingError(branch, m.key, QString::fromUtf8(e.what()));
-        out.status = PostingStatus::ReversalPending;
+        LogCaughtError(QStringLiteral("卡操作冲回 %1").arg(m.key), e);
+        const std::optional<bool> back =
+            readBack<bool>(QStringLiteral("卡操作冲回结果 %1").arg(m.key),
+                           [&] { return FindLedgerEntry(ho, reversalKey(m.key)).found; });
+        if (!back.value_or(false)) {
+            // Its pending row gives the movement back later; it is there unless another
+            // completion took it, and then it is written again.
+            try {
+                store.record(branch, m, rq.station);
+                store.noteError(branch, m.key, errorText(e));
+            } catch (const std::exception& p) {
+                LogCaughtError(QStringLiteral("卡操作待冲回记录 %1").arg(m.key), p);
+            }
+            out.status = PostingStatus::ReversalPending;
+            return out;
+        }
     }
+    forgetQuietly(store, branch, m.key);
+    out.status = PostingStatus::Failed;
     return out;
 }
 
@@ -182,54 +415,12 @@ int PendingCardPostings(Db& branch, const QString& station)
         .toInt();
 }
 
-int CompletePendingCardPostings(Db& branch, Db& ho, const QString& station)
+int CompletePendingCardPostings(Db& branch, Db& ho, const QString& station,
+                                CardPostingStore* store, const QDateTime& now)
 {
-    QStringList keys;
-    try {
-        QSqlQuery q = branch.query(QStringLiteral("SELECT CardOpLsh FROM HY_CardPostingPending "
-                                                  "WHERE CurPosName = :s ORDER BY CardOpLsh"),
-                                   {{QStringLiteral("s"), station}});
-        while (q.next())
-            keys << q.value(0).toString();
-    } catch (const std::exception& e) {
-        LogCaughtError(QStringLiteral("卡操作待冲回记录"), e);
-        return -1;
-    }
-    int left = 0;
-    for (const QString& key : keys) {
-        try {
-            // The pending row is held while the head office gives the movement back, so a
-            // branch half still under way cannot land beside the reversal.
-            Db::Transaction tx(branch);
-            QSqlQuery q = branch.selectForUpdate(
-                QStringLiteral("SELECT CardTypeID, CardCode, OpTypeFlag, ZsCardValue, HotelID,"
-                               " HotelName, MokuanID, Operator, CheckoutDate FROM"
-                               " HY_CardPostingPending WHERE CardOpLsh = :k"),
-                {{QStringLiteral("k"), key}});
-            if (!q.next())
-                continue;
-            CardMovement m;
-            m.key = key;
-            m.kind = q.value(0).toString();
-            m.cardCode = q.value(1).toString();
-            m.opType = q.value(2).toString();
-            m.bonus = Money::fromVariant(q.value(3));
-            m.hotelId = q.value(4).toString();
-            m.hotelName = q.value(5).toString();
-            m.mokuanId = q.value(6).toString();
-            m.operatorName = q.value(7).toString();
-            m.businessDate = q.value(8).toString();
-            q.finish();
-            ReverseCardMovement(ho, m);
-            forgetPending(branch, key);
-            tx.commit();
-        } catch (const std::exception& e) {
-            LogCaughtError(QStringLiteral("卡操作冲回"), e);
-            notePendingError(branch, key, QString::fromUtf8(e.what()));
-            ++left;
-        }
-    }
-    return left;
+    CardPostingStore fallback;
+    const auto left = completeStation(branch, ho, station, store ? *store : fallback, now);
+    return left ? int(left->size()) : -1;
 }
 
 } // namespace korvane

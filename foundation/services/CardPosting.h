@@ -1,28 +1,59 @@
 // A card movement that books money on both databases: the card and its ledger row on the
-// head office, the caller's own rows (a cash posting) on the branch. They commit one after
-// the other, so the order keeps them agreeing:
+// head office, the caller's own rows (a payment row, a cash posting) on the branch. They
+// commit one after the other, so the order keeps them agreeing:
 //
-//   0. branch: a pending row keyed by the ledger key, before any money moves;
+//   0. branch: a pending row keyed by the ledger key, before any money moves; what this
+//      station left pending earlier goes back first, and while a movement of the same card
+//      waits to go back the card is not moved again;
 //   1. head office, one transaction: MoveCardValue under the key (a retry of the same key
 //      finds its ledger row and moves nothing) and the caller's further head-office writes;
-//   2. branch, one transaction: the caller's half, which is retry-safe by its own key
-//      (`branchDone`), and the pending row deleted (row count checked);
+//   2. branch, one transaction: the pending row deleted first (row count checked: whoever
+//      deletes it owns the movement), then the caller's half, which is retry-safe by its
+//      own key (`branchDone`);
 //   3. when the branch fails: the reversing movement under key + "R", then the pending
 //      row goes. A reversal that fails leaves the pending row; CompletePendingCardPostings
 //      gives the movement back at the station's next posting and at the desk's start.
 //
-// A key once reversed is spent: post() refuses it (KeySpent) and the caller takes a new one.
-// Nothing here asks anything of the operator, so no prompt runs inside a transaction.
+// A COMMIT that raises may still have committed: the outcome is read back by key (the
+// ledger row, the branch half) and never assumed. A key once reversed is spent: post()
+// refuses it (KeySpent) and the caller takes a new one. Nothing here asks anything of the
+// operator, so no prompt runs inside a transaction.
 #pragma once
 
 #include "services/CardRules.h"
 
+#include <QDateTime>
+#include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace korvane {
 
 class Db;
+
+// A movement waiting on the branch: its key and card.
+struct PendingPosting {
+    QString key, kind, cardCode;
+};
+
+// Where the branch keeps a movement from before it is booked until its branch half lands.
+// This base keeps them in HY_CardPostingPending; a caller with a table of its own (the
+// checkout's payments) overrides every member.
+class CardPostingStore {
+public:
+    virtual ~CardPostingStore() = default;
+    // A row of the key left by an earlier attempt must be this very movement, else raises.
+    virtual void record(Db& branch, const CardMovement& m, const QString& station);
+    virtual int forget(Db& branch, const QString& key);
+    virtual void noteError(Db& branch, const QString& key, const QString& error);
+    virtual QList<PendingPosting> waiting(Db& branch, const QString& station);
+    // The movement the row of the key books, the row held for the caller's transaction;
+    // nothing when it is gone.
+    virtual std::optional<CardMovement> take(Db& branch, const QString& key);
+    // The branch half of the key is there, so the movement stays booked.
+    virtual bool landed(Db&, const QString&) { return false; }
+};
 
 struct CardPostingRequest {
     CardMovement card; // its key is required: the document's ledger key
@@ -33,6 +64,7 @@ struct CardPostingRequest {
     std::function<bool(Db& branch)> branchDone;
     std::function<void(Db& branch, const MoveResult& moved)> branch;
     QString station; // the pending row's CurPosName: the station completes its own rows
+    CardPostingStore* pending = nullptr; // nullptr: HY_CardPostingPending
 };
 
 enum class PostingStatus {
@@ -40,22 +72,38 @@ enum class PostingStatus {
     Refused,         // the card movement was refused (see `move.status`); nothing written
     KeySpent,        // the key was reversed before; take a new one
     Failed,          // a database error; nothing left booked (see `error`)
-    ReversalPending, // the head office is booked, the branch not; the pending row gives it back
+    // The head office may be booked and the branch is not; the pending row gives it back.
+    // Also: another movement of the card waits at this station to go back.
+    ReversalPending,
+    // A commit raised and its outcome could not be read back: the pending row decides.
+    Unconfirmed,
 };
 
 struct PostingOutcome {
     PostingStatus status = PostingStatus::Failed;
-    MoveResult move;
+    MoveResult move; // AlreadyDone carries the values the ledger row recorded
     QString error;
     bool ok() const { return status == PostingStatus::Posted; }
+    bool reversalPending() const
+    {
+        return status == PostingStatus::ReversalPending || status == PostingStatus::Unconfirmed;
+    }
 };
 
 class CardPosting {
 public:
     PostingOutcome post(Db& branch, Db& ho, const CardPostingRequest& rq);
 
-    // Tests only: called before each commit (a throw fails it).
-    enum class Stage { HeadOfficeCommit, BranchCommit, ReversalCommit };
+    // Tests only: called before each commit (a throw fails it) and right after it (a throw
+    // stands for a commit that went through but whose answer was lost).
+    enum class Stage {
+        HeadOfficeCommit,
+        BranchCommit,
+        ReversalCommit,
+        HeadOfficeCommitted,
+        BranchCommitted,
+        ReversalCommitted
+    };
     void setStageHook(std::function<void(Stage)> hook) { m_hook = std::move(hook); }
 
 private:
@@ -64,16 +112,24 @@ private:
         if (m_hook)
             m_hook(s);
     }
+    PostingOutcome giveBack(Db& branch, Db& ho, const CardPostingRequest& rq,
+                            CardPostingStore& store, PostingOutcome out);
     std::function<void(Stage)> m_hook;
 };
 
+// The ledger's row of the key books this very movement (kind, card, flag, value, points).
+bool LedgerBooks(const LedgerEntry& e, const CardMovement& m);
+
 // The movement of key + "R" that takes a booked movement back; false when the key books
-// nothing or is already reversed.
+// nothing or is already reversed. Raises when the ledger's row of the key books another
+// movement: only what was booked goes back.
 bool ReverseCardMovement(Db& ho, const CardMovement& booked);
 
 // Gives back the movements this station's postings left pending (their branch half never
-// landed). Never raises: failures are logged and the rows stay. Returns the rows left.
-int CompletePendingCardPostings(Db& branch, Db& ho, const QString& station);
+// landed). Never raises: failures are logged and the rows stay. Returns the rows left, -1
+// when they could not be read. `now` stamps the reversals (invalid: the clock's).
+int CompletePendingCardPostings(Db& branch, Db& ho, const QString& station,
+                                CardPostingStore* store = nullptr, const QDateTime& now = {});
 // Pending rows of the station.
 int PendingCardPostings(Db& branch, const QString& station);
 

@@ -37,19 +37,6 @@ Money bookedValue(const PayKind& k, const CardCharge& c)
     return k.lowersValue ? -c.amount : c.amount;
 }
 
-// The ledger's row of the key is this charge, not merely a row of the same key.
-bool sameCharge(const LedgerEntry& e, const PayKind& k, const CardCharge& c)
-{
-    return e.found && e.flag == u"XF" && e.kind == c.cardKind && e.code == c.cardCode &&
-           e.value == bookedValue(k, c) && e.points == c.points;
-}
-
-QString entryText(const LedgerEntry& e)
-{
-    return QStringLiteral("%1 %2 %3 %4, points %5")
-        .arg(e.flag, e.kind, e.code, e.value.toString(2), e.points.toString(2));
-}
-
 CardMovement payMovement(const CardCharge& c, const QString& key, Money value, Money points,
                          const QString& memo)
 {
@@ -69,34 +56,23 @@ CardMovement payMovement(const CardCharge& c, const QString& key, Money value, M
     m.mokuanId = c.mokuanId;
     m.operatorName = c.operatorName;
     m.at = c.at;
+    // Whether a card may owe is the card row's own flag, not what the station read earlier;
+    // of two cashiers charging at once the second finds no money and touches no row.
+    m.overdraft = Overdraft::CardFlag;
     return m;
 }
 
-ChargeStatus payChargeImpl(Db& ho, const CardCharge& c, const std::function<void()>& beforeCommit)
+// The movement a charge books; the attached card rides in the memo.
+CardMovement chargeMovement(const PayKind& k, const CardCharge& c)
 {
-    const PayKind* k = payKindFor(c.cardKind);
-    if (!k || c.cardCode.trimmed().isEmpty() || c.paymentId.isEmpty())
-        return ChargeStatus::CardNotFound;
-    Db::Transaction tx(ho);
-    if (FindLedgerEntry(ho, c.paymentId + u'R').found)
-        return ChargeStatus::KeySpent;
-    const LedgerEntry earlier = FindLedgerEntry(ho, c.paymentId);
-    if (earlier.found) {
-        if (sameCharge(earlier, *k, c))
-            return ChargeStatus::AlreadyCharged;
-        qCWarning(lcKorvaneError,
-                  "card charge %s refused: the ledger holds that key as %s, not %s %s %s",
-                  qPrintable(c.paymentId), qPrintable(entryText(earlier)), qPrintable(c.cardKind),
-                  qPrintable(c.cardCode), qPrintable(bookedValue(*k, c).toString(2)));
-        return ChargeStatus::KeyConflict;
-    }
-    // Whether a card may owe is the card row's own flag, not what the station read earlier;
-    // of two cashiers charging at once the second finds no money and touches no row.
-    CardMovement m = payMovement(c, c.paymentId, bookedValue(*k, c), c.points, c.attachedCard);
-    m.overdraft = Overdraft::CardFlag;
-    switch (MoveCardValue(ho, m).status) {
+    return payMovement(c, c.paymentId, bookedValue(k, c), c.points, c.attachedCard);
+}
+
+ChargeStatus statusOf(MoveStatus s)
+{
+    switch (s) {
     case MoveStatus::Done:
-        break;
+        return ChargeStatus::Charged;
     case MoveStatus::AlreadyDone:
         return ChargeStatus::AlreadyCharged;
     case MoveStatus::KeyConflict:
@@ -108,111 +84,20 @@ ChargeStatus payChargeImpl(Db& ho, const CardCharge& c, const std::function<void
     case MoveStatus::Insufficient:
         return ChargeStatus::Insufficient;
     }
-    if (beforeCommit)
-        beforeCommit();
-    tx.commit();
-    return ChargeStatus::Charged;
+    return ChargeStatus::CardNotFound;
 }
 
-bool payReverseImpl(Db& ho, const CardCharge& c, const std::function<void()>& beforeCommit)
+QString entryText(const LedgerEntry& e)
 {
-    const PayKind* k = payKindFor(c.cardKind);
-    if (!k)
-        return false;
-    Db::Transaction tx(ho);
-    if (FindLedgerEntry(ho, c.paymentId + u'R').found)
-        return true;
-    const LedgerEntry charged = FindLedgerEntry(ho, c.paymentId);
-    if (!charged.found)
-        return false;
-    // Only the charge this payment made goes back, never what another row of the key says.
-    if (!sameCharge(charged, *k, c))
-        throw DbError(QStringLiteral("the ledger holds key %1 as %2, not as the charge %3 %4 "
-                                     "%5: not given back")
-                          .arg(c.paymentId, entryText(charged), c.cardKind, c.cardCode,
-                               bookedValue(*k, c).toString(2)));
-    // A charge goes back whatever the card's state or balance is now.
-    CardMovement m = payMovement(c, c.paymentId + u'R', -bookedValue(*k, c), -c.points,
-                                 QStringLiteral("冲销"));
-    m.overdraft = Overdraft::Allow;
-    m.mustBeInUse = false;
-    if (MoveCardValue(ho, m).status != MoveStatus::Done)
-        throw DbError(QStringLiteral("card %1 could not be given back its charge").arg(c.cardCode));
-    if (beforeCommit)
-        beforeCommit();
-    tx.commit();
-    return true;
+    return QStringLiteral("%1 %2 %3 %4, points %5")
+        .arg(e.flag, e.kind, e.code, e.value.toString(2), e.points.toString(2));
 }
 
-// ---- the pending rows on the branch
+// ---- the pending rows on the branch (HY_CardChargePending, keyed by the payment)
 
 const char* const kPendingColumns =
     "PaymentID, CardTypeID, CardCode, AttachedCard, Amount, JiFen, KTSN, CheckDate, "
     "RiceMarketName, HotelID, HotelName, MokuanID, Operator, CurPosName, CreateTime";
-
-void recordPending(Db& branch, const CardCharge& c)
-{
-    branch.exec(
-        QStringLiteral("INSERT INTO HY_CardChargePending (%1, LastError) VALUES (:id, :kind, "
-                       ":code, :attached, :b, :p, :bill, :d, :shift, :hotel, :hotelName, "
-                       ":module, :op, :station, :at, '') ON CONFLICT DO NOTHING")
-            .arg(QLatin1String(kPendingColumns)),
-        {{QStringLiteral("id"), c.paymentId},
-         {QStringLiteral("kind"), c.cardKind},
-         {QStringLiteral("code"), c.cardCode},
-         {QStringLiteral("attached"), EmptyIfNull(c.attachedCard)},
-         {QStringLiteral("b"), c.amount.toSqlValue()},
-         {QStringLiteral("p"), c.points.toSqlValue()},
-         {QStringLiteral("bill"), EmptyIfNull(c.billNo)},
-         {QStringLiteral("d"), EmptyIfNull(c.businessDate)},
-         {QStringLiteral("shift"), EmptyIfNull(c.shiftName)},
-         {QStringLiteral("hotel"), EmptyIfNull(c.hotelId)},
-         {QStringLiteral("hotelName"), EmptyIfNull(c.hotelName)},
-         {QStringLiteral("module"), EmptyIfNull(c.mokuanId)},
-         {QStringLiteral("op"), EmptyIfNull(c.operatorName)},
-         {QStringLiteral("station"), EmptyIfNull(c.station)},
-         {QStringLiteral("at"), c.at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))}});
-    // A row of the key left by an earlier attempt must be this very charge.
-    QSqlQuery q = branch.query(QStringLiteral("SELECT CardTypeID, CardCode, Amount, JiFen FROM "
-                                              "HY_CardChargePending WHERE PaymentID = :id"),
-                               {{QStringLiteral("id"), c.paymentId}});
-    const bool same = q.next() && q.value(0).toString() == c.cardKind &&
-                      q.value(1).toString() == c.cardCode &&
-                      Money::fromVariant(q.value(2)) == c.amount &&
-                      Money::fromVariant(q.value(3)) == c.points;
-    q.finish();
-    if (!same)
-        throw DbError(QStringLiteral("payment key %1 is pending for another card charge")
-                          .arg(c.paymentId));
-}
-
-int forgetPending(Db& branch, const QString& paymentId)
-{
-    return branch.exec(QStringLiteral("DELETE FROM HY_CardChargePending WHERE PaymentID = :id"),
-                       {{QStringLiteral("id"), paymentId}});
-}
-
-void forgetPendingQuietly(Db& branch, const QString& paymentId)
-{
-    try {
-        forgetPending(branch, paymentId);
-    } catch (const DbError& e) {
-        // The row stays; completing it later finds no charge to give back and drops it.
-        LogCaughtError(QStringLiteral("dropping the pending card charge %1").arg(paymentId), e);
-    }
-}
-
-void notePendingError(Db& branch, const QString& paymentId, const QString& error)
-{
-    try {
-        branch.exec(QStringLiteral("UPDATE HY_CardChargePending SET LastError = :e WHERE "
-                                   "PaymentID = :id"),
-                    {{QStringLiteral("e"), error.left(500)}, {QStringLiteral("id"), paymentId}});
-    } catch (const DbError& e) {
-        LogCaughtError(QStringLiteral("noting why card charge %1 is still pending").arg(paymentId),
-                       e);
-    }
-}
 
 CardCharge pendingCharge(const QSqlQuery& q)
 {
@@ -241,58 +126,143 @@ bool paymentRowExists(Db& branch, const QString& paymentId)
     return CheckoutRecords(branch).hasDetail(paymentId);
 }
 
-// Completes one pending row: taken first, so a payment of the same key that is just
-// writing its payment row waits and then finds its pending row gone (and fails).
-void completePending(Db& branch, Db& ho, const QString& paymentId, const QDateTime& now)
-{
-    Db::Transaction tx(branch);
-    QSqlQuery q = branch.selectForUpdate(
-        QStringLiteral("SELECT %1 FROM HY_CardChargePending WHERE PaymentID = :id ORDER BY "
-                       "PaymentID")
-            .arg(QLatin1String(kPendingColumns)),
-        {{QStringLiteral("id"), paymentId}});
-    if (!q.next())
-        return; // completed meanwhile
-    CardCharge c = pendingCharge(q);
-    q.finish();
-    // The reversal row is stamped now; who and where stay those of the charge.
-    c.at = now;
-    if (!paymentRowExists(branch, paymentId))
-        payReverseImpl(ho, c, {});
-    forgetPending(branch, paymentId);
-    tx.commit();
-}
-
-// Runs a read-back after a failed commit; nullopt when it cannot be answered either.
-template <typename F>
-std::optional<bool> readBack(const QString& doing, F&& f)
-{
-    try {
-        return f();
-    } catch (const DbError& e) {
-        LogCaughtError(doing, e);
-        return std::nullopt;
+// The payments' pending rows for the shared posting: the charge in base currency as the
+// payment made it, and a row "landed" when its payment row is there.
+class ChargePendingStore : public CardPostingStore {
+public:
+    void record(Db& branch, const CardMovement& m, const QString& station) override
+    {
+        const PayKind* k = payKindFor(m.kind);
+        if (!k)
+            throw DbError(QStringLiteral("card kind %1 is not charged by a payment").arg(m.kind));
+        const Money amount = k->lowersValue ? -m.value : m.value;
+        const int added = branch.exec(
+            QStringLiteral("INSERT INTO HY_CardChargePending (%1, LastError) VALUES (:id, :kind, "
+                           ":code, :attached, :b, :p, :bill, :d, :shift, :hotel, :hotelName, "
+                           ":module, :op, :station, :at, '') ON CONFLICT DO NOTHING")
+                .arg(QLatin1String(kPendingColumns)),
+            {{QStringLiteral("id"), m.key},
+             {QStringLiteral("kind"), m.kind},
+             {QStringLiteral("code"), m.cardCode},
+             {QStringLiteral("attached"), EmptyIfNull(m.memo)},
+             {QStringLiteral("b"), amount.toSqlValue()},
+             {QStringLiteral("p"), m.points.toSqlValue()},
+             {QStringLiteral("bill"), EmptyIfNull(m.billNo)},
+             {QStringLiteral("d"), EmptyIfNull(m.businessDate)},
+             {QStringLiteral("shift"), EmptyIfNull(m.shiftName)},
+             {QStringLiteral("hotel"), EmptyIfNull(m.hotelId)},
+             {QStringLiteral("hotelName"), EmptyIfNull(m.hotelName)},
+             {QStringLiteral("module"), EmptyIfNull(m.mokuanId)},
+             {QStringLiteral("op"), EmptyIfNull(m.operatorName)},
+             {QStringLiteral("station"), EmptyIfNull(station)},
+             {QStringLiteral("at"), m.at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))}});
+        if (added == 1)
+            return;
+        // A row of the key left by an earlier attempt must be this very charge.
+        QSqlQuery q = branch.query(QStringLiteral("SELECT CardTypeID, CardCode, Amount, JiFen FROM "
+                                                  "HY_CardChargePending WHERE PaymentID = :id"),
+                                   {{QStringLiteral("id"), m.key}});
+        const bool same = q.next() && q.value(0).toString() == m.kind &&
+                          q.value(1).toString() == m.cardCode &&
+                          Money::fromVariant(q.value(2)) == amount &&
+                          Money::fromVariant(q.value(3)) == m.points;
+        q.finish();
+        if (!same)
+            throw DbError(QStringLiteral("payment key %1 is pending for another card charge")
+                              .arg(m.key));
     }
-}
+
+    int forget(Db& branch, const QString& key) override
+    {
+        return branch.exec(QStringLiteral("DELETE FROM HY_CardChargePending WHERE PaymentID = :id"),
+                           {{QStringLiteral("id"), key}});
+    }
+
+    void noteError(Db& branch, const QString& key, const QString& error) override
+    {
+        branch.exec(QStringLiteral("UPDATE HY_CardChargePending SET LastError = :e WHERE "
+                                   "PaymentID = :id"),
+                    {{QStringLiteral("e"), error.left(500)}, {QStringLiteral("id"), key}});
+    }
+
+    QList<PendingPosting> waiting(Db& branch, const QString& station) override
+    {
+        QList<PendingPosting> rows;
+        QSqlQuery q = branch.query(QStringLiteral("SELECT PaymentID, CardTypeID, CardCode FROM "
+                                                  "HY_CardChargePending WHERE CurPosName = :s "
+                                                  "ORDER BY PaymentID"),
+                                   {{QStringLiteral("s"), EmptyIfNull(station)}});
+        while (q.next())
+            rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
+        return rows;
+    }
+
+    std::optional<CardMovement> take(Db& branch, const QString& key) override
+    {
+        QSqlQuery q = branch.selectForUpdate(
+            QStringLiteral("SELECT %1 FROM HY_CardChargePending WHERE PaymentID = :id ORDER BY "
+                           "PaymentID")
+                .arg(QLatin1String(kPendingColumns)),
+            {{QStringLiteral("id"), key}});
+        if (!q.next())
+            return std::nullopt;
+        const CardCharge c = pendingCharge(q);
+        q.finish();
+        const PayKind* k = payKindFor(c.cardKind);
+        if (!k)
+            throw DbError(QStringLiteral("pending card charge %1 names kind %2, which a payment "
+                                         "does not charge")
+                              .arg(key, c.cardKind));
+        return chargeMovement(*k, c);
+    }
+
+    bool landed(Db& branch, const QString& key) override { return paymentRowExists(branch, key); }
+};
 
 } // namespace
 
 CardPayment::CardPayment(AppContext& ctx) : m_ctx(ctx) {}
 
-ChargeStatus CardPayment::chargeCard(Db& ho, const CardCharge& charge)
+ChargeStatus CardPayment::chargeCard(Db& ho, const CardCharge& c)
 {
-    return payChargeImpl(ho, charge, {});
+    const PayKind* k = payKindFor(c.cardKind);
+    if (!k || c.cardCode.trimmed().isEmpty() || c.paymentId.isEmpty())
+        return ChargeStatus::CardNotFound;
+    const CardMovement m = chargeMovement(*k, c);
+    Db::Transaction tx(ho);
+    if (FindLedgerEntry(ho, c.paymentId + u'R').found)
+        return ChargeStatus::KeySpent;
+    const LedgerEntry earlier = FindLedgerEntry(ho, c.paymentId);
+    if (earlier.found) {
+        if (LedgerBooks(earlier, m))
+            return ChargeStatus::AlreadyCharged;
+        qCWarning(lcKorvaneError,
+                  "card charge %s refused: the ledger holds that key as %s, not %s %s %s",
+                  qPrintable(c.paymentId), qPrintable(entryText(earlier)), qPrintable(c.cardKind),
+                  qPrintable(c.cardCode), qPrintable(m.value.toString(2)));
+        return ChargeStatus::KeyConflict;
+    }
+    const ChargeStatus s = statusOf(MoveCardValue(ho, m).status);
+    tx.commit();
+    return s;
 }
 
-bool CardPayment::reverseCharge(Db& ho, const CardCharge& charge)
+bool CardPayment::reverseCharge(Db& ho, const CardCharge& c)
 {
-    return payReverseImpl(ho, charge, {});
+    const PayKind* k = payKindFor(c.cardKind);
+    if (!k)
+        return false;
+    Db::Transaction tx(ho);
+    const bool back = FindLedgerEntry(ho, c.paymentId + u'R').found ||
+                      ReverseCardMovement(ho, chargeMovement(*k, c));
+    tx.commit();
+    return back;
 }
 
-bool CardPayment::chargeRecorded(Db& ho, const CardCharge& charge)
+bool CardPayment::chargeRecorded(Db& ho, const CardCharge& c)
 {
-    const PayKind* k = payKindFor(charge.cardKind);
-    return k && sameCharge(FindLedgerEntry(ho, charge.paymentId), *k, charge);
+    const PayKind* k = payKindFor(c.cardKind);
+    return k && LedgerBooks(FindLedgerEntry(ho, c.paymentId), chargeMovement(*k, c));
 }
 
 QString CardPayment::messageFor(PaymentStatus status)
@@ -344,74 +314,12 @@ CardCharge CardPayment::chargeFor(const PaymentRequest& rq) const
     return c;
 }
 
-PaymentOutcome CardPayment::giveBack(const CardCharge& charge, const QString& error,
-                                     PaymentOutcome out)
-{
-    Db& ho = m_ctx.headOffice();
-    Db& branch = m_ctx.branch();
-    out.error = error;
-    try {
-        payReverseImpl(ho, charge, [this] { stage(Stage::ReversalCommit); });
-        stage(Stage::ReversalCommitted);
-    } catch (const DbError& r) {
-        LogCaughtError(QStringLiteral("taking back the charge %1 of card %2")
-                           .arg(charge.paymentId, charge.cardCode),
-                       r);
-        const std::optional<bool> back =
-            readBack(QStringLiteral("reading back the reversal %1").arg(charge.paymentId), [&] {
-                return FindLedgerEntry(ho, charge.paymentId + u'R').found;
-            });
-        if (!back.value_or(false)) {
-            // Its pending row gives the charge back later; it is there unless another
-            // completion took it, and then it is written again.
-            try {
-                recordPending(branch, charge);
-                notePendingError(branch, charge.paymentId, r.message());
-            } catch (const DbError& p) {
-                LogCaughtError(QStringLiteral("keeping the pending card charge %1")
-                                   .arg(charge.paymentId),
-                               p);
-            }
-            out.status = PaymentStatus::ReversalPending;
-            out.message = messageFor(out.status);
-            out.reversalPending = true;
-            return out;
-        }
-    }
-    forgetPendingQuietly(branch, charge.paymentId);
-    out.status = PaymentStatus::Failed;
-    out.message = messageFor(out.status);
-    return out;
-}
-
-namespace {
-
-// The card's value before and after the charge, as its ledger row recorded them inside
-// the charge; the printed bill shows the balance. Only a record: a failed read leaves 0.
-void recordCardValues(Db& ho, CheckoutDetailRow& row)
-{
-    try {
-        QSqlQuery q = ho.query(QStringLiteral("SELECT OldCardValue, NowCardValue FROM "
-                                              "HY_CardValueOpLog WHERE CardOpLsh = :k"),
-                               {{QStringLiteral("k"), row.id}});
-        if (q.next()) {
-            row.vipPriorValue = Money::fromVariant(q.value(0));
-            row.vipNextValue = Money::fromVariant(q.value(1));
-        }
-    } catch (const DbError& e) {
-        LogCaughtError(QStringLiteral("reading the card value of payment %1").arg(row.id), e);
-    }
-}
-
-} // namespace
-
 PaymentOutcome CardPayment::pay(PaymentRequest rq)
 {
     PaymentOutcome out;
     if (rq.row.id.isEmpty())
         rq.row.id = NewGuidKey();
     out.paymentId = rq.row.id;
-    const bool card = rq.card.charged();
     auto fail = [&out](PaymentStatus s, const QString& error = {}) {
         out.status = s;
         out.message = CardPayment::messageFor(s);
@@ -420,154 +328,112 @@ PaymentOutcome CardPayment::pay(PaymentRequest rq)
         return out;
     };
     Db& branch = m_ctx.branch();
-
-    CardCharge charge;
-    bool charged = false;
-    if (card) {
-        if (!m_ctx.headOffice().isOpen() && !m_ctx.pubDm().openHeadOffice())
-            return fail(PaymentStatus::HeadOfficeDown);
-        Db& ho = m_ctx.headOffice();
-        // A connection opened earlier may outlive the head office: one that does not answer
-        // now has charged nothing, so the payment says so and writes nothing.
-        try {
-            ho.scalar(QStringLiteral("SELECT 1"));
-        } catch (const DbError& e) {
-            LogCaughtError(QStringLiteral("reaching the head office to charge a card"), e);
-            return fail(PaymentStatus::HeadOfficeDown, e.message());
-        }
-        charge = chargeFor(rq);
-        // What an earlier payment of this station left charged goes back first; while a
-        // charge of this card cannot go back, the card is not charged again.
-        CompletePendingCardCharges(m_ctx);
-        try {
-            const int waiting =
-                branch
-                    .scalar(QStringLiteral("SELECT COUNT(*) FROM HY_CardChargePending WHERE "
-                                           "CurPosName = :s AND CardTypeID = :k AND CardCode = "
-                                           ":c AND PaymentID <> :id"),
-                            {{QStringLiteral("s"), EmptyIfNull(charge.station)},
-                             {QStringLiteral("k"), charge.cardKind},
-                             {QStringLiteral("c"), charge.cardCode},
-                             {QStringLiteral("id"), charge.paymentId}})
-                    .toInt();
-            if (waiting > 0)
-                return fail(PaymentStatus::ReversalPending);
-            recordPending(branch, charge);
-        } catch (const DbError& e) {
-            LogCaughtError(QStringLiteral("recording the card charge %1").arg(charge.paymentId), e);
-            return fail(PaymentStatus::Failed, e.message());
-        }
-
-        ChargeStatus s;
-        try {
-            s = payChargeImpl(ho, charge, [this] { stage(Stage::HeadOfficeCommit); });
-            if (s == ChargeStatus::Charged)
-                stage(Stage::HeadOfficeCommitted);
-        } catch (const DbError& e) {
-            LogCaughtError(QStringLiteral("charging card %1").arg(charge.cardCode), e);
-            // The COMMIT may have gone through before it raised: the ledger decides.
-            const std::optional<bool> recorded = readBack(
-                QStringLiteral("reading back the card charge %1").arg(charge.paymentId),
-                [&] { return chargeRecorded(ho, charge); });
-            if (!recorded)
-                return fail(PaymentStatus::Unconfirmed, e.message());
-            if (!*recorded) {
-                forgetPendingQuietly(branch, charge.paymentId);
-                return fail(PaymentStatus::Failed, e.message());
-            }
-            s = ChargeStatus::Charged;
-        }
-        switch (s) {
-        case ChargeStatus::Charged:
-        case ChargeStatus::AlreadyCharged:
-            charged = true;
-            recordCardValues(ho, rq.row);
-            break;
-        case ChargeStatus::CardNotFound:
-            forgetPendingQuietly(branch, charge.paymentId);
-            return fail(PaymentStatus::CardNotFound);
-        case ChargeStatus::Insufficient:
-            forgetPendingQuietly(branch, charge.paymentId);
-            return fail(PaymentStatus::Insufficient);
-        case ChargeStatus::OverLimit:
-            forgetPendingQuietly(branch, charge.paymentId);
-            return fail(PaymentStatus::OverLimit);
-        case ChargeStatus::KeySpent:
-            forgetPendingQuietly(branch, charge.paymentId);
-            return fail(PaymentStatus::KeySpent);
-        case ChargeStatus::KeyConflict:
-            forgetPendingQuietly(branch, charge.paymentId);
-            return fail(PaymentStatus::Failed);
-        }
-    }
-
-    try {
-        CheckoutRecords records(branch);
-        Db::Transaction tx(branch);
-        // The pending row goes with the payment row: whoever deletes it owns the charge.
-        if (card && forgetPending(branch, rq.row.id) != 1)
-            throw DbError(QStringLiteral("the charge of payment %1 was completed by another "
-                                         "station meanwhile")
-                              .arg(rq.row.id));
+    // The payment row, once: a retry of the same payment finds it.
+    auto writeRow = [&rq](Db& b) {
+        CheckoutRecords records(b);
         if (!records.hasDetail(rq.row.id))
             records.appendDetail(rq.row);
-        stage(Stage::BranchCommit);
-        tx.commit();
-        stage(Stage::BranchCommitted);
-    } catch (const DbError& e) {
-        LogCaughtError(QStringLiteral("writing payment %1 of bill %2").arg(rq.row.id, rq.row.ktsn),
-                       e);
-        // The COMMIT may have gone through before it raised: the payment row decides.
-        const std::optional<bool> landed =
-            readBack(QStringLiteral("reading back payment %1").arg(rq.row.id),
-                     [&] { return paymentRowExists(branch, rq.row.id); });
-        if (landed.value_or(false)) {
-            out.status = PaymentStatus::Paid;
-            return out;
+    };
+
+    if (!rq.card.charged()) {
+        try {
+            Db::Transaction tx(branch);
+            writeRow(branch);
+            stage(Stage::BranchCommit);
+            tx.commit();
+            stage(Stage::BranchCommitted);
+        } catch (const DbError& e) {
+            LogCaughtError(QStringLiteral("writing payment %1 of bill %2").arg(rq.row.id, rq.row.ktsn),
+                           e);
+            // The COMMIT may have gone through before it raised: the payment row decides.
+            bool landed = false;
+            try {
+                landed = paymentRowExists(branch, rq.row.id);
+            } catch (const DbError& r) {
+                LogCaughtError(QStringLiteral("reading back payment %1").arg(rq.row.id), r);
+            }
+            if (!landed)
+                return fail(PaymentStatus::Failed, e.message());
         }
-        if (!charged)
-            return fail(PaymentStatus::Failed, e.message());
-        if (!landed)
-            return fail(PaymentStatus::Unconfirmed, e.message());
-        return giveBack(charge, e.message(), out);
+        out.status = PaymentStatus::Paid;
+        return out;
     }
-    out.status = PaymentStatus::Paid;
-    return out;
+
+    if (!m_ctx.headOffice().isOpen() && !m_ctx.pubDm().openHeadOffice())
+        return fail(PaymentStatus::HeadOfficeDown);
+    Db& ho = m_ctx.headOffice();
+    // A connection opened earlier may outlive the head office: one that does not answer
+    // now has charged nothing, so the payment says so and writes nothing.
+    try {
+        ho.scalar(QStringLiteral("SELECT 1"));
+    } catch (const DbError& e) {
+        LogCaughtError(QStringLiteral("reaching the head office to charge a card"), e);
+        return fail(PaymentStatus::HeadOfficeDown, e.message());
+    }
+    const CardCharge charge = chargeFor(rq);
+    ChargePendingStore store;
+    CardPostingRequest prq;
+    prq.card = chargeMovement(*payKindFor(charge.cardKind), charge);
+    prq.station = charge.station;
+    prq.pending = &store;
+    prq.branchDone = [&rq](Db& b) { return paymentRowExists(b, rq.row.id); };
+    prq.branch = [&](Db& b, const MoveResult& moved) {
+        // The card's value before and after the charge, as the charge booked it; the
+        // printed bill shows the balance.
+        rq.row.vipPriorValue = moved.oldValue;
+        rq.row.vipNextValue = moved.nowValue;
+        writeRow(b);
+    };
+    CardPosting posting;
+    posting.setStageHook(m_hook);
+    const PostingOutcome posted = posting.post(branch, ho, prq);
+    switch (posted.status) {
+    case PostingStatus::Posted:
+        out.status = PaymentStatus::Paid;
+        return out;
+    case PostingStatus::Refused:
+        switch (posted.move.status) {
+        case MoveStatus::CardNotFound:
+            return fail(PaymentStatus::CardNotFound);
+        case MoveStatus::Insufficient:
+            return fail(PaymentStatus::Insufficient);
+        case MoveStatus::OverLimit:
+            return fail(PaymentStatus::OverLimit);
+        default:
+            return fail(PaymentStatus::Failed, posted.error);
+        }
+    case PostingStatus::KeySpent:
+        return fail(PaymentStatus::KeySpent);
+    case PostingStatus::Failed:
+        return fail(PaymentStatus::Failed, posted.error);
+    case PostingStatus::ReversalPending:
+        return fail(PaymentStatus::ReversalPending, posted.error);
+    case PostingStatus::Unconfirmed:
+        return fail(PaymentStatus::Unconfirmed, posted.error);
+    }
+    return fail(PaymentStatus::Failed, posted.error);
 }
 
 int CompletePendingCardCharges(AppContext& ctx)
 {
-    Db& branch = ctx.branch();
-    QStringList keys;
+    ChargePendingStore store;
+    int waiting = 0;
     try {
-        QSqlQuery q = branch.query(QStringLiteral("SELECT PaymentID FROM HY_CardChargePending "
-                                                  "WHERE CurPosName = :s ORDER BY PaymentID"),
-                                   {{QStringLiteral("s"), EmptyIfNull(ctx.machineName())}});
-        while (q.next())
-            keys << q.value(0).toString();
+        waiting = int(store.waiting(ctx.branch(), ctx.machineName()).size());
     } catch (const DbError& e) {
         LogCaughtError(QStringLiteral("reading this station's pending card charges"), e);
         return -1;
     }
-    if (keys.isEmpty())
+    if (waiting == 0)
         return 0;
     if (!ctx.headOffice().isOpen() && !ctx.pubDm().openHeadOffice()) {
         qCWarning(lcKorvaneError, "%d card charges wait to be given back: the head office "
                                   "cannot be reached (%s)",
-                  int(keys.size()), qPrintable(ctx.pubDm().lastConnectError()));
-        return int(keys.size());
+                  waiting, qPrintable(ctx.pubDm().lastConnectError()));
+        return waiting;
     }
-    int left = 0;
-    for (const QString& key : std::as_const(keys)) {
-        try {
-            completePending(branch, ctx.headOffice(), key, ctx.clock().now());
-        } catch (const DbError& e) {
-            LogCaughtError(QStringLiteral("giving back the pending card charge %1").arg(key), e);
-            notePendingError(branch, key, e.message());
-            ++left;
-        }
-    }
-    return left;
+    return CompletePendingCardPostings(ctx.branch(), ctx.headOffice(), ctx.machineName(), &store,
+                                       ctx.clock().now());
 }
 
 } // namespace korvane

@@ -1,7 +1,7 @@
 // One payment of a party bill: the CY_CheckOutDetail row on the branch and, when a member
 // card or credit customer is held, the charge of the card and its ledger row on the head
-// office. The two databases commit one after the other, so the order is what keeps them
-// agreeing:
+// office, booked through the shared two-database posting (services/CardPosting.h) in its
+// order:
 //
 //   0. branch: a pending row (HY_CardChargePending) keyed by the payment, before any money
 //      moves: from here on a charge without its payment row is always found again;
@@ -11,8 +11,8 @@
 //      LimitMoney) whose row count is checked, and the
 //      ledger row "XF" is keyed by the payment row's key (CardOpLsh = CheckOutDetailID),
 //      so a retried charge of the same payment finds its ledger row and charges nothing;
-//   2. branch, one transaction: the payment row, and the pending row deleted (its row
-//      count checked: whoever deletes it owns the charge);
+//   2. branch, one transaction: the pending row deleted (its row count checked: whoever
+//      deletes it owns the charge) and the payment row;
 //   3. when the branch fails, the head office gets the reversing change and a ledger row
 //      keyed CheckOutDetailID + "R"; a key once reversed is spent and never charges again.
 //      A reversal that fails leaves the pending row; the station's next card payment and
@@ -36,6 +36,7 @@
 
 #include "CheckoutRecords.h"
 #include "db/Money.h"
+#include "services/CardPosting.h"
 
 #include <QString>
 #include <functional>
@@ -148,14 +149,7 @@ public:
 
     // Tests only: called before each commit (a throw fails that commit) and right after it
     // (a throw stands for a commit that went through but whose answer was lost).
-    enum class Stage {
-        HeadOfficeCommit,
-        BranchCommit,
-        ReversalCommit,
-        HeadOfficeCommitted,
-        BranchCommitted,
-        ReversalCommitted
-    };
+    using Stage = CardPosting::Stage;
     void setStageHook(std::function<void(Stage)> hook) { m_hook = std::move(hook); }
 
 private:
@@ -165,7 +159,6 @@ private:
             m_hook(s);
     }
     CardCharge chargeFor(const PaymentRequest& rq) const;
-    PaymentOutcome giveBack(const CardCharge& charge, const QString& error, PaymentOutcome out);
 
     AppContext& m_ctx;
     std::function<void(Stage)> m_hook;

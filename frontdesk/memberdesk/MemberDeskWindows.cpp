@@ -3,6 +3,7 @@
 #include "app/AppContext.h"
 #include "app/DataModules.h"
 #include "app/PubDM.h"
+#include "backoffice/members/QryInFrm.h"
 #include "ui/KuZhaiYaoChoice.h"
 #include "db/ErrorLog.h"
 #include "frontdesk/checkout/CheckByCardLogic.h"
@@ -11,6 +12,9 @@
 #include "frontdesk/shell/DeskServices.h"
 #include "services/TextServices.h"
 #include "devices/CardReaders.h"
+#include "devices/Devices.h"
+#include "devices/DeviceErrors.h"
+#include "devices/Fingerprint.h"
 #include "devices/VisualCard.h"
 #include "ui/DbGrid.h"
 #include "ui/EmployeePicker.h"
@@ -244,6 +248,15 @@ CardTopUpWindow::CardTopUpWindow(AppContext& ctx, QWidget* parent, const QString
 
     watchCardBox(EdtCardID, [this] { btnCheckCardClick(); });
     addReadButtons(EdtCardID, [this] { btnCheckCardClick(); }, QString(), false);
+    if (!count) {
+        auto* tools = static_cast<QHBoxLayout*>(Panel1->layout());
+        btnReadFinger = touchButton(Panel1, QStringLiteral("btnReadFinger"), QStringLiteral("读指纹  "), 110);
+        tools->insertWidget(tools->indexOf(btnHandAudit), btnReadFinger);
+        btnReadFinger->hide();
+        connect(btnReadFinger, &QPushButton::clicked, this, [this] { guard([this] { btnReadFingerClick(); }); });
+        // Accept and reject close no window, so the engine stops when the dialog finishes.
+        connect(this, &QDialog::finished, this, [this] { stopFingerprint(); });
+    }
     for (QLineEdit* e : {EdtAddMoney, EdtCardValue})
         e->installEventFilter(this);
     connect(btnCheckCard, &QPushButton::clicked, this, [this] { guard([this] { btnCheckCardClick(); }); });
@@ -272,6 +285,18 @@ CardTopUpWindow::CardTopUpWindow(AppContext& ctx, QWidget* parent, const QString
     });
 }
 
+CardTopUpWindow::~CardTopUpWindow()
+{
+    stopFingerprint();
+    if (m_engine) {
+        try {
+            m_engine->freeTemplateCache(m_fingerCache);
+        } catch (...) {
+            LogDeviceFailure(QStringLiteral("freeing the fingerprint cache"));
+        }
+    }
+}
+
 void CardTopUpWindow::FormShow()
 {
     MemberMoneyWindow::FormShow();
@@ -279,6 +304,7 @@ void CardTopUpWindow::FormShow()
         reject();
         return;
     }
+    startFingerprint();
     Saved = QStringLiteral("n");
     m_recalc = false;
     m_logic.open();
@@ -292,6 +318,65 @@ void CardTopUpWindow::FormShow()
     EdtMemo->setText(QStringLiteral("充值"));
     EdtCardID->setFocus();
     m_recalc = true;
+}
+
+void CardTopUpWindow::startFingerprint()
+{
+    if (!btnReadFinger || m_engine || systemText(ctx(), "isLsMemberInFd") != u"k")
+        return;
+    btnReadFinger->show();
+    m_engine = &ctx().devices().fingerprint();
+    m_fingerCache = m_engine->createTemplateCache();
+    m_fingerReady = m_engine->initEngine() == 0;
+    if (!m_fingerReady) {
+        ctx().prompt().info(QStringLiteral("指纹仪初始化失败!"));
+        return;
+    }
+    m_engine->OnCapture = [this](bool ok, const QString& t) {
+        if (ok)
+            guard([this, t] { FingerCaptured(t); });
+    };
+}
+
+void CardTopUpWindow::stopFingerprint()
+{
+    if (!m_engine || !m_fingerReady)
+        return;
+    m_engine->OnCapture = nullptr;
+    m_fingerReady = false;
+    try {
+        m_engine->endEngine();
+    } catch (...) {
+        // The window goes on closing; the engine's failure is only logged.
+        LogDeviceFailure(QStringLiteral("stopping the fingerprint engine"));
+    }
+}
+
+void CardTopUpWindow::FormClose()
+{
+    stopFingerprint();
+    MemberMoneyWindow::FormClose();
+}
+
+void CardTopUpWindow::btnReadFingerClick()
+{
+    if (!m_fingerReady)
+        return;
+    // An enrolment under way would take the finger; the next one is identified instead.
+    if (m_engine->isRegister())
+        m_engine->cancelEnroll();
+    m_engine->beginCapture();
+}
+
+void CardTopUpWindow::FingerCaptured(const QString& templateText)
+{
+    if (!m_fingerReady)
+        return;
+    const QString member = m_logic.memberOfFinger(*m_engine, templateText);
+    if (member.isEmpty())
+        return;
+    EdtCardID->setText(member);
+    btnCheckCardClick();
 }
 
 void CardTopUpWindow::keyPressEvent(QKeyEvent* event)
@@ -443,10 +528,23 @@ void CardTopUpWindow::BtnSaveClick()
     Saved = QStringLiteral("y");
     BtnSave->setEnabled(false);
     // The card is rewritten only with a printed voucher.
-    if (systemText(ctx(), "isPrintImg") == u"y" && printJob(m_logic.slip(saved.record)) &&
-        VisualCardInUse(ctx()))
+    const bool printed = systemText(ctx(), "isPrintImg") == u"y" &&
+                         (m_logic.countCard() ? PrintCountTopUpSlip(saved.record)
+                                              : PrintTopUpSlip(saved.record));
+    if (printed && VisualCardInUse(ctx()))
         WriteVisualCard(ctx(), VisualCardText(ctx(), m_logic.cardLines(saved.record)));
     accept();
+}
+
+bool CardTopUpWindow::PrintTopUpSlip(const memberdesk::TopUpRecord& record)
+{
+    return printJob(m_logic.slip(record));
+}
+
+bool CardTopUpWindow::PrintCountTopUpSlip(const memberdesk::TopUpRecord& record)
+{
+    // The logic lays the voucher out by the window's card kind.
+    return printJob(m_logic.slip(record));
 }
 
 TFrmHY_MemberAddMoney::TFrmHY_MemberAddMoney(AppContext& ctx, QWidget* parent)
@@ -671,8 +769,13 @@ void TFrmHY_CardZhuanZhang::BtnSaveClick()
     ctx().prompt().info(saved.message);
     Saved = QStringLiteral("y");
     BtnSave->setEnabled(false);
-    printJob(m_logic.slip(saved));
+    PrintTransferSlip(saved);
     accept();
+}
+
+bool TFrmHY_CardZhuanZhang::PrintTransferSlip(const memberdesk::TransferLogic::Saved& saved)
+{
+    return printJob(m_logic.slip(saved));
 }
 
 // ---- hub
@@ -691,16 +794,17 @@ TFrmHY_AddMoney::TFrmHY_AddMoney(AppContext& ctx, QWidget* parent)
     btnJiCiCard = addToolButton(QStringLiteral("btnJiCiCard"), QStringLiteral("计次卡充值"));
     btnTransfer = addToolButton(QStringLiteral("btnTransfer"), QStringLiteral("卡与卡转帐"));
     btnDel->setText(QStringLiteral("补印充值单"));
+    btnFind = addToolButton(QStringLiteral("btnFind"), QStringLiteral("查询"));
     btnPrintTable = addToolButton(QStringLiteral("btnPrintTable"), QStringLiteral("打印"));
     BtnSave->setText(QStringLiteral("导出"));
     // The money commands first, then the list's.
     if (auto* tools = qobject_cast<QHBoxLayout*>(Panel1->layout())) {
         tools->removeWidget(btnDel);
         tools->removeWidget(BtnSave);
-        tools->insertWidget(tools->indexOf(btnPrintTable), btnDel);
+        tools->insertWidget(tools->indexOf(btnFind), btnDel);
         tools->insertWidget(tools->indexOf(BtnExit), BtnSave);
     }
-    for (QToolButton* b : {btnAdd, btnJiCiCard, btnTransfer, btnDel, btnPrintTable, BtnSave, BtnExit})
+    for (QToolButton* b : {btnAdd, btnJiCiCard, btnTransfer, btnDel, btnFind, btnPrintTable, BtnSave, BtnExit})
         b->setMinimumSize(110, 56);
 
     auto* layout = new QHBoxLayout(TabSheet1);
@@ -729,6 +833,7 @@ TFrmHY_AddMoney::TFrmHY_AddMoney(AppContext& ctx, QWidget* parent)
     connect(btnJiCiCard, &QToolButton::clicked, this, [this] { guard([this] { btnJiCiCardClick(); }); });
     connect(btnTransfer, &QToolButton::clicked, this, [this] { guard([this] { btnTransferClick(); }); });
     connect(btnDel, &QToolButton::clicked, this, [this] { guard([this] { btnDelClick(); }); });
+    connect(btnFind, &QToolButton::clicked, this, [this] { guard([this] { btnFindClick(); }); });
     connect(btnPrintTable, &QToolButton::clicked, this, [this] { guard([this] { btnPrintTableClick(); }); });
     connect(BtnSave, &QToolButton::clicked, this, [this] { guard([this] { BtnSaveClick(); }); });
 }
@@ -826,6 +931,20 @@ void TFrmHY_AddMoney::btnDelClick()
     const QString text = memberdesk::ReprintCardText(ctx().headOffice(), ctx().branch(), currentRow());
     if (!text.isEmpty())
         WriteVisualCard(ctx(), text);
+}
+
+void TFrmHY_AddMoney::btnFindClick()
+{
+    if (!headOfficeOpen())
+        return;
+    TFrmHY_QryInFrm dlg(ctx(), this);
+    dlg.PageKey = QStringLiteral("AddMoney");
+    ctx().dialogs().exec(dlg);
+    const members::BuiltQuery& q = dlg.ResultQuery;
+    if (q.isEmpty() || q.sql.trimmed() == u"n")
+        return;
+    qryCardValue.close();
+    qryCardValue.open(q.sql, q.params);
 }
 
 void TFrmHY_AddMoney::btnPrintTableClick()

@@ -23,6 +23,7 @@ namespace korvane {
 
 class DbGrid;
 class DeskRegistry;
+class FingerprintEngine;
 
 // What the money windows share: the saved flag, the hand-entry rule and the voucher printer.
 class MemberMoneyWindow : public TFrmPub_UntPopWin {
@@ -66,6 +67,7 @@ class CardTopUpWindow : public MemberMoneyWindow {
     Q_OBJECT
 public:
     CardTopUpWindow(AppContext& ctx, QWidget* parent, const QString& kind);
+    ~CardTopUpWindow() override;
 
     QLineEdit *EdtCardID = nullptr, *EdtCardName = nullptr, *EdtPersonName = nullptr,
               *EdtOldCardValue = nullptr, *EdtAddMoney = nullptr, *EdtCardValue = nullptr,
@@ -76,6 +78,8 @@ public:
     QCheckBox* EdtIsInvoice = nullptr;
     QPushButton *btnCheckCard = nullptr, *btnKeMu = nullptr, *btnZhaiYao = nullptr,
                 *btnChoiceSaler = nullptr;
+    // "读指纹", stored-value cards only, shown when fingerprint cards are in use ("k").
+    QPushButton* btnReadFinger = nullptr;
 
     memberdesk::TopUpLogic& logic() { return m_logic; }
 
@@ -87,15 +91,27 @@ public:
     void btnZhaiYaoClick();
     void btnChoiceSalerClick();
     void BtnSaveClick();
+    void btnReadFingerClick();
+    // The vouchers after a save; true when one went to a printer.
+    bool PrintTopUpSlip(const memberdesk::TopUpRecord& record);
+    bool PrintCountTopUpSlip(const memberdesk::TopUpRecord& record);
+    // The engine captured a finger: the card whose enrolled finger it is gets checked.
+    void FingerCaptured(const QString& templateText);
 
 protected:
     void FormShow() override;
+    void FormClose() override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     memberdesk::TopUpForm form() const;
     void showCard(const memberdesk::LoadedCard& card);
+    void startFingerprint();
+    void stopFingerprint();
     memberdesk::TopUpLogic m_logic;
+    FingerprintEngine* m_engine = nullptr;
+    int m_fingerCache = 0;
+    bool m_fingerReady = false;
     QString m_keMuId, m_zhaiYaoId, m_salerCode;
     bool m_recalc = false;
 };
@@ -135,6 +151,7 @@ public:
     void btnKeMuClick();
     void btnZhaiYaoClick();
     void BtnSaveClick();
+    bool PrintTransferSlip(const memberdesk::TransferLogic::Saved& saved);
 
 protected:
     void FormShow() override;
@@ -154,7 +171,8 @@ public:
 
     Dataset qryCardValue;
     DbGrid* MemberDBGrid = nullptr;
-    QToolButton *btnJiCiCard = nullptr, *btnTransfer = nullptr, *btnPrintTable = nullptr;
+    QToolButton *btnJiCiCard = nullptr, *btnTransfer = nullptr, *btnFind = nullptr,
+                *btnPrintTable = nullptr;
     TicketPrinter* Printer = nullptr;
     std::function<QString()> printerName;
 
@@ -163,6 +181,8 @@ public:
     void btnJiCiCardClick();
     void btnTransferClick();
     void btnDelClick();
+    // The card analysis dialog's top-up page filters the list until its next reload.
+    void btnFindClick();
     void btnPrintTableClick();
     void BtnSaveClick();
     memberdesk::TopUpRecord currentRow() const;

@@ -6,6 +6,7 @@
 #include "backoffice/finance/AccountPosting.h"
 #include "db/Db.h"
 #include "db/ErrorLog.h"
+#include "devices/Fingerprint.h"
 #include "frontdesk/checkout/CheckByCardLogic.h"
 #include "services/CardValueOpLog.h"
 #include "services/SerialNumbers.h"
@@ -188,6 +189,23 @@ LoadedCard TopUpLogic::checkCard(const QString& number)
     return m_card;
 }
 
+QString TopUpLogic::memberOfFinger(FingerprintEngine& engine, const QString& captured)
+{
+    // Only cards with an enrolled finger come over the network.
+    QSqlQuery q = m_ctx.headOffice().query(QStringLiteral(
+        "SELECT MemberID, ZkZhiWenOne, ZkZhiWenTwo, ZkZhiWenThree FROM HY_Member WHERE "
+        "TRIM(COALESCE(ZkZhiWenOne, '')) <> '' OR TRIM(COALESCE(ZkZhiWenTwo, '')) <> '' OR "
+        "TRIM(COALESCE(ZkZhiWenThree, '')) <> '' ORDER BY MemberID"));
+    while (q.next()) {
+        for (int i = 1; i <= 3; ++i) {
+            const QString stored = EmptyIfNull(q.value(i)).trimmed();
+            if (!stored.isEmpty() && engine.verify(stored, captured))
+                return EmptyIfNull(q.value(0)).trimmed();
+        }
+    }
+    return {};
+}
+
 Money TopUpLogic::credit(Money received, const QString& checkTypeId)
 {
     if (!m_card.found)
@@ -327,8 +345,6 @@ TopUpLogic::Saved TopUpLogic::save(const TopUpForm& f)
     };
     rq.branchDone = [&](Db& branch) { return JournalLineExists(branch, f.cksn); };
     rq.branch = [&](Db& branch, const MoveResult&) {
-        EnsureSystemAccount(branch, {accountId, accountName, QStringLiteral("充值卡充值消费"), hotel,
-                                     op, now.date()});
         AccountMovement a;
         a.accountId = accountId;
         a.moneyIn = true;
@@ -344,7 +360,8 @@ TopUpLogic::Saved TopUpLogic::save(const TopUpForm& f)
         a.hotelName = hotelName;
         a.operatorName = op;
         a.when = now;
-        PostAccountMovement(branch, a);
+        PostSystemAccountMovement(
+            branch, {accountId, accountName, QStringLiteral("充值卡充值消费"), hotel, op, now.date()}, a);
     };
 
     PostingOutcome posted = m_posting.post(m_ctx.branch(), m_ctx.headOffice(), rq);

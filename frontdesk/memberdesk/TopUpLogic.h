@@ -21,6 +21,7 @@ namespace korvane {
 
 class AppContext;
 class Db;
+class FingerprintEngine;
 
 namespace memberdesk {
 
@@ -104,6 +105,9 @@ public:
     // The card check; the card in use of the number, by chip number.
     LoadedCard checkCard(const QString& number);
     const LoadedCard& card() const { return m_card; }
+    // The stored-value card one of whose enrolled fingers the captured template is, by chip
+    // number; disabled cards too (their card check then refuses them). Empty: no match.
+    QString memberOfFinger(FingerprintEngine& engine, const QString& captured);
 
     // The credit of the received amount in the payment kind (stored value only).
     Money credit(Money received, const QString& checkTypeId);

@@ -5,7 +5,10 @@
 #include "frontdesk/shell/DeskCommands.h"
 #include "frontdesk/shell/DeskRegistry.h"
 #include "tools/korvane-db/VenueInit.h"
+#include "backoffice/members/QryInFrm.h"
 #include "devices/Devices.h"
+#include "devices/Fingerprint.h"
+#include "ui/FieldBinder.h"
 #include "devices/VisualCard.h"
 #include "ui/DbGrid.h"
 
@@ -13,6 +16,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -37,6 +41,20 @@ class TstMemberDeskWindows : public QObject {
         box->setFocus();
         QTest::keyClicks(box, number);
         QTest::keyClick(box, Qt::Key_Return);
+    }
+
+    // The hub's next stored-value top-up: 400 onto M002, saved by PgDn.
+    void topUpM002WhenOpened()
+    {
+        f.app->dialogs.on("TFrmHY_MemberAddMoney", [](QDialog& d) {
+            auto& w = static_cast<TFrmHY_MemberAddMoney&>(d);
+            w.show();
+            swipe(w.EdtCardID, "M002");
+            w.EdtAddMoney->setText("400");
+            QTest::keyClick(w.EdtAddMoney, Qt::Key_Return);
+            QTest::keyClick(&w, Qt::Key_PageDown);
+            return w.result();
+        });
     }
 
 private Q_SLOTS:
@@ -232,15 +250,7 @@ private Q_SLOTS:
         usePrinter(hub);
         hub.show();
         QCOMPARE(hub.qryCardValue.rowCount(), 1);
-        f.app->dialogs.on("TFrmHY_MemberAddMoney", [this](QDialog& d) {
-            auto& w = static_cast<TFrmHY_MemberAddMoney&>(d);
-            w.show();
-            swipe(w.EdtCardID, "M002");
-            w.EdtAddMoney->setText("400");
-            QTest::keyClick(w.EdtAddMoney, Qt::Key_Return);
-            QTest::keyClick(&w, Qt::Key_PageDown);
-            return w.result();
-        });
+        topUpM002WhenOpened();
         QTest::mouseClick(hub.btnAdd, Qt::LeftButton);
         QCOMPARE(f.app->prompt.last(), QString("操作成功!"));
         QCOMPARE(hub.qryCardValue.rowCount(), 2);
@@ -253,6 +263,99 @@ private Q_SLOTS:
         QTest::mouseClick(hub.btnDel, Qt::LeftButton);
         QCOMPARE(printer.jobs.size(), 1);
         QVERIFY(printer.jobs[0].texts().contains("充后金额:500.00"));
+    }
+
+    // A finger on the reader finds the card of its enrolled template and checks it; a
+    // disabled card's finger ends in the card check's refusal.
+    void fingerprintIdentify_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<QString>("finger");
+        QTest::addColumn<QString>("holder");  // shown after the capture
+        QTest::addColumn<QString>("message"); // last prompt
+        QTest::newRow("finger of a card") << "k" << true << "F-CHEN" << "陈志强" << "";
+        QTest::newRow("second enrolled finger") << "k" << true << "F-CHEN2" << "陈志强" << "";
+        QTest::newRow("finger of a disabled card") << "k" << true << "F-LIN" << "" << "本卡不存在或停用!";
+        QTest::newRow("finger nobody enrolled") << "k" << true << "F-NONE" << "" << "";
+        QTest::newRow("engine does not start") << "k" << false << "F-CHEN" << "" << "指纹仪初始化失败!";
+        QTest::newRow("fingerprint cards not in use") << "m" << true << "F-CHEN" << "" << "";
+    }
+    void fingerprintIdentify()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, connected);
+        QFETCH(QString, finger);
+        QFETCH(QString, holder);
+        QFETCH(QString, message);
+        f.setSystem("isLsMemberInFd = '" + mode + "'");
+        f.ho().exec("UPDATE HY_Member SET ZkZhiWenOne = :a WHERE MemberID = 'M001'",
+                    {{"a", SimulatedFingerprint::templateOf("F-LIN")}});
+        f.ho().exec("UPDATE HY_Member SET isBlankOut = 'y' WHERE MemberID = 'M001'");
+        f.ho().exec("UPDATE HY_Member SET ZkZhiWenOne = '  ', ZkZhiWenThree = :b WHERE MemberID = 'M002'",
+                    {{"b", SimulatedFingerprint::templateOf("F-CHEN2")}});
+        f.ho().exec("UPDATE HY_Member SET ZkZhiWenTwo = :a WHERE MemberID = 'M002'",
+                    {{"a", SimulatedFingerprint::templateOf("F-CHEN")}});
+        auto engine = std::make_unique<SimulatedFingerprint>();
+        SimulatedFingerprint* fp = engine.get();
+        fp->connected = connected;
+        fp->enrolling = true;
+        f.ctx().devices().setFingerprint(std::move(engine));
+        {
+            TFrmHY_MemberAddMoney w(f.ctx());
+            w.show();
+            QCOMPARE(w.btnReadFinger->isVisibleTo(&w), mode == "k");
+            if (mode == "k") {
+                QTest::mouseClick(w.btnReadFinger, Qt::LeftButton);
+                QCOMPARE(fp->enrolling, !connected); // the next finger is identified
+            }
+            fp->placeFinger(finger);
+            QCOMPARE(w.EdtPersonName->text(), holder);
+            QCOMPARE(f.app->prompt.entries.isEmpty() ? QString() : f.app->prompt.last(), message);
+            if (!holder.isEmpty())
+                QCOMPARE(w.EdtCardID->text(), QString("M002"));
+            w.reject();
+            QVERIFY(!fp->running());
+        }
+        // The count-card window has no fingerprint.
+        TFrmHY_JiCiCardAddMoney c(f.ctx());
+        c.show();
+        QVERIFY(!c.findChild<QPushButton*>("btnReadFinger"));
+    }
+
+    // "查询" lists what the card analysis dialog's top-up page selects; the next saved
+    // top-up brings back the month's list.
+    void hubFilterUntilTheNextReload()
+    {
+        const QDateTime now = f.ho().serverNow();
+        f.app->clock.set(now);
+        const QString today = now.date().toString("yyyy-MM-dd");
+        f.ho().exec("UPDATE HY_CardValueOpLog SET CreateDate = :d, CheckoutDate = :d",
+                    {{"d", today}});
+        TFrmHY_AddMoney hub(f.ctx());
+        usePrinter(hub);
+        hub.show();
+        QCOMPARE(hub.qryCardValue.rowCount(), 3);
+        f.app->dialogs.on("TFrmHY_QryInFrm", [](QDialog&) { return int(QDialog::Rejected); });
+        QTest::mouseClick(hub.btnFind, Qt::LeftButton);
+        QCOMPARE(hub.qryCardValue.rowCount(), 3);
+        QString page;
+        f.app->dialogs.on("TFrmHY_QryInFrm", [&page](QDialog& d) {
+            auto& q = static_cast<TFrmHY_QryInFrm&>(d);
+            page = q.PageKey;
+            q.show();
+            q.page("AddMoney").kind->buttons().at(2)->click(); // 计次卡充值
+            q.BtnSaveClick();
+            return d.result();
+        });
+        QTest::mouseClick(hub.btnFind, Qt::LeftButton);
+        QCOMPARE(page, QString("AddMoney"));
+        QCOMPARE(hub.qryCardValue.rowCount(), 1);
+        QCOMPARE(hub.qryCardValue.text("CardOpLsh"), QString("OPEN3"));
+
+        topUpM002WhenOpened();
+        QTest::mouseClick(hub.btnAdd, Qt::LeftButton);
+        QCOMPARE(hub.qryCardValue.rowCount(), 4);
     }
 
     void screenshots()

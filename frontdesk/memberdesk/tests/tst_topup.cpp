@@ -341,6 +341,36 @@ private Q_SLOTS:
         QCOMPARE(f.count("SELECT COUNT(*) FROM CW_BookOfAccount"), 1);
     }
 
+    // A commit that went through but whose answer was lost is read back, not given back:
+    // the top-up stands, booked once on both databases.
+    void lostCommitAnswers_data()
+    {
+        QTest::addColumn<int>("lost");
+        QTest::newRow("head office") << int(CardPosting::Stage::HeadOfficeCommitted);
+        QTest::newRow("branch") << int(CardPosting::Stage::BranchCommitted);
+    }
+    void lostCommitAnswers()
+    {
+        QFETCH(int, lost);
+        TopUpLogic logic = opened();
+        QVERIFY(logic.checkCard("M001").found);
+        memberdesk::TopUpForm form = f.form("M001", "1200", "1360");
+        form.cksn = logic.cksn();
+        logic.posting().setStageHook([&](CardPosting::Stage s) {
+            if (int(s) == lost)
+                throw std::runtime_error("connection lost after the commit");
+        });
+        const auto saved = logic.save(form);
+        QVERIFY2(saved.ok(), qPrintable(saved.message));
+        QCOMPARE(saved.record.oldValue, Money::fromInt(500));
+        QCOMPARE(saved.record.nowValue, Money::fromInt(1860));
+        QCOMPARE(f.cardBalance("M001"), Money::fromInt(1860));
+        QCOMPARE(f.accountBalance("IdCard"), Money::fromInt(1200));
+        QCOMPARE(f.count("SELECT COUNT(*) FROM CW_BookOfAccount"), 1);
+        QCOMPARE(PendingCardPostings(f.db(), "DESK1"), 0);
+        QCOMPARE(f.disagreement("M001", "IdCard"), QString());
+    }
+
     // The checkout's card payment and the top-ups share the card rules: a payment at the
     // desk between the card check and the save is not lost.
     void paymentBetweenCheckAndSave()
