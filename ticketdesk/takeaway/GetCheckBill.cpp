@@ -3,6 +3,7 @@
 #include "TakeawayBill.h"
 #include "TakeawayRows.h"
 #include "app/DataModules.h"
+#include "app/PubDM.h"
 #include "ui/KeyAudit.h"
 #include "ui/TouchParts.h"
 
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <iterator>
 
 namespace korvane {
 
@@ -23,30 +25,30 @@ namespace {
 
 // How a column shows: text as stored, an amount "0.00", or a number in its shortest form
 // (the two databases store the same number differently).
-enum class Shown { Text, Amount, Number };
-struct Column {
+enum class SettledShown { Text, Amount, Number };
+struct SettledColumn {
     const char* field;
     const char* title;
-    Shown shown;
+    SettledShown shown;
 };
-const Column kBillColumns[] = {
-    {"CKSN", "结帐单号", Shown::Text},          {"DishCardSn", "卡座号", Shown::Text},
-    {"RiceMarketName", "班次", Shown::Text},     {"RealMoney", "应收金额", Shown::Number},
-    {"InGiftsMoney", "收赠劵", Shown::Number},   {"OutGiftsMoney", "免找赠券", Shown::Amount},
-    {"InvoiceMoney", "发票", Shown::Number},     {"FeeMoney", "小费", Shown::Amount},
-    {"Operator", "收银员", Shown::Text},         {"XFDateTime", "日期", Shown::Text},
-    {"CheckoutTime", "时间", Shown::Text},       {"CheckOutTimes", "次数", Shown::Number},
-    {"CurPosName", "Pos机", Shown::Text}};
-const Column kLineColumns[] = {
-    {"isCancel", "取消?", Shown::Text},     {"isGive", "赠送?", Shown::Text},
-    {"isCheckOut", "结帐?", Shown::Text},   {"DishSN", "项目编码", Shown::Text},
-    {"DishName", "项目名称", Shown::Text},  {"UnitID", "单位", Shown::Text},
-    {"Price", "单价", Shown::Amount},       {"Number", "数量", Shown::Number},
-    {"AgioRate", "折扣率", Shown::Number},  {"SalerName", "推销员", Shown::Text},
-    {"Operator", "下单员", Shown::Text},    {"DishMemo", "备注", Shown::Text},
-    {"BuyDishTime", "时间", Shown::Text}};
+const SettledColumn kBillColumns[] = {
+    {"CKSN", "结帐单号", SettledShown::Text},          {"DishCardSn", "卡座号", SettledShown::Text},
+    {"RiceMarketName", "班次", SettledShown::Text},     {"RealMoney", "应收金额", SettledShown::Number},
+    {"InGiftsMoney", "收赠劵", SettledShown::Number},   {"OutGiftsMoney", "免找赠券", SettledShown::Amount},
+    {"InvoiceMoney", "发票", SettledShown::Number},     {"FeeMoney", "小费", SettledShown::Amount},
+    {"Operator", "收银员", SettledShown::Text},         {"XFDateTime", "日期", SettledShown::Text},
+    {"CheckoutTime", "时间", SettledShown::Text},       {"CheckOutTimes", "次数", SettledShown::Number},
+    {"CurPosName", "Pos机", SettledShown::Text}};
+const SettledColumn kLineColumns[] = {
+    {"isCancel", "取消?", SettledShown::Text},     {"isGive", "赠送?", SettledShown::Text},
+    {"isCheckOut", "结帐?", SettledShown::Text},   {"DishSN", "项目编码", SettledShown::Text},
+    {"DishName", "项目名称", SettledShown::Text},  {"UnitID", "单位", SettledShown::Text},
+    {"Price", "单价", SettledShown::Amount},       {"Number", "数量", SettledShown::Number},
+    {"AgioRate", "折扣率", SettledShown::Number},  {"SalerName", "推销员", SettledShown::Text},
+    {"Operator", "下单员", SettledShown::Text},    {"DishMemo", "备注", SettledShown::Text},
+    {"BuyDishTime", "时间", SettledShown::Text}};
 
-QTableWidget* grid(QWidget* parent, const QString& name, const Column* columns, int count)
+QTableWidget* settledGrid(QWidget* parent, const QString& name, const SettledColumn* columns, int count)
 {
     auto* g = new QTableWidget(parent);
     g->setObjectName(name);
@@ -64,14 +66,14 @@ QTableWidget* grid(QWidget* parent, const QString& name, const Column* columns, 
     return g;
 }
 
-void fill(QTableWidget* g, const QList<QVariantMap>& rows, const Column* columns, int count)
+void fillSettled(QTableWidget* g, const QList<QVariantMap>& rows, const SettledColumn* columns, int count)
 {
     g->setRowCount(int(rows.size()));
     for (int r = 0; r < rows.size(); ++r)
         for (int c = 0; c < count; ++c) {
-            const Column& col = columns[c];
-            const QString v = col.shown == Shown::Amount ? rowMoney(rows[r], col.field).toString(2)
-                              : col.shown == Shown::Number ? shortNumber(rowMoney(rows[r], col.field))
+            const SettledColumn& col = columns[c];
+            const QString v = col.shown == SettledShown::Amount ? rowMoney(rows[r], col.field).toString(2)
+                              : col.shown == SettledShown::Number ? shortNumber(rowMoney(rows[r], col.field))
                                                            : rowText(rows[r], col.field);
             g->setItem(r, c, new QTableWidgetItem(v));
         }
@@ -102,13 +104,13 @@ TFrmXD_GetCheckBill::TFrmXD_GetCheckBill(AppContext& ctx, QWidget* parent)
     GroupBills = new QGroupBox(QStringLiteral("查单"), this);
     GroupBills->setObjectName(QStringLiteral("GroupBills"));
     auto* bills = new QVBoxLayout(GroupBills);
-    billGrid = grid(GroupBills, QStringLiteral("billGrid"), kBillColumns, int(std::size(kBillColumns)));
+    billGrid = settledGrid(GroupBills, QStringLiteral("billGrid"), kBillColumns, int(std::size(kBillColumns)));
     bills->addWidget(billGrid);
     root->addWidget(GroupBills, 1);
     GroupLines = new QGroupBox(this);
     GroupLines->setObjectName(QStringLiteral("GroupLines"));
     auto* lines = new QVBoxLayout(GroupLines);
-    lineGrid = grid(GroupLines, QStringLiteral("lineGrid"), kLineColumns, int(std::size(kLineColumns)));
+    lineGrid = settledGrid(GroupLines, QStringLiteral("lineGrid"), kLineColumns, int(std::size(kLineColumns)));
     lines->addWidget(lineGrid);
     root->addWidget(GroupLines, 1);
     resize(1240, 700);
@@ -140,7 +142,7 @@ void TFrmXD_GetCheckBill::showBills(QList<QVariantMap> bills)
 {
     m_bills = std::move(bills);
     m_loading = true;
-    fill(billGrid, m_bills, kBillColumns, int(std::size(kBillColumns)));
+    fillSettled(billGrid, m_bills, kBillColumns, int(std::size(kBillColumns)));
     if (!m_bills.isEmpty())
         billGrid->selectRow(0);
     m_loading = false;
@@ -155,7 +157,7 @@ void TFrmXD_GetCheckBill::showLinesOf(int row)
         return;
     }
     GroupLines->setTitle(QStringLiteral("当前单号:") + rowText(m_bills[row], "CKSN"));
-    fill(lineGrid, m_lookup->linesOf(rowText(m_bills[row], "KTSN")), kLineColumns,
+    fillSettled(lineGrid, m_lookup->linesOf(rowText(m_bills[row], "KTSN")), kLineColumns,
          int(std::size(kLineColumns)));
 }
 

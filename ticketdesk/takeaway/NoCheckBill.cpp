@@ -16,16 +16,17 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <iterator>
 
 namespace korvane {
 
 namespace {
 
-struct Column {
+struct OpenBillColumn {
     const char* field;
     const char* title;
 };
-const Column kColumns[] = {{"KTSN", "流水号"},      {"DishCardSn", "卡座号"},
+const OpenBillColumn kOpenBillColumns[] = {{"KTSN", "流水号"},      {"DishCardSn", "卡座号"},
                            {"RiceMarketName", "班次"}, {"RealDate", "开单日期"},
                            {"OpenTime", "开单时间"}, {"Operator", "开单人"},
                            {"CurPosName", "Pos机"}};
@@ -64,9 +65,9 @@ TFrmXD_NoCheckBill::TFrmXD_NoCheckBill(AppContext& ctx, QWidget* parent)
     BillGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     BillGrid->verticalHeader()->hide();
     BillGrid->verticalHeader()->setDefaultSectionSize(44);
-    BillGrid->setColumnCount(int(std::size(kColumns)));
+    BillGrid->setColumnCount(int(std::size(kOpenBillColumns)));
     QStringList titles;
-    for (const Column& c : kColumns)
+    for (const OpenBillColumn& c : kOpenBillColumns)
         titles << QString::fromUtf8(c.title);
     BillGrid->setHorizontalHeaderLabels(titles);
     BillGrid->horizontalHeader()->setStretchLastSection(true);
@@ -97,8 +98,8 @@ void TFrmXD_NoCheckBill::EdtDishCardSnChange()
     BillGrid->setRowCount(int(shown.size()));
     for (int r = 0; r < shown.size(); ++r) {
         const QVariantMap& row = m_rows[shown[r]];
-        for (int c = 0; c < int(std::size(kColumns)); ++c)
-            BillGrid->setItem(r, c, new QTableWidgetItem(rowText(row, kColumns[c].field)));
+        for (int c = 0; c < int(std::size(kOpenBillColumns)); ++c)
+            BillGrid->setItem(r, c, new QTableWidgetItem(rowText(row, kOpenBillColumns[c].field)));
     }
     if (!shown.isEmpty())
         BillGrid->selectRow(0);

@@ -4,6 +4,7 @@
 #include "app/AppContext.h"
 #include "app/Clock.h"
 #include "app/DataModules.h"
+#include "app/PubDM.h"
 #include "db/Db.h"
 #include "db/ErrorLog.h"
 #include "services/SerialNumbers.h"
@@ -14,7 +15,7 @@ namespace korvane {
 
 namespace {
 
-bool yes(const QVariant& v)
+bool isYes(const QVariant& v)
 {
     return v.toString().trimmed() == u"y";
 }
@@ -101,12 +102,12 @@ void TakeawayBillLogic::loadSettings()
     settings = {};
     if (!q.next())
         return;
-    settings.itemCancelAudit = yes(q.value(0));
-    settings.itemCancel = yes(q.value(1));
-    settings.printToKitchen = yes(q.value(2));
-    settings.onBill = yes(q.value(3));
-    settings.printToRunner = yes(q.value(4));
-    settings.subNumberAuditOfPrint = yes(q.value(5));
+    settings.itemCancelAudit = isYes(q.value(0));
+    settings.itemCancel = isYes(q.value(1));
+    settings.printToKitchen = isYes(q.value(2));
+    settings.onBill = isYes(q.value(3));
+    settings.printToRunner = isYes(q.value(4));
+    settings.subNumberAuditOfPrint = isYes(q.value(5));
     settings.numberMinutes = q.value(6).toInt();
 }
 

@@ -9,7 +9,7 @@ namespace korvane {
 
 namespace {
 
-QList<QVariantMap> rows(QSqlQuery q)
+QList<QVariantMap> rowsOf(QSqlQuery q)
 {
     QList<QVariantMap> out;
     while (q.next())
@@ -26,7 +26,7 @@ const char* const kSettledColumns =
 
 QList<QVariantMap> loadUnsettledBills(Db& db, const QString& module)
 {
-    return rows(db.query(
+    return rowsOf(db.query(
         QStringLiteral("SELECT KTSN, DishCardSn, RiceMarketName, RealDate, OpenTime, Operator, "
                        "CurPosName FROM CY_OpenDisk WHERE isCancel = 'n' AND isCheckout = 'n' "
                        "AND Status IN ('0', '3') AND MokuanID = :m ORDER BY KTSN, YKSN"),
@@ -51,7 +51,7 @@ SettledBillLookup::SettledBillLookup(Db& db, QString module, QString operatorNam
 
 QList<QVariantMap> SettledBillLookup::loadDay()
 {
-    return rows(m_db.query(QString::fromLatin1(kSettledColumns) +
+    return rowsOf(m_db.query(QString::fromLatin1(kSettledColumns) +
                                QStringLiteral(" AND CheckoutDate = :d AND Operator = :o ORDER BY CKSN"),
                            {{QStringLiteral("m"), m_module},
                             {QStringLiteral("d"), m_date},
@@ -60,14 +60,14 @@ QList<QVariantMap> SettledBillLookup::loadDay()
 
 QList<QVariantMap> SettledBillLookup::findByNumber(const QString& cksn)
 {
-    return rows(m_db.query(QString::fromLatin1(kSettledColumns) +
+    return rowsOf(m_db.query(QString::fromLatin1(kSettledColumns) +
                                QStringLiteral(" AND CKSN = :c ORDER BY CKSN"),
                            {{QStringLiteral("m"), m_module}, {QStringLiteral("c"), cksn}}));
 }
 
 QList<QVariantMap> SettledBillLookup::linesOf(const QString& ktsn)
 {
-    return rows(m_db.query(
+    return rowsOf(m_db.query(
         QStringLiteral("SELECT isCancel, isGive, isCheckOut, DishSN, DishName, UnitID, Price, "
                        "Number, AgioRate, SalerName, Operator, DishMemo, BuyDishTime FROM "
                        "CY_BuyDish WHERE KTSN = :k AND isItemOfSet = 'n' AND MokuanID = :m ORDER "

@@ -5,6 +5,7 @@
 #include "app/AppContext.h"
 #include "app/Clock.h"
 #include "app/DataModules.h"
+#include "app/PubDM.h"
 #include "db/Db.h"
 #include "frontdesk/shell/DeskServices.h"
 #include "frontdesk/shell/LocalConfigLogic.h"
@@ -27,7 +28,7 @@ QString flagOf(const QVariantMap& row, const char* column)
     return rowText(row, column) == u"y" ? QStringLiteral("y") : QStringLiteral("n");
 }
 
-void set(QVariantMap& l, const char* column, const QVariant& v)
+void setColumn(QVariantMap& l, const char* column, const QVariant& v)
 {
     l.insert(QString::fromLatin1(column).toLower(), v);
 }
@@ -84,8 +85,8 @@ QList<PagedButtonPanel::Entry> TakeawayItemsLogic::LoadItemTypes()
             .arg(flagCondition(QStringLiteral("A"))));
     while (g.next())
         out.append({g.value(0).toString().trimmed() + QStringLiteral("WAT"), g.value(1).toString()});
-    out.append({});
-    out.append({});
+    out.append(PagedButtonPanel::Entry{});
+    out.append(PagedButtonPanel::Entry{});
     return out;
 }
 
@@ -133,47 +134,47 @@ QVariantMap TakeawayItemsLogic::commonLine(Money quantity, const QString& give) 
     const QDateTime now = m_ctx.clock().now();
     const bool gift = give == u"y";
     QVariantMap l;
-    set(l, "BuyItemLsh", NewGuidKey());
-    set(l, "KTSN", m_bill.ktsn);
+    setColumn(l, "BuyItemLsh", NewGuidKey());
+    setColumn(l, "KTSN", m_bill.ktsn);
     for (const char* c : {"YKSN", "ReportTypeID", "WarehouseID"})
-        set(l, c, QString());
+        setColumn(l, c, QString());
     for (const char* c : {"RoomDetailSN", "RoomDetailName", "DiningRoomSN", "DishCardSn",
                           "MokuanID"})
-        set(l, c, module);
-    set(l, "RiceMarketName", m_bill.shiftName);
-    set(l, "HotelID", m_bill.hotelId);
-    set(l, "Status", QStringLiteral("0"));
-    set(l, "isGive", gift ? QStringLiteral("y") : QStringLiteral("n"));
-    set(l, "GiveNumber", (gift ? quantity : Money()).toSqlValue());
-    set(l, "Memo", gift ? QStringLiteral("赠送") : QString());
-    set(l, "Number", quantity.toSqlValue());
-    set(l, "isWithOut", QStringLiteral("2"));
-    set(l, "isReBuyItem", QStringLiteral("0"));
-    set(l, "CurPosName", m_bill.machine);
-    set(l, "Operator", m_bill.operatorName);
-    set(l, "BuyDishDate", now.toString(QStringLiteral("yyyy-MM-dd")));
-    set(l, "BuyDishTime", now.toString(QStringLiteral("HH:mm")));
-    set(l, "CheckoutDate", m_bill.businessDate);
-    set(l, "BusinessDate", m_bill.businessDate);
-    set(l, "isNeedRoom", QStringLiteral("y"));
+        setColumn(l, c, module);
+    setColumn(l, "RiceMarketName", m_bill.shiftName);
+    setColumn(l, "HotelID", m_bill.hotelId);
+    setColumn(l, "Status", QStringLiteral("0"));
+    setColumn(l, "isGive", gift ? QStringLiteral("y") : QStringLiteral("n"));
+    setColumn(l, "GiveNumber", (gift ? quantity : Money()).toSqlValue());
+    setColumn(l, "Memo", gift ? QStringLiteral("赠送") : QString());
+    setColumn(l, "Number", quantity.toSqlValue());
+    setColumn(l, "isWithOut", QStringLiteral("2"));
+    setColumn(l, "isReBuyItem", QStringLiteral("0"));
+    setColumn(l, "CurPosName", m_bill.machine);
+    setColumn(l, "Operator", m_bill.operatorName);
+    setColumn(l, "BuyDishDate", now.toString(QStringLiteral("yyyy-MM-dd")));
+    setColumn(l, "BuyDishTime", now.toString(QStringLiteral("HH:mm")));
+    setColumn(l, "CheckoutDate", m_bill.businessDate);
+    setColumn(l, "BusinessDate", m_bill.businessDate);
+    setColumn(l, "isNeedRoom", QStringLiteral("y"));
     for (const char* c : {"isTransfer", "isBackup", "isTeaItem", "isCpOutBill", "isDlOutBill",
                           "isCpPrintEd", "isDlPrintEd", "isToGo", "isAddMemo", "IsSnack",
                           "isItemOfSet", "isCancel", "isTePrice", "isCheckOut", "isMulDemo",
                           "isBindItem", "isHideBill", "WaiterQiZhongFlag", "isTime", "isZFAudio",
                           "isZFInform", "isZFPrint", "isPopAlertFlg", "isWaiterPay",
                           "isShiftRule", "isNeedWaiter", "isInphase", "isShowOnCMP", "isCpbAudit"})
-        set(l, c, QStringLiteral("n"));
+        setColumn(l, c, QStringLiteral("n"));
     for (const char* c : {"CpPrintNumber", "DlPrintNumber", "DlGiveNumber", "RealChengBen",
                           "ShiftClockNumber", "OldPrice", "RealTimeMuch", "DelayTimeMuch",
                           "JiCiNumber", "FeeMoney", "WaiterPayMoney", "AgioMoney",
                           "ItemCheckMoney"})
-        set(l, c, Money().toSqlValue());
-    set(l, "TimeMuch", 0);
+        setColumn(l, c, Money().toSqlValue());
+    setColumn(l, "TimeMuch", 0);
     for (const char* c : {"DishMemo", "ParentBuyItemSN", "KeyAuditMemo", "KeyAuditOperator",
                           "SalerCode", "SalerName", "WaiterPzTime", "SvrStartTime", "SvrEndTime",
                           "NowShift", "OldShift", "AdminCode", "AdminName", "WaiterCode",
                           "WaiterName", "WaiterBanCiID", "WaiterGroupID", "RoomID", "VipType"})
-        set(l, c, QString());
+        setColumn(l, c, QString());
     return l;
 }
 
@@ -184,21 +185,21 @@ void copySaleColumns(QVariantMap& l, const QVariantMap& it)
 {
     for (const char* c : {"isEpiboly", "isCpPrint", "isDlPrint", "isGifts", "isServerMoney",
                           "isCanCleft", "isJoinLowerXF", "isSaleTc", "isAttachFee"})
-        set(l, c, flagOf(it, c));
-    set(l, "IsMarketPrice", flagOf(it, "IsMarketPrice"));
-    set(l, "isJiFen", rowText(it, "isJiFen"));
-    set(l, "ProducePartID", rowText(it, "ProducePartID"));
-    set(l, "DlProducePartID", rowText(it, "DlProducePartID"));
-    set(l, "LowerAgioRate", rowMoney(it, "LowerAgioRate").toSqlValue());
-    set(l, "ChengBen", rowMoney(it, "ChengBen").toSqlValue());
-    set(l, "UnitID", rowText(it, "UnitID"));
-    set(l, "Price", rowMoney(it, "Price").toSqlValue());
-    set(l, "SaleTcMoney", rowMoney(it, "SaleTcMoney").toSqlValue());
-    set(l, "QxkAgioCode", rowText(it, "QxkAgioCode"));
-    set(l, "isCanGive", flagOf(it, "isGive"));
+        setColumn(l, c, flagOf(it, c));
+    setColumn(l, "IsMarketPrice", flagOf(it, "IsMarketPrice"));
+    setColumn(l, "isJiFen", rowText(it, "isJiFen"));
+    setColumn(l, "ProducePartID", rowText(it, "ProducePartID"));
+    setColumn(l, "DlProducePartID", rowText(it, "DlProducePartID"));
+    setColumn(l, "LowerAgioRate", rowMoney(it, "LowerAgioRate").toSqlValue());
+    setColumn(l, "ChengBen", rowMoney(it, "ChengBen").toSqlValue());
+    setColumn(l, "UnitID", rowText(it, "UnitID"));
+    setColumn(l, "Price", rowMoney(it, "Price").toSqlValue());
+    setColumn(l, "SaleTcMoney", rowMoney(it, "SaleTcMoney").toSqlValue());
+    setColumn(l, "QxkAgioCode", rowText(it, "QxkAgioCode"));
+    setColumn(l, "isCanGive", flagOf(it, "isGive"));
     const bool agio = flagOf(it, "IsAgio") == u"y";
-    set(l, "IsAgio", agio ? QStringLiteral("y") : QStringLiteral("n"));
-    set(l, "AgioRate", (agio ? rowMoney(it, "AgioRate") : Money::fromInt(1)).toSqlValue());
+    setColumn(l, "IsAgio", agio ? QStringLiteral("y") : QStringLiteral("n"));
+    setColumn(l, "AgioRate", (agio ? rowMoney(it, "AgioRate") : Money::fromInt(1)).toSqlValue());
 }
 
 } // namespace
@@ -234,13 +235,13 @@ bool TakeawayItemsLogic::AddTakeawayItemLine(const QString& code, Money quantity
     q.finish();
     m_last = {code, QStringLiteral("NOR"), flagOf(it, "isBindItem")};
     QVariantMap l = commonLine(quantity, give);
-    set(l, "DishSN", rowText(it, "DishSN"));
-    set(l, "DishName", rowText(it, "DishName"));
-    set(l, "DishTypeSN", rowText(it, "DishTypeSN"));
-    set(l, "DishTypeName", rowText(it, "DishTypeName"));
-    set(l, "DishTypeFlag", QStringLiteral("NOR"));
+    setColumn(l, "DishSN", rowText(it, "DishSN"));
+    setColumn(l, "DishName", rowText(it, "DishName"));
+    setColumn(l, "DishTypeSN", rowText(it, "DishTypeSN"));
+    setColumn(l, "DishTypeName", rowText(it, "DishTypeName"));
+    setColumn(l, "DishTypeFlag", QStringLiteral("NOR"));
     copySaleColumns(l, it);
-    set(l, "isMulPrice", flagOf(it, "isPriceByUnit"));
+    setColumn(l, "isMulPrice", flagOf(it, "isPriceByUnit"));
     appendLine(l);
     return true;
 }
@@ -267,14 +268,14 @@ bool TakeawayItemsLogic::AddTakeawayGoodsLine(const QString& code, Money quantit
     q.finish();
     m_last = {code, QStringLiteral("WAT"), flagOf(it, "isBindItem")};
     QVariantMap l = commonLine(quantity, give);
-    set(l, "DishSN", rowText(it, "GoodsID"));
-    set(l, "DishName", rowText(it, "GoodsName"));
-    set(l, "DishTypeSN", rowText(it, "GoodsTypeID"));
-    set(l, "DishTypeName", rowText(it, "GoodsTypeName"));
-    set(l, "DishTypeFlag", QStringLiteral("WAT"));
+    setColumn(l, "DishSN", rowText(it, "GoodsID"));
+    setColumn(l, "DishName", rowText(it, "GoodsName"));
+    setColumn(l, "DishTypeSN", rowText(it, "GoodsTypeID"));
+    setColumn(l, "DishTypeName", rowText(it, "GoodsTypeName"));
+    setColumn(l, "DishTypeFlag", QStringLiteral("WAT"));
     copySaleColumns(l, it);
-    set(l, "WarehouseID", warehouse);
-    set(l, "isMulPrice", QStringLiteral("n"));
+    setColumn(l, "WarehouseID", warehouse);
+    setColumn(l, "isMulPrice", QStringLiteral("n"));
     appendLine(l);
     return true;
 }
@@ -364,20 +365,20 @@ QString TakeawayItemsLogic::SetLineQuantity(Money q)
     if (rowText(line, "isCheckOut") == u"y")
         return QStringLiteral("所选项目已结帐,请下单此项目冲红!");
     const QString key = rowText(line, "BuyItemLsh");
-    set(line, "Number", q.toSqlValue());
-    set(line, "Operator", m_bill.operatorName);
+    setColumn(line, "Number", q.toSqlValue());
+    setColumn(line, "Operator", m_bill.operatorName);
     if (rowText(line, "isGive") == u"y")
-        set(line, "GiveNumber", q.toSqlValue());
+        setColumn(line, "GiveNumber", q.toSqlValue());
     const QString cpEd = rowText(line, "isCpPrintEd"), dlEd = rowText(line, "isDlPrintEd");
     // A line never printed keeps its status whatever its quantity.
     if ((!cpEd.isEmpty() && cpEd != u"n") || (!dlEd.isEmpty() && dlEd != u"n")) {
         if (cpEd == u"y")
-            set(line, "isCpOutBill", QStringLiteral("n"));
+            setColumn(line, "isCpOutBill", QStringLiteral("n"));
         if (dlEd == u"y")
-            set(line, "isDlOutBill", QStringLiteral("n"));
-        set(line, "Status", q > was ? QStringLiteral("8") : QStringLiteral("9"));
+            setColumn(line, "isDlOutBill", QStringLiteral("n"));
+        setColumn(line, "Status", q > was ? QStringLiteral("8") : QStringLiteral("9"));
         if (q.isZero())
-            set(line, "Status", QStringLiteral("2"));
+            setColumn(line, "Status", QStringLiteral("2"));
     }
     bool changed = false;
     {

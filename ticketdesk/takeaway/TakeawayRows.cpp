@@ -7,6 +7,18 @@
 
 namespace korvane {
 
+namespace {
+
+// An empty text is stored as '' rather than NULL, as the columns' defaults are.
+QVariant stored(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QString && v.toString().isNull())
+        return QStringLiteral("");
+    return v;
+}
+
+} // namespace
+
 QVariantMap rowOf(const QSqlQuery& q)
 {
     QVariantMap m;
@@ -36,7 +48,7 @@ void insertRow(Db& db, const QString& table, const QVariantMap& row, const QStri
         const QString holder = QStringLiteral("p%1").arg(names.size());
         names << it.key();
         holders << u':' + holder;
-        values.insert(holder, it.value());
+        values.insert(holder, stored(it.value()));
     }
     db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                 .arg(table, names.join(u", "), holders.join(u", ")),
@@ -47,13 +59,13 @@ int updateRow(Db& db, const QString& table, const QString& key, const QVariantMa
               const QStringList& skip, const QString& condition)
 {
     QStringList sets;
-    Params values{{QStringLiteral("key"), row.value(key)}};
+    Params values{{QStringLiteral("key"), stored(row.value(key))}};
     for (auto it = row.cbegin(); it != row.cend(); ++it) {
         if (it.key() == key || skip.contains(it.key()))
             continue;
         const QString holder = QStringLiteral("p%1").arg(sets.size());
         sets << it.key() + QStringLiteral(" = :") + holder;
-        values.insert(holder, it.value());
+        values.insert(holder, stored(it.value()));
     }
     return db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :key%4")
                        .arg(table, sets.join(u", "), key,

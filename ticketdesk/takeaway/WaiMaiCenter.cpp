@@ -181,6 +181,10 @@ void TFrmWm_WaiMaiCenter::build()
     };
     connect(btnUpItem, &QPushButton::clicked, this, [move] { move(-1); });
     connect(btnDownItem, &QPushButton::clicked, this, [move] { move(1); });
+    connect(BuyitemGrid, &QTableWidget::currentCellChanged, this, [this](int row) {
+        if (!m_filling && row >= 0 && row < m_bill->lines.size())
+            m_bill->current = row;
+    });
     connect(btnCpbPrint, &QPushButton::clicked, this,
             [this] { command(&TFrmWm_WaiMaiCenter::btnCpbPrintClick); });
     // The seat by Page Down, the preparation notes and the line edits come with their own
@@ -331,6 +335,9 @@ void TFrmWm_WaiMaiCenter::showBill()
 void TFrmWm_WaiMaiCenter::showLines()
 {
     const QList<QVariantMap>& lines = m_bill->lines;
+    // Rebuilding the grid moves its cursor; the current line stays what the bill says.
+    const int keep = m_bill->current;
+    m_filling = true;
     BuyitemGrid->setRowCount(int(lines.size()));
     for (int r = 0; r < lines.size(); ++r) {
         const QVariantMap& l = lines[r];
@@ -351,14 +358,10 @@ void TFrmWm_WaiMaiCenter::showLines()
         for (int c = 0; c < cells.size(); ++c)
             BuyitemGrid->setItem(r, c, new QTableWidgetItem(cells[c]));
     }
-    if (m_bill->current >= 0)
-        BuyitemGrid->selectRow(m_bill->current);
-    connect(BuyitemGrid, &QTableWidget::currentCellChanged, this,
-            [this](int row) {
-                if (row >= 0 && row < m_bill->lines.size())
-                    m_bill->current = row;
-            },
-            Qt::UniqueConnection);
+    m_filling = false;
+    if (keep >= 0 && keep < lines.size())
+        BuyitemGrid->selectRow(keep);
+    m_bill->current = keep;
 }
 
 void TFrmWm_WaiMaiCenter::hideChoice()

@@ -103,6 +103,7 @@ private:
     std::unique_ptr<TakeawayItemsLogic> m_items;
     QList<FoundItem> m_found;
     bool m_started = false;
+    bool m_filling = false;
 };
 
 // The takeaway centre and its two bill lists, for the ticket office's registry.

@@ -8,7 +8,7 @@ namespace korvane::dbtool {
 
 namespace {
 
-QString u8(const char* s)
+QString takeawayText(const char* s)
 {
     return QString::fromUtf8(s);
 }
@@ -28,7 +28,7 @@ QString addBill(Db& db, const QString& root, const QDate& day, const char* statu
     const QString cksn = settled ? nextSerial(db, QStringLiteral("JSF"), day, 5) : ktsn;
     const QString date = day.toString(QStringLiteral("yyyy-MM-dd"));
     const Params bill{{"k", ktsn},        {"c", cksn},           {"s", QString::fromLatin1(status)},
-                      {"seat", u8(seat)}, {"d", date},           {"t", QString::fromLatin1(time)},
+                      {"seat", takeawayText(seat)}, {"d", date},           {"t", QString::fromLatin1(time)},
                       {"h", root},        {"x", settled ? "y" : "n"}};
     db.exec(QStringLiteral(
                 "INSERT INTO CY_OpenDisk (KTSN, YKSN, Status, DishCardSn, RiceMarketName, OpenDate,"
@@ -60,16 +60,16 @@ QString addBill(Db& db, const QString& root, const QDate& day, const char* statu
                  {"d", date},
                  {"t", QString::fromLatin1(time)},
                  {"id", QString::fromLatin1(l.id)},
-                 {"n", u8(l.name)},
+                 {"n", takeawayText(l.name)},
                  {"ty", QString::fromLatin1(l.type)},
-                 {"tn", u8(l.typeName)},
+                 {"tn", takeawayText(l.typeName)},
                  {"kind", QString::fromLatin1(l.kind)},
-                 {"u", u8(l.unit)},
+                 {"u", takeawayText(l.unit)},
                  {"num", l.number},
                  {"g", given ? l.number : 0},
                  {"p", l.price},
                  {"given", given ? "y" : "n"},
-                 {"memo", given ? u8("赠送") : QString()},
+                 {"memo", given ? takeawayText("赠送") : QString()},
                  {"x", settled ? "y" : "n"},
                  {"w", QLatin1String(l.kind) == u"WAT" ? QStringLiteral("002") : QString()}});
     }
@@ -81,6 +81,7 @@ QString addBill(Db& db, const QString& root, const QDate& day, const char* statu
     head.insert("gift", gift);
     head.insert("due", settled ? due : 0);
     head.insert("times", settled ? 1 : 0);
+    head.insert("pay", settled ? takeawayText("现金") : QString());
     db.exec(QStringLiteral(
                 "INSERT INTO CY_CheckOut (CKSN, KTSN, DishCardSn, RiceMarketName, OpenDeskTime,"
                 " CheckoutTime, XFDateTime, CheckoutDate, IsSnack, isCheckOut, PersonNumber,"
@@ -88,10 +89,7 @@ QString addBill(Db& db, const QString& root, const QDate& day, const char* statu
                 " CheckOutTimes, CheckTypeName, HotelID, MokuanID, CurPosName, Operator) VALUES"
                 " (:c, :k, :seat, '白班', :t, :t, :d, :d, 'y', :x, 1, 1, :i, :wm, :sum, :gift,"
                 " :due, :due, :times, :pay, :h, 'JSF', 'TICKET1', '孙售票')"),
-            [&] {
-                head.insert("pay", settled ? u8("现金") : QString());
-                return head;
-            }());
+            head);
     return ktsn;
 }
 
@@ -117,13 +115,14 @@ void addTakeawayDemoRows(Db& db, const QString& root, const QDate& day)
                   {"WM008", "小笼包", "xlb", "WM03", "点心小吃", "笼", 15, "n"},
                   {"WM009", "春卷", "cj", "WM03", "点心小吃", "份", 12, "n"}};
     for (const auto& d : dishes) {
-        const Params p{{"id", QString::fromLatin1(d.id)}, {"n", u8(d.name)},
+        const Params p{{"id", QString::fromLatin1(d.id)}, {"n", takeawayText(d.name)},
                        {"py", QString::fromLatin1(d.pinyin)}, {"t", QString::fromLatin1(d.type)},
-                       {"tn", u8(d.typeName)}, {"u", u8(d.unit)}, {"h", root},
-                       {"p", d.price}, {"b", QString::fromLatin1(d.binds)}};
+                       {"tn", takeawayText(d.typeName)}, {"u", takeawayText(d.unit)}, {"h", root},
+                       {"p", d.price}, {"c", QString::number(d.price * 0.4)},
+                       {"b", QString::fromLatin1(d.binds)}};
         db.exec(QStringLiteral("INSERT INTO CY_DishDetail (DishSN, DishName, pinyinma, DishTypeSN,"
                                " DishTypeName, UnitID, Chengben, HotelID, isInJSF) VALUES (:id, :n,"
-                               " :py, :t, :tn, :u, :p * 0.4, :h, 'y')"),
+                               " :py, :t, :tn, :u, :c, :h, 'y')"),
                 p);
         db.exec(QStringLiteral("INSERT INTO CY_DishDetailOfMokuanID (DishSN, MokuanID, HotelID,"
                                " Price, isGive, isCpPrint, ProducePartID, isBindItem, isAgio,"

@@ -77,12 +77,13 @@ struct TakeawayFixture {
     {
         db().exec(QStringLiteral("INSERT INTO CY_DishDetail (DishSN, DishName, pinyinma, DishTypeSN, "
                                  "DishTypeName, UnitID, Chengben, isStop, isInJSF) VALUES (:id, :n, "
-                                 ":py, :t, (SELECT DishTypeName FROM CY_DishType WHERE DishTypeSN = "
-                                 ":t), '份', 3, 'n', :in)"),
+                                 ":py, :t, :tn, '份', 3, 'n', :in)"),
                   {{QStringLiteral("id"), QString::fromUtf8(id)},
                    {QStringLiteral("n"), QString::fromUtf8(name)},
                    {QStringLiteral("py"), QString::fromUtf8(pinyin)},
                    {QStringLiteral("t"), QString::fromUtf8(type)},
+                   {QStringLiteral("tn"), QString::fromUtf8(type) == u"WM01" ? QStringLiteral("热菜")
+                                                                            : QStringLiteral("主食")},
                    {QStringLiteral("in"), QString::fromUtf8(inJsf)}});
         if (*price)
             db().exec(QStringLiteral("INSERT INTO CY_DishDetailOfMokuanID (DishSN, MokuanID, Price, "

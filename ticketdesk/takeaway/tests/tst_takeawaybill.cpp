@@ -70,11 +70,12 @@ private Q_SLOTS:
                                 {"isgifts", v[6]},      {"chengben", "1"}};
         }
         const TakeawaySums s = sumTakeawayLines(rows);
-        QTEST(QStringList{QString::number(s.count), shortNumber(s.item), shortNumber(s.goods),
-                          shortNumber(s.receivable), shortNumber(s.gift),
-                          shortNumber(s.joinedAgio), shortNumber(s.giftsCard)}
-                  .join(u' '),
-              "sums");
+        const QString got = QStringList{QString::number(s.count), shortNumber(s.item),
+                                        shortNumber(s.goods), shortNumber(s.receivable),
+                                        shortNumber(s.gift), shortNumber(s.joinedAgio),
+                                        shortNumber(s.giftsCard)}
+                                .join(u' ');
+        QTEST(got, "sums");
         QCOMPARE(s.item + s.goods, s.receivable + s.gift);
     }
 

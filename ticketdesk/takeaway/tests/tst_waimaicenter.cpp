@@ -180,7 +180,11 @@ private Q_SLOTS:
             QTEST(int(w->bill().lines.size()), "lines");
             QCOMPARE(w->BuyitemGrid->rowCount(), w->bill().lines.size());
         }
-        QTEST(fx.app->prompt.last(), "told");
+        QString told;
+        for (const auto& e : fx.app->prompt.entries)
+            if (!e.question)
+                told = e.text;
+        QTEST(told, "told");
         // The day's counter counts every bill started, stored or not.
         QTEST(fx.count(QStringLiteral("SELECT MAX(CAST(CurLsh AS INTEGER)) FROM Sys_Maxlsh "
                                       "WHERE LshCode = 'KJSF'")),
