@@ -62,6 +62,7 @@ QTableWidget* settledGrid(QWidget* parent, const QString& name, const SettledCol
     for (int i = 0; i < count; ++i)
         titles << QString::fromUtf8(columns[i].title);
     g->setHorizontalHeaderLabels(titles);
+    g->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     g->horizontalHeader()->setStretchLastSection(true);
     return g;
 }

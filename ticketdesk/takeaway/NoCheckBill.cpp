@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -44,6 +45,8 @@ TFrmXD_NoCheckBill::TFrmXD_NoCheckBill(AppContext& ctx, QWidget* parent)
     BtnExit->setText(QStringLiteral("Esc 放弃"));
     BtnSave->setText(QString());
     BtnSave->hide();
+    // One page: no tab to choose.
+    pgc->tabBar()->hide();
     for (QPushButton* b : {btnDel, BtnExit})
         b->setMinimumSize(150, 56);
 
@@ -70,6 +73,7 @@ TFrmXD_NoCheckBill::TFrmXD_NoCheckBill(AppContext& ctx, QWidget* parent)
     for (const OpenBillColumn& c : kOpenBillColumns)
         titles << QString::fromUtf8(c.title);
     BillGrid->setHorizontalHeaderLabels(titles);
+    BillGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     BillGrid->horizontalHeader()->setStretchLastSection(true);
     group->addWidget(BillGrid);
     page->addWidget(GroupBills, 1);

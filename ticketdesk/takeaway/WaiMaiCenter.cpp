@@ -91,6 +91,7 @@ void TFrmWm_WaiMaiCenter::build()
     EdtItemCode = new QLineEdit(this);
     EdtItemCode->setObjectName(QStringLiteral("EdtItemCode"));
     EdtItemCode->setMaxLength(100);
+    EdtItemCode->setMinimumWidth(260);
     bar->addWidget(EdtItemCode, 1);
     bar->addWidget(new QLabel(QStringLiteral("数量"), this));
     EdtChangeNumber = new QLineEdit(QStringLiteral("1"), this);
@@ -106,21 +107,23 @@ void TFrmWm_WaiMaiCenter::build()
     EdtDishCardSn->setMaxLength(32);
     EdtDishCardSn->setFixedWidth(110);
     bar->addWidget(EdtDishCardSn);
+    left->addLayout(bar);
+    // The sums get a line of their own, readable beside a long code.
+    auto* sums = new QHBoxLayout;
     LabelMoneyHint = new QLabel(this);
     LabelMoneyHint->setObjectName(QStringLiteral("LabelMoneyHint"));
-    LabelMoneyHint->setStyleSheet(QStringLiteral("color: #a01010; font-weight: bold;"));
-    LabelMoneyHint->setMinimumWidth(280);
-    bar->addWidget(LabelMoneyHint);
+    LabelMoneyHint->setStyleSheet(QStringLiteral("color: #a01010; font-weight: bold; font-size: 17pt;"));
+    sums->addWidget(LabelMoneyHint, 1);
     btnItemMemo = new QPushButton(QStringLiteral("F4 项目做法"), this);
     btnItemMemo->setObjectName(QStringLiteral("btnItemMemo"));
     btnCpbPrint = new QPushButton(QStringLiteral("F7 出品印单"), this);
     btnCpbPrint->setObjectName(QStringLiteral("btnCpbPrint"));
     for (QPushButton* b : {btnItemMemo, btnCpbPrint}) {
         b->setFocusPolicy(Qt::NoFocus);
-        b->setMinimumWidth(150);
-        bar->addWidget(b);
+        b->setMinimumWidth(170);
+        sums->addWidget(b);
     }
-    left->addLayout(bar);
+    left->addLayout(sums);
 
     BuyitemGrid = readOnlyGrid(
         this, QStringLiteral("BuyitemGrid"),

@@ -376,10 +376,14 @@ private Q_SLOTS:
         test::openDemoTicketOffice(*fx.app);
         lists(QStringLiteral("leave"));
         open(false);
-        QVERIFY(w->TypePanel->keyAt(0).size() > 3);
+        // The takeaway dishes, after the door tickets of the item list.
+        QCOMPARE(w->TypePanel->keyAt(1), QStringLiteral("WM01NOR"));
+        w->TypePanel->button(1)->click();
         for (int i = 0; i < 4; ++i)
             w->ItemPanel->button(i)->click();
-        QVERIFY(w->bill().lines.size() >= 4);
+        w->TypePanel->button(2)->click();
+        w->ItemPanel->button(0)->click(); // fried rice, its water and soup
+        QCOMPARE(w->bill().lines.size(), 7);
         w->resize(1366, 700);
         QVERIFY(test::saveScreenshot(w.get(), QStringLiteral("takeaway-centre")));
         TFrmXD_NoCheckBill open(fx.app->ctx());
