@@ -7,8 +7,10 @@
 #include "services/Rights.h"
 #include "services/TextServices.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <stdexcept>
 
 namespace korvane {
 
@@ -253,7 +255,8 @@ void BuyItemLogic::SelectItemGroup(const QString& key)
         items.append({q.value(0).toString(), q.value(1).toString()});
 }
 
-QList<FoundItem> searchOrderItems(Db& db, const QString& typed, const QString& warehouse)
+QList<FoundItem> searchOrderItems(Db& db, const QString& typed, const QString& warehouse,
+                                  const ItemOffer& offer)
 {
     QList<FoundItem> out;
     const QString t = normalizedSearchText(typed);
@@ -307,20 +310,33 @@ QList<FoundItem> searchOrderItems(Db& db, const QString& typed, const QString& w
             c << prefix(name, t);
         return u'(' + c.join(QStringLiteral(" OR ")) + u')';
     };
+    // The flag is a column name: only one of the fixed "isIn" columns gets into the text.
+    static const QRegularExpression flagName(QStringLiteral("^isIn[A-Z]{2,3}$"));
+    if (!offer.flagColumn.isEmpty() && !flagName.match(offer.flagColumn).hasMatch())
+        throw std::invalid_argument("not a module flag column");
+    const QString flag = offer.flagColumn.isEmpty()
+                             ? QString()
+                             : QStringLiteral(" AND %1 = 'y'").arg(offer.flagColumn);
+    if (!offer.flagColumn.isEmpty())
+        p.insert(QStringLiteral("mod"), offer.module);
     const QString items =
         QStringLiteral("SELECT DishSN, DishName, pinyinma, 'NOR', DishTypeSN FROM CY_DishDetail "
-                       "WHERE %1 AND isStop = 'n' AND isInSN = 'y'")
+                       "WHERE %1 AND isStop = 'n'%2")
             .arg(conditions(QStringLiteral("DishSN"), QStringLiteral("DishName"),
-                            QStringLiteral("pinyinma")));
+                            QStringLiteral("pinyinma")),
+                 flag);
     const QString goods =
         QStringLiteral("SELECT A.GoodsID, A.GoodsName, A.pinyinma, 'WAT', A.GoodsTypeID FROM "
-                       "CK_Goods A WHERE %1 AND A.isWater = 'y' AND A.isStop = 'n' AND "
-                       "A.isInSN = 'y' AND EXISTS (SELECT 1 FROM CK_GoodsStockByWarehouse B "
-                       "WHERE B.GoodsID = A.GoodsID AND B.WarehouseID = :w) AND EXISTS (SELECT "
-                       "1 FROM CK_WaterPrice C WHERE C.GoodsID = A.GoodsID AND C.MokuanID = "
-                       "'SN')")
+                       "CK_Goods A WHERE %1 AND A.isWater = 'y' AND A.isStop = 'n'%2 AND EXISTS "
+                       "(SELECT 1 FROM CK_GoodsStockByWarehouse B WHERE B.GoodsID = A.GoodsID "
+                       "AND B.WarehouseID = :w) AND EXISTS (SELECT 1 FROM CK_WaterPrice C WHERE "
+                       "C.GoodsID = A.GoodsID%3)")
             .arg(conditions(QStringLiteral("A.GoodsID"), QStringLiteral("A.GoodsName"),
-                            QStringLiteral("A.pinyinma")));
+                            QStringLiteral("A.pinyinma")),
+                 flag.isEmpty() ? QString() : QStringLiteral(" AND A.") + offer.flagColumn +
+                                                  QStringLiteral(" = 'y'"),
+                 flag.isEmpty() ? QString()
+                                : QStringLiteral(" AND C.MokuanID = (SELECT CAST(:mod AS VARCHAR))"));
     QSqlQuery q =
         db.query(items + QStringLiteral(" UNION ") + goods + QStringLiteral(" ORDER BY 4, 1"), p);
     while (q.next())

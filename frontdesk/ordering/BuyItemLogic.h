@@ -34,9 +34,17 @@ QString normalizedSearchText(const QString& text);
 struct FoundItem {
     QString ItemID, ItemName, PinYinMa, ItemTypeFlag, ItemTypeID;
 };
+// Which module's rows a search offers: the flag column of CY_DishDetail and CK_Goods
+// ("isIn" + a module code, never typed text) and the module of the goods' price rows. An
+// empty flag column offers rows of every module.
+struct ItemOffer {
+    QString flagColumn = QStringLiteral("isInSN");
+    QString module = QStringLiteral("SN");
+};
 // Front-desk items and the goods of the machine's bar warehouse whose code, name or pinyin
 // begins with the typed text; items first, each kind by code.
-QList<FoundItem> searchOrderItems(Db& db, const QString& typed, const QString& warehouse);
+QList<FoundItem> searchOrderItems(Db& db, const QString& typed, const QString& warehouse,
+                                  const ItemOffer& offer = {});
 
 class BuyItemLogic {
 public:

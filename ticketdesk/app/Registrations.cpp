@@ -4,6 +4,7 @@
 #include "frontdesk/ordering/ProducePrn.h"
 #include "frontdesk/shell/DeskRegistry.h"
 #include "frontdesk/shell/LockScreen.h"
+#include "ticketdesk/takeaway/WaiMaiCenter.h"
 #include "ticketdesk/tickets/TicketRegistrations.h"
 #include "ui/PersonalSettings.h"
 
@@ -12,6 +13,7 @@ namespace korvane {
 void registerTicketdeskWindows(DeskRegistry& registry)
 {
     registerTicketWindows(registry);
+    registerTakeawayWindows(registry);
     registry.registerWindow<TFrmPub_CheckDeposit>(QStringLiteral("TFrmPub_CheckDeposit"));
     registry.registerWindow<TFrmSys_ModPersonInfo>(QStringLiteral("TFrmSys_ModPersonInfo"));
     registry.registerWindow<TFrmCY_ProducePrn>(QStringLiteral("TFrmCY_ProducePrn"));

@@ -2,6 +2,7 @@
 
 #include "app/IniFile.h"
 #include "GateDemo.h"
+#include "TakeawayDemo.h"
 #include "TicketSaleDemo.h"
 #include "ItemDemo.h"
 #include "CardsDemo.h"
@@ -1529,6 +1530,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
         QStringLiteral("UPDATE SN_RoomDetail SET UseBedNumber = 1 WHERE RoomDetailSN = '228'"));
     addSettingsDemoRows(branch, root, pw);
     addTicketOfficeDemoRows(branch, root, pw);
+    addTakeawayDemoRows(branch, root, QDate::currentDate());
     // The warehouse keeper approves cancellations, give-aways and typed card numbers at the
     // desks.
     branch.exec(QStringLiteral("UPDATE Sys_Account SET isNorAudit = 'y', isGiveItemAudit = 'y',"

@@ -101,7 +101,7 @@ private Q_SLOTS:
         QTest::newRow("条码门票打印销售") << "btnDmMp" << 5 << "TFrmQT_TMDoorMpXs";
         QTest::newRow("ID卡门票感应销售") << "btnIdMp" << 5 << "TFrmQT_IdDoorMpXs";
         QTest::newRow("退票") << "ToolButton1" << 9 << "";
-        QTest::newRow("外卖") << "btnMaiWai" << 904 << "";
+        QTest::newRow("外卖") << "btnMaiWai" << 904 << "TFrmWm_WaiMaiCenter";
         QTest::newRow("收银交班表") << "btnChangeClass" << 676 << "";
         QTest::newRow("客流量分析") << "btnClientFx" << -1 << "";
         QTest::newRow("销售分析表") << "btnItemSaleFx" << 80 << "";
@@ -128,6 +128,9 @@ private Q_SLOTS:
         QCOMPARE(control->property("enabled").toBool(), !opens.isEmpty());
         click(name.constData());
         const auto opened = [&] {
+            for (const TFrmPub_UntLogoForm* child : w->childWindows())
+                if (child->objectName() == opens)
+                    return true;
             return app->dialogs.shown.contains(opens) ||
                    (w->localConfigWindow() && w->localConfigWindow()->objectName() == opens);
         };

@@ -1,0 +1,76 @@
+#include "TakeawayRows.h"
+
+#include "db/Db.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace korvane {
+
+namespace {
+
+// An empty text is stored as '' rather than NULL, as the columns' defaults are.
+QVariant stored(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QString && v.toString().isNull())
+        return QStringLiteral("");
+    return v;
+}
+
+} // namespace
+
+QVariantMap rowOf(const QSqlQuery& q)
+{
+    QVariantMap m;
+    const QSqlRecord r = q.record();
+    for (int i = 0; i < r.count(); ++i)
+        m.insert(r.fieldName(i).toLower(), q.value(i));
+    return m;
+}
+
+QString rowText(const QVariantMap& row, const char* column)
+{
+    return row.value(QString::fromLatin1(column).toLower()).toString().trimmed();
+}
+
+Money rowMoney(const QVariantMap& row, const char* column)
+{
+    return Money::fromVariant(row.value(QString::fromLatin1(column).toLower()));
+}
+
+void insertRow(Db& db, const QString& table, const QVariantMap& row, const QStringList& skip)
+{
+    QStringList names, holders;
+    Params values;
+    for (auto it = row.cbegin(); it != row.cend(); ++it) {
+        if (skip.contains(it.key()))
+            continue;
+        const QString holder = QStringLiteral("p%1").arg(names.size());
+        names << it.key();
+        holders << u':' + holder;
+        values.insert(holder, stored(it.value()));
+    }
+    db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(table, names.join(u", "), holders.join(u", ")),
+            values);
+}
+
+int updateRow(Db& db, const QString& table, const QString& key, const QVariantMap& row,
+              const QStringList& skip, const QString& condition)
+{
+    QStringList sets;
+    Params values{{QStringLiteral("key"), stored(row.value(key))}};
+    for (auto it = row.cbegin(); it != row.cend(); ++it) {
+        if (it.key() == key || skip.contains(it.key()))
+            continue;
+        const QString holder = QStringLiteral("p%1").arg(sets.size());
+        sets << it.key() + QStringLiteral(" = :") + holder;
+        values.insert(holder, stored(it.value()));
+    }
+    return db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :key%4")
+                       .arg(table, sets.join(u", "), key,
+                            condition.isEmpty() ? QString() : QStringLiteral(" AND ") + condition),
+                   values);
+}
+
+} // namespace korvane

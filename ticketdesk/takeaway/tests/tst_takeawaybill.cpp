@@ -1,0 +1,322 @@
+#include "Race.h"
+#include "StationContext.h"
+#include "TakeawayFixture.h"
+#include "TestMain.h"
+#include "ticketdesk/takeaway/SetMealSplit.h"
+#include "ticketdesk/takeaway/TakeawayRows.h"
+
+#include <QTest>
+#include <chrono>
+#include <thread>
+#include <tuple>
+
+using namespace korvane;
+static QString U(const char* s) { return QString::fromUtf8(s); }
+
+// The takeaway bill's life without the window: its number and rows, hold, recall under
+// the lock, whole-bill cancel in one transaction, Esc and close, and the sums.
+class TstTakeawayBill : public QObject {
+    Q_OBJECT
+    test::TakeawayFixture fx;
+
+    QString billState(const QString& ktsn)
+    {
+        return fx.rows(QStringLiteral("SELECT Status, isCancel, isLock, Memo FROM CY_OpenDisk "
+                                      "WHERE KTSN = :k"),
+                       {{QStringLiteral("k"), ktsn}});
+    }
+    int heads(const QString& ktsn)
+    {
+        return fx.count(QStringLiteral("SELECT COUNT(*) FROM CY_CheckOut WHERE KTSN = :k"),
+                        {{QStringLiteral("k"), ktsn}});
+    }
+    // A bill of two dishes stored as held by another logic, as station one leaves it.
+    QString heldBill()
+    {
+        auto b = fx.newBill();
+        b->StartNewBill();
+        TakeawayItemsLogic items(fx.app->ctx(), *b);
+        items.AddItem(QStringLiteral("NOR"), QStringLiteral("WM001"));
+        items.AddItem(QStringLiteral("NOR"), QStringLiteral("WM002"));
+        b->Hold();
+        return b->ktsn;
+    }
+
+private Q_SLOTS:
+    void init() { fx.setUp(); }
+    void cleanup() { fx.app.reset(); }
+
+    // N×P to the item or goods sum; a given line's gross and the others' discounts to the
+    // gift sum; the discounted rest to the receivable, and to the joined-discount and
+    // gifts-card sums by the line's flags.
+    void sums_data()
+    {
+        QTest::addColumn<QString>("lines"); // kind:number:price:rate:given:agio:gifts, ...
+        QTest::addColumn<QString>("sums");  // count item goods receivable gift joined gifts
+        QTest::newRow("two at 0.8 and a given one")
+            << "NOR:2:10:0.8:n:y:n,NOR:1:5:1:y:n:n" << "2 25 0 16 9 16 0";
+        QTest::newRow("goods and a set")
+            << "WAT:3:6:1:n:n:y,SET:1:30:0.5:n:n:n" << "2 30 18 33 15 0 18";
+        QTest::newRow("none") << "" << "0 0 0 0 0 0 0";
+    }
+    void sums()
+    {
+        QFETCH(QString, lines);
+        QList<QVariantMap> rows;
+        for (const QString& l : lines.split(u',', Qt::SkipEmptyParts)) {
+            const QStringList v = l.split(u':');
+            rows << QVariantMap{{"dishtypeflag", v[0]}, {"number", v[1]}, {"price", v[2]},
+                                {"agiorate", v[3]},     {"isgive", v[4]}, {"isagio", v[5]},
+                                {"isgifts", v[6]},      {"chengben", "1"}};
+        }
+        const TakeawaySums s = sumTakeawayLines(rows);
+        const QString got = QStringList{QString::number(s.count), shortNumber(s.item),
+                                        shortNumber(s.goods), shortNumber(s.receivable),
+                                        shortNumber(s.gift), shortNumber(s.joinedAgio),
+                                        shortNumber(s.giftsCard)}
+                                .join(u' ');
+        QTEST(got, "sums");
+        QCOMPARE(s.item + s.goods, s.receivable + s.gift);
+    }
+
+    // The sums example through the bill: the label, and the checkout row the checkout
+    // command writes.
+    void checkoutRowCarriesTheSums()
+    {
+        auto b = fx.newBill();
+        b->StartNewBill();
+        for (const auto& [key, number, price, rate, given] :
+             {std::tuple{"L1", "2", "10", "0.8", "n"}, std::tuple{"L2", "1", "5", "1", "y"}})
+            fx.db().exec(QStringLiteral(
+                             "INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, YKSN, RoomDetailSN, "
+                             "MokuanID, DishTypeFlag, Number, Price, AgioRate, isGive, IsAgio, "
+                             "isGifts, isCancel, isItemOfSet, ChengBen) VALUES (:k, :t, '', "
+                             "'JSF', 'JSF', 'NOR', :n, :p, :r, :g, 'n', 'n', 'n', 'n', 2)"),
+                         {{"k", key}, {"t", b->ktsn}, {"n", number}, {"p", price}, {"r", rate}, {"g", given}});
+        b->LoadBillLines();
+        QCOMPARE(b->SumTakeawayBill().label(), U(" 笔数:2 应收:16 赠送:9 "));
+        b->StoreForCheckout(U("A8"));
+        QCOMPARE(fx.rows(QStringLiteral("SELECT ItemMoney, WaterMoney, SumMoney, ItemGiveMoney, "
+                                        "SumChengben, CKSN FROM CY_CheckOut")),
+                 QStringLiteral("25/0/25/9/6/") + b->ktsn);
+        QCOMPARE(fx.rows(QStringLiteral("SELECT Status, RoomDetailSN, DiningRoomSN, isLock, "
+                                        "LockPosName FROM CY_OpenDisk")),
+                 U("0/A8/A8/y/TICKET1"));
+    }
+
+    // A new bill draws its number at once ("K" + module + yymmdd + five digits) and stores
+    // nothing; given up empty it stays unstored and the number is used.
+    void newBillUsesItsNumber()
+    {
+        auto b = fx.newBill();
+        b->StartNewBill();
+        QCOMPARE(b->ktsn, QStringLiteral("KJSF24031000001"));
+        QCOMPARE(b->text("YKSN"), b->ktsn);
+        QCOMPARE(b->text("RoomDetailSN"), QStringLiteral("JSF"));
+        b->DropEmptyBill();
+        QCOMPARE(fx.count(QStringLiteral("SELECT COUNT(*) FROM CY_OpenDisk")), 0);
+        b->StartNewBill();
+        QCOMPARE(b->ktsn, QStringLiteral("KJSF24031000002"));
+        QCOMPARE(fx.count(QStringLiteral("SELECT COUNT(*) FROM CY_CheckOut")), 0);
+    }
+
+    // Two items, then hold: the bill held with a checkout row of zero sums, given back to
+    // the other stations; the next bill has the next number.
+    void holdStoresAndGivesBack()
+    {
+        const QString ktsn = heldBill();
+        QCOMPARE(billState(ktsn), QStringLiteral("3/n/n/"));
+        QCOMPARE(fx.rows(QStringLiteral("SELECT ItemMoney, SumMoney, isCheckOut FROM CY_CheckOut "
+                                        "WHERE KTSN = :k"),
+                         {{"k", ktsn}}),
+                 QStringLiteral("0/0/n"));
+        QCOMPARE(fx.count(QStringLiteral("SELECT COUNT(*) FROM CY_BuyDish WHERE KTSN = :k"), {{"k", ktsn}}), 2);
+    }
+
+    // A held bill is taken up by one station; a second is refused until the first gives
+    // it back (hold).
+    void recallUnderTheLock()
+    {
+        const QString ktsn = heldBill();
+        auto mine = fx.newBill();
+        QCOMPARE(mine->TakeBill(ktsn), TakeawayBillLogic::Take::Taken);
+        QCOMPARE(mine->lines.size(), 2);
+        QCOMPARE(mine->sums.receivable, Money::fromInt(54));
+        {
+            test::StationContext other(*fx.app, QStringLiteral("TICKET2"));
+            other.ctx().setModuleCode(QStringLiteral("JSF"));
+            TakeawayBillLogic theirs(other.ctx());
+            QCOMPARE(theirs.TakeBill(ktsn), TakeawayBillLogic::Take::HeldElsewhere);
+            QVERIFY(!TakeawayBillLogic::message(TakeawayBillLogic::Take::HeldElsewhere).isEmpty());
+            // Their hold of a bill they do not hold is refused and writes nothing.
+            theirs.ktsn = ktsn;
+            theirs.OpenBillRow();
+            theirs.OpenBillHeadRow();
+            theirs.lines = mine->lines;
+            QVERIFY_THROWS_EXCEPTION(TakeawayRefusal, theirs.Hold());
+            mine->Hold();
+            QCOMPARE(theirs.TakeBill(ktsn), TakeawayBillLogic::Take::Taken);
+        }
+        QCOMPARE(billState(ktsn), QStringLiteral("3/n/n/"));
+        QCOMPARE(mine->TakeBill(QStringLiteral("NOSUCH")), TakeawayBillLogic::Take::NotFound);
+    }
+
+    // Two stations take up the same held bill at the same moment: exactly one gets it.
+    void twoStationsRecallOneBill()
+    {
+        QString ktsn;
+        const auto results = test::Race(fx.app->databases().branch(), 2)
+                                 .run(
+                                     6,
+                                     [&](Db&, int station, int) {
+                                         test::StationContext s(*fx.app, QStringLiteral("ST%1").arg(station));
+                                         s.ctx().setModuleCode(QStringLiteral("JSF"));
+                                         TakeawayBillLogic b(s.ctx());
+                                         const auto r = b.TakeBill(ktsn);
+                                         // The winner keeps the bill while the other tries.
+                                         std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                                         return r == TakeawayBillLogic::Take::Taken
+                                                    ? QStringLiteral("taken")
+                                                    : TakeawayBillLogic::message(r);
+                                     },
+                                     [&](int) { ktsn = heldBill(); },
+                                     [&](int) {});
+        for (const QStringList& round : results)
+            QCOMPARE(round.count(QStringLiteral("taken")), 1);
+    }
+
+    // Cancel: the lines, the set's members and the bill in one transaction, the checkout
+    // row removed; a failure on the way leaves the whole bill as it was.
+    void cancelIsOneTransaction()
+    {
+        const QString ktsn = heldBill();
+        fx.db().exec(QStringLiteral(
+                         "INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, YKSN, RoomDetailSN, MokuanID, "
+                         "DishTypeFlag, Number, Price, isCancel, isItemOfSet, ParentBuyItemSN, "
+                         "isCpPrintEd, isDlPrint) VALUES ('SET1', :k, '', 'JSF', 'JSF', 'SET', 1, "
+                         "30, 'n', 'n', '', 'y', 'y'), ('P1', :k, '', 'JSF', 'JSF', 'NOR', 1, 10, "
+                         "'n', 'y', 'SET1', 'n', 'n')"),
+                     {{"k", ktsn}});
+        auto b = fx.newBill();
+        QCOMPARE(b->TakeBill(ktsn), TakeawayBillLogic::Take::Taken);
+        QCOMPARE(b->lines.size(), 3);
+
+        fx.db().exec(QStringLiteral("ALTER TABLE CY_CheckOut RENAME TO CY_CheckOutAway"));
+        QVERIFY_THROWS_EXCEPTION(std::exception, b->CancelBill(U("王经理"), U("客人取消")));
+        fx.db().exec(QStringLiteral("ALTER TABLE CY_CheckOutAway RENAME TO CY_CheckOut"));
+        QCOMPARE(billState(ktsn), QStringLiteral("3/n/y/"));
+        QCOMPARE(fx.count(QStringLiteral("SELECT COUNT(*) FROM CY_BuyDish WHERE isCancel = 'y'")), 0);
+        QCOMPARE(heads(ktsn), 1);
+
+        b->CancelBill(U("王经理"), U("客人取消"));
+        QCOMPARE(billState(ktsn), U("2/y/n/整单取消"));
+        QCOMPARE(fx.rows(QStringLiteral("SELECT KeyAuditOperator, KeyAuditMemo FROM CY_OpenDisk")),
+                 U("王经理/客人取消"));
+        QCOMPARE(heads(ktsn), 0);
+        QCOMPARE(fx.rows(QStringLiteral("SELECT BuyItemLsh, Status, isCancel, isCpOutBill, "
+                                        "isDlOutBill, KeyAuditMemo FROM CY_BuyDish WHERE "
+                                        "BuyItemLsh IN ('SET1', 'P1') ORDER BY BuyItemLsh")),
+                 U("P1/2/y/n/n/|SET1/2/y/n/n/客人取消"));
+        QCOMPARE(fx.count(QStringLiteral("SELECT COUNT(*) FROM CY_BuyDish WHERE isCancel = 'n'")), 0);
+    }
+
+    // Esc on a stored bill whose lines were all cancelled: stored cancelled, its checkout
+    // row gone, in one transaction.
+    void escOnStoredBillWithoutLines()
+    {
+        const QString ktsn = heldBill();
+        fx.db().exec(QStringLiteral("UPDATE CY_BuyDish SET isCancel = 'y', Status = '2'"));
+        auto b = fx.newBill();
+        QCOMPARE(b->TakeBill(ktsn), TakeawayBillLogic::Take::Taken);
+        QVERIFY(!b->hasLines());
+        b->DropEmptyBill();
+        QCOMPARE(billState(ktsn), U("2/y/n/整单取消"));
+        QCOMPARE(heads(ktsn), 0);
+        QCOMPARE(fx.count(QStringLiteral("SELECT COUNT(*) FROM CY_BuyDish WHERE KTSN = :k"), {{"k", ktsn}}), 2);
+    }
+
+    // Closing with lines stores the bill open ("0") without a checkout row; taken up
+    // again it gets one as a new bill does, stored by the checkout command.
+    void recallOfABillWithoutCheckoutRow()
+    {
+        QString ktsn;
+        {
+            auto b = fx.newBill();
+            b->StartNewBill();
+            TakeawayItemsLogic items(fx.app->ctx(), *b);
+            QVERIFY(items.AddItem(QStringLiteral("NOR"), QStringLiteral("WM001")));
+            b->StoreOnClose();
+            ktsn = b->ktsn;
+        }
+        QCOMPARE(billState(ktsn), QStringLiteral("0/n/n/"));
+        QCOMPARE(heads(ktsn), 0);
+        auto b = fx.newBill();
+        QCOMPARE(b->TakeBill(ktsn), TakeawayBillLogic::Take::Taken);
+        QVERIFY(!b->headStored);
+        QCOMPARE(rowText(b->head, "CKSN"), ktsn);
+        b->StoreForCheckout(QString());
+        QCOMPARE(fx.rows(QStringLiteral("SELECT CKSN, ItemMoney, MokuanID, isCheckOut FROM "
+                                        "CY_CheckOut")),
+                 ktsn + QStringLiteral("/28/JSF/n"));
+    }
+
+    // A bill the station holds is given back when its logic goes (the window freed).
+    void heldBillGivenBackAtTheEnd()
+    {
+        const QString ktsn = heldBill();
+        {
+            auto b = fx.newBill();
+            QCOMPARE(b->TakeBill(ktsn), TakeawayBillLogic::Take::Taken);
+            QCOMPARE(billState(ktsn), QStringLiteral("3/n/y/"));
+        }
+        QCOMPARE(billState(ktsn), QStringLiteral("3/n/n/"));
+    }
+
+    // A set's price shared by its parts' line values, the remainder on the last part, so
+    // the parts add up to the set; parts of no value keep their prices.
+    void setMealSplit_data()
+    {
+        QTest::addColumn<QString>("set");   // number:price:rate
+        QTest::addColumn<QString>("parts"); // number:price, ...
+        QTest::addColumn<QString>("split"); // number/price/rate|...
+        QTest::newRow("equal quantities") << "2:30:1" << "1:10,1:20" << "2/10/1|2/20/1";
+        QTest::newRow("quantities differ") << "1:30:0.9" << "2:5,1:20" << "2/5/0.9|1/20/0.9";
+        QTest::newRow("remainder on the last") << "1:10:1" << "1:1,1:1,1:1"
+                                               << "1/3.3333/1|1/3.3333/1|1/3.3334/1";
+        QTest::newRow("part of quantity 0") << "3:12:1" << "0:4,1:4" << "3/6/1|3/6/1";
+        QTest::newRow("parts of no value") << "2:30:1" << "1:0,1:0" << "2/0/1|2/0/1";
+    }
+    void setMealSplit()
+    {
+        QFETCH(QString, set);
+        QFETCH(QString, parts);
+        const QStringList s = set.split(u':');
+        fx.db().exec(QStringLiteral("INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, YKSN, RoomDetailSN, "
+                                    "DishTypeFlag, Number, Price, AgioRate, isCancel, isCheckOut, "
+                                    "isItemOfSet) VALUES ('S', 'K1', '', 'JSF', 'SET', :n, :p, :r, "
+                                    "'n', 'n', 'n')"),
+                     {{"n", s[0]}, {"p", s[1]}, {"r", s[2]}});
+        int i = 0;
+        for (const QString& p : parts.split(u',')) {
+            fx.db().exec(QStringLiteral("INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, YKSN, "
+                                        "RoomDetailSN, DishTypeFlag, Number, Price, AgioRate, "
+                                        "isCancel, isCheckOut, isItemOfSet, ParentBuyItemSN) VALUES "
+                                        "(:k, 'K1', '', 'JSF', 'NOR', :n, :p, 1, 'n', 'n', 'y', 'S')"),
+                         {{"k", QStringLiteral("P%1").arg(++i)}, {"n", p.section(u':', 0, 0)}, {"p", p.section(u':', 1)}});
+        }
+        QCOMPARE(SplitSetMealPrices(fx.db(), QStringLiteral("K1")), 1);
+        QTEST(fx.rows(QStringLiteral("SELECT Number, Price, AgioRate FROM CY_BuyDish WHERE "
+                                     "isItemOfSet = 'y' ORDER BY ShowOrder")),
+              "split");
+        const Money sum = Money::fromVariant(fx.db().scalar(QStringLiteral(
+            "SELECT SUM(Number * Price) FROM CY_BuyDish WHERE isItemOfSet = 'y'")));
+        if (parts != u"1:0,1:0")
+            QCOMPARE(sum.roundedTo(2), Money::fromString(s[0]).times(Money::fromString(s[1])));
+        // Settled once, never split again.
+        fx.db().exec(QStringLiteral("UPDATE CY_BuyDish SET isCheckOut = 'y' WHERE BuyItemLsh = 'S'"));
+        QCOMPARE(SplitSetMealPrices(fx.db(), QStringLiteral("K1")), 0);
+    }
+};
+
+KORVANE_TEST_CLASS(TstTakeawayBill)
+#include "tst_takeawaybill.moc"
