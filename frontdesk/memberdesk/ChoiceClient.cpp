@@ -45,6 +45,7 @@ TFrmCs_ChoiceClient::TFrmCs_ChoiceClient(AppContext& ctx, QWidget* parent)
     buttons->addWidget(btnClient);
     buttons->addWidget(btnClientCancel);
     layout->addLayout(buttons);
+    connect(pgc, &QTabWidget::currentChanged, this, [this] { guard([this] { PgcChange(); }); });
     connect(btnClient, &QPushButton::clicked, this, [this] { guard([this] { btnClientClick(); }); });
     connect(btnClientCancel, &QPushButton::clicked, this, [this] { guard([this] { btnClientCancelClick(); }); });
 }
@@ -67,8 +68,6 @@ void TFrmCs_ChoiceClient::FormShow()
             pgc->setCurrentIndex(i);
     }
     pgc->tabBar()->setVisible(l.headers);
-    connect(pgc, &QTabWidget::currentChanged, this, [this] { guard([this] { PgcChange(); }); },
-            Qt::UniqueConnection);
     PgcChange();
 }
 

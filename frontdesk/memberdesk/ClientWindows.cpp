@@ -415,6 +415,9 @@ void ClientEditorWindow::keyPressEvent(QKeyEvent* event)
     case Qt::Key_F7:
         guard([this] { BtnSaveClick(); });
         return;
+    case Qt::Key_Escape:
+        close();
+        return;
     default:
         TFrmPub_UntPopWin::keyPressEvent(event);
     }

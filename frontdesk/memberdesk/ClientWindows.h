@@ -6,10 +6,12 @@
 
 #include "ClientRegisterLogic.h"
 #include "db/Dataset.h"
+#include "db/DatasetModel.h"
 #include "ui/PopWin.h"
 #include "ui/RightMain.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <functional>
 
 class QComboBox;
@@ -82,6 +84,7 @@ public:
     void btnPreClick();
     void btnNextClick();
     QWidget* editor(const QString& column) const { return m_editors.value(column); }
+    Dataset& rows() { return m_list.qryRows; }
 
 protected:
     void FormShow() override;
@@ -95,7 +98,6 @@ protected:
     virtual void beforePost() {}
     // True when the row is saved (or nothing was pending); the checks' message otherwise.
     bool saveChecked();
-    Dataset& rows() { return m_list.qryRows; }
     ClientRegisterWindow& m_list;
     QWidget* m_page = nullptr;
 

@@ -13,7 +13,6 @@
 #include "ui/GridPrint.h"
 #include "ui/TouchParts.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
@@ -145,8 +144,7 @@ void TFrmCs_JiFenProductLogDetail::FormShow()
 {
     MemberMoneyWindow::FormShow();
     if (!InitBusinessDate()) {
-        // Without a business day the desk cannot book anything.
-        QApplication::exit(1);
+        // Without a business day nothing can be booked; its message has been shown.
         reject();
         return;
     }
@@ -157,7 +155,7 @@ void TFrmCs_JiFenProductLogDetail::FormShow()
     if (m_mode == u"add")
         m_logic.appendExchange(m_log);
     const QSignalBlocker q1(cbOperateMode);
-    cbOperateMode->setCurrentIndex(m_log.text(QStringLiteral("OperateMode")) == QLatin1String(CashMode) ? 1 : 0);
+    cbOperateMode->setCurrentIndex(m_log.text(QStringLiteral("OperateMode")) == QString::fromUtf8(CashMode) ? 1 : 0);
     int g = 0;
     for (int i = 0; i < ExchangeGroups().size(); ++i)
         if (m_log.text(QStringLiteral("CardGroupID")) == QLatin1String(ExchangeGroups()[i].code))
@@ -334,6 +332,9 @@ void TFrmCs_JiFenProductLogDetail::keyPressEvent(QKeyEvent* event)
         close();
         return;
     }
+    // Enter belongs to the box it was typed in (the card look-up), never to a button.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        return;
     MemberMoneyWindow::keyPressEvent(event);
 }
 
@@ -378,7 +379,7 @@ TFrmCs_JiFenProductLog::TFrmCs_JiFenProductLog(AppContext& ctx, QWidget* parent)
     DBGrid->setObjectName(QStringLiteral("DBGrid"));
     CodeItems groups;
     for (const ExchangeGroup& g : ExchangeGroups())
-        groups.append({QLatin1String(g.code), QString::fromUtf8(g.caption)});
+        groups.append({QString::fromUtf8(g.caption), QLatin1String(g.code)});
     DBGrid->setDataset(&qryJiFenProduct,
                        {{QStringLiteral("CardGroupID"), QStringLiteral("卡类"), GridColumn::Pick, true, 2, groups},
                         {QStringLiteral("CardFaceID"), QStringLiteral("卡面编号")},

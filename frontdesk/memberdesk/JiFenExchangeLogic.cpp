@@ -19,19 +19,19 @@ namespace korvane::memberdesk {
 
 namespace {
 
-QString loginText(AppContext& ctx, const char* column)
+QString exchangeLoginText(AppContext& ctx, const char* column)
 {
     const Dataset& login = ctx.pubDm().qryLogin;
     return EmptyIfNull(login.isOpen() && !login.isEmpty() ? login.value(QLatin1String(column))
                                                           : QVariant());
 }
 
-QString rowText(const Dataset& ds, const char* column)
+QString firstRowText(const Dataset& ds, const char* column)
 {
     return ds.isOpen() && !ds.isEmpty() ? ds.text(QLatin1String(column)).trimmed() : QString();
 }
 
-bool parseMoney(const QString& text, Money& out)
+bool readAmount(const QString& text, Money& out)
 {
     bool ok = false;
     out = Money::fromString(text.trimmed(), &ok);
@@ -39,7 +39,7 @@ bool parseMoney(const QString& text, Money& out)
 }
 
 // "12.50", "12" for a whole number.
-QString plain(Money m)
+QString pointsText(Money m)
 {
     QString s = m.toString(2);
     if (s.endsWith(QLatin1String(".00")))
@@ -47,13 +47,13 @@ QString plain(Money m)
     return s;
 }
 
-QString column(const QSqlRecord& r, const char* name)
+QString recordText(const QSqlRecord& r, const char* name)
 {
     const int i = r.indexOf(QLatin1String(name));
     return i >= 0 ? EmptyIfNull(r.value(i)) : QString();
 }
 
-Money money(const QSqlRecord& r, const char* name)
+Money recordMoney(const QSqlRecord& r, const char* name)
 {
     const int i = r.indexOf(QLatin1String(name));
     return i >= 0 ? Money::fromVariant(r.value(i)) : Money();
@@ -103,19 +103,19 @@ ExchangeCard LookUpExchangeCard(Db& ho, const QString& group, const QString& num
     const QSqlRecord r = q.record();
     c.found = true;
     c.group = group;
-    c.code = column(r, t->key);
-    c.faceName = column(r, t->faceName);
-    c.holder = column(r, t->holderName);
-    c.cardTypeId = column(r, "CardTypeID");
-    c.cardTypeName = column(r, "CardTypeName");
-    c.hotelId = column(r, "HotelID");
-    c.endDate = column(r, "EndDate");
-    c.salerCode = column(r, "SalerCode");
-    c.salerName = column(r, "SalerName");
-    c.state = column(r, "isBlankOut").trimmed();
-    c.jiFen = money(r, "JiFen");
-    c.sumMoney = money(r, "SumMoney");
-    c.canXfTimes = money(r, "CanXfTimes");
+    c.code = recordText(r, t->key);
+    c.faceName = recordText(r, t->faceName);
+    c.holder = recordText(r, t->holderName);
+    c.cardTypeId = recordText(r, "CardTypeID");
+    c.cardTypeName = recordText(r, "CardTypeName");
+    c.hotelId = recordText(r, "HotelID");
+    c.endDate = recordText(r, "EndDate");
+    c.salerCode = recordText(r, "SalerCode");
+    c.salerName = recordText(r, "SalerName");
+    c.state = recordText(r, "isBlankOut").trimmed();
+    c.jiFen = recordMoney(r, "JiFen");
+    c.sumMoney = recordMoney(r, "SumMoney");
+    c.canXfTimes = recordMoney(r, "CanXfTimes");
     return c;
 }
 
@@ -261,7 +261,7 @@ void JiFenExchangeLogic::appendExchange(Dataset& log)
     log.append();
     const QDateTime now = m_ctx.clock().now();
     const QVariantMap values{
-        {QStringLiteral("OpLsh"), FreeExchangeKey(m_ctx.headOffice(), loginText(m_ctx, "HotelID"), now)},
+        {QStringLiteral("OpLsh"), FreeExchangeKey(m_ctx.headOffice(), exchangeLoginText(m_ctx, "HotelID"), now)},
         {QStringLiteral("CardCode"), QString()},
         {QStringLiteral("CardGroupID"), QLatin1String(cardkind::IdCard)},
         {QStringLiteral("ClientName"), QString()},
@@ -300,13 +300,13 @@ QString JiFenExchangeLogic::saveProblem(const ExchangeForm& f) const
 {
     if (!m_card.found || m_card.code != f.cardText.trimmed() || m_card.group != f.group)
         return QStringLiteral("请输入会员卡号并回车!");
-    const bool gift = f.mode == QLatin1String(GiftMode);
-    if (!gift && f.mode != QLatin1String(CashMode))
+    const bool gift = f.mode == QString::fromUtf8(GiftMode);
+    if (!gift && f.mode != QString::fromUtf8(CashMode))
         return QStringLiteral("请选择兑换类型!");
     Money jiFen;
     if (f.jiFenText.trimmed().isEmpty())
         return QStringLiteral("请输入减积分!");
-    if (!parseMoney(f.jiFenText, jiFen) || jiFen <= Money())
+    if (!readAmount(f.jiFenText, jiFen) || jiFen <= Money())
         return QStringLiteral("减积分必须大于0!");
     if (gift) {
         Money n;
@@ -314,20 +314,20 @@ QString JiFenExchangeLogic::saveProblem(const ExchangeForm& f) const
             return QStringLiteral("请选择礼品!");
         if (f.numberText.trimmed().isEmpty())
             return QStringLiteral("请输入礼品数量!");
-        if (!parseMoney(f.numberText, n) || n <= Money())
+        if (!readAmount(f.numberText, n) || n <= Money())
             return QStringLiteral("礼品数量必须大于0!");
     } else {
         Money cash;
         if (f.cashText.trimmed().isEmpty())
             return QStringLiteral("请输入积分转现金!");
-        if (!parseMoney(f.cashText, cash) || cash <= Money())
+        if (!readAmount(f.cashText, cash) || cash <= Money())
             return QStringLiteral("积分转现金必须大于0!");
     }
     if (m_card.state != QLatin1String("n"))
         return QStringLiteral("该卡已挂失或停用,不能兑换!");
     if (jiFen > m_card.jiFen)
         return QStringLiteral("减积分不能大于卡中积分!");
-    if (gift && f.itemFlag == u"WAT" && rowText(m_ctx.cyDm().qrySys_LocalConfig, "WarehouseID").isEmpty())
+    if (gift && f.itemFlag == u"WAT" && firstRowText(m_ctx.cyDm().qrySys_LocalConfig, "WarehouseID").isEmpty())
         return QStringLiteral("请先在系统管理的本机参数中配置前台销售产品的仓库!");
     return {};
 }
@@ -342,16 +342,16 @@ ExchangeOutcome JiFenExchangeLogic::save(Dataset& log, const ExchangeForm& f,
     in.itemName = f.itemName;
     in.itemFlag = f.itemFlag;
     in.price = f.price;
-    parseMoney(f.numberText, in.number);
-    parseMoney(f.jiFenText, in.jiFen);
-    parseMoney(f.cashText, in.cash);
-    in.warehouseId = rowText(m_ctx.cyDm().qrySys_LocalConfig, "WarehouseID");
+    readAmount(f.numberText, in.number);
+    readAmount(f.jiFenText, in.jiFen);
+    readAmount(f.cashText, in.cash);
+    in.warehouseId = firstRowText(m_ctx.cyDm().qrySys_LocalConfig, "WarehouseID");
     in.createDate = f.createDate;
     in.memo = f.memo;
     in.businessDate = businessDate;
     in.shiftName = shiftName;
-    in.hotelId = loginText(m_ctx, "HotelID");
-    in.hotelName = loginText(m_ctx, "HotelName");
+    in.hotelId = exchangeLoginText(m_ctx, "HotelID");
+    in.hotelName = exchangeLoginText(m_ctx, "HotelName");
     in.operatorName = m_ctx.operatorName();
     in.mokuanId = m_ctx.moduleCode();
     in.station = m_ctx.machineName();
@@ -384,7 +384,7 @@ ExchangeOutcome JiFenExchangeLogic::save(Dataset& log, const ExchangeForm& f,
 
 TicketJob JiFenExchangeLogic::slip(const ExchangeInput& in) const
 {
-    const QString hotel = rowText(m_ctx.cyDm().qrySys_System, "HotelName");
+    const QString hotel = firstRowText(m_ctx.cyDm().qrySys_System, "HotelName");
     TicketJob job;
     job.title = QStringLiteral("积分兑换凭证");
     job.bold = true;
@@ -394,15 +394,15 @@ TicketJob JiFenExchangeLogic::slip(const ExchangeInput& in) const
                      QStringLiteral("兑换日期:") + in.createDate,
                      QStringLiteral("卡面编号:") + in.card.faceName,
                      QStringLiteral("持卡姓名:") + in.card.holder,
-                     QStringLiteral("原先积分:") + plain(in.card.jiFen),
-                     QStringLiteral("兑换积分:") + plain(in.jiFen),
-                     QStringLiteral("剩余积分:") + plain(in.card.jiFen - in.jiFen),
+                     QStringLiteral("原先积分:") + pointsText(in.card.jiFen),
+                     QStringLiteral("兑换积分:") + pointsText(in.jiFen),
+                     QStringLiteral("剩余积分:") + pointsText(in.card.jiFen - in.jiFen),
                      QStringLiteral("兑换类型:") + in.mode};
     if (!in.isCash())
-        body << QStringLiteral("兑换礼品:") + plain(in.number) + u'*' + in.itemName;
+        body << QStringLiteral("兑换礼品:") + pointsText(in.number) + u'*' + in.itemName;
     else
         body << (in.creditsCard() ? QStringLiteral("兑换充值:") : QStringLiteral("兑换现金:")) +
-                    plain(in.cash);
+                    pointsText(in.cash);
     body << QStringLiteral("操 作 员:") + in.operatorName << QStringLiteral("客人签名:");
     int row = 2;
     for (const QString& line : body) {
@@ -416,26 +416,26 @@ QStringList JiFenExchangeLogic::cardLines(const ExchangeInput& in) const
 {
     if (in.card.group == QLatin1String(cardkind::GuaZhang))
         return {};
-    const QString gift = QStringLiteral("兑换礼品:") + plain(in.number) + u'*' + in.itemName;
+    const QString gift = QStringLiteral("兑换礼品:") + pointsText(in.number) + u'*' + in.itemName;
     QStringList l{QStringLiteral("会员卡种:") + in.card.cardTypeName,
                   QStringLiteral("卡面编号:") + in.card.faceName,
-                  QStringLiteral("原有积分:") + plain(in.card.jiFen),
-                  QStringLiteral("积分兑换:") + plain(in.jiFen),
-                  QStringLiteral("剩余积分:") + plain(in.card.jiFen - in.jiFen),
+                  QStringLiteral("原有积分:") + pointsText(in.card.jiFen),
+                  QStringLiteral("积分兑换:") + pointsText(in.jiFen),
+                  QStringLiteral("剩余积分:") + pointsText(in.card.jiFen - in.jiFen),
                   QString(),
                   QString(23, u'*'),
                   QString()};
     if (in.card.group == QLatin1String(cardkind::IdCard)) {
         if (in.isCash())
-            l << QStringLiteral("充前原值:") + plain(in.card.sumMoney - in.cash)
-              << QStringLiteral("兑换充值:") + plain(in.cash)
-              << QStringLiteral("充后金额:") + plain(in.card.sumMoney);
+            l << QStringLiteral("充前原值:") + pointsText(in.card.sumMoney - in.cash)
+              << QStringLiteral("兑换充值:") + pointsText(in.cash)
+              << QStringLiteral("充后金额:") + pointsText(in.card.sumMoney);
         else
-            l << QStringLiteral("卡中金额:") + plain(in.card.sumMoney) << gift;
+            l << QStringLiteral("卡中金额:") + pointsText(in.card.sumMoney) << gift;
     } else {
         if (in.card.group == QLatin1String(cardkind::JiCiCard))
-            l << QStringLiteral("卡中次数:") + plain(in.card.canXfTimes);
-        l << (in.isCash() ? QStringLiteral("兑换现金:") + plain(in.cash) : gift);
+            l << QStringLiteral("卡中次数:") + pointsText(in.card.canXfTimes);
+        l << (in.isCash() ? QStringLiteral("兑换现金:") + pointsText(in.cash) : gift);
     }
     l << QStringLiteral("兑换日期:") + in.createDate << QStringLiteral("卡有效期:") + in.card.endDate;
     return l;

@@ -10,6 +10,7 @@
 #include "services/CardPosting.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -55,7 +56,7 @@ struct ExchangeInput {
     Money number, price, jiFen, cash;
     QString cksn, businessDate, shiftName, hotelId, hotelName, operatorName, mokuanId, station;
     QDateTime at;
-    bool isCash() const { return mode == QLatin1String(CashMode); }
+    bool isCash() const { return mode == QString::fromUtf8(CashMode); }
     // A stored-value card's points turned into cash credit the card.
     bool creditsCard() const;
 };
