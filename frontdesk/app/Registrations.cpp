@@ -8,6 +8,7 @@
 #include "frontdesk/checkout/JoinBill.h"
 #include "frontdesk/concierge/ConciergeRegistrations.h"
 #include "frontdesk/deskaudit/DeskAuditRegistrations.h"
+#include "frontdesk/memberdesk/ClientRegistrations.h"
 #include "frontdesk/memberdesk/MemberDeskWindows.h"
 #include "frontdesk/ordering/BuyItem.h"
 #include "frontdesk/ordering/QuickBuyRoom.h"
@@ -65,6 +66,7 @@ void registerFrontdeskWindows(DeskRegistry& registry)
     registerConciergeWindows(registry);
     registerDeskAuditWindows(registry);
     registerMemberDeskWindows(registry);
+    registerClientWindows(registry);
     registry.registerWindow<TFrmSN_WaiterStatus>(QStringLiteral("TFrmSN_WaiterStatus"));
     registry.registerWindow<TFrmOv_QuickStatusFind>(QStringLiteral("TFrmOv_QuickStatusFind"));
     // The main window's room board edits rooms.

@@ -4,6 +4,7 @@
 #include "backoffice/config/ItemChooser.h"
 #include "db/DbError.h"
 #include "services/DataServices.h"
+#include "services/HeadOfficeSerials.h"
 #include "services/OperateLog.h"
 #include "ui/DbGrid.h"
 #include "ui/EmployeePicker.h"
@@ -375,9 +376,10 @@ void TFrmSN_WaiterDaoPaiDetail::SaveClick()
             const QString hotel = login.isOpen() && !login.isEmpty()
                                       ? login.text(QStringLiteral("HotelID"))
                                       : QString();
-            WaiterReservationLogic::saveClient(ctx().headOffice(), EdtPhone->text(),
-                                               EdtClient->text(), hotel,
-                                               ctx().clock().now().date());
+            const QDate today = ctx().clock().now().date();
+            WaiterReservationLogic::saveClient(
+                ctx().headOffice(), BranchDailySerials(ctx().branch(), QStringLiteral("CS"), today),
+                EdtPhone->text(), EdtClient->text(), hotel, today);
         } catch (const DbError& e) {
             LogCaughtError(QStringLiteral("TFrmSN_WaiterDaoPaiDetail: head-office client"), e);
         }

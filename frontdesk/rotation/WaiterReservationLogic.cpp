@@ -5,6 +5,7 @@
 #include "db/Db.h"
 #include "services/TextServices.h"
 #include "services/Guid.h"
+#include "services/HeadOfficeSerials.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -299,9 +300,9 @@ ReservationSaveResult WaiterReservationLogic::save(const ReservationInput& in,
     return {QString(), QString(), int(qMax<qsizetype>(1, waiters.size()))};
 }
 
-void WaiterReservationLogic::saveClient(Db& headOffice, const QString& phone,
-                                        const QString& clientName, const QString& hotelId,
-                                        const QDate& today)
+void WaiterReservationLogic::saveClient(Db& headOffice, const SerialDraw& clientSerials,
+                                        const QString& phone, const QString& clientName,
+                                        const QString& hotelId, const QDate& today)
 {
     const QString p = phone.trimmed();
     const QString date = today.toString(Qt::ISODate);
@@ -313,8 +314,7 @@ void WaiterReservationLogic::saveClient(Db& headOffice, const QString& phone,
                     {{QStringLiteral("p"), p}})
             .toInt() > 0;
     if (!known) {
-        QVariantMap c{{QStringLiteral("ClientServiceID"), NewGuidKey()},
-                      {QStringLiteral("CreateDateTime"), date},
+        QVariantMap c{{QStringLiteral("CreateDateTime"), date},
                       {QStringLiteral("Sex"), QStringLiteral("男")},
                       {QStringLiteral("ClientName"), clientName.trimmed()},
                       {QStringLiteral("ClientServiceType"), QStringLiteral("其它")},
@@ -331,7 +331,8 @@ void WaiterReservationLogic::saveClient(Db& headOffice, const QString& phone,
              {"ZhiWei", "CardNumber", "AreaName", "Address", "PostCode", "Email", "SalesMan",
               "Memo", "JiangKangZk", "ShengHeXG", "GongZuoHJ", "ClientAiHao"})
             c.insert(QString::fromLatin1(f), QString());
-        insertRow(headOffice, QStringLiteral("HY_ClientService"), c);
+        InsertUnderFreeSerial(headOffice, clientSerials, QStringLiteral("HY_ClientService"),
+                              QStringLiteral("ClientServiceID"), c);
     }
     headOffice.exec(
         QStringLiteral("INSERT INTO HY_InitInfo (InfoTypeID, InfoCode, InfoName, "

@@ -3,6 +3,8 @@
 // rest-room notices (Sys_InformInfo) and the head-office client row.
 #pragma once
 
+#include "services/HeadOfficeSerials.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -66,9 +68,10 @@ public:
     // operatorName: the registrar of a new row.
     ReservationSaveResult save(const ReservationInput& in, const QString& operatorName);
     // The client and the client type the reservation needs on the head office, in one
-    // transaction there; the key is a GUID, so branches sharing the database never collide.
-    static void saveClient(Db& headOffice, const QString& phone, const QString& clientName,
-                           const QString& hotelId, const QDate& today);
+    // transaction there; the key is the next "CS" serial of the branch that no branch
+    // sharing the head office holds yet (HeadOfficeSerials).
+    static void saveClient(Db& headOffice, const SerialDraw& clientSerials, const QString& phone,
+                           const QString& clientName, const QString& hotelId, const QDate& today);
 
 private:
     int holdMinutes();

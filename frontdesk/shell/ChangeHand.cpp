@@ -284,9 +284,8 @@ void TFrmOv_ModOpenHand::Pick(const QString& what)
                                             : QStringLiteral("CardTypeName"),
                              dlg.Result);
     } else if (what == u"client") {
-        if (checkInDialogs().chooseClient)
-            if (const std::optional<PickedClient> c = checkInDialogs().chooseClient(m_desk, this))
-                m_logic.setGuest(c->name, c->code, c->kind);
+        if (const std::optional<PickedClient> c = ChooseClient(m_desk, this))
+            m_logic.setGuest(c->name, c->code, c->kind);
     } else if (what == u"saler") {
         TFrmHR_EmployeChoice dlg(ctx(), this);
         ctx().dialogs().exec(dlg);

@@ -2,6 +2,7 @@
 
 #include "BoundAdmissionLogic.h"
 #include "ChangeHand.h"
+#include "DeskRegistry.h"
 #include "RoomChoice.h"
 #include "backoffice/config/ItemChooser.h"
 #include "services/DataServices.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace korvane {
 
@@ -29,6 +31,22 @@ CheckInDialogs& checkInDialogs()
 {
     static CheckInDialogs dialogs;
     return dialogs;
+}
+
+std::optional<PickedClient> ChooseClient(FrontDesk& desk, QWidget* parent)
+{
+    const DeskWindowFactory make =
+        desk.registry() ? desk.registry()->lookup(QStringLiteral("TFrmCs_ChoiceClient")) : DeskWindowFactory();
+    if (!make)
+        return std::nullopt;
+    const std::unique_ptr<TFrmPub_UntLogoForm> picker(make(desk, parent));
+    desk.ctx().dialogs().exec(*picker);
+    // The picker lives above the shell: its outputs are read by name.
+    PickedClient c{picker->property("ChosenName").toString(), picker->property("ChosenCode").toString(),
+                   picker->property("ChosenGroup").toString()};
+    if (c.code.trimmed().isEmpty())
+        return std::nullopt;
+    return c;
 }
 
 namespace {
@@ -352,9 +370,9 @@ void TFrmOv_OpenHand::LabOpenHandCodeClick()
 
 void TFrmOv_OpenHand::LabLinkmanClick()
 {
-    if (qryOpenHand.isEmpty() || !checkInDialogs().chooseClient)
+    if (qryOpenHand.isEmpty())
         return;
-    if (const std::optional<PickedClient> c = checkInDialogs().chooseClient(m_desk, this)) {
+    if (const std::optional<PickedClient> c = ChooseClient(m_desk, this)) {
         m_logic.setGuest(c->name, c->code, c->kind);
         showCurrentGuest();
     }

@@ -31,9 +31,12 @@ struct CheckInDialogs {
     // The deposit dialog: amount, the tag under the cursor, the party bill number.
     std::function<void(FrontDesk&, QWidget*, Money, const QString&, const QString&)> deposit;
     std::function<void(FrontDesk&, QWidget*)> joinBills, splitBill;
-    std::function<std::optional<PickedClient>(FrontDesk&, QWidget*)> chooseClient;
 };
 CheckInDialogs& checkInDialogs();
+
+// The client picker the program registered as "TFrmCs_ChoiceClient", shown with no
+// ChoiceMode; nothing when none is registered or nothing was chosen.
+std::optional<PickedClient> ChooseClient(FrontDesk& desk, QWidget* parent);
 
 class TFrmOv_OpenHand : public TFrmPub_UntLogoForm {
     Q_OBJECT

@@ -47,3 +47,74 @@ CREATE TABLE HY_InitInfo (
     isBackup CHAR(1) DEFAULT 'n',
     PRIMARY KEY (InfoTypeID, InfoCode)
 );
+
+-- Business cards filed as clients, one row per card; CardCode is unique across the
+-- branches that share this database.
+CREATE TABLE HY_CallingCard (
+    CardCode VARCHAR(64) NOT NULL PRIMARY KEY,
+    Name VARCHAR(50) DEFAULT '',
+    Sex VARCHAR(4) DEFAULT '男',
+    Birthday VARCHAR(10) DEFAULT '',
+    CallingCardTypeID VARCHAR(32) DEFAULT '',
+    Duty VARCHAR(50) DEFAULT '',
+    CorpName VARCHAR(100) DEFAULT '',
+    Mobile VARCHAR(50) DEFAULT '',
+    Phone VARCHAR(50) DEFAULT '',
+    Fax VARCHAR(50),
+    Http VARCHAR(100) DEFAULT '',
+    Postcode VARCHAR(20) DEFAULT '',
+    Address VARCHAR(200) DEFAULT '',
+    Email VARCHAR(100) DEFAULT '',
+    Memo VARCHAR(200),
+    -- JPEG bytes of the card; NULL when there is none
+    mpImage {{BLOB}},
+    CreateDate VARCHAR(10) DEFAULT '',
+    HotelID VARCHAR(32) DEFAULT '',
+    isTransfer CHAR(1) DEFAULT 'n',
+    isBackup CHAR(1) DEFAULT 'n'
+);
+CREATE INDEX HY_CallingCard_Type ON HY_CallingCard (CallingCardTypeID, CardCode);
+
+-- The relations business cards are filed under.
+CREATE TABLE HY_CallingCardType (
+    CallingCardTypeID VARCHAR(64) NOT NULL PRIMARY KEY,
+    CallingCardTypeName VARCHAR(50) DEFAULT '',
+    HotelID VARCHAR(32) DEFAULT '',
+    isTransfer CHAR(1) DEFAULT 'n',
+    isBackup CHAR(1) DEFAULT 'n'
+);
+
+-- Points exchanged at the desk for a gift or cash, one row per exchange; OpLsh is also
+-- the key of the exchange's card ledger row.
+CREATE TABLE Cs_JiFenProductLog (
+    OpLsh VARCHAR(32) NOT NULL PRIMARY KEY,
+    CardCode VARCHAR(32) DEFAULT '',
+    CardFaceID VARCHAR(50) DEFAULT '',
+    -- IdCard, JiFenCard, JiCiCard, GuaZhang
+    CardGroupID VARCHAR(20) DEFAULT 'IdCard',
+    ClientName VARCHAR(100) DEFAULT '',
+    -- 兑换礼品 or 兑换现金
+    OperateMode VARCHAR(20) DEFAULT '兑换礼品',
+    ItemCode VARCHAR(32) DEFAULT '',
+    ItemName VARCHAR(100) DEFAULT '',
+    -- NOR, WAT, SET, TIM
+    ItemTypeFlg VARCHAR(4) DEFAULT 'WAT',
+    WarehouseID VARCHAR(32) DEFAULT '',
+    Number NUMERIC(18,4) DEFAULT 0,
+    Price NUMERIC(18,4) DEFAULT 0,
+    GiveMoney NUMERIC(18,4) DEFAULT 0,
+    OldJiFen NUMERIC(18,4) DEFAULT 0,
+    JiFen NUMERIC(18,4) DEFAULT 0,
+    NowJiFen NUMERIC(18,4) DEFAULT 0,
+    CreateDate VARCHAR(10) DEFAULT '',
+    Operator VARCHAR(50) DEFAULT '',
+    isAudit CHAR(1) DEFAULT 'n',
+    AuditDate VARCHAR(10) DEFAULT '',
+    Auditor VARCHAR(50) DEFAULT '',
+    HotelID VARCHAR(32) DEFAULT '',
+    FkHotelID VARCHAR(32) DEFAULT '',
+    Memo VARCHAR(200) DEFAULT '',
+    isTransfer CHAR(1) DEFAULT 'n',
+    isBackup CHAR(1) DEFAULT 'n'
+);
+CREATE INDEX Cs_JiFenProductLog_Date ON Cs_JiFenProductLog (CreateDate, OpLsh);

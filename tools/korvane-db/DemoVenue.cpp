@@ -10,6 +10,7 @@
 #include "PayrollDemo.h"
 #include "StaffDemo.h"
 #include "TopUpDemo.h"
+#include "ClientDemo.h"
 #include "VenueDemo.h"
 #include "WarehouseDemo.h"
 #include "devices/Fingerprint.h"
@@ -1544,6 +1545,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     addDeskAuditDemoRows(branch, headOffice, root);
     addReservationDemoRows(branch, headOffice, root);
     loadTopUpDemoRows(branch, headOffice, root, QDate::currentDate());
+    loadClientDemoRows(branch, headOffice, root, QDate::currentDate());
 }
 
 void writeDemoDeviceFiles(const QString& dir)

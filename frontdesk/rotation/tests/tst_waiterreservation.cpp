@@ -1,6 +1,7 @@
 #include "RotationFixture.h"
 #include "Screenshots.h"
 #include "TestMain.h"
+#include "services/HeadOfficeSerials.h"
 #include "db/DbError.h"
 #include "frontdesk/rotation/WaiterReservation.h"
 #include "ui/DbGrid.h"
@@ -211,33 +212,31 @@ private Q_SLOTS:
         QCOMPARE(rows(QStringLiteral("OpLsh")), QStringList());
     }
 
-    // The head-office client: added once per phone, with a key no other branch can take.
+    // The head-office client: added once per phone, under the branch's "CS" serial.
     void headOfficeClient()
     {
         QVERIFY(fx.app->ctx().pubDm().openHeadOffice());
         Db& ho = fx.app->ctx().headOffice();
+        const QDate day(2024, 3, 10);
+        const SerialDraw serials = BranchDailySerials(fx.app->branch(), QStringLiteral("CS"), day);
         for (int i = 0; i < 2; ++i)
-            WaiterReservationLogic::saveClient(ho, QStringLiteral(" 13800000000 "), U("张先生"),
-                                               QStringLiteral("H01"), QDate(2024, 3, 10));
-        WaiterReservationLogic::saveClient(ho, QStringLiteral("13900000000"), U("李女士"),
-                                           QStringLiteral("H02"), QDate(2024, 3, 10));
+            WaiterReservationLogic::saveClient(ho, serials, QStringLiteral(" 13800000000 "),
+                                               U("张先生"), QStringLiteral("H01"), day);
+        WaiterReservationLogic::saveClient(ho, serials, QStringLiteral("13900000000"), U("李女士"),
+                                           QStringLiteral("H02"), day);
         QSqlQuery q = ho.query(QStringLiteral("SELECT ClientServiceID, ClientName, Mobile, Phone, "
                                               "Fax, ClientTypeID, Sex, ClientLevel, HotelID FROM "
                                               "HY_ClientService ORDER BY Mobile"));
         QStringList clients;
-        QSet<QString> keys;
+        QStringList keys;
         while (q.next()) {
-            keys.insert(q.value(0).toString());
-            QVERIFY(QRegularExpression(QStringLiteral("^[0-9A-F]{32}$"),
-                                       QRegularExpression::CaseInsensitiveOption)
-                        .match(q.value(0).toString())
-                        .hasMatch());
+            keys << q.value(0).toString();
             QStringList r;
             for (int i = 1; i < 9; ++i)
                 r << q.value(i).toString();
             clients << r.join(u'/');
         }
-        QCOMPARE(keys.size(), 2);
+        QCOMPARE(keys, QStringList({"CS2403100001", "CS2403100002"}));
         QCOMPARE(clients,
                  QStringList({U("张先生/13800000000/13800000000/13800000000/Order/男/普通/H01"),
                               U("李女士/13900000000/13900000000/13900000000/Order/男/普通/H02")}));

@@ -5,3 +5,7 @@
 CREATE INDEX IF NOT EXISTS HY_CardValueOpLog_Issuer ON HY_CardValueOpLog (FkHotelID, CardTypeID, CheckoutDate);
 CREATE INDEX IF NOT EXISTS HY_CardValueOpLog_Created ON HY_CardValueOpLog (CreateDate);
 CREATE INDEX IF NOT EXISTS HY_AttachCard_CardName ON HY_AttachCard (CardName);
+-- Clients: business cards, their types and the points exchanges.
+@create HY_CallingCard
+@create HY_CallingCardType
+@create Cs_JiFenProductLog
