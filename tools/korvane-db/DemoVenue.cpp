@@ -10,6 +10,7 @@
 #include "StaffDemo.h"
 #include "TopUpDemo.h"
 #include "VenueDemo.h"
+#include "StockBillsDemo.h"
 #include "WarehouseDemo.h"
 #include "devices/Fingerprint.h"
 #include "services/Operators.h"
@@ -1507,6 +1508,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     loadVenueDemoRows(branch, root);
     addReportDemoRows(branch, root);
     loadWarehouseDemoRows(branch, root);
+    loadStockBillDemoRows(branch, root);
     addFrontDeskDemoRows(branch);
     addThisMachineDemoRows(branch);
     addRotationDemoRows(branch);
