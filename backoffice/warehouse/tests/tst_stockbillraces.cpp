@@ -100,8 +100,10 @@ private Q_SLOTS:
                                                         auto logic = logicOf(station.ctx(), kind,
                                                                              h, l);
                                                         logic->openBills(billOf(round));
-                                                        if (logic->isAudited())
-                                                            return QStringLiteral("read audited");
+                                                        // Audited and gone from the list
+                                                        // before this station read it.
+                                                        if (h.text("BillID") != billOf(round))
+                                                            return QStringLiteral("gone");
                                                         logic->audit();
                                                         return QStringLiteral("audited");
                                                     },

@@ -110,12 +110,12 @@ private Q_SLOTS:
         QCOMPARE(key, bill);
         const QString file = TRpt_PubReportData::templateFile(code, variant);
         // The templates travel beside the programs.
-        const QDir templates(QDir(QCoreApplication::applicationDirPath()).filePath("../bin/ReportFile"));
-        QVERIFY2(QFileInfo::exists(templates.filePath(file + ".kvr")), qPrintable(file));
+        const QDir bin(QDir(QCoreApplication::applicationDirPath()).filePath("../bin"));
+        QVERIFY2(QFileInfo::exists(bin.filePath(file)), qPrintable(file));
         if (window == u"TFrmCK_GoodsPdDetail") {
             static_cast<TFrmCK_GoodsPdDetail&>(*w).btnPrintCpdb->click();
             QCOMPARE(variant, QString("CPDB"));
-            QCOMPARE(TRpt_PubReportData::templateFile(code, variant), QString("CK/CPDB"));
+            QCOMPARE(TRpt_PubReportData::templateFile(code, variant), QString("ReportFile/CK/CPDB.kvr"));
         }
         QCOMPARE(app->prompt.entries.size(), 0);
     }
