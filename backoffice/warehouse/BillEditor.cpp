@@ -642,7 +642,8 @@ void TFrmCK_BillDetail::EdtQuantityEnter()
         m_logic->setLineQuantity(EdtQuantity->text());
     EdtQuantity->setText(QStringLiteral("1"));
     EdtPrice->clear();
-    EdtPrice->setFocus();
+    // Kinds without a price box go back to the goods.
+    (EdtPrice->isHidden() ? EdtGoodsText : EdtPrice)->setFocus();
 }
 
 void TFrmCK_BillDetail::EdtPriceEnter()

@@ -142,7 +142,7 @@ protected:
     void setLineColumns(const QList<GridColumn>& columns);
     // What the kind shows or locks beyond the frame's controls.
     virtual void refreshKindState(bool open) { Q_UNUSED(open) }
-    // The report code the bill prints under, and the template's sub-code.
+    // The report code the bill prints under.
     virtual QString reportCode() const { return kind().code; }
     // Called after the bill on screen changed (opening, previous, next, new).
     virtual void billShown() {}

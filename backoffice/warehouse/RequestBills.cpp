@@ -4,6 +4,7 @@
 #include "ui/DbGrid.h"
 #include "ui/FieldBinder.h"
 
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +13,19 @@
 namespace korvane {
 
 using namespace warehouse;
+
+namespace {
+
+// The requests' quick entry types a quantity only.
+void hidePriceEntry(QGroupBox* quick, QLineEdit* price)
+{
+    price->hide();
+    for (QLabel* l : quick->findChildren<QLabel*>())
+        if (l->text() == u"单价")
+            l->hide();
+}
+
+} // namespace
 
 
 // ---- bar replenishment audit
@@ -39,6 +53,7 @@ TFrmCK_WaterGoodsRqAuditDetail::TFrmCK_WaterGoodsRqAuditDetail(AppContext& ctx, 
     setLineColumns({textColumn("GoodsID", "货品编码"), textColumn("GoodsName", "品名规格"),
                     textColumn("UnitID", "单位"), numberColumn("RealNumber", "申请数量"),
                     numberColumn("LinkNumber", "调入数量"), textColumn("memo", "备注", false)});
+    hidePriceEntry(GrpQuickEntry, EdtPrice);
     setKey(BtnDelete, QStringLiteral("F3 删除"), Qt::Key_F3);
     setKey(BtnSaveBill, QStringLiteral("F4 审核"), Qt::Key_F4);
     setKey(BtnPrint, QStringLiteral("F5 打印"), Qt::Key_F5);
@@ -90,6 +105,7 @@ TFrmCK_GoodsRqDetail::TFrmCK_GoodsRqDetail(AppContext& ctx, QWidget* parent)
     setLineColumns({textColumn("GoodsID", "货品编码"), textColumn("GoodsName", "品名规格"),
                     textColumn("UnitID", "单位"), numberColumn("LinkNumber", "申请数量"),
                     numberColumn("RealNumber", "实际调入数量"), textColumn("memo", "备注", false)});
+    hidePriceEntry(GrpQuickEntry, EdtPrice);
     setKey(BtnNew, QStringLiteral("F3 新增"), Qt::Key_F3);
     setKey(BtnDelete, QStringLiteral("F4 删除"), Qt::Key_F4);
     setKey(BtnSaveBill, QStringLiteral("F5 保存"), Qt::Key_F5);

@@ -125,6 +125,8 @@ void loadStockBillDemoRows(Db& db, const QString& root)
     int key = 0;
     for (const Bill& b : bills)
         addBill(db, root, b, key);
+    db.exec(QStringLiteral("UPDATE CK_GoodsChange SET Operator = '李收银' WHERE BillType = 'BHSQ'"
+                           " AND isAudit = 'n'"));
     // The price adjustment: beer from 4.50 to 4.80 on the stock it holds.
     db.exec(QStringLiteral(
         "INSERT INTO CK_GoodsChangeDetail (OpLsh, BillID, GoodsID, GoodsName, GoodsTypeID,"
