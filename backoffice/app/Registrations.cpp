@@ -23,6 +23,8 @@
 #include "backoffice/hr/HrRecords.h"
 #include "backoffice/warehouse/GoodsWindows.h"
 #include "backoffice/warehouse/ProviderWindows.h"
+#include "backoffice/warehouse/RequestBills.h"
+#include "backoffice/warehouse/StockBills.h"
 #include "backoffice/hr/Payroll.h"
 #include "services/MemberCardBalance.h"
 #include "ui/PersonalSettings.h"
@@ -63,6 +65,19 @@ void registerWarehouseCatalogWindows(WindowRegistry& registry)
     registry.registerWindow<TFrmCK_GoodsPriceAnalyse>(QStringLiteral("TFrmCK_GoodsPriceAnalyse"));
     registry.registerWindow<TFrmCK_ChoiceProviderClient>(QStringLiteral("TFrmCK_ChoiceProviderClient"));
     registry.registerWindow<TFrmCK_ProviderPriceDetail>(QStringLiteral("TFrmCK_ProviderPriceDetail"));
+    // Stock bills and requests; the pending-audit centre sets ShowBillID before showing.
+    registry.registerWindow<TFrmCK_GoodsPdDetail>(QStringLiteral("TFrmCK_GoodsPdDetail"));
+    registry.registerWindow<TFrmCK_GoodsNlDetail>(QStringLiteral("TFrmCK_GoodsNlDetail"));
+    registry.registerWindow<TFrmCK_GoodsTlDetail>(QStringLiteral("TFrmCK_GoodsTlDetail"));
+    registry.registerWindow<TFrmCK_GoodsDbDetail>(QStringLiteral("TFrmCK_GoodsDbDetail"));
+    registry.registerWindow<TFrmCK_GoodsBsDetail>(QStringLiteral("TFrmCK_GoodsBsDetail"));
+    registry.registerWindow<TFrmCK_GoodsXhDetail>(QStringLiteral("TFrmCK_GoodsXhDetail"));
+    registry.registerWindow<TFrmCK_GoodsFdDbDetail>(QStringLiteral("TFrmCK_GoodsFdDbDetail"));
+    registry.registerWindow<TFrmCK_GoodsTjDetail>(QStringLiteral("TFrmCK_GoodsTjDetail"));
+    registry.registerWindow<TFrmCK_WaterGoodsRqAuditDetail>(
+        QStringLiteral("TFrmCK_WaterGoodsRqAuditDetail"));
+    registry.registerWindow<TFrmCK_GoodsRqDetail>(QStringLiteral("TFrmCK_GoodsRqDetail"));
+    registry.registerWindow<TFrmCK_GoodsRqAuditDetail>(QStringLiteral("TFrmCK_GoodsRqAuditDetail"));
     // The editors work on the rows of the warehouse data module, as their lists do.
     registry.registerWindow(QStringLiteral("TFrmCK_GoodsDefineDetail"), [](AppContext& ctx, QWidget* p) {
         return new TFrmCK_GoodsDefineDetail(ctx, ctx.ckDm().qryGoods, p);

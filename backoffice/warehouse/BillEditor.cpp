@@ -183,12 +183,29 @@ QPushButton* TFrmCK_BillDetail::keyButton(const QString& name, const QString& ca
     b->setFocusPolicy(Qt::NoFocus);
     m_keys->addWidget(b);
     connect(b, &QPushButton::clicked, this, handler);
-    if (key)
-        m_keyHandlers.insert(key, [b] {
-            if (!b->isHidden() && b->isEnabled())
-                b->click();
-        });
+    bindKey(b, key);
     return b;
+}
+
+void TFrmCK_BillDetail::bindKey(QPushButton* b, int key)
+{
+    if (!key)
+        return;
+    m_keyButtons.insert(key, b);
+    m_keyHandlers.insert(key, [b] {
+        if (!b->isHidden() && b->isEnabled())
+            b->click();
+    });
+}
+
+void TFrmCK_BillDetail::setKey(QPushButton* button, const QString& caption, int key)
+{
+    for (const int k : m_keyButtons.keys(button)) {
+        m_keyButtons.remove(k);
+        m_keyHandlers.remove(k);
+    }
+    button->setText(caption);
+    bindKey(button, key);
 }
 
 QPushButton* TFrmCK_BillDetail::addKeyButton(const QString& name, const QString& caption, int key,
@@ -246,8 +263,32 @@ QPushButton* TFrmCK_BillDetail::addPickedField(const QString& label, const QStri
     box->addWidget(button);
     const int i = m_headCount - 1;
     m_head->addLayout(box, i / kHeadPairsPerRow, (i % kHeadPairsPerRow) * 2 + 1);
-    connect(button, &QPushButton::clicked, this,
-            [this, click] { guard([this, click] { (this->*click)(); }); });
+    if (click)
+        connect(button, &QPushButton::clicked, this,
+                [this, click] { guard([this, click] { (this->*click)(); }); });
+    return button;
+}
+
+QPushButton* TFrmCK_BillDetail::addButtonField(const QString& label, const QString& field,
+                                               QLineEdit** edit, const QString& buttonName,
+                                               const std::function<void()>& click, bool typed)
+{
+    QPushButton* button = addPickedField(label, field, edit, nullptr);
+    (*edit)->setReadOnly(!typed);
+    button->setObjectName(buttonName);
+    connect(button, &QPushButton::clicked, this, [this, click] { guard(click); });
+    return button;
+}
+
+QPushButton* TFrmCK_BillDetail::addHeaderButton(const QString& name, const QString& caption,
+                                                const std::function<void()>& click)
+{
+    const int i = m_headCount++;
+    auto* button = new QPushButton(caption, PanelHead);
+    button->setObjectName(name);
+    button->setMinimumHeight(kTouchHeight - 8);
+    m_head->addWidget(button, i / kHeadPairsPerRow, (i % kHeadPairsPerRow) * 2, 1, 2);
+    connect(button, &QPushButton::clicked, this, [this, click] { guard(click); });
     return button;
 }
 
@@ -326,6 +367,7 @@ void TFrmCK_BillDetail::FormShow()
             CbBzOperator->addItem(name, name);
     }
     m_logic->openBills(ShowBillID);
+    billShown();
     binder->refresh();
     RefreshBillState();
 }
@@ -371,7 +413,7 @@ bool TFrmCK_BillDetail::AddBillGoodsLine(const QString& goodsId)
 {
     try {
         if (m_logic->AddBillGoodsLine(goodsId) == BillEditorLogic::AddResult::NoGoods) {
-            showBillInfo(QStringLiteral("该货品不存在!"));
+            showBillInfo(NoGoodsText);
             return false;
         }
     } catch (const DbError& e) {
@@ -400,8 +442,11 @@ void TFrmCK_BillDetail::pickGoods()
 {
     TFrmCK_GoodsChoice picker(ctx(), this);
     picker.Mode = QStringLiteral("0");
-    picker.InWarehouseID = qryHead.text(QStringLiteral("WarehouseID"));
-    picker.InWarehouseName = qryHead.text(QStringLiteral("WarehouseName"));
+    picker.ControlFlag = GoodsControlFlag;
+    if (!PickerWarehouseField.isEmpty()) {
+        picker.InWarehouseID = qryHead.text(PickerWarehouseField);
+        picker.InWarehouseName = qryHead.text(PickerWarehouseField.chopped(2) + QStringLiteral("Name"));
+    }
     ctx().dialogs().exec(picker);
     if (!picker.GoodsID.isEmpty())
         AddBillGoodsLine(picker.GoodsID);
@@ -426,10 +471,11 @@ void TFrmCK_BillDetail::BtnSumClick()
 void TFrmCK_BillDetail::BtnNewClick()
 {
     if (m_logic->headerEditing()) {
-        showBillInfo(QStringLiteral("请先保存,再新增!"));
+        showBillInfo(NewWhileEditingText);
         return;
     }
     m_logic->NewBillHeader();
+    billShown();
     binder->refresh();
     RefreshBillState();
 }
@@ -493,7 +539,7 @@ void TFrmCK_BillDetail::BtnPrintClick()
         m_logic->totals();
     binder->refresh();
     TFrmRpt_PubReport report(ctx(), this);
-    report.ReportCode = kind().code;
+    report.ReportCode = reportCode();
     report.ReportKey = qryHead.text(QStringLiteral("BillID"));
     ctx().dialogs().exec(report);
 }
@@ -501,6 +547,7 @@ void TFrmCK_BillDetail::BtnPrintClick()
 void TFrmCK_BillDetail::BtnPriorClick()
 {
     if (m_logic->moveBill(-1)) {
+        billShown();
         binder->refresh();
         RefreshBillState();
     }
@@ -509,6 +556,7 @@ void TFrmCK_BillDetail::BtnPriorClick()
 void TFrmCK_BillDetail::BtnNextClick()
 {
     if (m_logic->moveBill(1)) {
+        billShown();
         binder->refresh();
         RefreshBillState();
     }
@@ -563,6 +611,7 @@ void TFrmCK_BillDetail::EdtGoodsTextEnter()
         chosen = hits.first().id;
     } else {
         TFrmCK_GoodsChoiceByPinYingMa picker(ctx(), this);
+        picker.ControlFlag = GoodsControlFlag;
         picker.GoodsID = text;
         ctx().dialogs().exec(picker);
         // The picker hands the typed text back when nothing was chosen.
@@ -593,7 +642,8 @@ void TFrmCK_BillDetail::EdtQuantityEnter()
         m_logic->setLineQuantity(EdtQuantity->text());
     EdtQuantity->setText(QStringLiteral("1"));
     EdtPrice->clear();
-    EdtPrice->setFocus();
+    // Kinds without a price box go back to the goods.
+    (EdtPrice->isHidden() ? EdtGoodsText : EdtPrice)->setFocus();
 }
 
 void TFrmCK_BillDetail::EdtPriceEnter()

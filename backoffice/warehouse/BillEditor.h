@@ -85,8 +85,8 @@ public:
     void BtnSumClick();
     void BtnNewClick();
     void BtnDeleteClick();
-    void BtnSaveBillClick();
-    void BtnPrintClick();
+    virtual void BtnSaveBillClick();
+    virtual void BtnPrintClick();
     void BtnPriorClick();
     void BtnNextClick();
     void BtnExitClick() override;
@@ -96,7 +96,7 @@ public:
     void LblSumMoneyClick();
     void EdtGoodsTextEnter();
     void EdtQuantityEnter();
-    void EdtPriceEnter();
+    virtual void EdtPriceEnter();
     void EdtCashMoneyEnter();
 
     // Adds the goods as a line; "该货品不存在!" when there is none. A database error is
@@ -119,6 +119,17 @@ protected:
     void addProviderField(const QString& label);
     // "业务员": the purchasing clerks' names.
     void addClerkField(const QString& label = QStringLiteral("业务员"));
+    // A header field with a picker button beside it; read-only unless typed.
+    QPushButton* addButtonField(const QString& label, const QString& field, QLineEdit** edit,
+                                const QString& buttonName, const std::function<void()>& click,
+                                bool typed = false);
+    // A button of its own in the header's next slot.
+    QPushButton* addHeaderButton(const QString& name, const QString& caption,
+                                 const std::function<void()>& click);
+    // The quick entry after a goods was typed: the quantity box takes "1" and the focus.
+    virtual void quickEntryDone(bool added);
+    // Another caption and key for a button of the frame; key 0 leaves it to the mouse.
+    void setKey(QPushButton* button, const QString& caption, int key);
     // "应付金额" (a click derives the price of a single line) and "金额折扣".
     void addAmountFields(const QString& sumLabel = QStringLiteral("应付金额"));
     // A button in the function-key row bound to a key; kinds add theirs (F9, F11).
@@ -131,6 +142,17 @@ protected:
     void setLineColumns(const QList<GridColumn>& columns);
     // What the kind shows or locks beyond the frame's controls.
     virtual void refreshKindState(bool open) { Q_UNUSED(open) }
+    // The report code the bill prints under.
+    virtual QString reportCode() const { return kind().code; }
+    // Called after the bill on screen changed (opening, previous, next, new).
+    virtual void billShown() {}
+
+    QString NewWhileEditingText = QStringLiteral("请先保存,再新增!");
+    QString NoGoodsText = QStringLiteral("该货品不存在!");
+    // "y": the pickers offer only the goods the head office supplies.
+    QString GoodsControlFlag;
+    // The goods picker is limited to this header field's warehouse; empty: all warehouses.
+    QString PickerWarehouseField = QStringLiteral("WarehouseID");
     void showBillInfo(const QString& text);
 
     FieldBinder* binder = nullptr;
@@ -141,14 +163,15 @@ private:
                                 void (TFrmCK_BillDetail::*click)());
     QPushButton* keyButton(const QString& name, const QString& caption, int key,
                            const std::function<void()>& handler);
+    void bindKey(QPushButton* button, int key);
     void pickGoods();
-    void quickEntryDone(bool added);
 
     std::unique_ptr<warehouse::BillEditorLogic> m_logic;
     QGridLayout* m_head = nullptr;
     QHBoxLayout* m_keys = nullptr;
     int m_headCount = 0;
     QHash<int, std::function<void()>> m_keyHandlers;
+    QHash<int, QPushButton*> m_keyButtons;
 };
 
 // How an opener shows a bill editor: the kind's open right first ("没有权限,请与系统管理员

@@ -70,17 +70,28 @@ StockPosting BillEditorLogic::engine()
 
 QString BillEditorLogic::openBillsSql() const
 {
-    return QStringLiteral("SELECT * FROM CK_GoodsChange WHERE BillType = :BillType"
+    QStringList types;
+    for (int i = 0; i < listedTypes().size(); ++i)
+        types << QStringLiteral(":BillType%1").arg(i);
+    return QStringLiteral("SELECT * FROM CK_GoodsChange WHERE BillType IN (%1)"
                           " AND COALESCE(HotelID, '') LIKE :HotelID ESCAPE '!' AND isAudit = 'n'"
-                          " ORDER BY BillID");
+                          " ORDER BY BillID")
+        .arg(types.join(QStringLiteral(", ")));
 }
 
 bool BillEditorLogic::openBills(const QString& billId)
 {
-    m_header.open(openBillsSql(), {{QStringLiteral("BillType"), m_kind.code},
-                                   {QStringLiteral("HotelID"),
-                                    LikeLiteral(operatorValue(QStringLiteral("HotelID"))) + u'%'}});
+    Params params{{QStringLiteral("HotelID"),
+                   LikeLiteral(operatorValue(QStringLiteral("HotelID"))) + u'%'}};
+    const QStringList types = listedTypes();
+    for (int i = 0; i < types.size(); ++i)
+        params.insert(QStringLiteral("BillType%1").arg(i), types[i]);
+    m_header.open(openBillsSql(), params);
     if (m_header.isEmpty()) {
+        if (!startsNewBill()) {
+            ReloadBillLines();
+            return false;
+        }
         NewBillHeader();
         return true;
     }
@@ -281,8 +292,13 @@ bool BillEditorLogic::postLine()
         return false;
     applyLineRules();
     m_lines.post();
-    engine().SumBillTotals(m_header, m_lines);
+    recomputeTotals();
     return true;
+}
+
+Money BillEditorLogic::recomputeTotals()
+{
+    return engine().SumBillTotals(m_header, m_lines);
 }
 
 void BillEditorLogic::postPending()
@@ -296,7 +312,7 @@ Money BillEditorLogic::totals()
 {
     if (postLine())
         return m_header.money(QStringLiteral("SumMoney"));
-    return engine().SumBillTotals(m_header, m_lines);
+    return recomputeTotals();
 }
 
 void BillEditorLogic::removeLine()
@@ -332,9 +348,10 @@ QStringList BillEditorLogic::clerkNames()
 QList<GoodsHit> BillEditorLogic::findGoods(const QString& text)
 {
     QSqlQuery q = m_ctx.branch().query(
-        QStringLiteral("SELECT GoodsID, GoodsName FROM CK_Goods WHERE isStop = 'n' AND"
+        QStringLiteral("SELECT GoodsID, GoodsName FROM CK_Goods WHERE isStop = 'n'%1 AND"
                        " (LOWER(GoodsID) LIKE :p ESCAPE '!' OR LOWER(GoodsName) LIKE :p ESCAPE '!'"
-                       " OR LOWER(pinyinma) LIKE :p ESCAPE '!') ORDER BY GoodsID"),
+                       " OR LOWER(pinyinma) LIKE :p ESCAPE '!') ORDER BY GoodsID")
+            .arg(headOfficeGoodsOnly() ? QStringLiteral(" AND isZdControl = 'y'") : QString()),
         {{QStringLiteral("p"), LikeContaining(text.toLower())}});
     QList<GoodsHit> hits;
     while (q.next())
@@ -438,9 +455,10 @@ QString BillEditorLogic::saveRefusal()
 QString BillEditorLogic::stockRefusal()
 {
     postLine();
-    if (m_kind.checkCode.isEmpty())
+    const QString check = stockCheckCode();
+    if (check.isEmpty())
         return {};
-    return engine().CheckBillStock(m_kind.checkCode, m_header.text(QStringLiteral("WarehouseID")),
+    return engine().CheckBillStock(check, m_header.text(QStringLiteral("WarehouseID")),
                                    m_header.text(QStringLiteral("BillID")));
 }
 
@@ -477,7 +495,7 @@ void BillEditorLogic::audit()
         Db::Transaction tx(m_ctx.branch());
         StockPosting e = engine();
         // The stock is checked again on what it is once the goods rows are held.
-        e.requireStock(m_kind.checkCode);
+        e.requireStock(stockCheckCode());
         if (!m_kind.approverTyped) {
             if (!m_header.isEditing())
                 m_header.edit();

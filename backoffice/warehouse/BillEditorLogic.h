@@ -39,6 +39,11 @@ public:
     // when it is empty or not among them); starts a new bill when there is none. True
     // when a new bill was started.
     bool openBills(const QString& billId);
+    // False for the editors that only work on bills made elsewhere: an empty list stays
+    // empty.
+    virtual bool startsNewBill() const { return true; }
+    // Goods offered by the quick entry: all, or only those the head office supplies.
+    virtual bool headOfficeGoodsOnly() const { return false; }
     // Appends a header with a newly drawn number; it is stored with its first line or at
     // saving. The lines are emptied.
     void NewBillHeader();
@@ -95,16 +100,22 @@ public:
     void audit();
 
     // The line fields the quick entry's quantity and price go to.
-    QString quantityField() const;
-    QString priceField() const;
+    virtual QString quantityField() const;
+    virtual QString priceField() const;
+    // The stock check the audit runs on the bill on screen; empty: none.
+    virtual QString stockCheckCode() const { return m_kind.checkCode; }
 
 protected:
+    // The bill types the editor lists and moves between.
+    virtual QStringList listedTypes() const { return {m_kind.code}; }
     // The kind's own header values on a new bill, after the common ones.
     virtual void fillNewHeader() {}
     // Units, quantities and prices of a new line from the goods row (lower-case keys).
     virtual void fillNewLine(const QVariantMap& goods);
     // What every post of a line recomputes (money, stock quantity, stock price).
     virtual void applyLineRules();
+    // The header's totals from the stored lines, after a line was posted; the new SumMoney.
+    virtual Money recomputeTotals();
     // The stock movement of the audit.
     virtual void postStock(StockPosting& engine);
     // Header flags of the audit beyond isAudit, and any further writes in the audit's

@@ -40,7 +40,8 @@ QList<BillKind> makeKinds()
              162, 125),
         kind("FDSQ", "总店配送", "分店向总店申请货品单", "SQ", "申请单", P::In, "", 162, 125),
         kind("FDBR", "分店调拨", "分店调拨单", "FDDB", "分店拨入", P::Out, "DB", 111, 125),
-        kind("FDBC", "分店调拨", "分店调拨单", "FDDB", "分店拨入", P::In, "DB", 111, 125),
+        // Goods arriving need no stock in the warehouse.
+        kind("FDBC", "分店调拨", "分店调拨单", "FDDB", "分店拨入", P::In, "", 111, 125),
     };
     for (BillKind& k : kinds) {
         k.purchaseUnits = k.code == u"CG" || k.code == u"CGDD" || k.code == u"ZBD";

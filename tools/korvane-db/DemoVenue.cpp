@@ -12,6 +12,7 @@
 #include "TopUpDemo.h"
 #include "ClientDemo.h"
 #include "VenueDemo.h"
+#include "StockBillsDemo.h"
 #include "WarehouseDemo.h"
 #include "devices/Fingerprint.h"
 #include "services/Operators.h"
@@ -1509,6 +1510,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     loadVenueDemoRows(branch, root);
     addReportDemoRows(branch, root);
     loadWarehouseDemoRows(branch, root);
+    loadStockBillDemoRows(branch, root);
     addFrontDeskDemoRows(branch);
     addThisMachineDemoRows(branch);
     addRotationDemoRows(branch);
