@@ -74,18 +74,18 @@ OrderLineBuilder::OrderLineBuilder(Db& db, Clock& clock) : m_db(db), m_clock(clo
 
 OrderLineBuilder::Settings OrderLineBuilder::settings()
 {
+    // One round trip: every line added reads them.
     Settings s;
-    s.teJiaFlag = m_db.scalar(QStringLiteral("SELECT TeJiaFlag FROM CY_Config WHERE MokuanID = :m"),
-                              {{QStringLiteral("m"), module}})
-                      .toString()
-                      .trimmed();
-    QSqlQuery q =
-        m_db.query(QStringLiteral("SELECT WarehouseID, isAutoWriteSaler FROM "
-                                  "CY_LocalConfig WHERE CurPosName = :p AND MokuanID = :m"),
-                   {{QStringLiteral("p"), machine}, {QStringLiteral("m"), module}});
+    QSqlQuery q = m_db.query(
+        QStringLiteral("SELECT (SELECT TeJiaFlag FROM CY_Config WHERE MokuanID = :m), "
+                       "(SELECT WarehouseID FROM CY_LocalConfig WHERE CurPosName = :p AND "
+                       "MokuanID = :m), (SELECT isAutoWriteSaler FROM CY_LocalConfig WHERE "
+                       "CurPosName = :p AND MokuanID = :m)"),
+        {{QStringLiteral("p"), machine}, {QStringLiteral("m"), module}});
     if (q.next()) {
-        s.warehouseId = q.value(0).toString();
-        s.isAutoWriteSaler = q.value(1).toString();
+        s.teJiaFlag = q.value(0).toString().trimmed();
+        s.warehouseId = q.value(1).toString();
+        s.isAutoWriteSaler = q.value(2).toString();
     }
     return s;
 }
@@ -187,6 +187,8 @@ bool OrderLineBuilder::insert(QVariantMap& line)
     m_db.exec(QStringLiteral("INSERT INTO CY_BuyDish (%1) VALUES (%2)")
                   .arg(names.join(u", "), holders.join(u", ")),
               values);
+    if (afterInsert)
+        afterInsert(line);
     tx.commit();
     lastLineKey = line.value(QStringLiteral("BuyItemLsh")).toString();
     return true;
@@ -285,6 +287,11 @@ bool OrderLineBuilder::prepareDishLine(const QString& code, Money quantity, cons
         const auto [sn, name] = chooseSaler();
         l[QStringLiteral("SalerCode")] = sn;
         l[QStringLiteral("SalerName")] = name;
+    }
+    if (it.t("isMulDemo") == u"y" && chooseNotes) {
+        const QString result = chooseNotes(l);
+        if (result.isEmpty() || result == u"n")
+            return false;
     }
     out = l;
     return true;
