@@ -189,33 +189,51 @@ private Q_SLOTS:
     }
 
     // The line keys of the window reach their edits on the current line: the dialog each
-    // opens first, or its refusal; without a tag each asks for one.
-    void lineKeys_data()
+    // opens first, or its refusal; without a tag each asks for one. One table per key pair,
+    // since each row opens the window over the demo venue.
+    void technicianKeys_data()
     {
-        QTest::addColumn<int>("key");
-        QTest::addColumn<QString>("line"); // isNeedWaiter/WaiterCode, "-" for no tag
-        QTest::addColumn<QString>("zhongFang");
-        QTest::addColumn<QString>("expect"); // the message, or ">" and the dialog
+        lineKeyColumns();
         QTest::newRow("F2 technician") << int(Qt::Key_F2) << "y/" << "n" << ">TFrmSN_ChoiceJsHlp";
         QTest::newRow("F2 no technician wanted") << int(Qt::Key_F2) << "n/" << "n"
                                                  << "所选项目不需要技师!";
         QTest::newRow("F2 without a tag") << int(Qt::Key_F2) << "-" << "n" << "请先输入锁牌号调单!";
+        QTest::newRow("F8 shift kind") << int(Qt::Key_F8) << "y/3001" << "n"
+                                       << ">TFrmSN_ChangeShiftType";
+        QTest::newRow("F8 no technician yet") << int(Qt::Key_F8) << "y/" << "n"
+                                              << "所选项目未指定技师!";
+        QTest::newRow("F8 without a tag") << int(Qt::Key_F8) << "-" << "n" << "请先输入锁牌号调单!";
+    }
+    void technicianKeys() { lineKeys(); }
+    void swapKeys_data()
+    {
+        lineKeyColumns();
         QTest::newRow("F4 swap, own right") << int(Qt::Key_F4) << "y/3001" << "y"
                                             << ">TFrmSN_ChoiceWaiterItem";
         QTest::newRow("F4 swap, approval") << int(Qt::Key_F4) << "y/3001" << "n"
                                            << ">TFrmSys_CardAuditLogin";
         QTest::newRow("F4 no technician wanted") << int(Qt::Key_F4) << "n/" << "y"
                                                  << "所选项目不需技师!";
-        QTest::newRow("F8 shift kind") << int(Qt::Key_F8) << "y/3001" << "n"
-                                       << ">TFrmSN_ChangeShiftType";
-        QTest::newRow("F8 no technician yet") << int(Qt::Key_F8) << "y/" << "n"
-                                              << "所选项目未指定技师!";
-        QTest::newRow("F8 without a tag") << int(Qt::Key_F8) << "-" << "n" << "请先输入锁牌号调单!";
+    }
+    void swapKeys() { lineKeys(); }
+    void cancelAndQuantityKeys_data()
+    {
+        lineKeyColumns();
         QTest::newRow("F6 cancel asks approval") << int(Qt::Key_F6) << "n/" << "n"
                                                  << ">TFrmSys_CardAuditLogin";
         QTest::newRow("PgDn cancel asks approval") << int(Qt::Key_PageDown) << "n/" << "n"
                                                    << ">TFrmSys_CardAuditLogin";
         QTest::newRow("F12 quantity") << int(Qt::Key_F12) << "n/" << "n" << ">TFrmPub_NumberKeyboard";
+    }
+    void cancelAndQuantityKeys() { lineKeys(); }
+
+private:
+    static void lineKeyColumns()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("line"); // isNeedWaiter/WaiterCode, "-" for no tag
+        QTest::addColumn<QString>("zhongFang");
+        QTest::addColumn<QString>("expect"); // the message, or ">" and the dialog
     }
     void lineKeys()
     {
@@ -249,6 +267,7 @@ private Q_SLOTS:
         }
     }
 
+private Q_SLOTS:
     // The hand-written line needs its right; confirmed, it joins the call-up's lines.
     void handWritten_data()
     {
