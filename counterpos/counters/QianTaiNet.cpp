@@ -5,6 +5,7 @@
 #include "floordesk/floor/XiaoFeiChaDan.h"
 #include "frontdesk/checkout/GetYaJin.h"
 #include "frontdesk/ordering/HandWrite.h"
+#include "ticketdesk/takeaway/ChangeItemMemo.h"
 #include "frontdesk/shell/DeskRegistry.h"
 #include "frontdesk/shell/DeskServices.h"
 #include "frontdesk/shell/FrontDesk.h"
@@ -344,8 +345,6 @@ QWidget* CounterWindow::buildCommands()
         b->setFocusPolicy(Qt::NoFocus);
         const QString name = QLatin1String(c.objectName);
         connect(b, &QPushButton::clicked, this, [this, name] { runCommand(name); });
-        if (name == u"btnItemMemo")
-            b->setEnabled(windowAvailable("TFrmPub_ChangeItemMemo"));
         col->addWidget(b);
     }
     col->addStretch();
@@ -519,11 +518,20 @@ void CounterWindow::SelectItemType(const QString& key, int page)
 
 void CounterWindow::editLineNotes(const QString& key)
 {
-    Q_UNUSED(key);
-    // The notes dialog works on the line the window selected.
-    runDeskModal(m_desk, QStringLiteral("TFrmPub_ChangeItemMemo"), this);
+    QString result;
+    {
+        TFrmPub_ChangeItemMemo dlg(ctx(), this);
+        dlg.MokuanID = QStringLiteral("SN");
+        dlg.BuyItemLsh = key;
+        ctx().dialogs().exec(dlg);
+        result = dlg.Result;
+    }
+    if (result.isEmpty() || result == u"n")
+        return;
     m_logic->LoadCurrentLines();
     showLines();
+    selectLine(m_logic->lineIndex(key));
+    RefreshHandTotals();
 }
 
 void CounterWindow::AddItemByButton(const QString& id)
@@ -547,7 +555,7 @@ void CounterWindow::AddItemByButton(const QString& id)
     }
     showLines();
     selectLine(m_logic->lineIndex(m_logic->lastLineKey));
-    if (!m_logic->notesKey.isEmpty() && windowAvailable("TFrmPub_ChangeItemMemo"))
+    if (!m_logic->notesKey.isEmpty())
         editLineNotes(m_logic->notesKey);
     RefreshHandTotals();
     EdtChangeNumber->setFocus();
@@ -587,7 +595,7 @@ void CounterWindow::addFound(const FoundItem& item)
         hideChoice();
         showLines();
         selectLine(m_logic->lineIndex(m_logic->lastLineKey));
-        if (!m_logic->notesKey.isEmpty() && windowAvailable("TFrmPub_ChangeItemMemo"))
+        if (!m_logic->notesKey.isEmpty())
             editLineNotes(m_logic->notesKey);
         RefreshHandTotals();
         if (m_enterNumber == u"y")
@@ -929,10 +937,8 @@ void CounterWindow::itemMemo()
         ctx().prompt().info(QStringLiteral("所选项目是做法加收,不能选做法!"));
     else if (cellOf(line, "DishTypeFlag") == u"SET")
         ctx().prompt().info(QStringLiteral("所选项目是套菜,请点击[修改套菜]加做法!"));
-    else {
+    else
         editLineNotes(key);
-        RefreshHandTotals();
-    }
     EdtItemCode->setFocus();
 }
 

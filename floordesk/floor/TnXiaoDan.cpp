@@ -329,10 +329,34 @@ TFrmOv_TnXiaoDan::TFrmOv_TnXiaoDan(AppContext& ctx, QWidget* parent)
             m_pendingWaiter.reset();
         return dlg.Result;
     };
+    // Taken by the insert they belong to: a bound line written next applies none of them.
     b.beforeInsert = [this](const QVariantMap&) {
-        if (m_pendingWaiter)
-            m_pendingWaiter->ApplyWrites();
+        if (const auto waiter = std::move(m_pendingWaiter))
+            waiter->ApplyWrites();
     };
+    // The notes of a new line are asked last; they and their charge lines go in with it.
+    b.chooseNotes = [this](const QVariantMap& line) {
+        TFrmPub_ChangeItemMemo dlg(this->ctx(), this);
+        dlg.MokuanID = QStringLiteral("SN");
+        dlg.BuyItemLsh = line.value(QStringLiteral("BuyItemLsh")).toString();
+        dlg.NewLine = &line;
+        this->ctx().dialogs().exec(dlg);
+        if (dlg.Result == u"y")
+            m_pendingNotes = dlg.takeLogic();
+        else
+            m_pendingWaiter.reset();
+        return dlg.Result;
+    };
+    b.afterInsert = [this](const QVariantMap&) {
+        if (const auto notes = std::move(m_pendingNotes))
+            notes->writeWithLine(CurBusinessDate);
+    };
+}
+
+void TFrmOv_TnXiaoDan::dropPending()
+{
+    m_pendingWaiter.reset();
+    m_pendingNotes.reset();
 }
 
 TFrmOv_TnXiaoDan::~TFrmOv_TnXiaoDan() = default;
@@ -351,7 +375,7 @@ void TFrmOv_TnXiaoDan::FormShow()
     m_logic.order.kind = QStringLiteral("NOR");
     m_logic.order.groupPage = 1;
     m_logic.order.itemPage = 1;
-    m_logic.order.LoadItemGroups();
+    LoadKindList();
     ShowKindPage(1);
     ShowItemPage(1);
     LabelOpenInfo->clear();
@@ -402,6 +426,11 @@ void TFrmOv_TnXiaoDan::LabelHandCodeClick()
         return;
     EdtHandCode->setText(pad.InputText);
     LoadHandTag(pad.InputText);
+}
+
+void TFrmOv_TnXiaoDan::LoadKindList()
+{
+    m_logic.order.LoadItemGroups();
 }
 
 void TFrmOv_TnXiaoDan::ShowKindPage(int page)
@@ -476,7 +505,7 @@ void TFrmOv_TnXiaoDan::AddItemFromButton(const QString& code)
         EdtChangeNumber->setFocus();
         EdtChangeNumber->selectAll();
     }
-    m_pendingWaiter.reset();
+    dropPending();
 }
 
 void TFrmOv_TnXiaoDan::EdtItemCodeEnter()
@@ -500,7 +529,7 @@ void TFrmOv_TnXiaoDan::EdtItemCodeEnter()
         return;
     }
     const bool added = m_logic.addFound(found.first());
-    m_pendingWaiter.reset();
+    dropPending();
     hideChoices();
     EdtItemCode->clear();
     if (!added) {
@@ -549,7 +578,7 @@ void TFrmOv_TnXiaoDan::btnChoiceItemClick()
         showLines();
         showTotals();
     }
-    m_pendingWaiter.reset();
+    dropPending();
     EdtItemCode->setFocus();
 }
 
@@ -602,10 +631,13 @@ void TFrmOv_TnXiaoDan::showOutcome(const EditOutcome& out)
 
 void TFrmOv_TnXiaoDan::onLine(const std::function<EditOutcome(const QString& key)>& op)
 {
-    if (m_logic.lines.isEmpty())
-        return;
+    // No tag is said before no line: without a tag there are no lines either.
     if (!needTag())
         return;
+    if (m_logic.lines.isEmpty()) {
+        EdtItemCode->setFocus();
+        return;
+    }
     const QString key = m_logic.currentKey();
     if (!key.isEmpty()) {
         showOutcome(op(key));

@@ -21,6 +21,7 @@ class QWidget;
 
 namespace korvane {
 
+class ChangeItemMemoLogic;
 class TFrmSN_ChoiceJsHlp;
 
 class TFrmOv_TnXiaoDan : public TFrmPub_UntLogoForm {
@@ -56,6 +57,7 @@ public:
 
     void LoadHandTag(const QString& text);
     void LabelHandCodeClick();
+    void LoadKindList();
     void ShowKindPage(int page);
     void SelectItemKind(const QString& hint);
     void ShowItemPage(int page);
@@ -105,6 +107,9 @@ private:
     // The technician dialog of the line being added: its rotation moves are written with
     // the line.
     std::unique_ptr<TFrmSN_ChoiceJsHlp> m_pendingWaiter;
+    // The preparation notes confirmed for the line being added, written with it.
+    std::unique_ptr<ChangeItemMemoLogic> m_pendingNotes;
+    void dropPending();
 };
 
 } // namespace korvane

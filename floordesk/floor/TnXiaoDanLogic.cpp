@@ -249,7 +249,8 @@ HandTotals TnXiaoDanLogic::RefreshHandTotals()
     }
     q.finish();
     t.reserve = Money::fromVariant(reserveText);
-    t.balance = t.received - t.consumed - t.reserve;
+    // A reserve of 0 or less (-1 is "none") holds nothing back.
+    t.balance = t.received - t.consumed - (t.reserve > Money() ? t.reserve : Money());
     t.text = QStringLiteral("☆ 已收:") + t.received.toString() + QStringLiteral(" - 消费:") +
              t.consumed.toString() + QStringLiteral(" - 保底:") + reserveText +
              QStringLiteral(" = 余额:") + t.balance.toString();
@@ -335,21 +336,52 @@ QString TnXiaoDanLogic::ChangeLineNumber(const QString& key, Money quantity,
     return {};
 }
 
-bool TnXiaoDanLogic::addFound(const FoundItem& item)
+bool TnXiaoDanLogic::AddNorItem(const QString& code, Money quantity, const QString& give)
 {
     if (!loaded())
         return false;
     order.builder.tag = order.tags.first().tag;
+    return order.builder.AddDishLine(code, quantity, give);
+}
+
+bool TnXiaoDanLogic::AddTimItem(const QString& code, Money quantity, const QString& give)
+{
+    if (!loaded())
+        return false;
+    order.builder.tag = order.tags.first().tag;
+    return order.builder.AddTimedItemLine(code, quantity, give);
+}
+
+bool TnXiaoDanLogic::AddWatGoods(const QString& code, Money quantity, const QString& give)
+{
+    if (!loaded())
+        return false;
+    order.builder.tag = order.tags.first().tag;
+    return order.builder.AddGoodsLine(code, quantity, give);
+}
+
+void TnXiaoDanLogic::ApplyBoundItems()
+{
+    if (loaded())
+        order.builder.ApplyItemBindRules();
+}
+
+bool TnXiaoDanLogic::addFound(const FoundItem& item)
+{
+    if (!loaded())
+        return false;
+    const Money one = Money::fromInt(1);
+    const QString n = QStringLiteral("n");
     bool added = false;
     if (item.ItemTypeFlag == u"NOR" && item.ItemTypeID == u"TIM")
-        added = order.builder.AddTimedItemLine(item.ItemID, Money::fromInt(1), QStringLiteral("n"));
+        added = AddTimItem(item.ItemID, one, n);
     else if (item.ItemTypeFlag == u"NOR")
-        added = order.builder.AddDishLine(item.ItemID, Money::fromInt(1), QStringLiteral("n"));
+        added = AddNorItem(item.ItemID, one, n);
     else if (item.ItemTypeFlag == u"WAT")
-        added = order.builder.AddGoodsLine(item.ItemID, Money::fromInt(1), QStringLiteral("n"));
+        added = AddWatGoods(item.ItemID, one, n);
     if (added) {
         const QString key = order.builder.lastLineKey;
-        order.builder.ApplyItemBindRules();
+        ApplyBoundItems();
         // The rules may have touched a later line; the builder's last key names it.
         ReloadCallUpLines(order.builder.lastLineKey.isEmpty() ? key
                                                               : order.builder.lastLineKey);

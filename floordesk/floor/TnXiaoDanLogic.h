@@ -64,6 +64,14 @@ public:
     // again; one transaction. The refusal, empty when done or unchanged.
     QString ChangeLineNumber(const QString& key, Money quantity, const QString& businessDate);
 
+    // The line builders of the loaded tag, by code: true when the line and everything its
+    // dialogs decided were written. The bound items of the last NOR or WAT line follow by
+    // ApplyBoundItems (one level: the bound lines' own rules never apply).
+    bool AddNorItem(const QString& code, Money quantity, const QString& give);
+    bool AddTimItem(const QString& code, Money quantity, const QString& give);
+    bool AddWatGoods(const QString& code, Money quantity, const QString& give);
+    void ApplyBoundItems();
+
     // A button item of the current kind; true when a line was written.
     bool AddItemFromButton(const QString& code);
     // The single found item of a search, added by its kind.

@@ -74,18 +74,18 @@ OrderLineBuilder::OrderLineBuilder(Db& db, Clock& clock) : m_db(db), m_clock(clo
 
 OrderLineBuilder::Settings OrderLineBuilder::settings()
 {
+    // One round trip: every line added reads them.
     Settings s;
-    s.teJiaFlag = m_db.scalar(QStringLiteral("SELECT TeJiaFlag FROM CY_Config WHERE MokuanID = :m"),
-                              {{QStringLiteral("m"), module}})
-                      .toString()
-                      .trimmed();
-    QSqlQuery q =
-        m_db.query(QStringLiteral("SELECT WarehouseID, isAutoWriteSaler FROM "
-                                  "CY_LocalConfig WHERE CurPosName = :p AND MokuanID = :m"),
-                   {{QStringLiteral("p"), machine}, {QStringLiteral("m"), module}});
+    QSqlQuery q = m_db.query(
+        QStringLiteral("SELECT (SELECT TeJiaFlag FROM CY_Config WHERE MokuanID = :m), "
+                       "(SELECT WarehouseID FROM CY_LocalConfig WHERE CurPosName = :p AND "
+                       "MokuanID = :m), (SELECT isAutoWriteSaler FROM CY_LocalConfig WHERE "
+                       "CurPosName = :p AND MokuanID = :m)"),
+        {{QStringLiteral("p"), machine}, {QStringLiteral("m"), module}});
     if (q.next()) {
-        s.warehouseId = q.value(0).toString();
-        s.isAutoWriteSaler = q.value(1).toString();
+        s.teJiaFlag = q.value(0).toString().trimmed();
+        s.warehouseId = q.value(1).toString();
+        s.isAutoWriteSaler = q.value(2).toString();
     }
     return s;
 }
@@ -187,6 +187,8 @@ bool OrderLineBuilder::insert(QVariantMap& line)
     m_db.exec(QStringLiteral("INSERT INTO CY_BuyDish (%1) VALUES (%2)")
                   .arg(names.join(u", "), holders.join(u", ")),
               values);
+    if (afterInsert)
+        afterInsert(line);
     tx.commit();
     lastLineKey = line.value(QStringLiteral("BuyItemLsh")).toString();
     return true;
@@ -201,20 +203,33 @@ bool OrderLineBuilder::AddDishLine(const QString& code, Money quantity, const QS
 bool OrderLineBuilder::prepareDishLine(const QString& code, Money quantity, const QString& give,
                                        QVariantMap& out)
 {
+    // The settings and whether the item has any special at all come with the item: one
+    // round trip, and none for the specials of an item that has none.
     QSqlQuery q = m_db.query(
         QStringLiteral("SELECT A.DishSN, A.DishName, A.DishTypeSN, A.DishTypeName, A.UnitID,"
-                       " A.Chengben, A.isCanCleft, B.* FROM CY_DishDetail A"
+                       " A.Chengben, A.isCanCleft, B.*,"
+                       " (SELECT TeJiaFlag FROM CY_Config WHERE MokuanID = :m) AS KvTeJiaFlag,"
+                       " (SELECT WarehouseID FROM CY_LocalConfig WHERE CurPosName = :p AND"
+                       " MokuanID = :m) AS KvWarehouseID,"
+                       " (SELECT isAutoWriteSaler FROM CY_LocalConfig WHERE CurPosName = :p AND"
+                       " MokuanID = :m) AS KvAutoWriteSaler,"
+                       " (SELECT COUNT(*) FROM CY_PushItem P WHERE P.ItemCode = A.DishSN AND"
+                       " P.ItemTypeFlg = 'NOR' AND P.isUse = 'y') AS KvSpecials"
+                       " FROM CY_DishDetail A"
                        " JOIN CY_DishDetailOfMokuanID B ON B.DishSN = A.DishSN"
                        " WHERE A.DishSN = :c AND A.isInSN = 'y' AND B.MokuanID = 'SN'"
                        " AND A.isStop = 'n' ORDER BY B.HotelID LIMIT 1"),
-        {{QStringLiteral("c"), code}});
+        {{QStringLiteral("c"), code}, {QStringLiteral("m"), module}, {QStringLiteral("p"), machine}});
     if (!q.next())
         return false;
     const Item it{rowOf(q)};
     // A statement left open keeps its SQLite snapshot, and the insert would wait on it.
     q.finish();
     bind = {QStringLiteral("NOR"), it.t("DishSN"), flag(it.t("isBindItem"))};
-    const Settings s = settings();
+    Settings s;
+    s.teJiaFlag = it.t("KvTeJiaFlag").trimmed();
+    s.warehouseId = it.t("KvWarehouseID");
+    s.isAutoWriteSaler = it.t("KvAutoWriteSaler");
 
     QVariantMap l = baseLine(give, quantity);
     const bool needWaiter = it.t("isNeedWaiter") == u"y";
@@ -242,7 +257,8 @@ bool OrderLineBuilder::prepareDishLine(const QString& code, Money quantity, cons
     const int timeMuch = it.row.value(QStringLiteral("timemuch")).toInt();
     l[QStringLiteral("TimeMuch")] = timeMuch;
 
-    applyPrice(l, it.t("DishSN"), QStringLiteral("NOR"), module, s.teJiaFlag,
+    applyPrice(l, it.t("DishSN"), QStringLiteral("NOR"), module,
+               it.m("KvSpecials") > Money() ? s.teJiaFlag : QStringLiteral("c"),
                {it.t("UnitID"), it.m("Price"), it.t("isAgio") == u"y", it.m("AgioRate")});
 
     if (needWaiter) {
@@ -285,6 +301,11 @@ bool OrderLineBuilder::prepareDishLine(const QString& code, Money quantity, cons
         const auto [sn, name] = chooseSaler();
         l[QStringLiteral("SalerCode")] = sn;
         l[QStringLiteral("SalerName")] = name;
+    }
+    if (it.t("isMulDemo") == u"y" && chooseNotes) {
+        const QString result = chooseNotes(l);
+        if (result.isEmpty() || result == u"n")
+            return false;
     }
     out = l;
     return true;

@@ -60,6 +60,11 @@ public:
     // Runs inside the transaction that writes the new line, just before the insert: the
     // writes the dialogs decided go in with the line or not at all.
     std::function<void(const QVariantMap& line)> beforeInsert;
+    // The preparation notes of a new dish line whose item asks for them (isMulDemo), after
+    // its other dialogs; empty or "n" drops the line. Unset: no notes are asked.
+    std::function<QString(const QVariantMap& line)> chooseNotes;
+    // Runs inside the line's transaction right after its insert (the notes it was given).
+    std::function<void(const QVariantMap& line)> afterInsert;
     // Status of a new line that needs a technician.
     QString serviceLineStatus = QStringLiteral("2");
     // Timed items priced only by this module's row (else the module's row first).

@@ -129,7 +129,8 @@ void TFrmPub_ChangeItemMemo::FormShow()
 {
     TFrmPub_UntLogoForm::FormShow();
     MokuanID = ctx().moduleCode();
-    m_logic = std::make_unique<ChangeItemMemoLogic>(ctx(), BuyItemLsh);
+    m_logic = NewLine ? std::make_unique<ChangeItemMemoLogic>(ctx(), *NewLine)
+                      : std::make_unique<ChangeItemMemoLogic>(ctx(), BuyItemLsh);
     qDeleteAll(typeButtons);
     typeButtons.clear();
     const QList<NoteEntry> types = m_logic->types();

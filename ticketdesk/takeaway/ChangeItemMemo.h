@@ -26,6 +26,9 @@ public:
 
     // Inputs: the module (the program's own is used), the kind ("NorItem") and the line.
     QString MokuanID, ItemKind = QStringLiteral("NorItem"), BuyItemLsh;
+    // Set for a line its builder has not written yet: the notes then wait in the logic,
+    // which the caller takes after a "y" and writes with the line.
+    const QVariantMap* NewLine = nullptr;
     QString Result;
 
     QPushButton *btnPageMemo = nullptr, *btnPageHand = nullptr;
@@ -41,6 +44,7 @@ public:
     QPushButton *btnOk = nullptr, *btnDelete = nullptr, *btnExit = nullptr;
 
     ChangeItemMemoLogic* logic() { return m_logic.get(); }
+    std::unique_ptr<ChangeItemMemoLogic> takeLogic() { return std::move(m_logic); }
     void showType(const QString& id, const QString& name);
     void btnAddHandClick();
     void btnRemoveHandClick();

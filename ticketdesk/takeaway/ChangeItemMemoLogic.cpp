@@ -5,6 +5,7 @@
 #include "app/PubDM.h"
 #include "db/Dataset.h"
 #include "db/Db.h"
+#include "db/DbError.h"
 #include "services/Guid.h"
 
 #include <QSqlQuery>
@@ -34,8 +35,27 @@ ChangeItemMemoLogic::ChangeItemMemoLogic(AppContext& ctx, QString lineKey)
 {
 }
 
+ChangeItemMemoLogic::ChangeItemMemoLogic(AppContext& ctx, const QVariantMap& newLine)
+    : m_ctx(ctx), m_pending(true)
+{
+    for (auto it = newLine.cbegin(); it != newLine.cend(); ++it) {
+        if (it.key().compare(QStringLiteral("BuyItemLsh"), Qt::CaseInsensitive) == 0)
+            m_line = it.value().toString();
+        else if (it.key().compare(QStringLiteral("DishName"), Qt::CaseInsensitive) == 0)
+            m_itemName = it.value().toString();
+    }
+}
+
+void ChangeItemMemoLogic::hold(const Held& h)
+{
+    m_held.append(h);
+    m_held.last().note.lsh = NewGuidKey();
+}
+
 QString ChangeItemMemoLogic::itemName()
 {
+    if (m_pending)
+        return m_itemName;
     return m_ctx.branch()
         .scalar(QStringLiteral("SELECT DishName FROM CY_BuyDish WHERE BuyItemLsh = :k"),
                 {{QStringLiteral("k"), m_line}})
@@ -67,6 +87,11 @@ QList<NoteEntry> ChangeItemMemoLogic::notesOf(const QString& typeId)
 QList<ChosenNote> ChangeItemMemoLogic::chosen()
 {
     QList<ChosenNote> out;
+    if (m_pending) {
+        for (const Held& h : std::as_const(m_held))
+            out.append(h.note);
+        return out;
+    }
     QSqlQuery q = m_ctx.branch().query(
         QStringLiteral("SELECT Lsh, DishMemo, isMoney, isAdded, Price FROM CY_DishMemoTmp WHERE "
                        "BuyItemLsh = :k ORDER BY ShowOrder"),
@@ -79,6 +104,26 @@ QList<ChosenNote> ChangeItemMemoLogic::chosen()
 
 bool ChangeItemMemoLogic::pick(const QString& memoSn)
 {
+    const QString today = m_ctx.clock().now().toString(QStringLiteral("yyyy-MM-dd"));
+    if (m_pending) {
+        QSqlQuery q = m_ctx.branch().query(
+            QStringLiteral("SELECT DishMemo, isMoney, Price, isAgio, AgioRate, LowerAgioRate, "
+                           "ChengBen FROM CY_DishMemo WHERE DishMemoSN = :m"),
+            {{QStringLiteral("m"), memoSn}});
+        if (!q.next())
+            return false;
+        Held h;
+        h.note.memo = q.value(0).toString();
+        h.note.charged = q.value(1).toString() == u"y";
+        h.note.price = Money::fromVariant(q.value(2));
+        h.agio = q.value(3).toString();
+        h.agioRate = Money::fromVariant(q.value(4));
+        h.lowerRate = Money::fromVariant(q.value(5));
+        h.chengBen = q.value(6).isNull() ? QVariant(0) : q.value(6);
+        h.createDate = today;
+        hold(h);
+        return true;
+    }
     return m_ctx.branch().exec(
                QStringLiteral(
                    "INSERT INTO CY_DishMemoTmp (Lsh, BuyItemLsh, DishMemo, isMoney, Price, "
@@ -88,7 +133,7 @@ bool ChangeItemMemoLogic::pick(const QString& memoSn)
                {{QStringLiteral("l"), NewGuidKey()},
                 {QStringLiteral("k"), m_line},
                 {QStringLiteral("m"), memoSn},
-                {QStringLiteral("d"), m_ctx.clock().now().toString(QStringLiteral("yyyy-MM-dd"))}}) ==
+                {QStringLiteral("d"), today}}) ==
            1;
 }
 
@@ -114,6 +159,17 @@ QString ChangeItemMemoLogic::addTyped(const QString& text, bool charged, const Q
     const Money l = rate(lowerRate, "0", &valid);
     if (!valid)
         return QStringLiteral("折扣率必须是0到1之间的数!");
+    if (m_pending) {
+        Held h;
+        h.note.memo = text;
+        h.note.charged = charged;
+        h.note.price = charged ? Money::fromDouble(amount) : Money();
+        h.agio = agio ? QStringLiteral("y") : QStringLiteral("n");
+        h.agioRate = a;
+        h.lowerRate = l;
+        hold(h);
+        return {};
+    }
     m_ctx.branch().exec(
         QStringLiteral("INSERT INTO CY_DishMemoTmp (Lsh, BuyItemLsh, DishMemo, isMoney, Price, "
                        "isAgio, AgioRate, LowerAgioRate, isAdded) VALUES (:l, :k, :t, :m, :p, "
@@ -131,6 +187,10 @@ QString ChangeItemMemoLogic::addTyped(const QString& text, bool charged, const Q
 
 void ChangeItemMemoLogic::removeWithCharge(const QString& lsh)
 {
+    if (m_pending) {
+        removeNote(lsh);
+        return;
+    }
     Db& db = m_ctx.branch();
     Db::Transaction tx(db);
     const Params p{{QStringLiteral("l"), lsh}, {QStringLiteral("k"), m_line}};
@@ -151,6 +211,11 @@ void ChangeItemMemoLogic::removeWithCharge(const QString& lsh)
 
 void ChangeItemMemoLogic::removeNote(const QString& lsh)
 {
+    if (m_pending) {
+        // Nothing of a pending line is billed yet.
+        m_held.removeIf([&](const Held& h) { return h.note.lsh == lsh; });
+        return;
+    }
     m_ctx.branch().exec(
         QStringLiteral("DELETE FROM CY_DishMemoTmp WHERE Lsh = :l AND BuyItemLsh = :k"),
         {{QStringLiteral("l"), lsh}, {QStringLiteral("k"), m_line}});
@@ -158,6 +223,8 @@ void ChangeItemMemoLogic::removeNote(const QString& lsh)
 
 QString ChangeItemMemoLogic::confirm(const QString& businessDate)
 {
+    if (m_pending)
+        return {};
     Db& db = m_ctx.branch();
     Db::Transaction tx(db);
     const Params key{{QStringLiteral("k"), m_line}};
@@ -225,6 +292,34 @@ QString ChangeItemMemoLogic::confirm(const QString& businessDate)
              {QStringLiteral("op"), op}});
     tx.commit();
     return {};
+}
+
+void ChangeItemMemoLogic::writeWithLine(const QString& businessDate)
+{
+    if (!m_pending)
+        return;
+    Db& db = m_ctx.branch();
+    Db::Transaction tx(db);
+    for (const Held& h : std::as_const(m_held))
+        db.exec(QStringLiteral("INSERT INTO CY_DishMemoTmp (Lsh, BuyItemLsh, DishMemo, isMoney, "
+                               "Price, isAgio, AgioRate, LowerAgioRate, ChengBen, CreateDate, "
+                               "isAdded) VALUES (:l, :k, :t, :m, :p, :a, :ar, :lr, :c, :d, 'n')"),
+                {{QStringLiteral("l"), h.note.lsh},
+                 {QStringLiteral("k"), m_line},
+                 {QStringLiteral("t"), h.note.memo},
+                 {QStringLiteral("m"), h.note.charged ? QStringLiteral("y") : QStringLiteral("n")},
+                 {QStringLiteral("p"), h.note.price.toSqlValue()},
+                 {QStringLiteral("a"), h.agio},
+                 {QStringLiteral("ar"), h.agioRate.toSqlValue()},
+                 {QStringLiteral("lr"), h.lowerRate.toSqlValue()},
+                 {QStringLiteral("c"), h.chengBen},
+                 {QStringLiteral("d"), h.createDate}});
+    m_pending = false;
+    m_held.clear();
+    const QString refused = confirm(businessDate);
+    if (!refused.isEmpty())
+        throw DbError(refused);
+    tx.commit();
 }
 
 } // namespace korvane

@@ -8,6 +8,8 @@
 
 #include <QList>
 #include <QString>
+#include <QVariant>
+#include <QVariantMap>
 
 namespace korvane {
 
@@ -29,6 +31,12 @@ QString joinedNotes(const QList<ChosenNote>& notes);
 class ChangeItemMemoLogic {
 public:
     ChangeItemMemoLogic(AppContext& ctx, QString lineKey);
+    // A line not written yet (its builder is still asking its dialogs): the notes wait in
+    // memory, confirm() writes nothing, and writeWithLine() stores and bills them once the
+    // line is in, inside the line's transaction. A line abandoned leaves nothing behind.
+    ChangeItemMemoLogic(AppContext& ctx, const QVariantMap& newLine);
+
+    bool pending() const { return m_pending; }
 
     QString lineKey() const { return m_line; }
     // The line's item name, empty when the line is gone.
@@ -52,10 +60,24 @@ public:
     // line takes the joined text and is marked for printing again when it was printed.
     // Refuses a line that is gone, cancelled or settled.
     QString confirm(const QString& businessDate);
+    // The notes of a pending line, stored and confirmed now that the line is written.
+    void writeWithLine(const QString& businessDate);
 
 private:
+    struct Held {
+        ChosenNote note;
+        QString agio = QStringLiteral("n");
+        Money agioRate = Money::fromInt(1), lowerRate;
+        QVariant chengBen;
+        QString createDate;
+    };
+    void hold(const Held& h);
+
     AppContext& m_ctx;
     QString m_line;
+    bool m_pending = false;
+    QString m_itemName;
+    QList<Held> m_held;
 };
 
 } // namespace korvane

@@ -504,6 +504,9 @@ void addSettingsDemoRows(Db& db, const QString& root, const QString& password)
                   qstrcmp(m.price, "0") == 0 ? QStringLiteral("n") : QStringLiteral("y")},
                  {QStringLiteral("price"), QString::fromLatin1(m.price).toInt()}});
     }
+    // Fried rice is made to order: the floor and the hall counter ask how.
+    db.exec(QStringLiteral("UPDATE CY_DishDetailOfMokuanID SET isMulDemo = 'y' WHERE DishSN = "
+                           "'XC002' AND MokuanID = 'SN'"));
     db.exec(QStringLiteral("INSERT INTO SN_ClientPlaceType (PlaceTypeCode, PlaceTypeName) VALUES "
                            "('110000001', '休息大厅')"));
     db.exec(QStringLiteral("INSERT INTO SN_ClientPlaceType (PlaceTypeCode, PlaceTypeName) VALUES "

@@ -9,6 +9,7 @@
 #include "counterpos/counters/CounterLocalConfig.h"
 #include "counterpos/counters/QianTaiNet.h"
 #include "ui/GoodsPickers.h"
+#include "ticketdesk/takeaway/ChangeItemMemo.h"
 #include "frontdesk/app/Startup.h"
 #include "frontdesk/ordering/tests/OrderingFixture.h"
 #include "ui/NumKeypad.h"
@@ -209,6 +210,9 @@ private Q_SLOTS:
             {"btnAddYaJin", "noright", "没有权限,请与系统管理员联系!", "没有权限,请与系统管理员联系!"},
             {"btnChaDan", "away", "请先登录!", "请先登录!"},
             {"btnChaDan", "notag", ">TFrmOv_XiaoFeiChaDan", ">TFrmOv_XiaoFeiChaDan"},
+            {"btnItemMemo", "away", "请先登录!", nullptr},
+            {"btnItemMemo", "notag", "请先输入锁牌号调单!", nullptr},
+            {"btnItemMemo", "ok", ">TFrmPub_ChangeItemMemo", nullptr},
             {"btnHandWrite", "away", "请先登录!", nullptr},
             {"btnHandWrite", "notag", "请先输入锁牌号调单!", nullptr},
             {"btnHandWrite", "noright", "没有权限,请与系统管理员联系!", nullptr},
@@ -312,6 +316,7 @@ private Q_SLOTS:
         QTest::newRow("hall F11") << false << int(Qt::Key_F11) << "" << "TFrmPub_HandWrite";
         QTest::newRow("kiosk F11") << true << int(Qt::Key_F11) << "" << "";
         QTest::newRow("kiosk F6") << true << int(Qt::Key_F6) << "" << "";
+        QTest::newRow("hall F6 without a line") << false << int(Qt::Key_F6) << "" << "";
         QTest::newRow("hall F7") << false << int(Qt::Key_F7) << "" << "";
         QTest::newRow("hall +") << false << int(Qt::Key_Plus) << "+" << "away";
     }
@@ -338,6 +343,77 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(f.app->dialogs.shown, opens.isEmpty() ? QStringList() : QStringList{opens});
+    }
+
+    // The hall counter's notes: an item that asks for them opens the dialog as it is added,
+    // F6 opens it on the current line; a charged note becomes a line of its own that the
+    // balance counts and that takes no notes itself. The kiosk asks for none.
+    void notes_data()
+    {
+        QTest::addColumn<bool>("kiosk");
+        QTest::newRow("hall") << false;
+        QTest::newRow("kiosk") << true;
+    }
+    void notes()
+    {
+        QFETCH(bool, kiosk);
+        venue();
+        rights({4});
+        db().exec(QStringLiteral("INSERT INTO CY_DishMemoType (DishMemoTypeID, DishMemoTypeName) "
+                                 "VALUES ('K1', :n)"),
+                  {{QStringLiteral("n"), U("口味")}});
+        db().exec(QStringLiteral("INSERT INTO CY_DishMemo (DishMemoSN, DishMemo, DishMemoTypeID, "
+                                 "isPublic, isMoney, Price) VALUES ('M1', :n, 'K1', 'y', 'y', 5)"),
+                  {{QStringLiteral("n"), U("加冰")}});
+        db().exec(QStringLiteral("UPDATE CY_DishDetailOfMokuanID SET isMulDemo = 'y' WHERE DishSN "
+                                 "= 'T02'"));
+        f.app->dialogs.on(QStringLiteral("TFrmPub_ChangeItemMemo"), [](QDialog& d) {
+            auto& dlg = static_cast<TFrmPub_ChangeItemMemo&>(d);
+            dlg.show();
+            if (dlg.memoButtons.isEmpty())
+                return int(QDialog::Rejected);
+            QTest::mouseClick(dlg.memoButtons.first(), Qt::LeftButton);
+            QTest::keyClick(&dlg, Qt::Key_F12);
+            return dlg.result();
+        });
+        auto p = program(kiosk ? kioskCounter() : hallCounter());
+        CounterWindow& w = p->mainWindow();
+        loadTag(w, QStringLiteral("001"));
+        touch(w, "D2"); // 碧螺春, 22, asks for its notes
+        QCOMPARE(int(f.app->dialogs.shown.count(QStringLiteral("TFrmPub_ChangeItemMemo"))),
+                 kiosk ? 0 : 1);
+        if (kiosk) {
+            QCOMPARE(w.BuyitemGrid->rowCount(), 1);
+            QCOMPARE(f.field(QStringLiteral("SELECT COUNT(*) FROM CY_DishMemoTmp")), QStringLiteral("0"));
+            return;
+        }
+        QCOMPARE(w.BuyitemGrid->rowCount(), 2);
+        QCOMPARE(f.field(QStringLiteral("SELECT DishMemo FROM CY_BuyDish WHERE DishSN = 'T02'")),
+                 U("  .加冰"));
+        QVERIFY2(w.LabelItemInfo->text().contains(U("消费:27.00")), qPrintable(w.LabelItemInfo->text()));
+
+        // F6 on the tea ordered next: the dialog comes again, on that line.
+        touch(w, "D1");
+        QCOMPARE(w.currentLineKey(), w.logic().lastLineKey);
+        const QString tea = w.currentLineKey();
+        QKeyEvent f6(QEvent::KeyPress, Qt::Key_F6, Qt::NoModifier);
+        QCoreApplication::sendEvent(w.EdtItemCode, &f6);
+        QCOMPARE(int(f.app->dialogs.shown.count(QStringLiteral("TFrmPub_ChangeItemMemo"))), 2);
+        QCOMPARE(f.lineField(tea, QStringLiteral("DishMemo")), U("  .加冰"));
+        QCOMPARE(f.field(QStringLiteral("SELECT COUNT(*) FROM CY_BuyDish WHERE DishSN = 'ZF' AND "
+                                        "Price = 5 AND Number = 1")),
+                 QStringLiteral("2"));
+        QCOMPARE(w.BuyitemGrid->rowCount(), 4);
+        QVERIFY2(w.LabelItemInfo->text().contains(U("消费:52.00")), qPrintable(w.LabelItemInfo->text()));
+
+        // A charge line takes no notes of its own.
+        const QString charge = f.field(QStringLiteral("SELECT MIN(BuyItemLsh) FROM CY_BuyDish WHERE "
+                                                      "DishSN = 'ZF'"));
+        w.selectLine(w.logic().lineIndex(charge));
+        f.app->prompt.clear();
+        QCoreApplication::sendEvent(w.EdtItemCode, &f6);
+        QCOMPARE(f.app->prompt.texts(), QStringList{U("所选项目是做法加收,不能选做法!")});
+        QCOMPARE(int(f.app->dialogs.shown.count(QStringLiteral("TFrmPub_ChangeItemMemo"))), 2);
     }
 
     // Signing out prints the load and unlocks; closing unlocks and prints what is left.

@@ -3,6 +3,7 @@
 #include "app/Clock.h"
 #include "floordesk/floor/ChoiceClientPlaceLogic.h"
 #include "floordesk/floor/TnXiaoDanLogic.h"
+#include "frontdesk/ordering/LineEditsLogic.h"
 #include "frontdesk/ordering/ProduceTicketLogic.h"
 #include "frontdesk/ordering/tests/OrderingFixture.h"
 
@@ -257,6 +258,7 @@ private Q_SLOTS:
                                    << U("锁牌余额:-19.00不够消费,请先充值!");
         QTest::newRow("short, other kind") << "10" << "n" << U("☆ 已收:20.00 - 消费:29.00 - 保底:10 = 余额:-19.00") << "";
         QTest::newRow("no reserve") << "0" << "SK" << U("☆ 已收:20.00 - 消费:29.00 - 保底:0 = 余额:-9.00") << "";
+        QTest::newRow("reserve -1 is none") << "-1" << "SK" << U("☆ 已收:20.00 - 消费:29.00 - 保底:-1 = 余额:-9.00") << "";
     }
     // Everything the tag consumed counts, earlier call-ups and cancelled lines aside.
     void totals()
@@ -289,6 +291,26 @@ private Q_SLOTS:
         QVERIFY(logic->addFound({QStringLiteral("TM1"), {}, {}, QStringLiteral("NOR"), QStringLiteral("TIM")}));
         QCOMPARE(f.lines(QStringLiteral("DishTypeFlag, Status, SvrStartTime, isNeedRoom, YKSN")),
                  QStringLiteral("TIM/1/00:00/y/") + logic->stamp);
+    }
+
+    // A "Cancel" rule of 3 against two lines of 2 gives the first whole and splits the
+    // second into one given unit and a new paid line of one; the window then stands on the
+    // last line the rule touched, so a quantity typed next lands there.
+    void boundCancelSplits()
+    {
+        f.dish(QStringLiteral("XM01"), U("足浴"), QStringLiteral("80"));
+        f.dish(QStringLiteral("TC01"), U("套餐"), QStringLiteral("300"), QStringLiteral("isBindItem=y"));
+        db().exec(QStringLiteral("INSERT INTO CY_ItemBindDetail (BindLsh, ItemCode, ItemTypeFlag, "
+                                 "BindItemID, BindItemTypeFlag, BindNumber, BindOpFlag, MokuanID) "
+                                 "VALUES ('B1', 'TC01', 'NOR', 'XM01', 'NOR', 3, 'Cancel', 'SN')"));
+        QCOMPARE(logic->LoadHandTag(QStringLiteral("001"), printer), QString());
+        QVERIFY(logic->AddNorItem(QStringLiteral("XM01"), Money::fromInt(2), QStringLiteral("n")));
+        QVERIFY(logic->AddNorItem(QStringLiteral("XM01"), Money::fromInt(2), QStringLiteral("n")));
+        QVERIFY(logic->addFound({QStringLiteral("TC01"), {}, {}, QStringLiteral("NOR"), QStringLiteral("XM")}));
+        QCOMPARE(f.lines(QStringLiteral("DishSN, Number, GiveNumber, isGive, Memo")),
+                 U("XM01/2/2/y/绑送 XM01/1/1/y/绑送 TC01/1/0/n/ XM01/1/0/n/"));
+        QCOMPARE(lineText(*logic->currentLine(), "DishSN") + lineMoney(*logic->currentLine(), "Number").toString(0),
+                 QStringLiteral("XM011"));
     }
 
     void notesRefused_data()

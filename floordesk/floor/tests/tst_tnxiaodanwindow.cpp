@@ -120,6 +120,154 @@ private Q_SLOTS:
         QVERIFY(lineText(w->logic().lines.first(), "DishMemo").startsWith("."));
     }
 
+    // An item that asks for its preparation notes opens them before its line is written:
+    // confirmed, the line, its notes and its charge line go in together; abandoned, nothing
+    // of it stays, not even the notes chosen in the dialog.
+    void notesOfANewLine_data()
+    {
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("confirmed") << true;
+        QTest::newRow("abandoned") << false;
+    }
+    void notesOfANewLine()
+    {
+        QFETCH(bool, confirmed);
+        db().exec("UPDATE CY_DishDetailOfMokuanID SET isMulDemo = 'y' WHERE DishSN = 'XC002' AND "
+                  "MokuanID = 'SN'");
+        bool lineWaits = false;
+        QString shown;
+        app->dialogs.on("TFrmPub_ChangeItemMemo", [&](QDialog& d) {
+            auto& dlg = static_cast<TFrmPub_ChangeItemMemo&>(d);
+            dlg.show();
+            lineWaits = field("SELECT COUNT(*) FROM CY_BuyDish WHERE DishSN = 'XC002'") == "0";
+            if (dlg.memoButtons.isEmpty())
+                return int(QDialog::Rejected);
+            QTest::mouseClick(dlg.memoButtons.first(), Qt::LeftButton); // 少辣, free
+            dlg.btnPageHand->click();
+            dlg.CmbIsMoney->setCurrentIndex(1);
+            dlg.EdtPrice->setText("8");
+            dlg.EdtMemo->setText("加蛋");
+            dlg.btnAddHand->click();
+            shown = dlg.LabelItemName->text() + u'/' + QString::number(dlg.ChosenGrid->rowCount());
+            if (confirmed && !test::saveScreenshot(&dlg, "floordesk_notes_of_a_new_line"))
+                shown += "/no screenshot";
+            QTest::keyClick(&dlg, confirmed ? Qt::Key_F12 : Qt::Key_Escape);
+            return dlg.result();
+        });
+        auto w = open();
+        test::typeAndEnter(w->EdtHandCode, "001");
+        QVERIFY(w->logic().loaded());
+        const Money before = w->logic().RefreshHandTotals().consumed;
+        test::typeAndEnter(w->EdtItemCode, "XC002");
+        QCOMPARE(app->dialogs.shown.count("TFrmPub_ChangeItemMemo"), 1);
+        QVERIFY(lineWaits);
+        QCOMPARE(shown, QString("蛋炒饭/2"));
+        const QString notes = field("SELECT COUNT(*) FROM CY_DishMemoTmp");
+        if (!confirmed) {
+            QCOMPARE(w->logic().lines.size(), 0);
+            QCOMPARE(notes, QString("0"));
+            QCOMPARE(field("SELECT COUNT(*) FROM CY_BuyDish WHERE DishSN IN ('XC002', 'ZF')"),
+                     QString("0"));
+            return;
+        }
+        QCOMPARE(w->logic().lines.size(), 2);
+        QCOMPARE(w->BuyitemGrid->rowCount(), 2);
+        const QString line = field("SELECT BuyItemLsh FROM CY_BuyDish WHERE DishSN = 'XC002'");
+        QCOMPARE(field("SELECT DishMemo FROM CY_BuyDish WHERE BuyItemLsh = :k", {{"k", line}}),
+                 QString("  .少辣;  .加蛋"));
+        QCOMPARE(field("SELECT COUNT(*) FROM CY_DishMemoTmp WHERE BuyItemLsh = :k AND isAdded = "
+                       "(CASE WHEN isMoney = 'y' THEN 'y' ELSE 'n' END)",
+                       {{"k", line}}),
+                 QString("2"));
+        QCOMPARE(field("SELECT DishName FROM CY_BuyDish WHERE DishSN = 'ZF' AND ParentBuyItemSN = "
+                       ":k AND Number = 1 AND Price = 8 AND isAddMemo = 'y'",
+                       {{"k", line}}),
+                 QString("加蛋"));
+        QVERIFY2(w->LabelItemInfo->text().contains(
+                     "消费:" + (before + Money::fromInt(30)).toString() + " "),
+                 qPrintable(w->LabelItemInfo->text()));
+    }
+
+    // The line keys of the window reach their edits on the current line: the dialog each
+    // opens first, or its refusal; without a tag each asks for one. One table per key pair,
+    // since each row opens the window over the demo venue.
+    void technicianKeys_data()
+    {
+        lineKeyColumns();
+        QTest::newRow("F2 technician") << int(Qt::Key_F2) << "y/" << "n" << ">TFrmSN_ChoiceJsHlp";
+        QTest::newRow("F2 no technician wanted") << int(Qt::Key_F2) << "n/" << "n"
+                                                 << "所选项目不需要技师!";
+        QTest::newRow("F2 without a tag") << int(Qt::Key_F2) << "-" << "n" << "请先输入锁牌号调单!";
+        QTest::newRow("F8 shift kind") << int(Qt::Key_F8) << "y/3001" << "n"
+                                       << ">TFrmSN_ChangeShiftType";
+        QTest::newRow("F8 no technician yet") << int(Qt::Key_F8) << "y/" << "n"
+                                              << "所选项目未指定技师!";
+        QTest::newRow("F8 without a tag") << int(Qt::Key_F8) << "-" << "n" << "请先输入锁牌号调单!";
+    }
+    void technicianKeys() { lineKeys(); }
+    void swapKeys_data()
+    {
+        lineKeyColumns();
+        QTest::newRow("F4 swap, own right") << int(Qt::Key_F4) << "y/3001" << "y"
+                                            << ">TFrmSN_ChoiceWaiterItem";
+        QTest::newRow("F4 swap, approval") << int(Qt::Key_F4) << "y/3001" << "n"
+                                           << ">TFrmSys_CardAuditLogin";
+        QTest::newRow("F4 no technician wanted") << int(Qt::Key_F4) << "n/" << "y"
+                                                 << "所选项目不需技师!";
+    }
+    void swapKeys() { lineKeys(); }
+    void cancelAndQuantityKeys_data()
+    {
+        lineKeyColumns();
+        QTest::newRow("F6 cancel asks approval") << int(Qt::Key_F6) << "n/" << "n"
+                                                 << ">TFrmSys_CardAuditLogin";
+        QTest::newRow("PgDn cancel asks approval") << int(Qt::Key_PageDown) << "n/" << "n"
+                                                   << ">TFrmSys_CardAuditLogin";
+        QTest::newRow("F12 quantity") << int(Qt::Key_F12) << "n/" << "n" << ">TFrmPub_NumberKeyboard";
+    }
+    void cancelAndQuantityKeys() { lineKeys(); }
+
+private:
+    static void lineKeyColumns()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("line"); // isNeedWaiter/WaiterCode, "-" for no tag
+        QTest::addColumn<QString>("zhongFang");
+        QTest::addColumn<QString>("expect"); // the message, or ">" and the dialog
+    }
+    void lineKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, line);
+        QFETCH(QString, zhongFang);
+        QFETCH(QString, expect);
+        db().exec("UPDATE Sys_Account SET isZhongFang = :z WHERE EmployeSN = '0101'",
+                  {{"z", zhongFang}});
+        auto w = open();
+        if (line != "-") {
+            test::typeAndEnter(w->EdtHandCode, "001");
+            QVERIFY(w->logic().loaded());
+            const QStringList l = line.split('/');
+            db().exec("INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, YKSN, RoomDetailSN, MokuanID, "
+                      "DishSN, DishName, DishTypeFlag, Number, Price, isNeedWaiter, WaiterCode, "
+                      "Status, isCancel, isItemOfSet, isCheckOut) VALUES ('KEYLINE', :k, :y, "
+                      "'001', 'SN', 'ZL001', '中药足浴', 'NOR', 1, 98, :w, :c, '1', 'n', 'n', 'n')",
+                      {{"k", party}, {"y", w->logic().stamp}, {"w", l[0]}, {"c", l[1]}});
+            w->logic().ReloadCallUpLines();
+            QCOMPARE(w->logic().currentKey(), QString("KEYLINE"));
+        }
+        app->prompt.clear();
+        app->dialogs.shown.clear();
+        QTest::keyClick(w->EdtItemCode, Qt::Key(key));
+        if (expect.startsWith('>')) {
+            QCOMPARE(app->dialogs.shown.value(0), expect.mid(1));
+        } else {
+            QCOMPARE(app->prompt.texts(), QStringList{expect});
+            QCOMPARE(app->dialogs.shown, QStringList());
+        }
+    }
+
+private Q_SLOTS:
     // The hand-written line needs its right; confirmed, it joins the call-up's lines.
     void handWritten_data()
     {

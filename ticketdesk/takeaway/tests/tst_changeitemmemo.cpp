@@ -4,6 +4,7 @@
 #include "TestApp.h"
 #include "TestMain.h"
 #include "app/Clock.h"
+#include "db/DbError.h"
 #include "ticketdesk/takeaway/ChangeItemMemo.h"
 
 #include <QLabel>
@@ -89,6 +90,55 @@ private Q_SLOTS:
         QCOMPARE(notes.confirm(QStringLiteral("2024-03-10")), QString());
         QCOMPARE(charges(), billed);
         QCOMPARE(line(QStringLiteral("DishMemo")), text);
+    }
+
+    // The notes of a line not written yet wait in memory; written with the line they bill
+    // as those of a written line, and a line whose transaction fails takes them with it.
+    void notesOfALineNotWrittenYet_data()
+    {
+        QTest::addColumn<bool>("lineCommits");
+        QTest::newRow("line written") << true;
+        QTest::newRow("line's transaction fails") << false;
+    }
+    void notesOfALineNotWrittenYet()
+    {
+        QFETCH(bool, lineCommits);
+        db().exec(QStringLiteral("DELETE FROM CY_BuyDish"));
+        const QVariantMap newLine{{QStringLiteral("BuyItemLsh"), QStringLiteral("L1")},
+                                  {QStringLiteral("DishName"), U("牛肉面")}};
+        ChangeItemMemoLogic notes(app->ctx(), newLine);
+        QCOMPARE(notes.itemName(), U("牛肉面"));
+        QVERIFY(notes.pick(QStringLiteral("M1")));
+        QVERIFY(notes.pick(QStringLiteral("M3")));
+        QCOMPARE(notes.addTyped(U("加葱"), true, QStringLiteral("2"), false, {}, {}), QString());
+        QCOMPARE(notes.chosen().size(), 3);
+        notes.removeWithCharge(notes.chosen().at(1).lsh);
+        QCOMPARE(notes.confirm(QStringLiteral("2024-03-10")), QString());
+        QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM CY_DishMemoTmp")).toInt(), 0);
+        try {
+            Db::Transaction tx(db());
+            db().exec(QStringLiteral(
+                "INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, YKSN, RoomDetailSN, MokuanID, DishSN, "
+                "DishName, Number, Price, isCpPrintEd, isDlPrintEd, Status, BuyDishDate) VALUES "
+                "('L1', 'KP1', 'Y1', '001', 'SN', 'F01', '牛肉面', 3, 20, 'n', 'n', '0', "
+                "'2024-03-10')"));
+            notes.writeWithLine(QStringLiteral("2024-03-10"));
+            if (!lineCommits)
+                throw DbError(QStringLiteral("the line's insert failed"));
+            tx.commit();
+        } catch (const DbError&) {
+            QVERIFY(!lineCommits);
+        }
+        if (!lineCommits) {
+            QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM CY_DishMemoTmp")).toInt(), 0);
+            QCOMPARE(charges(), QString());
+            return;
+        }
+        QCOMPARE(charges(), U("加葱 1x2.00 L1 y 做法 001"));
+        QCOMPARE(line(QStringLiteral("DishMemo")), U("  .少辣;  .加葱"));
+        ChangeItemMemoLogic again(app->ctx(), QStringLiteral("L1"));
+        QCOMPARE(again.chosen().size(), 2);
+        QVERIFY(again.chosen().at(1).added);
     }
 
     void typedNote_data()
