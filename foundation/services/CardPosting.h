@@ -12,6 +12,14 @@
 //      gives the movement back at the station's next posting and at the desk's start.
 //
 // A key once reversed is spent: post() refuses it (KeySpent) and the caller takes a new one.
+//
+// A card whose chip number changes on the head office (a replacement) takes its branch
+// references along the same way, forward rather than back: a pending move row on the branch
+// (old and new number, kind), the head office's transaction, then the branch's move of the
+// payments (CY_CheckOutDetail.VipID) with the pending row deleted. The move is by number and
+// kind, so it may run again: when the branch fails, the pending row stays and
+// CompletePendingCardPostings finishes the move later (the head office's new card tells it
+// that the change landed; without one the row is dropped).
 // Nothing here asks anything of the operator, so no prompt runs inside a transaction.
 #pragma once
 
@@ -41,6 +49,7 @@ enum class PostingStatus {
     KeySpent,        // the key was reversed before; take a new one
     Failed,          // a database error; nothing left booked (see `error`)
     ReversalPending, // the head office is booked, the branch not; the pending row gives it back
+    BranchPending,   // a number change: the head office changed, the branch's move waits
 };
 
 struct PostingOutcome {
@@ -50,9 +59,18 @@ struct PostingOutcome {
     bool ok() const { return status == PostingStatus::Posted; }
 };
 
+struct CardNumberChangeRequest {
+    QString kind, oldCode, newCode; // IdCard, JiCiCard ...: the VipType of the payments
+    // The head office's half in its transaction; false: refused, nothing is committed.
+    std::function<bool(Db& ho)> headOffice;
+    QString station;
+};
+
 class CardPosting {
 public:
     PostingOutcome post(Db& branch, Db& ho, const CardPostingRequest& rq);
+    // Posted, Refused (headOffice said no), Failed (nothing changed), BranchPending.
+    PostingOutcome changeCardNumber(Db& branch, Db& ho, const CardNumberChangeRequest& rq);
 
     // Tests only: called before each commit (a throw fails it).
     enum class Stage { HeadOfficeCommit, BranchCommit, ReversalCommit };
@@ -74,7 +92,11 @@ bool ReverseCardMovement(Db& ho, const CardMovement& booked);
 // Gives back the movements this station's postings left pending (their branch half never
 // landed). Never raises: failures are logged and the rows stay. Returns the rows left.
 int CompletePendingCardPostings(Db& branch, Db& ho, const QString& station);
-// Pending rows of the station.
+// Pending rows of the station (movements to give back and number moves to finish).
 int PendingCardPostings(Db& branch, const QString& station);
+// Moves the branch's payments of a card from the old chip number to the new one; the number
+// of payment rows moved.
+int MoveBranchCardReferences(Db& branch, const QString& kind, const QString& oldCode,
+                             const QString& newCode);
 
 } // namespace korvane

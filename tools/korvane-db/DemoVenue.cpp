@@ -4,6 +4,7 @@
 #include "GateDemo.h"
 #include "TicketSaleDemo.h"
 #include "ItemDemo.h"
+#include "CardServiceDemo.h"
 #include "CardsDemo.h"
 #include "MemberRulesDemo.h"
 #include "PayrollDemo.h"
@@ -1542,6 +1543,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     addDeskAuditDemoRows(branch, headOffice, root);
     addReservationDemoRows(branch, headOffice, root);
     loadTopUpDemoRows(branch, headOffice, root, QDate::currentDate());
+    loadCardServiceDemoRows(branch, headOffice, root);
 }
 
 void writeDemoDeviceFiles(const QString& dir)
