@@ -84,6 +84,39 @@ bool svcOpenHeadOffice(AppContext& ctx)
     return false;
 }
 
+// The frame both pop-ups share: touch sizes, Enter handled by the window itself, 确定 and
+// 退出, and the three card-read buttons on the panel.
+void svcPopupFrame(TFrmPub_UntPopWin& w, const QString& name, const QString& title, QSize size)
+{
+    w.setObjectName(name);
+    w.setWindowTitle(title);
+    w.setStyleSheet(QLatin1String(kServiceTouchStyle));
+    w.setEnterMovesFocus(false);
+    w.resize(size);
+    w.btnDel->hide();
+    w.BtnSave->setText(QStringLiteral("确定"));
+    w.BtnExit->setText(QStringLiteral("退出"));
+}
+
+enum class SvcCardSource { Mag, Ic, Visual };
+
+// Reads a card number into the field and looks it up; a reader that fails has said why.
+void svcReadCardNumber(AppContext& ctx, SvcCardSource source, QLineEdit* into,
+                       const std::function<void()>& lookup)
+{
+    std::optional<QString> number;
+    if (source == SvcCardSource::Mag)
+        number = ReadMagCardNumber(ctx);
+    else if (source == SvcCardSource::Ic)
+        number = ReadIcOrRfCardNumber(ctx);
+    else if (const QString read = ReadVisualCardNumber(ctx); !read.isEmpty())
+        number = read;
+    if (!number)
+        return;
+    into->setText(*number);
+    lookup();
+}
+
 } // namespace
 
 ServiceStamp CardServiceStamp(AppContext& ctx)
@@ -106,14 +139,8 @@ TFrmHY_CardAssistantDetail::TFrmHY_CardAssistantDetail(AppContext& ctx, QWidget*
     : TFrmPub_UntPopWin(ctx, parent),
       m_logic(ctx.branch(), ctx.headOffice(), ctx.cwDm().qryCardAssistant)
 {
-    setObjectName(QStringLiteral("TFrmHY_CardAssistantDetail"));
-    setWindowTitle(QStringLiteral("卡类会籍管理"));
-    setStyleSheet(QLatin1String(kServiceTouchStyle));
-    setEnterMovesFocus(false);
-    resize(900, 560);
-    btnDel->hide();
-    BtnSave->setText(QStringLiteral("确定"));
-    BtnExit->setText(QStringLiteral("退出"));
+    svcPopupFrame(*this, QStringLiteral("TFrmHY_CardAssistantDetail"), QStringLiteral("卡类会籍管理"),
+                  QSize(900, 560));
     btnReadMag = svcPanelButton(Panel1, QStringLiteral("btnReadMag"), QStringLiteral(">> 读磁条卡"));
     btnReadIc = svcPanelButton(Panel1, QStringLiteral("btnReadIc"), QStringLiteral(">> 读IC卡"));
     btnReadVisual = svcPanelButton(Panel1, QStringLiteral("btnReadVisual"), QStringLiteral(">> 读可视卡"));
@@ -317,27 +344,17 @@ void TFrmHY_CardAssistantDetail::BtnSaveClick()
 
 void TFrmHY_CardAssistantDetail::btnReadMagClick()
 {
-    if (const std::optional<QString> number = ReadMagCardNumber(ctx())) {
-        page().EdtCardCode->setText(*number);
-        Lookup();
-    }
+    svcReadCardNumber(ctx(), SvcCardSource::Mag, page().EdtCardCode, [this] { Lookup(); });
 }
 
 void TFrmHY_CardAssistantDetail::btnReadIcClick()
 {
-    if (const std::optional<QString> number = ReadIcOrRfCardNumber(ctx())) {
-        page().EdtCardCode->setText(*number);
-        Lookup();
-    }
+    svcReadCardNumber(ctx(), SvcCardSource::Ic, page().EdtCardCode, [this] { Lookup(); });
 }
 
 void TFrmHY_CardAssistantDetail::btnReadVisualClick()
 {
-    const QString number = ReadVisualCardNumber(ctx());
-    if (number.isEmpty())
-        return;
-    page().EdtCardCode->setText(number);
-    Lookup();
+    svcReadCardNumber(ctx(), SvcCardSource::Visual, page().EdtCardCode, [this] { Lookup(); });
 }
 
 void TFrmHY_CardAssistantDetail::btnWriteIcClick()
@@ -400,14 +417,8 @@ void TFrmHY_CardAssistantDetail::keyPressEvent(QKeyEvent* event)
 TFrmHY_AddReduceJiFen::TFrmHY_AddReduceJiFen(AppContext& ctx, QWidget* parent)
     : TFrmPub_UntPopWin(ctx, parent), m_logic(ctx.headOffice())
 {
-    setObjectName(QStringLiteral("TFrmHY_AddReduceJiFen"));
-    setWindowTitle(QStringLiteral("积分管理   >> 所有的输入不能包含 | 字符"));
-    setStyleSheet(QLatin1String(kServiceTouchStyle));
-    setEnterMovesFocus(false);
-    resize(860, 480);
-    btnDel->hide();
-    BtnSave->setText(QStringLiteral("确定"));
-    BtnExit->setText(QStringLiteral("退出"));
+    svcPopupFrame(*this, QStringLiteral("TFrmHY_AddReduceJiFen"),
+                  QStringLiteral("积分管理   >> 所有的输入不能包含 | 字符"), QSize(860, 480));
     btnAdd = svcPanelButton(Panel1, QStringLiteral("btnAdd"), QStringLiteral("新增"));
     btnReadMag = svcPanelButton(Panel1, QStringLiteral("btnReadMag"), QStringLiteral(">> 读磁条卡"));
     btnReadIc = svcPanelButton(Panel1, QStringLiteral("btnReadIc"), QStringLiteral(">> 读IC卡"));
@@ -538,27 +549,17 @@ void TFrmHY_AddReduceJiFen::BtnSaveClick()
 
 void TFrmHY_AddReduceJiFen::btnReadMagClick()
 {
-    if (const std::optional<QString> number = ReadMagCardNumber(ctx())) {
-        EdtCardCode->setText(*number);
-        Lookup();
-    }
+    svcReadCardNumber(ctx(), SvcCardSource::Mag, EdtCardCode, [this] { Lookup(); });
 }
 
 void TFrmHY_AddReduceJiFen::btnReadIcClick()
 {
-    if (const std::optional<QString> number = ReadIcOrRfCardNumber(ctx())) {
-        EdtCardCode->setText(*number);
-        Lookup();
-    }
+    svcReadCardNumber(ctx(), SvcCardSource::Ic, EdtCardCode, [this] { Lookup(); });
 }
 
 void TFrmHY_AddReduceJiFen::btnReadVisualClick()
 {
-    const QString number = ReadVisualCardNumber(ctx());
-    if (number.isEmpty())
-        return;
-    EdtCardCode->setText(number);
-    Lookup();
+    svcReadCardNumber(ctx(), SvcCardSource::Visual, EdtCardCode, [this] { Lookup(); });
 }
 
 void TFrmHY_AddReduceJiFen::keyPressEvent(QKeyEvent* event)

@@ -11,6 +11,26 @@ namespace korvane::members {
 namespace {
 const QString kPointsDateFormat = QStringLiteral("yyyy-MM-dd");
 constexpr int kResetRereads = 20;
+
+// A points-only movement by hand: any state, no bound, dated by the operator's moment.
+CardMovement handPointsMovement(const QString& kind, const QString& code, const Money& points,
+                                const QString& shift, const ServiceStamp& stamp)
+{
+    CardMovement m;
+    m.kind = kind;
+    m.cardCode = code;
+    m.opType = QString::fromLatin1(cardop::Points);
+    m.points = points;
+    m.overdraft = Overdraft::Allow;
+    m.mustBeInUse = false;
+    m.businessDate = stamp.at.date().toString(kPointsDateFormat);
+    m.shiftName = shift;
+    m.hotelId = stamp.hotelId;
+    m.hotelName = stamp.hotelName;
+    m.operatorName = stamp.operatorName;
+    m.at = stamp.at;
+    return m;
+}
 } // namespace
 
 const QList<ServiceKind>& AdjustKinds()
@@ -88,21 +108,10 @@ PointsAdjustResult CardPointsLogic::Adjust(const PointsAdjustRequest& rq, const 
         return out;
     }
     const CardKindTable* t = CardKindTableFor(rq.kind);
-    CardMovement m;
-    m.kind = rq.kind;
-    m.cardCode = cards.first().text(t->key);
-    m.opType = QString::fromLatin1(cardop::Points);
-    m.points = change;
-    m.overdraft = Overdraft::Allow;
-    m.mustBeInUse = false;
+    CardMovement m = handPointsMovement(rq.kind, cards.first().text(t->key), change,
+                                        QStringLiteral("加减积分"), stamp);
     m.billNo = rq.billNo;
     m.memo = rq.memo;
-    m.businessDate = stamp.at.date().toString(kPointsDateFormat);
-    m.shiftName = QStringLiteral("加减积分");
-    m.hotelId = stamp.hotelId;
-    m.hotelName = stamp.hotelName;
-    m.operatorName = stamp.operatorName;
-    m.at = stamp.at;
     Db::Transaction tx(m_ho);
     out.move = MoveCardValue(m_ho, m);
     if (!out.move.ok()) {
@@ -141,20 +150,8 @@ int CardPointsLogic::ResetCardPoints(const QString& kind, const ServiceStamp& st
             m_resetHook(code, false);
         for (int attempt = 0; attempt < kResetRereads; ++attempt) {
             Db::Transaction tx(m_ho);
-            CardMovement m;
-            m.kind = kind;
-            m.cardCode = code;
-            m.opType = QString::fromLatin1(cardop::Points);
-            m.points = -points;
+            CardMovement m = handPointsMovement(kind, code, -points, QStringLiteral("积分归零"), stamp);
             m.expectPoints = points;
-            m.overdraft = Overdraft::Allow;
-            m.mustBeInUse = false;
-            m.businessDate = stamp.at.date().toString(kPointsDateFormat);
-            m.shiftName = QStringLiteral("积分归零");
-            m.hotelId = stamp.hotelId;
-            m.hotelName = stamp.hotelName;
-            m.operatorName = stamp.operatorName;
-            m.at = stamp.at;
             // The position keeps the keys of one reset apart within a millisecond; another
             // reset in the same millisecond moves on to the next one.
             for (int ms = 0;; ++ms) {
