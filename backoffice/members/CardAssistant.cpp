@@ -33,8 +33,9 @@ const QString kAssistantDateFormat = QStringLiteral("yyyy-MM-dd");
 
 // Readable from a step away at the desk, where this window is also opened.
 const char* const kServiceTouchStyle = "QLineEdit, QDateEdit, QPushButton, QRadioButton, QLabel, QToolButton"
-                                " { font-size: 16px; } QPushButton, QToolButton { min-height: 44px;"
-                                " min-width: 96px; } QLineEdit, QDateEdit { min-height: 36px; }";
+                                " { font-size: 16px; } QPushButton { min-height: 44px; min-width: 96px; }"
+                                " QToolButton { min-height: 44px; min-width: 64px; }"
+                                " QLineEdit, QDateEdit { min-height: 36px; }";
 
 QGroupBox* svcKindGroup(const QList<ServiceKind>& kinds, QButtonGroup*& group, QWidget* owner)
 {
