@@ -16,6 +16,7 @@
 #include "backoffice/config/SystemParams.h"
 #include "backoffice/config/WaiterLevel.h"
 #include "backoffice/members/AttachCard.h"
+#include "backoffice/members/CardAssistant.h"
 #include "backoffice/members/MemberList.h"
 #include "backoffice/members/MemberRules.h"
 #include "backoffice/hr/Employe.h"
@@ -108,6 +109,7 @@ void registerBackofficeWindows(WindowRegistry& registry)
     registry.registerWindow<TFrmHY_Other>(QStringLiteral("TFrmHY_Other"));
     registry.registerWindow<TFrmHY_Member>(QStringLiteral("TFrmHY_Member"));
     registry.registerWindow<TFrmHY_AttachCard>(QStringLiteral("TFrmHY_AttachCard"));
+    registry.registerWindow<TFrmHY_CardAssistant>(QStringLiteral("TFrmHY_CardAssistant"));
     registry.balanceMemberCards = [](AppContext& ctx) { BalanceMemberCards(ctx); };
 }
 

@@ -4,6 +4,7 @@
 #include "db/ErrorLog.h"
 #include "services/CardKinds.h"
 #include "services/TextServices.h"
+#include "Guid.h"
 
 #include <QSqlQuery>
 #include <stdexcept>
@@ -222,6 +223,153 @@ bool LedgerBooks(const LedgerEntry& e, const CardMovement& m)
            e.flag == m.opType && e.value == m.value && e.points == m.points;
 }
 
+namespace {
+
+// A number change landed on the head office when its new card is there: the change
+// refused any new number already in use.
+bool newCardExists(Db& ho, const QString& kind, const QString& code)
+{
+    const QString table = CardTableOf(kind);
+    if (table.isEmpty())
+        return false;
+    return ho.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :c")
+                         .arg(table, CardChipColumn(kind)),
+                     {{QStringLiteral("c"), code}})
+               .toInt() > 0;
+}
+
+void noteMoveError(Db& branch, const QString& id, const QString& error)
+{
+    try {
+        branch.exec(QStringLiteral("UPDATE HY_CardCodeMovePending SET LastError = :e "
+                                   "WHERE MoveID = :k"),
+                    {{QStringLiteral("e"), error.left(500)}, {QStringLiteral("k"), id}});
+    } catch (const std::exception& e) {
+        LogCaughtError(QStringLiteral("卡号变更待完成记录"), e);
+    }
+}
+
+int forgetMove(Db& branch, const QString& id)
+{
+    return branch.exec(QStringLiteral("DELETE FROM HY_CardCodeMovePending WHERE MoveID = :k"),
+                       {{QStringLiteral("k"), id}});
+}
+
+// Finishes the station's number moves; the rows left.
+int completePendingMoves(Db& branch, Db& ho, const QString& station)
+{
+    QList<QStringList> moves;
+    try {
+        QSqlQuery q = branch.query(QStringLiteral("SELECT MoveID, CardTypeID, OldCardCode, "
+                                                  "NewCardCode FROM HY_CardCodeMovePending WHERE "
+                                                  "CurPosName = :s ORDER BY MoveID"),
+                                   {{QStringLiteral("s"), station}});
+        while (q.next())
+            moves << QStringList{q.value(0).toString(), q.value(1).toString(),
+                                 q.value(2).toString(), q.value(3).toString()};
+    } catch (const std::exception& e) {
+        LogCaughtError(QStringLiteral("卡号变更待完成记录"), e);
+        return -1;
+    }
+    int left = 0;
+    for (const QStringList& mv : std::as_const(moves)) {
+        try {
+            Db::Transaction tx(branch);
+            if (newCardExists(ho, mv[1], mv[3]))
+                MoveBranchCardReferences(branch, mv[1], mv[2], mv[3]);
+            forgetMove(branch, mv[0]);
+            tx.commit();
+        } catch (const std::exception& e) {
+            LogCaughtError(QStringLiteral("卡号变更(本店)"), e);
+            noteMoveError(branch, mv[0], QString::fromUtf8(e.what()));
+            ++left;
+        }
+    }
+    return left;
+}
+
+} // namespace
+
+int MoveBranchCardReferences(Db& branch, const QString& kind, const QString& oldCode,
+                             const QString& newCode)
+{
+    return branch.exec(QStringLiteral("UPDATE CY_CheckOutDetail SET VipID = :n WHERE VipID = :o "
+                                      "AND VipType = :k"),
+                       {{QStringLiteral("n"), newCode},
+                        {QStringLiteral("o"), oldCode},
+                        {QStringLiteral("k"), kind}});
+}
+
+PostingOutcome CardPosting::changeCardNumber(Db& branch, Db& ho, const CardNumberChangeRequest& rq)
+{
+    PostingOutcome out;
+    CompletePendingCardPostings(branch, ho, rq.station);
+    const QString id = NewGuidKey();
+    try {
+        branch.exec(QStringLiteral("INSERT INTO HY_CardCodeMovePending (MoveID, CardTypeID, "
+                                   "OldCardCode, NewCardCode, CurPosName, CreateTime) VALUES (:k, "
+                                   ":kind, :o, :n, :pos, :at)"),
+                    {{QStringLiteral("k"), id},
+                     {QStringLiteral("kind"), rq.kind},
+                     {QStringLiteral("o"), rq.oldCode},
+                     {QStringLiteral("n"), rq.newCode},
+                     {QStringLiteral("pos"), rq.station},
+                     {QStringLiteral("at"),
+                      QDateTime::currentDateTime().toString(Qt::ISODateWithMs)}});
+    } catch (const std::exception& e) {
+        LogCaughtError(QStringLiteral("卡号变更"), e);
+        out.error = QString::fromUtf8(e.what());
+        return out;
+    }
+
+    bool changed = false;
+    try {
+        Db::Transaction tx(ho);
+        changed = rq.headOffice(ho);
+        if (changed) {
+            stage(Stage::HeadOfficeCommit);
+            tx.commit();
+        }
+    } catch (const std::exception& e) {
+        LogCaughtError(QStringLiteral("卡号变更(总店)"), e);
+        out.error = QString::fromUtf8(e.what());
+        changed = false;
+        try {
+            // A commit that raised may still have gone through.
+            changed = newCardExists(ho, rq.kind, rq.newCode);
+        } catch (const std::exception& e2) {
+            LogCaughtError(QStringLiteral("卡号变更(总店)"), e2);
+            out.status = PostingStatus::BranchPending; // the pending row decides later
+            return out;
+        }
+    }
+    if (!changed) {
+        try {
+            forgetMove(branch, id);
+        } catch (const std::exception& e) {
+            LogCaughtError(QStringLiteral("卡号变更待完成记录"), e);
+        }
+        out.status = out.error.isEmpty() ? PostingStatus::Refused : PostingStatus::Failed;
+        return out;
+    }
+    out.error.clear();
+
+    try {
+        Db::Transaction tx(branch);
+        MoveBranchCardReferences(branch, rq.kind, rq.oldCode, rq.newCode);
+        forgetMove(branch, id); // a completion that ran meanwhile did the same move
+        stage(Stage::BranchCommit);
+        tx.commit();
+        out.status = PostingStatus::Posted;
+    } catch (const std::exception& e) {
+        LogCaughtError(QStringLiteral("卡号变更(本店)"), e);
+        out.error = QString::fromUtf8(e.what());
+        noteMoveError(branch, id, out.error);
+        out.status = PostingStatus::BranchPending;
+    }
+    return out;
+}
+
 bool ReverseCardMovement(Db& ho, const CardMovement& booked)
 {
     Db::Transaction tx(ho);
@@ -409,18 +557,28 @@ PostingOutcome CardPosting::giveBack(Db& branch, Db& ho, const CardPostingReques
 
 int PendingCardPostings(Db& branch, const QString& station)
 {
+    const Params s{{QStringLiteral("s"), station}};
     return branch
-        .scalar(QStringLiteral("SELECT COUNT(*) FROM HY_CardPostingPending WHERE CurPosName = :s"),
-                {{QStringLiteral("s"), station}})
-        .toInt();
+               .scalar(QStringLiteral("SELECT COUNT(*) FROM HY_CardPostingPending WHERE "
+                                      "CurPosName = :s"),
+                       s)
+               .toInt() +
+           branch
+               .scalar(QStringLiteral("SELECT COUNT(*) FROM HY_CardCodeMovePending WHERE "
+                                      "CurPosName = :s"),
+                       s)
+               .toInt();
 }
 
 int CompletePendingCardPostings(Db& branch, Db& ho, const QString& station,
                                 CardPostingStore* store, const QDateTime& now)
 {
+    const int movesLeft = completePendingMoves(branch, ho, station);
     CardPostingStore fallback;
     const auto left = completeStation(branch, ho, station, store ? *store : fallback, now);
-    return left ? int(left->size()) : -1;
+    if (!left || movesLeft < 0)
+        return -1;
+    return int(left->size()) + movesLeft;
 }
 
 } // namespace korvane

@@ -16,8 +16,16 @@
 //
 // A COMMIT that raises may still have committed: the outcome is read back by key (the
 // ledger row, the branch half) and never assumed. A key once reversed is spent: post()
-// refuses it (KeySpent) and the caller takes a new one. Nothing here asks anything of the
-// operator, so no prompt runs inside a transaction.
+// refuses it (KeySpent) and the caller takes a new one.
+//
+// A card whose chip number changes on the head office (a replacement) takes its branch
+// references along the same way, forward rather than back: a pending move row on the branch
+// (old and new number, kind), the head office's transaction, then the branch's move of the
+// payments (CY_CheckOutDetail.VipID) with the pending row deleted. The move is by number and
+// kind, so it may run again: when the branch fails, the pending row stays and
+// CompletePendingCardPostings finishes the move later (the head office's new card tells it
+// that the change landed; without one the row is dropped).
+// Nothing here asks anything of the operator, so no prompt runs inside a transaction.
 #pragma once
 
 #include "services/CardRules.h"
@@ -77,6 +85,7 @@ enum class PostingStatus {
     ReversalPending,
     // A commit raised and its outcome could not be read back: the pending row decides.
     Unconfirmed,
+    BranchPending,   // a number change: the head office changed, the branch's move waits
 };
 
 struct PostingOutcome {
@@ -90,9 +99,18 @@ struct PostingOutcome {
     }
 };
 
+struct CardNumberChangeRequest {
+    QString kind, oldCode, newCode; // IdCard, JiCiCard ...: the VipType of the payments
+    // The head office's half in its transaction; false: refused, nothing is committed.
+    std::function<bool(Db& ho)> headOffice;
+    QString station;
+};
+
 class CardPosting {
 public:
     PostingOutcome post(Db& branch, Db& ho, const CardPostingRequest& rq);
+    // Posted, Refused (headOffice said no), Failed (nothing changed), BranchPending.
+    PostingOutcome changeCardNumber(Db& branch, Db& ho, const CardNumberChangeRequest& rq);
 
     // Tests only: called before each commit (a throw fails it) and right after it (a throw
     // stands for a commit that went through but whose answer was lost).
@@ -126,11 +144,16 @@ bool LedgerBooks(const LedgerEntry& e, const CardMovement& m);
 bool ReverseCardMovement(Db& ho, const CardMovement& booked);
 
 // Gives back the movements this station's postings left pending (their branch half never
-// landed). Never raises: failures are logged and the rows stay. Returns the rows left, -1
-// when they could not be read. `now` stamps the reversals (invalid: the clock's).
+// landed) and finishes its card-number moves. Never raises: failures are logged and the
+// rows stay. Returns the rows left, -1 when they could not be read. `now` stamps the
+// reversals (invalid: the clock's).
 int CompletePendingCardPostings(Db& branch, Db& ho, const QString& station,
                                 CardPostingStore* store = nullptr, const QDateTime& now = {});
-// Pending rows of the station.
+// Pending rows of the station (movements to give back and number moves to finish).
 int PendingCardPostings(Db& branch, const QString& station);
+// Moves the branch's payments of a card from the old chip number to the new one; the number
+// of payment rows moved.
+int MoveBranchCardReferences(Db& branch, const QString& kind, const QString& oldCode,
+                             const QString& newCode);
 
 } // namespace korvane

@@ -59,6 +59,11 @@ QStringList setClauses(const CardKindTable& t, const CardMovement& m)
 QStringList conditions(const CardKindTable& t, const CardMovement& m)
 {
     QStringList where;
+    if (m.expectValue && t.value)
+        where << QStringLiteral("ABS(%1 - CAST(:ev AS NUMERIC(18,4))) < %2")
+                     .arg(QLatin1String(t.value), arg(kSlack));
+    if (m.expectPoints)
+        where << QStringLiteral("ABS(JiFen - CAST(:ep AS NUMERIC(18,4))) < %1").arg(arg(kSlack));
     if (m.overdraft == Overdraft::Allow)
         return where;
     const QString k = QLatin1String(t.kind);
@@ -154,11 +159,16 @@ MoveResult MoveCardValue(Db& ho, const CardMovement& m)
                .arg(QLatin1String(t->faceName), QLatin1String(t->holderName),
                     t->value ? QLatin1String(t->value) : QLatin1String("0"));
     const QDateTime at = m.at.isValid() ? m.at : QDateTime::currentDateTime();
-    QSqlQuery q = ho.query(sql, {{QStringLiteral("v"), m.value.toSqlValue()},
-                                 {QStringLiteral("p"), m.points.toSqlValue()},
-                                 {QStringLiteral("z"), m.bonus.toSqlValue()},
-                                 {QStringLiteral("d"), at.toString(QStringLiteral("yyyy-MM-dd"))},
-                                 {QStringLiteral("code"), m.cardCode}});
+    Params params{{QStringLiteral("v"), m.value.toSqlValue()},
+                  {QStringLiteral("p"), m.points.toSqlValue()},
+                  {QStringLiteral("z"), m.bonus.toSqlValue()},
+                  {QStringLiteral("d"), at.toString(QStringLiteral("yyyy-MM-dd"))},
+                  {QStringLiteral("code"), m.cardCode}};
+    if (m.expectValue && t->value)
+        params.insert(QStringLiteral("ev"), m.expectValue->toSqlValue());
+    if (m.expectPoints)
+        params.insert(QStringLiteral("ep"), m.expectPoints->toSqlValue());
+    QSqlQuery q = ho.query(sql, params);
     if (!q.next()) {
         q.finish();
         r.status = refusal(ho, *t, m);
@@ -269,6 +279,64 @@ CardRecord FindCardInUse(Db& ho, const QString& kind, const QString& number)
     }
     q.finish();
     return card;
+}
+
+namespace {
+const char* const kAttachedTable = "HY_AttachCard";
+} // namespace
+
+QString CardTableOf(const QString& kind)
+{
+    if (kind == QLatin1String(cardkind::FuCard))
+        return QLatin1String(kAttachedTable);
+    const CardKindTable* t = CardKindTableFor(kind);
+    return t ? QLatin1String(t->table) : QString();
+}
+
+QString CardChipColumn(const QString& kind)
+{
+    if (kind == QLatin1String(cardkind::FuCard))
+        return QStringLiteral("CardCode");
+    const CardKindTable* t = CardKindTableFor(kind);
+    return t ? QLatin1String(t->key) : QString();
+}
+
+QString CardHolderColumn(const QString& kind)
+{
+    if (kind == QLatin1String(cardkind::FuCard))
+        return QStringLiteral("ClientName");
+    const CardKindTable* t = CardKindTableFor(kind);
+    return t ? QLatin1String(t->holderName) : QString();
+}
+
+QList<CardRecord> FindCardsByNumber(Db& ho, const QString& kind, const QString& number)
+{
+    QList<CardRecord> cards;
+    const QString table = CardTableOf(kind);
+    if (number.isEmpty() || table.isEmpty() || kind == QLatin1String(cardkind::GuaZhang))
+        return cards;
+    const QString key = CardChipColumn(kind);
+    QSqlQuery q = ho.query(QStringLiteral("SELECT * FROM %1 WHERE %2 = :n OR CardName = :n "
+                                          "ORDER BY %2")
+                               .arg(table, key),
+                           {{QStringLiteral("n"), number}});
+    while (q.next()) {
+        CardRecord card;
+        card.found = true;
+        card.kind = kind == QLatin1String(cardkind::GiveCard) ? QString::fromLatin1(cardkind::IdCard)
+                                                               : kind;
+        card.row = q.record();
+        cards << card;
+    }
+    return cards;
+}
+
+QString AmbiguousCardsText(const QList<CardRecord>& cards)
+{
+    QStringList lines;
+    for (const CardRecord& c : cards)
+        lines << c.text("CardName") + u' ' + c.text(CardHolderColumn(c.kind).toLatin1().constData());
+    return lines.join(u'\r') + u'\r' + QStringLiteral("卡面编号重复,请修改以上卡的卡面编号!");
 }
 
 AttachedCardRecord FindAttachedCardInUse(Db& ho, const QString& number)

@@ -29,6 +29,7 @@
 #include <QSqlRecord>
 #include <QString>
 #include <QVariantMap>
+#include <optional>
 
 namespace korvane {
 
@@ -75,6 +76,10 @@ struct CardMovement {
     Money bonus;      // ZsCardValue
     Overdraft overdraft = Overdraft::Refuse;
     bool mustBeInUse = true; // only cards in state 'n' move
+    // Set: the card moves only while it holds exactly this value (points), so a movement
+    // computed from a value read earlier never lands on a card that changed meanwhile;
+    // a card that holds something else is refused as Insufficient.
+    std::optional<Money> expectValue, expectPoints;
 
     QString key; // empty: a fresh ledger key
     QString billNo, memo, businessDate, shiftName;
@@ -138,6 +143,18 @@ struct CardRecord {
 // The card of the kind (IdCard, JiFenCard, JiCiCard) in use whose chip or face number is
 // the number; for IdCard also the holder's phone. An empty number finds nothing.
 CardRecord FindCardInUse(Db& ho, const QString& kind, const QString& number);
+// Every card of the kind (IdCard, FuCard, JiFenCard, JiCiCard), in any state, whose chip
+// or face number is the number exactly as given, in chip number order. More than one
+// means the number is ambiguous (one card's chip is another's face number, or faces repeat).
+QList<CardRecord> FindCardsByNumber(Db& ho, const QString& kind, const QString& number);
+// The card service's answer to an ambiguous number: each card's face number and holder,
+// one per line, then "卡面编号重复,请修改以上卡的卡面编号!".
+QString AmbiguousCardsText(const QList<CardRecord>& cards);
+// Chip number and holder's name columns of a kind's table, FuCard included.
+QString CardChipColumn(const QString& kind);
+QString CardHolderColumn(const QString& kind);
+QString CardTableOf(const QString& kind);
+
 // An attached card in use by its chip or face number, and its main card in use.
 struct AttachedCardRecord {
     CardRecord attached, main;

@@ -2,6 +2,7 @@
 
 #include "app/AppContext.h"
 #include "backoffice/members/AttachCard.h"
+#include "backoffice/members/CardAssistant.h"
 #include "backoffice/members/MemberDetail.h"
 #include "frontdesk/checkout/CheckoutRegistrations.h"
 #include "frontdesk/checkout/GetYaJin.h"
@@ -83,6 +84,8 @@ void registerFrontdeskWindows(DeskRegistry& registry)
         w->EditMode = QStringLiteral("add");
         return static_cast<TFrmPub_UntLogoForm*>(w);
     });
+    // The member page's card service (right 806).
+    registry.registerWindow<TFrmHY_CardAssistant>(QStringLiteral("TFrmHY_CardAssistant"));
     registry.registerWindow(QStringLiteral("TFrmHY_AttachCardDetail"), [](FrontDesk& desk, QWidget* parent) {
         auto* w = new TFrmHY_AttachCardDetail(desk.ctx(), parent);
         w->OpenedFrom = QStringLiteral("Pre");

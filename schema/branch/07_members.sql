@@ -140,3 +140,16 @@ CREATE TABLE HY_CardPostingPending (
     LastError VARCHAR(500) DEFAULT ''
 );
 CREATE INDEX HY_CardPostingPending_Pos ON HY_CardPostingPending (CurPosName, CardOpLsh);
+
+-- A card's new chip number (a replacement) whose payments on the branch have not moved
+-- over yet (CardPosting): what to move, from which number to which.
+CREATE TABLE HY_CardCodeMovePending (
+    MoveID VARCHAR(32) NOT NULL PRIMARY KEY,
+    CardTypeID VARCHAR(20) DEFAULT '',
+    OldCardCode VARCHAR(32) DEFAULT '',
+    NewCardCode VARCHAR(32) DEFAULT '',
+    CurPosName VARCHAR(64) DEFAULT '',
+    CreateTime VARCHAR(23) DEFAULT '',
+    LastError VARCHAR(500) DEFAULT ''
+);
+CREATE INDEX HY_CardCodeMovePending_Pos ON HY_CardCodeMovePending (CurPosName, MoveID);

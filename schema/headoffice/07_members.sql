@@ -475,3 +475,23 @@ CREATE TABLE HY_CardType (
     HotelID VARCHAR(32) DEFAULT '',
     isTransfer CHAR(1) DEFAULT 'n'
 );
+
+-- The card service log: one row per completed loss report, reactivation, replacement,
+-- disabling, re-enabling or expiry change; rows are only inserted.
+CREATE TABLE HY_CardAssistant (
+    OpLsh VARCHAR(32) NOT NULL PRIMARY KEY,
+    HotelID VARCHAR(32) DEFAULT '',
+    -- IdCard, JiFenCard, FuCard, JiCiCard
+    CardTypeID VARCHAR(20) DEFAULT '',
+    -- the number as entered; a replacement's new chip number
+    CardCode VARCHAR(32) DEFAULT '',
+    OldCardCode VARCHAR(32) DEFAULT '',
+    CardName VARCHAR(32) DEFAULT '',
+    -- GuaShi, JiHuo, BuKa, JinYong, JieJing, EndDate
+    OpFlag VARCHAR(10) DEFAULT '',
+    CreateDate VARCHAR(10) DEFAULT '',
+    Operator VARCHAR(50) DEFAULT '',
+    Memo VARCHAR(500) DEFAULT '',
+    PrintLog VARCHAR(1000) DEFAULT ''
+);
+CREATE INDEX HY_CardAssistant_Date ON HY_CardAssistant (CreateDate);

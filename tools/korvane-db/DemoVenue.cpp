@@ -5,6 +5,7 @@
 #include "TakeawayDemo.h"
 #include "TicketSaleDemo.h"
 #include "ItemDemo.h"
+#include "CardServiceDemo.h"
 #include "CardsDemo.h"
 #include "MemberRulesDemo.h"
 #include "PayrollDemo.h"
@@ -1551,6 +1552,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     addReservationDemoRows(branch, headOffice, root);
     loadTopUpDemoRows(branch, headOffice, root, QDate::currentDate());
     loadClientDemoRows(branch, headOffice, root, QDate::currentDate());
+    loadCardServiceDemoRows(branch, headOffice, root);
 }
 
 void writeDemoDeviceFiles(const QString& dir)

@@ -40,3 +40,5 @@ ALTER TABLE HR_LeaveType ADD COLUMN SubHourMoney NUMERIC(18,2) DEFAULT 0;
 @create CY_DishMemoTmp
 -- Member desk: the stock-outs of points exchanges.
 @create Cs_JiFenStockOut
+-- Card service: replacements whose branch payments wait to move to the new number.
+@create HY_CardCodeMovePending

@@ -9,3 +9,5 @@ CREATE INDEX IF NOT EXISTS HY_AttachCard_CardName ON HY_AttachCard (CardName);
 @create HY_CallingCard
 @create HY_CallingCardType
 @create Cs_JiFenProductLog
+-- Card service: the service log.
+@create HY_CardAssistant
