@@ -16,9 +16,11 @@ QString reversalKey(const QString& key)
     return key + QStringLiteral("R");
 }
 
-void recordPending(Db& branch, const CardMovement& m, const QString& station)
+// False when another station's posting holds the key: two stations drew it in the same
+// millisecond, and the one that did not record it first takes a new key.
+bool recordPending(Db& branch, const CardMovement& m, const QString& station)
 {
-    branch.exec(QStringLiteral(
+    const int n = branch.exec(QStringLiteral(
                     "INSERT INTO HY_CardPostingPending (CardOpLsh, CardTypeID, CardCode, OpTypeFlag,"
                     " CardValue, JiFenValue, ZsCardValue, HotelID, HotelName, MokuanID, Operator,"
                     " CheckoutDate, CurPosName, CreateTime) VALUES (:k, :kind, :code, :op, :v, :p,"
@@ -38,6 +40,12 @@ void recordPending(Db& branch, const CardMovement& m, const QString& station)
                  {QStringLiteral("date"), m.businessDate},
                  {QStringLiteral("pos"), station},
                  {QStringLiteral("at"), QDateTime::currentDateTime().toString(Qt::ISODateWithMs)}});
+    if (n == 1)
+        return true;
+    return branch
+               .scalar(QStringLiteral("SELECT CurPosName FROM HY_CardPostingPending WHERE CardOpLsh = :k"),
+                       {{QStringLiteral("k"), m.key}})
+               .toString() == station;
 }
 
 int forgetPending(Db& branch, const QString& key)
@@ -101,7 +109,10 @@ PostingOutcome CardPosting::post(Db& branch, Db& ho, const CardPostingRequest& r
             out.status = PostingStatus::KeySpent;
             return out;
         }
-        recordPending(branch, m, rq.station);
+        if (!recordPending(branch, m, rq.station)) {
+            out.status = PostingStatus::KeySpent;
+            return out;
+        }
     } catch (const std::exception& e) {
         LogCaughtError(QStringLiteral("卡操作"), e);
         out.error = QString::fromUtf8(e.what());
@@ -110,6 +121,8 @@ PostingOutcome CardPosting::post(Db& branch, Db& ho, const CardPostingRequest& r
 
     try {
         Db::Transaction tx(ho);
+        if (rq.headOfficeFirst)
+            rq.headOfficeFirst(ho);
         out.move = MoveCardValue(ho, m);
         if (out.move.ok() && rq.headOffice)
             rq.headOffice(ho, out.move);

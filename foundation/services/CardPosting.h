@@ -26,6 +26,9 @@ class Db;
 
 struct CardPostingRequest {
     CardMovement card; // its key is required: the document's ledger key
+    // Head-office writes the movement needs before it (the card it credits), in its
+    // transaction; a throw books nothing.
+    std::function<void(Db& ho)> headOfficeFirst;
     // Head-office writes that belong with the movement (the card's expiry), run in its
     // transaction only when the movement is booked.
     std::function<void(Db& ho, const MoveResult& moved)> headOffice;
@@ -38,7 +41,7 @@ struct CardPostingRequest {
 enum class PostingStatus {
     Posted,
     Refused,         // the card movement was refused (see `move.status`); nothing written
-    KeySpent,        // the key was reversed before; take a new one
+    KeySpent,        // the key was reversed before, or another station posts under it; take a new one
     Failed,          // a database error; nothing left booked (see `error`)
     ReversalPending, // the head office is booked, the branch not; the pending row gives it back
 };

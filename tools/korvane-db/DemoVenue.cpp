@@ -9,6 +9,7 @@
 #include "PayrollDemo.h"
 #include "StaffDemo.h"
 #include "TopUpDemo.h"
+#include "PointsCreditDemo.h"
 #include "VenueDemo.h"
 #include "WarehouseDemo.h"
 #include "devices/Fingerprint.h"
@@ -1542,6 +1543,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     addDeskAuditDemoRows(branch, headOffice, root);
     addReservationDemoRows(branch, headOffice, root);
     loadTopUpDemoRows(branch, headOffice, root, QDate::currentDate());
+    loadPointsCreditDemoRows(branch, headOffice, root, QDate::currentDate());
 }
 
 void writeDemoDeviceFiles(const QString& dir)
