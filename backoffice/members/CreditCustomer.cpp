@@ -156,6 +156,7 @@ void TFrmHY_GuazhangDetail::FormShow()
     TFrmPub_UntPopWin::FormShow();
     guard([this] {
         pgc->setCurrentIndex(0);
+        m_binder->refresh();
         if (EditMode == QLatin1String("add"))
             InitNewCreditCustomer();
         else

@@ -6,7 +6,7 @@
 namespace korvane::members {
 
 namespace {
-const QString kTable = QStringLiteral("HY_QianYueKF");
+const QString kCreditTable = QStringLiteral("HY_QianYueKF");
 } // namespace
 
 QString CreditSaveCheck(const QString& name, const Dataset& row)
@@ -31,7 +31,7 @@ void CreditCustomerLogic::OpenList(const QString& hotelId)
 void CreditCustomerLogic::OpenQuery(const QString& sql, const Params& params)
 {
     m_rows.close();
-    m_rows.setUpdateTarget(kTable, {QStringLiteral("WldwID")});
+    m_rows.setUpdateTarget(kCreditTable, {QStringLiteral("WldwID")});
     m_rows.open(sql, params);
 }
 

@@ -24,10 +24,10 @@
 namespace korvane {
 
 namespace {
-const CodeItems kBlankOut{{QStringLiteral("禁用"), QStringLiteral("y")},
+const CodeItems kPointsStates{{QStringLiteral("禁用"), QStringLiteral("y")},
                           {QStringLiteral("使用"), QStringLiteral("n")},
                           {QStringLiteral("挂失"), QStringLiteral("g")}};
-const CodeItems kJiFen{{QStringLiteral("不积分"), QStringLiteral("0")}, {QStringLiteral("参与积分"), QStringLiteral("1")}};
+const CodeItems kPointsEarning{{QStringLiteral("不积分"), QStringLiteral("0")}, {QStringLiteral("参与积分"), QStringLiteral("1")}};
 } // namespace
 
 bool DeletePointsCard(TFrmPub_UntLogoForm& window, members::PointsCardLogic& logic, Dataset& rows)
@@ -144,8 +144,8 @@ TFrmHY_JFAgioCardDetail::TFrmHY_JFAgioCardDetail(AppContext& ctx, QWidget* paren
     EdtRepeatPassword = f.password(QStringLiteral("积分卡确认密码"), QStringLiteral("EdtRepeatPassword"));
     f.text(QStringLiteral("操作员"), QStringLiteral("EdtOperator"), QStringLiteral("Operator"), true);
     f.text(QStringLiteral("备注"), QStringLiteral("EdtMemo"), QStringLiteral("Memo"));
-    f.radio(QStringLiteral("卡状态"), QStringLiteral("RgBlankOut"), QStringLiteral("isBlankOut"), kBlankOut);
-    f.radio(QStringLiteral("积分"), QStringLiteral("RgCalJiFen"), QStringLiteral("isCalJiFenAndAgio"), kJiFen);
+    f.radio(QStringLiteral("卡状态"), QStringLiteral("RgBlankOut"), QStringLiteral("isBlankOut"), kPointsStates);
+    f.radio(QStringLiteral("积分"), QStringLiteral("RgCalJiFen"), QStringLiteral("isCalJiFenAndAgio"), kPointsEarning);
     f.newRow();
     for (int i = 1; i <= 10; ++i) {
         auto* e = new QLineEdit;
@@ -226,6 +226,7 @@ void TFrmHY_JFAgioCardDetail::FormShow()
             btnNext->hide();
             m_logic.OpenQuery(QStringLiteral("SELECT * FROM HY_JFAgioCardDetail WHERE 1 = 2"), {});
         }
+        m_binder->refresh();
         if (EditMode == QLatin1String("add"))
             InitNewPointsCard();
         else

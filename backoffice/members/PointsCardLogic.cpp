@@ -7,7 +7,7 @@
 namespace korvane::members {
 
 namespace {
-const QString kTable = QStringLiteral("HY_JFAgioCardDetail");
+const QString kPointsTable = QStringLiteral("HY_JFAgioCardDetail");
 } // namespace
 
 const QStringList& PointsRateColumns()
@@ -72,7 +72,7 @@ void PointsCardLogic::OpenList(const QString& hotelId)
 void PointsCardLogic::OpenQuery(const QString& sql, const Params& params)
 {
     m_card.close();
-    m_card.setUpdateTarget(kTable, {QStringLiteral("CardCode")});
+    m_card.setUpdateTarget(kPointsTable, {QStringLiteral("CardCode")});
     m_card.open(sql, params);
 }
 

@@ -107,7 +107,8 @@ PreIssueOutcome PreIssueLogic::Issue(const PreIssueRequest& rq)
                 {QStringLiteral("GzCheckMoney"), 0}};
     post.station = rq.station;
     post.headOfficeFirst = [&](Db& ho) { insertCard(ho, rq); };
-    post.branchDone = [&](Db& branch) { return cash && JournalLineExists(branch, m.key); };
+    // Every pre-issue draws a fresh key: a journal line under it belongs to another
+    // station's card, never to an earlier attempt of this one.
     post.branch = [&](Db& branch, const MoveResult&) {
         if (!cash)
             return;

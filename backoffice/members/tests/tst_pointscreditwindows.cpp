@@ -52,6 +52,7 @@ private Q_SLOTS:
     {
         m_app = std::make_unique<test::TestApp>();
         ctx().ini().writeStrings("Devices", {{"CardReader", "sim"}});
+        ctx().ini().writeStrings("Report", {{"JinCardCom", "COM1"}});
         m_app->start();
         branch().exec("INSERT INTO HR_Corp (HotelID, HotelName) VALUES ('H1', '总店')");
         m_app->loginAs(m_app->addOperator("0101", "陈经理", "pw-0101", {804, 805}));
@@ -154,7 +155,8 @@ private Q_SLOTS:
         w.OpenedFrom = "Pre";
         w.show();
         QVERIFY(w.btnPre->isHidden());
-        QCOMPARE(w.EdtCardCode->text(), QString("240310093000"));
+        // Opening set the clock to the server's: the card is numbered by that moment.
+        QCOMPARE(w.EdtCardCode->text(), m_app->clock.now().toString("yyMMddHHmmss"));
         w.EdtCardCode->setText("N9");
         w.EdtCardName->setText(face);
         w.EdtClientName->setText(name);
@@ -174,7 +176,7 @@ private Q_SLOTS:
             QCOMPARE(q.value(1).toString(), QString("陈经理"));
             QCOMPARE(q.value(2).toString(), QString("H1"));
             QCOMPARE(q.value(3).toString(), QString("n"));
-            QCOMPARE(q.value(4).toString(), QString("2025-03-10"));
+            QCOMPARE(q.value(4).toString(), m_app->clock.now().date().addDays(365).toString("yyyy-MM-dd"));
         } else if (message == "请输入客户姓名!") {
             QCOMPARE(w.focusWidget(), w.EdtClientName);
         }

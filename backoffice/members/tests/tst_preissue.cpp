@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -71,6 +72,7 @@ private Q_SLOTS:
     {
         m_app = std::make_unique<test::TestApp>();
         ctx().ini().writeStrings("Devices", {{"CardReader", "sim"}});
+        ctx().ini().writeStrings("Report", {{"JinCardCom", "COM1"}});
         m_app->start();
         m_app->loginAs(m_app->addOperator("0101", "陈经理", "pw-0101", {800}));
         QVERIFY(ctx().pubDm().openHeadOffice());
@@ -181,7 +183,7 @@ private Q_SLOTS:
             QCOMPARE(l.value(3).toString(), QString("CZ"));
             QCOMPARE(l.value(4).toString(), QString("YuCz"));
             QCOMPARE(l.value(5).toString(), QString("00010008"));
-            QCOMPARE(l.value(6).toString(), QString("2024-03-10"));
+            QCOMPARE(l.value(6).toString(), m_app->clock.now().date().toString("yyyy-MM-dd"));
             QCOMPARE(l.value(7).toString(), QString("预发卡"));
         }
         QCOMPARE(branchCount("SELECT COUNT(*) FROM CW_BookOfAccount"), cashIn.isEmpty() ? 0 : 1);

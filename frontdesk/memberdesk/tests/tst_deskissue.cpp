@@ -66,6 +66,7 @@ private Q_SLOTS:
     {
         m_app = std::make_unique<test::TestApp>();
         ctx().ini().writeStrings("Devices", {{"CardReader", "sim"}});
+        ctx().ini().writeStrings("Report", {{"JinCardCom", "COM1"}});
         m_app->start();
         m_app->loginAs(m_app->addOperator("0101", "王前台", "pw-0101", {999}));
         QVERIFY(ctx().pubDm().openHeadOffice());
@@ -125,8 +126,9 @@ private Q_SLOTS:
         QVERIFY(l.next());
         QCOMPARE(l.value(0).toString(), QString("2024-03-01 10:15的预发卡被激活"));
         QVERIFY(l.value(1).toString() != "后台");
-        QCOMPARE(l.value(2).toString(), QString("2024-03-10"));
-        QCOMPARE(l.value(3).toString(), QString("14:20"));
+        // The editor set the clock to the server's when it opened.
+        QCOMPARE(l.value(2).toString(), m_app->clock.now().date().toString("yyyy-MM-dd"));
+        QCOMPARE(l.value(3).toString(), m_app->clock.now().time().toString("HH:mm"));
         QCOMPARE(l.value(4).toString(), QString("王前台"));
         QVERIFY(!ctx().cwDm().qryMember.isOpen());
         // The number stays for the next card; the same card again is out.
