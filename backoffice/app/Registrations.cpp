@@ -17,8 +17,11 @@
 #include "backoffice/config/WaiterLevel.h"
 #include "backoffice/members/AttachCard.h"
 #include "backoffice/members/CardAssistant.h"
+#include "backoffice/members/CreditCustomer.h"
 #include "backoffice/members/MemberList.h"
 #include "backoffice/members/MemberRules.h"
+#include "backoffice/members/PointsCard.h"
+#include "backoffice/members/PreIssue.h"
 #include "backoffice/hr/Employe.h"
 #include "backoffice/hr/HrOther.h"
 #include "backoffice/hr/HrRecords.h"
@@ -110,6 +113,9 @@ void registerBackofficeWindows(WindowRegistry& registry)
     registry.registerWindow<TFrmHY_Member>(QStringLiteral("TFrmHY_Member"));
     registry.registerWindow<TFrmHY_AttachCard>(QStringLiteral("TFrmHY_AttachCard"));
     registry.registerWindow<TFrmHY_CardAssistant>(QStringLiteral("TFrmHY_CardAssistant"));
+    registry.registerWindow<TFrmHY_JFAgioCard>(QStringLiteral("TFrmHY_JFAgioCard"));
+    registry.registerWindow<TFrmHY_Guazhang>(QStringLiteral("TFrmHY_Guazhang"));
+    registry.registerWindow<TFrmHY_TiQianYuFaKa>(QStringLiteral("TFrmHY_TiQianYuFaKa"));
     registry.balanceMemberCards = [](AppContext& ctx) { BalanceMemberCards(ctx); };
 }
 

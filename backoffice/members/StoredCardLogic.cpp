@@ -84,6 +84,21 @@ struct Pending {
 
 } // namespace
 
+QString ContainsPattern(const QString& text)
+{
+    return likeContains(text);
+}
+
+void PostCardImage(Dataset& image, const QString& chipNo, const QString& cardGroup, const CardPictures& p)
+{
+    postImage(image, chipNo, cardGroup, p);
+}
+
+CardSaveOutcome SaveOutcomeOf(const DbError& e)
+{
+    return outcomeOf(e);
+}
+
 QString MemberSaveCheck(Db& ho, const CardSaveInput& in, bool isNew, bool isEditing)
 {
     if (in.holder.trimmed().isEmpty())

@@ -69,6 +69,26 @@ void OpenCardImage(Dataset& image, const QString& chipNo, const QString& cardGro
 // True when the error is the refused post of a row that another station changed.
 bool IsChangedElsewhere(const DbError& e);
 
+// ---- shared by the card editors' logic classes
+// The LIKE pattern (escape '!') of rows whose column contains the text.
+QString ContainsPattern(const QString& text);
+// Stores the (edited) picture row under the chip number with the picture changes.
+void PostCardImage(Dataset& image, const QString& chipNo, const QString& cardGroup, const CardPictures& p);
+// The outcome of a refused save; any other database error is raised again.
+CardSaveOutcome SaveOutcomeOf(const DbError& e);
+// The edits of two rows taken before a save's transaction, put back when it rolls back.
+struct PendingRows {
+    Dataset& a;
+    Dataset& b;
+    Dataset::PendingEdit pa, pb;
+    PendingRows(Dataset& x, Dataset& y) : a(x), b(y), pa(x.pendingEdit()), pb(y.pendingEdit()) {}
+    void restore()
+    {
+        a.restorePendingEdit(pa);
+        b.restorePendingEdit(pb);
+    }
+};
+
 class StoredCardLogic {
 public:
     // qryMember: the shared card rows (update target HY_Member); qryImage: the shown card's

@@ -164,6 +164,14 @@ void CardPostingStore::record(Db& branch, const CardMovement& m, const QString& 
         throw DbError(QStringLiteral("卡操作 %1 已有另一笔待冲回记录").arg(m.key));
 }
 
+bool CardPostingStore::heldBy(Db& branch, const QString& key, const QString& station)
+{
+    const QVariant at = branch.scalar(
+        QStringLiteral("SELECT CurPosName FROM HY_CardPostingPending WHERE CardOpLsh = :k"),
+        {{QStringLiteral("k"), key}});
+    return !at.isValid() || at.isNull() || at.toString() == EmptyIfNull(station);
+}
+
 int CardPostingStore::forget(Db& branch, const QString& key)
 {
     return branch.exec(QStringLiteral("DELETE FROM HY_CardPostingPending WHERE CardOpLsh = :k"),
@@ -435,7 +443,17 @@ PostingOutcome CardPosting::post(Db& branch, Db& ho, const CardPostingRequest& r
             out.move = key.result;
             return out;
         }
+        // Two stations may draw one key in the same millisecond: the one whose pending row
+        // is not there first takes a new key.
+        if (!store.heldBy(branch, m.key, rq.station)) {
+            out.status = PostingStatus::KeySpent;
+            return out;
+        }
         store.record(branch, m, rq.station);
+        if (!store.heldBy(branch, m.key, rq.station)) {
+            out.status = PostingStatus::KeySpent;
+            return out;
+        }
     } catch (const std::exception& e) {
         LogCaughtError(QStringLiteral("卡操作"), e);
         out.error = errorText(e);
@@ -445,6 +463,8 @@ PostingOutcome CardPosting::post(Db& branch, Db& ho, const CardPostingRequest& r
     try {
         {
             Db::Transaction tx(ho);
+            if (rq.headOfficeFirst)
+                rq.headOfficeFirst(ho);
             out.move = MoveCardValue(ho, m);
             if (out.move.ok() && rq.headOffice)
                 rq.headOffice(ho, out.move);

@@ -54,6 +54,8 @@ public:
     // A row of the key left by an earlier attempt must be this very movement, else raises.
     virtual void record(Db& branch, const CardMovement& m, const QString& station);
     virtual int forget(Db& branch, const QString& key);
+    // False when another station's row holds the key (none: true).
+    virtual bool heldBy(Db& branch, const QString& key, const QString& station);
     virtual void noteError(Db& branch, const QString& key, const QString& error);
     virtual QList<PendingPosting> waiting(Db& branch, const QString& station);
     // The movement the row of the key books, the row held for the caller's transaction;
@@ -65,6 +67,9 @@ public:
 
 struct CardPostingRequest {
     CardMovement card; // its key is required: the document's ledger key
+    // Head-office writes the movement needs before it (the card it credits), in its
+    // transaction; a throw books nothing.
+    std::function<void(Db& ho)> headOfficeFirst;
     // Head-office writes that belong with the movement (the card's expiry), run in its
     // transaction only when the movement is booked.
     std::function<void(Db& ho, const MoveResult& moved)> headOffice;
@@ -78,7 +83,7 @@ struct CardPostingRequest {
 enum class PostingStatus {
     Posted,
     Refused,         // the card movement was refused (see `move.status`); nothing written
-    KeySpent,        // the key was reversed before; take a new one
+    KeySpent,        // the key was reversed before, or another station posts under it; take a new one
     Failed,          // a database error; nothing left booked (see `error`)
     // The head office may be booked and the branch is not; the pending row gives it back.
     // Also: another movement of the card waits at this station to go back.

@@ -4,12 +4,14 @@
 #include "backoffice/members/AttachCard.h"
 #include "backoffice/members/CardAssistant.h"
 #include "backoffice/members/MemberDetail.h"
+#include "backoffice/members/PointsCard.h"
 #include "frontdesk/checkout/CheckoutRegistrations.h"
 #include "frontdesk/checkout/GetYaJin.h"
 #include "frontdesk/checkout/JoinBill.h"
 #include "frontdesk/concierge/ConciergeRegistrations.h"
 #include "frontdesk/deskaudit/DeskAuditRegistrations.h"
 #include "frontdesk/memberdesk/ClientRegistrations.h"
+#include "frontdesk/memberdesk/DeskIssue.h"
 #include "frontdesk/memberdesk/MemberDeskWindows.h"
 #include "frontdesk/ordering/BuyItem.h"
 #include "frontdesk/ordering/QuickBuyRoom.h"
@@ -91,6 +93,15 @@ void registerFrontdeskWindows(DeskRegistry& registry)
         w->OpenedFrom = QStringLiteral("Pre");
         w->EditMode = QStringLiteral("add");
         return static_cast<TFrmPub_UntLogoForm*>(w);
+    });
+    registry.registerWindow(QStringLiteral("TFrmHY_JFAgioCardDetail"), [](FrontDesk& desk, QWidget* parent) {
+        auto* w = new TFrmHY_JFAgioCardDetail(desk.ctx(), parent);
+        w->OpenedFrom = QStringLiteral("Pre");
+        w->EditMode = QStringLiteral("add");
+        return static_cast<TFrmPub_UntLogoForm*>(w);
+    });
+    registry.registerWindow(QStringLiteral("TFrmHY_QianTaiDkFk"), [](FrontDesk& desk, QWidget* parent) {
+        return static_cast<TFrmPub_UntLogoForm*>(new TFrmHY_QianTaiDkFk(desk.ctx(), parent));
     });
     // The reservation list dispatches a reservation through the quick dispatch.
     registry.registerWindow(QStringLiteral("TFrmOv_WaiterDaoPai"), [](FrontDesk& desk, QWidget* parent) {

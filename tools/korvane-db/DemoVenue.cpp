@@ -12,6 +12,7 @@
 #include "StaffDemo.h"
 #include "TopUpDemo.h"
 #include "ClientDemo.h"
+#include "PointsCreditDemo.h"
 #include "VenueDemo.h"
 #include "StockBillsDemo.h"
 #include "WarehouseDemo.h"
@@ -1553,6 +1554,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     loadTopUpDemoRows(branch, headOffice, root, QDate::currentDate());
     loadClientDemoRows(branch, headOffice, root, QDate::currentDate());
     loadCardServiceDemoRows(branch, headOffice, root);
+    loadPointsCreditDemoRows(branch, headOffice, root, QDate::currentDate());
 }
 
 void writeDemoDeviceFiles(const QString& dir)

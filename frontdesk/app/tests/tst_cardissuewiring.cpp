@@ -2,6 +2,9 @@
 #include "TestMain.h"
 #include "backoffice/members/AttachCard.h"
 #include "backoffice/members/MemberDetail.h"
+#include "backoffice/members/PointsCard.h"
+#include "frontdesk/memberdesk/DeskIssue.h"
+#include "frontdesk/shell/DeskCommands.h"
 #include "frontdesk/app/Registrations.h"
 #include "frontdesk/shell/DeskRegistry.h"
 #include "frontdesk/shell/FrontDesk.h"
@@ -41,6 +44,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("windowClass");
         QTest::newRow("stored-value card") << "TFrmHy_MemberDetail";
         QTest::newRow("attached card") << "TFrmHY_AttachCardDetail";
+        QTest::newRow("points card") << "TFrmHY_JFAgioCardDetail";
     }
     void editorsIssueNewCards()
     {
@@ -53,12 +57,28 @@ private Q_SLOTS:
         QCOMPARE(editor->EditMode, QString("add"));
         w->show();
         // A fresh, empty set to add into: the back office's rows stay out of reach.
-        Dataset& rows = windowClass == "TFrmHy_MemberDetail" ? app->ctx().cwDm().qryMember
-                                                             : app->ctx().cwDm().qryAttachCard;
+        Dataset& rows = windowClass == "TFrmHy_MemberDetail"        ? app->ctx().cwDm().qryMember
+                        : windowClass == "TFrmHY_AttachCardDetail" ? app->ctx().cwDm().qryAttachCard
+                                                                   : app->ctx().cwDm().qryJFAgioCardDetail;
         QCOMPARE(rows.rowCount(), 1);
         QCOMPARE(rows.state(), Dataset::State::Insert);
         QVERIFY(!w->findChild<QPushButton*>("btnPre")->isVisible());
         QVERIFY(!w->findChild<QPushButton*>("btnNext")->isVisible());
+    }
+
+    // The member page's "* 调卡发卡" opens the desk issue of pre-issued cards.
+    void deskIssueIsRegistered()
+    {
+        QVERIFY(registry.contains("TFrmHY_QianTaiDkFk"));
+        std::unique_ptr<TFrmPub_UntLogoForm> w(registry.lookup("TFrmHY_QianTaiDkFk")(*desk, nullptr));
+        QVERIFY(qobject_cast<TFrmHY_QianTaiDkFk*>(w.get()));
+        bool listed = false;
+        for (const DeskCommand& c : csIndexEntries())
+            if (c.windowClass && QLatin1String(c.windowClass) == u"TFrmHY_QianTaiDkFk") {
+                listed = true;
+                QCOMPARE(c.right, 999);
+            }
+        QVERIFY(listed);
     }
 };
 

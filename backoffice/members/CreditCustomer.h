@@ -1,0 +1,73 @@
+// Credit customers: the list (TFrmHY_Guazhang) and the editor (TFrmHY_GuazhangDetail)
+// over TCW_Dm.qryGuazhang; reads and writes are CreditCustomerLogic's.
+#pragma once
+
+#include "CardEditorBase.h"
+#include "CardListBase.h"
+#include "CreditCustomerLogic.h"
+
+class QLineEdit;
+class QPushButton;
+
+namespace korvane {
+
+class FieldBinder;
+
+class TFrmHY_GuazhangDetail : public TFrmHY_CardEditorBase {
+    Q_OBJECT
+public:
+    explicit TFrmHY_GuazhangDetail(AppContext& ctx, QWidget* parent = nullptr);
+
+    void btnAddClick();
+    void BtnSaveClick();
+    void btnDelClick();
+    void btnPreClick() override;
+    void btnNextClick() override;
+    void btnCardScanClick() override {}
+    void btnAdviserNameClick() { pickEmployee(QStringLiteral("AdviserCode"), QStringLiteral("AdviserName")); }
+    void InitNewCreditCustomer();
+    void LoadCardImages();
+
+    QLineEdit *EdtWldwID, *EdtUnitName, *EdtAgioRate;
+    QPushButton *btnAdd, *btnPre, *btnNext;
+
+protected:
+    void FormShow() override;
+    void FormClose() override;
+    void closeEvent(QCloseEvent* event) override;
+    Dataset& cardRows() override;
+    QString chipNumber() const override;
+
+private:
+    members::CreditCustomerLogic m_logic;
+    FieldBinder* m_binder;
+};
+
+class TFrmHY_Guazhang : public CardListWindow {
+    Q_OBJECT
+public:
+    explicit TFrmHY_Guazhang(AppContext& ctx, QWidget* parent = nullptr);
+
+    QString OpenedFrom;
+    Dataset qryImage;
+
+    void btnAddClick() override { ShowEditor(QStringLiteral("add")); }
+    void btnDelClick() override;
+    void DataGridDblClick() override;
+    void ShowEditor(const QString& mode);
+    void OpenList(const QString& sql, const Params& params);
+
+protected:
+    void FormShow() override;
+    void FormClose() override;
+    void btnQueryClick() override;
+
+private:
+    members::CreditCustomerLogic m_logic;
+};
+
+// Refuses a customer that owes or holds money, confirms, deletes it with its picture row
+// and then logs the delete ("HK"); false when nothing was deleted.
+bool DeleteCreditCustomer(TFrmPub_UntLogoForm& window, members::CreditCustomerLogic& logic, Dataset& rows);
+
+} // namespace korvane

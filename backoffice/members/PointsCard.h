@@ -1,0 +1,88 @@
+// Points and discount cards: the list (TFrmHY_JFAgioCard) and the editor
+// (TFrmHY_JFAgioCardDetail) over TCW_Dm.qryJFAgioCardDetail; reads and writes are
+// PointsCardLogic's.
+#pragma once
+
+#include "CardEditorBase.h"
+#include "CardListBase.h"
+#include "PointsCardLogic.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace korvane {
+
+class FieldBinder;
+
+class TFrmHY_JFAgioCardDetail : public TFrmHY_CardEditorBase {
+    Q_OBJECT
+public:
+    explicit TFrmHY_JFAgioCardDetail(AppContext& ctx, QWidget* parent = nullptr);
+
+    void btnAddClick();
+    void BtnSaveClick();
+    void btnDelClick();
+    void btnPreClick() override;
+    void btnNextClick() override;
+    void btnCardScanClick() override;
+    void btnWriteToCardClick();
+    void btnIcWriteClick();
+    void btnVisualCardClick();
+    void btnChoiceSalerClick() { pickEmployee(QStringLiteral("SalerCode"), QStringLiteral("SalerName")); }
+    void btnAdviserNameClick() { pickEmployee(QStringLiteral("AdviserCode"), QStringLiteral("AdviserName")); }
+    void InitNewPointsCard();
+    void LoadCardImages();
+
+    QLineEdit *EdtCardCode, *EdtCardName, *EdtClientName, *EdtPassword, *EdtRepeatPassword, *EdtJiFen;
+    QComboBox* CmbCardType;
+    QPushButton *btnAdd, *btnPre, *btnNext, *btnCardScan, *btnWriteToCard, *btnIcWrite, *btnVisualCard;
+    QList<QLabel*> RateLabels;
+    QList<QLineEdit*> RateEdits;
+
+protected:
+    void FormShow() override;
+    void FormClose() override;
+    void closeEvent(QCloseEvent* event) override;
+    Dataset& cardRows() override;
+    QString chipNumber() const override;
+
+private:
+    void bindRates();
+    void showCard();
+    bool refuseIncomplete(const QList<QPair<QString, QString>>& checks);
+
+    members::PointsCardLogic m_logic;
+    FieldBinder* m_binder;
+    bool m_pointsEditable = false;
+};
+
+class TFrmHY_JFAgioCard : public CardListWindow {
+    Q_OBJECT
+public:
+    explicit TFrmHY_JFAgioCard(AppContext& ctx, QWidget* parent = nullptr);
+
+    QString OpenedFrom;
+    Dataset qryImage;
+
+    void btnAddClick() override { ShowEditor(QStringLiteral("add")); }
+    void btnDelClick() override;
+    void DataGridDblClick() override;
+    void ShowEditor(const QString& mode);
+    void OpenList(const QString& sql, const Params& params);
+
+protected:
+    void FormShow() override;
+    void FormClose() override;
+    void btnQueryClick() override;
+
+private:
+    members::PointsCardLogic m_logic;
+};
+
+// Refuses a card with points or ledger rows, confirms, deletes the current points card
+// with its picture row and then logs the delete ("HK"); false when nothing was deleted.
+bool DeletePointsCard(TFrmPub_UntLogoForm& window, members::PointsCardLogic& logic, Dataset& rows);
+
+} // namespace korvane

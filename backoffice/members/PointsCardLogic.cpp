@@ -1,0 +1,195 @@
+#include "PointsCardLogic.h"
+
+#include "services/CardRules.h"
+
+#include <QSqlQuery>
+
+namespace korvane::members {
+
+namespace {
+const QString kPointsTable = QStringLiteral("HY_JFAgioCardDetail");
+} // namespace
+
+const QStringList& PointsRateColumns()
+{
+    static const QStringList columns{QStringLiteral("AgioRate"), QStringLiteral("SNRate"), QStringLiteral("MZRate"),
+                                     QStringLiteral("CYRate"),   QStringLiteral("HTRate"), QStringLiteral("YHRate"),
+                                     QStringLiteral("QPRate"),   QStringLiteral("XMBRate"), QStringLiteral("JSFRate"),
+                                     QStringLiteral("DTRate"),   QStringLiteral("KFRate")};
+    return columns;
+}
+
+QString RateProblem(const Dataset& row, const QStringList& columns)
+{
+    for (const QString& c : columns) {
+        if (!row.hasField(c) || row.isNull(c))
+            continue;
+        const QVariant v = row.value(c);
+        bool ok = true;
+        const Money rate = v.typeId() == QMetaType::QString ? Money::fromString(v.toString().trimmed(), &ok)
+                                                            : Money::fromVariant(v);
+        if (!ok || rate < Money() || rate > Money::fromInt(1))
+            return QStringLiteral("折扣率必须在0到1之间!");
+    }
+    return {};
+}
+
+QString PointsSaveCheck(Db& ho, const CardSaveInput& in, bool isNew, bool isEditing)
+{
+    if (in.faceNo.trimmed().isEmpty())
+        return QStringLiteral("请输入卡面编号!");
+    if (in.chipNo.trimmed().isEmpty())
+        return QStringLiteral("请输入卡芯编号!");
+    if (in.holder.trimmed().isEmpty())
+        return QStringLiteral("请输入客户姓名!");
+    if (in.cardTypeId.trimmed().isEmpty())
+        return QStringLiteral("请选择卡类型!");
+    if (in.password.trimmed() != in.repeat.trimmed())
+        return QStringLiteral("两次密码输入不等,请重输!");
+    if (!isNew && !isEditing)
+        return {};
+    QSqlQuery q = ho.query(QStringLiteral("SELECT CardCode FROM HY_JFAgioCardDetail WHERE CardName = :f "
+                                          "ORDER BY CardCode"),
+                           {{QStringLiteral("f"), in.faceNo.trimmed()}});
+    QStringList owners;
+    while (q.next())
+        owners << q.value(0).toString();
+    if (owners.isEmpty())
+        return {};
+    if (isNew || owners.size() != 1 || owners.first() != in.chipNo.trimmed())
+        return QStringLiteral("卡面编号重复,请重输!");
+    return {};
+}
+
+PointsCardLogic::PointsCardLogic(Dataset& qryCard, Dataset& qryImage) : m_card(qryCard), m_image(qryImage) {}
+
+void PointsCardLogic::OpenList(const QString& hotelId)
+{
+    OpenQuery(QStringLiteral("SELECT * FROM HY_JFAgioCardDetail WHERE HotelID LIKE :h ESCAPE '!' ORDER BY CardCode"),
+              {{QStringLiteral("h"), ContainsPattern(hotelId)}});
+}
+
+void PointsCardLogic::OpenQuery(const QString& sql, const Params& params)
+{
+    m_card.close();
+    m_card.setUpdateTarget(kPointsTable, {QStringLiteral("CardCode")});
+    m_card.open(sql, params);
+}
+
+void PointsCardLogic::AppendNewCard(const SaveStamp& stamp, const QDateTime& now)
+{
+    if (!m_card.isOpen())
+        OpenQuery(QStringLiteral("SELECT * FROM HY_JFAgioCardDetail WHERE 1 = 2"), {});
+    m_card.append();
+    const QString today = now.date().toString(QStringLiteral("yyyy-MM-dd"));
+    auto set = [&](const char* f, const QVariant& v) { m_card.setValue(QString::fromLatin1(f), v); };
+    set("CardCode", now.toString(QStringLiteral("yyMMddHHmmss")));
+    for (const char* f : {"JiFen", "XFSumMoney", "QtdXfMoney", "QtdJiFen"})
+        set(f, 0);
+    for (const QString& c : PointsRateColumns())
+        m_card.setValue(c, 1);
+    set("Sex", QStringLiteral("男"));
+    set("Birthday", today);
+    set("PaperTypeID", QStringLiteral("身份证"));
+    set("isCalJiFenAndAgio", QStringLiteral("1"));
+    set("isBlankOut", QStringLiteral("n"));
+    set("CreateDate", today);
+    set("EndDate", now.date().addDays(365).toString(QStringLiteral("yyyy-MM-dd")));
+    set("Operator", stamp.operatorName);
+    set("HotelID", stamp.hotelId);
+    set("HotelName", stamp.hotelName);
+    set("MokuanID", stamp.mokuanId);
+    set("CalTimes", 1);
+    set("isAttach", QStringLiteral("n"));
+    set("isTransfer", QStringLiteral("n"));
+    set("isBackup", QStringLiteral("n"));
+}
+
+CardSaveOutcome PointsCardLogic::SaveCard(const Save& s)
+{
+    Db& ho = *m_card.db();
+    const QString chip = s.chipNo.trimmed();
+    const Money pointsRead = m_card.money(QStringLiteral("JiFen"));
+    m_card.edit();
+    m_card.setValue(QStringLiteral("CardCode"), chip);
+    m_card.setValue(QStringLiteral("isBackup"), QStringLiteral("n"));
+    m_card.setValue(QStringLiteral("isTransfer"), QStringLiteral("n"));
+    m_card.setValue(QStringLiteral("isAttach"), s.cardWritten ? QStringLiteral("y") : QStringLiteral("n"));
+    m_card.setValue(QStringLiteral("CardTypeName"), s.cardTypeName);
+    const QString stored = m_card.text(QStringLiteral("CardPassword"));
+    const QString pw = PasswordToStore(s.password, stored);
+    if (pw != stored) {
+        m_card.setValue(QStringLiteral("CardPassword"), pw);
+        m_card.setValue(QStringLiteral("RepeatPassword"), pw);
+    }
+    m_image.edit();
+    PendingRows pending(m_card, m_image);
+    bool pointsMoved = false;
+    try {
+        Db::Transaction tx(ho);
+        m_card.post();
+        if (s.points && *s.points != pointsRead) {
+            CardMovement m;
+            m.kind = QString::fromLatin1(cardkind::JiFenCard);
+            m.cardCode = chip;
+            m.opType = QString::fromLatin1(cardop::Points);
+            m.points = *s.points - pointsRead;
+            m.overdraft = Overdraft::Allow;
+            m.mustBeInUse = false;
+            m.memo = QStringLiteral("后台修改积分");
+            m.businessDate = s.stamp.businessDate;
+            m.shiftName = s.stamp.shiftName;
+            m.hotelId = s.stamp.hotelId;
+            m.hotelName = s.stamp.hotelName;
+            m.mokuanId = s.stamp.mokuanId;
+            m.operatorName = s.stamp.operatorName;
+            m.at = s.stamp.at;
+            if (MoveCardValue(ho, m).status != MoveStatus::Done)
+                throw DbError(QStringLiteral("the points of card %1 were not moved").arg(chip));
+            pointsMoved = true;
+        }
+        PostCardImage(m_image, chip, QString::fromLatin1(cardkind::JiFenCard), s.pictures);
+        tx.commit();
+    } catch (const DbError& e) {
+        pending.restore();
+        return SaveOutcomeOf(e);
+    }
+    if (pointsMoved)
+        m_card.refresh();
+    return CardSaveOutcome::Saved;
+}
+
+bool PointsCardLogic::HoldsValue(const QString& chipNo)
+{
+    return m_card.db()
+               ->scalar(QStringLiteral("SELECT COUNT(*) FROM HY_JFAgioCardDetail WHERE CardCode = :c AND "
+                                       "(COALESCE(JiFen, 0) <> 0 OR EXISTS (SELECT 1 FROM HY_CardValueOpLog WHERE "
+                                       "CardCode = :c AND CardTypeID = 'JiFenCard'))"),
+                        {{QStringLiteral("c"), chipNo}})
+               .toInt() > 0;
+}
+
+PointsCardLogic::DeleteOutcome PointsCardLogic::DeleteCard(const QString& chipNo)
+{
+    Db& ho = *m_card.db();
+    const Params p{{QStringLiteral("c"), chipNo}};
+    Db::Transaction tx(ho);
+    // The condition is the delete's own: points or a movement booked since the list was
+    // read keep the card.
+    const int n = ho.exec(QStringLiteral("DELETE FROM HY_JFAgioCardDetail WHERE CardCode = :c "
+                                         "AND COALESCE(JiFen, 0) = 0 AND NOT EXISTS (SELECT 1 FROM "
+                                         "HY_CardValueOpLog WHERE CardCode = :c AND CardTypeID = 'JiFenCard')"),
+                          p);
+    if (n != 1) {
+        const bool exists =
+            ho.scalar(QStringLiteral("SELECT COUNT(*) FROM HY_JFAgioCardDetail WHERE CardCode = :c"), p).toInt() > 0;
+        return exists ? DeleteOutcome::HoldsValue : DeleteOutcome::Gone;
+    }
+    ho.exec(QStringLiteral("DELETE FROM HY_CardImage WHERE CardCode = :c AND CardGroupID = 'JiFenCard'"), p);
+    tx.commit();
+    if (m_card.locate(QStringLiteral("CardCode"), chipNo))
+        m_card.forgetCurrentRow();
+    return DeleteOutcome::Deleted;
+}
+
+} // namespace korvane::members
