@@ -2,6 +2,7 @@
 
 #include "app/IniFile.h"
 #include "GateDemo.h"
+#include "TicketRefundDemo.h"
 #include "TicketSaleDemo.h"
 #include "ItemDemo.h"
 #include "CardsDemo.h"
@@ -603,6 +604,7 @@ void addTicketOfficeDemoRows(Db& db, const QString& root, const QString& passwor
                         root,
                         {5, 9, 12, 14, 80, 676, 904}});
     addDoorTicketDemoRows(db, root);
+    addTicketRefundDemoRows(db, root);
 }
 
 // The computer the demo is made on is a desk of its own: its bar sells the drinks the desk

@@ -38,3 +38,5 @@ ALTER TABLE HR_LeaveType ADD COLUMN SubHourMoney NUMERIC(18,2) DEFAULT 0;
 @create HY_CardPostingPending
 -- Preparation notes of order lines.
 @create CY_DishMemoTmp
+-- Ticket office: commission payments.
+@create KF_OpenRakeOff
