@@ -1,5 +1,7 @@
 #include "CheckRakeoff.h"
 
+#include "app/AppContext.h"
+#include "app/DataModules.h"
 #include "app/Prompt.h"
 #include "db/DbError.h"
 #include "db/ErrorLog.h"

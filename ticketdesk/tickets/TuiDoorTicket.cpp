@@ -116,8 +116,12 @@ TFrmQT_TuiDoorTicket::TFrmQT_TuiDoorTicket(AppContext& ctx, QWidget* parent)
 void TFrmQT_TuiDoorTicket::FormShow()
 {
     TFrmPub_UntLogoForm::FormShow();
+    // Without a business date no refund can be dated: the window closes.
+    if (!InitBusinessDate()) {
+        QMetaObject::invokeMethod(this, [this] { reject(); }, Qt::QueuedConnection);
+        return;
+    }
     guard([this] {
-        InitBusinessDate();
         TicketSaleLists::openPaymentKinds(qryCheckType);
         if (!qryCheckType.isEmpty()) {
             qryCheckType.first();
