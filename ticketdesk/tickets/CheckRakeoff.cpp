@@ -37,7 +37,7 @@ bool pickedValue(const QString& text)
     return !text.trimmed().isEmpty() && text.trimmed() != u"n";
 }
 
-QLabel* caption(QWidget* parent, const QString& text)
+QLabel* formCaption(QWidget* parent, const QString& text)
 {
     auto* l = new QLabel(text, parent);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -104,24 +104,24 @@ TFrmPub_CheckRakeoff::TFrmPub_CheckRakeoff(AppContext& ctx, QWidget* parent)
     EdtTime = touchField(TabSheet1, QStringLiteral("EdtTime"));
     EdtTime->setEnabled(false);
     int row = 0;
-    form->addWidget(caption(TabSheet1, QStringLiteral("提佣人")), row, 0);
+    form->addWidget(formCaption(TabSheet1, QStringLiteral("提佣人")), row, 0);
     form->addWidget(EdtSalerName, row++, 1, 1, 2);
-    form->addWidget(caption(TabSheet1, QStringLiteral("提佣人电话")), row, 0);
+    form->addWidget(formCaption(TabSheet1, QStringLiteral("提佣人电话")), row, 0);
     form->addWidget(EdtPhone, row++, 1, 1, 2);
-    form->addWidget(caption(TabSheet1, QStringLiteral("提佣人车牌号")), row, 0);
+    form->addWidget(formCaption(TabSheet1, QStringLiteral("提佣人车牌号")), row, 0);
     form->addWidget(EdtCarCode, row++, 1, 1, 2);
-    form->addWidget(caption(TabSheet1, QStringLiteral("原始单号")), row, 0);
+    form->addWidget(formCaption(TabSheet1, QStringLiteral("原始单号")), row, 0);
     form->addWidget(EdtYSDH, row++, 1, 1, 2);
     form->addWidget(BtnAmount, row, 0);
     form->addWidget(EdtAmount, row, 1);
     form->addWidget(new QLabel(QStringLiteral("元"), TabSheet1), row++, 2);
     form->addWidget(BtnCheckOperator, row, 0);
     form->addWidget(EdtCheckOperator, row++, 1, 1, 2);
-    form->addWidget(caption(TabSheet1, QStringLiteral("提佣备注")), row, 0);
+    form->addWidget(formCaption(TabSheet1, QStringLiteral("提佣备注")), row, 0);
     form->addWidget(EdtMemo, row++, 1, 1, 2);
-    form->addWidget(caption(TabSheet1, QStringLiteral("操作员")), row, 0);
+    form->addWidget(formCaption(TabSheet1, QStringLiteral("操作员")), row, 0);
     form->addWidget(EdtOperator, row++, 1, 1, 2);
-    form->addWidget(caption(TabSheet1, QStringLiteral("登记时间")), row, 0);
+    form->addWidget(formCaption(TabSheet1, QStringLiteral("登记时间")), row, 0);
     form->addWidget(EdtTime, row++, 1, 1, 2);
     form->setRowStretch(row, 1);
     form->setColumnStretch(1, 1);

@@ -8,18 +8,6 @@ namespace korvane {
 
 namespace {
 
-std::optional<Money> typedMoney(const QString& text)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const Money m = Money::fromString(t, &ok);
-    if (!ok)
-        return std::nullopt;
-    return m;
-}
-
 TicketRefundOutcome refused(const char* message, RefundFocus focus)
 {
     TicketRefundOutcome o;
@@ -38,7 +26,7 @@ TicketRefundPosting::TicketRefundPosting(Db& db, Clock& clock, TicketSaleEnv env
 std::optional<Money> TicketRefundPosting::refundMoney(const QString& priceText,
                                                       const QString& countText)
 {
-    const std::optional<Money> p = typedMoney(priceText), n = typedMoney(countText);
+    const std::optional<Money> p = TypedAmount(priceText), n = TypedAmount(countText);
     if (!p || !n)
         return std::nullopt;
     return p->times(*n);
@@ -50,10 +38,10 @@ TicketRefundOutcome TicketRefundPosting::refund(const TicketRefundInput& in)
         return refused("请设置健身游乐园门票!", RefundFocus::None);
     if (in.ticketText.trimmed().isEmpty() || in.itemId.trimmed().isEmpty())
         return refused("请选择门票类型!", RefundFocus::None);
-    const std::optional<Money> price = typedMoney(in.priceText);
+    const std::optional<Money> price = TypedAmount(in.priceText);
     if (!price || *price < Money())
         return refused("请输入门票单价!", RefundFocus::Price);
-    const std::optional<Money> count = typedMoney(in.countText);
+    const std::optional<Money> count = TypedAmount(in.countText);
     // A fraction of a ticket is no count: the visitor figures would not add up.
     if (!count || *count <= Money() || count->units() % Money::Scale != 0)
         return refused("请输入退票张数!", RefundFocus::Count);

@@ -22,6 +22,9 @@ class Db;
 
 enum class TicketSaleKind { Printed, Barcode, IdCard };
 
+// A typed number; nothing for empty or unreadable text.
+std::optional<Money> TypedAmount(const QString& text);
+
 // The kind tag and caption a window stamps on its rows ("YSMP" / "印刷门票" ...).
 QString TicketKindTag(TicketSaleKind kind);
 QString TicketKindCaption(TicketSaleKind kind);

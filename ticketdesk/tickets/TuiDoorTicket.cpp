@@ -16,12 +16,7 @@ namespace korvane {
 
 namespace {
 
-QString txt(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
-QLabel* caption(QWidget* parent, const char* text)
+QLabel* refundCaption(QWidget* parent, const char* text)
 {
     auto* l = new QLabel(QString::fromUtf8(text), parent);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -34,7 +29,7 @@ TFrmQT_TuiDoorTicket::TFrmQT_TuiDoorTicket(AppContext& ctx, QWidget* parent)
     : TFrmPub_UntLogoForm(ctx, parent), qryDoorTicket(&ctx.branch()), qryCheckType(&ctx.branch())
 {
     setObjectName(QStringLiteral("TFrmQT_TuiDoorTicket"));
-    setWindowTitle(txt("印刷门票退票"));
+    setWindowTitle(QString::fromUtf8("印刷门票退票"));
     setEnterMovesFocus(false);
     useTouchFont(this);
 
@@ -50,11 +45,11 @@ TFrmQT_TuiDoorTicket::TFrmQT_TuiDoorTicket(AppContext& ctx, QWidget* parent)
         return e;
     };
     EdtTpMpItem = picker("EdtTpMpItem", qryDoorTicket, "ItemName",
-                         {{QStringLiteral("ItemID"), txt("门票编码")},
-                          {QStringLiteral("ItemName"), txt("门票名称")},
-                          {QStringLiteral("Price"), txt("单价"), GridColumn::Money}});
+                         {{QStringLiteral("ItemID"), QString::fromUtf8("门票编码")},
+                          {QStringLiteral("ItemName"), QString::fromUtf8("门票名称")},
+                          {QStringLiteral("Price"), QString::fromUtf8("单价"), GridColumn::Money}});
     EdtCheckType = picker("EdtCheckType", qryCheckType, "CheckTypeName",
-                          {{QStringLiteral("CheckTypeName"), txt("付款方式")}});
+                          {{QStringLiteral("CheckTypeName"), QString::fromUtf8("付款方式")}});
     EdtTpPrice = touchField(this, QStringLiteral("EdtTpPrice"));
     EdtTpNumber = touchField(this, QStringLiteral("EdtTpNumber"));
     EdtTpGetMoney = touchField(this, QStringLiteral("EdtTpGetMoney"));
@@ -63,8 +58,8 @@ TFrmQT_TuiDoorTicket::TFrmQT_TuiDoorTicket(AppContext& ctx, QWidget* parent)
     EdtTpGetMoney->setStyleSheet(QStringLiteral("QLineEdit { font-size: 22pt; font-weight: bold;"
                                                 " color: #a01010; background: #fbf6e8; }"));
 
-    btnOkMpTp = touchButton(this, QStringLiteral("btnOkMpTp"), txt("[PgDn] 退票"), 190, 76);
-    btnClose = touchButton(this, QStringLiteral("btnClose"), txt("[Esc]关闭"), 190, 76);
+    btnOkMpTp = touchButton(this, QStringLiteral("btnOkMpTp"), QString::fromUtf8("[PgDn] 退票"), 190, 76);
+    btnClose = touchButton(this, QStringLiteral("btnClose"), QString::fromUtf8("[Esc]关闭"), 190, 76);
     setButtonColour(btnOkMpTp, QColor(0xc0, 0x50, 0x30));
     btnOkMpTp->setStyleSheet(btnOkMpTp->styleSheet() +
                              QStringLiteral(" QPushButton { color: white; font-weight: bold; }"));
@@ -80,15 +75,15 @@ TFrmQT_TuiDoorTicket::TFrmQT_TuiDoorTicket(AppContext& ctx, QWidget* parent)
     auto* fields = new QGridLayout;
     fields->setHorizontalSpacing(10);
     fields->setVerticalSpacing(12);
-    fields->addWidget(caption(this, "门票类型"), 0, 0);
+    fields->addWidget(refundCaption(this, "门票类型"), 0, 0);
     fields->addWidget(EdtTpMpItem, 0, 1, 1, 3);
-    fields->addWidget(caption(this, "单价"), 1, 0);
+    fields->addWidget(refundCaption(this, "单价"), 1, 0);
     fields->addWidget(EdtTpPrice, 1, 1);
-    fields->addWidget(caption(this, "退票张数"), 1, 2);
+    fields->addWidget(refundCaption(this, "退票张数"), 1, 2);
     fields->addWidget(EdtTpNumber, 1, 3);
-    fields->addWidget(caption(this, "退金额"), 2, 0);
+    fields->addWidget(refundCaption(this, "退金额"), 2, 0);
     fields->addWidget(EdtTpGetMoney, 2, 1, 1, 3);
-    fields->addWidget(caption(this, "付款方式"), 3, 0);
+    fields->addWidget(refundCaption(this, "付款方式"), 3, 0);
     fields->addWidget(EdtCheckType, 3, 1, 1, 3);
     fields->setColumnStretch(1, 1);
     fields->setColumnStretch(3, 1);
@@ -148,7 +143,7 @@ void TFrmQT_TuiDoorTicket::FormClose()
 void TFrmQT_TuiDoorTicket::EdtTpMpItemChange()
 {
     if (qryDoorTicket.isEmpty()) {
-        ctx().prompt().info(txt("请在项目管理中设置门票!"));
+        ctx().prompt().info(QString::fromUtf8("请在项目管理中设置门票!"));
         return;
     }
     EdtTpPrice->setText(qryDoorTicket.money(QStringLiteral("Price")).toString(2));

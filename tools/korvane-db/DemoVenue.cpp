@@ -2,7 +2,6 @@
 
 #include "app/IniFile.h"
 #include "GateDemo.h"
-#include "TicketRefundDemo.h"
 #include "TicketSaleDemo.h"
 #include "ItemDemo.h"
 #include "CardsDemo.h"
