@@ -32,6 +32,8 @@ constexpr AuditAuthority kAuditAuthorities[] = {
     {"ReCheckout", "A.ReCheckout = 'y'"},
     {"SubToAgio", "A.SubToAgio = 'y'"},
     {"CardAudit", "A.isCardTimesAuit = 'y'"},
+    // cash paid out of the till as commission: the approvers of money leaving it
+    {"RakeOff", "A.isKeyAudit = 'y'"},
 };
 
 bool sameNumber(const QString& stored, const QString& typed)

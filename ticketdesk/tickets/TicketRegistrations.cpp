@@ -1,6 +1,9 @@
 #include "TicketRegistrations.h"
 
+#include "CheckRakeoff.h"
 #include "DoorTicketSale.h"
+#include "NotYanPiaoDetail.h"
+#include "TuiDoorTicket.h"
 #include "XdLocalConfig.h"
 #include "frontdesk/shell/DeskRegistry.h"
 
@@ -12,6 +15,9 @@ void registerTicketWindows(DeskRegistry& registry)
     registry.registerWindow<TFrmQT_SaleDoorTicket>(QStringLiteral("TFrmQT_SaleDoorTicket"));
     registry.registerWindow<TFrmQT_TMDoorMpXs>(QStringLiteral("TFrmQT_TMDoorMpXs"));
     registry.registerWindow<TFrmQT_IdDoorMpXs>(QStringLiteral("TFrmQT_IdDoorMpXs"));
+    registry.registerWindow<TFrmQT_TuiDoorTicket>(QStringLiteral("TFrmQT_TuiDoorTicket"));
+    registry.registerWindow<TFrmJs_NotYanPiaoDetail>(QStringLiteral("TFrmJs_NotYanPiaoDetail"));
+    registry.registerWindow<TFrmPub_CheckRakeoff>(QStringLiteral("TFrmPub_CheckRakeoff"));
 }
 
 } // namespace korvane

@@ -29,19 +29,6 @@ QString tsText(const char* s)
     return QString::fromUtf8(s);
 }
 
-// A typed number; nothing for empty or unreadable text.
-std::optional<Money> typedMoney(const QString& text)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const Money m = Money::fromString(t, &ok);
-    if (!ok)
-        return std::nullopt;
-    return m;
-}
-
 bool isWhole(Money m)
 {
     return m.units() % Money::Scale == 0;
@@ -62,6 +49,18 @@ TicketSaleOutcome refused(const char* message, SaleFocus focus)
 }
 
 } // namespace
+
+std::optional<Money> TypedAmount(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const Money m = Money::fromString(t, &ok);
+    if (!ok)
+        return std::nullopt;
+    return m;
+}
 
 QString TicketKindTag(TicketSaleKind kind)
 {
@@ -206,7 +205,7 @@ std::optional<TicketSaleOutcome> TicketSalePosting::checks(const TicketSaleInput
         return refused("请选择付款方式!", SaleFocus::None);
     const bool idCard = in.kind == TicketSaleKind::IdCard;
     const SaleFocus countFocus = idCard ? SaleFocus::CardCode : SaleFocus::Count;
-    const std::optional<Money> p = typedMoney(in.priceText);
+    const std::optional<Money> p = TypedAmount(in.priceText);
     if (!p || *p < Money())
         return refused("请设置健身游乐园门票单价!", countFocus);
     // Priced per client type without a price row: the 0 shown is no price.
@@ -221,13 +220,13 @@ std::optional<TicketSaleOutcome> TicketSalePosting::checks(const TicketSaleInput
     } else {
         const char* countMessage = in.kind == TicketSaleKind::Barcode ? "请输入门票张数!"
                                                                     : "请输入销售门票张数!";
-        const std::optional<Money> c = typedMoney(in.countText);
+        const std::optional<Money> c = TypedAmount(in.countText);
         // A fraction of a ticket is no count: the codes and the bill would disagree.
         if (!c || *c <= Money() || !isWhole(*c))
             return refused(countMessage, SaleFocus::Count);
         *count = *c;
     }
-    const std::optional<Money> t = typedMoney(in.takenText);
+    const std::optional<Money> t = TypedAmount(in.takenText);
     if (in.kind == TicketSaleKind::Printed && (!t || *t <= Money()))
         return refused("请输入实收金额!", SaleFocus::Count);
     const Money due = price->times(*count);

@@ -22,6 +22,9 @@ class Db;
 
 enum class TicketSaleKind { Printed, Barcode, IdCard };
 
+// A typed number; nothing for empty or unreadable text.
+std::optional<Money> TypedAmount(const QString& text);
+
 // The kind tag and caption a window stamps on its rows ("YSMP" / "印刷门票" ...).
 QString TicketKindTag(TicketSaleKind kind);
 QString TicketKindCaption(TicketSaleKind kind);
@@ -146,24 +149,25 @@ public:
     bool AddTicketGoodsLine(const LineContext& c, const QString& goodsId, const QString& give,
                             Money quantity);
     void StockOutTicketGoods(const QString& goodsId, Money price, Money quantity);
+    // Writes the first bill row under a key no other sale holds: the clock's key, or the
+    // next free millisecond. Returns the key.
+    QString claimBillKey(const TicketSaleInput& in, const QString& roomNumber, Money price,
+                         int persons, const QDateTime& now);
+    // The settled head (its checkout number drawn now; returned) and its payment row.
+    QString writeHead(const TicketSaleInput& in, const QString& ktsn, Money due, Money count,
+                      const QDateTime& now);
+    void writePayment(const TicketSaleInput& in, const QString& ktsn, const QString& cksn,
+                      Money due, const QDateTime& now);
 
 private:
     std::optional<TicketSaleOutcome> checks(const TicketSaleInput& in, Money* price,
                                             Money* count, Money* taken) const;
     bool addLine(const LineContext& c, const QString& lineKind, const QString& itemId,
                  const QString& give, Money quantity);
-    // Writes the first bill row under a key no other sale holds: the clock's key, or the
-    // next free millisecond. Returns the key.
-    QString claimBillKey(const TicketSaleInput& in, const QString& roomNumber, Money price,
-                         int persons, const QDateTime& now);
     // One ticket row; false when its second key is taken. `place` numbers the rows of a sale.
     bool writeBillRow(const TicketSaleInput& in, const QString& ktsn, const QString& yksn,
                       int place, const QString& roomNumber, Money price, int persons,
                       const QDateTime& now);
-    QString writeHead(const TicketSaleInput& in, const QString& ktsn, Money due, Money count,
-                      const QDateTime& now);
-    void writePayment(const TicketSaleInput& in, const QString& ktsn, const QString& cksn,
-                      Money due, const QDateTime& now);
 
     Db& m_db;
     Clock& m_clock;

@@ -611,6 +611,7 @@ void addTicketOfficeDemoRows(Db& db, const QString& root, const QString& passwor
                         root,
                         {5, 9, 12, 14, 80, 676, 904}});
     addDoorTicketDemoRows(db, root);
+    addTicketRefundDemoRows(db, root);
 }
 
 // The computer the demo is made on is a desk of its own: its bar sells the drinks the desk

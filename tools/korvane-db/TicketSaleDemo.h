@@ -11,5 +11,8 @@ class Db;
 namespace korvane::dbtool {
 
 void addDoorTicketDemoRows(Db& db, const QString& root);
+// A refund of printed tickets this morning and a week of commissions paid to drivers
+// and guides.
+void addTicketRefundDemoRows(Db& db, const QString& root);
 
 } // namespace korvane::dbtool

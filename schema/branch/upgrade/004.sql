@@ -42,3 +42,5 @@ ALTER TABLE HR_LeaveType ADD COLUMN SubHourMoney NUMERIC(18,2) DEFAULT 0;
 @create Cs_JiFenStockOut
 -- Card service: replacements whose branch payments wait to move to the new number.
 @create HY_CardCodeMovePending
+-- Ticket office: commission payments.
+@create KF_OpenRakeOff

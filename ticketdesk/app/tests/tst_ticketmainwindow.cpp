@@ -90,7 +90,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("entry");
         QTest::addColumn<int>("right"); // -1: no check
         QTest::addColumn<QString>("opens"); // the window shown, "" when none is registered
-        QTest::newRow("佣金管理") << "btnRongJinGL" << 5 << "";
+        QTest::newRow("佣金管理") << "btnRongJinGL" << 5 << "TFrmPub_CheckRakeoff";
         QTest::newRow("临时取钞") << "btnLsQc" << 5 << "TFrmPub_CheckDeposit";
         QTest::newRow("客服提醒") << "btnClientServer" << -1 << "";
         QTest::newRow("会员查卡") << "btnFindCard" << -1 << "";
@@ -100,12 +100,12 @@ private Q_SLOTS:
         QTest::newRow("印刷门票销售") << "btnXiaoDan" << 5 << "TFrmQT_SaleDoorTicket";
         QTest::newRow("条码门票打印销售") << "btnDmMp" << 5 << "TFrmQT_TMDoorMpXs";
         QTest::newRow("ID卡门票感应销售") << "btnIdMp" << 5 << "TFrmQT_IdDoorMpXs";
-        QTest::newRow("退票") << "ToolButton1" << 9 << "";
+        QTest::newRow("退票") << "ToolButton1" << 9 << "TFrmQT_TuiDoorTicket";
         QTest::newRow("外卖") << "btnMaiWai" << 904 << "TFrmWm_WaiMaiCenter";
         QTest::newRow("收银交班表") << "btnChangeClass" << 676 << "";
         QTest::newRow("客流量分析") << "btnClientFx" << -1 << "";
         QTest::newRow("销售分析表") << "btnItemSaleFx" << 80 << "";
-        QTest::newRow("待验票明细") << "btnNoYanPiao" << -1 << "";
+        QTest::newRow("待验票明细") << "btnNoYanPiao" << -1 << "TFrmJs_NotYanPiaoDetail";
         QTest::newRow("锁屏") << "btnLock" << -1 << "TFrmSys_MulAudioPicShow";
     }
     void entries()

@@ -1,6 +1,7 @@
 #include "Race.h"
 #include "TestApp.h"
 #include "TestMain.h"
+#include "TicketFixture.h"
 #include "app/PubDM.h"
 #include "db/Dataset.h"
 #include "gate/server/GateTickets.h"
@@ -79,51 +80,6 @@ void seedTickets(Db& db)
     }
 }
 
-int rows(Db& db, const QString& table)
-{
-    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
-}
-
-QVariantMap one(Db& db, const QString& sql, const Params& p = {})
-{
-    Dataset ds(&db);
-    ds.open(sql, p);
-    QVariantMap out;
-    if (ds.rowCount() != 1)
-        return out;
-    for (const QString& f : ds.fieldNames())
-        out.insert(f.toLower(), ds.value(f));
-    return out;
-}
-
-// Column by column; numbers are compared as money, so 20 and "20.0000" agree.
-bool sameColumns(const QVariantMap& row, const QVariantMap& expected, QString* why)
-{
-    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
-        const QString col = it.key().toLower();
-        if (!row.contains(col)) {
-            *why = QStringLiteral("no column ") + it.key();
-            return false;
-        }
-        const QVariant got = row.value(col);
-        const bool same = it.value().typeId() == QMetaType::Int
-                              ? Money::fromVariant(got) == Money::fromInt(it.value().toInt())
-                              : got.toString() == it.value().toString();
-        if (!same) {
-            *why = QStringLiteral("%1: %2, expected %3")
-                       .arg(it.key(), got.toString(), it.value().toString());
-            return false;
-        }
-    }
-    return true;
-}
-
-#define COMPARE_COLUMNS(row, expected)                                                             \
-    do {                                                                                           \
-        QString why;                                                                               \
-        QVERIFY2(sameColumns(row, expected, &why), qPrintable(why));                               \
-    } while (0)
-
 TicketSaleInput saleOf(TicketSaleKind kind, const QString& item, const QString& price,
                        const QString& count, const QString& taken)
 {
@@ -161,10 +117,10 @@ class TstTicketSale : public QObject {
     int written()
     {
         Db& db = app->branch();
-        return rows(db, QStringLiteral("CY_OpenDisk")) + rows(db, QStringLiteral("CY_BuyDish")) +
-               rows(db, QStringLiteral("CY_CheckOut")) +
-               rows(db, QStringLiteral("CY_CheckOutDetail")) +
-               rows(db, QStringLiteral("CK_GoodsChangeLog"));
+        return test::rowsOf(db, QStringLiteral("CY_OpenDisk")) + test::rowsOf(db, QStringLiteral("CY_BuyDish")) +
+               test::rowsOf(db, QStringLiteral("CY_CheckOut")) +
+               test::rowsOf(db, QStringLiteral("CY_CheckOutDetail")) +
+               test::rowsOf(db, QStringLiteral("CK_GoodsChangeLog"));
     }
 
 private Q_SLOTS:
@@ -222,14 +178,14 @@ private Q_SLOTS:
         QFETCH(int, focus);
         TicketSaleInput in = saleOf(TicketSaleKind(kind), item, price, count, taken);
         in.pricedByClientType = item == u"T02";
-        const int counters = rows(app->branch(), QStringLiteral("Sys_Maxlsh"));
+        const int counters = test::rowsOf(app->branch(), QStringLiteral("Sys_Maxlsh"));
         const TicketSaleOutcome out = sell(in);
         QCOMPARE(out.message, message);
         QCOMPARE(int(out.focus), focus);
         QCOMPARE(out.sold, message.isEmpty());
         if (!out.sold) {
             QCOMPARE(written(), 0);
-            QCOMPARE(rows(app->branch(), QStringLiteral("Sys_Maxlsh")), counters);
+            QCOMPARE(test::rowsOf(app->branch(), QStringLiteral("Sys_Maxlsh")), counters);
         }
     }
 
@@ -259,7 +215,7 @@ private Q_SLOTS:
         Db& db = app->branch();
         const QString hotel = db.scalar(QStringLiteral("SELECT HotelID FROM Sys_System")).toString();
         COMPARE_COLUMNS(
-            one(db, QStringLiteral("SELECT * FROM CY_OpenDisk")),
+            test::oneRow(db, QStringLiteral("SELECT * FROM CY_OpenDisk")),
             (QVariantMap{{"HotelID", hotel}, {"MokuanID", "JSF"}, {"KTSN", "JS261216140507123"},
                          {"YKSN", "KJS261216140507123"}, {"Status", "3"}, {"DishCardSn", "YSMP"},
                          {"RoomDetailSN", "YSMP"}, {"DiningRoomSN", "YSMP"},
@@ -276,7 +232,7 @@ private Q_SLOTS:
                          {"CardGroupID", "IdCard"}, {"CardTypeID", u8("散客")},
                          {"CardTypeName", u8("成人")}, {"PrvRealDate", ""}}));
         COMPARE_COLUMNS(
-            one(db, QStringLiteral("SELECT * FROM CY_BuyDish")),
+            test::oneRow(db, QStringLiteral("SELECT * FROM CY_BuyDish")),
             (QVariantMap{{"KTSN", "JS261216140507123"}, {"YKSN", "KJS261216140507123"},
                          {"RoomDetailSN", "YSMP"}, {"RoomDetailName", u8("印刷门票")},
                          {"DishSN", "T01"}, {"DishName", u8("成人票")}, {"DishTypeSN", "MP"},
@@ -291,7 +247,7 @@ private Q_SLOTS:
                          {"isCancel", "n"}}));
         QCOMPARE(db.scalar(QStringLiteral("SELECT BuyItemLsh FROM CY_BuyDish")).toString().size(), 32);
         COMPARE_COLUMNS(
-            one(db, QStringLiteral("SELECT * FROM CY_CheckOut")),
+            test::oneRow(db, QStringLiteral("SELECT * FROM CY_CheckOut")),
             (QVariantMap{{"CKSN", "JS26121600001"}, {"KTSN", "JS261216140507123"},
                          {"HotelID", hotel}, {"DishCardSn", "YSMP"}, {"RoomDetailName", u8("印刷门票")},
                          {"OpenDeskTime", "2026-12-16 14:05"}, {"ItemMoney", 60}, {"SumMoney", 60},
@@ -300,7 +256,7 @@ private Q_SLOTS:
                          {"CheckoutTime", "14:05"}, {"CheckTypeName", u8("现金:60.00")},
                          {"isCheckOut", "y"}, {"IsSnack", "n"}, {"DepositaMoney", 0}}));
         COMPARE_COLUMNS(
-            one(db, QStringLiteral("SELECT * FROM CY_CheckOutDetail")),
+            test::oneRow(db, QStringLiteral("SELECT * FROM CY_CheckOutDetail")),
             (QVariantMap{{"KTSN", "JS261216140507123"}, {"CKSN", "JS26121600001"},
                          {"CheckTypeID", "XianJin"}, {"RealMoney", 60}, {"CheckDate", "2026-12-16"},
                          {"CheckoutTime", "2026-12-16 14:05"}, {"MokuanID", "JSF"},
@@ -349,13 +305,13 @@ private Q_SLOTS:
             QVERIFY(ds.value(QStringLiteral("ShowOrder")).toLongLong() > lastOrder);
             lastOrder = ds.value(QStringLiteral("ShowOrder")).toLongLong();
         }
-        COMPARE_COLUMNS(one(db, QStringLiteral("SELECT * FROM CY_BuyDish")),
+        COMPARE_COLUMNS(test::oneRow(db, QStringLiteral("SELECT * FROM CY_BuyDish")),
                         (QVariantMap{{"KTSN", out.ktsn}, {"Number", 3}, {"RoomDetailSN", tag},
                                      {"ParentBuyItemSN",
                                       k == TicketSaleKind::Barcode ? "600001" : ""}}));
-        COMPARE_COLUMNS(one(db, QStringLiteral("SELECT * FROM CY_CheckOut")),
+        COMPARE_COLUMNS(test::oneRow(db, QStringLiteral("SELECT * FROM CY_CheckOut")),
                         (QVariantMap{{"KTSN", out.ktsn}, {"PersonNumber", 3}, {"RealMoney", 60}}));
-        QCOMPARE(rows(db, QStringLiteral("CY_CheckOutDetail")), 1);
+        QCOMPARE(test::rowsOf(db, QStringLiteral("CY_CheckOutDetail")), 1);
         if (k == TicketSaleKind::Barcode)
             QCOMPARE(out.codes, rooms);
     }
@@ -385,7 +341,7 @@ private Q_SLOTS:
         in.pricedByClientType = true;
         in.clientTypePricesShown = true;
         QVERIFY(sell(in).sold);
-        COMPARE_COLUMNS(one(app->branch(), QStringLiteral("SELECT * FROM CY_BuyDish")),
+        COMPARE_COLUMNS(test::oneRow(app->branch(), QStringLiteral("SELECT * FROM CY_BuyDish")),
                         (QVariantMap{{"UnitID", u8("学生")}, {"WaiterGroupID", u8("学生")},
                                      {"isMulPrice", "y"}}));
     }
@@ -417,7 +373,7 @@ private Q_SLOTS:
             QCOMPARE(written(), 0);
             return;
         }
-        COMPARE_COLUMNS(one(db, QStringLiteral("SELECT * FROM CY_BuyDish")),
+        COMPARE_COLUMNS(test::oneRow(db, QStringLiteral("SELECT * FROM CY_BuyDish")),
                         (QVariantMap{{"DishSN", goods}, {"DishTypeFlag", "WAT"}, {"WarehouseID", "W1"},
                                      {"isWithOut", "2"}, {"isMulPrice", "n"}, {"Number", 2},
                                      {"AgioRate", 1}}));
@@ -425,7 +381,7 @@ private Q_SLOTS:
                      "SELECT RealNumber FROM CK_GoodsStockByWarehouse WHERE GoodsID = 'G01' AND"
                      " WarehouseID = 'W1'"))),
                  Money::fromInt(8));
-        COMPARE_COLUMNS(one(db, QStringLiteral("SELECT * FROM CK_GoodsChangeLog")),
+        COMPARE_COLUMNS(test::oneRow(db, QStringLiteral("SELECT * FROM CK_GoodsChangeLog")),
                         (QVariantMap{{"GoodsID", "G01"}, {"WarehouseID", "W1"}, {"BillType", "BTXS"},
                                      {"OutNumber", 2}, {"OutMoney", 30}, {"CreateDate", "2026-12-16"}}));
     }
@@ -540,7 +496,7 @@ private Q_SLOTS:
                 keys.insert(k);
             }
         QCOMPARE(keys.size(), 10);
-        QCOMPARE(rows(app->branch(), QStringLiteral("CY_CheckOut")), 10);
+        QCOMPARE(test::rowsOf(app->branch(), QStringLiteral("CY_CheckOut")), 10);
     }
 
     void fourStations()
@@ -568,7 +524,7 @@ private Q_SLOTS:
         QCOMPARE(keys.size(), stations * rounds);
         QCOMPARE(cksns.size(), stations * rounds);
         QCOMPARE(codes.size(), 2 * stations * rounds);
-        QCOMPARE(rows(app->branch(), QStringLiteral("CY_OpenDisk")), 2 * stations * rounds);
+        QCOMPARE(test::rowsOf(app->branch(), QStringLiteral("CY_OpenDisk")), 2 * stations * rounds);
     }
 };
 

@@ -183,11 +183,14 @@ private Q_SLOTS:
             branch.scalar("SELECT SoftLogoImg FROM CY_Config WHERE MokuanID = 'SN'").toByteArray();
         QVERIFY(logo.startsWith("\xFF\xD8")); // JPEG
 
-        // Every demo door-ticket sale went through the posting; the ID cards the gate reads.
+        // Every demo door-ticket sale and the refund went through the posting; the ID cards
+        // the gate reads; a week of commissions.
         QCOMPARE(branch.scalar("SELECT COUNT(*) FROM CY_CheckOut WHERE DishCardSn IN ('YSMP', "
                                "'TMMP', 'IDMP')")
                      .toInt(),
-                 6);
+                 7);
+        QCOMPARE(branch.scalar("SELECT COUNT(*) FROM CY_CheckOut WHERE RealMoney < 0").toInt(), 1);
+        QCOMPARE(branch.scalar("SELECT COUNT(*) FROM KF_OpenRakeOff").toInt(), 7);
         QVERIFY(branch.scalar("SELECT COUNT(*) FROM CY_OpenDisk WHERE DishCardSn = 'IDMP' AND "
                               "RoomDetailSN = '0087654321' AND RealTime <> ''")
                     .toInt() == 1);
