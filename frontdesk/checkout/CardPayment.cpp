@@ -410,6 +410,8 @@ PaymentOutcome CardPayment::pay(PaymentRequest rq)
         return fail(PaymentStatus::ReversalPending, posted.error);
     case PostingStatus::Unconfirmed:
         return fail(PaymentStatus::Unconfirmed, posted.error);
+    case PostingStatus::BranchPending: // a card-number change's answer, never a payment's
+        break;
     }
     return fail(PaymentStatus::Failed, posted.error);
 }

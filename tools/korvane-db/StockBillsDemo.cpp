@@ -10,21 +10,21 @@ namespace korvane::dbtool {
 
 namespace {
 
-struct Line {
+struct StockLine {
     const char* goods;
     double number;      // RealNumber: the quantity posted (a stock-take's difference)
     double link = 0;    // LinkNumber: approved, requested or book quantity
     double counted = 0; // OldReturnNumber: a stock-take's count
 };
 
-struct Bill {
+struct StockBill {
     const char *type, *serial, *memo;
     QList<std::pair<const char*, QString>> header;
-    QList<Line> lines;
+    QList<StockLine> lines;
     const char* lineMemo = nullptr;
 };
 
-void addBill(Db& db, const QString& root, const Bill& b, int& key)
+void addBill(Db& db, const QString& root, const StockBill& b, int& key)
 {
     const QDate day = QDate::currentDate();
     const QString today = day.toString(QStringLiteral("yyyy-MM-dd"));
@@ -45,7 +45,7 @@ void addBill(Db& db, const QString& root, const Bill& b, int& key)
                 .arg(columns.join(", "), values.join(", ")),
             p);
     const QString lineMemo = QString::fromUtf8(b.lineMemo ? b.lineMemo : b.memo);
-    for (const Line& l : b.lines)
+    for (const StockLine& l : b.lines)
         db.exec(QStringLiteral(
                     "INSERT INTO CK_GoodsChangeDetail (OpLsh, BillID, GoodsID, GoodsName, GoodsTypeID,"
                     " isGoodsCleft, BillMemo, CreateDate, UnitID, InUnitID, InToKcBL, InRealNumber,"
@@ -83,7 +83,7 @@ void loadStockBillDemoRows(Db& db, const QString& root)
 
     const QString now = QDateTime::currentDateTime().toString(QStringLiteral("HH:mm"));
     const QString tomorrow = QDate::currentDate().addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
-    const QList<Bill> bills{
+    const QList<StockBill> bills{
         {"PD", "PD", "盘点单", {{"WarehouseID", "003"}, {"WarehouseName", "水疗耗材仓"}, {"isProduce", "n"}},
          {{"JY001", -1, 12, 11}, {"YC001", -4, 500, 496}, {"YC002", 0, 300, 300}}, "仓库盘点"},
         {"NL", "NL", "领料单",
@@ -123,7 +123,7 @@ void loadStockBillDemoRows(Db& db, const QString& root)
          {{"YL002", 0, 48}, {"XY001", 0, 20}}, "FDSQ"},
     };
     int key = 0;
-    for (const Bill& b : bills)
+    for (const StockBill& b : bills)
         addBill(db, root, b, key);
     db.exec(QStringLiteral("UPDATE CK_GoodsChange SET Operator = '李收银' WHERE BillType = 'BHSQ'"
                            " AND isAudit = 'n'"));
