@@ -216,6 +216,8 @@ private Q_SLOTS:
             QVERIFY(test::saveScreenshot(&bill, "bar-request-bill"));
             QVERIFY(test::fitsDeskScreen(&bill));
         }
+        const QString stockTakes = "SELECT COUNT(*) FROM CK_GoodsChange WHERE BillType = 'PD'";
+        const auto takesBefore = count(stockTakes);
         {
             TFrmCK_WaterPdDetail w(app->ctx());
             w.show();
@@ -223,7 +225,7 @@ private Q_SLOTS:
             QVERIFY(test::saveScreenshot(&w, "bar-stocktake"));
             QVERIFY(test::fitsDeskScreen(&w));
         }
-        QCOMPARE(count("SELECT COUNT(*) FROM CK_GoodsChange WHERE BillType = 'PD'"), 0);
+        QCOMPARE(count(stockTakes), takesBefore); // showing the stock-take writes no bill
         {
             TFrmCK_StockpileByWater w(app->ctx());
             w.show();
