@@ -195,9 +195,9 @@ private Q_SLOTS:
     }
 
     // Lines as "q@price@agio@tax@link;...".
-    void lines(const QString& billId, const QString& goods, const QString& spec)
+    void lines(const QString& billId, const QString& goods, const QString& rows)
     {
-        for (const QString& l : spec.split(u';')) {
+        for (const QString& l : rows.split(u';')) {
             QStringList f = l.split(u'@');
             while (f.size() < 5)
                 f << (f.size() == 2 ? "1" : "0");
@@ -212,7 +212,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("stock"); // in W1, empty: no stock row
         QTest::addColumn<QString>("avg");
-        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QString>("rows");
         QTest::addColumn<QStringList>("days"); // one bill per day
         QTest::addColumn<QString>("real");
         QTest::addColumn<QString>("newAvg");
@@ -246,7 +246,7 @@ private Q_SLOTS:
         QFETCH(QString, type);
         QFETCH(QString, stock);
         QFETCH(QString, avg);
-        QFETCH(QString, spec);
+        QFETCH(QString, rows);
         QFETCH(QStringList, days);
         db().exec("INSERT INTO CK_Goods (GoodsID, GoodsName, NowAvgPrice, RealNumber, SumMoney)"
                   " VALUES ('G2', 'G2', :a, :r, 0)",
@@ -259,7 +259,7 @@ private Q_SLOTS:
         for (int d = 0; d < days.size(); ++d) {
             const QString id = QStringLiteral("E%1").arg(d);
             bill(id, type, "W1", replenish ? "W2" : QString());
-            lines(id, "G2", spec);
+            lines(id, "G2", rows);
             Dataset head;
             header(head, id);
             StockPosting engine(db(), days[d]);
@@ -325,7 +325,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("goods");
-        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QString>("rows");
         QTest::addColumn<QString>("message");
         QTest::newRow("lines fit") << "NL" << "G1" << "6@1;4@1" << "";
         QTest::newRow("two lines of one goods over stock")
@@ -339,9 +339,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, code);
         QFETCH(QString, goods);
-        QFETCH(QString, spec);
+        QFETCH(QString, rows);
         bill("C1", "NL");
-        lines("C1", goods, spec);
+        lines("C1", goods, rows);
         if (goods == u"G1")
             db().exec("UPDATE CK_GoodsChangeDetail SET GoodsName = '啤酒'");
         QTEST(StockPosting(db(), "2024-05-01").CheckBillStock(code, "W1", "C1"), "message");
