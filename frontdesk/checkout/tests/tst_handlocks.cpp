@@ -5,6 +5,7 @@
 #include "frontdesk/checkout/HandLockLogic.h"
 #include "frontdesk/checkout/ProscenimLogic.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -28,6 +29,9 @@ private Q_SLOTS:
         fx.party("KPA", "001 002");
         using namespace std::chrono_literals;
         QStringList wrong;
+        // The desk starts once the tick is written but not committed: a fixed sleep lost
+        // that order on a loaded machine.
+        std::atomic<bool> ticked{false};
         const QList<QStringList> results = test::Race(fx.app->databases().branch(), 2)
             .run(
                 3,
@@ -40,16 +44,21 @@ private Q_SLOTS:
                         cashier.loadFinanceBill("002");
                         cashier.setFinanceLock(1, true);
                         cashier.post();
+                        ticked = true;
                         std::this_thread::sleep_for(300ms);
                         tx.commit();
                         return QString();
                     }
-                    std::this_thread::sleep_for(100ms);
+                    for (int i = 0; i < 1000 && !ticked; ++i)
+                        std::this_thread::sleep_for(10ms);
                     ProscenimLogic desk(st.ctx(), list);
                     const CashierTag tag = desk.findTag("002");
                     return tag.found() ? desk.lockBill(tag) : tag.message;
                 },
-                [&](int) { fx.db().exec("UPDATE CY_OpenDisk SET isToGo = 'n', isLock = 'n'"); },
+                [&](int) {
+                    ticked = false;
+                    fx.db().exec("UPDATE CY_OpenDisk SET isToGo = 'n', isLock = 'n'");
+                },
                 [&](int round) {
                     if (fx.lockOf("KPA") != u"free")
                         wrong << QStringLiteral("round %1: %2").arg(round).arg(fx.lockOf("KPA"));
