@@ -10,7 +10,10 @@
 #include "db/Db.h"
 
 #include <QStringList>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <sys/types.h>
 
 namespace korvane::test {
@@ -35,6 +38,25 @@ public:
 private:
     ConnectionSettings m_settings;
     int m_stations;
+};
+
+// Orders two stations inside a round: one opens it once its write is made but not yet
+// committed, the other waits for that before it reads. A fixed sleep loses that order on a
+// loaded machine. The wait is bounded so a station that never opens fails the round
+// rather than the run.
+class Gate {
+public:
+    void open() { m_open = true; }
+    void reset() { m_open = false; }
+    void wait() const
+    {
+        using namespace std::chrono_literals;
+        for (int i = 0; i < 2000 && !m_open; ++i)
+            std::this_thread::sleep_for(5ms);
+    }
+
+private:
+    std::atomic<bool> m_open{false};
 };
 
 // Runs body in a forked child process (own connections, own everything), for races where

@@ -263,6 +263,7 @@ private Q_SLOTS:
         fx.line("KPA", "001", "L001b", "30", "2");
         using namespace std::chrono_literals;
         QStringList logs;
+        test::Gate changed;
         const QList<QStringList> results = test::Race(fx.app->databases().branch(), 2)
             .run(
                 3,
@@ -270,11 +271,12 @@ private Q_SLOTS:
                     if (station == 1) { // the other station, changing the quantity
                         Db::Transaction tx(own);
                         own.exec("UPDATE CY_BuyDish SET Number = 3 WHERE BuyItemLsh = 'L001b'");
+                        changed.open();
                         std::this_thread::sleep_for(300ms);
                         tx.commit();
                         return QString();
                     }
-                    std::this_thread::sleep_for(100ms);
+                    changed.wait();
                     test::StationContext st(*fx.app, QStringLiteral("DESK2"));
                     ZhuanZhangDetailLogic zz(st.ctx());
                     const QString refused = zz.lookupFirst("001") + zz.lookupSecond("101");
@@ -283,6 +285,7 @@ private Q_SLOTS:
                     return refused + done;
                 },
                 [&](int) {
+                    changed.reset();
                     fx.db().exec("UPDATE CY_BuyDish SET Number = 2, KTSN = 'KPA', RoomDetailSN "
                                  "= '001' WHERE BuyItemLsh = 'L001b'");
                     fx.db().exec("DELETE FROM Sys_OperateLog");

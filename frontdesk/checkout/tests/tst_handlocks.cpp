@@ -5,7 +5,6 @@
 #include "frontdesk/checkout/HandLockLogic.h"
 #include "frontdesk/checkout/ProscenimLogic.h"
 
-#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -29,9 +28,7 @@ private Q_SLOTS:
         fx.party("KPA", "001 002");
         using namespace std::chrono_literals;
         QStringList wrong;
-        // The desk starts once the tick is written but not committed: a fixed sleep lost
-        // that order on a loaded machine.
-        std::atomic<bool> ticked{false};
+        test::Gate ticked;
         const QList<QStringList> results = test::Race(fx.app->databases().branch(), 2)
             .run(
                 3,
@@ -44,19 +41,18 @@ private Q_SLOTS:
                         cashier.loadFinanceBill("002");
                         cashier.setFinanceLock(1, true);
                         cashier.post();
-                        ticked = true;
+                        ticked.open();
                         std::this_thread::sleep_for(300ms);
                         tx.commit();
                         return QString();
                     }
-                    for (int i = 0; i < 1000 && !ticked; ++i)
-                        std::this_thread::sleep_for(10ms);
+                    ticked.wait();
                     ProscenimLogic desk(st.ctx(), list);
                     const CashierTag tag = desk.findTag("002");
                     return tag.found() ? desk.lockBill(tag) : tag.message;
                 },
                 [&](int) {
-                    ticked = false;
+                    ticked.reset();
                     fx.db().exec("UPDATE CY_OpenDisk SET isToGo = 'n', isLock = 'n'");
                 },
                 [&](int round) {

@@ -448,6 +448,7 @@ private Q_SLOTS:
         using namespace std::chrono_literals;
         fx.room("R1", 10, 2);
         QStringList wrong;
+        test::Gate written;
         const QList<QStringList> results = test::Race(fx.app->databases().branch(), 2)
             .run(
                 3,
@@ -456,11 +457,12 @@ private Q_SLOTS:
                         Db::Transaction tx(own);
                         for (const QString& sql : other)
                             own.exec(sql);
+                        written.open();
                         std::this_thread::sleep_for(300ms);
                         tx.commit();
                         return QString();
                     }
-                    std::this_thread::sleep_for(100ms);
+                    written.wait();
                     RoomDialogsLogic logic(own, fx.app->clock);
                     if (dialog.startsWith(u"beds"))
                         return logic.saveBedCount("R1", dialog.section(u' ', 1), "SN");
@@ -471,6 +473,7 @@ private Q_SLOTS:
                     return RoomDialogsLogic::checkMessage(c);
                 },
                 [&](int) {
+                    written.reset();
                     fx.db().exec("DELETE FROM CY_BuyDish");
                     fx.db().exec("UPDATE SN_RoomDetail SET Status = '0', BedNumber = 10, "
                                  "UseBedNumber = 2");
