@@ -222,6 +222,8 @@ void TFrmPub_CheckRakeoff::BtnQueryClick()
     m_logic.search(DtpStart->date().toString(QStringLiteral("yyyy-MM-dd")),
                    DtpEnd->date().toString(QStringLiteral("yyyy-MM-dd")),
                    EdtOperatorFilter->text());
+    // The times and notes of a new search are wider than the captions.
+    RakeoffGrid->resizeColumnsToContents();
 }
 
 report::ReportData TFrmPub_CheckRakeoff::formData()

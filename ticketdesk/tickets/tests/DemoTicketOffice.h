@@ -1,5 +1,6 @@
 // The demo venue at the ticket office TICKET1, for the tests that look at the real
-// windows over it: module 'JSF', the demo's ticket seller 孙售票 (0006) logged in.
+// windows over it: module 'JSF', the demo's ticket seller 孙售票 (0006) logged in on the
+// day shift 白班, as the shift login leaves it.
 #pragma once
 
 #include "TestApp.h"
@@ -18,6 +19,8 @@ inline void openDemoTicketOffice(TestApp& app)
     app.ctx().cyDm().qrySys_System.refresh();
     app.ctx().setMachineName(QStringLiteral("TICKET1"));
     openTicketdeskMachineRow(app.ctx().cyDm().qrySys_LocalConfig, QStringLiteral("TICKET1"));
+    app.ctx().ini().writeString(QStringLiteral("Report"), QStringLiteral("BanCiName"),
+                                QStringLiteral("白班"));
     app.loginAs(app.branch()
                     .scalar(QStringLiteral("SELECT OpLsh FROM Sys_Account WHERE EmployeSN = '0006'"))
                     .toString());
