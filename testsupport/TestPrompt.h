@@ -58,11 +58,15 @@ private:
 class FakeClock : public Clock {
 public:
     QDateTime now() const override { return m_now; }
+    // A window's business-date set-up follows the database server's clock, which is the
+    // wall's; a test that walks a day on its own clock turns followsServer off.
     void setLocalTime(const QDateTime& t) override
     {
-        m_now = t;
+        if (followsServer)
+            m_now = t;
         ++localTimeSets;
     }
+    bool followsServer = true;
     void set(const QDateTime& t) { m_now = t; }
     int localTimeSets = 0;
 

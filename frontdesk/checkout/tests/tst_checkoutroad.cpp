@@ -63,6 +63,7 @@ private Q_SLOTS:
         pdfDir = std::make_unique<QTemporaryDir>();
         test::copyReportTemplates(*app);
         app->clock.set(QDateTime(QDate::currentDate(), QTime(13, 0)));
+        app->clock.followsServer = false;
     }
     void cleanup()
     {
@@ -122,15 +123,6 @@ private Q_SLOTS:
                  QString("1"));
         LineEditsLogic edits(app->ctx());
         QCOMPARE(edits.StartClock(roomLsh).message, QString());
-        // The tea room has been running for two and a half hours by the wall clock as well:
-        // the bill's time is read from the station's clock, which may be the wall's.
-        const QTime wall = QTime::currentTime();
-        if (wall < QTime(3, 0))
-            QSKIP("two and a half hours before now would fall on yesterday");
-        db().exec("UPDATE CY_BuyDish SET SvrStartTime = :s WHERE BuyItemLsh = :l",
-                  {{"s", qMin(wall.addSecs(-150 * 60), QTime(13, 0)).toString("HH:mm")},
-                   {"l", roomLsh}});
-
         // The quick dispatch sends the first idle technician of the foot-bath queue to a
         // room with a free bed.
         QCOMPARE(value("SELECT isShiftRule FROM CY_DishDetailOfMokuanID WHERE DishSN = 'ZL001' "
