@@ -239,7 +239,7 @@ void TFrmHY_AttachCardDetail::FormShow()
             Dataset& rows = ctx().cwDm().qryAttachCard;
             rows.close();
             rows.setUpdateTarget(QStringLiteral("HY_AttachCard"), {QStringLiteral("CardCode")});
-            rows.open(QStringLiteral("SELECT * FROM HY_AttachCard WHERE 1 = 2"));
+            rows.openEmpty(QStringLiteral("HY_AttachCard"));
         }
         if (EditMode == QLatin1String("add"))
             InitNewAttachCard();
@@ -357,40 +357,17 @@ void TFrmHY_AttachCardDetail::btnAddClick()
 
 void TFrmHY_AttachCardDetail::btnPreClick()
 {
-    if (inEdit()) {
-        ctx().prompt().info(QStringLiteral("请先保存!"));
-        return;
-    }
-    if (ctx().cwDm().qryAttachCard.prior())
-        LoadAttachCardImages();
+    browseCards(false);
 }
 
 void TFrmHY_AttachCardDetail::btnNextClick()
 {
-    if (inEdit()) {
-        ctx().prompt().info(QStringLiteral("请先保存!"));
-        return;
-    }
-    if (ctx().cwDm().qryAttachCard.next())
-        LoadAttachCardImages();
+    browseCards(true);
 }
 
 void TFrmHY_AttachCardDetail::btnCardScanClick()
 {
-    Dataset& rows = ctx().cwDm().qryAttachCard;
-    if (rows.isEmpty())
-        return;
-    TFrmPub_IdCardScan dlg(ctx(), this);
-    dlg.CardKind = QString::fromLatin1(cardkind::FuCard);
-    dlg.CardCode = chipNumber();
-    dlg.CardRow = &rows;
-    ctx().dialogs().exec(dlg);
-    m_binder->refresh();
-    if (dlg.ReadFlag != QLatin1String("y"))
-        return;
-    const QString file = idcardscan::photoFile(ctx().tempImageDir(), chipNumber());
-    if (!file.isEmpty() && QFile::exists(file))
-        setPictureFile(false, file);
+    scanIdCard(cardkind::FuCard, *m_binder);
 }
 
 void TFrmHY_AttachCardDetail::btnWriteToCardClick()

@@ -44,6 +44,7 @@ protected:
     void FormClose() override;
     void closeEvent(QCloseEvent* event) override;
     Dataset& cardRows() override;
+    void showCurrentCard() override { LoadAttachCardImages(); }
     QString chipNumber() const override;
 
 private:

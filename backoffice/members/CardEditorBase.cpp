@@ -5,6 +5,8 @@
 #include "devices/CardReaders.h"
 #include "devices/Devices.h"
 #include "ui/EmployeePicker.h"
+#include "ui/FieldBinder.h"
+#include "ui/IdCardScan.h"
 #include "ui/SupervisorAuth.h"
 #include "ui/VideoCap.h"
 
@@ -76,6 +78,35 @@ void TFrmHY_CardEditorBase::TimerFaKaAuitTimer()
             cardRows().cancel();
         reject();
     }
+}
+
+void TFrmHY_CardEditorBase::browseCards(bool forward)
+{
+    Dataset& rows = cardRows();
+    if (rows.isEditing()) {
+        ctx().prompt().info(QStringLiteral("请先保存!"));
+        return;
+    }
+    if (forward ? rows.next() : rows.prior())
+        showCurrentCard();
+}
+
+void TFrmHY_CardEditorBase::scanIdCard(const char* cardKind, FieldBinder& binder)
+{
+    Dataset& rows = cardRows();
+    if (rows.isEmpty())
+        return;
+    TFrmPub_IdCardScan dlg(ctx(), this);
+    dlg.CardKind = QString::fromLatin1(cardKind);
+    dlg.CardCode = chipNumber();
+    dlg.CardRow = &rows;
+    ctx().dialogs().exec(dlg);
+    binder.refresh();
+    if (dlg.ReadFlag != QLatin1String("y"))
+        return;
+    const QString file = idcardscan::photoFile(ctx().tempImageDir(), chipNumber());
+    if (!file.isEmpty() && QFile::exists(file))
+        setPictureFile(false, file);
 }
 
 bool TFrmHY_CardEditorBase::refuseWrittenCard()

@@ -16,6 +16,8 @@ class QTimer;
 
 namespace korvane {
 
+class FieldBinder;
+
 class TFrmHY_CardEditorBase : public TFrmPub_UntPopWin {
     Q_OBJECT
 public:
@@ -51,6 +53,14 @@ protected:
     virtual void btnPreClick() = 0;
     virtual void btnNextClick() = 0;
     virtual void btnCardScanClick() = 0;
+    // Shows the card the rows stand on after a move (its pictures).
+    virtual void showCurrentCard() = 0;
+
+    // 上一张/下一张: refused while the card shown is being edited.
+    void browseCards(bool forward);
+    // Reads an ID card into the card shown; only the photo this very scan left behind
+    // becomes the card's photo.
+    void scanIdCard(const char* cardKind, FieldBinder& binder);
 
     // "已发卡,不能重发!" when the card shown was written already.
     bool refuseWrittenCard();

@@ -157,6 +157,27 @@ std::optional<QString> codeOfText(Db& ho, const QString& sql, const QString& tex
 }
 } // namespace
 
+namespace {
+QStringList firstColumn(Db& db, const QString& sql)
+{
+    QStringList out;
+    QSqlQuery q = db.query(sql);
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+} // namespace
+
+QStringList BranchNames(Db& branch)
+{
+    return firstColumn(branch, QStringLiteral("SELECT HotelName FROM HR_Corp ORDER BY HotelID"));
+}
+
+QStringList CardTypeNames(Db& ho)
+{
+    return firstColumn(ho, QStringLiteral("SELECT CardTypeName FROM HY_CardType ORDER BY CardTypeID"));
+}
+
 std::optional<QString> BranchOfText(Db& ho, const QString& text)
 {
     return codeOfText(ho, QStringLiteral("SELECT HotelID FROM HR_Corp WHERE HotelName = :t OR HotelID = :t "

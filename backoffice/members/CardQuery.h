@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace korvane::members {
@@ -39,6 +40,10 @@ BuiltQuery BuildCardQuery(const CardQueryInput& in);
 
 // LIKE pattern of a prefix, with ! as escape character.
 QString LikePrefix(const QString& text);
+
+// The names the branch and card-type edits offer, in code order.
+QStringList BranchNames(Db& branch);
+QStringList CardTypeNames(Db& ho);
 
 // The branch whose name (or code) the edit holds; nothing when the text names none.
 std::optional<QString> BranchOfText(Db& ho, const QString& text);

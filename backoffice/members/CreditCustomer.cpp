@@ -236,24 +236,12 @@ void TFrmHY_GuazhangDetail::btnAddClick()
 
 void TFrmHY_GuazhangDetail::btnPreClick()
 {
-    Dataset& rows = ctx().cwDm().qryGuazhang;
-    if (rows.isEditing()) {
-        ctx().prompt().info(QStringLiteral("请先保存!"));
-        return;
-    }
-    if (rows.prior())
-        LoadCardImages();
+    browseCards(false);
 }
 
 void TFrmHY_GuazhangDetail::btnNextClick()
 {
-    Dataset& rows = ctx().cwDm().qryGuazhang;
-    if (rows.isEditing()) {
-        ctx().prompt().info(QStringLiteral("请先保存!"));
-        return;
-    }
-    if (rows.next())
-        LoadCardImages();
+    browseCards(true);
 }
 
 void TFrmHY_GuazhangDetail::closeEvent(QCloseEvent* event)

@@ -396,7 +396,7 @@ void TFrmHy_MemberDetail::FormShow()
         if (OpenedFrom == QLatin1String("Pre") && EditMode == QLatin1String("add")) {
             btnPre->hide();
             btnNext->hide();
-            m_logic.OpenQuery(QStringLiteral("SELECT * FROM HY_Member WHERE 1 = 2"), {});
+            m_logic.OpenEmpty();
         }
         if (EditMode == QLatin1String("add"))
             InitNewMemberCard();
@@ -570,41 +570,17 @@ void TFrmHy_MemberDetail::btnAddClick()
 
 void TFrmHy_MemberDetail::btnPreClick()
 {
-    if (inEdit()) {
-        ctx().prompt().info(QStringLiteral("请先保存!"));
-        return;
-    }
-    if (ctx().cwDm().qryMember.prior())
-        LoadCardImages();
+    browseCards(false);
 }
 
 void TFrmHy_MemberDetail::btnNextClick()
 {
-    if (inEdit()) {
-        ctx().prompt().info(QStringLiteral("请先保存!"));
-        return;
-    }
-    if (ctx().cwDm().qryMember.next())
-        LoadCardImages();
+    browseCards(true);
 }
 
 void TFrmHy_MemberDetail::btnCardScanClick()
 {
-    Dataset& m = ctx().cwDm().qryMember;
-    if (m.isEmpty())
-        return;
-    TFrmPub_IdCardScan dlg(ctx(), this);
-    dlg.CardKind = QString::fromLatin1(cardkind::IdCard);
-    dlg.CardCode = chipNumber();
-    dlg.CardRow = &m;
-    ctx().dialogs().exec(dlg);
-    m_binder->refresh();
-    if (dlg.ReadFlag != QLatin1String("y"))
-        return;
-    // Only the photo this very scan left behind becomes the card's photo.
-    const QString file = idcardscan::photoFile(ctx().tempImageDir(), chipNumber());
-    if (!file.isEmpty() && QFile::exists(file))
-        setPictureFile(false, file);
+    scanIdCard(cardkind::IdCard, *m_binder);
 }
 
 void TFrmHy_MemberDetail::btnWriteToCardClick()

@@ -52,6 +52,7 @@ protected:
     void FormShow() override;
     void FormClose() override;
     Dataset& cardRows() override;
+    void showCurrentCard() override { LoadCardImages(); }
     QString chipNumber() const override;
     void closeEvent(QCloseEvent* event) override;
 

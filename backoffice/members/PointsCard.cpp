@@ -224,7 +224,7 @@ void TFrmHY_JFAgioCardDetail::FormShow()
         if (OpenedFrom == QLatin1String("Pre")) {
             btnPre->hide();
             btnNext->hide();
-            m_logic.OpenQuery(QStringLiteral("SELECT * FROM HY_JFAgioCardDetail WHERE 1 = 2"), {});
+            m_logic.OpenEmpty();
         }
         m_binder->refresh();
         if (EditMode == QLatin1String("add"))
@@ -364,42 +364,17 @@ void TFrmHY_JFAgioCardDetail::btnAddClick()
 
 void TFrmHY_JFAgioCardDetail::btnPreClick()
 {
-    Dataset& rows = ctx().cwDm().qryJFAgioCardDetail;
-    if (rows.isEditing()) {
-        ctx().prompt().info(QStringLiteral("请先保存!"));
-        return;
-    }
-    if (rows.prior())
-        LoadCardImages();
+    browseCards(false);
 }
 
 void TFrmHY_JFAgioCardDetail::btnNextClick()
 {
-    Dataset& rows = ctx().cwDm().qryJFAgioCardDetail;
-    if (rows.isEditing()) {
-        ctx().prompt().info(QStringLiteral("请先保存!"));
-        return;
-    }
-    if (rows.next())
-        LoadCardImages();
+    browseCards(true);
 }
 
 void TFrmHY_JFAgioCardDetail::btnCardScanClick()
 {
-    Dataset& rows = ctx().cwDm().qryJFAgioCardDetail;
-    if (rows.isEmpty())
-        return;
-    TFrmPub_IdCardScan dlg(ctx(), this);
-    dlg.CardKind = QString::fromLatin1(cardkind::JiFenCard);
-    dlg.CardCode = chipNumber();
-    dlg.CardRow = &rows;
-    ctx().dialogs().exec(dlg);
-    m_binder->refresh();
-    if (dlg.ReadFlag != QLatin1String("y"))
-        return;
-    const QString file = idcardscan::photoFile(ctx().tempImageDir(), chipNumber());
-    if (!file.isEmpty() && QFile::exists(file))
-        setPictureFile(false, file);
+    scanIdCard(cardkind::JiFenCard, *m_binder);
 }
 
 bool TFrmHY_JFAgioCardDetail::refuseIncomplete(const QList<QPair<QString, QString>>& checks)

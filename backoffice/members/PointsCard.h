@@ -46,6 +46,7 @@ protected:
     void FormClose() override;
     void closeEvent(QCloseEvent* event) override;
     Dataset& cardRows() override;
+    void showCurrentCard() override { LoadCardImages(); }
     QString chipNumber() const override;
 
 private:

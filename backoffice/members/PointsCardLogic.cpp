@@ -76,6 +76,13 @@ void PointsCardLogic::OpenQuery(const QString& sql, const Params& params)
     m_card.open(sql, params);
 }
 
+void PointsCardLogic::OpenEmpty()
+{
+    m_card.close();
+    m_card.setUpdateTarget(kPointsTable, {QStringLiteral("CardCode")});
+    m_card.openEmpty(kPointsTable);
+}
+
 void PointsCardLogic::AppendNewCard(const SaveStamp& stamp, const QDateTime& now)
 {
     if (!m_card.isOpen())

@@ -28,6 +28,8 @@ public:
     // The cards of the operator's branch (its code is matched as contained text, bound).
     void OpenList(const QString& hotelId);
     void OpenQuery(const QString& sql, const Params& params);
+    // No rows: the card being issued is the only one.
+    void OpenEmpty();
     void AppendNewCard(const SaveStamp& stamp, const QDateTime& now);
 
     struct Save {

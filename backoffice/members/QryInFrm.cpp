@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTabWidget>
 
 namespace korvane {
@@ -146,17 +145,9 @@ void TFrmHY_QryInFrm::FormShow()
     guard([this] {
         const QDate today = ctx().clock().now().date();
         QStringList hotels, types;
-        {
-            QSqlQuery q = ctx().branch().query(QStringLiteral("SELECT HotelName FROM HR_Corp ORDER BY HotelID"));
-            while (q.next())
-                hotels << q.value(0).toString();
-        }
-        if (ctx().pubDm().openHeadOffice()) {
-            QSqlQuery q = ctx().headOffice().query(
-                QStringLiteral("SELECT CardTypeName FROM HY_CardType ORDER BY CardTypeID"));
-            while (q.next())
-                types << q.value(0).toString();
-        }
+        hotels = members::BranchNames(ctx().branch());
+        if (ctx().pubDm().openHeadOffice())
+            types = members::CardTypeNames(ctx().headOffice());
         for (Page& p : m_pages) {
             p.start->setDate(today);
             p.end->setDate(today);

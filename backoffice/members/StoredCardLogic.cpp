@@ -201,6 +201,13 @@ void StoredCardLogic::OpenQuery(const QString& sql, const Params& params)
     m_member.open(sql, params);
 }
 
+void StoredCardLogic::OpenEmpty()
+{
+    m_member.close();
+    m_member.setUpdateTarget(QStringLiteral("HY_Member"), {QStringLiteral("MemberID")});
+    m_member.openEmpty(QStringLiteral("HY_Member"));
+}
+
 void StoredCardLogic::OpenCardTypes(Dataset& types)
 {
     types.open(QStringLiteral("SELECT CardTypeID, CardTypeName FROM HY_CardType ORDER BY CardTypeID"));

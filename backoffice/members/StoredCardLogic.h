@@ -99,6 +99,8 @@ public:
     void OpenList(const QString& hotelId);
     // The statement the query dialog built.
     void OpenQuery(const QString& sql, const Params& params);
+    // No rows: the card being issued is the only one.
+    void OpenEmpty();
     // The card types for the editor's drop-down.
     static void OpenCardTypes(Dataset& types);
 

@@ -316,7 +316,7 @@ TFrmOv_TnXiaoDan::TFrmOv_TnXiaoDan(AppContext& ctx, QWidget* parent)
     };
     b.chooseRoom = [this](QVariantMap& line) {
         Dataset scratch(&this->ctx().branch());
-        scratch.open(QStringLiteral("SELECT * FROM CY_BuyDish WHERE 1 = 0"));
+        scratch.openEmpty(QStringLiteral("CY_BuyDish"));
         scratch.append();
         for (auto it = line.cbegin(); it != line.cend(); ++it)
             scratch.setValue(it.key(), it.value());
@@ -822,7 +822,7 @@ void TFrmOv_TnXiaoDan::btnChangeRoomClick()
         if (lineText(*line, "DishTypeFlag") != u"TIM" && !korvane::HasRight(ctx(), 701))
             return EditOutcome::say(QStringLiteral("没有权限,请与系统管理员联系!"), true);
         Dataset scratch(&ctx().branch());
-        scratch.open(QStringLiteral("SELECT * FROM CY_BuyDish WHERE 1 = 0"));
+        scratch.openEmpty(QStringLiteral("CY_BuyDish"));
         scratch.append();
         for (auto it = line->cbegin(); it != line->cend(); ++it)
             scratch.setValue(it.key(), it.value());

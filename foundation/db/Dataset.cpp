@@ -1,5 +1,6 @@
 #include "Dataset.h"
 
+#include <QRegularExpression>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <algorithm>
@@ -51,6 +52,14 @@ void Dataset::open(const QString& sql, const Params& params)
 {
     setSql(sql, params);
     open();
+}
+
+void Dataset::openEmpty(const QString& table)
+{
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!identifier.match(table).hasMatch())
+        throw DbError(QStringLiteral("not a table name: ") + table);
+    open(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE 1 = 0"));
 }
 
 void Dataset::open()

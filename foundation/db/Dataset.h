@@ -32,6 +32,8 @@ public:
 
     void open();
     void open(const QString& sql, const Params& params = {});
+    // The table's columns and no rows: a record typed before it is saved anywhere.
+    void openEmpty(const QString& table);
     void close();
     // Re-runs the statement and returns to the row with the same key (or the same index).
     void refresh();

@@ -287,6 +287,27 @@ private Q_SLOTS:
                  QString("桑拿"));
     }
 
+    // An empty dataset of a table takes a typed record and saves it; a name that is no
+    // identifier never reaches the statement.
+    void emptyDatasetOfATable()
+    {
+        fill();
+        Dataset ds(db.get());
+        ds.setUpdateTarget("T_Item", {"ItemID"});
+        ds.openEmpty("T_Item");
+        QVERIFY(ds.isEmpty());
+        QVERIFY(ds.fieldNames().contains("ItemName", Qt::CaseInsensitive));
+        ds.append();
+        ds.setValue("ItemID", "E5");
+        ds.setValue("ItemName", "汗蒸");
+        ds.setValue("GroupID", "G1");
+        ds.post();
+        QCOMPARE(db->scalar("SELECT ItemName FROM T_Item WHERE ItemID = 'E5'").toString(),
+                 QString("汗蒸"));
+        QVERIFY_THROWS_EXCEPTION(DbError, ds.openEmpty("T_Item; DROP TABLE T_Item"));
+        QCOMPARE(db->scalar("SELECT COUNT(*) FROM T_Item").toInt(), 4);
+    }
+
     void movingOffAnEditedRowPostsIt()
     {
         fill();

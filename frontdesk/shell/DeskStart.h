@@ -13,6 +13,10 @@ class AppContext;
 // the program's), created with the program's defaults when missing. Raises DbError.
 void openDeskRows(AppContext& ctx, const LocalConfigLogic::Defaults& machineDefaults);
 
+// The values a new machine row of the floor station and the counters starts with: the
+// two share the 'SN' module's row and its defaults.
+const LocalConfigLogic::Defaults& sharedDeskMachineDefaults();
+
 // startProgram with the connection window, then openDeskRows; a database error is logged
 // and shown. False when the program must end.
 bool startDeskProgram(AppContext& ctx, const LocalConfigLogic::Defaults& machineDefaults);
