@@ -181,7 +181,7 @@ int DoorController::DV2046_Read_WTPT_Ex(int& a)
 int DoorController::DV2046_Write_EquptSysInfo(int& a, int place, int length, QString& text, bool flag)
 {
     return call({int(DoorOp::WriteEquptSysInfo2046), a, place, (length << 1) | (flag ? 1 : 0),
-                 text.left(qMax(0, length))})
+                 text.left(qMax(0, length) * 2)})
         .result;
 }
 

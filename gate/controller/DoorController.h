@@ -103,6 +103,7 @@ public:
     int DV2046_DeleteCardPower(int& a, QString& card) { return withText(DoorOp::DeleteCardPower2046, a, card); }
     int DV2046_SelectCardPower(int& a, QString& card, QString& text);
     int DV2046_Read_WTPT_Ex(int& a);
+    // Writes `length` bytes, given as hexadecimal digits, at `place` of the system area.
     int DV2046_Write_EquptSysInfo(int& a, int place, int length, QString& text, bool flag);
     int DV2046_StartTimeAlarm(int& a, bool b1, bool b2, bool b3, bool b4, bool b5)
     {

@@ -112,6 +112,7 @@ TFrmTest::TFrmTest(AppContext& ctx, QWidget* parent) : TFrmPub_UntLogoForm(ctx, 
 
     // The link settings are read at each opening, so a port edited in program.Ini counts.
     gate::protectPlainLinkKey(program, ctx.secretKeyFile());
+    protectPlainExtraPassword(program, ctx.secretKeyFile());
     const QString file = programIni(ctx);
     const QString keyFile = ctx.secretKeyFile();
     m_dev = std::make_unique<gate::LinkDoorController>(
@@ -160,11 +161,14 @@ void TFrmTest::buildLeft(QWidget* host)
     fields->addWidget(LblTime, 2, 2, 1, 2);
     grid->addLayout(fields, 0, 0, 1, 2);
 
-    grid->addWidget(new QLabel(QStringLiteral("操作结果："), host), 1, 0);
+    auto* results = new QVBoxLayout;
+    results->addWidget(new QLabel(QStringLiteral("操作结果："), host));
     LstValue = new QListWidget(host);
     LstValue->setObjectName(QStringLiteral("LstValue"));
-    grid->addWidget(LstValue, 2, 0, 3, 1);
+    results->addWidget(LstValue, 1);
+    grid->addLayout(results, 1, 0);
     grid->setColumnStretch(0, 1);
+    grid->setRowStretch(1, 1);
     connect(LstValue, &QListWidget::itemClicked, this, [this](QListWidgetItem* i) { TxtValue->setText(i->text()); });
     connect(LstValue, &QListWidget::itemDoubleClicked, this, [this] { LstValue->clear(); });
 
@@ -272,7 +276,7 @@ void TFrmTest::buildLeft(QWidget* host)
     m_commands << TxtTestCard << CmdBeginTest;
     side->addWidget(group);
     side->addStretch(1);
-    grid->addLayout(side, 1, 1, 4, 1);
+    grid->addLayout(side, 1, 1);
 }
 
 void TFrmTest::buildTabs(QWidget* host)
@@ -284,6 +288,8 @@ void TFrmTest::buildTabs(QWidget* host)
     for (const char* t : {"下载节假日", "下载时间段", "下载用户卡片", "设置开门密码", "记录操作", "其他函数"})
         TabSet->addTab(QString::fromUtf8(t));
     TabSet->setFixedHeight(30);
+    TabSet->setUsesScrollButtons(false);
+    TabSet->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 4px 5px; }"));
     v->addWidget(TabSet);
     auto* area = new QWidget(host);
     auto* stack = new QVBoxLayout(area);
@@ -522,11 +528,13 @@ QStringList TFrmTest::lines() const
 void TFrmTest::add(const QString& line)
 {
     LstValue->addItem(line);
+    LstValue->setCurrentRow(LstValue->count() - 1);
 }
 
 void TFrmTest::addAll(const QStringList& lines)
 {
     LstValue->addItems(lines);
+    LstValue->setCurrentRow(LstValue->count() - 1);
 }
 
 void TFrmTest::toValueAndList(const QString& line)

@@ -1,6 +1,7 @@
 #include "TesterSettings.h"
 
 #include "app/StoredSecret.h"
+#include "db/ErrorLog.h"
 
 #include <algorithm>
 
@@ -79,6 +80,18 @@ QString readExtraPassword(const IniFile& program, const QString& keyFile)
 void writeExtraPassword(IniFile& program, const QString& keyFile, const QString& password)
 {
     program.writeString(QStringLiteral("System"), QStringLiteral("ExtraPassword"), secrets::protect(password, keyFile));
+}
+
+void protectPlainExtraPassword(IniFile& program, const QString& keyFile)
+{
+    const QString stored = program.readString(QStringLiteral("System"), QStringLiteral("ExtraPassword")).trimmed();
+    if (stored.isEmpty() || secrets::isProtected(stored))
+        return;
+    try {
+        writeExtraPassword(program, keyFile, stored);
+    } catch (const std::exception& e) {
+        LogCaughtError(QStringLiteral("protecting the extra password in program.Ini"), e);
+    }
 }
 
 } // namespace korvane::doortester

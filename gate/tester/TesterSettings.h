@@ -38,6 +38,9 @@ void writeCardsIni(IniFile& ini, const QString& keyFile, const QList<ListedCard>
 QString readExtraPassword(const IniFile& program, const QString& keyFile);
 // Stores it protected; raises std::runtime_error when it cannot.
 void writeExtraPassword(IniFile& program, const QString& keyFile, const QString& password);
+// One typed into program.Ini in clear is replaced by its protected form (logged when it
+// cannot be).
+void protectPlainExtraPassword(IniFile& program, const QString& keyFile);
 
 bool isSixDigits(const QString& text);
 

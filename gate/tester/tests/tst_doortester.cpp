@@ -545,25 +545,102 @@ private slots:
         QCOMPARE(f.served.controller.callCount(DoorOp::AddSingleCard2046), 1);
     }
 
+    // An extra password typed into program.Ini in clear is protected at start and used.
+    void plainExtraPasswordIsProtected()
+    {
+        TesterFixture f;
+        f.program.writeString(QStringLiteral("System"), QStringLiteral("ExtraPassword"), QStringLiteral("024680"));
+        f.program.writeString(QStringLiteral("System"), QStringLiteral("EquptType"), QStringLiteral("3"));
+        TFrmTest& w = f.window();
+        const QString stored = f.program.readString(QStringLiteral("System"), QStringLiteral("ExtraPassword"));
+        QVERIFY(secrets::isProtected(stored));
+        QVERIFY(!stored.contains(QStringLiteral("024680")));
+        w.TxtValue->setText(QStringLiteral("6213120"));
+        w.CmdAddCard->click();
+        QCOMPARE(w.lines().last(), QStringLiteral("添加一张卡成功！"));
+        w.CmdSelectCard->click();
+        QVERIFY(!w.lines().join(u'\n').contains(QStringLiteral("024680")));
+    }
+
     void monitorShowsEvents()
     {
         TesterFixture f;
         TFrmTest& w = f.window();
+        // The monitor sets the controller's clock on its 1202nd tick, then counts again.
+        for (int i = 0; i < 1201; ++i)
+            w.TmrWatchTimer();
+        QCOMPARE(f.served.controller.clockWrites(), 0);
+        w.TmrWatchTimer();
+        QCOMPARE(f.served.controller.clockWrites(), 1);
+        w.LstValue->clear();
+
         w.CmdWatch->click();
         QVERIFY(w.TmrWatch->isActive());
         QCOMPARE(w.TmrWatch->interval(), 500);
         QCOMPARE(w.CmdWatch->text(), QStringLiteral("关闭监控"));
         f.served.controller.presentCard(6213120, 1, 0);
         f.served.controller.presentCard(0x0281, 22, 0);
-        QTRY_VERIFY(w.lines().size() >= 7);
+        QTRY_VERIFY(w.lines().size() >= 6);
         const QStringList lines = w.lines();
-        QCOMPARE(lines[3], QStringLiteral("   类型    地址码   日期      时间      卡数据    读卡器地址"));
-        QVERIFY2(lines[5].startsWith(QStringLiteral("01 合法读卡 0000  ")) && lines[5].endsWith(QStringLiteral("  0006213120    0001")),
+        QCOMPARE(lines[2], QStringLiteral("   类型    地址码   日期      时间      卡数据    读卡器地址"));
+        QVERIFY2(lines[4].startsWith(QStringLiteral("01 合法读卡 0000  2026-12-16 14:30:")) &&
+                     lines[4].endsWith(QStringLiteral("  0006213120    0001")),
+                 qPrintable(lines[4]));
+        QVERIFY2(lines[5].startsWith(QStringLiteral("22 门磁报警 0000  ")) && lines[5].endsWith(QStringLiteral("  00000010  10000001")),
                  qPrintable(lines[5]));
-        QVERIFY2(lines[6].startsWith(QStringLiteral("22 门磁报警 0000  ")) && lines[6].endsWith(QStringLiteral("  00000010  10000001")),
-                 qPrintable(lines[6]));
         w.CmdWatch->click();
         QVERIFY(!w.TmrWatch->isActive());
+
+        // The automatic read: the log every second until it is switched off.
+        w.CmdBeginRead->click();
+        QVERIFY(w.TmrReadLog->isActive());
+        QCOMPARE(w.TmrReadLog->interval(), 1000);
+        QCOMPARE(w.CmdBeginRead->text(), QStringLiteral("已开启自动提取"));
+        QTRY_VERIFY_WITH_TIMEOUT(w.lines().last().startsWith(QStringLiteral("读系统打卡记录数据成功！一共提取了2条记录")), 5000);
+        w.CmdBeginRead->click();
+        QVERIFY(!w.TmrReadLog->isActive());
+        QCOMPARE(w.CmdBeginRead->text(), QStringLiteral("未开启自动提取"));
+    }
+
+    // The DV2046 settings commands send what the options say.
+    void dv2046Settings()
+    {
+        TesterFixture f;
+        TFrmTest& w = f.window();
+        f.type(1);
+        w.CmdAnnunciatorOut->click();
+        QCOMPARE(f.served.controller.downloaded(DoorOp::WriteEquptSysInfo2046), QStringList{QStringLiteral("106,03")});
+        QCOMPARE(w.lines().last(), QStringLiteral("设定报警输出模式成功！"));
+        w.ChkFireHost->setChecked(false);
+        w.CmdAnnunciatorOut->click();
+        QCOMPARE(f.served.controller.downloaded(DoorOp::WriteEquptSysInfo2046), QStringList{QStringLiteral("106,01")});
+        w.CmdSetNewCount->click();
+        QCOMPARE(f.served.controller.downloaded(DoorOp::WriteEquptSysInfo2046), QStringList{QStringLiteral("241,000001000001")});
+        w.txtSetNewRecordCount->setText(QStringLiteral("0000010000'1"));
+        w.CmdSetNewCount->click();
+        QCOMPARE(w.lines().last(), QStringLiteral("获得记录文件信息失败！"));
+        QCOMPARE(f.served.controller.callCount(DoorOp::WriteEquptSysInfo2046), 3);
+        w.CmdTimeAlarm->click();
+        QCOMPARE(w.lines().last(), QStringLiteral("设定门超时报警功能成功！"));
+        f.served.controller.failNext(DoorOp::StartDoorAlarm2046);
+        w.CmdDoorAlarm->click();
+        QCOMPARE(w.lines().last(), QStringLiteral("设定破门报警功能失败！"));
+
+        w.CmdSliceDown->click();
+        const int from = f.lineCount();
+        w.CmdGetTimePise->click();
+        const QStringList groups = f.linesFrom(from);
+        QCOMPARE(groups.size(), 56);
+        QCOMPARE(groups.first(), QStringLiteral("00002359") + QString(24, u'0'));
+
+        // Formatting asks first; No sends nothing.
+        f.prompt.answer(false);
+        w.CmdFormat->click();
+        QCOMPARE(f.served.controller.callCount(DoorOp::Format2046), 0);
+        f.prompt.answer(true);
+        w.CmdFormat->click();
+        QCOMPARE(f.served.controller.callCount(DoorOp::Format2046), 1);
+        QCOMPARE(w.lines().last(), QStringLiteral("格式化设备成功!"));
     }
 
     // Two controllers in turn, "递增" 1, from address 5: the test writes 6, then 7, asking
