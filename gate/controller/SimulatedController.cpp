@@ -240,7 +240,9 @@ CallReply SimulatedController::call(const CallRequest& q)
     const QDateTime clock = QDateTime::currentDateTime().addMSecs(m_clockOffsetMs);
     switch (DoorOp(q.op)) {
     case DoorOp::ResetEqupt: {
-        const Device* d = device(q.address);
+        const Device* d = device(qMax(0, q.address));
+        if (!d)
+            return {};
         return {1, m_reportedAddress >= 0 ? m_reportedAddress : d->address + 256, d->key};
     }
     case DoorOp::CloseFireBuzzer:

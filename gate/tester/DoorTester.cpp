@@ -44,7 +44,8 @@ QString cardsIni(AppContext& ctx)
     return ctx.programFile(QStringLiteral("Cards.Ini"));
 }
 
-QTreeWidget* listView(QWidget* parent, const QString& name, const QStringList& heads, const QList<int>& widths)
+QTreeWidget* listView(QWidget* parent, const QString& name, const QStringList& heads,
+                      const QList<int>& widths)
 {
     auto* t = new QTreeWidget(parent);
     t->setObjectName(name);
@@ -65,15 +66,17 @@ QStringList twoDigits(int count)
 
 } // namespace
 
-TFrmTest::TFrmTest(AppContext& ctx, QWidget* parent) : TFrmPub_UntLogoForm(ctx, parent), m_week(defaultWeekSlices())
+TFrmTest::TFrmTest(AppContext& ctx, QWidget* parent)
+    : TFrmPub_UntLogoForm(ctx, parent), m_week(defaultWeekSlices())
 {
     setObjectName(QStringLiteral("TFrmTest"));
     setWindowFlags(Qt::Window);
     IniFile program(programIni(ctx));
-    setWindowTitle(program.readString(QStringLiteral("System"), QStringLiteral("Caption"), QStringLiteral("NULL")));
+    setWindowTitle(program.readString(QStringLiteral("System"), QStringLiteral("Caption"),
+                                      QStringLiteral("NULL")));
     QFont f;
-    f.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC"),
-                   QStringLiteral("WenQuanYi Micro Hei")});
+    f.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"),
+                   QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei")});
     f.setPointSize(9);
     setFont(f);
     setGeometry(180, 250, 933, 599);
@@ -93,7 +96,9 @@ TFrmTest::TFrmTest(AppContext& ctx, QWidget* parent) : TFrmPub_UntLogoForm(ctx, 
     TmrShowTime = new QTimer(this);
     TmrShowTime->setObjectName(QStringLiteral("TmrShowTime"));
     TmrShowTime->setInterval(1000);
-    auto showTime = [this] { LblTime->setText(this->ctx().clock().now().toString(u"yyyy-MM-dd HH:mm:ss")); };
+    auto showTime = [this] {
+        LblTime->setText(this->ctx().clock().now().toString(u"yyyy-MM-dd HH:mm:ss"));
+    };
     connect(TmrShowTime, &QTimer::timeout, this, showTime);
     showTime();
     TmrShowTime->start();
@@ -169,7 +174,8 @@ void TFrmTest::buildLeft(QWidget* host)
     grid->addLayout(results, 1, 0);
     grid->setColumnStretch(0, 1);
     grid->setRowStretch(1, 1);
-    connect(LstValue, &QListWidget::itemClicked, this, [this](QListWidgetItem* i) { TxtValue->setText(i->text()); });
+    connect(LstValue, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* i) { TxtValue->setText(i->text()); });
     connect(LstValue, &QListWidget::itemDoubleClicked, this, [this] { LstValue->clear(); });
 
     auto* side = new QVBoxLayout;
@@ -181,8 +187,8 @@ void TFrmTest::buildLeft(QWidget* host)
         CmbDoorPort->addItem(QStringLiteral("门 %1").arg(d));
     CmbEquptType = new QComboBox(host);
     CmbEquptType->setObjectName(QStringLiteral("CmbEquptType"));
-    CmbEquptType->addItems({QStringLiteral("DV2000系列"), QStringLiteral("DV2046系列"), QStringLiteral("DV2046L"),
-                            QStringLiteral("DV2046M")});
+    CmbEquptType->addItems({QStringLiteral("DV2000系列"), QStringLiteral("DV2046系列"),
+                            QStringLiteral("DV2046L"), QStringLiteral("DV2046M")});
     combos->addWidget(new QLabel(QStringLiteral("开门端口："), host), 0, 0);
     combos->addWidget(CmbDoorPort, 0, 1);
     combos->addWidget(new QLabel(QStringLiteral("设备类型："), host), 1, 0);
@@ -194,8 +200,8 @@ void TFrmTest::buildLeft(QWidget* host)
 
     auto* buttons = new QGridLayout;
     int n = 0;
-    auto button = [&](QPushButton*& b, const QString& name, const QString& caption, void (TFrmTest::*handler)(),
-                      bool command = true) {
+    auto button = [&](QPushButton*& b, const QString& name, const QString& caption,
+                      void (TFrmTest::*handler)(), bool command = true) {
         b = new QPushButton(caption, host);
         b->setObjectName(name);
         b->setAutoDefault(false);
@@ -203,30 +209,43 @@ void TFrmTest::buildLeft(QWidget* host)
         buttons->addWidget(b, n / 2, n % 2);
         ++n;
         if (handler)
-            connect(b, &QPushButton::clicked, this, [this, handler] { guard([this, handler] { (this->*handler)(); }); });
+            connect(b, &QPushButton::clicked, this,
+                    [this, handler] { guard([this, handler] { (this->*handler)(); }); });
         if (command)
             m_commands << b;
     };
-    button(CmdPort, QStringLiteral("CmdPort"), QStringLiteral("打开串口"), &TFrmTest::CmdPortClick, false);
-    button(CmdClosePort, QStringLiteral("CmdClosePort"), QStringLiteral("关闭串口"), &TFrmTest::CmdClosePortClick);
-    button(CmdGetAddr, QStringLiteral("CmdGetAddr"), QStringLiteral("获得设备信息"), &TFrmTest::CmdGetAddrClick);
-    button(CmdWriteAddr, QStringLiteral("CmdWriteAddr"), QStringLiteral("更改地址码(&A)"), &TFrmTest::CmdWriteAddrClick);
-    button(CmdReadST, QStringLiteral("CmdReadST"), QStringLiteral("读系统时间(&T)"), &TFrmTest::CmdReadSTClick);
-    button(CmdWriteST, QStringLiteral("CmdWriteST"), QStringLiteral("写系统时间(&R)"), &TFrmTest::CmdWriteSTClick);
-    button(CmdOpenDoor, QStringLiteral("CmdOpenDoor"), QStringLiteral("远程开门(&O)"), &TFrmTest::CmdOpenDoorClick);
+    button(CmdPort, QStringLiteral("CmdPort"), QStringLiteral("打开串口"), &TFrmTest::CmdPortClick,
+           false);
+    button(CmdClosePort, QStringLiteral("CmdClosePort"), QStringLiteral("关闭串口"),
+           &TFrmTest::CmdClosePortClick);
+    button(CmdGetAddr, QStringLiteral("CmdGetAddr"), QStringLiteral("获得设备信息"),
+           &TFrmTest::CmdGetAddrClick);
+    button(CmdWriteAddr, QStringLiteral("CmdWriteAddr"), QStringLiteral("更改地址码(&A)"),
+           &TFrmTest::CmdWriteAddrClick);
+    button(CmdReadST, QStringLiteral("CmdReadST"), QStringLiteral("读系统时间(&T)"),
+           &TFrmTest::CmdReadSTClick);
+    button(CmdWriteST, QStringLiteral("CmdWriteST"), QStringLiteral("写系统时间(&R)"),
+           &TFrmTest::CmdWriteSTClick);
+    button(CmdOpenDoor, QStringLiteral("CmdOpenDoor"), QStringLiteral("远程开门(&O)"),
+           &TFrmTest::CmdOpenDoorClick);
     button(CmdOpenDoorTime, QStringLiteral("CmdOpenDoorTime"), QStringLiteral("开门保持时间(&S)"),
            &TFrmTest::CmdOpenDoorTimeClick);
-    button(CmdFormat, QStringLiteral("CmdFormat"), QStringLiteral("格式化设备(&F)"), &TFrmTest::CmdFormatClick);
+    button(CmdFormat, QStringLiteral("CmdFormat"), QStringLiteral("格式化设备(&F)"),
+           &TFrmTest::CmdFormatClick);
     button(CmdSearchEqupt, QStringLiteral("CmdSearchEqupt"), QStringLiteral("搜索设备(&H)"),
            &TFrmTest::CmdSearchEquptClick);
-    button(CmdReadSRF, QStringLiteral("CmdReadSRF"), QStringLiteral("读系统日志(&L)"), &TFrmTest::CmdReadSRFClick);
+    button(CmdReadSRF, QStringLiteral("CmdReadSRF"), QStringLiteral("读系统日志(&L)"),
+           &TFrmTest::CmdReadSRFClick);
     button(CmdGetRecordCount, QStringLiteral("CmdGetRecordCount"), QStringLiteral("获得记录总数"),
            &TFrmTest::CmdGetRecordCountClick);
-    button(CmdWatch, QStringLiteral("CmdWatch"), QStringLiteral("开启监控"), &TFrmTest::CmdWatchClick);
-    button(CmdBeginRead, QStringLiteral("CmdBeginRead"), QStringLiteral("开始自动提取"), &TFrmTest::CmdBeginReadClick);
+    button(CmdWatch, QStringLiteral("CmdWatch"), QStringLiteral("开启监控"),
+           &TFrmTest::CmdWatchClick);
+    button(CmdBeginRead, QStringLiteral("CmdBeginRead"), QStringLiteral("开始自动提取"),
+           &TFrmTest::CmdBeginReadClick);
     button(CmdClear, QStringLiteral("CmdClear"), QStringLiteral("清除(&C)"), nullptr, false);
     connect(CmdClear, &QPushButton::clicked, this, [this] { LstValue->clear(); });
-    button(CmdExtend, QStringLiteral("CmdExtend"), QStringLiteral("扩展  >>"), &TFrmTest::CmdExtendClick, false);
+    button(CmdExtend, QStringLiteral("CmdExtend"), QStringLiteral("扩展  >>"),
+           &TFrmTest::CmdExtendClick, false);
     button(CmdExit, QStringLiteral("CmdExit"), QStringLiteral("退出(&E)"), nullptr, false);
     connect(CmdExit, &QPushButton::clicked, this, [this] { close(); });
     side->addLayout(buttons);
@@ -234,8 +253,9 @@ void TFrmTest::buildLeft(QWidget* host)
     ChkReaordAll->setObjectName(QStringLiteral("ChkReaordAll"));
     side->addWidget(ChkReaordAll);
     m_commands << ChkReaordAll;
-    connect(ChkReaordAll, &QCheckBox::clicked, this,
-            [this](bool on) { writeOption(QStringLiteral("ReadData"), QStringLiteral("ReadDataAll"), on); });
+    connect(ChkReaordAll, &QCheckBox::clicked, this, [this](bool on) {
+        writeOption(QStringLiteral("ReadData"), QStringLiteral("ReadDataAll"), on);
+    });
 
     auto* group = new QGroupBox(QStringLiteral("自动测试"), host);
     auto* g = new QGridLayout(group);
@@ -245,11 +265,16 @@ void TFrmTest::buildLeft(QWidget* host)
         const char* caption;
     };
     const Option options[] = {
-        {&ChkCreatAddr, "CreatAddr", "创建地址码"},     {&ChkWriteTime, "WriteTime", "更新设备时钟"},
-        {&ChkMemorizer, "Memorizer", "测试存储器"},     {&ChkOpenDoorBut, "OpenDoorBut", "出门开关测试"},
-        {&ChkCompareTime, "CompareTime", "时钟比较测试"}, {&ChkReadData, "ReadData", "读卡记录"},
-        {&ChkDoorState, "DoorState", "门磁开关测试"},   {&ChkReaderPor, "ReaderPor", "读卡端口测试"},
-        {&ChkOutPort, "OutPort", "控制输出测试"},       {&ChkNext, "Next", "完后测下台"},
+        {&ChkCreatAddr, "CreatAddr", "创建地址码"},
+        {&ChkWriteTime, "WriteTime", "更新设备时钟"},
+        {&ChkMemorizer, "Memorizer", "测试存储器"},
+        {&ChkOpenDoorBut, "OpenDoorBut", "出门开关测试"},
+        {&ChkCompareTime, "CompareTime", "时钟比较测试"},
+        {&ChkReadData, "ReadData", "读卡记录"},
+        {&ChkDoorState, "DoorState", "门磁开关测试"},
+        {&ChkReaderPor, "ReaderPor", "读卡端口测试"},
+        {&ChkOutPort, "OutPort", "控制输出测试"},
+        {&ChkNext, "Next", "完后测下台"},
     };
     int k = 0;
     for (const Option& o : options) {
@@ -259,7 +284,8 @@ void TFrmTest::buildLeft(QWidget* host)
         g->addWidget(box, k / 2, k % 2);
         ++k;
         const QString key = QLatin1String(o.key);
-        connect(box, &QCheckBox::clicked, this, [this, key](bool on) { writeOption(kAutoSection, key, on); });
+        connect(box, &QCheckBox::clicked, this,
+                [this, key](bool on) { writeOption(kAutoSection, key, on); });
         m_commands << box;
     }
     g->addWidget(new QLabel(QStringLiteral("测试卡数据："), group), k / 2, 0);
@@ -272,7 +298,8 @@ void TFrmTest::buildLeft(QWidget* host)
     CmdBeginTest->setAutoDefault(false);
     CmdBeginTest->setMinimumHeight(26);
     g->addWidget(CmdBeginTest, k / 2 + 1, 0, 1, 2);
-    connect(CmdBeginTest, &QPushButton::clicked, this, [this] { guard([this] { CmdBeginTestClick(); }); });
+    connect(CmdBeginTest, &QPushButton::clicked, this,
+            [this] { guard([this] { CmdBeginTestClick(); }); });
     m_commands << TxtTestCard << CmdBeginTest;
     side->addWidget(group);
     side->addStretch(1);
@@ -285,7 +312,8 @@ void TFrmTest::buildTabs(QWidget* host)
     v->setContentsMargins(0, 0, 0, 0);
     TabSet = new QTabBar(host);
     TabSet->setObjectName(QStringLiteral("TabSet"));
-    for (const char* t : {"下载节假日", "下载时间段", "下载用户卡片", "设置开门密码", "记录操作", "其他函数"})
+    for (const char* t :
+         {"下载节假日", "下载时间段", "下载用户卡片", "设置开门密码", "记录操作", "其他函数"})
         TabSet->addTab(QString::fromUtf8(t));
     TabSet->setFixedHeight(30);
     TabSet->setUsesScrollButtons(false);
@@ -303,14 +331,15 @@ void TFrmTest::buildTabs(QWidget* host)
         m_commands << p;
         return p;
     };
-    auto button = [this](QWidget* parent, QPushButton*& b, const QString& name, const QString& caption,
-                         void (TFrmTest::*handler)()) {
+    auto button = [this](QWidget* parent, QPushButton*& b, const QString& name,
+                         const QString& caption, void (TFrmTest::*handler)()) {
         b = new QPushButton(caption, parent);
         b->setObjectName(name);
         b->setAutoDefault(false);
         b->setMinimumHeight(26);
         if (handler)
-            connect(b, &QPushButton::clicked, this, [this, handler] { guard([this, handler] { (this->*handler)(); }); });
+            connect(b, &QPushButton::clicked, this,
+                    [this, handler] { guard([this, handler] { (this->*handler)(); }); });
         return b;
     };
     const QDate today = ctx().clock().now().date();
@@ -324,7 +353,8 @@ void TFrmTest::buildTabs(QWidget* host)
     DtpHoliday->setDateRange(QDate(2000, 1, 1), QDate(2099, 12, 31));
     CmbHolidayLength = new QComboBox(p);
     CmbHolidayLength->setObjectName(QStringLiteral("CmbHolidayLength"));
-    CmbHolidayLength->addItems({QStringLiteral("上午"), QStringLiteral("下午"), QStringLiteral("全天")});
+    CmbHolidayLength->addItems(
+        {QStringLiteral("上午"), QStringLiteral("下午"), QStringLiteral("全天")});
     CmbHolidayLength->setCurrentIndex(2);
     ChkEveryYear = new QCheckBox(QStringLiteral("常年有效"), p);
     ChkEveryYear->setObjectName(QStringLiteral("ChkEveryYear"));
@@ -333,15 +363,18 @@ void TFrmTest::buildTabs(QWidget* host)
     g->addWidget(new QLabel(QStringLiteral("节假日长度："), p), 1, 0);
     g->addWidget(CmbHolidayLength, 1, 1);
     g->addWidget(ChkEveryYear, 2, 1);
-    LstHoliday = listView(p, QStringLiteral("LstHoliday"), {QStringLiteral("编号"), QStringLiteral("日期"), QStringLiteral("长度")},
+    LstHoliday = listView(p, QStringLiteral("LstHoliday"),
+                          {QStringLiteral("编号"), QStringLiteral("日期"), QStringLiteral("长度")},
                           {60, 120, 60});
     g->addWidget(LstHoliday, 3, 0, 1, 3);
     auto* hb = new QHBoxLayout;
-    hb->addWidget(button(p, CmdHolidayClear, QStringLiteral("CmdHolidayClear"), QStringLiteral("清除"), nullptr));
+    hb->addWidget(button(p, CmdHolidayClear, QStringLiteral("CmdHolidayClear"),
+                         QStringLiteral("清除"), nullptr));
     connect(CmdHolidayClear, &QPushButton::clicked, this, [this] { LstHoliday->clear(); });
-    hb->addWidget(button(p, CmdHolidayAdd, QStringLiteral("CmdHolidayAdd"), QStringLiteral("添加"), &TFrmTest::CmdHolidayAddClick));
-    hb->addWidget(button(p, CmdHolidayDown, QStringLiteral("CmdHolidayDown"), QStringLiteral("下载节假日"),
-                         &TFrmTest::CmdHolidayDownClick));
+    hb->addWidget(button(p, CmdHolidayAdd, QStringLiteral("CmdHolidayAdd"), QStringLiteral("添加"),
+                         &TFrmTest::CmdHolidayAddClick));
+    hb->addWidget(button(p, CmdHolidayDown, QStringLiteral("CmdHolidayDown"),
+                         QStringLiteral("下载节假日"), &TFrmTest::CmdHolidayDownClick));
     g->addLayout(hb, 4, 0, 1, 3);
 
     // Time slices.
@@ -349,8 +382,10 @@ void TFrmTest::buildTabs(QWidget* host)
     g = new QGridLayout(p);
     CmbWeekday = new QComboBox(p);
     CmbWeekday->setObjectName(QStringLiteral("CmbWeekday"));
-    CmbWeekday->addItems({QStringLiteral("星期一"), QStringLiteral("星期二"), QStringLiteral("星期三"), QStringLiteral("星期四"),
-                          QStringLiteral("星期五"), QStringLiteral("星期六"), QStringLiteral("星期日")});
+    CmbWeekday->addItems({QStringLiteral("星期一"), QStringLiteral("星期二"),
+                          QStringLiteral("星期三"), QStringLiteral("星期四"),
+                          QStringLiteral("星期五"), QStringLiteral("星期六"),
+                          QStringLiteral("星期日")});
     g->addWidget(CmbWeekday, 0, 0, 1, 2);
     g->addWidget(new QLabel(QStringLiteral("起始时间"), p), 1, 1, 1, 2);
     g->addWidget(new QLabel(QStringLiteral("终止时间"), p), 1, 3, 1, 2);
@@ -365,10 +400,13 @@ void TFrmTest::buildTabs(QWidget* host)
         }
     }
     auto* sb = new QHBoxLayout;
-    sb->addWidget(button(p, CmdSliceAdd, QStringLiteral("CmdSliceAdd"), QStringLiteral("添加到时间段"), &TFrmTest::CmdSliceAddClick));
-    sb->addWidget(button(p, CmdSliceDown, QStringLiteral("CmdSliceDown"), QStringLiteral("下载时间段"), &TFrmTest::CmdSliceDownClick));
+    sb->addWidget(button(p, CmdSliceAdd, QStringLiteral("CmdSliceAdd"),
+                         QStringLiteral("添加到时间段"), &TFrmTest::CmdSliceAddClick));
+    sb->addWidget(button(p, CmdSliceDown, QStringLiteral("CmdSliceDown"),
+                         QStringLiteral("下载时间段"), &TFrmTest::CmdSliceDownClick));
     g->addLayout(sb, 6, 0, 1, 5);
-    auto* note = new QLabel(QStringLiteral("注：DV2000系列硬件最大可以设置八组时间段。\r\n这里为了方便操作等关系，调试时只可以设置时间段组一。\r\n"
+    auto* note = new QLabel(QStringLiteral("注：DV2000系列硬件最大可以设置八组时间段。\r\n这里为了"
+                                           "方便操作等关系，调试时只可以设置时间段组一。\r\n"
                                            "在下载用户卡片时的时间段是否有效也是针对时间组一的。"),
                             p);
     note->setWordWrap(true);
@@ -407,15 +445,19 @@ void TFrmTest::buildTabs(QWidget* host)
     g->addWidget(ChkTimeLimit, 1, 3);
     g->addWidget(ChkExtraPassword, 2, 1);
     g->addWidget(new QLabel(QStringLiteral("已录入的用户卡："), p), 3, 0, 1, 2);
-    LstCards = listView(p, QStringLiteral("LstCards"),
-                        {QStringLiteral("卡数据"), QStringLiteral("有效期"), QStringLiteral("假日"), QStringLiteral("时段"),
-                         QStringLiteral("密码"), QStringLiteral("附加密码")},
-                        {70, 70, 40, 40, 70, 60});
+    LstCards =
+        listView(p, QStringLiteral("LstCards"),
+                 {QStringLiteral("卡数据"), QStringLiteral("有效期"), QStringLiteral("假日"),
+                  QStringLiteral("时段"), QStringLiteral("密码"), QStringLiteral("附加密码")},
+                 {70, 70, 40, 40, 70, 60});
     g->addWidget(LstCards, 4, 0, 1, 4);
     auto* cb = new QHBoxLayout;
-    cb->addWidget(button(p, CmdCardAdd, QStringLiteral("CmdCardAdd"), QStringLiteral("添加"), &TFrmTest::CmdCardAddClick));
-    cb->addWidget(button(p, CmdCardClear, QStringLiteral("CmdCardClear"), QStringLiteral("清除"), &TFrmTest::CmdCardClearClick));
-    cb->addWidget(button(p, CmdCardDown, QStringLiteral("CmdCardDown"), QStringLiteral("下载用户卡片"), &TFrmTest::CmdCardDownClick));
+    cb->addWidget(button(p, CmdCardAdd, QStringLiteral("CmdCardAdd"), QStringLiteral("添加"),
+                         &TFrmTest::CmdCardAddClick));
+    cb->addWidget(button(p, CmdCardClear, QStringLiteral("CmdCardClear"), QStringLiteral("清除"),
+                         &TFrmTest::CmdCardClearClick));
+    cb->addWidget(button(p, CmdCardDown, QStringLiteral("CmdCardDown"),
+                         QStringLiteral("下载用户卡片"), &TFrmTest::CmdCardDownClick));
     g->addLayout(cb, 5, 0, 1, 4);
 
     // Door passwords.
@@ -428,36 +470,45 @@ void TFrmTest::buildTabs(QWidget* host)
     g->addWidget(new QLabel(QStringLiteral("请输入密码："), p), 0, 0);
     g->addWidget(TxtDoorPassword, 0, 1);
     g->addWidget(new QLabel(QStringLiteral("密码列表："), p), 1, 0);
-    LstPasswords = listView(p, QStringLiteral("LstPasswords"), {QStringLiteral("编号"), QStringLiteral("密码")}, {80, 110});
+    LstPasswords = listView(p, QStringLiteral("LstPasswords"),
+                            {QStringLiteral("编号"), QStringLiteral("密码")}, {80, 110});
     g->addWidget(LstPasswords, 2, 0, 1, 2);
     auto* pb = new QHBoxLayout;
-    pb->addWidget(button(p, CmdPasswordAdd, QStringLiteral("CmdPasswordAdd"), QStringLiteral("添加密码"), &TFrmTest::CmdPasswordAddClick));
-    pb->addWidget(button(p, CmdPasswordDown, QStringLiteral("CmdPasswordDown"), QStringLiteral("下载密码"), &TFrmTest::CmdPasswordDownClick));
+    pb->addWidget(button(p, CmdPasswordAdd, QStringLiteral("CmdPasswordAdd"),
+                         QStringLiteral("添加密码"), &TFrmTest::CmdPasswordAddClick));
+    pb->addWidget(button(p, CmdPasswordDown, QStringLiteral("CmdPasswordDown"),
+                         QStringLiteral("下载密码"), &TFrmTest::CmdPasswordDownClick));
     g->addLayout(pb, 3, 0, 1, 2);
 
     // Records.
     p = panel(QStringLiteral("PnlRecords"));
     g = new QGridLayout(p);
-    g->addWidget(button(p, CmdGetTimePise, QStringLiteral("CmdGetTimePise"), QStringLiteral("获得时间组"), &TFrmTest::CmdGetTimePiseClick), 0, 0);
-    g->addWidget(button(p, cmdReadNew, QStringLiteral("cmdReadNew"), QStringLiteral("读取一条新记录"), &TFrmTest::cmdReadNewClick), 0, 1);
-    g->addWidget(button(p, CmdGetRecordInfo, QStringLiteral("CmdGetRecordInfo"), QStringLiteral("获得记录文件信息"),
-                        &TFrmTest::CmdGetRecordInfoClick),
+    g->addWidget(button(p, CmdGetTimePise, QStringLiteral("CmdGetTimePise"),
+                        QStringLiteral("获得时间组"), &TFrmTest::CmdGetTimePiseClick),
+                 0, 0);
+    g->addWidget(button(p, cmdReadNew, QStringLiteral("cmdReadNew"),
+                        QStringLiteral("读取一条新记录"), &TFrmTest::cmdReadNewClick),
+                 0, 1);
+    g->addWidget(button(p, CmdGetRecordInfo, QStringLiteral("CmdGetRecordInfo"),
+                        QStringLiteral("获得记录文件信息"), &TFrmTest::CmdGetRecordInfoClick),
                  1, 0);
     LstFileInfo = listView(p, QStringLiteral("LstFileInfo"),
-                           {QStringLiteral("最大记录数"), QStringLiteral("修改日期时间"), QStringLiteral("总记录数"),
-                            QStringLiteral("新记录数"), QStringLiteral("上传断点"), QStringLiteral("最后记录")},
+                           {QStringLiteral("最大记录数"), QStringLiteral("修改日期时间"),
+                            QStringLiteral("总记录数"), QStringLiteral("新记录数"),
+                            QStringLiteral("上传断点"), QStringLiteral("最后记录")},
                            {70, 100, 60, 60, 60, 60});
     g->addWidget(LstFileInfo, 2, 0, 1, 2);
     txtRecordIndex = new QLineEdit(QStringLiteral("100"), p);
     txtRecordIndex->setObjectName(QStringLiteral("txtRecordIndex"));
     g->addWidget(txtRecordIndex, 3, 0);
-    g->addWidget(button(p, CmdGetIndexRecord, QStringLiteral("CmdGetIndexRecord"), QStringLiteral("读取指定的记录"),
-                        &TFrmTest::CmdGetIndexRecordClick),
+    g->addWidget(button(p, CmdGetIndexRecord, QStringLiteral("CmdGetIndexRecord"),
+                        QStringLiteral("读取指定的记录"), &TFrmTest::CmdGetIndexRecordClick),
                  3, 1);
     txtSetNewRecordCount = new QLineEdit(QStringLiteral("000001000001"), p);
     txtSetNewRecordCount->setObjectName(QStringLiteral("txtSetNewRecordCount"));
     g->addWidget(txtSetNewRecordCount, 4, 0);
-    g->addWidget(button(p, CmdSetNewCount, QStringLiteral("CmdSetNewCount"), QStringLiteral("更新新记录数"), &TFrmTest::CmdSetNewCountClick),
+    g->addWidget(button(p, CmdSetNewCount, QStringLiteral("CmdSetNewCount"),
+                        QStringLiteral("更新新记录数"), &TFrmTest::CmdSetNewCountClick),
                  4, 1);
 
     // Other functions.
@@ -465,15 +516,17 @@ void TFrmTest::buildTabs(QWidget* host)
     auto* ov = new QVBoxLayout(p);
     auto* common = new QGroupBox(QStringLiteral("通用"), p);
     g = new QGridLayout(common);
-    g->addWidget(button(common, CmdReset, QStringLiteral("CmdReset"), QStringLiteral("重启设备"), &TFrmTest::CmdResetClick), 0, 0);
-    g->addWidget(button(common, CmdCloseFireBuzzer, QStringLiteral("CmdCloseFireBuzzer"), QStringLiteral("关闭消防报警"),
-                        &TFrmTest::CmdCloseFireBuzzerClick),
+    g->addWidget(button(common, CmdReset, QStringLiteral("CmdReset"), QStringLiteral("重启设备"),
+                        &TFrmTest::CmdResetClick),
+                 0, 0);
+    g->addWidget(button(common, CmdCloseFireBuzzer, QStringLiteral("CmdCloseFireBuzzer"),
+                        QStringLiteral("关闭消防报警"), &TFrmTest::CmdCloseFireBuzzerClick),
                  0, 1);
-    g->addWidget(button(common, CmdGetDoorState, QStringLiteral("CmdGetDoorState"), QStringLiteral("获得门状态"),
-                        &TFrmTest::CmdGetDoorStateClick),
+    g->addWidget(button(common, CmdGetDoorState, QStringLiteral("CmdGetDoorState"),
+                        QStringLiteral("获得门状态"), &TFrmTest::CmdGetDoorStateClick),
                  1, 0);
-    g->addWidget(button(common, CmdSetOverTime, QStringLiteral("CmdSetOverTime"), QStringLiteral("设定通讯等待时间"),
-                        &TFrmTest::CmdSetOverTimeClick),
+    g->addWidget(button(common, CmdSetOverTime, QStringLiteral("CmdSetOverTime"),
+                        QStringLiteral("设定通讯等待时间"), &TFrmTest::CmdSetOverTimeClick),
                  1, 1);
     ChkAnnunciator = new QCheckBox(QStringLiteral("报警信号输出"), common);
     ChkAnnunciator->setObjectName(QStringLiteral("ChkAnnunciator"));
@@ -481,23 +534,33 @@ void TFrmTest::buildTabs(QWidget* host)
     ChkFireHost->setObjectName(QStringLiteral("ChkFireHost"));
     g->addWidget(ChkAnnunciator, 2, 0);
     g->addWidget(ChkFireHost, 2, 1);
-    g->addWidget(button(common, CmdAnnunciatorOut, QStringLiteral("CmdAnnunciatorOut"), QStringLiteral("设定报警输出"),
-                        &TFrmTest::CmdAnnunciatorOutClick),
+    g->addWidget(button(common, CmdAnnunciatorOut, QStringLiteral("CmdAnnunciatorOut"),
+                        QStringLiteral("设定报警输出"), &TFrmTest::CmdAnnunciatorOutClick),
                  3, 0, 1, 2);
     ov->addWidget(common);
     auto* dv = new QGroupBox(QStringLiteral("DV2046"), p);
     g = new QGridLayout(dv);
-    g->addWidget(button(dv, CmdAddCard, QStringLiteral("CmdAddCard"), QStringLiteral("添加一张卡"), &TFrmTest::CmdAddCardClick), 0, 0);
-    g->addWidget(button(dv, CmdDeleteCard, QStringLiteral("CmdDeleteCard"), QStringLiteral("删除一张卡"), &TFrmTest::CmdDeleteCardClick), 0, 1);
-    g->addWidget(button(dv, CmdSelectCard, QStringLiteral("CmdSelectCard"), QStringLiteral("查询一张卡"), &TFrmTest::CmdSelectCardClick), 1, 0);
+    g->addWidget(button(dv, CmdAddCard, QStringLiteral("CmdAddCard"), QStringLiteral("添加一张卡"),
+                        &TFrmTest::CmdAddCardClick),
+                 0, 0);
+    g->addWidget(button(dv, CmdDeleteCard, QStringLiteral("CmdDeleteCard"),
+                        QStringLiteral("删除一张卡"), &TFrmTest::CmdDeleteCardClick),
+                 0, 1);
+    g->addWidget(button(dv, CmdSelectCard, QStringLiteral("CmdSelectCard"),
+                        QStringLiteral("查询一张卡"), &TFrmTest::CmdSelectCardClick),
+                 1, 0);
     ChkTimeAlarm = new QCheckBox(QStringLiteral("启动门超时报警"), dv);
     ChkTimeAlarm->setObjectName(QStringLiteral("ChkTimeAlarm"));
     ChkDoorAlarm = new QCheckBox(QStringLiteral("启动破门报警"), dv);
     ChkDoorAlarm->setObjectName(QStringLiteral("ChkDoorAlarm"));
     g->addWidget(ChkTimeAlarm, 2, 0);
-    g->addWidget(button(dv, CmdTimeAlarm, QStringLiteral("CmdTimeAlarm"), QStringLiteral("设定门超时报警功能"), &TFrmTest::CmdTimeAlarmClick), 2, 1);
+    g->addWidget(button(dv, CmdTimeAlarm, QStringLiteral("CmdTimeAlarm"),
+                        QStringLiteral("设定门超时报警功能"), &TFrmTest::CmdTimeAlarmClick),
+                 2, 1);
     g->addWidget(ChkDoorAlarm, 3, 0);
-    g->addWidget(button(dv, CmdDoorAlarm, QStringLiteral("CmdDoorAlarm"), QStringLiteral("设定破门报警功能"), &TFrmTest::CmdDoorAlarmClick), 3, 1);
+    g->addWidget(button(dv, CmdDoorAlarm, QStringLiteral("CmdDoorAlarm"),
+                        QStringLiteral("设定破门报警功能"), &TFrmTest::CmdDoorAlarmClick),
+                 3, 1);
     ov->addWidget(dv);
     ov->addStretch(1);
 
@@ -574,7 +637,8 @@ void TFrmTest::end()
 void TFrmTest::writeOption(const QString& section, const QString& key, bool on)
 {
     try {
-        IniFile(programIni(ctx())).writeString(section, key, on ? QStringLiteral("true") : QStringLiteral("false"));
+        IniFile(programIni(ctx()))
+            .writeString(section, key, on ? QStringLiteral("true") : QStringLiteral("false"));
     } catch (const std::exception& e) {
         LogCaughtError(QStringLiteral("writing program.Ini"), e);
     }
@@ -584,25 +648,33 @@ void TFrmTest::readSettings()
 {
     IniFile program(programIni(ctx()));
     auto flag = [&program](const QString& section, const QString& key) {
-        return program.readString(section, key, QStringLiteral("true")).trimmed().compare(u"false", Qt::CaseInsensitive) != 0;
+        return program.readString(section, key, QStringLiteral("true"))
+                   .trimmed()
+                   .compare(u"false", Qt::CaseInsensitive) != 0;
     };
-    for (QCheckBox* box : {ChkNext, ChkReadData, ChkOutPort, ChkReaderPor, ChkDoorState, ChkOpenDoorBut, ChkMemorizer,
-                           ChkCompareTime, ChkWriteTime, ChkCreatAddr})
+    for (QCheckBox* box :
+         {ChkNext, ChkReadData, ChkOutPort, ChkReaderPor, ChkDoorState, ChkOpenDoorBut,
+          ChkMemorizer, ChkCompareTime, ChkWriteTime, ChkCreatAddr})
         box->setChecked(flag(kAutoSection, box->objectName().mid(3)));
-    TxtTestCard->setText(program.readString(kAutoSection, QStringLiteral("TestCard"), QStringLiteral("0000000000")).left(10));
+    TxtTestCard->setText(
+        program.readString(kAutoSection, QStringLiteral("TestCard"), QStringLiteral("0000000000"))
+            .left(10));
     ChkReaordAll->setChecked(flag(QStringLiteral("ReadData"), QStringLiteral("ReadDataAll")));
     TabSet->setCurrentIndex(0);
-    const int type = int(wholeNumber(program.readString(QStringLiteral("System"), QStringLiteral("EquptType"), QStringLiteral("0"))));
+    const int type = int(wholeNumber(program.readString(
+        QStringLiteral("System"), QStringLiteral("EquptType"), QStringLiteral("0"))));
     CmbEquptType->setCurrentIndex(type >= 0 && type <= 3 ? type : 0);
     ChkExtraPassword->setVisible(equptType() == EquptType::Dv2046M);
-    const int door = int(wholeNumber(program.readString(QStringLiteral("OpenDoor"), QStringLiteral("PortNum"), QStringLiteral("0"))));
+    const int door = int(wholeNumber(program.readString(
+        QStringLiteral("OpenDoor"), QStringLiteral("PortNum"), QStringLiteral("0"))));
     CmbDoorPort->setCurrentIndex(door >= 0 && door <= 5 ? door : 0);
     DtpValid->setDate(ctx().clock().now().date().addDays(365));
     ChkHoliday->setChecked(true);
     ChkTimeLimit->setChecked(true);
     ChkAnnunciator->setChecked(true);
     ChkFireHost->setChecked(true);
-    const qint64 port = wholeNumber(program.readString(QStringLiteral("System"), QStringLiteral("CommNum"), QStringLiteral("1")));
+    const qint64 port = wholeNumber(program.readString(
+        QStringLiteral("System"), QStringLiteral("CommNum"), QStringLiteral("1")));
     openPort(port >= 1 && port <= 98 ? int(port) : 1);
 }
 
@@ -637,7 +709,9 @@ void TFrmTest::openPort(int port)
         if (!m_testMode)
             enableCommands(true);
         try {
-            IniFile(programIni(ctx())).writeString(QStringLiteral("System"), QStringLiteral("CommNum"), QString::number(port));
+            IniFile(programIni(ctx()))
+                .writeString(QStringLiteral("System"), QStringLiteral("CommNum"),
+                             QString::number(port));
         } catch (const std::exception& e) {
             LogCaughtError(QStringLiteral("writing program.Ini"), e);
         }
@@ -687,7 +761,8 @@ void TFrmTest::CmdWriteSTClick()
     begin();
     m_lastResult = m_dev->DV2000_Write_SysTime(m_address);
     m_success = m_lastResult > 0;
-    add(m_success ? QStringLiteral("设备现在时间为:") + ctx().clock().now().toString(u"yyyy-MM-dd HH:mm:ss")
+    add(m_success ? QStringLiteral("设备现在时间为:") +
+                        ctx().clock().now().toString(u"yyyy-MM-dd HH:mm:ss")
                   : QStringLiteral("写设备时间失败!"));
     end();
 }
@@ -736,11 +811,13 @@ void TFrmTest::CmdWriteAddrClick()
 
 void TFrmTest::CmdFormatClick()
 {
-    if (!m_testMode && !ctx().prompt().ask(QStringLiteral("是否确认格式化设备？"), Prompt::Icon::Question))
+    if (!m_testMode &&
+        !ctx().prompt().ask(QStringLiteral("是否确认格式化设备？"), Prompt::Icon::Question))
         return;
     begin();
     if (dv2046())
-        m_lastResult = m_dev->DV2046_Format_Equpt(m_address, equptType() == EquptType::Dv2046M ? 3 : 1);
+        m_lastResult =
+            m_dev->DV2046_Format_Equpt(m_address, equptType() == EquptType::Dv2046M ? 3 : 1);
     else
         m_lastResult = m_dev->DV2000_Format_Equpt_1(m_address);
     m_success = m_lastResult > 0;
@@ -761,9 +838,11 @@ void TFrmTest::CmdOpenDoorTimeClick()
     m_dev->SaveAddValueCount(int(texts.size()));
     for (int i = 0; i < texts.size(); ++i)
         m_dev->SaveDownValue(i, texts[i]);
-    m_lastResult = dv2046() ? m_dev->DV2046_Write_LockPort_Ex(m_address) : m_dev->DV2000_Write_LockPort_Ex(m_address);
+    m_lastResult = dv2046() ? m_dev->DV2046_Write_LockPort_Ex(m_address)
+                            : m_dev->DV2000_Write_LockPort_Ex(m_address);
     m_success = m_lastResult >= 1;
-    add(m_success ? QStringLiteral("更新设备锁开门保持时间成功！") : QStringLiteral("更新设备锁开门保持时间失败！"));
+    add(m_success ? QStringLiteral("更新设备锁开门保持时间成功！")
+                  : QStringLiteral("更新设备锁开门保持时间失败！"));
     end();
 }
 
@@ -786,7 +865,8 @@ void TFrmTest::CmdSearchEquptClick()
             const QString row = m_dev->GetReadValue(k);
             const QString key = row.mid(16, 16);
             if (key.size() != 16) {
-                qCWarning(lcDoorTester, "search row %d has no device key: %s", k, qPrintable(row.left(40)));
+                qCWarning(lcDoorTester, "search row %d has no device key: %s", k,
+                          qPrintable(row.left(40)));
                 continue;
             }
             int a = ++number;
@@ -839,7 +919,8 @@ void TFrmTest::CmdAnnunciatorOutClick()
     QString text = QStringLiteral("%1").arg(mode, 2, 16, QLatin1Char('0')).toUpper();
     m_lastResult = m_dev->DV2046_Write_EquptSysInfo(m_address, 0x6A, 1, text, true);
     m_success = m_lastResult > 0;
-    add(m_success ? QStringLiteral("设定报警输出模式成功！") : QStringLiteral("设定报警输出模式失败！"));
+    add(m_success ? QStringLiteral("设定报警输出模式成功！")
+                  : QStringLiteral("设定报警输出模式失败！"));
     end();
 }
 
@@ -849,7 +930,8 @@ void TFrmTest::CmdSetOverTimeClick()
     int n = int(qBound(qint64(0), wholeNumber(TxtValue->text()), qint64(60000)));
     m_lastResult = m_dev->SetOverTime(n);
     m_success = m_lastResult > 0;
-    add(m_success ? QStringLiteral("设定通讯等待时间成功！") : QStringLiteral("设定通讯等待时间失败！"));
+    add(m_success ? QStringLiteral("设定通讯等待时间成功！")
+                  : QStringLiteral("设定通讯等待时间失败！"));
     end();
 }
 
@@ -861,7 +943,8 @@ void TFrmTest::showRecords(const QStringList& rows)
     for (int i = 0; i < rows.size(); ++i) {
         const std::optional<Record> r = decodeRecord(rows[i]);
         if (!r) {
-            qCWarning(lcDoorTester, "record %d is no record: %s", i + 1, qPrintable(rows[i].left(40)));
+            qCWarning(lcDoorTester, "record %d is no record: %s", i + 1,
+                      qPrintable(rows[i].left(40)));
             add(QStringLiteral("读系统打卡记录数据失败!"));
             continue;
         }
@@ -888,7 +971,9 @@ void TFrmTest::readLog()
             for (int i = 0; i < count; ++i)
                 rows.append(m_dev->GetReadValue(i));
             showRecords(rows);
-            add(QStringLiteral("读系统打卡记录数据成功！一共提取了%1条记录。丢失了%2条记录！").arg(count).arg(lost));
+            add(QStringLiteral("读系统打卡记录数据成功！一共提取了%1条记录。丢失了%2条记录！")
+                    .arg(count)
+                    .arg(lost));
         }
     }
     end();
@@ -932,7 +1017,8 @@ void TFrmTest::TmrWatchTimer()
 void TFrmTest::CmdGetRecordCountClick()
 {
     begin();
-    m_lastResult = dv2046() ? m_dev->DV2046_GetRecordCount(m_address) : m_dev->DV2000_GetRecordCount(m_address);
+    m_lastResult = dv2046() ? m_dev->DV2046_GetRecordCount(m_address)
+                            : m_dev->DV2000_GetRecordCount(m_address);
     m_success = m_lastResult >= 0;
     add(QStringLiteral("设备当前未提取的记录数为：%1").arg(m_lastResult));
     end();
@@ -948,7 +1034,8 @@ void TFrmTest::CmdGetTimePiseClick()
     for (int i = 0; m_lastResult > 0 && i < 56; ++i)
         rows.append(m_dev->GetReadValue(i));
     m_success = m_lastResult > 0 && std::all_of(rows.cbegin(), rows.cend(), [](const QString& r) {
-                    return r.size() == 32 && std::all_of(r.cbegin(), r.cend(), [](QChar c) { return c.isDigit(); });
+                    return r.size() == 32 &&
+                           std::all_of(r.cbegin(), r.cend(), [](QChar c) { return c.isDigit(); });
                 });
     if (m_success)
         addAll(rows);
@@ -1015,9 +1102,10 @@ void TFrmTest::CmdGetRecordInfoClick()
     m_success = bool(info);
     if (info) {
         LstFileInfo->clear();
-        new QTreeWidgetItem(LstFileInfo, {QString::number(info->maxRecords), info->changed, QString::number(info->total),
-                                          QString::number(info->fresh), QString::number(info->breakPoint),
-                                          QString::number(info->last)});
+        new QTreeWidgetItem(LstFileInfo,
+                            {QString::number(info->maxRecords), info->changed,
+                             QString::number(info->total), QString::number(info->fresh),
+                             QString::number(info->breakPoint), QString::number(info->last)});
         add(QStringLiteral("获得记录文件信息成功！"));
     } else {
         add(QStringLiteral("获得记录文件信息失败！"));
@@ -1061,7 +1149,8 @@ void TFrmTest::CmdSetNewCountClick()
     begin();
     m_lastResult = m_dev->DV2046_Write_EquptSysInfo(m_address, 241, 6, text, false);
     m_success = m_lastResult == 1;
-    add(m_success ? QStringLiteral("获得记录文件信息成功！") : QStringLiteral("获得记录文件信息失败！"));
+    add(m_success ? QStringLiteral("获得记录文件信息成功！")
+                  : QStringLiteral("获得记录文件信息失败！"));
     end();
 }
 
@@ -1112,17 +1201,23 @@ void TFrmTest::saveOnClose()
     QList<ListedCard> cards;
     for (int i = 0; i < LstCards->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = LstCards->topLevelItem(i);
-        cards.append({item->text(0), item->data(4, Qt::UserRole).toString(), item->data(5, Qt::UserRole).toBool()});
+        cards.append({item->text(0), item->data(4, Qt::UserRole).toString(),
+                      item->data(5, Qt::UserRole).toBool()});
     }
     try {
-        program.writeStrings(QStringLiteral("OpenDoor"), {{QStringLiteral("PortNum"), QString::number(CmbDoorPort->currentIndex())}});
-        program.writeStrings(QStringLiteral("System"), {{QStringLiteral("EquptType"), QString::number(CmbEquptType->currentIndex())}});
+        program.writeStrings(
+            QStringLiteral("OpenDoor"),
+            {{QStringLiteral("PortNum"), QString::number(CmbDoorPort->currentIndex())}});
+        program.writeStrings(
+            QStringLiteral("System"),
+            {{QStringLiteral("EquptType"), QString::number(CmbEquptType->currentIndex())}});
         program.writeStrings(kAutoSection, {{QStringLiteral("TestCard"), TxtTestCard->text()}});
         IniFile cardsFile(cardsIni(ctx()));
         writeCardsIni(cardsFile, ctx().secretKeyFile(), cards);
     } catch (const std::exception& e) {
         LogCaughtError(QStringLiteral("saving program.Ini and Cards.Ini"), e);
-        ctx().prompt().show(QStringLiteral("保存设置失败：") + QString::fromUtf8(e.what()), Prompt::Icon::Warning);
+        ctx().prompt().show(QStringLiteral("保存设置失败：") + QString::fromUtf8(e.what()),
+                            Prompt::Icon::Warning);
     }
 }
 
@@ -1134,7 +1229,8 @@ void TFrmTest::CmdHolidayAddClick()
     const int length = CmbHolidayLength->currentIndex() + 1;
     const QString code = holidayCode(date, ChkEveryYear->isChecked(), length);
     if (date.year() <= 2005) {
-        ctx().prompt().show(QStringLiteral("您设置的时间无效，请重新设置！"), Prompt::Icon::Warning);
+        ctx().prompt().show(QStringLiteral("您设置的时间无效，请重新设置！"),
+                            Prompt::Icon::Warning);
         DtpHoliday->setFocus();
         return;
     }
@@ -1144,8 +1240,10 @@ void TFrmTest::CmdHolidayAddClick()
             return;
         }
     }
-    auto* item = new QTreeWidgetItem(LstHoliday, {QStringLiteral("%1").arg(LstHoliday->topLevelItemCount() + 1, 3, 10, QLatin1Char('0')),
-                                                  date.toString(u"yyyy-MM-dd"), CmbHolidayLength->currentText()});
+    auto* item = new QTreeWidgetItem(
+        LstHoliday,
+        {QStringLiteral("%1").arg(LstHoliday->topLevelItemCount() + 1, 3, 10, QLatin1Char('0')),
+         date.toString(u"yyyy-MM-dd"), CmbHolidayLength->currentText()});
     item->setData(0, Qt::UserRole, code);
 }
 
@@ -1160,7 +1258,8 @@ void TFrmTest::CmdHolidayDownClick()
     m_dev->SaveAddValueCount(n);
     for (int i = 0; i < n; ++i)
         m_dev->SaveDownValue(i, LstHoliday->topLevelItem(i)->data(0, Qt::UserRole).toString());
-    m_lastResult = dv2046() ? m_dev->DV2046_Write_Holiday_Ex(m_address) : m_dev->DV2000_Write_Holiday_Ex(m_address);
+    m_lastResult = dv2046() ? m_dev->DV2046_Write_Holiday_Ex(m_address)
+                            : m_dev->DV2000_Write_Holiday_Ex(m_address);
     m_success = m_lastResult >= 1;
     add(m_success ? QStringLiteral("下载节假日成功！") : QStringLiteral("下载节假日失败！"));
     end();
@@ -1185,8 +1284,9 @@ void TFrmTest::loadWeekday(int day)
 void TFrmTest::CmdSliceAddClick()
 {
     for (int s = 0; s < 4; ++s) {
-        m_week[m_weekday][s] = {CmbSliceBegin[s * 2]->currentText() + CmbSliceBegin[s * 2 + 1]->currentText(),
-                                CmbSliceEnd[s * 2]->currentText() + CmbSliceEnd[s * 2 + 1]->currentText()};
+        m_week[m_weekday][s] = {
+            CmbSliceBegin[s * 2]->currentText() + CmbSliceBegin[s * 2 + 1]->currentText(),
+            CmbSliceEnd[s * 2]->currentText() + CmbSliceEnd[s * 2 + 1]->currentText()};
     }
 }
 
@@ -1197,9 +1297,11 @@ void TFrmTest::CmdSliceDownClick()
     m_dev->SaveAddValueCount_WTPT();
     for (int i = 0; i < texts.size(); ++i)
         m_dev->SaveDownValue_WTPT(i / 8, i % 8, texts[i]);
-    m_lastResult = dv2046() ? m_dev->DV2046_Write_WTPT_Ex(m_address) : m_dev->DV2000_Write_WTPT_Ex(m_address);
+    m_lastResult =
+        dv2046() ? m_dev->DV2046_Write_WTPT_Ex(m_address) : m_dev->DV2000_Write_WTPT_Ex(m_address);
     m_success = m_lastResult > 0;
-    add(m_success ? QStringLiteral("下载时间段设置成功！") : QStringLiteral("下载时间段设置失败！"));
+    add(m_success ? QStringLiteral("下载时间段设置成功！")
+                  : QStringLiteral("下载时间段设置失败！"));
     end();
 }
 
@@ -1253,13 +1355,16 @@ void TFrmTest::CmdCardAddClick()
         return;
     }
     const bool extra = equptType() == EquptType::Dv2046M && ChkExtraPassword->isChecked();
-    const CardTexts t = cardTexts(card, DtpValid->date(), ChkHoliday->isChecked(), ChkTimeLimit->isChecked(), extra, password);
-    const QString extraText = equptType() == EquptType::Dv2046M ? (extra ? QStringLiteral("使用") : QStringLiteral("不使用"))
-                                                                : QStringLiteral("无");
-    auto* item = new QTreeWidgetItem(LstCards, {number, DtpValid->date().toString(u"yyyy-MM-dd"),
-                                                ChkHoliday->isChecked() ? QStringLiteral("有效") : QStringLiteral("无效"),
-                                                ChkTimeLimit->isChecked() ? QStringLiteral("有效") : QStringLiteral("无效"),
-                                                masked(sixDigits(password)), extraText});
+    const CardTexts t = cardTexts(card, DtpValid->date(), ChkHoliday->isChecked(),
+                                  ChkTimeLimit->isChecked(), extra, password);
+    const QString extraText = equptType() == EquptType::Dv2046M
+                                  ? (extra ? QStringLiteral("使用") : QStringLiteral("不使用"))
+                                  : QStringLiteral("无");
+    auto* item = new QTreeWidgetItem(
+        LstCards, {number, DtpValid->date().toString(u"yyyy-MM-dd"),
+                   ChkHoliday->isChecked() ? QStringLiteral("有效") : QStringLiteral("无效"),
+                   ChkTimeLimit->isChecked() ? QStringLiteral("有效") : QStringLiteral("无效"),
+                   masked(sixDigits(password)), extraText});
     item->setData(0, Qt::UserRole, t.a);
     item->setData(1, Qt::UserRole, t.b);
     item->setData(2, Qt::UserRole, t.c);
@@ -1284,7 +1389,9 @@ void TFrmTest::CmdCardDownClick()
         return;
     }
     begin();
-    const int column = equptType() == EquptType::Dv2046M ? 2 : equptType() == EquptType::Dv2046L ? 1 : 0;
+    const int column = equptType() == EquptType::Dv2046M   ? 2
+                       : equptType() == EquptType::Dv2046L ? 1
+                                                           : 0;
     m_dev->SaveAddValueCount(n);
     for (int i = 0; i < n; ++i)
         m_dev->SaveDownValue(i, LstCards->topLevelItem(i)->data(column, Qt::UserRole).toString());
@@ -1326,9 +1433,12 @@ void TFrmTest::CmdPasswordAddClick()
             return;
         }
     }
-    if (LstPasswords->topLevelItemCount() >= gate::DoorController::kMaxStagedRows)
+    if (LstPasswords->topLevelItemCount() >= gate::DoorController::kMaxStagedRows) {
+        ctx().prompt().show(QStringLiteral("密码列表已满，不能再添加！"), Prompt::Icon::Warning);
         return;
-    auto* item = new QTreeWidgetItem(LstPasswords, {QString::number(LstPasswords->topLevelItemCount() + 1), masked(digits)});
+    }
+    auto* item = new QTreeWidgetItem(
+        LstPasswords, {QString::number(LstPasswords->topLevelItemCount() + 1), masked(digits)});
     item->setData(0, Qt::UserRole, passwordCode(int(password)));
     item->setData(1, Qt::UserRole, digits);
     TxtDoorPassword->clear();
@@ -1368,7 +1478,8 @@ void TFrmTest::CmdAddCardClick()
         extra = readExtraPassword(IniFile(programIni(ctx())), ctx().secretKeyFile());
         if (extra.isEmpty()) {
             m_success = false;
-            add(QStringLiteral("未设置附加密码(program.Ini [System] ExtraPassword)，不能添加此卡！"));
+            add(QStringLiteral(
+                "未设置附加密码(program.Ini [System] ExtraPassword)，不能添加此卡！"));
             return;
         }
     }
@@ -1430,7 +1541,8 @@ void TFrmTest::CmdTimeAlarmClick()
     const bool on = ChkTimeAlarm->isChecked();
     m_lastResult = m_dev->DV2046_StartTimeAlarm(m_address, on, on, on, on, on);
     m_success = m_lastResult > 0;
-    add(m_success ? QStringLiteral("设定门超时报警功能成功！") : QStringLiteral("设定门超时报警功能失败！"));
+    add(m_success ? QStringLiteral("设定门超时报警功能成功！")
+                  : QStringLiteral("设定门超时报警功能失败！"));
     end();
 }
 
@@ -1442,7 +1554,8 @@ void TFrmTest::CmdDoorAlarmClick()
     const bool on = ChkDoorAlarm->isChecked();
     m_lastResult = m_dev->DV2046_StartDoorAlarm(m_address, on, on, on, on, on);
     m_success = m_lastResult > 0;
-    add(m_success ? QStringLiteral("设定破门报警功能成功！") : QStringLiteral("设定破门报警功能失败！"));
+    add(m_success ? QStringLiteral("设定破门报警功能成功！")
+                  : QStringLiteral("设定破门报警功能失败！"));
     end();
 }
 
@@ -1503,7 +1616,8 @@ void TFrmTest::TrmAutTestTimer()
         add(QStringLiteral("正在生成地址码..."));
         expected = a0 + step;
         TxtValue->setText(QString::number(expected));
-        if (ctx().prompt().ask(QStringLiteral("是否写入地址码 %1 ?").arg(expected), Prompt::Icon::Question)) {
+        if (ctx().prompt().ask(QStringLiteral("是否写入地址码 %1 ?").arg(expected),
+                               Prompt::Icon::Question)) {
             withRetry([this] {
                 add(QStringLiteral("正在写入地址码..."));
                 CmdWriteAddrClick();
@@ -1569,7 +1683,9 @@ void TFrmTest::TrmAutTestTimer()
         collect(QStringLiteral("请读卡！并记住读卡的次数和端口号！打完卡后请按“OK”"));
     add(QString());
     CmdGetAddrClick();
-    if (ChkNext->isChecked() && ctx().prompt().ask(QStringLiteral("是否继续测试？如果继续测试请更换机器。"), Prompt::Icon::Question)) {
+    if (ChkNext->isChecked() &&
+        ctx().prompt().ask(QStringLiteral("是否继续测试？如果继续测试请更换机器。"),
+                           Prompt::Icon::Question)) {
         m_testMode = false;
         TrmAutTest->start();
         return;

@@ -10,7 +10,8 @@ bool allOf(const QString& text, bool hexDigits)
 {
     return std::all_of(text.cbegin(), text.cend(), [hexDigits](QChar c) {
         const char16_t u = c.unicode();
-        return (u >= '0' && u <= '9') || (hexDigits && ((u >= 'A' && u <= 'F') || (u >= 'a' && u <= 'f')));
+        return (u >= '0' && u <= '9') ||
+               (hexDigits && ((u >= 'A' && u <= 'F') || (u >= 'a' && u <= 'f')));
     });
 }
 
@@ -50,25 +51,43 @@ QString GetRecordCodeStr(int code, qint64 card)
 {
     switch (code) {
     case 0:
-    case -1: return QStringLiteral("远程开门");
-    case 1: return QStringLiteral("合法读卡");
-    case 2: return QStringLiteral("无时间权限读卡");
-    case 3: return QStringLiteral("非法读卡");
-    case 4: return QStringLiteral("按钮开门");
-    case 5: return QStringLiteral("系统初始化");
-    case 6: return QStringLiteral("系统锁定");
-    case 7: return QStringLiteral("密码开门");
+    case -1:
+        return QStringLiteral("远程开门");
+    case 1:
+        return QStringLiteral("合法读卡");
+    case 2:
+        return QStringLiteral("无时间权限读卡");
+    case 3:
+        return QStringLiteral("非法读卡");
+    case 4:
+        return QStringLiteral("按钮开门");
+    case 5:
+        return QStringLiteral("系统初始化");
+    case 6:
+        return QStringLiteral("系统锁定");
+    case 7:
+        return QStringLiteral("密码开门");
     case 9:
-    case 20: return QStringLiteral("消防报警");
-    case 10: return QStringLiteral("卡片授权过期");
-    case 11: return QStringLiteral("时间段无效读卡");
-    case 12: return QStringLiteral("节假日无效读卡");
-    case 13: return card != 0 ? QStringLiteral("解除报警") : QStringLiteral("报警");
-    case 14: return QStringLiteral("端口无效");
-    case 21: return QStringLiteral("门状态");
-    case 22: return QStringLiteral("门磁报警");
-    case 23: return QStringLiteral("破门\\超时");
-    default: return QStringLiteral("未知类型 -> ") + QString::number(code);
+    case 20:
+        return QStringLiteral("消防报警");
+    case 10:
+        return QStringLiteral("卡片授权过期");
+    case 11:
+        return QStringLiteral("时间段无效读卡");
+    case 12:
+        return QStringLiteral("节假日无效读卡");
+    case 13:
+        return card != 0 ? QStringLiteral("解除报警") : QStringLiteral("报警");
+    case 14:
+        return QStringLiteral("端口无效");
+    case 21:
+        return QStringLiteral("门状态");
+    case 22:
+        return QStringLiteral("门磁报警");
+    case 23:
+        return QStringLiteral("破门\\超时");
+    default:
+        return QStringLiteral("未知类型 -> ") + QString::number(code);
     }
 }
 
@@ -86,8 +105,8 @@ std::optional<Record> decodeRecord(const QString& text)
     r.card = quint32(*card);
     r.reader = int(*reader);
     r.dateTime = QStringLiteral("20%1-%2-%3 %4:%5:%6")
-                     .arg(text.mid(12, 2), text.mid(10, 2), text.mid(8, 2), text.mid(6, 2), text.mid(4, 2),
-                          text.mid(2, 2));
+                     .arg(text.mid(12, 2), text.mid(10, 2), text.mid(8, 2), text.mid(6, 2),
+                          text.mid(4, 2), text.mid(2, 2));
     return r;
 }
 
@@ -102,7 +121,8 @@ QString recordLine(int number, const Record& r)
 
 QStringList recordBlockHead()
 {
-    return {QString(), rule(), QStringLiteral(" 编号     类型      日期      时间      卡数据    读卡器地址"), rule()};
+    return {QString(), rule(),
+            QStringLiteral(" 编号     类型      日期      时间      卡数据    读卡器地址"), rule()};
 }
 
 QString recordRule()
@@ -138,17 +158,20 @@ std::optional<QString> doorStateLine(const QString& hexText)
     if (t.isEmpty() || t.size() > 8 || !allOf(t, true))
         return std::nullopt;
     const quint32 v = t.toUInt(nullptr, 16);
-    return QStringLiteral("门状态：") + bits(v, 15, 8) + QStringLiteral("；报警状态：") + bits(v, 7, 0);
+    return QStringLiteral("门状态：") + bits(v, 15, 8) + QStringLiteral("；报警状态：") +
+           bits(v, 7, 0);
 }
 
 QStringList monitorHead()
 {
-    return {QString(), rule(), QStringLiteral("   类型    地址码   日期      时间      卡数据    读卡器地址"), rule()};
+    return {QString(), rule(),
+            QStringLiteral("   类型    地址码   日期      时间      卡数据    读卡器地址"), rule()};
 }
 
 QString monitorLine(const gate::CardEvent& e)
 {
-    const QString when = QStringLiteral("%1 %2").arg(e.date.toString(u"yyyy-MM-dd"), e.time.toString(u"HH:mm:ss"));
+    const QString when =
+        QStringLiteral("%1 %2").arg(e.date.toString(u"yyyy-MM-dd"), e.time.toString(u"HH:mm:ss"));
     const quint32 card = quint32(e.card & 0xffffffffu);
     const QString head = QStringLiteral("%1 %2 %3  %4  ")
                              .arg(e.code, 2, 10, QLatin1Char('0'))
@@ -157,7 +180,9 @@ QString monitorLine(const gate::CardEvent& e)
                              .arg(when);
     if (e.code >= 21)
         return head + bits(card, 15, 8) + QStringLiteral("  ") + bits(card, 7, 0);
-    return head + QStringLiteral("%1    %2").arg(qint64(card), 10, 10, QLatin1Char('0')).arg(e.readerAddress, 4, 10, QLatin1Char('0'));
+    return head + QStringLiteral("%1    %2")
+                      .arg(qint64(card), 10, 10, QLatin1Char('0'))
+                      .arg(e.readerAddress, 4, 10, QLatin1Char('0'));
 }
 
 QString holidayCode(const QDate& date, bool everyYear, int length)
@@ -200,21 +225,25 @@ QStringList lockPortTexts(int seconds)
 {
     QStringList out;
     for (int i = 0; i < 5; ++i)
-        out.append(QStringLiteral("0%1%2%3%4").arg(i + 1).arg(QStringLiteral("02"), two(seconds), QStringLiteral("04")));
+        out.append(QStringLiteral("0%1%2%3%4")
+                       .arg(i + 1)
+                       .arg(QStringLiteral("02"), two(seconds), QStringLiteral("04")));
     return out;
 }
 
-CardTexts cardTexts(quint32 card, const QDate& validTo, bool holidayLimit, bool timeLimit, bool extraPassword,
-                    int password)
+CardTexts cardTexts(quint32 card, const QDate& validTo, bool holidayLimit, bool timeLimit,
+                    bool extraPassword, int password)
 {
     const QString yy = two(validTo.year() - 2000);
     const QString mm = two(validTo.month());
     const QString dd = two(validTo.day());
-    const QString flags = QString::number(holidayLimit ? 1 : 0) + QString::number(timeLimit ? 1 : 0);
+    const QString flags =
+        QString::number(holidayLimit ? 1 : 0) + QString::number(timeLimit ? 1 : 0);
     CardTexts t;
     t.a = QStringLiteral("FF") + hex(card, 6) + yy + mm + dd + flags;
     t.b = QStringLiteral("FF") + hex(card, 8) + yy + mm + flags;
-    t.c = QStringLiteral("FFFFFFFF") + hex(card, 8) + yy + mm + dd + flags + QString::number(extraPassword ? 1 : 0) +
+    t.c = QStringLiteral("FFFFFFFF") + hex(card, 8) + yy + mm + dd + flags +
+          QString::number(extraPassword ? 1 : 0) +
           (password == 0 ? QStringLiteral("FFFFFF") : sixDigits(password));
     return t;
 }
@@ -222,9 +251,12 @@ CardTexts cardTexts(quint32 card, const QDate& validTo, bool holidayLimit, bool 
 QString cardText(const CardTexts& t, EquptType type)
 {
     switch (type) {
-    case EquptType::Dv2046M: return t.c;
-    case EquptType::Dv2046L: return t.b;
-    default: return t.a;
+    case EquptType::Dv2046M:
+        return t.c;
+    case EquptType::Dv2046L:
+        return t.b;
+    default:
+        return t.a;
     }
 }
 
@@ -232,9 +264,12 @@ QString singleCardText(EquptType type, quint32 card, const QString& extraPasswor
 {
     switch (type) {
     case EquptType::Dv2046M:
-        return QStringLiteral("FFFFFFFF") + hex(card, 8) + QStringLiteral("F9100880") + extraPassword + QStringLiteral("01");
-    case EquptType::Dv2046L: return QStringLiteral("FF") + hex(card, 8) + QStringLiteral("F91080");
-    default: return QStringLiteral("FF") + hex(card, 6) + QStringLiteral("F9100880");
+        return QStringLiteral("FFFFFFFF") + hex(card, 8) + QStringLiteral("F9100880") +
+               extraPassword + QStringLiteral("01");
+    case EquptType::Dv2046L:
+        return QStringLiteral("FF") + hex(card, 8) + QStringLiteral("F91080");
+    default:
+        return QStringLiteral("FF") + hex(card, 6) + QStringLiteral("F9100880");
     }
 }
 
@@ -291,16 +326,26 @@ std::optional<CardRecord> decodeCardRecord(const QString& text, EquptType type)
 QString groupName(int byte)
 {
     switch (byte) {
-    case 0: return QStringLiteral("不受限");
-    case 1: return QStringLiteral("八");
-    case 2: return QStringLiteral("七");
-    case 4: return QStringLiteral("六");
-    case 8: return QStringLiteral("五");
-    case 16: return QStringLiteral("四");
-    case 32: return QStringLiteral("三");
-    case 64: return QStringLiteral("二");
-    case 128: return QStringLiteral("一");
-    default: return QStringLiteral("错误");
+    case 0:
+        return QStringLiteral("不受限");
+    case 1:
+        return QStringLiteral("八");
+    case 2:
+        return QStringLiteral("七");
+    case 4:
+        return QStringLiteral("六");
+    case 8:
+        return QStringLiteral("五");
+    case 16:
+        return QStringLiteral("四");
+    case 32:
+        return QStringLiteral("三");
+    case 64:
+        return QStringLiteral("二");
+    case 128:
+        return QStringLiteral("一");
+    default:
+        return QStringLiteral("错误");
     }
 }
 
@@ -309,15 +354,19 @@ QStringList cardRecordLines(const CardRecord& r, EquptType type)
     const QString card = QString::number(r.card);
     if (r.frozen)
         return {QStringLiteral("查询卡成功：") + card + QStringLiteral(" 此卡已被冻结")};
-    QString validity = QStringLiteral(" 有效期：20") + r.year + QStringLiteral("年") + r.month + QStringLiteral("月");
+    QString validity = QStringLiteral(" 有效期：20") + r.year + QStringLiteral("年") + r.month +
+                       QStringLiteral("月");
     if (type != EquptType::Dv2046L)
         validity += r.day + QStringLiteral("日");
     QStringList out{QStringLiteral("查询卡成功：") + card,
-                    QStringLiteral("门权限：") + r.doors + validity + QStringLiteral(" 时间组：") + groupName(r.group) +
-                        QStringLiteral(" 节假日有效：") + QString::number(r.holiday ? 1 : 0)};
+                    QStringLiteral("门权限：") + r.doors + validity + QStringLiteral(" 时间组：") +
+                        groupName(r.group) + QStringLiteral(" 节假日有效：") +
+                        QString::number(r.holiday ? 1 : 0)};
     if (type == EquptType::Dv2046M)
-        out.append(QStringLiteral("卡片：") + card + QStringLiteral(" 的密码 -> ") + masked(r.password) +
-                   (r.usesPassword ? QStringLiteral("->启用附加密码！") : QStringLiteral("->未启用附加密码！")));
+        out.append(QStringLiteral("卡片：") + card + QStringLiteral(" 的密码 -> ") +
+                   masked(r.password) +
+                   (r.usesPassword ? QStringLiteral("->启用附加密码！")
+                                   : QStringLiteral("->未启用附加密码！")));
     return out;
 }
 

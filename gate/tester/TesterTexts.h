@@ -80,8 +80,8 @@ struct CardTexts {
     QString b; // DV2046L
     QString c; // DV2046M
 };
-CardTexts cardTexts(quint32 card, const QDate& validTo, bool holidayLimit, bool timeLimit, bool extraPassword,
-                    int password);
+CardTexts cardTexts(quint32 card, const QDate& validTo, bool holidayLimit, bool timeLimit,
+                    bool extraPassword, int password);
 QString cardText(const CardTexts& t, EquptType type);
 
 // The text that adds the single test card; the extra password only for DV2046M.

@@ -1,9 +1,9 @@
 // The door tester's window as the program makes it, over the simulated controller on the
 // authenticated link, with program.Ini and Cards.Ini in a folder of its own.
+#include "app/StoredSecret.h"
 #include "gate/controller/tests/ServedController.h"
 #include "gate/tester/DoorTester.h"
 #include "gate/tester/TesterSettings.h"
-#include "app/StoredSecret.h"
 #include "testsupport/Screenshots.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestPrompt.h"
@@ -28,17 +28,20 @@ const QString kLinkText = QStringLiteral("door-tester-link");
 
 class TesterFixture {
 public:
-    TesterFixture() : served(gate::LinkKey::fromText(kLinkText)), ctx(dir.path(), prompt, dialogs, clock)
+    TesterFixture()
+        : served(gate::LinkKey::fromText(kLinkText)), ctx(dir.path(), prompt, dialogs, clock)
     {
         clock.set(QDateTime(QDate(2026, 12, 16), QTime(14, 30, 5)));
         program.setPath(ctx.programFile(QStringLiteral("program.Ini")));
-        program.writeStrings(QStringLiteral("Gate"),
-                             {{QStringLiteral("com1"), served.endpoint},
-                              {QStringLiteral("com3"), QStringLiteral("tcp:127.0.0.1:1")},
-                              {QStringLiteral("LinkKey"), secrets::protect(kLinkText, ctx.secretKeyFile())},
-                              {QStringLiteral("Timeout"), QStringLiteral("300")}});
-        program.writeStrings(QStringLiteral("System"), {{QStringLiteral("Caption"), QStringLiteral("门禁控制器测试")},
-                                                        {QStringLiteral("CommNum"), QStringLiteral("1")}});
+        program.writeStrings(
+            QStringLiteral("Gate"),
+            {{QStringLiteral("com1"), served.endpoint},
+             {QStringLiteral("com3"), QStringLiteral("tcp:127.0.0.1:1")},
+             {QStringLiteral("LinkKey"), secrets::protect(kLinkText, ctx.secretKeyFile())},
+             {QStringLiteral("Timeout"), QStringLiteral("300")}});
+        program.writeStrings(QStringLiteral("System"),
+                             {{QStringLiteral("Caption"), QStringLiteral("门禁控制器测试")},
+                              {QStringLiteral("CommNum"), QStringLiteral("1")}});
     }
     TFrmTest& window()
     {
@@ -103,12 +106,18 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("line");
         QTest::addColumn<bool>("open");
-        QTest::newRow("99") << "99" << "请输入正确的端口号!" << true;
-        QTest::newRow("0") << "0" << "请输入正确的端口号!" << true;
-        QTest::newRow("no number") << "com1" << "请输入正确的端口号!" << true;
-        QTest::newRow("leads nowhere") << "2" << "打开串口失败！串口 2 无法打开" << false;
-        QTest::newRow("nobody listens") << "3" << "打开串口失败！串口 3 无法打开" << false;
-        QTest::newRow("the simulator") << "1" << "打开串口成功！串口 1" << true;
+        QTest::newRow("99") << "99"
+                            << "请输入正确的端口号!" << true;
+        QTest::newRow("0") << "0"
+                           << "请输入正确的端口号!" << true;
+        QTest::newRow("no number") << "com1"
+                                   << "请输入正确的端口号!" << true;
+        QTest::newRow("leads nowhere") << "2"
+                                       << "打开串口失败！串口 2 无法打开" << false;
+        QTest::newRow("nobody listens") << "3"
+                                        << "打开串口失败！串口 3 无法打开" << false;
+        QTest::newRow("the simulator") << "1"
+                                       << "打开串口成功！串口 1" << true;
     }
 
     void ports()
@@ -118,7 +127,9 @@ private slots:
         QFETCH(bool, open);
         TesterFixture f;
         TFrmTest& w = f.window();
-        f.program.writeString(QStringLiteral("System"), QStringLiteral("CommNum"), QStringLiteral("1"));
+        // Only a port that opens is remembered.
+        f.program.writeString(QStringLiteral("System"), QStringLiteral("CommNum"),
+                              QStringLiteral("7"));
         w.TxtValue->setText(typed);
         w.CmdPort->click();
         QCOMPARE(w.lines().last(), line);
@@ -130,7 +141,8 @@ private slots:
             QCOMPARE(w.TxtCommName->text(), QStringLiteral("关闭中"));
         if (line.startsWith(u"请输入"))
             QCOMPARE(w.TxtValue->text(), line);
-        QCOMPARE(f.program.readString(QStringLiteral("System"), QStringLiteral("CommNum")), open ? QStringLiteral("1") : QStringLiteral("1"));
+        QCOMPARE(f.program.readString(QStringLiteral("System"), QStringLiteral("CommNum")),
+                 typed == u"1" ? QStringLiteral("1") : QStringLiteral("7"));
     }
 
     void doorHoldTime_data()
@@ -138,11 +150,12 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("sent");
-        const QString refused = QStringLiteral("请输入正确的开门保存时间，正确的开门保持时间为1—99秒！");
-        QTest::newRow("9 s, DV2000") << 0 << "9"
-                                     << QStringList{"01020904", "02020904", "03020904", "04020904", "05020904"};
-        QTest::newRow("99 s, DV2046M") << 3 << "99"
-                                       << QStringList{"01029904", "02029904", "03029904", "04029904", "05029904"};
+        const QString refused =
+            QStringLiteral("请输入正确的开门保存时间，正确的开门保持时间为1—99秒！");
+        QTest::newRow("9 s, DV2000")
+            << 0 << "9" << QStringList{"01020904", "02020904", "03020904", "04020904", "05020904"};
+        QTest::newRow("99 s, DV2046M")
+            << 3 << "99" << QStringList{"01029904", "02029904", "03029904", "04029904", "05029904"};
         QTest::newRow("100 s") << 0 << "100" << QStringList();
         QTest::newRow("0 s") << 0 << "0" << QStringList();
     }
@@ -160,7 +173,8 @@ private slots:
         const DoorOp op = type ? DoorOp::Write2046LockPortEx : DoorOp::WriteLockPortEx;
         QCOMPARE(f.served.controller.downloaded(op), sent);
         if (sent.isEmpty()) {
-            QCOMPARE(w.lines().last(), QStringLiteral("请输入正确的开门保存时间，正确的开门保持时间为1—99秒！"));
+            QCOMPARE(w.lines().last(),
+                     QStringLiteral("请输入正确的开门保存时间，正确的开门保持时间为1—99秒！"));
             QCOMPARE(w.TxtValue->text(), w.lines().last());
             QCOMPARE(f.served.controller.callCount(DoorOp::WriteLockPortEx), 0);
         } else {
@@ -177,7 +191,8 @@ private slots:
         QTest::addColumn<bool>("previousFailed");
         QTest::addColumn<int>("lockCalls");
         QTest::addColumn<QString>("line");
-        QTest::newRow("door 3, DV2000, after a success") << 0 << 3 << false << 0 << "远程开门成功！";
+        QTest::newRow("door 3, DV2000, after a success")
+            << 0 << 3 << false << 0 << "远程开门成功！";
         QTest::newRow("door 3, DV2000, after a failure") << 0 << 3 << true << 0 << "远程开门失败！";
         QTest::newRow("door 3, DV2046") << 1 << 3 << true << 1 << "远程开门成功！";
         QTest::newRow("door 1, DV2000") << 0 << 1 << true << 1 << "远程开门成功！";
@@ -238,13 +253,16 @@ private slots:
     {
         TesterFixture f;
         TFrmTest& w = f.window();
-        f.served.controller.setDevices({{7, QStringLiteral("534E303030303031")}, {9, QStringLiteral("534E303030303032")}});
+        f.served.controller.setDevices(
+            {{7, QStringLiteral("534E303030303031")}, {9, QStringLiteral("534E303030303032")}});
         w.CmdSearchEqupt->click();
         const QStringList lines = w.lines();
-        QVERIFY(lines.contains(QStringLiteral("---------------------第0次搜索---------------------")));
+        QVERIFY(
+            lines.contains(QStringLiteral("---------------------第0次搜索---------------------")));
         QVERIFY(lines.contains(QStringLiteral("DV-2046 SN000001")));
         QVERIFY(lines.contains(QStringLiteral("DV-2046 SN000002")));
-        QCOMPARE(lines.count(QStringLiteral("---------------------------------------------------")), 3);
+        QCOMPARE(lines.count(QStringLiteral("---------------------------------------------------")),
+                 3);
         const QList<gate::SimulatedController::Device> d = f.served.controller.devices();
         QCOMPARE(d[0].address, 1);
         QCOMPARE(d[1].address, 2);
@@ -261,27 +279,34 @@ private slots:
         f.served.controller.addRecord(QStringLiteral("0105040316122X005ECE000002"));
         const int from = f.lineCount();
         w.CmdReadSRF->click();
-        const QString rule = QStringLiteral("-------------------------------------------------------");
-        QCOMPARE(f.linesFrom(from),
-                 (QStringList{QString(), rule, QStringLiteral(" 编号     类型      日期      时间      卡数据    读卡器地址"), rule,
-                              QStringLiteral("0001>   合法读卡  2026-12-16 03:04:05  0006213120    0002"),
-                              QStringLiteral("0002>   未知类型 -> 8  2026-12-16 03:04:05  0006213120    0002"),
-                              QStringLiteral("读系统打卡记录数据失败!"), rule,
-                              QStringLiteral("读系统打卡记录数据成功！一共提取了3条记录。丢失了0条记录！")}));
+        const QString rule =
+            QStringLiteral("-------------------------------------------------------");
+        QCOMPARE(
+            f.linesFrom(from),
+            (QStringList{
+                QString(), rule,
+                QStringLiteral(" 编号     类型      日期      时间      卡数据    读卡器地址"),
+                rule, QStringLiteral("0001>   合法读卡  2026-12-16 03:04:05  0006213120    0002"),
+                QStringLiteral("0002>   未知类型 -> 8  2026-12-16 03:04:05  0006213120    0002"),
+                QStringLiteral("读系统打卡记录数据失败!"), rule,
+                QStringLiteral("读系统打卡记录数据成功！一共提取了3条记录。丢失了0条记录！")}));
         QCOMPARE(w.LstValue->currentRow(), w.LstValue->count() - 1);
         // New records only: the second read finds none; all records: the three again.
         w.CmdReadSRF->click();
         QCOMPARE(w.lines().last(), QStringLiteral("没有新的系统打卡记录！"));
         w.ChkReaordAll->click();
-        QCOMPARE(f.program.readString(QStringLiteral("ReadData"), QStringLiteral("ReadDataAll")), QStringLiteral("true"));
+        QCOMPARE(f.program.readString(QStringLiteral("ReadData"), QStringLiteral("ReadDataAll")),
+                 QStringLiteral("true"));
         w.CmdReadSRF->click();
-        QCOMPARE(w.lines().last(), QStringLiteral("读系统打卡记录数据成功！一共提取了3条记录。丢失了0条记录！"));
+        QCOMPARE(w.lines().last(),
+                 QStringLiteral("读系统打卡记录数据成功！一共提取了3条记录。丢失了0条记录！"));
 
         w.CmdGetRecordCount->click();
         QCOMPARE(w.lines().last(), QStringLiteral("设备当前未提取的记录数为：0"));
         w.txtRecordIndex->setText(QStringLiteral("2"));
         w.CmdGetIndexRecord->click();
-        QCOMPARE(w.lines().at(w.lines().size() - 2), QStringLiteral("0001>   未知类型 -> 8  2026-12-16 03:04:05  0006213120    0002"));
+        QCOMPARE(w.lines().at(w.lines().size() - 2),
+                 QStringLiteral("0001>   未知类型 -> 8  2026-12-16 03:04:05  0006213120    0002"));
         w.txtRecordIndex->setText(QStringLiteral("100"));
         w.CmdGetIndexRecord->click();
         QCOMPARE(w.lines().last(), QStringLiteral("获得指定的记录信息失败！"));
@@ -302,14 +327,25 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("line");
-        QTest::newRow("new record cut") << int(DoorOp::ReadNewRecord2046) << "0105040316" << "cmdReadNew" << "获得新记录失败！";
-        QTest::newRow("indexed record bad") << int(DoorOp::GetIndexData2046) << "ZZ050403161226005ECE000002"
-                                            << "CmdGetIndexRecord" << "获得指定的记录信息失败！";
-        QTest::newRow("file information short") << int(DoorOp::GetFileProperty2046) << "070007D0" << "CmdGetRecordInfo"
+        QTest::newRow("new record cut") << int(DoorOp::ReadNewRecord2046) << "0105040316"
+                                        << "cmdReadNew"
+                                        << "获得新记录失败！";
+        QTest::newRow("indexed record bad")
+            << int(DoorOp::GetIndexData2046) << "ZZ050403161226005ECE000002"
+            << "CmdGetIndexRecord"
+            << "获得指定的记录信息失败！";
+        QTest::newRow("file information short") << int(DoorOp::GetFileProperty2046) << "070007D0"
+                                                << "CmdGetRecordInfo"
                                                 << "获得记录文件信息失败！";
-        QTest::newRow("card record bad") << int(DoorOp::SelectCardPower2046) << "FF5ECE" << "CmdSelectCard" << "查询一张卡失败！";
-        QTest::newRow("time groups short") << int(DoorOp::Read2046WtptEx) << "0000" << "CmdGetTimePise" << "获得时间组信息失败！";
-        QTest::newRow("door state no hex") << int(DoorOp::GetDoorState) << "open" << "CmdGetDoorState" << "获得门状态信息失败！";
+        QTest::newRow("card record bad") << int(DoorOp::SelectCardPower2046) << "FF5ECE"
+                                         << "CmdSelectCard"
+                                         << "查询一张卡失败！";
+        QTest::newRow("time groups short") << int(DoorOp::Read2046WtptEx) << "0000"
+                                           << "CmdGetTimePise"
+                                           << "获得时间组信息失败！";
+        QTest::newRow("door state no hex") << int(DoorOp::GetDoorState) << "open"
+                                           << "CmdGetDoorState"
+                                           << "获得门状态信息失败！";
     }
 
     void badTextsGiveFailureLines()
@@ -338,15 +374,17 @@ private slots:
         f.served.controller.presentCard(1);
         w.TxtValue->setText(QStringLiteral("6213120"));
         const int lines = f.lineCount();
-        for (QPushButton* b : {w.CmdGetTimePise, w.cmdReadNew, w.CmdGetRecordInfo, w.CmdGetIndexRecord, w.CmdSetNewCount,
-                               w.CmdAnnunciatorOut, w.CmdAddCard, w.CmdDeleteCard, w.CmdSelectCard, w.CmdTimeAlarm,
-                               w.CmdDoorAlarm})
+        for (QPushButton* b :
+             {w.CmdGetTimePise, w.cmdReadNew, w.CmdGetRecordInfo, w.CmdGetIndexRecord,
+              w.CmdSetNewCount, w.CmdAnnunciatorOut, w.CmdAddCard, w.CmdDeleteCard, w.CmdSelectCard,
+              w.CmdTimeAlarm, w.CmdDoorAlarm})
             b->click();
         QCOMPARE(f.lineCount(), lines);
-        for (DoorOp op : {DoorOp::Read2046WtptEx, DoorOp::ReadNewRecord2046, DoorOp::GetFileProperty2046,
-                          DoorOp::GetIndexData2046, DoorOp::WriteEquptSysInfo2046, DoorOp::AddSingleCard2046,
-                          DoorOp::DeleteCardPower2046, DoorOp::SelectCardPower2046, DoorOp::StartTimeAlarm2046,
-                          DoorOp::StartDoorAlarm2046})
+        for (DoorOp op :
+             {DoorOp::Read2046WtptEx, DoorOp::ReadNewRecord2046, DoorOp::GetFileProperty2046,
+              DoorOp::GetIndexData2046, DoorOp::WriteEquptSysInfo2046, DoorOp::AddSingleCard2046,
+              DoorOp::DeleteCardPower2046, DoorOp::SelectCardPower2046, DoorOp::StartTimeAlarm2046,
+              DoorOp::StartDoorAlarm2046})
             QCOMPARE(f.served.controller.callCount(op), 0);
     }
 
@@ -370,7 +408,8 @@ private slots:
         QCOMPARE(w.LstHoliday->topLevelItem(0)->text(0), QStringLiteral("001"));
         w.CmdHolidayDown->click();
         QCOMPARE(w.lines().last(), QStringLiteral("下载节假日成功！"));
-        QCOMPARE(f.served.controller.downloaded(DoorOp::WriteHolidayEx), QStringList{QStringLiteral("0005013")});
+        QCOMPARE(f.served.controller.downloaded(DoorOp::WriteHolidayEx),
+                 QStringList{QStringLiteral("0005013")});
 
         // Time slices: Monday's second slice edited, all 64 texts sent.
         w.CmbWeekday->setCurrentIndex(0);
@@ -399,7 +438,8 @@ private slots:
         QCOMPARE(w.LstCards->topLevelItem(0)->text(5), QStringLiteral("无"));
         QVERIFY(w.TxtCard->text().isEmpty());
         w.CmdCardDown->click();
-        QCOMPARE(f.served.controller.downloaded(DoorOp::WriteUserCardEx), QStringList{QStringLiteral("FF5ECE0025010511")});
+        QCOMPARE(f.served.controller.downloaded(DoorOp::WriteUserCardEx),
+                 QStringList{QStringLiteral("FF5ECE0025010511")});
         f.type(3);
         w.CmdCardDown->click();
         QCOMPARE(f.served.controller.downloaded(DoorOp::Write2046UserCardEx),
@@ -417,19 +457,26 @@ private slots:
         QCOMPARE(w.LstPasswords->topLevelItem(0)->text(1), QStringLiteral("******"));
         w.CmdPasswordDown->click();
         QCOMPARE(w.lines().last(), QStringLiteral("下载密码成功！"));
-        QCOMPARE(f.served.controller.downloaded(DoorOp::Write2046SmstEx), QStringList{QStringLiteral("FF002468")});
+        QCOMPARE(f.served.controller.downloaded(DoorOp::Write2046SmstEx),
+                 QStringList{QStringLiteral("FF002468")});
     }
 
     void cardListRefusals_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
-        QTest::newRow("past 32 bits, would be card 1") << "4294967297" << "卡数据超过最大限制！";
-        QTest::newRow("the limit") << "4294967295" << "卡数据超过最大限制！";
-        QTest::newRow("ten nines") << "9999999999" << "卡数据超过最大限制！";
-        QTest::newRow("zero") << "0" << "卡数据低于最小限制！";
-        QTest::newRow("no number") << "12ab" << "卡数据低于最小限制！";
-        QTest::newRow("listed") << "6213120" << "你已经添加了这张卡片！";
+        QTest::newRow("past 32 bits, would be card 1") << "4294967297"
+                                                       << "卡数据超过最大限制！";
+        QTest::newRow("the limit") << "4294967295"
+                                   << "卡数据超过最大限制！";
+        QTest::newRow("ten nines") << "9999999999"
+                                   << "卡数据超过最大限制！";
+        QTest::newRow("zero") << "0"
+                              << "卡数据低于最小限制！";
+        QTest::newRow("no number") << "12ab"
+                                   << "卡数据低于最小限制！";
+        QTest::newRow("listed") << "6213120"
+                                << "你已经添加了这张卡片！";
     }
 
     void cardListRefusals()
@@ -452,20 +499,24 @@ private slots:
     {
         TesterFixture f;
         IniFile cards(f.ctx.programFile(QStringLiteral("Cards.Ini")));
-        cards.writeStrings(QStringLiteral("Count"), {{QStringLiteral("Count"), QStringLiteral("6")}});
-        cards.writeStrings(QStringLiteral("Card"),
-                           {{QStringLiteral("Card1"), QStringLiteral("6213120")},
-                            {QStringLiteral("Password1"), QStringLiteral("123456")}, // plain, from an old file
-                            {QStringLiteral("UsePassword1"), QStringLiteral("1")},
-                            {QStringLiteral("Card2"), QStringLiteral("4294967297")},
-                            {QStringLiteral("Password2"), QStringLiteral("000000")},
-                            {QStringLiteral("Card3"), QStringLiteral("0")},
-                            {QStringLiteral("Card4"), QStringLiteral("12345678")},
-                            {QStringLiteral("Password4"), QStringLiteral("12345")},
-                            {QStringLiteral("Card5"), QStringLiteral("87654321")},
-                            {QStringLiteral("Password5"), secrets::protect(QStringLiteral("000042"), f.ctx.secretKeyFile())},
-                            {QStringLiteral("UsePassword5"), QStringLiteral("0")}});
-        f.program.writeString(QStringLiteral("System"), QStringLiteral("EquptType"), QStringLiteral("3"));
+        cards.writeStrings(QStringLiteral("Count"),
+                           {{QStringLiteral("Count"), QStringLiteral("6")}});
+        cards.writeStrings(
+            QStringLiteral("Card"),
+            {{QStringLiteral("Card1"), QStringLiteral("6213120")},
+             {QStringLiteral("Password1"), QStringLiteral("123456")}, // plain, from an old file
+             {QStringLiteral("UsePassword1"), QStringLiteral("1")},
+             {QStringLiteral("Card2"), QStringLiteral("4294967297")},
+             {QStringLiteral("Password2"), QStringLiteral("000000")},
+             {QStringLiteral("Card3"), QStringLiteral("0")},
+             {QStringLiteral("Card4"), QStringLiteral("12345678")},
+             {QStringLiteral("Password4"), QStringLiteral("12345")},
+             {QStringLiteral("Card5"), QStringLiteral("87654321")},
+             {QStringLiteral("Password5"),
+              secrets::protect(QStringLiteral("000042"), f.ctx.secretKeyFile())},
+             {QStringLiteral("UsePassword5"), QStringLiteral("0")}});
+        f.program.writeString(QStringLiteral("System"), QStringLiteral("EquptType"),
+                              QStringLiteral("3"));
         TFrmTest& w = f.window();
         QCOMPARE(w.LstCards->topLevelItemCount(), 2);
         QCOMPARE(w.LstCards->topLevelItem(0)->text(0), QStringLiteral("6213120"));
@@ -477,14 +528,20 @@ private slots:
         w.CmbDoorPort->setCurrentIndex(2);
         f.closeWindow();
 
-        QCOMPARE(cards.readString(QStringLiteral("Count"), QStringLiteral("Count")), QStringLiteral("2"));
-        const QString stored = cards.readString(QStringLiteral("Card"), QStringLiteral("Password1"));
+        QCOMPARE(cards.readString(QStringLiteral("Count"), QStringLiteral("Count")),
+                 QStringLiteral("2"));
+        const QString stored =
+            cards.readString(QStringLiteral("Card"), QStringLiteral("Password1"));
         QVERIFY(secrets::isProtected(stored));
         QCOMPARE(secrets::unprotect(stored, f.ctx.secretKeyFile()), QStringLiteral("123456"));
-        QCOMPARE(cards.readString(QStringLiteral("Card"), QStringLiteral("Card2")), QStringLiteral("87654321"));
-        QCOMPARE(f.program.readString(QStringLiteral("OpenDoor"), QStringLiteral("PortNum")), QStringLiteral("2"));
-        QCOMPARE(f.program.readString(QStringLiteral("AutomatismTest"), QStringLiteral("TestCard")), QStringLiteral("0006213120"));
-        const QList<doortester::ListedCard> again = doortester::readCardsIni(cards, f.ctx.secretKeyFile());
+        QCOMPARE(cards.readString(QStringLiteral("Card"), QStringLiteral("Card2")),
+                 QStringLiteral("87654321"));
+        QCOMPARE(f.program.readString(QStringLiteral("OpenDoor"), QStringLiteral("PortNum")),
+                 QStringLiteral("2"));
+        QCOMPARE(f.program.readString(QStringLiteral("AutomatismTest"), QStringLiteral("TestCard")),
+                 QStringLiteral("0006213120"));
+        const QList<doortester::ListedCard> again =
+            doortester::readCardsIni(cards, f.ctx.secretKeyFile());
         QCOMPARE(again.size(), 2);
         QCOMPARE(again[0].password, QStringLiteral("123456"));
         QVERIFY(again[0].usePassword);
@@ -503,9 +560,11 @@ private slots:
     {
         TesterFixture f;
         IniFile cards(f.ctx.programFile(QStringLiteral("Cards.Ini")));
-        cards.writeStrings(QStringLiteral("Count"), {{QStringLiteral("Count"), QStringLiteral("2000000000")}});
-        cards.writeStrings(QStringLiteral("Card"), {{QStringLiteral("Card1"), QStringLiteral("6213120")},
-                                                    {QStringLiteral("Password1"), QStringLiteral("000001")}});
+        cards.writeStrings(QStringLiteral("Count"),
+                           {{QStringLiteral("Count"), QStringLiteral("2000000000")}});
+        cards.writeStrings(QStringLiteral("Card"),
+                           {{QStringLiteral("Card1"), QStringLiteral("6213120")},
+                            {QStringLiteral("Password1"), QStringLiteral("000001")}});
         QCOMPARE(doortester::readCardsIni(cards, f.ctx.secretKeyFile()).size(), 1);
         cards.writeString(QStringLiteral("Count"), QStringLiteral("Count"), QStringLiteral("-5"));
         QCOMPARE(doortester::readCardsIni(cards, f.ctx.secretKeyFile()).size(), 0);
@@ -520,17 +579,22 @@ private slots:
         f.type(3);
         w.TxtValue->setText(QStringLiteral("6213120"));
         w.CmdAddCard->click();
-        QCOMPARE(w.lines().last(), QStringLiteral("未设置附加密码(program.Ini [System] ExtraPassword)，不能添加此卡！"));
+        QCOMPARE(
+            w.lines().last(),
+            QStringLiteral("未设置附加密码(program.Ini [System] ExtraPassword)，不能添加此卡！"));
         QCOMPARE(f.served.controller.callCount(DoorOp::AddSingleCard2046), 0);
         doortester::writeExtraPassword(f.program, f.ctx.secretKeyFile(), QStringLiteral("135790"));
-        QVERIFY(secrets::isProtected(f.program.readString(QStringLiteral("System"), QStringLiteral("ExtraPassword"))));
+        QVERIFY(secrets::isProtected(
+            f.program.readString(QStringLiteral("System"), QStringLiteral("ExtraPassword"))));
         w.CmdAddCard->click();
         QCOMPARE(w.lines().last(), QStringLiteral("添加一张卡成功！"));
         w.CmdSelectCard->click();
-        QCOMPARE(w.lines().mid(w.lines().size() - 3),
-                 (QStringList{QStringLiteral("查询卡成功：6213120"),
-                              QStringLiteral("门权限：FFFFFFFF 有效期：2079年10月08日 时间组：一 节假日有效：1"),
-                              QStringLiteral("卡片：6213120 的密码 -> ******->启用附加密码！")}));
+        QCOMPARE(
+            w.lines().mid(w.lines().size() - 3),
+            (QStringList{
+                QStringLiteral("查询卡成功：6213120"),
+                QStringLiteral("门权限：FFFFFFFF 有效期：2079年10月08日 时间组：一 节假日有效：1"),
+                QStringLiteral("卡片：6213120 的密码 -> ******->启用附加密码！")}));
         w.CmdDeleteCard->click();
         QCOMPARE(w.lines().last(), QStringLiteral("删除一张卡成功！"));
         w.CmdSelectCard->click();
@@ -539,7 +603,8 @@ private slots:
         w.CmdAddCard->click();
         QCOMPARE(f.prompt.last(), QStringLiteral("卡数据超过最大限制！"));
         QCOMPARE(f.served.controller.callCount(DoorOp::AddSingleCard2046), 1);
-        f.program.writeString(QStringLiteral("System"), QStringLiteral("ExtraPassword"), QStringLiteral("12345"));
+        f.program.writeString(QStringLiteral("System"), QStringLiteral("ExtraPassword"),
+                              QStringLiteral("12345"));
         w.TxtValue->setText(QStringLiteral("6213120"));
         w.CmdAddCard->click();
         QCOMPARE(f.served.controller.callCount(DoorOp::AddSingleCard2046), 1);
@@ -549,10 +614,13 @@ private slots:
     void plainExtraPasswordIsProtected()
     {
         TesterFixture f;
-        f.program.writeString(QStringLiteral("System"), QStringLiteral("ExtraPassword"), QStringLiteral("024680"));
-        f.program.writeString(QStringLiteral("System"), QStringLiteral("EquptType"), QStringLiteral("3"));
+        f.program.writeString(QStringLiteral("System"), QStringLiteral("ExtraPassword"),
+                              QStringLiteral("024680"));
+        f.program.writeString(QStringLiteral("System"), QStringLiteral("EquptType"),
+                              QStringLiteral("3"));
         TFrmTest& w = f.window();
-        const QString stored = f.program.readString(QStringLiteral("System"), QStringLiteral("ExtraPassword"));
+        const QString stored =
+            f.program.readString(QStringLiteral("System"), QStringLiteral("ExtraPassword"));
         QVERIFY(secrets::isProtected(stored));
         QVERIFY(!stored.contains(QStringLiteral("024680")));
         w.TxtValue->setText(QStringLiteral("6213120"));
@@ -582,11 +650,13 @@ private slots:
         f.served.controller.presentCard(0x0281, 22, 0);
         QTRY_VERIFY(w.lines().size() >= 6);
         const QStringList lines = w.lines();
-        QCOMPARE(lines[2], QStringLiteral("   类型    地址码   日期      时间      卡数据    读卡器地址"));
+        QCOMPARE(lines[2],
+                 QStringLiteral("   类型    地址码   日期      时间      卡数据    读卡器地址"));
         QVERIFY2(lines[4].startsWith(QStringLiteral("01 合法读卡 0000  2026-12-16 14:30:")) &&
                      lines[4].endsWith(QStringLiteral("  0006213120    0001")),
                  qPrintable(lines[4]));
-        QVERIFY2(lines[5].startsWith(QStringLiteral("22 门磁报警 0000  ")) && lines[5].endsWith(QStringLiteral("  00000010  10000001")),
+        QVERIFY2(lines[5].startsWith(QStringLiteral("22 门磁报警 0000  ")) &&
+                     lines[5].endsWith(QStringLiteral("  00000010  10000001")),
                  qPrintable(lines[5]));
         w.CmdWatch->click();
         QVERIFY(!w.TmrWatch->isActive());
@@ -596,7 +666,9 @@ private slots:
         QVERIFY(w.TmrReadLog->isActive());
         QCOMPARE(w.TmrReadLog->interval(), 1000);
         QCOMPARE(w.CmdBeginRead->text(), QStringLiteral("已开启自动提取"));
-        QTRY_VERIFY_WITH_TIMEOUT(w.lines().last().startsWith(QStringLiteral("读系统打卡记录数据成功！一共提取了2条记录")), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.lines().last().startsWith(
+                                     QStringLiteral("读系统打卡记录数据成功！一共提取了2条记录")),
+                                 5000);
         w.CmdBeginRead->click();
         QVERIFY(!w.TmrReadLog->isActive());
         QCOMPARE(w.CmdBeginRead->text(), QStringLiteral("未开启自动提取"));
@@ -609,13 +681,16 @@ private slots:
         TFrmTest& w = f.window();
         f.type(1);
         w.CmdAnnunciatorOut->click();
-        QCOMPARE(f.served.controller.downloaded(DoorOp::WriteEquptSysInfo2046), QStringList{QStringLiteral("106,03")});
+        QCOMPARE(f.served.controller.downloaded(DoorOp::WriteEquptSysInfo2046),
+                 QStringList{QStringLiteral("106,03")});
         QCOMPARE(w.lines().last(), QStringLiteral("设定报警输出模式成功！"));
         w.ChkFireHost->setChecked(false);
         w.CmdAnnunciatorOut->click();
-        QCOMPARE(f.served.controller.downloaded(DoorOp::WriteEquptSysInfo2046), QStringList{QStringLiteral("106,01")});
+        QCOMPARE(f.served.controller.downloaded(DoorOp::WriteEquptSysInfo2046),
+                 QStringList{QStringLiteral("106,01")});
         w.CmdSetNewCount->click();
-        QCOMPARE(f.served.controller.downloaded(DoorOp::WriteEquptSysInfo2046), QStringList{QStringLiteral("241,000001000001")});
+        QCOMPARE(f.served.controller.downloaded(DoorOp::WriteEquptSysInfo2046),
+                 QStringList{QStringLiteral("241,000001000001")});
         w.txtSetNewRecordCount->setText(QStringLiteral("0000010000'1"));
         w.CmdSetNewCount->click();
         QCOMPARE(w.lines().last(), QStringLiteral("获得记录文件信息失败！"));
@@ -666,8 +741,11 @@ private slots:
         for (const auto& e : f.prompt.entries)
             if (e.question)
                 questions << e.text;
-        QCOMPARE(questions, (QStringList{QStringLiteral("是否写入地址码 6 ?"), QStringLiteral("是否继续测试？如果继续测试请更换机器。"),
-                                         QStringLiteral("是否写入地址码 7 ?"), QStringLiteral("是否继续测试？如果继续测试请更换机器。")}));
+        QCOMPARE(questions,
+                 (QStringList{QStringLiteral("是否写入地址码 6 ?"),
+                              QStringLiteral("是否继续测试？如果继续测试请更换机器。"),
+                              QStringLiteral("是否写入地址码 7 ?"),
+                              QStringLiteral("是否继续测试？如果继续测试请更换机器。")}));
         QVERIFY(f.prompt.texts().contains(QStringLiteral("请在每个开门按钮上都按一下！")));
         const QStringList lines = w.lines();
         QVERIFY(lines.contains(QStringLiteral("写地址码成功，地址码为:7")));
@@ -676,7 +754,8 @@ private slots:
         QVERIFY(lines.contains(QStringLiteral("电脑时间：2026-12-16 14:30:05")));
         // The memory test formatted the controller and downloaded the test card and a
         // door-hold time of 3 seconds.
-        QCOMPARE(f.served.controller.downloaded(DoorOp::WriteLockPortEx).first(), QStringLiteral("01020304"));
+        QCOMPARE(f.served.controller.downloaded(DoorOp::WriteLockPortEx).first(),
+                 QStringLiteral("01020304"));
         QCOMPARE(f.served.controller.downloaded(DoorOp::WriteUserCardEx).size(), 1);
         QVERIFY(w.CmdGetAddr->isEnabled());
         QVERIFY(!w.TrmAutTest->isActive());
@@ -695,7 +774,8 @@ private slots:
         QFETCH(bool, retry);
         TesterFixture f;
         TFrmTest& w = f.window();
-        for (QCheckBox* box : {w.ChkCreatAddr, w.ChkWriteTime, w.ChkOpenDoorBut, w.ChkCompareTime, w.ChkReadData, w.ChkNext})
+        for (QCheckBox* box : {w.ChkCreatAddr, w.ChkWriteTime, w.ChkOpenDoorBut, w.ChkCompareTime,
+                               w.ChkReadData, w.ChkNext})
             box->setChecked(false);
         w.ChkMemorizer->setChecked(true);
         w.TxtTestCard->setText(QStringLiteral("0006213120"));

@@ -25,18 +25,22 @@ private slots:
         QTest::addColumn<QString>("line"); // empty: no record
         QTest::newRow("code 01") << record(QStringLiteral("01"))
                                  << "0007>   合法读卡  2026-12-16 03:04:05  0006213120    0002";
-        QTest::newRow("code 8 unknown") << record(QStringLiteral("08"))
-                                        << "0007>   未知类型 -> 8  2026-12-16 03:04:05  0006213120    0002";
+        QTest::newRow("code 8 unknown")
+            << record(QStringLiteral("08"))
+            << "0007>   未知类型 -> 8  2026-12-16 03:04:05  0006213120    0002";
         QTest::newRow("alarm") << record(QStringLiteral("0D"), QStringLiteral("00000000"))
                                << "0007>   报警  2026-12-16 03:04:05  0000000000    0002";
         QTest::newRow("alarm ends") << record(QStringLiteral("0D"))
                                     << "0007>   解除报警  2026-12-16 03:04:05  0006213120    0002";
-        QTest::newRow("full 32-bit card") << record(QStringLiteral("17"), QStringLiteral("FFFFFFFF"))
-                                          << "0007>   破门\\超时  2026-12-16 03:04:05  4294967295    0002";
+        QTest::newRow("full 32-bit card")
+            << record(QStringLiteral("17"), QStringLiteral("FFFFFFFF"))
+            << "0007>   破门\\超时  2026-12-16 03:04:05  4294967295    0002";
         QTest::newRow("short") << record(QStringLiteral("01")).left(25) << QString();
         QTest::newRow("long") << record(QStringLiteral("01")) + u'0' << QString();
-        QTest::newRow("letter in the date") << QStringLiteral("010504031A1226005ECE000002") << QString();
-        QTest::newRow("no hex card") << record(QStringLiteral("01"), QStringLiteral("005ECG00")) << QString();
+        QTest::newRow("letter in the date")
+            << QStringLiteral("010504031A1226005ECE000002") << QString();
+        QTest::newRow("no hex card")
+            << record(QStringLiteral("01"), QStringLiteral("005ECG00")) << QString();
         QTest::newRow("sign in the code") << record(QStringLiteral("-1")) << QString();
         QTest::newRow("empty") << QString() << QString();
     }
@@ -57,9 +61,11 @@ private slots:
         QCOMPARE(GetRecordCodeStr(20), QStringLiteral("消防报警"));
         QCOMPARE(GetRecordCodeStr(24), QStringLiteral("未知类型 -> 24"));
         korvane::gate::CardEvent e{22, 3, 1, 0x1FFFF0281ull, QTime(8, 9, 10), QDate(2026, 12, 16)};
-        QCOMPARE(monitorLine(e), QStringLiteral("22 门磁报警 0003  2026-12-16 08:09:10  00000010  10000001"));
+        QCOMPARE(monitorLine(e),
+                 QStringLiteral("22 门磁报警 0003  2026-12-16 08:09:10  00000010  10000001"));
         e.code = 1;
-        QCOMPARE(monitorLine(e), QStringLiteral("01 合法读卡 0003  2026-12-16 08:09:10  4294902401    0001"));
+        QCOMPARE(monitorLine(e),
+                 QStringLiteral("01 合法读卡 0003  2026-12-16 08:09:10  4294902401    0001"));
     }
 
     void downloadTexts_data()
@@ -81,10 +87,13 @@ private slots:
         QTest::newRow("holiday morning") << holidayCode(QDate(2026, 10, 1), false, 1) << "2610011";
         QTest::newRow("door-hold 9 s, lock 1") << lockPortTexts(9).first() << "01020904";
         QTest::newRow("door-hold 99 s, lock 5") << lockPortTexts(99).last() << "05029904";
-        QTest::newRow("single card M") << singleCardText(EquptType::Dv2046M, 6213120, QStringLiteral("135790"))
-                                       << "FFFFFFFF005ECE00F910088013579001";
-        QTest::newRow("single card L") << singleCardText(EquptType::Dv2046L, 6213120, {}) << "FF005ECE00F91080";
-        QTest::newRow("single card series") << singleCardText(EquptType::Dv2046, 6213120, {}) << "FF5ECE00F9100880";
+        QTest::newRow("single card M")
+            << singleCardText(EquptType::Dv2046M, 6213120, QStringLiteral("135790"))
+            << "FFFFFFFF005ECE00F910088013579001";
+        QTest::newRow("single card L")
+            << singleCardText(EquptType::Dv2046L, 6213120, {}) << "FF005ECE00F91080";
+        QTest::newRow("single card series")
+            << singleCardText(EquptType::Dv2046, 6213120, {}) << "FF5ECE00F9100880";
         QTest::newRow("door password") << passwordCode(1234) << "FF001234";
     }
 
@@ -105,7 +114,7 @@ private slots:
             QCOMPARE(t.size(), 32);
         QCOMPARE(texts[0], QStringLiteral("01") + QString(30, u'0'));
         QCOMPARE(texts[7 * 8], QStringLiteral("08") + QString(30, u'0'));
-        QCOMPARE(texts[1], QStringLiteral("00002359") + QString(24, u'0')); // Sunday
+        QCOMPARE(texts[1], QStringLiteral("00002359") + QString(24, u'0'));         // Sunday
         QCOMPARE(texts[2], QStringLiteral("0000235912001330") + QString(16, u'0')); // Monday
         for (int g = 1; g < 8; ++g)
             for (int t = 1; t < 8; ++t)
@@ -117,24 +126,30 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("lines"); // empty: no record
-        QTest::newRow("M test card") << int(EquptType::Dv2046M) << "FFFFFFFF005ECE00F910088013579001"
-                                     << QStringList{"查询卡成功：6213120",
-                                                    "门权限：FFFFFFFF 有效期：2079年10月08日 时间组：一 节假日有效：1",
-                                                    "卡片：6213120 的密码 -> ******->启用附加密码！"};
-        QTest::newRow("L test card") << int(EquptType::Dv2046L) << "FF005ECE00F91080"
-                                     << QStringList{"查询卡成功：6213120",
-                                                    "门权限：FF 有效期：2079年10月 时间组：一 节假日有效：1"};
-        QTest::newRow("series, no holidays, group 3") << int(EquptType::Dv2046) << "035ECE0025010520"
-                                                      << QStringList{"查询卡成功：6213120",
-                                                                     "门权限：03 有效期：2025年01月05日 时间组：三 节假日有效：0"};
-        QTest::newRow("series, odd group") << int(EquptType::Dv2046) << "FF5ECE0025010503"
-                                           << QStringList{"查询卡成功：6213120",
-                                                          "门权限：FF 有效期：2025年01月05日 时间组：错误 节假日有效：0"};
+        QTest::newRow("M test card")
+            << int(EquptType::Dv2046M) << "FFFFFFFF005ECE00F910088013579001"
+            << QStringList{"查询卡成功：6213120",
+                           "门权限：FFFFFFFF 有效期：2079年10月08日 时间组：一 节假日有效：1",
+                           "卡片：6213120 的密码 -> ******->启用附加密码！"};
+        QTest::newRow("L test card")
+            << int(EquptType::Dv2046L) << "FF005ECE00F91080"
+            << QStringList{"查询卡成功：6213120",
+                           "门权限：FF 有效期：2079年10月 时间组：一 节假日有效：1"};
+        QTest::newRow("series, no holidays, group 3")
+            << int(EquptType::Dv2046) << "035ECE0025010520"
+            << QStringList{"查询卡成功：6213120",
+                           "门权限：03 有效期：2025年01月05日 时间组：三 节假日有效：0"};
+        QTest::newRow("series, odd group")
+            << int(EquptType::Dv2046) << "FF5ECE0025010503"
+            << QStringList{"查询卡成功：6213120",
+                           "门权限：FF 有效期：2025年01月05日 时间组：错误 节假日有效：0"};
         QTest::newRow("M frozen") << int(EquptType::Dv2046M) << "00000000005ECE00F910088013579000"
                                   << QStringList{"查询卡成功：6213120 此卡已被冻结"};
-        QTest::newRow("M short") << int(EquptType::Dv2046M) << "FFFFFFFF005ECE00F9100880135790" << QStringList();
+        QTest::newRow("M short") << int(EquptType::Dv2046M) << "FFFFFFFF005ECE00F9100880135790"
+                                 << QStringList();
         QTest::newRow("L long") << int(EquptType::Dv2046L) << "FF005ECE00F9108000" << QStringList();
-        QTest::newRow("series short") << int(EquptType::Dv2046) << "FF5ECEF9100880" << QStringList();
+        QTest::newRow("series short")
+            << int(EquptType::Dv2046) << "FF5ECEF9100880" << QStringList();
         QTest::newRow("not hex") << int(EquptType::Dv2046) << "FF5ECE00F91008 0" << QStringList();
     }
 
@@ -153,8 +168,9 @@ private slots:
 
     void fileInfoAndDoorState()
     {
-        const QString info = QStringLiteral("07") + QStringLiteral("0007D0") + QStringLiteral("261216143000") +
-                             QStringLiteral("000064") + QStringLiteral("00000A") + QStringLiteral("00005A") +
+        const QString info = QStringLiteral("07") + QStringLiteral("0007D0") +
+                             QStringLiteral("261216143000") + QStringLiteral("000064") +
+                             QStringLiteral("00000A") + QStringLiteral("00005A") +
                              QStringLiteral("000064");
         const std::optional<FileInfo> f = decodeFileInfo(info);
         QVERIFY(f);
@@ -168,8 +184,10 @@ private slots:
         QVERIFY(!decodeFileInfo(QString(info).replace(22, 1, u'Z')));
         QVERIFY(!decodeFileInfo(QString(info).replace(10, 1, u'A'))); // the date is decimal
 
-        QCOMPARE(doorStateLine(QStringLiteral("00000181")), QStringLiteral("门状态：00000001；报警状态：10000001"));
-        QCOMPARE(doorStateLine(QStringLiteral("ff00")), QStringLiteral("门状态：11111111；报警状态：00000000"));
+        QCOMPARE(doorStateLine(QStringLiteral("00000181")),
+                 QStringLiteral("门状态：00000001；报警状态：10000001"));
+        QCOMPARE(doorStateLine(QStringLiteral("ff00")),
+                 QStringLiteral("门状态：11111111；报警状态：00000000"));
         QVERIFY(!doorStateLine(QStringLiteral("open")));
         QVERIFY(!doorStateLine(QStringLiteral("123456789")));
         QVERIFY(!doorStateLine(QString()));
@@ -181,8 +199,9 @@ private slots:
     {
         QRandomGenerator rng(6813);
         const QString alphabet = QStringLiteral("0123456789ABCDEFabcdefXYZ -+\n\u00e9\u4e2d");
-        const QStringList seeds{record(QStringLiteral("01")), QStringLiteral("FFFFFFFF005ECE00F910088013579001"),
-                                QStringLiteral("FF5ECE00F9100880"), QStringLiteral("070007D0261216143000000064")};
+        const QStringList seeds{
+            record(QStringLiteral("01")), QStringLiteral("FFFFFFFF005ECE00F910088013579001"),
+            QStringLiteral("FF5ECE00F9100880"), QStringLiteral("070007D0261216143000000064")};
         for (int i = 0; i < 20000; ++i) {
             QString t;
             if (i % 2) {
