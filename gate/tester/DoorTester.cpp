@@ -1240,6 +1240,10 @@ void TFrmTest::CmdHolidayAddClick()
             return;
         }
     }
+    if (LstHoliday->topLevelItemCount() >= gate::DoorController::kMaxStagedRows) {
+        ctx().prompt().show(QStringLiteral("节假日列表已满，不能再添加！"), Prompt::Icon::Warning);
+        return;
+    }
     auto* item = new QTreeWidgetItem(
         LstHoliday,
         {QStringLiteral("%1").arg(LstHoliday->topLevelItemCount() + 1, 3, 10, QLatin1Char('0')),
