@@ -2,11 +2,6 @@
 
 namespace korvane::gate {
 
-namespace {
-// The staged rows travel as one text, a row a line.
-const int kMaxStagedRows = 1000;
-}
-
 qint64 DoorController::GetEventBuffer_Ex(int i, int field) const
 {
     if (i < 0 || i >= m_events.size())
@@ -43,10 +38,24 @@ int DoorController::withText(DoorOp op, int address, QString& text)
     return r.result;
 }
 
-int DoorController::DV2000_Write_Addr(int& a, const QString& text)
+int DoorController::DV2000_ResetEqupt(int a)
 {
-    const CallReply r = call({int(DoorOp::WriteAddr), a, lngOldEquptAddr, 0, text});
+    const CallReply r = call({int(DoorOp::ResetEqupt), a, 0, 0, {}});
+    lngOldEquptAddr = r.result > 0 ? r.out : 0;
+    equptKey = r.result > 0 ? r.text : QString();
     return r.result;
+}
+
+int DoorController::DV2000_SearchEqupt_Ex()
+{
+    const CallReply r = call({int(DoorOp::SearchEquptEx), -1, 0, 0, {}});
+    m_readValues = r.result > 0 && !r.text.isEmpty() ? r.text.split(u'\n') : QStringList();
+    return r.result;
+}
+
+int DoorController::DV2000_Write_Addr(int& a, const QString& key)
+{
+    return call({int(DoorOp::WriteAddr), -1, a, 0, key}).result;
 }
 
 int DoorController::readRecords(DoorOp op, int address, int& count, int& lost, bool& newOnly)
@@ -122,15 +131,35 @@ void DoorController::SaveDownValue_WTPT(int group, int segment, const QString& t
         m_wtpt.append(QStringLiteral("%1,%2,%3").arg(group).arg(segment).arg(text));
 }
 
-int DoorController::sendStaged(DoorOp op, int address, const QStringList& rows)
+int DoorController::sendStaged(DoorOp op, int address, const QStringList& rows, int kind)
 {
-    return call({int(op), address, int(rows.size()), 0, rows.join(u'\n')}).result;
+    // Stops at the first chunk the controller refuses: the rest would land on a list
+    // the controller did not start.
+    int result = 0;
+    int first = 0;
+    do {
+        int bytes = 0;
+        int end = first;
+        while (end < rows.size() && bytes + rows[end].toUtf8().size() + 1 <= kMaxCallText) {
+            bytes += int(rows[end].toUtf8().size()) + 1;
+            ++end;
+        }
+        if (end == first && first < rows.size()) {
+            setLastError(QStringLiteral("a download row is longer than a call"));
+            return 0;
+        }
+        const QStringList chunk = rows.mid(first, end - first);
+        result = call({int(op), address, int(rows.size()), first * 16 + (kind & 15), chunk.join(u'\n')}).result;
+        if (result <= 0)
+            return result;
+        first = end;
+    } while (first < rows.size());
+    return result;
 }
 
-int DoorController::DV2046_Write_UserCard_Ex(int& a, int kind)
+int DoorController::alarmBits(bool b1, bool b2, bool b3, bool b4, bool b5)
 {
-    return call({int(DoorOp::Write2046UserCardEx), a, int(m_staged.size()), kind, m_staged.join(u'\n')})
-        .result;
+    return (b1 ? 1 : 0) | (b2 ? 2 : 0) | (b3 ? 4 : 0) | (b4 ? 8 : 0) | (b5 ? 16 : 0);
 }
 
 int DoorController::DV2046_SelectCardPower(int& a, QString& card, QString& text)
@@ -152,14 +181,8 @@ int DoorController::DV2046_Read_WTPT_Ex(int& a)
 int DoorController::DV2046_Write_EquptSysInfo(int& a, int place, int length, QString& text, bool flag)
 {
     return call({int(DoorOp::WriteEquptSysInfo2046), a, place, (length << 1) | (flag ? 1 : 0),
-                 text.left(qMax(0, length))})
+                 text.left(qMax(0, length) * 2)})
         .result;
-}
-
-int DoorController::DV2046_StartDoorAlarm(int& a, bool b1, bool b2, bool b3, bool b4, bool b5)
-{
-    const int bits = (b1 ? 1 : 0) | (b2 ? 2 : 0) | (b3 ? 4 : 0) | (b4 ? 8 : 0) | (b5 ? 16 : 0);
-    return simple(DoorOp::StartDoorAlarm2046, a, bits);
 }
 
 qint64 DoorController::HexToLong(const QString& text)
@@ -175,6 +198,17 @@ QString DoorController::AscToStr(int value)
         return {};
     const char32_t c = char32_t(value);
     return QString::fromUcs4(&c, 1);
+}
+
+QString DoorController::AscToStr(const QString& hexCodes)
+{
+    QString out;
+    for (int i = 0; i + 1 < hexCodes.size(); i += 2) {
+        bool ok = false;
+        const int c = hexCodes.mid(i, 2).toInt(&ok, 16);
+        out += ok && c >= 0x20 && c < 0x7f ? QChar(c) : QChar(u'.');
+    }
+    return out;
 }
 
 } // namespace korvane::gate

@@ -278,7 +278,7 @@ std::optional<CallRequest> decodeCallRequest(const QByteArray& payload)
     q.a = qint32(quint32(r.number(4)));
     q.b = qint32(quint32(r.number(4)));
     const std::optional<QString> text = readText(r);
-    if (!text || !r.atEnd() || q.address < -1 || q.address > kMaxDeviceAddress)
+    if (!text || !r.atEnd() || q.address < -1 || q.address > kMaxCallAddress)
         return std::nullopt;
     q.text = *text;
     return q;

@@ -30,7 +30,10 @@ constexpr int kMaxEventsPerBatch = 100;
 constexpr int kMaxEventCode = 23;
 constexpr int kMaxDeviceAddress = 254;
 constexpr int kMaxReaderAddress = 4;
-constexpr int kMaxCallText = 2048;
+// A call's text fills at most one frame; longer downloads go in several calls.
+constexpr int kMaxCallText = kMaxPayload - 64;
+// Device addresses a call may name (-1: every device on the line).
+constexpr int kMaxCallAddress = 65535;
 
 enum class FrameType : quint8 {
     ReadEvents = 0x01,

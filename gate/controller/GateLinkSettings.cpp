@@ -14,11 +14,14 @@ GateLinkSettings readGateLink(AppContext& ctx, int port)
 {
     if (port < 1 || port > 4)
         port = 1;
+    return readGateLink(ctx.ini(), ctx.secretKeyFile(), port);
+}
+
+GateLinkSettings readGateLink(const IniFile& ini, const QString& keyFile, int port)
+{
     GateLinkSettings s;
-    IniFile& ini = ctx.ini();
     s.endpoint = ini.readString(kSection, QStringLiteral("com%1").arg(port)).trimmed();
-    s.key = LinkKey::fromText(
-        secrets::unprotect(ini.readString(kSection, QStringLiteral("LinkKey")), ctx.secretKeyFile()));
+    s.key = LinkKey::fromText(secrets::unprotect(ini.readString(kSection, QStringLiteral("LinkKey")), keyFile));
     bool ok = false;
     const int timeout = ini.readString(kSection, QStringLiteral("Timeout")).toInt(&ok);
     if (ok && timeout >= 50 && timeout <= 30000)
@@ -38,11 +41,16 @@ namespace korvane::gate {
 
 bool protectPlainLinkKey(AppContext& ctx)
 {
-    const QString stored = ctx.ini().readString(kSection, QStringLiteral("LinkKey"));
+    return protectPlainLinkKey(ctx.ini(), ctx.secretKeyFile());
+}
+
+bool protectPlainLinkKey(IniFile& ini, const QString& keyFile)
+{
+    const QString stored = ini.readString(kSection, QStringLiteral("LinkKey"));
     if (stored.isEmpty() || secrets::isProtected(stored))
         return true;
     try {
-        writeLinkKey(ctx, stored);
+        ini.writeStrings(kSection, {{QStringLiteral("LinkKey"), secrets::protect(stored, keyFile)}});
     } catch (const std::exception& e) {
         LogCaughtError(QStringLiteral("protecting the door-controller link key"), e);
         return false;

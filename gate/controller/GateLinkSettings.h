@@ -15,6 +15,7 @@
 
 namespace korvane {
 class AppContext;
+class IniFile;
 }
 
 namespace korvane::gate {
@@ -27,11 +28,14 @@ struct GateLinkSettings {
 
 // The settings of port 1..4; other numbers read as port 1.
 GateLinkSettings readGateLink(AppContext& ctx, int port);
+// The same section of another INI file (the door tester's program.Ini), any port number.
+GateLinkSettings readGateLink(const IniFile& ini, const QString& keyFile, int port);
 // Stores the link key text protected in [Gate] LinkKey (raises when the key file cannot
 // be made).
 void writeLinkKey(AppContext& ctx, const QString& plainKey);
 // A link key typed into Korvane.ini in clear is replaced by its protected form (the key
 // stays the same); false when it was plain and could not be protected (logged).
 bool protectPlainLinkKey(AppContext& ctx);
+bool protectPlainLinkKey(IniFile& ini, const QString& keyFile);
 
 } // namespace korvane::gate

@@ -1,6 +1,7 @@
 // The door controller at the end of a byte stream: a serial line or a network converter.
-// Calls block until the answer or the timeout, so the object lives on a thread of its own
-// (never the window's), is created there and used only there.
+// Calls block until the answer or the timeout, so the gate server keeps the object on a
+// thread of its own, creates it there and uses it only there. The door tester calls it
+// from its window on purpose: each command runs to its end with the buttons disabled.
 #pragma once
 
 #include "DoorController.h"

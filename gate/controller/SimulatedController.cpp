@@ -6,11 +6,26 @@
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <algorithm>
+#include <cctype>
 #include <memory>
 
 namespace korvane::gate {
 
-SimulatedController::SimulatedController() = default;
+namespace {
+QString hex(qint64 value, int digits)
+{
+    return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper();
+}
+QString hexAscii(const QString& text)
+{
+    return QString::fromLatin1(text.toLatin1().toHex().toUpper());
+}
+// Records of one read that fit a call's text, a row a line.
+constexpr int kRecordsPerReply = kMaxCallText / 27;
+} // namespace
+
+SimulatedController::SimulatedController() : m_devices{{0, hexAscii(QStringLiteral("SN000001"))}} {}
 
 void SimulatedController::presentCard(quint64 card, int code, int address)
 {
@@ -20,9 +35,80 @@ void SimulatedController::presentCard(quint64 card, int code, int address)
     if (m_buffer.size() >= kBufferLimit)
         m_buffer.removeFirst();
     m_buffer.append(e);
-    if (m_records.size() >= kBufferLimit)
+    storeRecord(hex(code & 0xff, 2) + at.toString(u"ssmmHHddMMyy") + hex(card & 0xffffffffu, 8) + hex(1, 4));
+}
+
+void SimulatedController::storeRecord(const QString& text)
+{
+    if (m_records.size() >= kBufferLimit) {
         m_records.removeFirst();
-    m_records.append(QStringLiteral("%1,%2,%3,%4").arg(code).arg(card).arg(at.toString(u"yyyyMMdd"), at.toString(u"HHmmss")));
+        if (m_newFrom > 0)
+            --m_newFrom;
+        else
+            ++m_lost;
+    }
+    m_records.append(text);
+}
+
+void SimulatedController::addRecord(const QString& text)
+{
+    QMutexLocker lock(&m_mutex);
+    storeRecord(text);
+}
+
+QStringList SimulatedController::records() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_records;
+}
+
+int SimulatedController::newRecords() const
+{
+    QMutexLocker lock(&m_mutex);
+    return int(m_records.size()) - m_newFrom;
+}
+
+void SimulatedController::setDevices(const QList<Device>& devices)
+{
+    QMutexLocker lock(&m_mutex);
+    m_devices = devices;
+    m_reportedAddress = -1;
+}
+
+QList<SimulatedController::Device> SimulatedController::devices() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_devices;
+}
+
+void SimulatedController::setReportedAddress(int value)
+{
+    QMutexLocker lock(&m_mutex);
+    m_reportedAddress = value;
+}
+
+void SimulatedController::failNext(DoorOp op, int times)
+{
+    QMutexLocker lock(&m_mutex);
+    m_failNext[int(op)] = times;
+}
+
+void SimulatedController::overrideText(DoorOp op, const QString& text)
+{
+    QMutexLocker lock(&m_mutex);
+    m_overrides[int(op)] = text;
+}
+
+int SimulatedController::callCount(DoorOp op) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_calls.value(int(op));
+}
+
+QStringList SimulatedController::downloaded(DoorOp op) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_downloads.value(int(op));
 }
 
 int SimulatedController::bufferedEvents() const
@@ -93,7 +179,10 @@ Frame SimulatedController::answer(const Frame& request)
         if (!q)
             return {};
         QMutexLocker lock(&m_mutex);
-        reply.payload = encodeCallReply(call(*q));
+        CallReply r = call(*q);
+        if (r.result > 0 && m_overrides.contains(q->op))
+            r.text = m_overrides.value(q->op);
+        reply.payload = encodeCallReply(r);
         return reply;
     }
     default:
@@ -101,40 +190,94 @@ Frame SimulatedController::answer(const Frame& request)
     }
 }
 
+CallReply SimulatedController::download(const CallRequest& q)
+{
+    const QStringList rows = q.text.isEmpty() ? QStringList() : q.text.split(u'\n');
+    QStringList& list = m_downloads[q.op];
+    if (q.b / 16 == 0)
+        list.clear();
+    if (list.size() != q.b / 16 || list.size() + rows.size() > q.a)
+        return {}; // a chunk out of order
+    list.append(rows);
+    return {1, 0, {}};
+}
+
+// The stored single card of that decimal number as the controller returns it, or the
+// text of only "F" the controller gives for a card it does not hold.
+QString SimulatedController::cardRecord(const QString& card) const
+{
+    bool ok = false;
+    const quint64 wanted = card.toULongLong(&ok);
+    for (const QString& t : m_singleCards) {
+        if (!ok)
+            break;
+        if (t.size() == 32 && quint64(DoorController::HexToLong(t.mid(8, 8))) == wanted)
+            return t;
+        if (t.size() >= 16 && t.endsWith(u"F91080") && quint64(DoorController::HexToLong(t.mid(2, 8))) == wanted)
+            return t;
+        if (t.size() >= 16 && quint64(DoorController::HexToLong(t.mid(2, t.size() - 10))) == wanted)
+            return t;
+    }
+    return QString(m_cardRecordLength, u'F');
+}
+
 CallReply SimulatedController::call(const CallRequest& q)
 {
-    const bool known = q.address < 0 || m_addresses.contains(q.address);
-    if (!known)
+    ++m_calls[q.op];
+    if (m_failNext.value(q.op) > 0) {
+        --m_failNext[q.op];
+        return {};
+    }
+    // Address 0 reaches the one device on the line; -1 every device.
+    auto device = [this](int address) -> Device* {
+        for (Device& d : m_devices)
+            if (d.address == address || (address == 0 && &d == &m_devices.first()))
+                return &d;
+        return nullptr;
+    };
+    if (q.address >= 0 && !device(q.address))
         return {};
     const QDateTime clock = QDateTime::currentDateTime().addMSecs(m_clockOffsetMs);
-    auto rows = [&q] { return q.text.isEmpty() ? QStringList() : q.text.split(u'\n'); };
     switch (DoorOp(q.op)) {
-    case DoorOp::ResetEqupt:
+    case DoorOp::ResetEqupt: {
+        const Device* d = device(qMax(0, q.address));
+        if (!d)
+            return {};
+        return {1, m_reportedAddress >= 0 ? m_reportedAddress : d->address + 256, d->key};
+    }
     case DoorOp::CloseFireBuzzer:
     case DoorOp::IniSmst:
     case DoorOp::StartTimeAlarm2046:
     case DoorOp::StartDoorAlarm2046:
         return {1, 0, {}};
     case DoorOp::ClearAddr:
-        m_addresses = {0};
+        for (Device& d : m_devices)
+            d.address = 0;
         return {1, 0, {}};
-    case DoorOp::SearchEquptEx:
-        return {int(m_addresses.size()), 0, {}};
-    case DoorOp::WriteAddr: {
-        bool ok = false;
-        const int next = q.text.toInt(&ok);
-        if (!ok || next < 0 || next > kMaxDeviceAddress)
-            return {};
-        m_addresses.removeAll(q.address);
-        if (!m_addresses.contains(next))
-            m_addresses.append(next);
-        return {1, 0, {}};
+    case DoorOp::SearchEquptEx: {
+        QStringList rows;
+        for (const Device& d : m_devices)
+            if (d.address == 0)
+                rows.append(hexAscii(QStringLiteral("DV-2046 ")) + d.key);
+        return {int(rows.size()), 0, rows.join(u'\n')};
     }
+    case DoorOp::WriteAddr:
+        if (q.a < 1 || q.a > 64999)
+            return {};
+        for (Device& d : m_devices) {
+            if (d.key == q.text) {
+                d.address = q.a;
+                m_reportedAddress = -1;
+                return {1, 0, {}};
+            }
+        }
+        return {};
     case DoorOp::FormatEqupt1:
     case DoorOp::Format2046:
-        m_cards.clear();
+        m_singleCards.clear();
         m_records.clear();
-        m_timeGroups.clear();
+        m_newFrom = 0;
+        m_downloads.clear();
         return {1, 0, {}};
     case DoorOp::SetOverTime:
         m_overTime = q.a;
@@ -142,10 +285,14 @@ CallReply SimulatedController::call(const CallRequest& q)
     case DoorOp::ReadSysTime:
         return {1, 0, clock.toString(u"yyyy-MM-dd HH:mm:ss")};
     case DoorOp::GetDoorState:
-        return {1, 0, m_doorOpen ? QStringLiteral("open") : QStringLiteral("closed")};
+        return {1, 0, hex(m_doorState, 8)};
     case DoorOp::OpenDoor:
+        m_doorState |= 0x0100;
+        return {1, 0, {}};
     case DoorOp::OpenLockDoor:
-        m_doorOpen = true;
+        if (q.a < 1 || q.a > 5)
+            return {};
+        m_doorState |= 0x0100u << (q.a - 1);
         return {1, 0, {}};
     case DoorOp::StartWatch:
     case DoorOp::CloseWatch:
@@ -153,63 +300,73 @@ CallReply SimulatedController::call(const CallRequest& q)
         return {1, 0, {}};
     case DoorOp::ReadSysRecordEx:
     case DoorOp::Read2046SysRecordEx: {
-        const int want = q.a > 0 ? q.a : int(m_records.size());
-        QStringList out = m_records.mid(0, want);
-        if (q.b)
-            m_records.remove(0, out.size());
-        return {1, 0, out.join(u'\n')};
+        const int from = q.b ? m_newFrom : 0;
+        const QStringList out = m_records.mid(from, kRecordsPerReply);
+        m_newFrom = qMax(m_newFrom, from + int(out.size()));
+        const int lost = m_lost;
+        m_lost = 0;
+        return {1, lost, out.join(u'\n')};
     }
     case DoorOp::GetRecordCount:
     case DoorOp::Get2046RecordCount:
-        return {int(m_records.size()) + 1, 0, {}}; // above 0 also when empty
+        return {int(m_records.size()) - m_newFrom, 0, {}};
     case DoorOp::ReadNewRecord2046: {
-        if (m_records.isEmpty())
-            return {1, 0, {}};
-        const QString r = m_records.takeFirst();
-        return {1, int(m_records.size()), r};
+        if (m_newFrom >= m_records.size())
+            return {1, -1, {}};
+        const QString r = m_records.at(m_newFrom++);
+        return {1, int(m_records.size()) - m_newFrom, r};
     }
-    case DoorOp::GetFileProperty2046:
-        return {1, 0, QStringLiteral("%1,%2").arg(q.a).arg(m_cards.size())};
+    case DoorOp::GetFileProperty2046: {
+        const int total = int(m_records.size());
+        return {1, 0,
+                hex(q.a, 2) + hex(kBufferLimit, 6) + clock.toString(u"yyMMddHHmmss") + hex(total, 6) +
+                    hex(total - m_newFrom, 6) + hex(m_newFrom, 6) + hex(total, 6)};
+    }
     case DoorOp::GetIndexData2046:
-        return {1, q.b + 1, m_cards.value(q.b)};
+        if (q.b < 1 || q.b > m_records.size())
+            return {};
+        return {1, q.b, m_records.at(q.b - 1)};
     case DoorOp::WriteLockPortEx:
     case DoorOp::Write2046LockPortEx:
     case DoorOp::WriteHolidayEx:
     case DoorOp::Write2046HolidayEx:
     case DoorOp::WriteSmstEx:
     case DoorOp::Write2046SmstEx:
-        m_staged[q.op] = q.text;
-        return {1, 0, {}};
     case DoorOp::WriteWtptEx:
     case DoorOp::Write2046WtptEx:
-        for (const QString& row : rows()) {
-            const int comma = int(row.indexOf(u',', row.indexOf(u',') + 1));
-            if (comma > 0)
-                m_timeGroups[row.left(comma)] = row.mid(comma + 1);
-        }
-        return {1, 0, {}};
-    case DoorOp::Read2046WtptEx: {
-        QStringList out;
-        for (auto it = m_timeGroups.cbegin(); it != m_timeGroups.cend(); ++it)
-            out.append(it.key() + u',' + it.value());
-        return {1, 0, out.join(u'\n')};
-    }
     case DoorOp::WriteUserCardEx:
     case DoorOp::Write2046UserCardEx:
-        m_cards = rows();
-        return {1, 0, {}};
+        return download(q);
+    case DoorOp::Read2046WtptEx: {
+        QMap<QString, QString> texts;
+        for (QStringList rows : {m_downloads.value(int(DoorOp::WriteWtptEx)), m_downloads.value(int(DoorOp::Write2046WtptEx))})
+            for (const QString& row : rows) {
+                const int comma = int(row.indexOf(u',', row.indexOf(u',') + 1));
+                if (comma > 0)
+                    texts[row.left(comma)] = row.mid(comma + 1);
+            }
+        QStringList out;
+        for (int g = 0; g < 8; ++g)
+            for (int t = 1; t < 8; ++t)
+                out.append(texts.value(QStringLiteral("%1,%2").arg(g).arg(t), QString(32, u'0')));
+        return {1, 0, out.join(u'\n')};
+    }
     case DoorOp::AddSingleCard2046:
-        if (q.text.isEmpty())
+        if (q.text.size() < 16 || q.text.size() > 32 ||
+            !std::all_of(q.text.cbegin(), q.text.cend(), [](QChar c) { return isxdigit(c.unicode()) && c.unicode() < 128; }))
             return {};
-        if (!m_cards.contains(q.text))
-            m_cards.append(q.text);
+        m_cardRecordLength = q.text.size() == 32 ? 32 : 16;
+        if (!m_singleCards.contains(q.text))
+            m_singleCards.append(q.text);
         return {1, 0, q.text};
-    case DoorOp::DeleteCardPower2046:
-        return {m_cards.removeAll(q.text) > 0 ? 1 : 0, 0, q.text};
+    case DoorOp::DeleteCardPower2046: {
+        const QString r = cardRecord(q.text);
+        return {m_singleCards.removeAll(r) > 0 ? 1 : 0, 0, q.text};
+    }
     case DoorOp::SelectCardPower2046:
-        return m_cards.contains(q.text) ? CallReply{1, 0, q.text} : CallReply{};
+        return {1, 0, cardRecord(q.text)};
     case DoorOp::WriteEquptSysInfo2046:
-        m_staged[q.op] = q.text;
+        m_downloads[q.op] = {QStringLiteral("%1,%2").arg(q.a).arg(q.text)};
         return {1, 0, {}};
     }
     return {};

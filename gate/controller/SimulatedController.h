@@ -5,6 +5,7 @@
 // own thread while the server answers.
 #pragma once
 
+#include "DoorController.h"
 #include "GateFrame.h"
 
 #include <QMap>
@@ -22,7 +23,7 @@ public:
     SimulatedController();
 
     // A card held to reader 1 of the controller at `address` (an event of `code`, 1 being
-    // a card read), stamped with the controller's clock.
+    // a card read), stamped with the controller's clock; it is also stored as a record.
     void presentCard(quint64 card, int code = 1, int address = 0);
     int bufferedEvents() const;
 
@@ -35,6 +36,31 @@ public:
     int clockWrites() const;
     QDateTime clock() const;
 
+    // The devices on the line, by address (0: not yet given one) and key; one at first,
+    // address 0, key "534E303030303031" ("SN000001").
+    struct Device {
+        int address = 0;
+        QString key;
+    };
+    void setDevices(const QList<Device>& devices);
+    QList<Device> devices() const;
+    // The address the first device reports on a reset, as the object's lngOldEquptAddr
+    // reads it (normally its address + 256).
+    void setReportedAddress(int value);
+
+    // The next `times` calls of this operation fail (result 0).
+    void failNext(DoorOp op, int times = 1);
+    // Successful answers of this operation carry this text instead of their own, as a
+    // faulty controller might send.
+    void overrideText(DoorOp op, const QString& text);
+    // How often an operation was called, and the rows its last download left.
+    int callCount(DoorOp op) const;
+    QStringList downloaded(DoorOp op) const;
+    // The records as 26-character texts, and how many are still new.
+    QStringList records() const;
+    int newRecords() const;
+    void addRecord(const QString& text);
+
     // The answer to one request frame; empty when the request is not understood.
     Frame answer(const Frame& request);
 
@@ -43,17 +69,26 @@ public:
 
 private:
     CallReply call(const CallRequest& q);
+    CallReply download(const CallRequest& q);
+    QString cardRecord(const QString& card) const;
+    void storeRecord(const QString& text);
     mutable QMutex m_mutex;
     QList<CardEvent> m_buffer;
     QStringList m_records;
-    QStringList m_cards;
-    QMap<QString, QString> m_timeGroups;
-    QMap<int, QString> m_staged;
-    QList<int> m_addresses{0};
+    int m_newFrom = 0;
+    int m_lost = 0;
+    QStringList m_singleCards;
+    QMap<int, QStringList> m_downloads;
+    QMap<int, int> m_failNext;
+    QMap<int, QString> m_overrides;
+    QMap<int, int> m_calls;
+    QList<Device> m_devices;
+    int m_reportedAddress = -1;
+    int m_cardRecordLength = 16;
     qint64 m_clockOffsetMs = 0;
     int m_clockWrites = 0;
     int m_overTime = 0;
-    bool m_doorOpen = false;
+    quint32 m_doorState = 0x0100;
     bool m_watching = false;
     bool m_stalled = false;
     bool m_garbage = false;

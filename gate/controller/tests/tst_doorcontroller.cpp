@@ -1,7 +1,7 @@
 // The controller operations of the tester over the link, against the simulated controller
 // served on a thread of its own (the link blocks the calling thread until the answer).
 #include "gate/controller/LinkDoorController.h"
-#include "gate/controller/SimulatedController.h"
+#include "ServedController.h"
 #include "testsupport/TestMain.h"
 
 #include <QElapsedTimer>
@@ -9,38 +9,9 @@
 #include <QThread>
 
 using namespace korvane::gate;
+using korvane::test::ServedController;
 
 namespace {
-
-class ServedController {
-public:
-    explicit ServedController(const LinkKey& key)
-    {
-        m_thread.start();
-        m_host.moveToThread(&m_thread);
-        QMetaObject::invokeMethod(
-            &m_host,
-            [this, key] {
-                m_server = new SimulatorServer(controller, key);
-                m_server->listen(QStringLiteral("127.0.0.1"), 0);
-                endpoint = m_server->endpoint();
-            },
-            Qt::BlockingQueuedConnection);
-    }
-    ~ServedController()
-    {
-        QMetaObject::invokeMethod(&m_host, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
-    }
-    SimulatedController controller;
-    QString endpoint;
-
-private:
-    QThread m_thread;
-    QObject m_host;
-    SimulatorServer* m_server = nullptr;
-};
 
 LinkKey testKey()
 {
@@ -99,49 +70,77 @@ private slots:
         auto c = linkTo(served.endpoint, testKey());
         QVERIFY(c);
         int a = 0;
-        c->SaveAddValueCount(2);
-        c->SaveDownValue(0, QStringLiteral("00000001"));
-        c->SaveDownValue(1, QStringLiteral("00000002"));
-        c->SaveDownValue(5, QStringLiteral("ignored"));
-        QCOMPARE(c->DV2046_Write_UserCard_Ex(a, 0), 1);
-        QString card = QStringLiteral("00000003");
+        QString card = QStringLiteral("FF5ECE00F91008ZZ");
+        QVERIFY(c->DV2046_AddSingleCard(a, card) <= 0); // not a card record
+        card = QStringLiteral("FF5ECE00F9100880");
         QCOMPARE(c->DV2046_AddSingleCard(a, card), 1);
-        QString found, which = QStringLiteral("00000002");
+        QString found, which = QStringLiteral("6213120");
         QCOMPARE(c->DV2046_SelectCardPower(a, which, found), 1);
+        QCOMPARE(found, card);
         QCOMPARE(c->DV2046_DeleteCardPower(a, which), 1);
-        QVERIFY(c->DV2046_SelectCardPower(a, which, found) <= 0);
+        QCOMPARE(c->DV2046_SelectCardPower(a, which, found), 1);
+        QCOMPARE(found, QString(16, u'F'));
 
         c->SaveAddValueCount_WTPT();
-        c->SaveDownValue_WTPT(1, 0, QStringLiteral("08:00-12:00"));
-        c->SaveDownValue_WTPT(1, 1, QStringLiteral("13:00-18:00"));
+        c->SaveDownValue_WTPT(0, 1, QStringLiteral("08001200") + QString(24, u'0'));
         QCOMPARE(c->DV2046_Write_WTPT_Ex(a), 1);
         QCOMPARE(c->DV2046_Read_WTPT_Ex(a), 1);
-        QCOMPARE(c->GetReadValue(1), QStringLiteral("1,1,13:00-18:00"));
+        QCOMPARE(c->GetReadValue(0), QStringLiteral("08001200") + QString(24, u'0'));
+        QCOMPARE(c->GetReadValue(55), QString(32, u'0'));
 
         served.controller.presentCard(11);
-        served.controller.presentCard(12);
-        int count = 0, lost = 0;
+        served.controller.presentCard(0x1FFFFFFFFull);
+        int count = 1, lost = 0;
         bool newOnly = true;
         QCOMPARE(c->DV2000_Read_SysRecord_Ex(a, count, lost, newOnly), 1);
         QCOMPARE(count, 2);
-        QVERIFY(c->GetReadValue(1).startsWith(QStringLiteral("1,12,")));
-        QCOMPARE(c->DV2000_GetRecordCount(a), 1); // none left after a read of new records
+        QCOMPARE(c->GetReadValue(1).size(), 26);
+        QCOMPARE(c->GetReadValue(1).mid(14, 8), QStringLiteral("FFFFFFFF"));
+        QCOMPARE(c->DV2000_GetRecordCount(a), 0); // none left after a read of new records
+        newOnly = false;
+        QCOMPARE(c->DV2046_Read_SysRecord_Ex(a, count, lost, newOnly), 1);
+        QCOMPARE(count, 2);
 
-        // Addresses: a device moved to 5 answers there and no longer at 0.
-        c->lngOldEquptAddr = 0;
-        QCOMPARE(c->DV2000_Write_Addr(a, QStringLiteral("5")), 1);
-        QVERIFY(c->DV2000_OpenDoor(a) <= 0);
+        // Addresses: the device given 5 answers there and reports 5 + 256.
+        QCOMPARE(c->DV2000_ResetEqupt(0), 1);
+        QCOMPARE(c->lngOldEquptAddr, 256);
         int five = 5;
+        QCOMPARE(c->DV2000_Write_Addr(five, c->equptKey), 1);
+        int six = 6;
+        QVERIFY(c->DV2000_OpenDoor(six) <= 0);
         QCOMPARE(c->DV2000_OpenDoor(five), 1);
+        QCOMPARE(c->DV2000_ResetEqupt(five), 1);
+        QCOMPARE(c->lngOldEquptAddr, 261);
         QString state;
         QCOMPARE(c->DV2000_GetDoorState(five, state), 1);
-        QCOMPARE(state, QStringLiteral("open"));
-        QCOMPARE(c->DV2000_SearchEqupt_Ex(), 1);
+        QCOMPARE(state, QStringLiteral("00000100"));
+        QCOMPARE(c->DV2000_SearchEqupt_Ex(), 0); // every device has an address
         QCOMPARE(c->DV2000_Clear_Addr(), 1);
+        QCOMPARE(c->DV2000_SearchEqupt_Ex(), 1);
+        QCOMPARE(DoorController::AscToStr(c->GetReadValue(0)), QStringLiteral("DV-2046 SN000001"));
 
         QCOMPARE(DoorController::HexToLong(QStringLiteral("FFFFFFFF")), qint64(4294967295ll));
         QCOMPARE(DoorController::HexToLong(QStringLiteral("xyz")), qint64(0));
         QCOMPARE(DoorController::AscToStr(65), QStringLiteral("A"));
+        QCOMPARE(DoorController::AscToStr(QStringLiteral("41 0A4")), QStringLiteral("A.."));
+    }
+
+    // A download larger than one call goes in chunks and arrives whole and in order.
+    void largeDownloadsArriveWhole()
+    {
+        ServedController served(testKey());
+        auto c = linkTo(served.endpoint, testKey());
+        QVERIFY(c);
+        int a = 0;
+        const int n = DoorController::kMaxStagedRows;
+        c->SaveAddValueCount(n);
+        for (int i = 0; i < n; ++i)
+            c->SaveDownValue(i, QStringLiteral("FFFFFFFF%1250105110123456").arg(i, 8, 16, QLatin1Char('0')));
+        QCOMPARE(c->DV2046_Write_UserCard_Ex(a, 3), 1);
+        const QStringList got = served.controller.downloaded(DoorOp::Write2046UserCardEx);
+        QCOMPARE(got.size(), n);
+        QCOMPARE(got.last(), QStringLiteral("FFFFFFFF%1250105110123456").arg(n - 1, 8, 16, QLatin1Char('0')));
+        QVERIFY(served.controller.callCount(DoorOp::Write2046UserCardEx) > 1);
     }
 
     void failuresEndTheCall_data()

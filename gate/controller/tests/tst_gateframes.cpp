@@ -177,7 +177,8 @@ private slots:
         QTest::newRow("text longer than sent") << head + be(10, 2) + QByteArray("abc");
         QTest::newRow("text past the limit") << head + be(kMaxCallText + 1, 2) + QByteArray(kMaxCallText + 1, 'a');
         QTest::newRow("trailing bytes") << head + be(0, 2) + QByteArray("z");
-        QTest::newRow("address 300") << be(9, 1) + be(300, 4) + be(0, 4) + be(0, 4) + be(0, 2);
+        QTest::newRow("address 65536") << be(9, 1) + be(65536, 4) + be(0, 4) + be(0, 4) + be(0, 2);
+        QTest::newRow("address -2") << be(9, 1) + be(0xfffffffe, 4) + be(0, 4) + be(0, 4) + be(0, 2);
     }
 
     void badCalls()
