@@ -131,7 +131,7 @@ bool AssetBaseData::appendCategory(const QString& parent)
 
 AssetBaseData::DeleteResult AssetBaseData::deleteCategory(const QString& code)
 {
-    const Params p{{QStringLiteral("c"), code}, {QStringLiteral("p"), LikeLiteral(code) + u"___%"}};
+    const Params p{{QStringLiteral("c"), code}, {QStringLiteral("p"), LikeLiteral(code) + QStringLiteral("___%")}};
     // One statement, so a child or card added meanwhile by another station still counts.
     if (m_db.exec(QStringLiteral("DELETE FROM ZC_ZcType WHERE ZcTypeCode = :c"
                                  " AND NOT EXISTS (SELECT 1 FROM ZC_ZcType s WHERE s.ZcTypeCode"

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -117,10 +118,7 @@ private Q_SLOTS:
             docked(w);
             emit w->Tv->itemClicked(node(w->Tv, "002002"), 0);
             if (name != "zc_card") {
-                auto* d = new TFrmZc_CardDetail(ctx, "mod");
-                dialog.reset(d);
-                if (name.endsWith("_zj"))
-                    d->pgc->setCurrentIndex(1);
+                dialog = std::make_unique<TFrmZc_CardDetail>(ctx, "mod");
             }
         } else if (name == "zc_zctypechoice") {
             dialog = std::make_unique<TFrmZc_ZcTypeChoice>(ctx);
@@ -141,6 +139,10 @@ private Q_SLOTS:
         }
         QWidget* shot = dialog ? dialog.get() : list.get();
         show(shot);
+        if (name.endsWith("_zj")) {
+            static_cast<TFrmZc_CardDetail*>(shot)->pgc->setCurrentIndex(1);
+            QApplication::processEvents();
+        }
         QVERIFY(test::saveScreenshot(shot, name));
     }
 
