@@ -5,6 +5,7 @@
 #include "backoffice/app/Registrations.h"
 #include "backoffice/app/WindowRegistry.h"
 #include "backoffice/finance/assets/AssetBillWindows.h"
+#include "backoffice/finance/assets/AssetsLogic.h"
 #include "backoffice/finance/assets/Depreciation.h"
 #include "db/Money.h"
 
@@ -179,6 +180,44 @@ private Q_SLOTS:
         QCOMPARE(count("SELECT COUNT(*) FROM ZC_CardDetail WHERE UseMonth = 10"), 6);
         QCOMPARE(count("SELECT COUNT(*) FROM ZC_ZheJiuLog"), 6 * rounds);
         QCOMPARE(count("SELECT COUNT(DISTINCT ZJMonth) FROM ZC_ZheJiuLog"), rounds);
+    }
+
+    // A change bill saved while another station runs the month: whichever comes second
+    // works from what the first wrote, so the card's net value stays cost less depreciation.
+    void changeWhileAccruing()
+    {
+        test::addCard(db(), {"A01", "平均年限法", "1", 12000, 0, 12000, 0.05, 0, 1000, 0});
+        const int rounds = 20;
+        const auto after = [&](int round) {
+            QSqlQuery q = db().query("SELECT ZcRzYz, ZcLjZj, ZcJz, UseMonth FROM ZC_CardDetail");
+            QVERIFY(q.next());
+            QCOMPARE(Money::fromVariant(q.value(2)),
+                     Money::fromVariant(q.value(0)) - Money::fromVariant(q.value(1)));
+            QCOMPARE(q.value(3).toInt(), round + 1);
+        };
+        const QList<QStringList> results =
+            test::Race(app->databases().branch(), 2)
+                .run(
+                    rounds,
+                    [&](Db& station, int s, int round) {
+                        if (s == 0)
+                            return AccrueMonthlyDepreciation(station, march.addMonths(round), "王会计")
+                                       ? QStringLiteral("accrued")
+                                       : QStringLiteral("already");
+                        Dataset bill;
+                        AssetBills logic(station, bill);
+                        logic.appendChange("001", "王会计", march.date().addDays(round));
+                        logic.pickAsset("A01", "资产A01", Money(), Money());
+                        bill.setValue("ChangeType", "原值变动");
+                        bill.setValue("NowZcYz", Money::fromInt(12000 + 100 * round).toSqlValue());
+                        bill.setValue("Memo", "重估");
+                        return logic.saveChange() == AssetBills::ChangeResult::Saved
+                                   ? QStringLiteral("changed")
+                                   : QStringLiteral("refused");
+                    },
+                    {}, after);
+        QCOMPARE(test::Race::count(results, "accrued"), rounds);
+        QCOMPARE(test::Race::count(results, "changed"), rounds);
     }
 
     // The back office's "计提折旧" is the registered run with its two messages; opening the
