@@ -22,6 +22,9 @@
 #include "backoffice/members/MemberRules.h"
 #include "backoffice/members/PointsCard.h"
 #include "backoffice/members/PreIssue.h"
+#include "backoffice/finance/assets/AssetBillWindows.h"
+#include "backoffice/finance/assets/AssetWindows.h"
+#include "backoffice/finance/assets/Depreciation.h"
 #include "backoffice/hr/Employe.h"
 #include "backoffice/hr/HrOther.h"
 #include "backoffice/hr/HrRecords.h"
@@ -91,6 +94,21 @@ void registerWarehouseCatalogWindows(WindowRegistry& registry)
     });
 }
 
+// Fixed assets; the depreciation run opens no window, only its message.
+void registerAssetWindows(WindowRegistry& registry)
+{
+    registry.registerWindow<TFrmZc_Card>(QStringLiteral("TFrmZc_Card"));
+    registry.registerWindow<TFrmZc_Reduce>(QStringLiteral("TFrmZc_Reduce"));
+    registry.registerWindow<TFrmZc_Change>(QStringLiteral("TFrmZc_Change"));
+    registry.registerWindow<TFrmZc_ZcZheJiu>(QStringLiteral("TFrmZc_ZcZheJiu"));
+    registry.registerWindow<TFrmZc_Other>(QStringLiteral("TFrmZc_Other"));
+    registry.registerWindow(QStringLiteral("AccrueMonthlyDepreciation"),
+                            [](AppContext& ctx, QWidget*) -> TFrmPub_UntLogoForm* {
+                                RunMonthlyDepreciation(ctx);
+                                return nullptr;
+                            });
+}
+
 void registerBackofficeWindows(WindowRegistry& registry)
 {
     registerConfigWindows(registry);
@@ -102,6 +120,7 @@ void registerBackofficeWindows(WindowRegistry& registry)
     registry.registerWindow<TFrmHR_Dimission>(QStringLiteral("TFrmHR_Dimission"));
     registry.registerWindow<TFrmHR_Other>(QStringLiteral("TFrmHR_Other"));
     registerWarehouseCatalogWindows(registry);
+    registerAssetWindows(registry);
     registry.registerWindow<TFrmGZ_ItemExpression>(QStringLiteral("TFrmGZ_ItemExpression"));
     registry.registerWindow<TFrmGZ_BaseStandard>(QStringLiteral("TFrmGZ_BaseStandard"));
     registry.registerWindow<TFrmGZ_PutoutByMonth>(QStringLiteral("TFrmGZ_PutoutByMonth"));

@@ -66,7 +66,7 @@ TCK_Dm::TCK_Dm(TPubDM& pub)
     allRows(qryClient, pub.AdoConn, "CK_Client");
     allRows(qryZcCardDetail, pub.AdoConn, "ZC_CardDetail");
     allRows(qryReduceDetail, pub.AdoConn, "ZC_ReduceDetail");
-    noRows(qryChangeDetail, pub.AdoConn, "ZC_CardDetail");
+    noRows(qryChangeDetail, pub.AdoConn, "ZC_ChangeDetail");
 }
 
 TCW_Dm::TCW_Dm(TPubDM& pub)

@@ -8,6 +8,7 @@
 #include "CardServiceDemo.h"
 #include "CardsDemo.h"
 #include "MemberRulesDemo.h"
+#include "AssetsDemo.h"
 #include "PayrollDemo.h"
 #include "StaffDemo.h"
 #include "TopUpDemo.h"
@@ -1530,6 +1531,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     addGateDemoRows(branch);
     loadStaffDemoRows(branch, root, QDate::currentDate());
     loadPayrollDemoRows(branch, QDate::currentDate());
+    loadAssetsDemoRows(branch, root, QDate::currentDate());
     // The technicians in service fill their beds, and one guest stays in a room without a
     // running service, so the room board shows a working floor.
     branch.exec(QStringLiteral(

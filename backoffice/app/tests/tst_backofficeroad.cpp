@@ -261,6 +261,11 @@ private Q_SLOTS:
         });
         trigger(e);
         QCoreApplication::processEvents();
+        if (windowClass == u"AccrueMonthlyDepreciation") {
+            // A routine, not a window: it answers with its message.
+            QCOMPARE(app->prompt.texts(), QStringList{"本期计提折旧成功!"});
+            return;
+        }
         if (e.opens == MainEntry::Opens::Docked) {
             QVERIFY(main->dockedWindow());
             QCOMPARE(main->dockedWindow()->objectName(), windowClass);

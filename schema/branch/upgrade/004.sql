@@ -44,3 +44,12 @@ ALTER TABLE HR_LeaveType ADD COLUMN SubHourMoney NUMERIC(18,2) DEFAULT 0;
 @create HY_CardCodeMovePending
 -- Ticket office: commission payments.
 @create KF_OpenRakeOff
+-- Fixed assets: categories, base lists, cards, the depreciation log and the bills.
+@create ZC_ZcType
+@create ZC_AddMode
+@create ZC_ReduceMode
+@create ZC_UseStatus
+@create ZC_CardDetail
+@create ZC_ZheJiuLog
+@create ZC_ChangeDetail
+@create ZC_ReduceDetail
