@@ -157,7 +157,12 @@ ExecuteOutcome viaHeadOffice(Db& branch, Db& ho, CardPosting& cards, const Draft
             throw;
         }
     };
-    const PostingOutcome out = cards.post(branch, ho, rq);
+    PostingOutcome out = cards.post(branch, ho, rq);
+    // A key once given back is spent: a later attempt books under the next one.
+    for (char next = 'B'; out.status == PostingStatus::KeySpent && next <= 'Z'; ++next) {
+        rq.card.key = CreditReceiptKey(d.billId) + QLatin1Char(next);
+        out = cards.post(branch, ho, rq);
+    }
     if (out.ok())
         return {ExecuteResult::Executed, {}};
     if (notDraft)
