@@ -50,7 +50,7 @@ QString addPurchase(Db& db, const DemoClock& c, const Purchase& p, int& key)
                 " CheckOutTypeName, CwAccount, CwAccountName, CheckOutMoney, CwTuiKuanMode,"
                 " isProduce, LinkOperator, BzDate, BzPhone) VALUES (:b, :t, :m, :h, '总店', :d,"
                 " '10:00:00', '王仓管', 'n', '王仓管', :d, :w, :wn, :p, :pn, '收据', :d, '李采购',"
-                " '现金', '080000001', '前台现金', :paid, :mode, :prod, :link, :d, '13905710003')"),
+                " '刷卡', '080000002', '工商银行', :paid, :mode, :prod, :link, :d, '13905710003')"),
             {{"b", id}, {"t", QString::fromLatin1(p.type)}, {"m", QString::fromUtf8(p.memo)},
              {"h", c.root}, {"d", c.day()}, {"w", p.place}, {"wn", p.placeName},
              {"p", p.provider}, {"pn", p.providerName}, {"paid", p.paid},
@@ -103,7 +103,7 @@ QString addPurchase(Db& db, const DemoClock& c, const Purchase& p, int& key)
     if (paid.isZero() || credit)
         return id;
     AccountMovement m;
-    m.accountId = QStringLiteral("080000001");
+    m.accountId = QStringLiteral("080000002");
     m.moneyIn = back;
     m.amount = paid;
     m.typeId = back ? QStringLiteral("CGTXK") : QStringLiteral("CGFK");
@@ -128,9 +128,9 @@ QString addPurchase(Db& db, const DemoClock& c, const Purchase& p, int& key)
     d.moneyIn = back;
     d.amount = paid;
     d.accountId = m.accountId;
-    d.accountName = QStringLiteral("前台现金");
-    d.checkTypeId = QStringLiteral("XianJin");
-    d.checkTypeName = QStringLiteral("现金");
+    d.accountName = QStringLiteral("工商银行");
+    d.checkTypeId = QStringLiteral("ShuaKa");
+    d.checkTypeName = QStringLiteral("刷卡");
     d.clientId = p.provider;
     d.clientName = p.providerName;
     InsertExecutedDocument(db, d, s);
