@@ -30,6 +30,8 @@
 #include "backoffice/hr/HrRecords.h"
 #include "backoffice/warehouse/GoodsWindows.h"
 #include "backoffice/warehouse/ProviderWindows.h"
+#include "backoffice/warehouse/PurchaseBills.h"
+#include "backoffice/finance/CashAccounts.h"
 #include "backoffice/warehouse/RequestBills.h"
 #include "backoffice/warehouse/StockBills.h"
 #include "backoffice/hr/Payroll.h"
@@ -85,6 +87,16 @@ void registerWarehouseCatalogWindows(WindowRegistry& registry)
         QStringLiteral("TFrmCK_WaterGoodsRqAuditDetail"));
     registry.registerWindow<TFrmCK_GoodsRqDetail>(QStringLiteral("TFrmCK_GoodsRqDetail"));
     registry.registerWindow<TFrmCK_GoodsRqAuditDetail>(QStringLiteral("TFrmCK_GoodsRqAuditDetail"));
+    // Purchases, and the cash accounts they pay from.
+    registry.registerWindow<TFrmCK_GoodsOrderDetail>(QStringLiteral("TFrmCK_GoodsOrderDetail"));
+    registry.registerWindow<TFrmCK_ChoiceCGOrder>(QStringLiteral("TFrmCK_ChoiceCGOrder"));
+    registry.registerWindow<TFrmCK_GoodsCgDetail>(QStringLiteral("TFrmCK_GoodsCgDetail"));
+    registry.registerWindow<TFrmCK_GoodsZbdDetail>(QStringLiteral("TFrmCK_GoodsZbdDetail"));
+    registry.registerWindow<TFrmCK_GoodsCtDetail>(QStringLiteral("TFrmCK_GoodsCtDetail"));
+    registry.registerWindow<TFrmCW_Account>(QStringLiteral("TFrmCW_Account"));
+    registry.registerWindow(QStringLiteral("TFrmCW_AccountDetail"), [](AppContext& ctx, QWidget* p) {
+        return new TFrmCW_AccountDetail(ctx, ctx.cwDm().qryAccount, p);
+    });
     // The editors work on the rows of the warehouse data module, as their lists do.
     registry.registerWindow(QStringLiteral("TFrmCK_GoodsDefineDetail"), [](AppContext& ctx, QWidget* p) {
         return new TFrmCK_GoodsDefineDetail(ctx, ctx.ckDm().qryGoods, p);

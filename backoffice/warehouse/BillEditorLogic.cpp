@@ -225,11 +225,20 @@ BillEditorLogic::AddResult BillEditorLogic::AddBillGoodsLine(const QString& good
     return AddResult::Added;
 }
 
+QStringList BillEditorLogic::fallbackPriceFields() const
+{
+    return {QStringLiteral("nowbuyprice"), QStringLiteral("nowavgprice"), QStringLiteral("chengben")};
+}
+
 void BillEditorLogic::fillNewLine(const QVariantMap& goods)
 {
     const Money ratio = m_kind.purchaseUnits ? num(goods.value("intokcbl")) : Money::fromInt(1);
-    QString unit = m_kind.purchaseUnits ? goods.value("inunitid").toString()
-                                        : goods.value("unitid").toString();
+    const QString stockUnit = goods.value("unitid").toString();
+    const QString unit = m_kind.purchaseUnits ? goods.value("inunitid").toString() : stockUnit;
+    // The goods' prices are per stock unit; a purchase line is priced per purchase unit,
+    // so a stock-unit price is converted once, by the ratio (left as it is when the ratio
+    // is 0, which buys nothing into stock anyway).
+    const Money perPurchaseUnit = ratio.isZero() ? Money::fromInt(1) : ratio;
     Money inPrice;
     bool listed = false;
     const QString provider = m_header.text(QStringLiteral("ProviderID"));
@@ -246,16 +255,20 @@ void BillEditorLogic::fillNewLine(const QVariantMap& goods)
              {QStringLiteral("Day"), m_header.text(QStringLiteral("CreateDate"))}});
         if (p.next()) {
             listed = true;
-            unit = p.value(0).toString();
-            inPrice = num(p.value(1));
+            const QString listUnit = p.value(0).toString();
+            // A list is kept in the stock unit; only a price given in the purchase unit
+            // itself is taken as it stands.
+            const bool inPurchaseUnit = listUnit == unit && listUnit != stockUnit;
+            inPrice = inPurchaseUnit ? num(p.value(1)) : num(p.value(1)).times(perPurchaseUnit);
         }
     }
     if (!listed && m_kind.purchaseUnits) {
-        inPrice = num(goods.value("nowbuyprice"));
-        if (inPrice <= Money())
-            inPrice = num(goods.value("nowavgprice"));
-        if (inPrice <= Money())
-            inPrice = num(goods.value("chengben"));
+        for (const QString& field : fallbackPriceFields()) {
+            inPrice = num(goods.value(field));
+            if (inPrice > Money())
+                break;
+        }
+        inPrice = inPrice.times(perPurchaseUnit);
     } else if (!listed) {
         // Goods leave and move at the moving-average cost they are valued at.
         inPrice = num(goods.value("nowavgprice"));
@@ -321,13 +334,18 @@ void BillEditorLogic::removeLine()
         return;
     if (m_lines.isEditing())
         m_lines.cancel();
-    const Money lineMoney = m_lines.money(QStringLiteral("SumMoney"));
+    // The bill's amount carries each line's tax: take off what the line added to it.
+    const bool inUnits = m_kind.purchaseUnits;
+    const Money lineTotal = warehouse::lineMoney(
+        m_lines.money(inUnits ? QStringLiteral("InRealNumber") : QStringLiteral("RealNumber")),
+        m_lines.money(inUnits ? QStringLiteral("InPrice") : QStringLiteral("Price")),
+        m_lines.money(QStringLiteral("AgioRate")), m_lines.money(QStringLiteral("TaxRate")));
     {
         // The bill's amount and its lines change together.
         Db::Transaction tx(m_ctx.branch());
         m_header.edit();
         m_header.setValue(QStringLiteral("SumMoney"),
-                          (m_header.money(QStringLiteral("SumMoney")) - lineMoney).toSqlValue());
+                          (m_header.money(QStringLiteral("SumMoney")) - lineTotal).toSqlValue());
         m_header.post();
         m_lines.remove();
         tx.commit();

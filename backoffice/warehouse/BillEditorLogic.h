@@ -112,6 +112,9 @@ protected:
     virtual void fillNewHeader() {}
     // Units, quantities and prices of a new line from the goods row (lower-case keys).
     virtual void fillNewLine(const QVariantMap& goods);
+    // The goods' stock-unit prices (lower-case fields) a purchase line without a price
+    // list takes, the first above 0.
+    virtual QStringList fallbackPriceFields() const;
     // What every post of a line recomputes (money, stock quantity, stock price).
     virtual void applyLineRules();
     // The header's totals from the stored lines, after a line was posted; the new SumMoney.

@@ -50,6 +50,9 @@ QStringList setClauses(const CardKindTable& t, const CardMovement& m)
             set << QStringLiteral("GuazhangMoney = GuazhangMoney + %1").arg(arg(kMoney));
             set << QStringLiteral("XFSumMoney = XFSumMoney + %1").arg(arg(kMoney));
         }
+        // A receipt (value -amount) lowers what the customer owes.
+        if (credit)
+            set << QStringLiteral("GuazhangMoney = GuazhangMoney + %1").arg(arg(kMoney));
     }
     return set;
 }

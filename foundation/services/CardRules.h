@@ -6,6 +6,7 @@
 //   movement                          call                 opType  value            key
 //   payment at checkout               MoveCardValue        XF      -amount (IdCard)  payment row
 //   credit customer charge            MoveCardValue        XF      +amount           payment row
+//   credit customer receipt           MoveCardValue        CZ      -amount           the document
 //   top-up, pre-issue                 MoveCardValue        CZ      +credited         CardOpLsh taken
 //                                                                  (bonus: ZsCardValue) at opening
 //   count-card top-up                 MoveCardValue        CZ      +uses, bonus=paid same

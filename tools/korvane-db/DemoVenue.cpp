@@ -16,6 +16,7 @@
 #include "PointsCreditDemo.h"
 #include "VenueDemo.h"
 #include "StockBillsDemo.h"
+#include "PurchaseDemo.h"
 #include "WarehouseDemo.h"
 #include "devices/Fingerprint.h"
 #include "services/Operators.h"
@@ -1532,6 +1533,8 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     loadStaffDemoRows(branch, root, QDate::currentDate());
     loadPayrollDemoRows(branch, QDate::currentDate());
     loadAssetsDemoRows(branch, root, QDate::currentDate());
+    // After the staff rows, which open the cash accounts the purchases pay from.
+    loadPurchaseDemoRows(branch, root, QDate::currentDate());
     // The technicians in service fill their beds, and one guest stays in a room without a
     // running service, so the room board shows a working floor.
     branch.exec(QStringLiteral(

@@ -141,7 +141,7 @@ private Q_SLOTS:
         hotel = db().scalar("SELECT HotelID FROM HR_Corp ORDER BY HotelID LIMIT 1").toString();
         db().exec("INSERT INTO CK_Goods (GoodsID, GoodsName, pinyinma, UnitID, InUnitID, InToKcBL,"
                   " NowBuyPrice, NowAvgPrice, ChengBen) VALUES"
-                  " ('G1', '啤酒', 'pj', '瓶', '箱', 6, 12, 1.5, 1),"
+                  " ('G1', '啤酒', 'pj', '瓶', '箱', 6, 2, 1.5, 1),"
                   " ('G2', '啤酒杯', 'pjb', '个', '个', 0, 3, 0, 0),"
                   " ('G3', '可乐', 'kl', '瓶', '箱', 12, 0, 0, 2)");
         db().exec("INSERT INTO CK_Goods (GoodsID, GoodsName, pinyinma, isStop) VALUES"
@@ -191,14 +191,15 @@ private Q_SLOTS:
                                              << "12"
                                              << "6"
                                              << "2";
+        // Stock-unit prices (the goods' and the list's) become box prices by the ratio.
         QTest::newRow("cost when no price") << "G3" << false << "箱"
-                                            << "2"
+                                            << "24"
                                             << "12"
-                                            << "0.1667";
-        QTest::newRow("provider's list") << "G1" << true << "件"
-                                         << "30"
+                                            << "2";
+        QTest::newRow("provider's list") << "G1" << true << "箱"
+                                         << "180"
                                          << "6"
-                                         << "5";
+                                         << "30";
         QTest::newRow("ratio 0 posts nothing") << "G2" << false << "个"
                                                << "3"
                                                << "0"
@@ -278,10 +279,10 @@ private Q_SLOTS:
         // The flat discount comes off the amount.
         w.EdtCashMoney->setText("5");
         QTest::keyClick(w.EdtCashMoney, Qt::Key_Return);
-        QCOMPARE(w.qryHead.money("SumMoney"), m("27"));
-        QCOMPARE(money("SELECT SumMoney FROM CK_GoodsChange"), m("27"));
+        QCOMPARE(w.qryHead.money("SumMoney"), m("49"));
+        QCOMPARE(money("SELECT SumMoney FROM CK_GoodsChange"), m("49"));
         QCOMPARE(db().scalar("SELECT SumMoneyStr FROM CK_GoodsChange").toString(),
-                 QStringLiteral("贰拾柒元零角零分"));
+                 QStringLiteral("肆拾玖元零角零分"));
     }
 
     void gridEditPostsWithRules()
@@ -297,7 +298,7 @@ private Q_SLOTS:
         QCOMPARE(money("SELECT RealNumber FROM CK_GoodsChangeDetail WHERE GoodsID = 'G1'"),
                  m("12"));
         QCOMPARE(money("SELECT SumMoney FROM CK_GoodsChangeDetail WHERE GoodsID = 'G1'"), m("24"));
-        QCOMPARE(money("SELECT SumMoney FROM CK_GoodsChange"), m("26"));
+        QCOMPARE(money("SELECT SumMoney FROM CK_GoodsChange"), m("48"));
     }
 
     void removeLineLeavesOtherTotals()

@@ -307,10 +307,11 @@ private Q_SLOTS:
         TFrmCK_GoodsPriceAnalyse w(app->ctx());
         w.show();
         w.BtnFind->click();
-        QCOMPARE(w.qryPrice.rowCount(), 18);
+        // The catalogue's purchases and the purchasing demo's (two drinks, oil, melons).
+        QCOMPARE(w.qryPrice.rowCount(), 22);
         w.EdtGoods->setText("CF");
         w.BtnFind->click();
-        QCOMPARE(w.qryPrice.rowCount(), 8);
+        QCOMPARE(w.qryPrice.rowCount(), 10);
         w.EdtGoods->clear();
         w.BtnFind->click();
         w.resize(1280, 700);

@@ -1,0 +1,61 @@
+// Finance documents (CW_InOutRec): the executed document an audit writes when it moves
+// money at once, and the execution of a draft, which posts it on its account and moves
+// its counterpart's balance.
+#pragma once
+
+#include "AccountPosting.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace korvane {
+
+class CardPosting;
+class Db;
+
+// Who writes a finance row and when.
+struct FinanceStamp {
+    QString hotelId, hotelName, operatorName;
+    QDateTime when;
+};
+
+// A document written executed (Status 'y') by the writer that posts it in the same
+// transaction.
+struct ExecutedDocument {
+    QString billId;
+    QString typeId, typeName;
+    QString keMuId, keMuName;
+    bool moneyIn = false;
+    Money amount;
+    QString accountId, accountName;
+    QString checkTypeId, checkTypeName;
+    QString clientId, clientName;
+};
+void InsertExecutedDocument(Db& db, const ExecutedDocument& doc, const FinanceStamp& stamp);
+
+enum class ExecuteResult {
+    Executed,
+    NotDraft,  // no such document, or it was executed already (by another station)
+    NoSubject, // its subject matches no subject row (or has no direction): nothing written
+    Failed,    // a database error; everything rolled back (see `error`)
+};
+struct ExecuteOutcome {
+    ExecuteResult result = ExecuteResult::Failed;
+    QString error;
+    bool ok() const { return result == ExecuteResult::Executed; }
+};
+
+// Executes the draft: its status from 'n' to 'y' (once, by a conditional update), the
+// posting on its account in the subject's direction, and with `counterpart` the
+// counterpart's balance by document type (CGYFK provider, CKYSK receivable customer,
+// GZYSK credit customer). The credit customer lives on the head office: its change goes
+// first through the card posting keyed by the document, the branch after it, and a branch
+// that fails gives the head-office change back. Never raises.
+ExecuteOutcome ExecuteFinanceDocument(Db& branch, Db& headOffice, CardPosting& cards,
+                                      const QString& billId, const FinanceStamp& stamp,
+                                      bool counterpart = true, const QString& station = {});
+
+// The head-office ledger key a GZYSK document books under.
+QString CreditReceiptKey(const QString& billId);
+
+} // namespace korvane

@@ -1,0 +1,16 @@
+// The demo venue's purchasing: an open order, audited purchases partly paid from the
+// cash accounts, a direct purchase to the kitchen, and a return settled each way.
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+namespace korvane {
+class Db;
+}
+
+namespace korvane::dbtool {
+
+void loadPurchaseDemoRows(Db& db, const QString& root, const QDate& today);
+
+} // namespace korvane::dbtool
