@@ -44,3 +44,6 @@ ALTER TABLE HR_LeaveType ADD COLUMN SubHourMoney NUMERIC(18,2) DEFAULT 0;
 @create HY_CardCodeMovePending
 -- Ticket office: commission payments.
 @create KF_OpenRakeOff
+-- Member desk: the short-message logs the client views read.
+@create Sms_SendLog
+@create Sms_ReceiveLog
