@@ -78,8 +78,7 @@ void loadCustomerServiceDemoRows(Db& branch, Db& ho, const QString& hotelId, con
         ho.exec(QStringLiteral("UPDATE HY_Member SET GdCardNo = '8000001' WHERE MemberID = '8000002'"));
         ho.exec(QStringLiteral("UPDATE HY_Member SET Birthday = :b, PrvRealDate = :d, AdviserName = '陈经理' "
                                "WHERE MemberID = '8000001'"),
-                {{QStringLiteral("b"), QStringLiteral("1988-") + today.toString(QStringLiteral("MM-dd")) +
-                                           QStringLiteral(" 00:00:00")},
+                {{QStringLiteral("b"), QStringLiteral("1988-") + today.toString(QStringLiteral("MM-dd"))},
                  {QStringLiteral("d"), date}});
         ho.exec(QStringLiteral("UPDATE HY_JFAgioCardDetail SET Birthday = :b WHERE CardCode = '8100001'"),
                 {{QStringLiteral("b"), QStringLiteral("1992-") + today.toString(QStringLiteral("MM-dd"))}});

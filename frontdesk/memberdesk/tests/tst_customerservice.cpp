@@ -423,12 +423,12 @@ private Q_SLOTS:
         QVERIFY(!w.btnModPwd->isVisible());
         w.cbCardType->setCurrentIndex(3);
         QVERIFY(w.memInfo->toPlainText().isEmpty());
+        w.btnDetailClick();
+        QCOMPARE(f.app->prompt.last(), QString("请先点查询按钮!"));
         w.EdtCardCode->setText("SC88");
         w.btnFindClick();
         QVERIFY(!w.btnDetail->isVisible());
         QVERIFY(!w.btnModPwd->isVisible());
-        w.btnDetailClick();
-        QCOMPARE(f.app->prompt.last(), QString("请先点查询按钮!"));
         w.EdtCardCode->setText("nobody");
         w.btnFindClick();
         QCOMPARE(f.app->prompt.last(), QString("卡不存在!"));
@@ -579,10 +579,10 @@ private Q_SLOTS:
         f.setConfig("isCardMoneyLimitHint = 'y', CardMoneyLimitHintCash = 200, isCardLastHint = 'y', "
                     "CardLastDays = 30, isCardEndDateHint = 'y', CardEndDateDays = 10, isCardJiFenHint = 'y', "
                     "CardJiFenNumber = 50");
-        // HY_Member keeps the birthday as a date and time, the other tables as a date.
-        f.ho().exec("UPDATE HY_Member SET Birthday = '1990-03-31 00:00:00', JiFen = 60, PrvRealDate = '2024-03-20', "
+        // The stored-value card's birthday is written by the card editor's date field.
+        f.ho().exec("UPDATE HY_Member SET Birthday = '1990-03-31', JiFen = 60, PrvRealDate = '2024-03-20', "
                     "EndDate = '2030-12-31' WHERE MemberID = 'M001'");
-        f.ho().exec("UPDATE HY_Member SET Birthday = '1985-04-01T00:00:00', PrvRealDate = '', EndDate = '2024-03-01' "
+        f.ho().exec("UPDATE HY_Member SET Birthday = '1985-04-01', PrvRealDate = '', EndDate = '2024-03-01' "
                     "WHERE MemberID = 'M002'");
         f.ho().exec("UPDATE HY_JFAgioCardDetail SET Birthday = '1992-03-31', JiFen = 100, isBlankOut = 'y', "
                     "PrvRealDate = '2023-01-01', EndDate = '2024-03-01'");
@@ -817,7 +817,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("client");
         QTest::addColumn<QString>("keys");
         QTest::newRow("empty client: every record of the range") << "2024-03-01" << "2024-03-10" << "" << "K1,K2,K3";
-        QTest::newRow("by face number, handled or not") << "2024-03-01" << "2024-03-31" << "001" << "K1,K2";
+        QTest::newRow("by face number, handled or not") << "2024-03-01" << "2024-03-31" << "F001" << "K1,K2";
         QTest::newRow("by name inside") << "2024-03-01" << "2024-03-31" << "雅" << "K1";
         QTest::newRow("by card code") << "2024-03-01" << "2024-03-31" << "C00" << "K3";
         QTest::newRow("a percent sign is literal") << "2024-03-01" << "2024-03-31" << "%" << "K4";
