@@ -260,7 +260,7 @@ ClientViewWindow::ClientViewWindow(AppContext& ctx, const ViewSpec& spec, QWidge
                         {QStringLiteral("BuyDishDate"), QStringLiteral("时间")},
                         {QStringLiteral("isGive"), QStringLiteral("备注"), GridColumn::Pick, true, 2, give}});
     (new QVBoxLayout(bills))->addWidget(split);
-    split->setStretchFactor(1, 2);
+    split->setSizes({460, 620});
     m_titles.insert(QStringLiteral("grdHeads"), QStringLiteral("消费帐单头表"));
     m_titles.insert(QStringLiteral("grdLines"), QStringLiteral("消费帐单项目表"));
     pgc->addTab(bills, QStringLiteral("* 帐单明细"));

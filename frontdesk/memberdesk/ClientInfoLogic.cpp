@@ -74,12 +74,17 @@ const QList<CentreTab>& CentreTabs()
     return tabs;
 }
 
+QString CentreListSql(const CentreTab& tab)
+{
+    // The shown and searched columns only: the card tables carry pictures and templates.
+    return QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+        .arg(fieldList(tab), QLatin1String(tab.table), QLatin1String(tab.key));
+}
+
 void OpenCentreList(Db& ho, Dataset& list, const CentreTab& tab)
 {
     list.setDb(&ho);
-    // The shown and searched columns only: the card tables carry pictures and templates.
-    list.open(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                  .arg(fieldList(tab), QLatin1String(tab.table), QLatin1String(tab.key)));
+    list.open(CentreListSql(tab));
 }
 
 PrefixSearch::PrefixSearch(const Dataset& rows, const QStringList& columns) : m_rows(rows)

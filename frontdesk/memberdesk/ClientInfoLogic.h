@@ -40,6 +40,8 @@ struct CentreTab {
 };
 // The six tabs in their order.
 const QList<CentreTab>& CentreTabs();
+// The shown and searched columns of every row of the tab's table, by its key.
+QString CentreListSql(const CentreTab& tab);
 // Every row of the tab's table, by its key.
 void OpenCentreList(Db& ho, Dataset& list, const CentreTab& tab);
 

@@ -1,5 +1,6 @@
 #include "TodayAwoke.h"
 
+#include "app/DataModules.h"
 #include "ui/DbGrid.h"
 #include "ui/TouchParts.h"
 
@@ -28,7 +29,7 @@ GridColumn column(const char* field, const char* caption)
 } // namespace
 
 TFrmCs_TodayAwoke::TFrmCs_TodayAwoke(AppContext& ctx, QWidget* parent)
-    : TFrmPub_UntRightMain(ctx, parent), m_logic(ctx)
+    : TFrmPub_UntRightMain(ctx, parent), m_logic(ctx.headOffice())
 {
     setObjectName(QStringLiteral("TFrmCs_TodayAwoke"));
     setWindowTitle(QStringLiteral("客服提醒"));
@@ -88,7 +89,7 @@ void TFrmCs_TodayAwoke::FormShow()
         move(screen->availableGeometry().center() - rect().center());
     guard([this] {
         const QDate today = ctx().clock().today();
-        const memberdesk::AwokeSettings s = m_logic.settings();
+        const memberdesk::AwokeSettings s = memberdesk::TodayAwokeLogic::settings(ctx().cyDm().qrySys_Config);
         m_logic.openBirthdays(qryBirthday, today);
         m_logic.openLowBalances(qryMoney, s);
         m_logic.openLost(qryLost, today, s);

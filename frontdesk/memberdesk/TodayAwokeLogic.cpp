@@ -1,7 +1,5 @@
 #include "TodayAwokeLogic.h"
 
-#include "app/AppContext.h"
-#include "app/DataModules.h"
 #include "db/Dataset.h"
 
 namespace korvane::memberdesk {
@@ -37,11 +35,44 @@ bool switchOn(const Dataset& config, const char* column)
 
 } // namespace
 
-TodayAwokeLogic::TodayAwokeLogic(AppContext& ctx) : m_ctx(ctx) {}
-
-AwokeSettings TodayAwokeLogic::settings() const
+AwokeQuery BirthdayQuery(const QDate& today)
 {
-    const Dataset& c = m_ctx.cyDm().qrySys_Config;
+    return {threeCards(QStringLiteral("SUBSTR(COALESCE(Birthday, ''), 6, 2) = :m AND "
+                                      "SUBSTR(COALESCE(Birthday, ''), 9, 2) >= :d")),
+            {{QStringLiteral("m"), today.toString(QStringLiteral("MM"))},
+             {QStringLiteral("d"), today.toString(QStringLiteral("dd"))}}};
+}
+
+AwokeQuery LowBalanceQuery(const AwokeSettings& s)
+{
+    return {QStringLiteral("SELECT 'IdCard' AS CardGroup, CardTypeName, CardName, MemberName AS Name, Sex, "
+                           "SumMoney, JiFen, XFSumMoney, Phone, AdviserName, PrvRealDate, CreateDate FROM "
+                           "HY_Member WHERE SumMoney <= :v AND isBlankOut = 'n' ORDER BY CardName, MemberID"),
+            {{QStringLiteral("v"), s.moneyLimit.toSqlValue()}}};
+}
+
+AwokeQuery LostQuery(const QDate& today, const AwokeSettings& s)
+{
+    return {threeCards(QStringLiteral("isBlankOut = 'n' AND COALESCE(PrvRealDate, '') < :d")),
+            {{QStringLiteral("d"), dateText(today.addDays(-s.lostDays))}}};
+}
+
+AwokeQuery ExpiryQuery(const QDate& today, const AwokeSettings& s)
+{
+    return {threeCards(QStringLiteral("isBlankOut = 'n' AND COALESCE(EndDate, '') <= :d")),
+            {{QStringLiteral("d"), dateText(today.addDays(s.expiryDays))}}};
+}
+
+AwokeQuery PointsQuery(const AwokeSettings& s)
+{
+    return {threeCards(QStringLiteral("isBlankOut = 'n' AND JiFen > :n")),
+            {{QStringLiteral("n"), s.pointsLimit.toSqlValue()}}};
+}
+
+TodayAwokeLogic::TodayAwokeLogic(Db& headOffice) : m_ho(headOffice) {}
+
+AwokeSettings TodayAwokeLogic::settings(const Dataset& c)
+{
     AwokeSettings s;
     s.money = switchOn(c, "isCardMoneyLimitHint");
     s.lost = switchOn(c, "isCardLastHint");
@@ -56,43 +87,35 @@ AwokeSettings TodayAwokeLogic::settings() const
     return s;
 }
 
+void TodayAwokeLogic::open(Dataset& list, const AwokeQuery& q)
+{
+    list.setDb(&m_ho);
+    list.open(q.sql, q.params);
+}
+
 void TodayAwokeLogic::openBirthdays(Dataset& list, const QDate& today)
 {
-    list.setDb(&m_ctx.headOffice());
-    list.open(threeCards(QStringLiteral("SUBSTR(COALESCE(Birthday, ''), 6, 2) = :m AND "
-                                        "SUBSTR(COALESCE(Birthday, ''), 9, 2) >= :d")),
-              {{QStringLiteral("m"), today.toString(QStringLiteral("MM"))},
-               {QStringLiteral("d"), today.toString(QStringLiteral("dd"))}});
+    open(list, BirthdayQuery(today));
 }
 
 void TodayAwokeLogic::openLowBalances(Dataset& list, const AwokeSettings& s)
 {
-    list.setDb(&m_ctx.headOffice());
-    list.open(QStringLiteral("SELECT 'IdCard' AS CardGroup, CardTypeName, CardName, MemberName AS Name, Sex, "
-                             "SumMoney, JiFen, XFSumMoney, Phone, AdviserName, PrvRealDate, CreateDate FROM "
-                             "HY_Member WHERE SumMoney <= :v AND isBlankOut = 'n' ORDER BY CardName, MemberID"),
-              {{QStringLiteral("v"), s.moneyLimit.toSqlValue()}});
+    open(list, LowBalanceQuery(s));
 }
 
 void TodayAwokeLogic::openLost(Dataset& list, const QDate& today, const AwokeSettings& s)
 {
-    list.setDb(&m_ctx.headOffice());
-    list.open(threeCards(QStringLiteral("isBlankOut = 'n' AND COALESCE(PrvRealDate, '') < :d")),
-              {{QStringLiteral("d"), dateText(today.addDays(-s.lostDays))}});
+    open(list, LostQuery(today, s));
 }
 
 void TodayAwokeLogic::openExpiring(Dataset& list, const QDate& today, const AwokeSettings& s)
 {
-    list.setDb(&m_ctx.headOffice());
-    list.open(threeCards(QStringLiteral("isBlankOut = 'n' AND COALESCE(EndDate, '') <= :d")),
-              {{QStringLiteral("d"), dateText(today.addDays(s.expiryDays))}});
+    open(list, ExpiryQuery(today, s));
 }
 
 void TodayAwokeLogic::openPoints(Dataset& list, const AwokeSettings& s)
 {
-    list.setDb(&m_ctx.headOffice());
-    list.open(threeCards(QStringLiteral("isBlankOut = 'n' AND JiFen > :n")),
-              {{QStringLiteral("n"), s.pointsLimit.toSqlValue()}});
+    open(list, PointsQuery(s));
 }
 
 } // namespace korvane::memberdesk

@@ -3,6 +3,7 @@
 // all branches, with the switches and thresholds of CY_Config.
 #pragma once
 
+#include "db/Db.h"
 #include "db/Money.h"
 
 #include <QDate>
@@ -10,8 +11,8 @@
 
 namespace korvane {
 
-class AppContext;
 class Dataset;
+class Db;
 
 namespace memberdesk {
 
@@ -22,12 +23,24 @@ struct AwokeSettings {
     Money pointsLimit;
 };
 
+// The statement of each list with its bound values.
+struct AwokeQuery {
+    QString sql;
+    Params params;
+};
+AwokeQuery BirthdayQuery(const QDate& today);
+AwokeQuery LowBalanceQuery(const AwokeSettings& s);
+AwokeQuery LostQuery(const QDate& today, const AwokeSettings& s);
+AwokeQuery ExpiryQuery(const QDate& today, const AwokeSettings& s);
+AwokeQuery PointsQuery(const AwokeSettings& s);
+
 class TodayAwokeLogic {
 public:
-    explicit TodayAwokeLogic(AppContext& ctx);
+    // The head office's connection, opened or not yet.
+    explicit TodayAwokeLogic(Db& headOffice);
 
-    // The program's own CY_Config row.
-    AwokeSettings settings() const;
+    // The switches and thresholds of a CY_Config row (the program's own).
+    static AwokeSettings settings(const Dataset& config);
 
     // Month of Birthday this month and its day from today on, whatever the card's state.
     // Birthday is read by its text: "yyyy-mm-dd", with or without a time after it.
@@ -40,7 +53,8 @@ public:
     void openPoints(Dataset& list, const AwokeSettings& s);
 
 private:
-    AppContext& m_ctx;
+    void open(Dataset& list, const AwokeQuery& q);
+    Db& m_ho;
 };
 
 } // namespace memberdesk

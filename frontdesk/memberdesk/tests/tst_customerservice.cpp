@@ -588,8 +588,8 @@ private Q_SLOTS:
                     "PrvRealDate = '2023-01-01', EndDate = '2024-03-01'");
         f.ho().exec("UPDATE HY_JiCiCardDetail SET Birthday = '1980-03-15', PrvRealDate = '2024-01-01', "
                     "EndDate = '2024-04-05'");
-        TodayAwokeLogic logic(f.ctx());
-        const AwokeSettings s = logic.settings();
+        TodayAwokeLogic logic(f.ho());
+        const AwokeSettings s = TodayAwokeLogic::settings(f.ctx().cyDm().qrySys_Config);
         const QDate today(2024, 3, day);
         Dataset ds;
         switch (list) {
