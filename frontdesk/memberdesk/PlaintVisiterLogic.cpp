@@ -55,9 +55,10 @@ void PlaintVisiterLogic::openSearch(Dataset& log, const QString& from, const QSt
     QString sql = QStringLiteral("SELECT * FROM Cs_ClientPlaintVisiter WHERE CreateDate BETWEEN :f AND :t");
     Params p{{QStringLiteral("f"), from}, {QStringLiteral("t"), to}};
     if (!client.isEmpty()) {
-        sql += QStringLiteral(" AND (CardFaceID LIKE :c ESCAPE '\\' OR CardCode LIKE :c ESCAPE '\\' "
-                              "OR ClientName LIKE :c ESCAPE '\\')");
-        p.insert(QStringLiteral("c"), likeContains(client));
+        // Letter case aside, alike on both databases.
+        sql += QStringLiteral(" AND (LOWER(CardFaceID) LIKE :c ESCAPE '\\' OR LOWER(CardCode) LIKE :c ESCAPE '\\' "
+                              "OR LOWER(ClientName) LIKE :c ESCAPE '\\')");
+        p.insert(QStringLiteral("c"), likeContains(client.toLower()));
     }
     log.open(sql + QStringLiteral(" ORDER BY CreateDate, OpLsh"), p);
     log.setUpdateTarget(Table, {QStringLiteral("OpLsh")});

@@ -29,7 +29,7 @@ public:
     void openOpen(Dataset& log);
     // Every record registered from `from` to `to` ("yyyy-mm-dd", inclusive), handled or
     // not; a non-empty `client` keeps the records whose face number, card code or client
-    // name contains it, taken literally.
+    // name contains it, taken literally, letter case aside.
     void openSearch(Dataset& log, const QString& from, const QString& to, const QString& client);
 
     // Appends the new record's row: key, today, the operator, type 投诉, open.

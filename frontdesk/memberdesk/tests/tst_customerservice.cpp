@@ -819,7 +819,7 @@ private Q_SLOTS:
         QTest::newRow("empty client: every record of the range") << "2024-03-01" << "2024-03-10" << "" << "K1,K2,K3";
         QTest::newRow("by face number, handled or not") << "2024-03-01" << "2024-03-31" << "F001" << "K1,K2";
         QTest::newRow("by name inside") << "2024-03-01" << "2024-03-31" << "雅" << "K1";
-        QTest::newRow("by card code") << "2024-03-01" << "2024-03-31" << "C00" << "K3";
+        QTest::newRow("by card code, letter case aside") << "2024-03-01" << "2024-03-31" << "c00" << "K3";
         QTest::newRow("a percent sign is literal") << "2024-03-01" << "2024-03-31" << "%" << "K4";
         QTest::newRow("bounds inclusive") << "2024-03-10" << "2024-03-10" << "" << "K3";
     }
