@@ -56,8 +56,10 @@ void DatasetModel::rebuild()
             m_columns << GridColumn{f, f};
     }
     m_order.clear();
+    m_order.reserve(m_dataset->rowCount());
     for (int r = 0; r < m_dataset->rowCount(); ++r)
-        m_order << r;
+        if (!m_filter || m_filter(r))
+            m_order << r;
     if (m_sortColumn >= 0 && m_sortColumn < m_columns.size()) {
         const QString field = m_columns[m_sortColumn].field;
         const bool money = m_columns[m_sortColumn].kind == GridColumn::Money;
@@ -190,6 +192,12 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
     return true;
 }
 
+void DatasetModel::setRowFilter(RowFilter keep)
+{
+    m_filter = std::move(keep);
+    rebuild();
+}
+
 void DatasetModel::cycleSort(int c)
 {
     if (c != m_sortColumn) {
@@ -208,8 +216,9 @@ Money DatasetModel::columnSum(int c) const
     Money sum;
     if (c < 0 || c >= m_columns.size())
         return sum;
-    for (int r = 0; r < m_dataset->rowCount(); ++r)
-        sum += Money::fromVariant(m_dataset->valueAt(r, m_columns[c].field));
+    const int field = m_dataset->fieldIndex(m_columns[c].field);
+    for (int r : m_order)
+        sum += Money::fromVariant(m_dataset->valueAt(r, field));
     return sum;
 }
 
@@ -243,7 +252,7 @@ QString DatasetModel::footerText(int c) const
     case GridFooter::Caption:
         return f.caption;
     case GridFooter::Count:
-        return f.caption + QString::number(m_dataset->rowCount());
+        return f.caption + QString::number(m_order.size());
     case GridFooter::Sum:
         break;
     }

@@ -9,6 +9,7 @@
 
 #include <QAbstractTableModel>
 #include <QHash>
+#include <functional>
 
 namespace korvane {
 
@@ -52,6 +53,11 @@ public:
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
 
+    // Rows the filter refuses are left out of the view, the footers and the sums; an
+    // empty filter shows every row. Applied again whenever the rows change.
+    using RowFilter = std::function<bool(int datasetRow)>;
+    void setRowFilter(RowFilter keep);
+
     int datasetRow(int viewRow) const;
     int viewRow(int datasetRow) const;
     korvane::Money columnSum(int column) const;
@@ -76,6 +82,7 @@ private:
     QList<GridColumn> m_columns;
     bool m_autoColumns = false;
     QList<int> m_order;
+    RowFilter m_filter;
     QHash<int, GridFooter> m_footers;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;

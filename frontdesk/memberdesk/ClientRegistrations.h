@@ -1,5 +1,6 @@
 // The desk's client windows in the desk registry: the non-member clients, the business
-// cards, the points exchange log and the client picker.
+// cards, the points exchange log, the client picker, complaints, the client centre, the
+// card look-up and today's reminders.
 #pragma once
 
 namespace korvane {

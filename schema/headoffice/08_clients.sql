@@ -118,3 +118,35 @@ CREATE TABLE Cs_JiFenProductLog (
     isBackup CHAR(1) DEFAULT 'n'
 );
 CREATE INDEX Cs_JiFenProductLog_Date ON Cs_JiFenProductLog (CreateDate, OpLsh);
+
+-- Complaints and follow-up visits, one row per matter; OpLsh is the branch, yymmdd and
+-- HHmmsszzz of the moment the record was started, moved on while taken.
+CREATE TABLE Cs_ClientPlaintVisiter (
+    OpLsh VARCHAR(32) NOT NULL PRIMARY KEY,
+    CreateDate VARCHAR(10) DEFAULT '',
+    Operator VARCHAR(50) DEFAULT '',
+    -- 投诉 or 回访
+    CpTypeID VARCHAR(10) DEFAULT '投诉',
+    -- the client's key in its own table
+    CardCode VARCHAR(64) DEFAULT '',
+    CardFaceID VARCHAR(64) DEFAULT '',
+    ClientName VARCHAR(100) DEFAULT '',
+    -- IdCard, JiFenCard, JiCiCard, GuaZhang, NorClient, CallCard
+    CardGroupID VARCHAR(20) DEFAULT '',
+    Phone VARCHAR(50) DEFAULT '',
+    WaiterCode VARCHAR(32) DEFAULT '',
+    WaiterName VARCHAR(50) DEFAULT '',
+    Title VARCHAR(200) DEFAULT '',
+    -- rich text (HTML)
+    Content TEXT,
+    isAudit CHAR(1) DEFAULT 'n',
+    Auditor VARCHAR(50) DEFAULT '',
+    AuditDate VARCHAR(10) DEFAULT '',
+    Memo VARCHAR(200) DEFAULT '',
+    HotelID VARCHAR(32) DEFAULT '',
+    isTransfer CHAR(1) DEFAULT 'n',
+    isBackup CHAR(1) DEFAULT 'n'
+);
+CREATE INDEX Cs_ClientPlaintVisiter_Open ON Cs_ClientPlaintVisiter (isAudit, CreateDate, OpLsh);
+CREATE INDEX Cs_ClientPlaintVisiter_Date ON Cs_ClientPlaintVisiter (CreateDate, OpLsh);
+CREATE INDEX Cs_ClientPlaintVisiter_Client ON Cs_ClientPlaintVisiter (CardCode, CardGroupID, CreateDate);

@@ -13,6 +13,7 @@
 #include "StaffDemo.h"
 #include "TopUpDemo.h"
 #include "ClientDemo.h"
+#include "CustomerServiceDemo.h"
 #include "PointsCreditDemo.h"
 #include "VenueDemo.h"
 #include "StockBillsDemo.h"
@@ -1561,6 +1562,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     loadClientDemoRows(branch, headOffice, root, QDate::currentDate());
     loadCardServiceDemoRows(branch, headOffice, root);
     loadPointsCreditDemoRows(branch, headOffice, root, QDate::currentDate());
+    loadCustomerServiceDemoRows(branch, headOffice, root, QDate::currentDate());
 }
 
 void writeDemoDeviceFiles(const QString& dir)

@@ -53,3 +53,6 @@ ALTER TABLE HR_LeaveType ADD COLUMN SubHourMoney NUMERIC(18,2) DEFAULT 0;
 @create ZC_ZheJiuLog
 @create ZC_ChangeDetail
 @create ZC_ReduceDetail
+-- Member desk: the short-message logs the client views read.
+@create Sms_SendLog
+@create Sms_ReceiveLog

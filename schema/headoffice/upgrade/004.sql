@@ -11,3 +11,5 @@ CREATE INDEX IF NOT EXISTS HY_AttachCard_CardName ON HY_AttachCard (CardName);
 @create Cs_JiFenProductLog
 -- Card service: the service log.
 @create HY_CardAssistant
+-- Member desk: complaints and follow-up visits.
+@create Cs_ClientPlaintVisiter

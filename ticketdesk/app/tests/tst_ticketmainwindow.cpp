@@ -92,8 +92,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("opens"); // the window shown, "" when none is registered
         QTest::newRow("佣金管理") << "btnRongJinGL" << 5 << "TFrmPub_CheckRakeoff";
         QTest::newRow("临时取钞") << "btnLsQc" << 5 << "TFrmPub_CheckDeposit";
-        QTest::newRow("客服提醒") << "btnClientServer" << -1 << "";
-        QTest::newRow("会员查卡") << "btnFindCard" << -1 << "";
+        QTest::newRow("客服提醒") << "btnClientServer" << -1 << "TFrmCs_TodayAwoke";
+        QTest::newRow("会员查卡") << "btnFindCard" << -1 << "TFrmCs_FindCardInfo";
         QTest::newRow("本机参数") << "btnLocalconfig" << 14 << "TFrmXD_LocalConfig";
         QTest::newRow("个性设置") << "btnPersonInfo" << -1 << "TFrmSys_ModPersonInfo";
         QTest::newRow("本机打印机") << "btnLocalPrint" << 12 << "TFrmCY_ProducePrn";

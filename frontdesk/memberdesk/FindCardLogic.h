@@ -1,0 +1,53 @@
+// The desk's card look-up: a card of one of four kinds by its face or chip number (staff
+// cards by staff card or staff number), the lines the window shows of it, the password
+// change of stored-value and count cards, and the member a fingerprint belongs to.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace korvane {
+
+class AppContext;
+class Db;
+class FingerprintEngine;
+
+namespace memberdesk {
+
+// The kinds in the order of the window's drop-down.
+enum class LookupKind { Member = 0, JiCiCard = 1, JiFenCard = 2, Staff = 3 };
+
+struct FoundCard {
+    bool found = false;
+    QString key; // MemberID, CardCode or EmployeSN
+    QStringList lines;
+};
+
+enum class PasswordChange { Changed, NoCard, WrongOld, Mismatch };
+
+// The password change on the head office's connection (see FindCardLogic).
+PasswordChange ChangeCardPassword(Db& ho, LookupKind kind, const QString& number, const QString& oldPassword,
+                                  const QString& newPassword, const QString& confirmation);
+
+class FindCardLogic {
+public:
+    explicit FindCardLogic(AppContext& ctx);
+
+    // The first row, by key, whose face or chip number is the number as typed.
+    FoundCard search(LookupKind kind, const QString& number);
+    // Stored-value and count cards: verifies the old password as typed, compares the
+    // trimmed new ones and stores the hash of the new one (empty allowed) in the card's
+    // password and its confirmation. The write holds only while the password is still
+    // the one verified: a change by another station meanwhile refuses this one.
+    PasswordChange changePassword(LookupKind kind, const QString& number, const QString& oldPassword,
+                                  const QString& newPassword, const QString& confirmation);
+    // The first stored-value member, by key, one of whose three templates the engine
+    // finds the captured one in; empty when none.
+    QString memberOfFinger(FingerprintEngine& engine, const QString& captured);
+
+private:
+    AppContext& m_ctx;
+};
+
+} // namespace memberdesk
+} // namespace korvane
