@@ -44,3 +44,8 @@ ALTER TABLE HR_LeaveType ADD COLUMN SubHourMoney NUMERIC(18,2) DEFAULT 0;
 @create HY_CardCodeMovePending
 -- Ticket office: commission payments.
 @create KF_OpenRakeOff
+-- Takeaway centre: kitchen and runner ticket logs and the daily kitchen numbers.
+@create CY_PrintLog
+@create CY_PrintDetailLog
+@create CY_PrintDetailZuoFaLog
+@create CY_PrintLsh
