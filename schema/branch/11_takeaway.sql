@@ -59,7 +59,9 @@ CREATE INDEX CY_PrintLog_KTSN ON CY_PrintLog (KTSN);
 
 -- The items of a ticket.
 CREATE TABLE CY_PrintDetailLog (
-    OpLsh VARCHAR(32) NOT NULL PRIMARY KEY,
+    -- the order in which the items were written
+    ShowOrder {{AUTO_ID}},
+    OpLsh VARCHAR(32) NOT NULL UNIQUE,
     LogLsh VARCHAR(32) NOT NULL,
     -- the line's status code; '2' prints struck out
     ItemSatus VARCHAR(4) DEFAULT '',
@@ -68,15 +70,17 @@ CREATE TABLE CY_PrintDetailLog (
     ItemDemo VARCHAR(2000) DEFAULT '',
     isPrintEd CHAR(1) DEFAULT 'n'
 );
-CREATE INDEX CY_PrintDetailLog_Log ON CY_PrintDetailLog (LogLsh);
+CREATE INDEX CY_PrintDetailLog_Log ON CY_PrintDetailLog (LogLsh, ShowOrder);
 
--- One row per note segment of an item, in order.
+-- One row per note segment of an item.
 CREATE TABLE CY_PrintDetailZuoFaLog (
-    KwLsh VARCHAR(32) NOT NULL PRIMARY KEY,
+    -- the order of the segments in the note text
+    ShowOrder {{AUTO_ID}},
+    KwLsh VARCHAR(32) NOT NULL UNIQUE,
     OpLsh VARCHAR(32) NOT NULL,
     ItemDemo VARCHAR(2000) DEFAULT ''
 );
-CREATE INDEX CY_PrintDetailZuoFaLog_Item ON CY_PrintDetailZuoFaLog (OpLsh);
+CREATE INDEX CY_PrintDetailZuoFaLog_Item ON CY_PrintDetailZuoFaLog (OpLsh, ShowOrder);
 
 -- The daily kitchen-number counter of a part; production and runner parts of one id
 -- count on one row.

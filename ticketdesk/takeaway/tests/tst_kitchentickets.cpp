@@ -462,11 +462,14 @@ private Q_SLOTS:
         QCOMPARE(fx.rows(QStringLiteral("SELECT D.ItemSatus, D.ItemPrintInfo, D.ItemDemo, D.isPrintEd FROM "
                                         "CY_PrintDetailLog D JOIN CY_PrintLog L ON L.LogLsh = D.LogLsh "
                                         "WHERE L.ProducePartID = 'CP02'")),
-                 U("0/ 1 份 鱼香肉丝/少辣;免葱; ￥:26 * 1 * 1 = 26/n"));
+                 U("0/1 份 鱼香肉丝/少辣;免葱; ￥:26 * 1 * 1 = 26/n")); // rows() trims
         QCOMPARE(fx.rows(QStringLiteral("SELECT Z.ItemDemo FROM CY_PrintDetailZuoFaLog Z JOIN "
                                         "CY_PrintDetailLog D ON D.OpLsh = Z.OpLsh JOIN CY_PrintLog L ON "
-                                        "L.LogLsh = D.LogLsh WHERE L.ProducePartID = 'CP02'")),
-                 U("少辣|免葱| ￥:26 * 1 * 1 = 26"));
+                                        "L.LogLsh = D.LogLsh WHERE L.ProducePartID = 'CP02' ORDER BY Z.ShowOrder")),
+                 U("少辣|免葱|￥:26 * 1 * 1 = 26"));
+        QCOMPARE(fx.db().scalar(QStringLiteral("SELECT ItemDemo FROM CY_PrintDetailZuoFaLog ORDER BY "
+                                               "ShowOrder DESC LIMIT 1")).toString(),
+                 U(" ￥:26 * 1 * 1 = 26")); // stored untrimmed
         fx.settings({"isCpPrintPrice=n"});
         fx.db().exec(QStringLiteral("UPDATE CY_ProducePartPrn SET PaperSize = '0' WHERE ProducePartID = 'CP01'"));
         fx.db().exec(QStringLiteral("UPDATE CY_BuyDish SET Number = 2, Status = '8', isCpOutBill = 'n' "
@@ -498,7 +501,7 @@ private Q_SLOTS:
         const TicketJob& unknown = printer.jobs.at(1);
         QCOMPARE(unknown.title, QStringLiteral("CP09;1"));
         QCOMPARE(unknown.printer, U("默认打印机"));
-        QCOMPARE(unknown.texts().value(1), U("员工:孙售票 部门:未设出品部"));
+        QCOMPARE(unknown.texts().value(1), U("员工:孙售票  部门:未设出品部"));
         QCOMPARE(unknown.texts().mid(4), (QStringList{U("取消) 1 份 鱼香肉丝"), "", ""}));
         QCOMPARE(unknown.lines.value(4).color, QColor(Qt::red));
         QVERIFY(unknown.lines.value(4).strikeOut);
@@ -520,7 +523,7 @@ private Q_SLOTS:
         QCOMPARE(out.tickets.size(), 1);
         QCOMPARE(printer.jobs.first().printer, U("默认打印机")); // 传菜打印机 is not installed here
         QCOMPARE(printer.jobs.first().texts().mid(1),
-                 (QStringList{U("员工:孙售票 部门:传菜部"), U("时间:03-10 12:00:00"), QString(31, u'-'),
+                 (QStringList{U("员工:孙售票  部门:传菜部"), U("时间:03-10 12:00:00"), QString(31, u'-'),
                               U(" 1 份 宫保鸡丁"), U(" ￥:28 * 1 * 1 = 28"), "", ""}));
         QCOMPARE(fx.rows(QStringLiteral("SELECT ProducePartID, ProducePartName, PrintType, isPrintEd FROM "
                                         "CY_PrintLog")),

@@ -1,5 +1,8 @@
+#include "Race.h"
+#include "StationContext.h"
 #include "TakeawayFixture.h"
 #include "TestMain.h"
+#include "ticketdesk/takeaway/TakeawayLineEdits.h"
 #include "ticketdesk/takeaway/ChangeItemMemo.h"
 #include "ticketdesk/takeaway/TakeawayRows.h"
 #include "ticketdesk/takeaway/WaiMaiCenter.h"
@@ -11,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <latch>
 
 using namespace korvane;
 static QString U(const char* s) { return QString::fromUtf8(s); }
@@ -297,6 +301,50 @@ private Q_SLOTS:
         const bool given = this->line(QStringLiteral("Memo")) == U("赠送");
         QCOMPARE(this->line(QStringLiteral("isGive, GiveNumber, isCanGive"), set),
                  given ? QStringLiteral("y/1/y") : QStringLiteral("n/0/y"));
+    }
+
+    // Two stations give a line of 60 each under one approver whose day allows 100: one
+    // give passes, the other is refused, whatever the order.
+    void twoStationsGiveUnderOneLimit()
+    {
+        fx.settings({"isGiveAudit=n", "isGiveReason=n"});
+        fx.db().exec(QStringLiteral("UPDATE Sys_Account SET UpLimit = 100"));
+        QStringList bills;
+        for (int i = 0; i < 2; ++i) {
+            auto b = fx.newBill();
+            b->StartNewBill();
+            TakeawayItemsLogic items(fx.app->ctx(), *b);
+            QVERIFY(items.AddItem(QStringLiteral("NOR"), QStringLiteral("WM001")));
+            bills << b->ktsn;
+        }
+        fx.db().exec(QStringLiteral("UPDATE CY_BuyDish SET Price = 60"));
+        std::unique_ptr<std::latch> bothRead;
+        const auto results =
+            test::Race(fx.app->databases().branch(), 2)
+                .run(
+                    4,
+                    [&](Db&, int station, int) {
+                        test::StationContext s(*fx.app, QStringLiteral("ST%1").arg(station));
+                        s.ctx().setModuleCode(QStringLiteral("JSF"));
+                        s.loginAs(fx.seller);
+                        TakeawayBillLogic b(s.ctx());
+                        b.businessDate = fx.day;
+                        b.ktsn = bills.value(station);
+                        b.LoadBillLines();
+                        TakeawayLineEditsLogic edits(s.ctx(), b);
+                        bothRead->arrive_and_wait();
+                        const QString r = edits.GiveLine(b.lines.value(0), U("孙售票"), U("没说明原因"));
+                        return r.isEmpty() ? QStringLiteral("given") : r;
+                    },
+                    [&](int) {
+                        fx.db().exec(QStringLiteral("UPDATE CY_BuyDish SET isGive = 'n', Status = '0', "
+                                                    "GiveNumber = 0, KeyAuditOperator = ''"));
+                        bothRead = std::make_unique<std::latch>(2);
+                    });
+        for (const QStringList& round : results) {
+            QCOMPARE(round.count(QStringLiteral("given")), 1);
+            QCOMPARE(round.count(U("大于日赠送额度,不能操作!")), 1);
+        }
     }
 
     // Discount: the bounds 1 and LowerAgioRate are accepted, beyond them refused; lines
