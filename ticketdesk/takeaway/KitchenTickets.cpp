@@ -6,7 +6,6 @@
 #include "app/Clock.h"
 #include "db/Db.h"
 #include "db/ErrorLog.h"
-#include "frontdesk/ordering/ProduceTicketLogic.h"
 #include "services/Guid.h"
 #include "services/Pinyin.h"
 
@@ -295,7 +294,10 @@ QList<QVariantMap> KitchenTicketJobs::pendingLines(ProductionSide side)
 {
     const SideColumns c = columnsOf(side);
     QSqlQuery q = m_db.query(
-        QStringLiteral("SELECT * FROM CY_BuyDish WHERE KTSN = :k AND %1 = 'y' AND %2 = 'n' AND "
+        QStringLiteral("SELECT BuyItemLsh, Number, DishName, UnitID, DishMemo, Price, AgioRate, "
+                       "Status, isGive, isCancel, DishTypeFlag, isItemOfSet, ParentBuyItemSN, "
+                       "ProducePartID, DlProducePartID, CpPrintNumber, DlPrintNumber FROM "
+                       "CY_BuyDish WHERE KTSN = :k AND %1 = 'y' AND %2 = 'n' AND "
                        "(%3 = 'y' OR (COALESCE(%3, 'n') = 'n' AND isCancel = 'n')) ORDER BY %4, "
                        "ShowOrder, BuyItemLsh")
             .arg(col(c.print), col(c.outBill), col(c.printEd), col(c.part)),
@@ -312,6 +314,7 @@ KitchenTicketJobs::Outcome KitchenTicketJobs::run(ProductionSide side, bool perP
     m_side = side;
     m_perPart = perPart;
     m_tickets.clear();
+    m_printers.reset();
     m_pending = pendingLines(side);
     Outcome out;
     QList<const QVariantMap*> top;
@@ -322,9 +325,9 @@ KitchenTicketJobs::Outcome KitchenTicketJobs::run(ProductionSide side, bool perP
         return out;
     out.pending = true;
     // Nothing is written or marked without a printer row: the lines wait for the next job.
-    if (producePrinterRows(m_db, m_ctx.machineName(),
-                           side == ProductionSide::Kitchen ? TicketKind::Kitchen : TicketKind::Bar)
-            .isEmpty()) {
+    m_printers = producePrinterRows(m_db, m_ctx.machineName(),
+                                    side == ProductionSide::Kitchen ? TicketKind::Kitchen : TicketKind::Bar);
+    if (m_printers->isEmpty()) {
         out.noPrinter = true;
         return out;
     }
@@ -498,8 +501,12 @@ TicketJob KitchenTicketJobs::ticketJob(const Ticket& t, ProductionSide side, int
 
 void KitchenTicketJobs::PrintTicketLogs(ProductionSide side, TicketPrinter& printer)
 {
-    const QList<ProducePrinterRow> rows = producePrinterRows(
-        m_db, m_ctx.machineName(), side == ProductionSide::Kitchen ? TicketKind::Kitchen : TicketKind::Bar);
+    // The rows the job read before it wrote anything, else this machine's rows now.
+    const QList<ProducePrinterRow> rows =
+        m_printers ? *m_printers
+                   : producePrinterRows(m_db, m_ctx.machineName(),
+                                        side == ProductionSide::Kitchen ? TicketKind::Kitchen : TicketKind::Bar);
+    m_printers.reset();
     if (rows.isEmpty())
         return;
     const int pointSize = rows.first().paperSize == u"0" ? 14 : 12;

@@ -8,6 +8,7 @@
 
 #include "db/Money.h"
 #include "devices/TicketPrinter.h"
+#include "frontdesk/ordering/ProduceTicketLogic.h"
 
 #include <QDateTime>
 #include <QList>
@@ -122,6 +123,7 @@ private:
     bool m_perPart = false;
     QList<Ticket> m_tickets;
     QList<QVariantMap> m_pending;
+    std::optional<QList<ProducePrinterRow>> m_printers;
 };
 
 } // namespace korvane
