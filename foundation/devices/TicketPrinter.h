@@ -3,6 +3,8 @@
 // and machines without a print system use the recording printer.
 #pragma once
 
+#include <QColor>
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,12 +13,15 @@ namespace korvane {
 
 // One text line of a ticket. Row 0 is drawn at the top in the printer's starting font,
 // row 1 one starting-font line below it, row k >= 2 at k times the line height of the
-// body font (the height of "字" plus 1); pointSize 0 keeps the starting font.
+// body font (the height of "字" plus 1); pointSize 0 keeps the starting font. On an
+// evenly ruled job every row k is drawn k body-font heights of "字" from the top.
 struct TicketLine {
     int row = 0;
     int pointSize = 0;
     QString text;
     bool bold = false; // bold on a job that is not bold throughout
+    QColor color = QColor(Qt::black);
+    bool strikeOut = false;
     bool operator==(const TicketLine&) const = default;
 };
 
@@ -25,9 +30,15 @@ struct TicketJob {
     QString printer; // the printer chosen; empty: none is installed
     bool bold = true;
     int bodyPointSize = 12;
+    bool evenRows = false;
+    int leftMargin = 0; // printer dots
     QList<TicketLine> lines;
     QStringList texts() const;
 };
+
+// The job drawn on white paper as the printer would draw it, at the given resolution
+// (dots per inch) and width in dots; the height follows the lines.
+QImage TicketImage(const TicketJob& job, int dpi = 203, int widthDots = 576);
 
 class TicketPrinter {
 public:

@@ -19,8 +19,7 @@ int index(TicketKind kind)
 
 } // namespace
 
-ProducePrinterChoice chooseProducePrinter(Db& db, const QString& machine, TicketKind kind,
-                                          const QString& part, const TicketPrinter& printers)
+QList<ProducePrinterRow> producePrinterRows(Db& db, const QString& machine, TicketKind kind)
 {
     const QString sql =
         kind == TicketKind::Kitchen
@@ -31,29 +30,46 @@ ProducePrinterChoice chooseProducePrinter(Db& db, const QString& machine, Ticket
                              "CY_DlProducePartPrn WHERE CurMachine = :m ORDER BY "
                              "DlProducePartID, PrnName");
     QSqlQuery q = db.query(sql, {{QStringLiteral("m"), machine}});
+    QList<ProducePrinterRow> rows;
+    while (q.next())
+        rows.append({q.value(0).toString().trimmed(), q.value(1).toString().trimmed(),
+                     q.value(2).toString().trimmed(), q.value(3).toString().trimmed()});
+    return rows;
+}
+
+ProducePrinterChoice chooseProducePrinter(const QList<ProducePrinterRow>& rows,
+                                          const QString& part, const TicketPrinter& printers)
+{
     ProducePrinterChoice out;
-    QString wanted, standBy;
-    bool found = false;
-    while (q.next()) {
-        if (!out.configured)
-            out.bodyPointSize = q.value(3).toString().trimmed() == u"0" ? 14 : 12;
-        out.configured = true;
-        if (!found && q.value(0).toString().trimmed() == part.trimmed()) {
-            found = true;
-            wanted = q.value(1).toString().trimmed();
-            standBy = q.value(2).toString().trimmed();
-        }
-    }
-    if (!out.configured)
+    if (rows.isEmpty())
         return out;
+    out.configured = true;
+    out.bodyPointSize = rows.first().paperSize == u"0" ? 14 : 12;
     const QStringList installed = printers.installedPrinters();
-    if (found && !wanted.isEmpty() && installed.contains(wanted))
-        out.printer = wanted;
-    else if (found && !standBy.isEmpty() && installed.contains(standBy))
-        out.printer = standBy;
-    else
+    // The installed printer's own spelling of a name typed in another case.
+    auto installedName = [&installed](const QString& name) {
+        for (const QString& i : installed)
+            if (!name.isEmpty() && i.compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        return QString();
+    };
+    for (const ProducePrinterRow& r : rows) {
+        if (r.part != part.trimmed())
+            continue;
+        out.printer = installedName(r.printer);
+        if (out.printer.isEmpty())
+            out.printer = installedName(r.standBy);
+        break;
+    }
+    if (out.printer.isEmpty())
         out.printer = printers.defaultPrinter();
     return out;
+}
+
+ProducePrinterChoice chooseProducePrinter(Db& db, const QString& machine, TicketKind kind,
+                                          const QString& part, const TicketPrinter& printers)
+{
+    return chooseProducePrinter(producePrinterRows(db, machine, kind), part, printers);
 }
 
 TicketJob produceTicket(const QVariantMap& line, const ProducePrinterChoice& choice,

@@ -7,6 +7,7 @@
 #include "devices/TicketPrinter.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QVariantMap>
 
@@ -22,9 +23,19 @@ struct ProducePrinterChoice {
     int bodyPointSize = 12;  // 14 when the first row's PaperSize is "0"
 };
 
+// This machine's printer rows of the kind, in the order of department and printer name.
+struct ProducePrinterRow {
+    QString part, printer, standBy, paperSize;
+};
+QList<ProducePrinterRow> producePrinterRows(Db& db, const QString& machine, TicketKind kind);
+
+// The same choice over rows read once.
+ProducePrinterChoice chooseProducePrinter(const QList<ProducePrinterRow>& rows,
+                                          const QString& part, const TicketPrinter& printers);
+
 // Finds the row of the department (`part`: the line's ProducePartID for kitchen tickets,
 // its DlProducePartID for bar tickets); its printer when installed, else its stand-by
-// printer, else the default printer.
+// printer, else the default printer; printer names match in any letter case.
 ProducePrinterChoice chooseProducePrinter(Db& db, const QString& machine, TicketKind kind,
                                           const QString& part, const TicketPrinter& printers);
 

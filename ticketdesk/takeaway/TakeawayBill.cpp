@@ -289,6 +289,12 @@ void TakeawayBillLogic::holdHere()
     m_held = ktsn;
 }
 
+void TakeawayBillLogic::HoldForWrite()
+{
+    if (billStored)
+        holdHere();
+}
+
 void TakeawayBillLogic::writeBill()
 {
     if (!billStored) {

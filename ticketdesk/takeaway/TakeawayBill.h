@@ -98,6 +98,10 @@ public:
     // Closing the window: a bill with lines is stored as it stands ("0" when new).
     void StoreOnClose();
 
+    // Inside the caller's transaction: makes sure this station still holds the stored bill
+    // before a line of it is written (a bill not stored yet has nothing to hold).
+    void HoldForWrite();
+
     enum class Take { Taken, HeldElsewhere, NotFound };
     // Makes a stored bill current under the lock; refused when another station has it.
     Take TakeBill(const QString& number, bool anyModule = false);

@@ -1,5 +1,6 @@
 #include "WaiMaiCenter.h"
 
+#include "ChangeItemMemo.h"
 #include "GetCheckBill.h"
 #include "NoCheckBill.h"
 #include "TakeawayRows.h"
@@ -7,6 +8,7 @@
 #include "frontdesk/ordering/PagedButtons.h"
 #include "frontdesk/shell/DeskRegistry.h"
 #include "ui/CancelReason.h"
+#include "ui/EmployeePicker.h"
 #include "ui/KeyAudit.h"
 #include "ui/NumKeypad.h"
 
@@ -47,7 +49,8 @@ QTableWidget* readOnlyGrid(QWidget* parent, const QString& name, const QStringLi
 TFrmWm_WaiMaiCenter::TFrmWm_WaiMaiCenter(AppContext& ctx, QWidget* parent, TakeawayPorts ports)
     : TFrmPub_UntLogoForm(ctx, parent), m_ports(std::move(ports)),
       m_bill(std::make_unique<TakeawayBillLogic>(ctx)),
-      m_items(std::make_unique<TakeawayItemsLogic>(ctx, *m_bill))
+      m_items(std::make_unique<TakeawayItemsLogic>(ctx, *m_bill)),
+      m_edits(std::make_unique<TakeawayLineEditsLogic>(ctx, *m_bill))
 {
     setObjectName(kDesk);
     setWindowTitle(QStringLiteral("外卖"));
@@ -190,14 +193,10 @@ void TFrmWm_WaiMaiCenter::build()
     });
     connect(btnCpbPrint, &QPushButton::clicked, this,
             [this] { command(&TFrmWm_WaiMaiCenter::btnCpbPrintClick); });
-    // The seat by Page Down, the preparation notes and the line edits come with their own
-    // commands; until then their buttons stay off.
-    for (QPushButton* b : {btnCardZuoHao, btnItemMemo})
-        b->setEnabled(false);
-    if (!m_ports.production) {
-        btnCpbPrint->setEnabled(false);
-        btnCpbPrint->setToolTip(QStringLiteral("出品打印暂不可用"));
-    }
+    connect(btnCardZuoHao, &QPushButton::clicked, this,
+            [this] { command(&TFrmWm_WaiMaiCenter::btnCardZuoHaoClick); });
+    connect(btnItemMemo, &QPushButton::clicked, this,
+            [this] { command(&TFrmWm_WaiMaiCenter::btnItemMemoClick); });
 }
 
 QWidget* TFrmWm_WaiMaiCenter::buildCommands()
@@ -217,13 +216,13 @@ QWidget* TFrmWm_WaiMaiCenter::buildCommands()
         {&btnGetCheckBill, "btnGetCheckBill", "  F3     查单", &TFrmWm_WaiMaiCenter::btnGetCheckBillClick},
         {&btnNoCheck, "btnNoCheck", "  F3     取单", &TFrmWm_WaiMaiCenter::btnNoCheckClick},
         {&btnAddBill, "btnAddBill", "  F5     挂单", &TFrmWm_WaiMaiCenter::btnAddBillClick},
-        {&btnItemCancel, "btnItemCancel", "   F8     单项取消 ", nullptr},
-        {&btnModPrice, "btnModPrice", "   F6     修改单价 ", nullptr},
+        {&btnItemCancel, "btnItemCancel", "   F8     单项取消 ", &TFrmWm_WaiMaiCenter::btnItemCancelClick},
+        {&btnModPrice, "btnModPrice", "   F6     修改单价 ", &TFrmWm_WaiMaiCenter::btnModPriceClick},
         {&btnChangNumber, "btnChangNumber", "   *     改数量", &TFrmWm_WaiMaiCenter::btnChangNumberClick},
         {&btnBillCancel, "btnBillCancel", "   F9     整单取消 ", &TFrmWm_WaiMaiCenter::btnBillCancelClick},
-        {&btnPrintAudit, "btnPrintAudit", "单项打折", nullptr},
-        {&btnItemAgio, "btnItemAgio", "  F11     选推销员 ", nullptr},
-        {&btnGiveItem, "btnGiveItem", "  F12     赠送确认 ", nullptr},
+        {&btnPrintAudit, "btnPrintAudit", "单项打折", &TFrmWm_WaiMaiCenter::btnPrintAuditClick},
+        {&btnItemAgio, "btnItemAgio", "  F11     选推销员 ", &TFrmWm_WaiMaiCenter::btnItemAgioClick},
+        {&btnGiveItem, "btnGiveItem", "  F12     赠送确认 ", &TFrmWm_WaiMaiCenter::btnGiveItemClick},
         {&btnCheckout, "btnCheckout", "  + 结帐", &TFrmWm_WaiMaiCenter::btnCheckoutClick},
         {&btnClose, "btnClose", "Esc 退出", &TFrmWm_WaiMaiCenter::btnCloseClick},
     };
@@ -234,11 +233,6 @@ QWidget* TFrmWm_WaiMaiCenter::buildCommands()
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         *c.button = b;
         l->addWidget(b);
-        // The line edits are their own commands, wired where they are built.
-        if (!c.handler) {
-            b->setEnabled(false);
-            continue;
-        }
         const auto handler = c.handler;
         connect(b, &QPushButton::clicked, this, [this, handler] { command(handler); });
     }
@@ -270,6 +264,7 @@ void TFrmWm_WaiMaiCenter::FormShow()
     }
     m_bill->businessDate = CurBusinessDate;
     m_bill->shiftName = CurShiftName;
+    m_edits->loadSettings();
     hideChoice();
     EdtItemCode->setFocus();
     CurKind = QStringLiteral("NOR");
@@ -432,31 +427,247 @@ bool TFrmWm_WaiMaiCenter::CancelWholeBill()
 
 void TFrmWm_WaiMaiCenter::runProduction()
 {
-    if (!m_ports.production)
-        return;
     const TakeawaySettings& s = m_bill->settings;
-    // A printer that fails loses no bill: the tickets can be printed again with F7.
+    if (s.printToKitchen) {
+        if (s.onBill)
+            PrintKitchenTicketsPerPart();
+        else
+            PrintKitchenTicketsPerLine();
+    }
+    if (s.printToRunner)
+        PrintRunnerTickets();
+}
+
+void TFrmWm_WaiMaiCenter::runTicketJob(KitchenTicketJobs::Outcome (KitchenTicketJobs::*job)(TicketPrinter&))
+{
+    KitchenTicketJobs jobs(ctx(), loadTicketSettings(ctx().branch(), m_bill->module));
+    jobs.ktsn = m_bill->ktsn;
+    jobs.seat = EdtDishCardSn->text();
+    jobs.businessDate = m_bill->businessDate;
+    jobs.operatorName = m_bill->operatorName;
+    // A ticket that fails keeps its lines pending: F7 sends them again.
     try {
-        if (s.printToKitchen) {
-            if (s.onBill)
-                m_ports.production->PrintKitchenTicketsPerPart(ctx(), m_bill->ktsn);
-            else
-                m_ports.production->PrintKitchenTicketsPerLine(ctx(), m_bill->ktsn);
-        }
-        if (s.printToRunner)
-            m_ports.production->PrintRunnerTickets(ctx(), m_bill->ktsn);
+        if ((jobs.*job)(Printer ? *Printer : m_systemPrinter).noPrinter)
+            ctx().prompt().info(QStringLiteral("请到本机打印机设置窗体中设置打印机!"));
     } catch (const std::exception& e) {
         LogCaughtError(QStringLiteral("printing the production tickets of ") + m_bill->ktsn, e);
         ctx().prompt().warn(CaughtErrorText(e));
     }
 }
 
+void TFrmWm_WaiMaiCenter::PrintKitchenTicketsPerLine()
+{
+    runTicketJob(&KitchenTicketJobs::PrintKitchenTicketsPerLine);
+}
+
+void TFrmWm_WaiMaiCenter::PrintKitchenTicketsPerPart()
+{
+    runTicketJob(&KitchenTicketJobs::PrintKitchenTicketsPerPart);
+}
+
+void TFrmWm_WaiMaiCenter::PrintRunnerTickets()
+{
+    runTicketJob(&KitchenTicketJobs::PrintRunnerTickets);
+}
+
 void TFrmWm_WaiMaiCenter::btnCpbPrintClick()
 {
-    if (!m_ports.production || !m_bill->hasLines())
+    if (m_bill->hasLines()) {
+        runProduction();
+        LoadBillLines();
+    }
+    EdtItemCode->setFocus();
+}
+
+const QVariantMap* TFrmWm_WaiMaiCenter::editedLine() const
+{
+    return m_bill->hasLines() ? m_bill->currentLine() : nullptr;
+}
+
+void TFrmWm_WaiMaiCenter::btnItemCancelClick()
+{
+    EdtItemCode->setFocus();
+    const QVariantMap* current = editedLine();
+    if (!current)
         return;
-    runProduction();
+    const QVariantMap line = *current;
+    if (const QString r = m_edits->cancelRefusal(line); !r.isEmpty()) {
+        ctx().prompt().info(r);
+        return;
+    }
+    switch (m_edits->cancelAsk(line)) {
+    case EditAsk::Nothing:
+        AuditOperator = m_bill->operatorName;
+        AuditMemo = QStringLiteral("没说明原因");
+        break;
+    case EditAsk::Reason:
+        AskCancelReason();
+        break;
+    case EditAsk::Authorisation:
+        AskAuthorisation(QStringLiteral("ItemCancel"));
+        if (m_edits->settings.itemCancelAudit != u"y" && accepted())
+            AuditMemo = QStringLiteral("没说明原因");
+        break;
+    }
+    if (!accepted())
+        return;
+    const CancelPrints prints = m_edits->CancelLine(line, AuditOperator, AuditMemo);
+    if (prints.kitchenPerPart)
+        PrintKitchenTicketsPerPart();
+    if (prints.kitchenPerLine)
+        PrintKitchenTicketsPerLine();
+    if (prints.runner)
+        PrintRunnerTickets();
     LoadBillLines();
+    SumTakeawayBill();
+}
+
+void TFrmWm_WaiMaiCenter::btnGiveItemClick()
+{
+    EdtItemCode->setFocus();
+    const QVariantMap* current = editedLine();
+    if (!current)
+        return;
+    const QVariantMap line = *current;
+    if (const QString r = m_edits->giveRefusal(line); !r.isEmpty()) {
+        ctx().prompt().info(r);
+        return;
+    }
+    switch (m_edits->giveAsk()) {
+    case EditAsk::Authorisation:
+        AskAuthorisation(QStringLiteral("GiveItem"));
+        break;
+    case EditAsk::Nothing:
+        AuditOperator = m_bill->operatorName;
+        AuditMemo = QStringLiteral("没说明原因");
+        break;
+    case EditAsk::Reason: {
+        TFrmPub_GiveReason picker(ctx(), this);
+        ctx().dialogs().exec(picker);
+        AuditMemo = picker.ChosenReason.isEmpty() ? QStringLiteral("n") : picker.ChosenReason;
+        AuditOperator = AuditMemo == u"n" ? QString() : m_bill->operatorName;
+        break;
+    }
+    }
+    if (!accepted())
+        return;
+    if (const QString r = m_edits->GiveLine(line, AuditOperator, AuditMemo); !r.isEmpty()) {
+        ctx().prompt().info(r);
+        return;
+    }
+    LoadBillLines();
+    SumTakeawayBill();
+}
+
+void TFrmWm_WaiMaiCenter::btnPrintAuditClick()
+{
+    EdtItemCode->setFocus();
+    const QVariantMap* current = editedLine();
+    if (!current)
+        return;
+    const QVariantMap line = *current;
+    if (const QString r = m_edits->agioRefusal(line); !r.isEmpty()) {
+        ctx().prompt().show(r, rowText(line, "isGive") == u"y" && rowText(line, "isCheckOut") != u"y"
+                                   ? Prompt::Icon::Warning
+                                   : Prompt::Icon::Information);
+        return;
+    }
+    AskNumber();
+    if (InputNumberText == u"n")
+        return;
+    if (const QString r = m_edits->SetLineAgio(line, InputNumber); !r.isEmpty()) {
+        ctx().prompt().info(r);
+        return;
+    }
+    LoadBillLines();
+    SumTakeawayBill();
+}
+
+void TFrmWm_WaiMaiCenter::btnModPriceClick()
+{
+    EdtItemCode->setFocus();
+    const QVariantMap* current = editedLine();
+    if (!current)
+        return;
+    const QVariantMap line = *current;
+    if (const QString r = m_edits->priceRefusal(line); !r.isEmpty()) {
+        ctx().prompt().info(r);
+        return;
+    }
+    if (!HasRight(270)) {
+        ctx().prompt().warn(QStringLiteral("没有权限,请与系统管理员联系!"));
+        return;
+    }
+    AskNumber();
+    if (InputNumberText == u"n")
+        return;
+    if (const QString r = m_edits->SetLinePrice(line, InputNumber); !r.isEmpty()) {
+        ctx().prompt().info(r);
+        return;
+    }
+    LoadBillLines();
+    SumTakeawayBill();
+}
+
+QString TFrmWm_WaiMaiCenter::ChooseSalesman()
+{
+    TFrmHR_EmployeChoice picker(ctx(), this);
+    ctx().dialogs().exec(picker);
+    return picker.EmployeSN.isEmpty() ? QString() : picker.EmployeName.trimmed();
+}
+
+void TFrmWm_WaiMaiCenter::btnItemAgioClick()
+{
+    EdtItemCode->setFocus();
+    const QVariantMap* current = editedLine();
+    if (!current)
+        return;
+    const QVariantMap line = *current;
+    if (const QString r = m_edits->salerRefusal(line); !r.isEmpty()) {
+        ctx().prompt().info(r);
+        return;
+    }
+    const QString name = ChooseSalesman();
+    if (name.isEmpty() || name == u"n")
+        return;
+    m_edits->SetLineSaler(line, name);
+    LoadBillLines();
+}
+
+void TFrmWm_WaiMaiCenter::btnCardZuoHaoClick()
+{
+    EdtItemCode->setFocus();
+    AskNumber();
+    if (InputNumberText == u"n")
+        return;
+    if (m_edits->SetSeat(EdtDishCardSn->text(), InputNumberText))
+        EdtDishCardSn->setText(InputNumberText);
+}
+
+QString TFrmWm_WaiMaiCenter::OpenPreparationNotes(const QString& buyItemLsh)
+{
+    TFrmPub_ChangeItemMemo notes(ctx(), this);
+    notes.MokuanID = m_bill->module;
+    notes.ItemKind = QStringLiteral("NorItem");
+    notes.BuyItemLsh = buyItemLsh;
+    ctx().dialogs().exec(notes);
+    return notes.Result;
+}
+
+void TFrmWm_WaiMaiCenter::btnItemMemoClick()
+{
+    EdtItemCode->setFocus();
+    const QVariantMap* current = editedLine();
+    if (!current)
+        return;
+    const QVariantMap line = *current;
+    if (const QString r = m_edits->notesRefusal(line); !r.isEmpty()) {
+        ctx().prompt().info(r);
+        return;
+    }
+    const QString result = OpenPreparationNotes(rowText(line, "BuyItemLsh"));
+    if (!result.isEmpty() && result != u"n")
+        LoadBillLines();
 }
 
 void TFrmWm_WaiMaiCenter::btnBillCancelClick()
@@ -744,6 +955,25 @@ bool TFrmWm_WaiMaiCenter::eventFilter(QObject* watched, QEvent* event)
         return true;
     case Qt::Key_F7:
         command(&TFrmWm_WaiMaiCenter::btnCpbPrintClick);
+        return true;
+    case Qt::Key_F4:
+        command(&TFrmWm_WaiMaiCenter::btnItemMemoClick);
+        return true;
+    case Qt::Key_F6:
+        command(&TFrmWm_WaiMaiCenter::btnModPriceClick);
+        return true;
+    case Qt::Key_F8:
+    case Qt::Key_Home:
+        command(&TFrmWm_WaiMaiCenter::btnItemCancelClick);
+        return true;
+    case Qt::Key_F11:
+        command(&TFrmWm_WaiMaiCenter::btnItemAgioClick);
+        return true;
+    case Qt::Key_F12:
+        command(&TFrmWm_WaiMaiCenter::btnGiveItemClick);
+        return true;
+    case Qt::Key_PageDown:
+        command(&TFrmWm_WaiMaiCenter::btnCardZuoHaoClick);
         return true;
     case Qt::Key_F9:
         command(&TFrmWm_WaiMaiCenter::btnBillCancelClick);

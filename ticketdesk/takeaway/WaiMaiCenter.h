@@ -1,12 +1,16 @@
 // The takeaway centre TFrmWm_WaiMaiCenter ("外卖"): the ticket office's touch window for
 // counter and takeaway bills of no hand-tag, always on one bill. Type buttons T1..T12,
 // item buttons D1..D36, the code, quantity and seat fields, the line grid and the column
-// of commands. Logic: TakeawayBillLogic (the bill) and TakeawayItemsLogic (ordering).
+// of commands. Logic: TakeawayBillLogic (the bill), TakeawayItemsLogic (ordering),
+// TakeawayLineEditsLogic (line edits) and KitchenTicketJobs (kitchen and runner tickets).
 #pragma once
 
+#include "KitchenTickets.h"
 #include "TakeawayBill.h"
 #include "TakeawayItems.h"
+#include "TakeawayLineEdits.h"
 #include "TakeawayPorts.h"
+#include "devices/TicketPrinter.h"
 #include "ui/LogoForm.h"
 
 #include <memory>
@@ -31,6 +35,10 @@ public:
 
     TakeawayBillLogic& bill() { return *m_bill; }
     TakeawayItemsLogic& items() { return *m_items; }
+    TakeawayLineEditsLogic& edits() { return *m_edits; }
+
+    // The kitchen and runner printers; the machine's print system when not set.
+    TicketPrinter* Printer = nullptr;
 
     // The command column, top to bottom.
     QPushButton *btnGetCheckBill = nullptr, *btnNoCheck = nullptr, *btnAddBill = nullptr,
@@ -74,6 +82,21 @@ public:
     void btnCloseClick();
     void btnChangNumberClick();
     void btnCpbPrintClick();
+    void PrintKitchenTicketsPerLine();
+    void PrintKitchenTicketsPerPart();
+    void PrintRunnerTickets();
+
+    void btnItemCancelClick();
+    void btnGiveItemClick();
+    void btnPrintAuditClick();
+    void btnModPriceClick();
+    void btnItemAgioClick();
+    void btnCardZuoHaoClick();
+    void btnItemMemoClick();
+    // The employee picker: the chosen name, empty when abandoned.
+    QString ChooseSalesman();
+    // The preparation-notes dialog on the line: its result.
+    QString OpenPreparationNotes(const QString& buyItemLsh);
     void EdtItemCodeEnter();
     void EdtChangeNumberEnter();
     void btnChoiceItemClick();
@@ -94,6 +117,9 @@ private:
     // May the current line's quantity change now (asking for approval when it must)?
     bool quantityAllowed();
     void runProduction();
+    void runTicketJob(KitchenTicketJobs::Outcome (KitchenTicketJobs::*job)(TicketPrinter&));
+    // The current line when the bill has lines; else none (the command does nothing).
+    const QVariantMap* editedLine() const;
     // Runs a bill command; a refusal of the bill's writes is shown as a warning.
     void command(void (TFrmWm_WaiMaiCenter::*handler)());
     bool ownsWidget(const QObject* watched) const;
@@ -101,6 +127,8 @@ private:
     TakeawayPorts m_ports;
     std::unique_ptr<TakeawayBillLogic> m_bill;
     std::unique_ptr<TakeawayItemsLogic> m_items;
+    std::unique_ptr<TakeawayLineEditsLogic> m_edits;
+    SystemTicketPrinter m_systemPrinter;
     QList<FoundItem> m_found;
     bool m_started = false;
     bool m_filling = false;

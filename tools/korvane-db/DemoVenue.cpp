@@ -2,6 +2,7 @@
 
 #include "app/IniFile.h"
 #include "GateDemo.h"
+#include "KitchenTicketsDemo.h"
 #include "TakeawayDemo.h"
 #include "TicketSaleDemo.h"
 #include "ItemDemo.h"
@@ -1546,6 +1547,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     addSettingsDemoRows(branch, root, pw);
     addTicketOfficeDemoRows(branch, root, pw);
     addTakeawayDemoRows(branch, root, QDate::currentDate());
+    addKitchenTicketDemoRows(branch, QDate::currentDate());
     // The warehouse keeper approves cancellations, give-aways and typed card numbers at the
     // desks.
     branch.exec(QStringLiteral("UPDATE Sys_Account SET isNorAudit = 'y', isGiveItemAudit = 'y',"

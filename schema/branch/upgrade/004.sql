@@ -56,3 +56,8 @@ ALTER TABLE HR_LeaveType ADD COLUMN SubHourMoney NUMERIC(18,2) DEFAULT 0;
 -- Member desk: the short-message logs the client views read.
 @create Sms_SendLog
 @create Sms_ReceiveLog
+-- Takeaway centre: kitchen and runner ticket logs and the daily kitchen numbers.
+@create CY_PrintLog
+@create CY_PrintDetailLog
+@create CY_PrintDetailZuoFaLog
+@create CY_PrintLsh

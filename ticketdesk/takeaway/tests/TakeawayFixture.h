@@ -109,6 +109,23 @@ struct TakeawayFixture {
                    {QStringLiteral("op"), QString::fromUtf8(op)}});
     }
 
+    // The kitchen 厨房 (CP01) and the runners 传菜部 (DL01), each with a printer on this
+    // machine; the menu's dishes go to both.
+    void productionParts()
+    {
+        db().exec(QStringLiteral("INSERT INTO CY_ProducePart (ProducePartID, ProducePartName) "
+                                 "VALUES ('CP01', '厨房')"));
+        db().exec(QStringLiteral("INSERT INTO CY_DlProducePart (DlProducePartID, DlProducePartName) "
+                                 "VALUES ('DL01', '传菜部')"));
+        db().exec(QStringLiteral("INSERT INTO CY_ProducePartPrn (CurMachine, ProducePartID, PrnName, "
+                                 "BkPrnName, PaperSize) VALUES ('TICKET1', 'CP01', '厨房打印机', '', '0')"));
+        db().exec(QStringLiteral("INSERT INTO CY_DlProducePartPrn (CurMachine, DlProducePartID, "
+                                 "PrnName, BkPrnName, PaperSize) VALUES ('TICKET1', 'DL01', "
+                                 "'传菜打印机', '', '0')"));
+        db().exec(QStringLiteral("UPDATE CY_DishDetailOfMokuanID SET isDlPrint = 'y', "
+                                 "DlProducePartID = 'DL01'"));
+    }
+
     // Module settings, "column=value" pairs.
     void settings(const QStringList& pairs)
     {

@@ -23,14 +23,7 @@ static QString U(const char* s) { return QString::fromUtf8(s); }
 
 namespace {
 
-// Stand-ins of the production printing and the checkout window: they record what they
-// were asked, and the checkout answers as told.
-struct RecordingProduction : TakeawayProduction {
-    QStringList jobs;
-    void PrintKitchenTicketsPerLine(AppContext&, const QString& k) override { jobs << "line " + k; }
-    void PrintKitchenTicketsPerPart(AppContext&, const QString& k) override { jobs << "part " + k; }
-    void PrintRunnerTickets(AppContext&, const QString& k) override { jobs << "runner " + k; }
-};
+// A stand-in of the checkout window: it records what it was asked and answers as told.
 struct RecordingCheckout : TakeawayCheckout {
     bool settles = false;
     QStringList bills;
@@ -48,18 +41,20 @@ struct RecordingCheckout : TakeawayCheckout {
 class TstWaiMaiCenter : public QObject {
     Q_OBJECT
     test::TakeawayFixture fx;
-    std::shared_ptr<RecordingProduction> production;
+    RecordingTicketPrinter printer;
     std::shared_ptr<RecordingCheckout> checkout;
     std::unique_ptr<TFrmWm_WaiMaiCenter> w;
 
     void open(bool ports = true)
     {
-        production = std::make_shared<RecordingProduction>();
+        printer = RecordingTicketPrinter();
+        printer.printers = {QStringLiteral("厨房打印机"), QStringLiteral("传菜打印机")};
         checkout = std::make_shared<RecordingCheckout>();
         TakeawayPorts p;
         if (ports)
-            p = {production, checkout};
+            p = {checkout};
         w = std::make_unique<TFrmWm_WaiMaiCenter>(fx.app->ctx(), nullptr, p);
+        w->Printer = &printer;
         w->show();
     }
     void type(const QString& code)
@@ -194,34 +189,35 @@ private Q_SLOTS:
     }
 
     // The checkout command sends what is not yet printed first, by the module's print
-    // settings; without the checkout window it says so and keeps the bill stored.
+    // settings (per-line tickets carry no blank lines after the item, per-part and runner
+    // tickets two); without the checkout window it says so and keeps the bill stored.
     void checkoutPrintsFirst_data()
     {
         QTest::addColumn<QStringList>("settings");
-        QTest::addColumn<QString>("jobs");
+        QTest::addColumn<QString>("jobs"); // title:lines, as printed
         QTest::newRow("per line and runner")
-            << QStringList{"isPrintToCF=y", "isOnBill=n", "isPrintToDL=y"} << "line,runner";
-        QTest::newRow("per part") << QStringList{"isPrintToCF=y", "isOnBill=y"} << "part";
+            << QStringList{"isPrintToCF=y", "isOnBill=n", "isPrintToDL=y"} << "CP01;1:5,DL01;1:7";
+        QTest::newRow("per part") << QStringList{"isPrintToCF=y", "isOnBill=y"} << "CP01;1:7";
         QTest::newRow("none") << QStringList{} << "";
     }
     void checkoutPrintsFirst()
     {
         QFETCH(QStringList, settings);
         fx.settings(settings);
+        fx.productionParts();
         open();
         type(QStringLiteral("WM001"));
         const QString k = w->bill().ktsn;
         w->btnCheckout->click();
         QStringList jobs;
-        for (const QString& j : production->jobs)
-            jobs << j.section(u' ', 0, 0);
+        for (const TicketJob& j : printer.jobs)
+            jobs << j.title + u':' + QString::number(j.lines.size());
         QTEST(jobs.join(u','), "jobs");
         QCOMPARE(checkout->bills, QStringList{k});
     }
     void checkoutNotAvailable()
     {
         open(false);
-        QVERIFY(!w->btnCpbPrint->isEnabled());
         type(QStringLiteral("WM001"));
         w->btnCheckout->click();
         QCOMPARE(fx.app->prompt.last(), U("结帐窗口暂不可用,本单已保存为未结帐单!"));
