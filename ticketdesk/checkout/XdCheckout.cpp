@@ -757,6 +757,21 @@ void TFrmXD_Checkout::undoCardChanges()
 
 void TFrmXD_Checkout::FormClose()
 {
+    leave();
+    TFrmPub_UntLogoForm::FormClose();
+}
+
+void TFrmXD_Checkout::done(int result)
+{
+    leave();
+    TFrmPub_UntLogoForm::done(result);
+}
+
+void TFrmXD_Checkout::leave()
+{
+    if (m_left || Showing)
+        return;
+    m_left = true;
     undoCardChanges();
     if (m_logic.qryCheck.isEditing())
         m_logic.qryCheck.cancel();
@@ -766,7 +781,6 @@ void TFrmXD_Checkout::FormClose()
     } catch (const std::exception& e) {
         LogCaughtError(QStringLiteral("resetting the pole display"), e);
     }
-    TFrmPub_UntLogoForm::FormClose();
 }
 
 void TFrmXD_Checkout::keyPressEvent(QKeyEvent* event)

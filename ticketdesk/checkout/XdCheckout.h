@@ -99,6 +99,8 @@ public:
 protected:
     void FormShow() override;
     void FormClose() override;
+    // Esc, a settle and the close box all end here.
+    void done(int result) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -127,6 +129,8 @@ private:
     QWidget* m_kindPanel = nullptr;
     QGridLayout* m_kindGrid = nullptr;
     bool m_settled = false;
+    bool m_left = false;
+    void leave();
 };
 
 } // namespace korvane
