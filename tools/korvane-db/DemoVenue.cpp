@@ -3,6 +3,7 @@
 #include "app/IniFile.h"
 #include "GateDemo.h"
 #include "TakeawayDemo.h"
+#include "XdCheckoutDemo.h"
 #include "TicketSaleDemo.h"
 #include "ItemDemo.h"
 #include "CardServiceDemo.h"
@@ -1548,6 +1549,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     tx.commit();
     addMemberCardDemoRows(branch, headOffice, root);
     loadMemberRulesDemoRows(branch, headOffice, root);
+    addXdCheckoutDemoRows(branch);
     loadStoredCardDemoRows(headOffice, root);
     addCheckoutDemoRows(branch, headOffice, root);
     addDeskAuditDemoRows(branch, headOffice, root);
@@ -1572,7 +1574,8 @@ void writeDemoDeviceFiles(const QString& dir)
                       {QStringLiteral("Sle4442DefaultCode"), QStringLiteral("FFFFFF")},
                       {QStringLiteral("MifareTransportKey"), QStringLiteral("FFFFFFFFFFFF")},
                       {QStringLiteral("VisualCard"), QStringLiteral("sim")},
-                      {QStringLiteral("Fingerprint"), QStringLiteral("sim")}});
+                      {QStringLiteral("Fingerprint"), QStringLiteral("sim")},
+                      {QStringLiteral("PoleDisplay"), QStringLiteral("sim")}});
     ini.writeStrings(QStringLiteral("Member"),
                      {{QStringLiteral("isBalanceMemberJiFenValue"), QStringLiteral("y")}});
 
