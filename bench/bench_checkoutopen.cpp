@@ -46,12 +46,16 @@ void seedBill(Db& db)
                                "isCancel, isItemOfSet) VALUES (:l, :k, '', 'JSF', 'JSF', 'WM005', "
                                "'扬州炒饭', 'NOR', 1, 0, 18, 0.9, 6, 'y', 'y', 'y', 'n', 'n', 'n')"),
                 {{QStringLiteral("l"), QStringLiteral("L%1").arg(i)}, {QStringLiteral("k"), kBill}});
+    db.exec(QStringLiteral("INSERT INTO CW_CheckoutType (CheckTypeID, CheckTypeName, ShowOrder, "
+                           "ToRmbRate, MokuanID, IsSystem, isStop) VALUES ('GiveCard', '赠送卡', 30, 1, "
+                           "'Bam', 'y', 'n') ON CONFLICT (CheckTypeID) DO NOTHING"));
+    // One stored-value card and one gift card, each a card of the head office.
     for (int i = 1; i <= 2; ++i)
         db.exec(QStringLiteral("INSERT INTO CY_CheckOutDetail (CheckOutDetailID, CKSN, KTSN, "
                                "CheckTypeID, CheckTypeName, RealMoney, ToRmbRate, VipType, VipID, "
-                               "BillJiFen) VALUES (:d, :c, :k, 'IdCard', '充值卡', 100, 1, 'IdCard', "
-                               ":v, 10)"),
+                               "BillJiFen) VALUES (:d, :c, :k, :t, '会员卡', 100, 1, :t, :v, 10)"),
                 {{QStringLiteral("d"), QStringLiteral("D%1").arg(i)},
+                 {QStringLiteral("t"), i == 1 ? QStringLiteral("IdCard") : QStringLiteral("GiveCard")},
                  {QStringLiteral("c"), kCksn},
                  {QStringLiteral("k"), kBill},
                  {QStringLiteral("v"), QStringLiteral("8000000%1").arg(i)}});
