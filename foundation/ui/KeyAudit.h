@@ -41,8 +41,8 @@ QString KeyOperatorAuditMode(AppContext& ctx);
 // "ChangeNumber", "CardAudit", "ReCheckout", ...). Modal: never call it inside a
 // database transaction.
 KeyAuditResult RequestKeyAudit(AppContext& ctx, const QString& kind, QWidget* parent = nullptr);
-// The same for an amount (the unpaid money of a checkout), which the dialog shows and the
-// result hands back.
+// The same for an amount (the unpaid money of a checkout): the dialog is given it and the
+// result hands it back when approved.
 KeyAuditResult RequestKeyAudit(AppContext& ctx, const QString& kind, double amount,
                                QWidget* parent = nullptr);
 
