@@ -85,6 +85,27 @@ VisualCardDriver& Devices::visualCard()
     return *m_visualCard;
 }
 
+PoleDisplayDriver& Devices::poleDisplay()
+{
+    if (!m_poleDisplay) {
+        const QString kind = setting(QStringLiteral("PoleDisplay"), QStringLiteral("serial")).toLower();
+        if (kind == u"sim") {
+            m_poleDisplay = std::make_unique<SimulatedPoleDisplay>();
+        } else if (kind == u"none") {
+            m_poleDisplay = createNoPoleDisplay();
+        } else {
+            QList<QString> ports;
+            for (int n = 1; n <= 4; ++n)
+                ports << setting(QStringLiteral("PoleDisplayCom%1").arg(n),
+                                 QStringLiteral("/dev/ttyS%1").arg(n - 1));
+            bool ok = false;
+            const int timeout = setting(QStringLiteral("PoleDisplayTimeoutMs")).toInt(&ok);
+            m_poleDisplay = std::make_unique<SerialPoleDisplay>(ports, ok && timeout > 0 ? timeout : 300);
+        }
+    }
+    return *m_poleDisplay;
+}
+
 SoundPlayer& Devices::sound()
 {
     if (!m_sound) {

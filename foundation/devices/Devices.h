@@ -15,10 +15,13 @@
 //   VisualCard=sim          ; sim: the simulated rewritable-card device; none (default)
 //   Fingerprint=sim         ; sim: the simulated fingerprint engine; none (default)
 //   Sound=qt                ; qt (default): wave prompts on the sound output; sim; none
+//   PoleDisplay=serial      ; serial (default): the customer display on a serial port;
+//                           ; sim; none (see PoleDisplay.h for its port keys)
 #pragma once
 
 #include "CardReaders.h"
 #include "Fingerprint.h"
+#include "PoleDisplay.h"
 #include "Sound.h"
 #include "VisualCard.h"
 
@@ -51,6 +54,14 @@ public:
     FingerprintEngine& fingerprint();
     // The wave-prompt player, made on first use.
     SoundPlayer& sound();
+    // The customer pole display, made on first use.
+    PoleDisplayDriver& poleDisplay();
+    // The simulated display when it is the configured one, else null.
+    SimulatedPoleDisplay* poleDisplaySimulation()
+    {
+        return dynamic_cast<SimulatedPoleDisplay*>(&poleDisplay());
+    }
+    void setPoleDisplay(std::unique_ptr<PoleDisplayDriver> d) { m_poleDisplay = std::move(d); }
     // The simulated player when it is the configured one, else null.
     SimulatedSound* soundSimulation() { return dynamic_cast<SimulatedSound*>(&sound()); }
     // Tests put their own (or a simulated one they drive) in.
@@ -91,6 +102,7 @@ private:
     std::unique_ptr<VisualCardDriver> m_visualCard;
     std::unique_ptr<FingerprintEngine> m_fingerprint;
     std::unique_ptr<SoundPlayer> m_sound;
+    std::unique_ptr<PoleDisplayDriver> m_poleDisplay;
 };
 
 } // namespace korvane

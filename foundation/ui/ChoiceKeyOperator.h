@@ -23,6 +23,8 @@ public:
 
     // Input
     QString OperationKind;
+    // The amount the approval is for; handed back unchanged.
+    double Amount = 0;
     // Outputs: 'n' and empty names unless the approval succeeded.
     QString ApproverName;
     QString ApproverCode;

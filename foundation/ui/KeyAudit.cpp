@@ -18,10 +18,16 @@ QString KeyOperatorAuditMode(AppContext& ctx)
 
 KeyAuditResult RequestKeyAudit(AppContext& ctx, const QString& kind, QWidget* parent)
 {
+    return RequestKeyAudit(ctx, kind, 0.0, parent);
+}
+
+KeyAuditResult RequestKeyAudit(AppContext& ctx, const QString& kind, double amount, QWidget* parent)
+{
     KeyAuditResult result;
     if (KeyOperatorAuditMode(ctx) == u"0") {
         TFrmSys_CardAuditLogin auth(ctx, parent);
         auth.AuditCode = kind;
+        auth.Amount = amount;
         ctx.dialogs().exec(auth);
         result.answer = auth.AuditResult;
         result.approverName = auth.AuditOperator;
@@ -30,6 +36,7 @@ KeyAuditResult RequestKeyAudit(AppContext& ctx, const QString& kind, QWidget* pa
     } else {
         TFrmSys_ChoiceKeyOperator choice(ctx, parent);
         choice.OperationKind = kind;
+        choice.Amount = amount;
         ctx.dialogs().exec(choice);
         result.answer = choice.ApprovalAnswer;
         result.approverName = choice.ApproverName;
@@ -39,6 +46,8 @@ KeyAuditResult RequestKeyAudit(AppContext& ctx, const QString& kind, QWidget* pa
     if (!result.approved()) {
         result.approverName.clear();
         result.approverCode.clear();
+    } else {
+        result.amount = kind == u"AgioRate" ? result.agioRate : amount;
     }
     return result;
 }

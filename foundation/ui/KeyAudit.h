@@ -22,6 +22,9 @@ struct KeyAuditResult {
     QString approverCode;
     // For the kind "AgioRate": the approver's own discount limit.
     double agioRate = 0;
+    // What the approval covers: the amount asked for (the approver's rate for "AgioRate");
+    // 0 when refused.
+    double amount = 0;
 
     // An answer that is not a refusal and an approver who is named.
     bool approved() const
@@ -38,5 +41,9 @@ QString KeyOperatorAuditMode(AppContext& ctx);
 // "ChangeNumber", "CardAudit", "ReCheckout", ...). Modal: never call it inside a
 // database transaction.
 KeyAuditResult RequestKeyAudit(AppContext& ctx, const QString& kind, QWidget* parent = nullptr);
+// The same for an amount (the unpaid money of a checkout): the dialog is given it and the
+// result hands it back when approved.
+KeyAuditResult RequestKeyAudit(AppContext& ctx, const QString& kind, double amount,
+                               QWidget* parent = nullptr);
 
 } // namespace korvane

@@ -16,6 +16,8 @@ public:
 
     // Input
     QString AuditCode;
+    // The amount the approval is for; handed back unchanged.
+    double Amount = 0;
     // Outputs
     QString AuditResult = QStringLiteral("n");
     QString AuditOperator;

@@ -4,6 +4,7 @@
 #include "GateDemo.h"
 #include "KitchenTicketsDemo.h"
 #include "TakeawayDemo.h"
+#include "XdCheckoutDemo.h"
 #include "TicketSaleDemo.h"
 #include "ItemDemo.h"
 #include "CardServiceDemo.h"
@@ -1556,6 +1557,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     tx.commit();
     addMemberCardDemoRows(branch, headOffice, root);
     loadMemberRulesDemoRows(branch, headOffice, root);
+    addXdCheckoutDemoRows(branch);
     loadStoredCardDemoRows(headOffice, root);
     addCheckoutDemoRows(branch, headOffice, root);
     addDeskAuditDemoRows(branch, headOffice, root);
@@ -1581,7 +1583,8 @@ void writeDemoDeviceFiles(const QString& dir)
                       {QStringLiteral("Sle4442DefaultCode"), QStringLiteral("FFFFFF")},
                       {QStringLiteral("MifareTransportKey"), QStringLiteral("FFFFFFFFFFFF")},
                       {QStringLiteral("VisualCard"), QStringLiteral("sim")},
-                      {QStringLiteral("Fingerprint"), QStringLiteral("sim")}});
+                      {QStringLiteral("Fingerprint"), QStringLiteral("sim")},
+                      {QStringLiteral("PoleDisplay"), QStringLiteral("sim")}});
     ini.writeStrings(QStringLiteral("Member"),
                      {{QStringLiteral("isBalanceMemberJiFenValue"), QStringLiteral("y")}});
 

@@ -1,0 +1,54 @@
+// The member card's discount on a ticket-office bill: the rates its card type binds to
+// item types, its special prices and free items written on the bill's lines, and the
+// undo of those writes when the checkout is left without settling. Each way is one
+// transaction over the bill's lines, taken in key order first, so two stations applying
+// a card to one bill grant its items once.
+#pragma once
+
+#include "db/Money.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+namespace korvane {
+
+class Db;
+
+// The HY_CardType row of the card (head office).
+struct CardTypeBinding {
+    bool found = false;
+    bool bindsRates = false; // isBindAgioItem not 'n'
+    bool bindsItems = false; // isBindGiveItem not 'n'
+};
+
+CardTypeBinding ReadCardTypeBinding(Db& headOffice, const QString& cardTypeId);
+
+// A line as it was before the card changed it, and as the card left it.
+struct CardLineChange {
+    QString lsh;
+    QVariantMap before, after;
+};
+
+struct CardRuleRequest {
+    QString ktsn, moduleCode, cardTypeId, cardNo, operatorName;
+    CardTypeBinding binding;
+};
+
+// Writes the card type's item-type rates (when it binds them) and its "TJ"/"ZS" items
+// (when it binds items) on the bill's lines; returns what changed. A "ZS" item counts the
+// lines this card made free already, so a second read of the card grants no more.
+QList<CardLineChange> ApplyCardTypeRules(Db& branch, const CardRuleRequest& request);
+
+// Puts the lines back where they still carry what the card wrote; a line changed since
+// is left as it is (logged). Returns the lines put back.
+int UndoCardLineChanges(Db& branch, const QList<CardLineChange>& changes);
+
+// Merges a later application into the changes kept for the undo: the first "before" of a
+// line stays.
+void MergeCardLineChanges(QList<CardLineChange>& kept, const QList<CardLineChange>& later);
+
+// [Member] isNotAgioAtCheck: whether the card's whole-bill rate is given.
+bool CardRateAllowed(const QString& rule, const QString& clientKind, Money balance);
+
+} // namespace korvane
