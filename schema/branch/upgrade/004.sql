@@ -44,3 +44,11 @@ ALTER TABLE HR_LeaveType ADD COLUMN SubHourMoney NUMERIC(18,2) DEFAULT 0;
 @create HY_CardCodeMovePending
 -- Ticket office: commission payments.
 @create KF_OpenRakeOff
+-- Attendance: parameters, shifts, schedules, manual punches, overtime, punches, day reports.
+@create KQ_ioConfig
+@create KQ_BanCi
+@create KQ_EmployeBC
+@create KQ_HandWrite
+@create KQ_OverTime
+@create KQ_HistoryLog
+@create KQ_DayReportLog
