@@ -22,6 +22,9 @@
 #include "backoffice/members/MemberRules.h"
 #include "backoffice/members/PointsCard.h"
 #include "backoffice/members/PreIssue.h"
+#include "backoffice/hr/AttendanceConfig.h"
+#include "backoffice/hr/AttendanceRecords.h"
+#include "backoffice/hr/AttendanceSchedule.h"
 #include "backoffice/hr/Employe.h"
 #include "backoffice/hr/HrOther.h"
 #include "backoffice/hr/HrRecords.h"
@@ -91,6 +94,35 @@ void registerWarehouseCatalogWindows(WindowRegistry& registry)
     });
 }
 
+// Attendance. The schedule windows have no right of their own: the main window opens the
+// browser for every operator, and the browser opens the rest.
+void registerAttendanceWindows(WindowRegistry& registry)
+{
+    registry.registerWindow<TfrmKQ_Config>(QStringLiteral("TfrmKQ_Config"));
+    registry.registerWindow<TFrmKQ_BanCi>(QStringLiteral("TFrmKQ_BanCi"));
+    registry.registerWindow<TFrmKQ_BanCiSelect>(QStringLiteral("TFrmKQ_BanCiSelect"));
+    registry.registerWindow(QStringLiteral("TFrmKQ_BanCiDetail"), [](AppContext& ctx, QWidget* p) {
+        return new TFrmKQ_BanCiDetail(ctx, QStringLiteral("add"), p);
+    });
+    registry.registerWindow(QStringLiteral("TFrmKQ_BanCiQuery"), [](AppContext& ctx, QWidget* p) {
+        return new TFrmKQ_BanCiQuery(ctx, ctx.kqDm().qryBanCi.text(QStringLiteral("Bc_no")), p);
+    });
+    registry.registerWindow<TFrmKQ_PaiBan>(QStringLiteral("TFrmKQ_PaiBan"));
+    registry.registerWindow<TfrmKQ_PaiBanDetail>(QStringLiteral("TfrmKQ_PaiBanDetail"));
+    registry.registerWindow<TfrmKQ_HuanBAndetail>(QStringLiteral("TfrmKQ_HuanBAndetail"));
+    registry.registerWindow(QStringLiteral("TFrmKQ_GaiBanDetail"), [](AppContext& ctx, QWidget* p) {
+        return new TFrmKQ_GaiBanDetail(ctx, QString(), QString(), p);
+    });
+    registry.registerWindow<TFrmKQ_HandWrite>(QStringLiteral("TFrmKQ_HandWrite"));
+    registry.registerWindow<TFrmKQ_OverTime>(QStringLiteral("TFrmKQ_OverTime"));
+    registry.registerWindow(QStringLiteral("TFrmKQ_HandWriteDetail"), [](AppContext& ctx, QWidget* p) {
+        return new TFrmKQ_HandWriteDetail(ctx, QStringLiteral("add"), p);
+    });
+    registry.registerWindow(QStringLiteral("TFrmKQ_OverTimeDetail"), [](AppContext& ctx, QWidget* p) {
+        return new TFrmKQ_OverTimeDetail(ctx, QStringLiteral("add"), p);
+    });
+}
+
 void registerBackofficeWindows(WindowRegistry& registry)
 {
     registerConfigWindows(registry);
@@ -101,6 +133,7 @@ void registerBackofficeWindows(WindowRegistry& registry)
     registry.registerWindow<TFrmHR_DepartmentMove>(QStringLiteral("TFrmHR_DepartmentMove"));
     registry.registerWindow<TFrmHR_Dimission>(QStringLiteral("TFrmHR_Dimission"));
     registry.registerWindow<TFrmHR_Other>(QStringLiteral("TFrmHR_Other"));
+    registerAttendanceWindows(registry);
     registerWarehouseCatalogWindows(registry);
     registry.registerWindow<TFrmGZ_ItemExpression>(QStringLiteral("TFrmGZ_ItemExpression"));
     registry.registerWindow<TFrmGZ_BaseStandard>(QStringLiteral("TFrmGZ_BaseStandard"));

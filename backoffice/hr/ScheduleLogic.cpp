@@ -58,8 +58,10 @@ void insertRow(Db& db, const QString& yymm, const ScheduleLine& e, const QString
                               .arg(dayColumns(), values.join(QStringLiteral(", "))),
                           p);
     if (n == 0)
-        throw DbError(QStringLiteral("员工[") + e.employeName + QStringLiteral("]在[") + yymm +
-                      QStringLiteral("]已有排班,请先删除或改班!"));
+        throw ScheduleTaken((QStringLiteral("员工[") + e.employeName + QStringLiteral("]在[") + yymm +
+                             QStringLiteral("]已有排班,请先删除或改班!"))
+                                .toUtf8()
+                                .toStdString());
 }
 
 QStringList readDays(QSqlQuery& q, int first)

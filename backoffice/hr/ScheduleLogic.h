@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <array>
+#include <stdexcept>
 
 namespace korvane {
 
@@ -31,6 +32,12 @@ const QStringList& WeekdayNames();
 QString DepartmentCondition(const QString& column, const QStringList& keys, Params& params,
                             const QString& prefix = QStringLiteral("ckDept"));
 
+// An employee who has a schedule row in the month already; the text is for the operator.
+class ScheduleTaken : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // A line of the editor's lists.
 struct ScheduleLine {
     QString employeSn, employeName, departmentSn, departmentName, hotelId;
@@ -47,8 +54,8 @@ public:
     QList<ScheduleLine> scheduled(const QString& node, const QString& yymm);
 
     // Writes a new row for each employee with the shift on the given days and no other:
-    // all or none. Raises with a text for the operator when an employee already has a row
-    // in the month (another department's, or another station's just now).
+    // all or none. Raises ScheduleTaken when an employee already has a row in the month
+    // (another department's, or another station's just now).
     void manualSchedule(const QString& yymm, const QList<ScheduleLine>& employees,
                         const QList<int>& days, const QString& bcNo);
     // New rows for the targets with the source's days; false when the source row is gone.

@@ -138,7 +138,7 @@ private slots:
         f.db().exec("UPDATE HR_Employe SET DepartmentSN = '001' WHERE EmployeSN = '301'");
         QCOMPARE(sns(logic.unscheduled("001", "2026-03")), QStringList({"301", "401"}));
         // ... but the month keeps one row: scheduling there is refused whole.
-        QVERIFY_THROWS_EXCEPTION(DbError, logic.manualSchedule("2026-03", {line("401"), line("301")}, {2}, "B2"));
+        QVERIFY_THROWS_EXCEPTION(ScheduleTaken, logic.manualSchedule("2026-03", {line("401"), line("301")}, {2}, "B2"));
         QCOMPARE(days("2026-03", "401"), QString("no row"));
         QCOMPARE(days("2026-03", "301"), QString("1:B1"));
     }
@@ -168,7 +168,7 @@ private slots:
         QVERIFY(!logic.copySchedule("2026-03", "999", {line("303")}));
         QCOMPARE(days("2026-03", "303"), QString("no row"));
         // A target with a row already: none of the copies is written.
-        QVERIFY_THROWS_EXCEPTION(DbError, logic.copySchedule("2026-03", "301", {line("303"), line("302")}));
+        QVERIFY_THROWS_EXCEPTION(ScheduleTaken, logic.copySchedule("2026-03", "301", {line("303"), line("302")}));
         QCOMPARE(days("2026-03", "303"), QString("no row"));
     }
 
@@ -228,7 +228,7 @@ private slots:
                 try {
                     ScheduleLogic(st.ctx()).manualSchedule("2026-03", {who}, {station + 1}, "B1");
                     return QString("stored");
-                } catch (const DbError&) {
+                } catch (const ScheduleTaken&) {
                     return QString("refused");
                 }
             },
