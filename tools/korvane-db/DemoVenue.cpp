@@ -1,6 +1,7 @@
 #include "VenueInit.h"
 
 #include "app/IniFile.h"
+#include "AttendanceDemo.h"
 #include "GateDemo.h"
 #include "TakeawayDemo.h"
 #include "TicketSaleDemo.h"
@@ -1530,6 +1531,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     addGateDemoRows(branch);
     loadStaffDemoRows(branch, root, QDate::currentDate());
     loadPayrollDemoRows(branch, QDate::currentDate());
+    loadAttendanceDemoRows(branch, root, QDate::currentDate());
     // The technicians in service fill their beds, and one guest stays in a room without a
     // running service, so the room board shows a working floor.
     branch.exec(QStringLiteral(
