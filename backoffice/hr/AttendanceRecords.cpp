@@ -137,14 +137,20 @@ void KqRecordEditor::addEmployeeRows(QGridLayout* g)
     hrui::place(g, 1, 0, QStringLiteral("部门"), textField(TabSheet1, "DepartmentName", true));
 }
 
-void KqRecordEditor::wireButtons()
+void KqRecordEditor::editOnDateChange(QDateEdit* d)
 {
-    connect(dtpCreateDate, &QDateEdit::userDateChanged, this, [this] {
+    // A date picked on a browsed record starts its edit, as typing in a field does.
+    connect(d, &QDateEdit::userDateChanged, this, [this] {
         guard([this] {
             if (!m_binder->isLoading() && !rows.isEmpty() && !rows.isEditing() && !logic.isApproved())
                 rows.edit();
         });
     });
+}
+
+void KqRecordEditor::wireButtons()
+{
+    editOnDateChange(dtpCreateDate);
     connect(btnNew, &QPushButton::clicked, this, [this] { guard([this] { btnNewClick(); }); });
     connect(btnPrior, &QPushButton::clicked, this, [this] { guard([this] { btnPriorClick(); }); });
     connect(btnNext, &QPushButton::clicked, this, [this] { guard([this] { btnNextClick(); }); });
@@ -370,12 +376,7 @@ TFrmKQ_OverTimeDetail::TFrmKQ_OverTimeDetail(AppContext& ctx, const QString& mod
     hrui::place(g, 6, 1, QStringLiteral("批准人"), textField(TabSheet1, "Auditor", true));
     hrui::place(g, 7, 0, QStringLiteral("批准日期"), textField(TabSheet1, "AuditDate", true));
     g->setRowStretch(8, 1);
-    connect(dtpJbDate, &QDateEdit::userDateChanged, this, [this] {
-        guard([this] {
-            if (!m_binder->isLoading() && !rows.isEmpty() && !rows.isEditing() && !logic.isApproved())
-                rows.edit();
-        });
-    });
+    editOnDateChange(dtpJbDate);
     wireButtons();
 }
 

@@ -63,6 +63,7 @@ protected:
     // The employee's number, name and department in the first rows of the form.
     void addEmployeeRows(class QGridLayout* g);
     void wireButtons();
+    void editOnDateChange(QDateEdit* d);
 
     Texts m_texts;
 };

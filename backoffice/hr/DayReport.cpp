@@ -4,8 +4,9 @@
 #include "db/ErrorLog.h"
 #include "services/TextServices.h"
 
-#include <QDateTime>
+#include <QDate>
 #include <QSqlQuery>
+#include <QTime>
 
 #include <algorithm>
 
@@ -29,25 +30,49 @@ std::optional<int> readTime(const QString& text, const char* what, const QString
     return std::nullopt;
 }
 
-// A terminal's punch text to the nearest minute, as a date-time of minute precision keeps
-// it (30 seconds and more go up).
-std::optional<QDateTime> readPunch(const QString& text)
+struct Punch {
+    QDate date;
+    int minutes = 0;
+};
+
+// The number of the digits at [from, from + count), or -1 when one is no digit.
+int digits(const QString& t, int from, int count)
 {
-    const QString t = text.trimmed();
-    for (const char* f : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd H:mm:ss"}) {
-        QDateTime dt = QDateTime::fromString(t, QLatin1String(f));
-        if (dt.isValid()) {
-            dt = dt.addSecs(30);
-            dt.setTime(QTime(dt.time().hour(), dt.time().minute()));
-            return dt;
-        }
+    int n = 0;
+    for (int i = from; i < from + count; ++i) {
+        if (i >= t.size() || !t[i].isDigit())
+            return -1;
+        n = n * 10 + t[i].digitValue();
     }
-    return std::nullopt;
+    return n;
 }
 
-int minutesOf(const QDateTime& dt)
+// A terminal's punch text ("yyyy-MM-dd HH:mm:ss", seconds optional, a one-digit hour
+// allowed) to the nearest minute, as a date-time of minute precision keeps it: 30 seconds
+// and more go up. Read by hand: the date-time parser costs more than the rest of a day.
+std::optional<Punch> readPunch(const QString& text)
 {
-    return dt.time().hour() * 60 + dt.time().minute();
+    const QString t = text.trimmed();
+    if (t.size() < 15 || t[4] != u'-' || t[7] != u'-' || t[10] != u' ')
+        return std::nullopt;
+    const QDate date(digits(t, 0, 4), digits(t, 5, 2), digits(t, 8, 2));
+    const int colon = t.indexOf(u':', 11);
+    const int hourLength = colon - 11;
+    if (!date.isValid() || hourLength < 1 || hourLength > 2)
+        return std::nullopt;
+    const int hour = digits(t, 11, hourLength), minute = digits(t, colon + 1, 2);
+    int second = 0;
+    const int rest = int(t.size()) - (colon + 3);
+    if (rest == 3 && t[colon + 3] == u':')
+        second = digits(t, colon + 4, 2);
+    else if (rest != 0)
+        return std::nullopt;
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
+        return std::nullopt;
+    const int minutes = hour * 60 + minute + (second >= 30 ? 1 : 0);
+    if (minutes == 1440)
+        return Punch{date.addDays(1), 0};
+    return Punch{date, minutes};
 }
 
 // Sorted and each time once.
@@ -172,11 +197,13 @@ QString DayReport::scheduledShift(Db& db, const QString& employeSn, const QStrin
     if (!d.isValid())
         return {};
     // The column is one of 31 fixed names, never text from outside.
-    QSqlQuery q = db.query(QStringLiteral("SELECT dbc_no%1 FROM KQ_EmployeBC WHERE yymm = :m"
-                                          " AND EmployeSN = :sn")
-                               .arg(d.day()),
-                           {{QStringLiteral("m"), date.left(7)}, {QStringLiteral("sn"), employeSn}});
-    return q.next() ? q.value(0).toString().trimmed() : QString();
+    return db
+        .scalar(QStringLiteral("SELECT dbc_no%1 FROM KQ_EmployeBC WHERE yymm = :m"
+                               " AND EmployeSN = :sn")
+                    .arg(d.day()),
+                {{QStringLiteral("m"), date.left(7)}, {QStringLiteral("sn"), employeSn}})
+        .toString()
+        .trimmed();
 }
 
 const KqShift& DayReport::shift(const QString& bcNo)
@@ -188,8 +215,9 @@ const KqShift& DayReport::shift(const QString& bcNo)
     s.no = bcNo;
     if (!bcNo.isEmpty()) {
         QSqlQuery q = m_db.query(
-            QStringLiteral("SELECT Bc_times, itime1, otime1, lit1, lot1, itime2, otime2, lit2, lot2,"
-                           " itime3, otime3, lit3, lot3, ispass FROM KQ_BanCi WHERE Bc_no = :no"),
+            QStringLiteral(
+                "SELECT Bc_times, itime1, otime1, lit1, lot1, itime2, otime2, lit2, lot2,"
+                " itime3, otime3, lit3, lot3, ispass FROM KQ_BanCi WHERE Bc_no = :no"),
             {{QStringLiteral("no"), bcNo}});
         if (q.next()) {
             s.found = true;
@@ -239,75 +267,79 @@ DayReportInput DayReport::readInput(const QString& date, const QString& sn, cons
     std::optional<int> firstFollowing;
     // From half a minute before the date up to half a minute before its end (or the next
     // date's end): what rounds into the date and, overnight, into the next date.
-    QSqlQuery punches = m_db.query(
-        QStringLiteral("SELECT SKDateTime FROM KQ_HistoryLog WHERE EmployeSN = :sn"
-                       " AND SKDateTime >= :from AND SKDateTime < :to ORDER BY SKDateTime, MachineNo"),
+    m_db.eachRow(
+        QStringLiteral(
+            "SELECT SKDateTime FROM KQ_HistoryLog WHERE EmployeSN = :sn"
+            " AND SKDateTime >= :from AND SKDateTime < :to ORDER BY SKDateTime, MachineNo"),
         {{QStringLiteral("sn"), sn},
-         {QStringLiteral("from"), day.addDays(-1).toString(DateFormat) + QStringLiteral(" 23:59:30")},
-         {QStringLiteral("to"), (overnight ? nextText : date) + QStringLiteral(" 23:59:30")}});
-    while (punches.next()) {
-        const QString text = punches.value(0).toString();
-        const std::optional<QDateTime> at = readPunch(text);
-        if (!at) {
-            qCWarning(lcKorvaneError).noquote()
-                << QStringLiteral("day report: punch of %1 is no date and time: \"%2\"").arg(owner, text);
-            continue;
-        }
-        if (at->date() == day)
-            own << minutesOf(*at);
-        else if (at->date() == next && !firstFollowing)
-            firstFollowing = minutesOf(*at);
-    }
+         {QStringLiteral("from"),
+          day.addDays(-1).toString(DateFormat) + QStringLiteral(" 23:59:30")},
+         {QStringLiteral("to"), (overnight ? nextText : date) + QStringLiteral(" 23:59:30")}},
+        [&](const QSqlQuery& punches) {
+            const QString text = punches.value(0).toString();
+            const std::optional<Punch> at = readPunch(text);
+            if (!at) {
+                qCWarning(lcKorvaneError).noquote()
+                    << QStringLiteral("day report: punch of %1 is no date and time: \"%2\"")
+                           .arg(owner, text);
+                return;
+            }
+            if (at->date == day)
+                own << at->minutes;
+            else if (at->date == next && !firstFollowing)
+                firstFollowing = at->minutes;
+        });
     if (firstFollowing)
         following << *firstFollowing;
 
-    QSqlQuery manual = m_db.query(
-        QStringLiteral("SELECT QkDate, QkTime FROM KQ_HandWrite WHERE EmployeSN = :sn"
-                       " AND QkDate >= :d AND QkDate <= :last AND isAudit = 'y'"
-                       " ORDER BY QkDate, QkTime, OpLsh"),
-        {{QStringLiteral("sn"), sn},
-         {QStringLiteral("d"), date},
-         {QStringLiteral("last"), overnight ? nextText : date}});
-    while (manual.next()) {
-        const std::optional<int> t = readTime(manual.value(1).toString(), "a manual punch", owner);
-        if (!t)
-            continue;
-        (manual.value(0).toString() == date ? own : following) << *t;
-    }
+    m_db.eachRow(QStringLiteral("SELECT QkDate, QkTime FROM KQ_HandWrite WHERE EmployeSN = :sn"
+                                " AND QkDate >= :d AND QkDate <= :last AND isAudit = 'y'"
+                                " ORDER BY QkDate, QkTime, OpLsh"),
+                 {{QStringLiteral("sn"), sn},
+                  {QStringLiteral("d"), date},
+                  {QStringLiteral("last"), overnight ? nextText : date}},
+                 [&](const QSqlQuery& manual) {
+                     if (const std::optional<int> t =
+                             readTime(manual.value(1).toString(), "a manual punch", owner))
+                         (manual.value(0).toString() == date ? own : following) << *t;
+                 });
     sortUnique(own);
     sortUnique(following);
     in.punches = own + following;
 
-    QSqlQuery leaves = m_db.query(
-        QStringLiteral("SELECT l.LeaveState, l.StartTime, l.EndTime, COALESCE(t.isXiu, 'n')"
-                       " FROM HR_LeaveDetail l LEFT JOIN HR_LeaveType t ON t.LeaveTypeID = l.LeaveTypeID"
-                       " WHERE l.EmployeSN = :sn AND l.StartDate <= :d AND l.EndDate >= :d"
-                       " AND l.isAudit = 'y' ORDER BY l.KqID"),
-        {{QStringLiteral("sn"), sn}, {QStringLiteral("d"), date}});
-    while (leaves.next()) {
-        KqLeave l;
-        l.wholeDay = leaves.value(0).toString() == u"0";
-        l.rest = leaves.value(3).toString() != u"n";
-        if (!l.wholeDay) {
-            const std::optional<int> s = readTime(leaves.value(1).toString(), "a leave start", owner);
-            const std::optional<int> e = readTime(leaves.value(2).toString(), "a leave end", owner);
-            l.minutes = (s && e) ? std::max(0, *e - *s) : 0;
-        }
-        in.leaves << l;
-    }
+    m_db.eachRow(
+        QStringLiteral(
+            "SELECT l.LeaveState, l.StartTime, l.EndTime, COALESCE(t.isXiu, 'n')"
+            " FROM HR_LeaveDetail l LEFT JOIN HR_LeaveType t ON t.LeaveTypeID = l.LeaveTypeID"
+            " WHERE l.EmployeSN = :sn AND l.StartDate <= :d AND l.EndDate >= :d"
+            " AND l.isAudit = 'y' ORDER BY l.KqID"),
+        {{QStringLiteral("sn"), sn}, {QStringLiteral("d"), date}}, [&](const QSqlQuery& leaves) {
+            KqLeave l;
+            l.wholeDay = leaves.value(0).toString() == u"0";
+            l.rest = leaves.value(3).toString() != u"n";
+            if (!l.wholeDay) {
+                const std::optional<int> s =
+                    readTime(leaves.value(1).toString(), "a leave start", owner);
+                const std::optional<int> e =
+                    readTime(leaves.value(2).toString(), "a leave end", owner);
+                l.minutes = (s && e) ? std::max(0, *e - *s) : 0;
+            }
+            in.leaves << l;
+        });
 
-    QSqlQuery overtime = m_db.query(
+    m_db.eachRow(
         QStringLiteral("SELECT JbTypeID, JbStartTime, JbEndTime FROM KQ_OverTime"
                        " WHERE EmployeSN = :sn AND JbDate = :d AND isAudit = 'y' ORDER BY OpLsh"),
-        {{QStringLiteral("sn"), sn}, {QStringLiteral("d"), date}});
-    while (overtime.next()) {
-        KqOverTimeSpan o;
-        o.kind = overtimeKind(overtime.value(0).toString());
-        const std::optional<int> s = readTime(overtime.value(1).toString(), "an overtime start", owner);
-        const std::optional<int> e = readTime(overtime.value(2).toString(), "an overtime end", owner);
-        o.minutes = (s && e) ? std::max(0, *e - *s) : 0;
-        in.overtime << o;
-    }
+        {{QStringLiteral("sn"), sn}, {QStringLiteral("d"), date}}, [&](const QSqlQuery& overtime) {
+            KqOverTimeSpan o;
+            o.kind = overtimeKind(overtime.value(0).toString());
+            const std::optional<int> s =
+                readTime(overtime.value(1).toString(), "an overtime start", owner);
+            const std::optional<int> e =
+                readTime(overtime.value(2).toString(), "an overtime end", owner);
+            o.minutes = (s && e) ? std::max(0, *e - *s) : 0;
+            in.overtime << o;
+        });
     return in;
 }
 
@@ -325,14 +357,17 @@ DayReportFigures DayReport::BuildDayReport(const QString& date, const QString& s
             "INSERT INTO KQ_DayReportLog (EmployeSN, KqDate, DepartmentSN, bc_no, StartTime1,"
             " StartTime2, StartTime3, EndTime1, EndTime2, EndTime3, WorkTime, WorkDay, Jbtime1,"
             " Jbtime2, Jbtime3, QinJiaday, QinJiaTime, XiuJiaday, XiuJiaTime, KuanGongday,"
-            " ChiDaoMinute, ChiDaoTimes, ZhaoTuiMinute, ZhaoTuiTimes, HotelID, isTransfer, isBackup)"
+            " ChiDaoMinute, ChiDaoTimes, ZhaoTuiMinute, ZhaoTuiTimes, HotelID, isTransfer, "
+            "isBackup)"
             " VALUES (:sn, :d, :dept, :bc, :s1, :s2, :s3, :e1, :e2, :e3, :wt, :wd, :j1, :j2, :j3,"
             " :qd, :qt, :xd, :xt, :kg, :cm, :ct, :zm, :zt, :hotel, 'n', 'n')"
             " ON CONFLICT (EmployeSN, KqDate) DO UPDATE SET StartTime1 = excluded.StartTime1,"
             " StartTime2 = excluded.StartTime2, StartTime3 = excluded.StartTime3,"
-            " EndTime1 = excluded.EndTime1, EndTime2 = excluded.EndTime2, EndTime3 = excluded.EndTime3,"
+            " EndTime1 = excluded.EndTime1, EndTime2 = excluded.EndTime2, EndTime3 = "
+            "excluded.EndTime3,"
             " WorkTime = excluded.WorkTime, WorkDay = excluded.WorkDay, Jbtime1 = excluded.Jbtime1,"
-            " Jbtime2 = excluded.Jbtime2, Jbtime3 = excluded.Jbtime3, QinJiaday = excluded.QinJiaday,"
+            " Jbtime2 = excluded.Jbtime2, Jbtime3 = excluded.Jbtime3, QinJiaday = "
+            "excluded.QinJiaday,"
             " QinJiaTime = excluded.QinJiaTime, XiuJiaday = excluded.XiuJiaday,"
             " XiuJiaTime = excluded.XiuJiaTime, KuanGongday = excluded.KuanGongday,"
             " ChiDaoMinute = excluded.ChiDaoMinute, ChiDaoTimes = excluded.ChiDaoTimes,"
