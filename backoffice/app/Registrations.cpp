@@ -25,6 +25,9 @@
 #include "backoffice/finance/assets/AssetBillWindows.h"
 #include "backoffice/finance/assets/AssetWindows.h"
 #include "backoffice/finance/assets/Depreciation.h"
+#include "backoffice/hr/AttendanceConfig.h"
+#include "backoffice/hr/AttendanceRecords.h"
+#include "backoffice/hr/AttendanceSchedule.h"
 #include "backoffice/hr/Employe.h"
 #include "backoffice/hr/HrOther.h"
 #include "backoffice/hr/HrRecords.h"
@@ -121,6 +124,35 @@ void registerAssetWindows(WindowRegistry& registry)
                             });
 }
 
+// Attendance. The schedule windows have no right of their own: the main window opens the
+// browser for every operator, and the browser opens the rest.
+void registerAttendanceWindows(WindowRegistry& registry)
+{
+    registry.registerWindow<TfrmKQ_Config>(QStringLiteral("TfrmKQ_Config"));
+    registry.registerWindow<TFrmKQ_BanCi>(QStringLiteral("TFrmKQ_BanCi"));
+    registry.registerWindow<TFrmKQ_BanCiSelect>(QStringLiteral("TFrmKQ_BanCiSelect"));
+    registry.registerWindow(QStringLiteral("TFrmKQ_BanCiDetail"), [](AppContext& ctx, QWidget* p) {
+        return new TFrmKQ_BanCiDetail(ctx, QStringLiteral("add"), p);
+    });
+    registry.registerWindow(QStringLiteral("TFrmKQ_BanCiQuery"), [](AppContext& ctx, QWidget* p) {
+        return new TFrmKQ_BanCiQuery(ctx, ctx.kqDm().qryBanCi.text(QStringLiteral("Bc_no")), p);
+    });
+    registry.registerWindow<TFrmKQ_PaiBan>(QStringLiteral("TFrmKQ_PaiBan"));
+    registry.registerWindow<TfrmKQ_PaiBanDetail>(QStringLiteral("TfrmKQ_PaiBanDetail"));
+    registry.registerWindow<TfrmKQ_HuanBAndetail>(QStringLiteral("TfrmKQ_HuanBAndetail"));
+    registry.registerWindow(QStringLiteral("TFrmKQ_GaiBanDetail"), [](AppContext& ctx, QWidget* p) {
+        return new TFrmKQ_GaiBanDetail(ctx, QString(), QString(), p);
+    });
+    registry.registerWindow<TFrmKQ_HandWrite>(QStringLiteral("TFrmKQ_HandWrite"));
+    registry.registerWindow<TFrmKQ_OverTime>(QStringLiteral("TFrmKQ_OverTime"));
+    registry.registerWindow(QStringLiteral("TFrmKQ_HandWriteDetail"), [](AppContext& ctx, QWidget* p) {
+        return new TFrmKQ_HandWriteDetail(ctx, QStringLiteral("add"), p);
+    });
+    registry.registerWindow(QStringLiteral("TFrmKQ_OverTimeDetail"), [](AppContext& ctx, QWidget* p) {
+        return new TFrmKQ_OverTimeDetail(ctx, QStringLiteral("add"), p);
+    });
+}
+
 void registerBackofficeWindows(WindowRegistry& registry)
 {
     registerConfigWindows(registry);
@@ -131,6 +163,7 @@ void registerBackofficeWindows(WindowRegistry& registry)
     registry.registerWindow<TFrmHR_DepartmentMove>(QStringLiteral("TFrmHR_DepartmentMove"));
     registry.registerWindow<TFrmHR_Dimission>(QStringLiteral("TFrmHR_Dimission"));
     registry.registerWindow<TFrmHR_Other>(QStringLiteral("TFrmHR_Other"));
+    registerAttendanceWindows(registry);
     registerWarehouseCatalogWindows(registry);
     registerAssetWindows(registry);
     registry.registerWindow<TFrmGZ_ItemExpression>(QStringLiteral("TFrmGZ_ItemExpression"));

@@ -10,6 +10,8 @@ class WindowRegistry;
 void registerConfigWindows(WindowRegistry& registry);
 
 // Every subsystem linked into the back office.
+// The attendance windows: parameters, shifts, schedules, manual punches and overtime.
+void registerAttendanceWindows(WindowRegistry& registry);
 void registerBackofficeWindows(WindowRegistry& registry);
 
 } // namespace korvane

@@ -318,7 +318,7 @@ QPair<QString, QString> HrRecordsLogic::checkLeave() const
     return {};
 }
 
-void HrRecordsLogic::approveLeave()
+void HrRecordsLogic::approve()
 {
     refuseApproved();
     postInTransaction([this] {

@@ -51,7 +51,10 @@ public:
     void appendLeave();
     // The first failed check: {message, title}; empty message when the row may be saved.
     QPair<QString, QString> checkLeave() const;
-    void approveLeave();
+    void approveLeave() { approve(); }
+    // Marks the current row approved by the operator today; raises (the row as it was)
+    // when another station approved it first or the post fails.
+    void approve();
 
     // Transfers and dimissions: the list's new row, then the editor's save writing the
     // record and the employee in one transaction.

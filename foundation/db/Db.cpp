@@ -428,6 +428,21 @@ QVariant Db::scalar(const QString& sql, const Params& params)
     return v;
 }
 
+void Db::eachRow(const QString& sql, const Params& params,
+                 const std::function<void(const QSqlQuery& row)>& handler)
+{
+    QSqlQuery q = run(sql, params, false);
+    try {
+        while (q.next())
+            handler(q);
+    } catch (...) {
+        q.finish();
+        throw;
+    }
+    // A cached statement left mid-result would hold SQLite's read snapshot open.
+    q.finish();
+}
+
 // SQLite, outside a transaction: a write joins this process's queue for the file, and a
 // write lock held by another process past the busy timeout is waited for again.
 QSqlQuery Db::run(const QString& sql, const Params& params, bool handOut)

@@ -11,6 +11,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 
 namespace korvane {
@@ -48,6 +49,11 @@ public:
     int exec(const QString& sql, const Params& params = {});
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString& sql, const Params& params = {});
+    // Walks the rows of a SELECT on the connection's prepared statement of that text, which
+    // is done with when this returns: for hot read paths. The handler must not run the same
+    // text again while it walks.
+    void eachRow(const QString& sql, const Params& params,
+                 const std::function<void(const QSqlQuery& row)>& handler);
 
     // Takes the rows a SELECT names for the rest of the current transaction, so a value
     // read from them stays true until the commit. PostgreSQL appends FOR UPDATE (rows are

@@ -348,3 +348,26 @@ void exportModel(const QAbstractItemModel& model, const QString& path, ExportFor
 }
 
 } // namespace korvane
+
+namespace korvane {
+
+void writeTextSheet(const QString& path, const QString& sheetName, const QList<QStringList>& rows)
+{
+    if (rows.size() > LXW_ROW_MAX)
+        exportFailed(path, QStringLiteral("表格太大,电子表格放不下"));
+    lxw_workbook* book = workbook_new(QFile::encodeName(path).constData());
+    if (!book)
+        exportFailed(path, QStringLiteral("cannot start the workbook"));
+    const QByteArray name = sheetName.left(31).toUtf8();
+    lxw_worksheet* sheet = workbook_add_worksheet(book, name.isEmpty() ? nullptr : name.constData());
+    for (qsizetype r = 0; r < rows.size(); ++r)
+        for (qsizetype c = 0; c < rows[r].size() && c < LXW_COL_MAX; ++c)
+            if (!rows[r][c].isEmpty())
+                worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c),
+                                       rows[r][c].left(32767).toUtf8().constData(), nullptr);
+    const lxw_error err = workbook_close(book);
+    if (err != LXW_NO_ERROR)
+        exportFailed(path, QString::fromUtf8(lxw_strerror(err)));
+}
+
+} // namespace korvane

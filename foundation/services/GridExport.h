@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QAbstractItemModel;
 
@@ -24,5 +25,9 @@ QString exportFileName(const QString& chosen, int filterIndex);
 // Raises std::runtime_error, with a UTF-8 text for the operator, when it cannot write.
 void exportModel(const QAbstractItemModel& model, const QString& path, ExportFormat format,
                  const QList<int>& columns = {});
+
+// Writes the rows as text cells of one sheet of a new workbook at the path. Raises
+// std::runtime_error, with a UTF-8 text for the operator, when it cannot write.
+void writeTextSheet(const QString& path, const QString& sheetName, const QList<QStringList>& rows);
 
 } // namespace korvane

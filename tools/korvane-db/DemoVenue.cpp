@@ -1,6 +1,7 @@
 #include "VenueInit.h"
 
 #include "app/IniFile.h"
+#include "AttendanceDemo.h"
 #include "GateDemo.h"
 #include "KitchenTicketsDemo.h"
 #include "TakeawayDemo.h"
@@ -1538,6 +1539,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     loadAssetsDemoRows(branch, root, QDate::currentDate());
     // After the staff rows, which open the cash accounts the purchases pay from.
     loadPurchaseDemoRows(branch, root, QDate::currentDate());
+    loadAttendanceDemoRows(branch, root, QDate::currentDate());
     // The technicians in service fill their beds, and one guest stays in a room without a
     // running service, so the room board shows a working floor.
     branch.exec(QStringLiteral(

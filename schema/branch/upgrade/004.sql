@@ -61,3 +61,11 @@ ALTER TABLE HR_LeaveType ADD COLUMN SubHourMoney NUMERIC(18,2) DEFAULT 0;
 @create CY_PrintDetailLog
 @create CY_PrintDetailZuoFaLog
 @create CY_PrintLsh
+-- Attendance: parameters, shifts, schedules, manual punches, overtime, punches, day reports.
+@create KQ_ioConfig
+@create KQ_BanCi
+@create KQ_EmployeBC
+@create KQ_HandWrite
+@create KQ_OverTime
+@create KQ_HistoryLog
+@create KQ_DayReportLog

@@ -1,0 +1,15 @@
+// The demo venue's attendance: the parameters, three shifts (one overnight), this month's
+// schedules of the front-desk staff, their punches of the days gone by, audited and
+// waiting manual punches and overtime.
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+namespace korvane {
+
+class Db;
+
+void loadAttendanceDemoRows(Db& db, const QString& root, const QDate& today);
+
+} // namespace korvane
