@@ -460,6 +460,7 @@ PostingOutcome CardPosting::post(Db& branch, Db& ho, const CardPostingRequest& r
         return out;
     }
 
+    bool committing = false;
     try {
         {
             Db::Transaction tx(ho);
@@ -468,6 +469,7 @@ PostingOutcome CardPosting::post(Db& branch, Db& ho, const CardPostingRequest& r
             out.move = MoveCardValue(ho, m);
             if (out.move.ok() && rq.headOffice)
                 rq.headOffice(ho, out.move);
+            committing = true;
             stage(Stage::HeadOfficeCommit);
             tx.commit();
         }
@@ -476,10 +478,13 @@ PostingOutcome CardPosting::post(Db& branch, Db& ho, const CardPostingRequest& r
     } catch (const std::exception& e) {
         LogCaughtError(QStringLiteral("卡操作(总店) %1").arg(m.key), e);
         out.error = errorText(e);
-        // The COMMIT may have gone through before it raised: the ledger decides.
+        // The COMMIT may have gone through before it raised: the ledger decides. A statement
+        // that failed before it booked nothing; another station's booking of the same card
+        // and value under this key must not pass for ours (it would be given back).
         const std::optional<bool> booked =
-            readBack<bool>(QStringLiteral("卡操作(总店)结果 %1").arg(m.key),
-                           [&] { return LedgerBooks(FindLedgerEntry(ho, m.key), m); });
+            !committing ? std::optional<bool>(false)
+                        : readBack<bool>(QStringLiteral("卡操作(总店)结果 %1").arg(m.key),
+                                         [&] { return LedgerBooks(FindLedgerEntry(ho, m.key), m); });
         if (!booked) {
             out.status = PostingStatus::Unconfirmed; // the pending row decides later
             return out;
