@@ -364,8 +364,7 @@ TFrmKQ_BanCiQuery::TFrmKQ_BanCiQuery(AppContext& ctx, const QString& bcNo, QWidg
 void TFrmKQ_BanCiQuery::FormShow()
 {
     TFrmPub_UntQryWin::FormShow();
-    qryBanCi.close();
-    qryBanCi.open(QStringLiteral("SELECT * FROM KQ_BanCi WHERE Bc_no = :bc_no"), {{QStringLiteral("bc_no"), m_bcNo}});
+    KqShiftLogic(ctx(), qryBanCi).openOne(m_bcNo);
     m_binder->refresh();
 }
 
@@ -387,8 +386,7 @@ TFrmKQ_BanCiSelect::TFrmKQ_BanCiSelect(AppContext& ctx, QWidget* parent)
 void TFrmKQ_BanCiSelect::FormShow()
 {
     TFrmPub_UntQryWin::FormShow();
-    qryBanCi.close();
-    qryBanCi.open(QStringLiteral("SELECT * FROM KQ_BanCi ORDER BY Bc_no"));
+    KqShiftLogic(ctx(), qryBanCi).openAll();
 }
 
 void TFrmKQ_BanCiSelect::BtnSaveClick()

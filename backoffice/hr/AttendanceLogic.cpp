@@ -94,6 +94,12 @@ void KqShiftLogic::openAll()
     shifts.open(QStringLiteral("SELECT * FROM KQ_BanCi ORDER BY Bc_no"));
 }
 
+void KqShiftLogic::openOne(const QString& bcNo)
+{
+    shifts.close();
+    shifts.open(QStringLiteral("SELECT * FROM KQ_BanCi WHERE Bc_no = :bc_no"), {{QStringLiteral("bc_no"), bcNo}});
+}
+
 void KqShiftLogic::appendShift()
 {
     const QString no = NextSerialToday(m_ctx, QStringLiteral("BanCI"));

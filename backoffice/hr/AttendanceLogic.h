@@ -34,6 +34,7 @@ class KqShiftLogic {
 public:
     KqShiftLogic(AppContext& ctx, Dataset& shifts);
     void openAll();
+    void openOne(const QString& bcNo);
     void appendShift();
     // The first failed check: number, name, then each time as a time of day; a number
     // another shift has is refused too.

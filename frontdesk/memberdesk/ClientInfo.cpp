@@ -42,7 +42,7 @@ const Fields& profileFields()
     return f;
 }
 
-const Fields& infoFields(const ViewSpec& s)
+const Fields& infoFields(const ClientViewShape& s)
 {
     static const Fields member{
         {"MemberName", "客户姓名"},  {"CardTypeName", "卡类型"}, {"SumMoney", "卡中现金"},
@@ -106,7 +106,7 @@ const Fields& infoFields(const ViewSpec& s)
     return member;
 }
 
-QList<GridColumn> ledgerColumns(const ViewSpec& s)
+QList<GridColumn> ledgerColumns(const ClientViewShape& s)
 {
     const CodeItems ops{{QStringLiteral("消费"), QStringLiteral("XF")},
                         {QStringLiteral("充值"), QStringLiteral("CZ")},
@@ -157,11 +157,11 @@ void showPicture(QLabel* label, const QImage& image)
 
 // ---- the views
 
-ClientViewWindow::ClientViewWindow(AppContext& ctx, const ViewSpec& spec, QWidget* parent)
-    : TFrmPub_UntLogoForm(ctx, parent), m_logic(ctx, spec)
+ClientViewWindow::ClientViewWindow(AppContext& ctx, const ClientViewShape& shape, QWidget* parent)
+    : TFrmPub_UntLogoForm(ctx, parent), m_logic(ctx, shape)
 {
-    setObjectName(QLatin1String(spec.className));
-    setWindowTitle(QString::fromUtf8(spec.caption));
+    setObjectName(QLatin1String(shape.className));
+    setWindowTitle(QString::fromUtf8(shape.caption));
     useTouchFont(this);
     resize(1100, 720);
     auto* layout = new QVBoxLayout(this);
@@ -179,7 +179,7 @@ ClientViewWindow::ClientViewWindow(AppContext& ctx, const ViewSpec& spec, QWidge
     btnFind->setObjectName(QStringLiteral("btnFind"));
     btnFind->setText(QStringLiteral("查询"));
     btnFind->setMinimumSize(100, 44);
-    auto* title = new QLabel(QString::fromUtf8(spec.caption), this);
+    auto* title = new QLabel(QString::fromUtf8(shape.caption), this);
     title->setObjectName(QStringLiteral("lblCaption"));
     title->setStyleSheet(QStringLiteral("font-weight: bold; color: #1a4f8b;"));
     bar->addWidget(title);
@@ -207,35 +207,35 @@ ClientViewWindow::ClientViewWindow(AppContext& ctx, const ViewSpec& spec, QWidge
         l->setAlignment(Qt::AlignCenter);
         l->setFrameShape(QFrame::StyledPanel);
     }
-    if (spec.pictures == ViewSpec::CardImage) {
+    if (shape.pictures == ClientViewShape::CardImage) {
         auto* side = new QTabWidget(basic);
         side->setObjectName(QStringLiteral("pgcBasic"));
         side->setTabPosition(QTabWidget::West);
-        side->addTab(infoPage(infoFields(spec)), QStringLiteral("客户信息"));
+        side->addTab(infoPage(infoFields(shape)), QStringLiteral("客户信息"));
         side->addTab(imgPhoto, QStringLiteral("客户照片"));
         side->addTab(imgSign, QStringLiteral("客户签名"));
         side->addTab(infoPage(profileFields()), QStringLiteral("相关信息"));
         basicBox->addWidget(side);
     } else {
-        if (spec.pictures == ViewSpec::OwnImage) {
+        if (shape.pictures == ClientViewShape::OwnImage) {
             imgPhoto->setMinimumSize(360, 200);
             basicBox->addWidget(imgPhoto, 0, Qt::AlignHCenter);
         } else {
             imgPhoto->hide();
         }
         imgSign->hide();
-        basicBox->addWidget(infoPage(infoFields(spec)), 1);
+        basicBox->addWidget(infoPage(infoFields(shape)), 1);
     }
     pgc->addTab(basic, QStringLiteral("* 基本信息"));
 
-    if (spec.ledger) {
+    if (shape.ledger) {
         auto* page = new QWidget(pgc);
-        grdLedger = addGrid(page, "grdLedger", qryLedger, ledgerColumns(spec));
+        grdLedger = addGrid(page, "grdLedger", qryLedger, ledgerColumns(shape));
         for (const GridColumn& c : grdLedger->datasetModel()->columns())
             if (c.kind == GridColumn::Money)
                 grdLedger->setFooter(c.field, {GridFooter::Sum});
         m_titles.insert(QStringLiteral("grdLedger"), QStringLiteral("充值消费积分明细表"));
-        pgc->addTab(page, &spec == &JiFenCardView() ? QStringLiteral("* 积分明细") : QStringLiteral("* 充值消费"));
+        pgc->addTab(page, &shape == &JiFenCardView() ? QStringLiteral("* 积分明细") : QStringLiteral("* 充值消费"));
     }
 
     auto* bills = new QWidget(pgc);
@@ -266,7 +266,7 @@ ClientViewWindow::ClientViewWindow(AppContext& ctx, const ViewSpec& spec, QWidge
     pgc->addTab(bills, QStringLiteral("* 帐单明细"));
     connect(&qryHeads, &Dataset::rowChanged, this, [this] { guard([this] { showLines(); }); });
 
-    if (spec.introduced) {
+    if (shape.introduced) {
         auto* page = new QWidget(pgc);
         grdIntroduced = addGrid(page, "grdIntroduced", qryIntroduced,
                                 {{QStringLiteral("CardFaceCode"), QStringLiteral("卡面编号")},
@@ -287,7 +287,7 @@ ClientViewWindow::ClientViewWindow(AppContext& ctx, const ViewSpec& spec, QWidge
     m_titles.insert(QStringLiteral("grdComplaints"), QStringLiteral("客户投诉明细表"));
     pgc->addTab(complaints, QStringLiteral("* 投诉回访"));
 
-    if (spec.exchanges) {
+    if (shape.exchanges) {
         auto* page = new QWidget(pgc);
         grdExchanges = addGrid(page, "grdExchanges", qryExchanges,
                                {{QStringLiteral("OperateMode"), QStringLiteral("兑换类型")},
@@ -400,7 +400,7 @@ void ClientViewWindow::FormShow()
 
 void ClientViewWindow::RefreshView()
 {
-    const ViewSpec& s = spec();
+    const ClientViewShape& s = shape();
     // The views without the check let the first head-office query report the error.
     if (!HeadOfficeReady(ctx(), s.connectionCheck) && s.connectionCheck)
         return;

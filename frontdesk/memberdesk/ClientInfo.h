@@ -28,7 +28,7 @@ class DbGrid;
 class ClientViewWindow : public TFrmPub_UntLogoForm {
     Q_OBJECT
 public:
-    ClientViewWindow(AppContext& ctx, const memberdesk::ViewSpec& spec, QWidget* parent = nullptr);
+    ClientViewWindow(AppContext& ctx, const memberdesk::ClientViewShape& shape, QWidget* parent = nullptr);
 
     QString Key;
     QDateEdit *dtpStart = nullptr, *dtpEnd = nullptr;
@@ -41,7 +41,7 @@ public:
     // The grid that last received focus, by object name; empty before any.
     QString FocusedGrid;
 
-    const memberdesk::ViewSpec& spec() const { return m_logic.spec(); }
+    const memberdesk::ClientViewShape& shape() const { return m_logic.shape(); }
     // Reloads every tab for Key and the two dates.
     void RefreshView();
     void ShowViewImages();

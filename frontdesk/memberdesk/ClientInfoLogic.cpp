@@ -106,46 +106,46 @@ bool PrefixSearch::keeps(int row, const QString& text) const
     return false;
 }
 
-const ViewSpec& MemberView()
+const ClientViewShape& MemberView()
 {
-    static const ViewSpec s{"TFrmCs_MemberFx", "充值卡会员", "IdCard", "HY_Member", "MemberID", "MemberName",
-                            true, ViewSpec::CardImage, true, true, true, true};
+    static const ClientViewShape s{"TFrmCs_MemberFx", "充值卡会员", "IdCard", "HY_Member", "MemberID", "MemberName",
+                            true, ClientViewShape::CardImage, true, true, true, true};
     return s;
 }
-const ViewSpec& JiCiCardView()
+const ClientViewShape& JiCiCardView()
 {
-    static const ViewSpec s{"TFrmCs_JiCiCardFx", "计次卡会员", "JiCiCard", "HY_JiCiCardDetail", "CardCode",
-                            "ClientName", true, ViewSpec::CardImage, true, true, true, true};
+    static const ClientViewShape s{"TFrmCs_JiCiCardFx", "计次卡会员", "JiCiCard", "HY_JiCiCardDetail", "CardCode",
+                            "ClientName", true, ClientViewShape::CardImage, true, true, true, true};
     return s;
 }
-const ViewSpec& JiFenCardView()
+const ClientViewShape& JiFenCardView()
 {
-    static const ViewSpec s{"TFrmCs_JiFenCardFx", "积分卡会员", "JiFenCard", "HY_JFAgioCardDetail", "CardCode",
-                            "ClientName", true, ViewSpec::CardImage, true, false, true, true};
+    static const ClientViewShape s{"TFrmCs_JiFenCardFx", "积分卡会员", "JiFenCard", "HY_JFAgioCardDetail", "CardCode",
+                            "ClientName", true, ClientViewShape::CardImage, true, false, true, true};
     return s;
 }
-const ViewSpec& GuaZhangView()
+const ClientViewShape& GuaZhangView()
 {
-    static const ViewSpec s{"TFrmCs_GuaZhangFx", "挂帐会员", "GuaZhang", "HY_QianYueKF", "WldwID", "UnitName",
-                            false, ViewSpec::CardImage, true, true, false, true};
+    static const ClientViewShape s{"TFrmCs_GuaZhangFx", "挂帐会员", "GuaZhang", "HY_QianYueKF", "WldwID", "UnitName",
+                            false, ClientViewShape::CardImage, true, true, false, true};
     return s;
 }
-const ViewSpec& ClientServiceView()
+const ClientViewShape& ClientServiceView()
 {
-    static const ViewSpec s{"TFrmCs_ClientServiceFx", "非会员顾客", "NorClient", "HY_ClientService",
-                            "ClientServiceID", "ClientName", false, ViewSpec::NoPictures, false, false, false, false};
+    static const ClientViewShape s{"TFrmCs_ClientServiceFx", "非会员顾客", "NorClient", "HY_ClientService",
+                            "ClientServiceID", "ClientName", false, ClientViewShape::NoPictures, false, false, false, false};
     return s;
 }
-const ViewSpec& CallingCardView()
+const ClientViewShape& CallingCardView()
 {
-    static const ViewSpec s{"TFrmCs_CallingCardFx", "名片客户", "CallCard", "HY_CallingCard", "CardCode", "Name",
-                            false, ViewSpec::OwnImage, false, false, false, false};
+    static const ClientViewShape s{"TFrmCs_CallingCardFx", "名片客户", "CallCard", "HY_CallingCard", "CardCode", "Name",
+                            false, ClientViewShape::OwnImage, false, false, false, false};
     return s;
 }
 
-const ViewSpec* ViewForGroup(const QString& group)
+const ClientViewShape* ViewForGroup(const QString& group)
 {
-    for (const ViewSpec* s : {&MemberView(), &JiCiCardView(), &JiFenCardView(), &GuaZhangView(),
+    for (const ClientViewShape* s : {&MemberView(), &JiCiCardView(), &JiFenCardView(), &GuaZhangView(),
                               &ClientServiceView(), &CallingCardView()})
         if (group == QLatin1String(s->group))
             return s;
@@ -163,12 +163,12 @@ QImage DecodeJpeg(const QByteArray& bytes)
     return reader.read();
 }
 
-ClientViewLogic::ClientViewLogic(AppContext& ctx, const ViewSpec& spec) : m_ctx(ctx), m_spec(spec) {}
+ClientViewLogic::ClientViewLogic(AppContext& ctx, const ClientViewShape& shape) : m_ctx(ctx), m_shape(shape) {}
 
 void ClientViewLogic::openCard(Dataset& card, const QString& key)
 {
     card.setDb(&m_ctx.headOffice());
-    card.open(QStringLiteral("SELECT * FROM %1 WHERE %2 = :k").arg(QLatin1String(m_spec.table), QLatin1String(m_spec.key)),
+    card.open(QStringLiteral("SELECT * FROM %1 WHERE %2 = :k").arg(QLatin1String(m_shape.table), QLatin1String(m_shape.key)),
               {{QStringLiteral("k"), key}});
 }
 
@@ -176,15 +176,15 @@ ViewImages ClientViewLogic::ShowViewImages(const QString& key)
 {
     ViewImages out;
     Db& ho = m_ctx.headOffice();
-    if (m_spec.pictures == ViewSpec::CardImage) {
+    if (m_shape.pictures == ClientViewShape::CardImage) {
         QSqlQuery q = ho.query(QStringLiteral("SELECT PhotoImg, UnderWriteImg FROM HY_CardImage WHERE CardCode = :k "
                                               "AND CardGroupID = :g"),
-                               {{QStringLiteral("k"), key}, {QStringLiteral("g"), QLatin1String(m_spec.group)}});
+                               {{QStringLiteral("k"), key}, {QStringLiteral("g"), QLatin1String(m_shape.group)}});
         if (q.next()) {
             out.photo = DecodeJpeg(q.value(0).toByteArray());
             out.signature = DecodeJpeg(q.value(1).toByteArray());
         }
-    } else if (m_spec.pictures == ViewSpec::OwnImage) {
+    } else if (m_shape.pictures == ClientViewShape::OwnImage) {
         QSqlQuery q = ho.query(QStringLiteral("SELECT mpImage FROM HY_CallingCard WHERE CardCode = :k"),
                                {{QStringLiteral("k"), key}});
         if (q.next())
@@ -198,23 +198,23 @@ void ClientViewLogic::openLedger(Dataset& ledger, const QString& key, const QStr
     ledger.setDb(&m_ctx.headOffice());
     ledger.open(QStringLiteral("SELECT * FROM HY_CardValueOpLog WHERE CreateDate BETWEEN :f AND :t AND "
                                "CardTypeID = :g AND CardCode = :k ORDER BY CreateDate, CardOpLsh"),
-                range(key, QLatin1String(m_spec.group), from, to));
+                range(key, QLatin1String(m_shape.group), from, to));
 }
 
 void ClientViewLogic::openBillHeads(Dataset& heads, const QString& key, const QString& from, const QString& to)
 {
     heads.setDb(&m_ctx.branch());
-    if (m_spec.billsPaid)
+    if (m_shape.billsPaid)
         heads.open(QStringLiteral("SELECT d.HotelID, d.CKSN, d.RealMoney, d.BillJiFen, d.KeyOperator, "
                                   "COALESCE(c.KTSN, '') AS KTSN FROM CY_CheckOutDetail d LEFT JOIN CY_CheckOut c "
                                   "ON c.CKSN = d.CKSN WHERE d.CheckDate BETWEEN :f AND :t AND d.VipType = :g AND "
                                   "d.VipID = :k ORDER BY d.CheckDate, d.CKSN, d.CheckOutDetailID"),
-                   range(key, QLatin1String(m_spec.group), from, to));
+                   range(key, QLatin1String(m_shape.group), from, to));
     else
         heads.open(QStringLiteral("SELECT HotelID, CKSN, RealMoney, BillJiFen, Operator AS KeyOperator, KTSN "
                                   "FROM CY_CheckOut WHERE CheckoutDate BETWEEN :f AND :t AND AgioVipType = :g AND "
                                   "AgioVipID = :k AND isCheckOut = 'y' ORDER BY CheckoutDate, CKSN"),
-                   range(key, QLatin1String(m_spec.group), from, to));
+                   range(key, QLatin1String(m_shape.group), from, to));
 }
 
 void ClientViewLogic::openBillLines(Dataset& lines, const QString& ktsn)
@@ -245,7 +245,7 @@ void ClientViewLogic::openComplaints(Dataset& complaints, const QString& key, co
     complaints.setDb(&m_ctx.headOffice());
     complaints.open(QStringLiteral("SELECT * FROM Cs_ClientPlaintVisiter WHERE CardCode = :k AND CardGroupID = :g "
                                    "AND CreateDate BETWEEN :f AND :t ORDER BY CreateDate, OpLsh"),
-                    range(key, QLatin1String(m_spec.group), from, to));
+                    range(key, QLatin1String(m_shape.group), from, to));
 }
 
 void ClientViewLogic::openExchanges(Dataset& exchanges, const QString& key, const QString& from, const QString& to)
@@ -253,7 +253,7 @@ void ClientViewLogic::openExchanges(Dataset& exchanges, const QString& key, cons
     exchanges.setDb(&m_ctx.headOffice());
     exchanges.open(QStringLiteral("SELECT * FROM Cs_JiFenProductLog WHERE CardCode = :k AND CardGroupID = :g AND "
                                   "CreateDate BETWEEN :f AND :t ORDER BY CreateDate, OpLsh"),
-                   range(key, QLatin1String(m_spec.group), from, to));
+                   range(key, QLatin1String(m_shape.group), from, to));
 }
 
 void ClientViewLogic::openSent(Dataset& sent, const QString& key, const QString& from, const QString& to)
@@ -261,7 +261,7 @@ void ClientViewLogic::openSent(Dataset& sent, const QString& key, const QString&
     sent.setDb(&m_ctx.branch());
     sent.open(QStringLiteral("SELECT ShortMsg, SendDateTime, SendOperator FROM Sms_SendLog WHERE CardCode = :k AND "
                              "CardGroupID = :g AND SendDateTime BETWEEN :f AND :t ORDER BY SendDateTime, OpLsh"),
-              range(key, QLatin1String(m_spec.group), from + QStringLiteral(" 00:00"), to + QStringLiteral(" 24:00")));
+              range(key, QLatin1String(m_shape.group), from + QStringLiteral(" 00:00"), to + QStringLiteral(" 24:00")));
 }
 
 void ClientViewLogic::openReceived(Dataset& received, const QString& key, const QString& from, const QString& to)
@@ -270,7 +270,7 @@ void ClientViewLogic::openReceived(Dataset& received, const QString& key, const 
     received.open(QStringLiteral("SELECT ShortMsg, CreateDateTime, Operator FROM Sms_ReceiveLog WHERE CardCode = :k "
                                  "AND CardGroupID = :g AND SendDateTime BETWEEN :f AND :t ORDER BY SendDateTime, "
                                  "OpLsh"),
-                  range(key, QLatin1String(m_spec.group), from + QStringLiteral(" 00:00"),
+                  range(key, QLatin1String(m_shape.group), from + QStringLiteral(" 00:00"),
                         to + QStringLiteral(" 24:00")));
 }
 

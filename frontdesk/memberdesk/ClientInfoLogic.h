@@ -58,7 +58,7 @@ private:
 };
 
 // One kind of client view.
-struct ViewSpec {
+struct ClientViewShape {
     const char* className;
     const char* caption;
     const char* group;
@@ -72,14 +72,14 @@ struct ViewSpec {
     bool introduced;
     bool exchanges;
 };
-const ViewSpec& MemberView();
-const ViewSpec& JiCiCardView();
-const ViewSpec& JiFenCardView();
-const ViewSpec& GuaZhangView();
-const ViewSpec& ClientServiceView();
-const ViewSpec& CallingCardView();
+const ClientViewShape& MemberView();
+const ClientViewShape& JiCiCardView();
+const ClientViewShape& JiFenCardView();
+const ClientViewShape& GuaZhangView();
+const ClientViewShape& ClientServiceView();
+const ClientViewShape& CallingCardView();
 // The view of a client group code; nullptr for an unknown one.
-const ViewSpec* ViewForGroup(const QString& group);
+const ClientViewShape* ViewForGroup(const QString& group);
 
 struct ViewImages {
     QImage photo, signature;
@@ -87,8 +87,8 @@ struct ViewImages {
 
 class ClientViewLogic {
 public:
-    ClientViewLogic(AppContext& ctx, const ViewSpec& spec);
-    const ViewSpec& spec() const { return m_spec; }
+    ClientViewLogic(AppContext& ctx, const ClientViewShape& shape);
+    const ClientViewShape& shape() const { return m_shape; }
 
     void openCard(Dataset& card, const QString& key);
     // The photo and signature (a business card: its own picture as the photo); a null
@@ -109,7 +109,7 @@ public:
 
 private:
     AppContext& m_ctx;
-    const ViewSpec& m_spec;
+    const ClientViewShape& m_shape;
 };
 
 // A JPEG picture, null when the bytes are none or no JPEG.

@@ -10,21 +10,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QVBoxLayout>
 
 namespace korvane {
-
-QStringList ModuleShifts(Db& branch, const QString& moduleCode)
-{
-    QStringList shifts;
-    QSqlQuery q = branch.query(QStringLiteral("SELECT BanCiName FROM Sys_BanCi WHERE MokuanID = :m "
-                                              "ORDER BY ShowOrder, BanCiID"),
-                               {{QStringLiteral("m"), moduleCode}});
-    while (q.next())
-        shifts << q.value(0).toString().trimmed();
-    return shifts;
-}
 
 TFrmPub_ChoiceBanCi::TFrmPub_ChoiceBanCi(AppContext& ctx, QWidget* parent)
     : TFrmPub_UntLogoForm(ctx, parent)

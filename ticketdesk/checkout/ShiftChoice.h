@@ -2,6 +2,7 @@
 // the ticket-office checkout opens it after the "ChangeBanCi" approval. It writes nothing.
 #pragma once
 
+#include "ShiftChoiceLogic.h"
 #include "ui/LogoForm.h"
 
 class QComboBox;
@@ -10,8 +11,6 @@ class QPushButton;
 
 namespace korvane {
 
-// BanCiName of the module's Sys_BanCi rows, as the database returns them.
-QStringList ModuleShifts(Db& branch, const QString& moduleCode);
 
 class TFrmPub_ChoiceBanCi : public TFrmPub_UntLogoForm {
     Q_OBJECT
