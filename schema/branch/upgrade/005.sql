@@ -1,0 +1,1 @@
+-- Brings a branch database of schema version 4 to version 5.

@@ -1,0 +1,1 @@
+-- Brings a head-office database of schema version 4 to version 5.
