@@ -29,10 +29,10 @@ namespace {
 
 const QString kCash = QStringLiteral("XianJin");
 
-// Payment kinds whose card, credit and room handling comes with their own windows.
+// Payment kinds whose card and credit handling comes with their own windows.
 bool laterKind(const QString& kind)
 {
-    return kind == u"IdCard" || kind == u"GuaZhang" || kind == u"KFCheck";
+    return kind == u"IdCard" || kind == u"GuaZhang";
 }
 
 } // namespace
@@ -217,13 +217,20 @@ void TFrmXD_Checkout::buildKindButtons()
         QPushButton* b = touchButton(m_kindPanel, row.CheckTypeID, row.CheckTypeName, 150, 60);
         b->setProperty("Tag", i);
         b->setWhatsThis(row.CheckTypeName); // the kind's name, kept as the caption changes
-        b->setEnabled(!laterKind(row.CheckTypeID));
+        b->setEnabled(kindAvailable(row.CheckTypeID));
         b->installEventFilter(this);
         connect(b, &QPushButton::clicked, this, [this, i] { guard([this, i] { btnGcheckClick(i); }); });
         m_kindGrid->addWidget(b, i / 3, i % 3);
         btnGcheck.append(b);
         paintKindButton(i);
     }
+}
+
+bool TFrmXD_Checkout::kindAvailable(const QString& kind) const
+{
+    if (kind == u"KFCheck")
+        return m_rooms != nullptr;
+    return !laterKind(kind);
 }
 
 void TFrmXD_Checkout::paintKindButton(int i)
@@ -468,7 +475,12 @@ void TFrmXD_Checkout::btnGcheckClick(int i)
     ResultFlag = QStringLiteral("OK");
     const QString kind = m_logic.PaymentTable.at(i).CheckTypeID;
     Approver.clear();
-    if (laterKind(kind)) {
+    if (!kindAvailable(kind)) {
+        focusReceived();
+        return;
+    }
+    if (kind == u"KFCheck") {
+        payByRoom(i);
         focusReceived();
         return;
     }
@@ -509,6 +521,38 @@ void TFrmXD_Checkout::btnGcheckClick(int i)
     paintKindButton(i);
     showPaymentTotals();
     focusReceived();
+}
+
+void TFrmXD_Checkout::payByRoom(int i)
+{
+    RoomChoice room;
+    if (!m_rooms->Choose(ctx(), this, room))
+        return;
+    AskAmount(QStringLiteral("KFCheck"));
+    if (ResultFlag == u"n")
+        return;
+    const Money amount = EnteredAmount;
+    // A negative charge would credit the guest's room bill.
+    if (amount < Money()) {
+        ctx().prompt().info(QStringLiteral("客房代收金额不能小于0!"));
+        return;
+    }
+    if (amount > room.creditLeft && !amount.isZero()) {
+        if (!room.hasAccount) {
+            ctx().prompt().info(QStringLiteral("客房代收不能大于客单余额!"));
+            return;
+        }
+        if (!m_logic.operatorApprovesHimself()) {
+            RequestApproval(QStringLiteral("GuaZhang"));
+            if (ResultFlag.isEmpty() || ResultFlag == u"n")
+                return;
+        }
+    }
+    // An approved charge above the credit left keeps the amount typed.
+    m_logic.recordRoom(i, amount, Approver.isEmpty() ? ctx().operatorName() : Approver, room.roomId,
+                       room.gktsn, room.ktsn);
+    paintKindButton(i);
+    showPaymentTotals();
 }
 
 void TFrmXD_Checkout::btnClearClick()
