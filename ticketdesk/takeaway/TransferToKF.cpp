@@ -109,8 +109,13 @@ TFrmPub_TransferToKF::TFrmPub_TransferToKF(AppContext& ctx, QWidget* parent)
     top->addWidget(LblRoomID);
     top->addWidget(EdtRoomID, 1);
     top->addSpacing(20);
+    // The buttons keep their place at the right when the group page hides the field.
+    for (QPushButton* b : {btnOK, btnClose})
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     top->addWidget(btnOK);
     top->addWidget(btnClose);
+    // Takes the room the hidden field leaves on the group page.
+    top->insertStretch(0, 0);
     root->addLayout(top);
 
     pgcMain = new QTabWidget(this);
