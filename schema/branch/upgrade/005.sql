@@ -1,1 +1,7 @@
 -- Brings a branch database of schema version 4 to version 5.
+-- Ticket packages and coupons: bound items, tickets, coupon batches, and the checkout's
+-- package-ticket rows the analysis reads.
+@create TPQ_BindItem
+@create TP_TaoPiao
+@create Tq_TaoQuan
+@create CY_CheckOutTpTq
