@@ -78,7 +78,7 @@ void loadPackagesDemoRows(Db& db, const QString& root, const QDate& today)
         d.checkTypeName = QStringLiteral("现金");
         d.keMuId = QStringLiteral("00010030");
         d.keMuName = QStringLiteral("套票套券销售");
-        d.createDate = day + QStringLiteral(" 10:30");
+        d.createDate = day;
         d.businessDate = day;
         d.shiftName = QStringLiteral("早班");
         return d;

@@ -686,7 +686,8 @@ packages::SaleDocument PackageSaleWindow::document() const
     d.keMuName = EdtKeMuName->text();
     d.zhaiYaoId = EdtZhaiYaoID->text();
     d.zhaiYaoName = EdtZhaiYaoName->text();
-    d.createDate = EdtCreateDate->text();
+    // The document's date column holds the day; the time shows on screen only.
+    d.createDate = EdtCreateDate->text().left(10);
     d.businessDate = CurBusinessDate;
     d.shiftName = CurShiftName;
     return d;

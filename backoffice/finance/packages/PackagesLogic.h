@@ -114,7 +114,7 @@ struct SaleDocument {
     Money amount;
     QString accountId, accountName, checkTypeId, checkTypeName;
     QString keMuId, keMuName, zhaiYaoId, zhaiYaoName;
-    QString createDate; // "yyyy-mm-dd HH:mm" as the window showed it
+    QString createDate; // "yyyy-mm-dd"
     QString businessDate, shiftName;
 };
 

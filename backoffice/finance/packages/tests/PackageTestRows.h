@@ -67,7 +67,7 @@ inline packages::SaleDocument saleOf(const QString& bill, const QString& type, c
     d.checkTypeName = "现金";
     d.keMuId = "00010030";
     d.keMuName = "套票套券销售";
-    d.createDate = "2024-03-10 12:00";
+    d.createDate = "2024-03-10";
     d.businessDate = "2024-03-10";
     d.shiftName = "早班";
     return d;
