@@ -107,11 +107,14 @@ PackageTypeWindow::PackageTypeWindow(AppContext& ctx, Kind kind, QWidget* parent
         g->setObjectName(QStringLiteral("GrpMode%1").arg(n));
         rightBox->addWidget(g, 1);
         auto* box = new QVBoxLayout(g);
+        auto* what = new QLabel(label, g);
+        what->setWordWrap(true);
+        box->addWidget(what);
         auto* top = new QHBoxLayout;
         box->addLayout(top);
-        top->addWidget(new QLabel(label, g));
         if (value) {
             *value = tpui::edit(g, QStringLiteral("EdtCheckValue%1").arg(n));
+            (*value)->setMinimumWidth(120);
             top->addWidget(new QLabel(QStringLiteral("折扣現金"), g));
             top->addWidget(*value);
         }

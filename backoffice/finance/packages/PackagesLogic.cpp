@@ -236,6 +236,15 @@ RegisterOutcome registerTickets(Db& db, const TicketRange& range, const QString&
                {QStringLiteral("op"), stamp.operatorName},
                {QStringLiteral("h"), hotelId}};
     Db::Transaction tx(db);
+    // The type's row first: a delete of the type waits for the tickets, or they for it.
+    db.lockRows(QStringLiteral("SELECT CheckTypeID FROM CW_CheckoutType WHERE CheckTypeID = :t"),
+                {{QStringLiteral("t"), range.typeId}});
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM CW_CheckoutType WHERE CheckTypeID = :t"),
+                  {{QStringLiteral("t"), range.typeId}})
+            .toInt() == 0) {
+        out.refusal = QStringLiteral("请选择套票类型!");
+        return out;
+    }
     for (const QString& n : numbers) {
         row.insert(QStringLiteral("id"), n);
         if (db.exec(sql, row) > 0)

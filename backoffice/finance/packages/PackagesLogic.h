@@ -79,7 +79,7 @@ struct TicketRange {
     QString startNo, endNo, typeId, startDate, endDate;
 };
 struct RegisterOutcome {
-    // The Part's check message when nothing was registered; empty otherwise.
+    // Why nothing was registered (the message to show); empty otherwise.
     QString refusal;
     int registered = 0;
     QStringList present; // numbers skipped because they exist

@@ -73,6 +73,8 @@ private Q_SLOTS:
                                          << none << none;
         QTest::newRow("impossible date") << "0001" << "0002" << "2024-02-30" << none
                                          << "开始日期输入不正确!" << none << none;
+        QTest::newRow("type deleted meanwhile") << "0001" << "0002" << "2024-03-10" << none
+                                                << "请选择套票类型!" << none << none;
         QTest::newRow("short date") << "0001" << "0002" << "2024-3-1" << none << "请输入开始日期!"
                                     << none << none;
     }
@@ -88,6 +90,8 @@ private Q_SLOTS:
         test::addTickets(db(), "T2", present);
         TicketRange r = range(from, to);
         r.startDate = startDate;
+        if (QByteArray(QTest::currentDataTag()) == "type deleted meanwhile")
+            r.typeId = "Gone";
         const RegisterOutcome out = registerTickets(db(), r, "001", stamp());
         QCOMPARE(out.refusal, refusal);
         QCOMPARE(out.present, skipped);
@@ -245,6 +249,37 @@ private Q_SLOTS:
         }
         QCOMPARE(count("SELECT COUNT(*) FROM CW_InOutRec"), rounds);
         QCOMPARE(money("SELECT YeMoney FROM CW_Account"), m("1000") + m("500") * rounds);
+    }
+
+    // A registration and a delete of its type at once: either the type stays with its
+    // tickets, or both are gone; never tickets of a deleted type.
+    void registerWhileTypeIsDeleted()
+    {
+        constexpr int rounds = 15;
+        test::Race(app->databases().branch(), 2)
+            .run(
+                rounds,
+                [&](Db& d, int station, int) {
+                    if (station == 0) {
+                        TicketRange r = range("0001", "0050");
+                        r.typeId = "TR";
+                        return registerTickets(d, r, "001", stamp()).refusal;
+                    }
+                    Dataset types, b2, b3;
+                    PackageTypes logic(d, Kind::TaoPiao, types, b2, b3);
+                    return QString::number(int(logic.deleteType("TR")));
+                },
+                [&](int) {
+                    db().exec("DELETE FROM TP_TaoPiao");
+                    db().exec("DELETE FROM CW_CheckoutType WHERE CheckTypeID = 'TR'");
+                    test::addPackageType(db(), "TR", "家庭套票", "P1", "10");
+                },
+                [&](int) {
+                    const int type = count("SELECT COUNT(*) FROM CW_CheckoutType WHERE CheckTypeID = 'TR'");
+                    const int tickets = count("SELECT COUNT(*) FROM TP_TaoPiao WHERE CheckTypeID = 'TR'");
+                    QVERIFY2((type == 1 && tickets == 50) || (type == 0 && tickets == 0),
+                             qPrintable(QStringLiteral("type %1, tickets %2").arg(type).arg(tickets)));
+                });
     }
 
     void deleteType_data()
