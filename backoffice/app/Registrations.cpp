@@ -25,6 +25,8 @@
 #include "backoffice/finance/assets/AssetBillWindows.h"
 #include "backoffice/finance/assets/AssetWindows.h"
 #include "backoffice/finance/assets/Depreciation.h"
+#include "backoffice/finance/packages/CouponWindows.h"
+#include "backoffice/finance/packages/PackageQueryWindows.h"
 #include "backoffice/hr/AttendanceConfig.h"
 #include "backoffice/hr/AttendanceRecords.h"
 #include "backoffice/hr/AttendanceSchedule.h"
@@ -124,6 +126,19 @@ void registerAssetWindows(WindowRegistry& registry)
                             });
 }
 
+// Ticket packages and coupons; the registration windows open only from their lists.
+void registerPackageWindows(WindowRegistry& registry)
+{
+    registry.registerWindow<TFrmTP_TaoPiaoType>(QStringLiteral("TFrmTP_TaoPiaoType"));
+    registry.registerWindow<TFrmTP_TaoPiao>(QStringLiteral("TFrmTP_TaoPiao"));
+    registry.registerWindow<TFrmTP_TaoQuanType>(QStringLiteral("TFrmTP_TaoQuanType"));
+    registry.registerWindow<TFrmTP_TaoQuan>(QStringLiteral("TFrmTP_TaoQuan"));
+    registry.registerWindow<TFrmTP_TaoPiaoChaXun>(QStringLiteral("TFrmTP_TaoPiaoChaXun"));
+    registry.registerWindow<TFrmTP_TaoPiaoSaleDetail>(QStringLiteral("TFrmTP_TaoPiaoSaleDetail"));
+    registry.registerWindow<TFrmTP_TaoQuanSaleDetail>(QStringLiteral("TFrmTP_TaoQuanSaleDetail"));
+    registry.registerWindow<TFrmTP_QryTiaoPiaoInfo>(QStringLiteral("TFrmTP_QryTiaoPiaoInfo"));
+}
+
 // Attendance. The schedule windows have no right of their own: the main window opens the
 // browser for every operator, and the browser opens the rest.
 void registerAttendanceWindows(WindowRegistry& registry)
@@ -166,6 +181,7 @@ void registerBackofficeWindows(WindowRegistry& registry)
     registerAttendanceWindows(registry);
     registerWarehouseCatalogWindows(registry);
     registerAssetWindows(registry);
+    registerPackageWindows(registry);
     registry.registerWindow<TFrmGZ_ItemExpression>(QStringLiteral("TFrmGZ_ItemExpression"));
     registry.registerWindow<TFrmGZ_BaseStandard>(QStringLiteral("TFrmGZ_BaseStandard"));
     registry.registerWindow<TFrmGZ_PutoutByMonth>(QStringLiteral("TFrmGZ_PutoutByMonth"));

@@ -136,6 +136,25 @@ CREATE INDEX CY_CheckOutDetail_KTSN ON CY_CheckOutDetail (KTSN, RoomDetailSN);
 CREATE INDEX CY_CheckOutDetail_CKSN ON CY_CheckOutDetail (CKSN);
 CREATE INDEX CY_CheckOutDetail_Date ON CY_CheckOutDetail (CheckDate, MokuanID);
 
+-- One row per package ticket taken at checkout, read by the package analysis.
+CREATE TABLE CY_CheckOutTpTq (
+    CKSN VARCHAR(32) NOT NULL,
+    CheckTypeID VARCHAR(32) DEFAULT '',
+    CheckTypeName VARCHAR(50) DEFAULT '',
+    -- the type's mode, P1..P3
+    isSystem VARCHAR(2) DEFAULT '',
+    VipID VARCHAR(32) NOT NULL,
+    VipPage NUMERIC(18,4) DEFAULT 0,
+    SumAgioValue NUMERIC(18,4) DEFAULT 0,
+    SumCheckValue NUMERIC(18,4) DEFAULT 0,
+    CheckoutDate VARCHAR(10) DEFAULT '',
+    BanCiName VARCHAR(50) DEFAULT '',
+    CreateDateTime VARCHAR(19) DEFAULT '',
+    Operator VARCHAR(50) DEFAULT '',
+    PRIMARY KEY (CKSN, VipID)
+);
+CREATE INDEX CY_CheckOutTpTq_Date ON CY_CheckOutTpTq (CheckoutDate, CKSN);
+
 -- Guest-room pre-authorisations, made by the guest-room system outside these programs;
 -- the card dialog shows what is held on a member card.
 CREATE TABLE KF_OpenAccredit (

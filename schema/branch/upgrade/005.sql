@@ -4,3 +4,9 @@
 @create KF_OpenOrder
 @create KF_OpenImage
 @create KF_OpenItem
+-- Ticket packages and coupons: bound items, tickets, coupon batches, and the checkout's
+-- package-ticket rows the analysis reads.
+@create TPQ_BindItem
+@create TP_TaoPiao
+@create Tq_TaoQuan
+@create CY_CheckOutTpTq
