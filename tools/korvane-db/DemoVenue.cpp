@@ -6,6 +6,7 @@
 #include "KitchenTicketsDemo.h"
 #include "TakeawayDemo.h"
 #include "XdCheckoutDemo.h"
+#include "CheckoutPostDemo.h"
 #include "TicketSaleDemo.h"
 #include "ItemDemo.h"
 #include "CardServiceDemo.h"
@@ -1569,6 +1570,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     loadCardServiceDemoRows(branch, headOffice, root);
     loadPointsCreditDemoRows(branch, headOffice, root, QDate::currentDate());
     loadCustomerServiceDemoRows(branch, headOffice, root, QDate::currentDate());
+    addCheckoutPostDemoRows(branch, headOffice, root, QDate::currentDate());
 }
 
 void writeDemoDeviceFiles(const QString& dir)
