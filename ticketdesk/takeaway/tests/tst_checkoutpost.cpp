@@ -733,7 +733,7 @@ private Q_SLOTS:
                         v = other;
                     const bool line = QString::fromLatin1(table) == u"CY_BuyDish";
                     if (line && r.fieldName(i).compare(u"BuyItemLsh", Qt::CaseInsensitive) == 0)
-                        v = v.toString() + u'B';
+                        v = v.toString().left(30) + u'B';
                     if (line && r.fieldName(i).compare(u"ShowOrder", Qt::CaseInsensitive) == 0)
                         v = v.toInt() + 1000;
                     values.insert(QStringLiteral("c%1").arg(i), v);
