@@ -39,10 +39,9 @@ void seedBranch(Db& b)
                {{QStringLiteral("k"), k}});
         for (int l = 0; l < Lines; ++l)
             b.exec(QStringLiteral("INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, DishSN, DishName, DishTypeFlag, "
-                                  "Number, Price, AgioRate, isCancel, isCheckOut, isItemOfSet, ShowOrder) "
-                                  "VALUES (:l, :k, 'WM001', '宫保鸡丁', 'NOR', 1, 10, 1, 'n', 'n', 'n', :o)"),
-                   {{QStringLiteral("l"), k + QStringLiteral("L%1").arg(l)}, {QStringLiteral("k"), k},
-                    {QStringLiteral("o"), l}});
+                                  "Number, Price, AgioRate, isCancel, isCheckOut, isItemOfSet) "
+                                  "VALUES (:l, :k, 'WM001', '宫保鸡丁', 'NOR', 1, 10, 1, 'n', 'n', 'n')"),
+                   {{QStringLiteral("l"), k + QStringLiteral("L%1").arg(l)}, {QStringLiteral("k"), k}});
     }
     tx.commit();
     b.exec(QStringLiteral("ANALYZE"));

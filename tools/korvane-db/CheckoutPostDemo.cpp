@@ -82,6 +82,9 @@ void addCheckoutPostDemoRows(Db& branch, Db& headOffice, const QString& root, co
                      {QStringLiteral("r"), QString::fromLatin1(b.rate)},
                      {QStringLiteral("h"), root}});
 
+    // The ticket office's cashier may give up to half off, free items included, without
+    // calling an approver.
+    branch.exec(QStringLiteral("UPDATE Sys_Account SET AgioRate = 0.5 WHERE EmployeSN = '0006'"));
     SystemClock clock;
     PostCheckout posting(branch, headOffice, clock);
     using L = TakeawayDemoLine;
@@ -127,9 +130,9 @@ void addCheckoutPostDemoRows(Db& branch, Db& headOffice, const QString& root, co
         branch.exec(QStringLiteral("INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, DishSN, DishName, DishTypeSN, "
                                    "DishTypeName, DishTypeFlag, UnitID, Number, Price, AgioRate, isCancel, "
                                    "isCheckOut, isItemOfSet, isGive, MokuanID, HotelID, Operator, "
-                                   "CurPosName, ShowOrder) VALUES (:l, :k, 'WM007', '例汤', 'WM02', "
+                                   "CurPosName) VALUES (:l, :k, 'WM007', '例汤', 'WM02', "
                                    "'主食汤品', 'NOR', '碗', 1, 5, 1, 'n', 'n', 'n', 'n', 'JSF', :h, "
-                                   "'孙售票', 'TICKET1', 9)"),
+                                   "'孙售票', 'TICKET1')"),
                     {{QStringLiteral("l"), k + QStringLiteral("T")},
                      {QStringLiteral("k"), k},
                      {QStringLiteral("h"), root}});

@@ -325,8 +325,8 @@ private Q_SLOTS:
         w.reset();
         fx.db().exec(U("INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, DishSN, DishName, DishTypeFlag, "
                        "Number, Price, AgioRate, UnitID, isCancel, isCheckOut, isItemOfSet, "
-                       "WarehouseID, ShowOrder) VALUES ('X1', :k, 'WM004', '例汤', 'NOR', 2, 5, 1, "
-                       "'份', 'n', 'n', 'n', '002', 9)"),
+                       "WarehouseID) VALUES ('X1', :k, 'WM004', '例汤', 'NOR', 2, 5, 1, "
+                       "'份', 'n', 'n', 'n', '002')"),
                      {{QStringLiteral("k"), fx.ktsn}});
         CheckoutPostInput again = input();
         QVERIFY(again.wasSettled);
@@ -605,26 +605,24 @@ private Q_SLOTS:
         QFETCH(QString, after);
         const Params k{{QStringLiteral("k"), fx.ktsn}};
         fx.db().exec(U("INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, DishSN, DishName, DishTypeFlag, Number, "
-                       "Price, AgioRate, isCancel, isCheckOut, isItemOfSet, ShowOrder) VALUES ('S0', :k, "
-                       "'TC1', '套餐', 'SET', 2, 30, 1, 'n', 'n', 'n', 20)"),
+                       "Price, AgioRate, isCancel, isCheckOut, isItemOfSet) VALUES ('S0', :k, "
+                       "'TC1', '套餐', 'SET', 2, 30, 1, 'n', 'n', 'n')"),
                      k);
         int i = 0;
         for (const QString& part : parts.split(u' ')) {
             ++i;
             fx.db().exec(U("INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, DishSN, DishName, DishTypeFlag, "
-                           "Number, Price, AgioRate, isCancel, isCheckOut, isItemOfSet, ParentBuyItemSN, "
-                           "ShowOrder) VALUES (:id, :k, 'P', '配菜', 'NOR', :n, :p, 1, 'n', 'n', 'y', "
-                           "'S0', :o)"),
+                           "Number, Price, AgioRate, isCancel, isCheckOut, isItemOfSet, ParentBuyItemSN) "
+                           "VALUES (:id, :k, 'P', '配菜', 'NOR', :n, :p, 1, 'n', 'n', 'y', 'S0')"),
                          {{QStringLiteral("id"), QStringLiteral("S%1").arg(i)},
                           {QStringLiteral("k"), fx.ktsn},
                           {QStringLiteral("n"), part.section(u':', 1)},
-                          {QStringLiteral("p"), part.section(u':', 0, 0)},
-                          {QStringLiteral("o"), 20 + i}});
+                          {QStringLiteral("p"), part.section(u':', 0, 0)}});
         }
         const CheckoutPostResult r = post(input());
         QVERIFY2(r.posted, qPrintable(r.message));
         QCOMPARE(fx.rows(U("SELECT Number, Price FROM CY_BuyDish WHERE ParentBuyItemSN = 'S0' ORDER BY "
-                           "ShowOrder")),
+                           "BuyItemLsh")),
                  after);
         const Money total = Money::fromVariant(fx.db().scalar(
             U("SELECT SUM(Number * Price) FROM CY_BuyDish WHERE ParentBuyItemSN = 'S0'")));
@@ -636,9 +634,9 @@ private Q_SLOTS:
         const Params k{{QStringLiteral("k"), fx.ktsn}};
         // A second line of the same goods, and goods with neither a stock row nor a goods row.
         fx.db().exec(U("INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, DishSN, DishName, DishTypeFlag, Number, "
-                       "Price, AgioRate, isCancel, isCheckOut, isItemOfSet, WarehouseID, ShowOrder) VALUES "
-                       "('G2', :k, 'YL101', '可乐', 'WAT', 2, 6, 1, 'n', 'n', 'n', '002', 10), ('G3', :k, "
-                       "'YL999', '矿泉水', 'WAT', 1, 3, 1, 'n', 'n', 'n', '002', 11)"),
+                       "Price, AgioRate, isCancel, isCheckOut, isItemOfSet, WarehouseID) VALUES "
+                       "('G2', :k, 'YL101', '可乐', 'WAT', 2, 6, 1, 'n', 'n', 'n', '002'), ('G3', :k, "
+                       "'YL999', '矿泉水', 'WAT', 1, 3, 1, 'n', 'n', 'n', '002')"),
                      k);
         QVERIFY(post(input()).posted);
         QCOMPARE(fx.rows(U("SELECT GoodsID, OutNumber, OutMoney, RealNumber FROM CK_GoodsChangeLog WHERE "
@@ -650,8 +648,8 @@ private Q_SLOTS:
         // A re-checkout takes out only the line added since.
         w.reset();
         fx.db().exec(U("INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, DishSN, DishName, DishTypeFlag, Number, "
-                       "Price, AgioRate, isCancel, isCheckOut, isItemOfSet, WarehouseID, ShowOrder) VALUES "
-                       "('G4', :k, 'YL101', '可乐', 'WAT', 1, 6, 1, 'n', 'n', 'n', '002', 12)"),
+                       "Price, AgioRate, isCancel, isCheckOut, isItemOfSet, WarehouseID) VALUES "
+                       "('G4', :k, 'YL101', '可乐', 'WAT', 1, 6, 1, 'n', 'n', 'n', '002')"),
                      k);
         CheckoutPostInput again = input();
         edit(again, QStringLiteral("real=75"));
@@ -726,6 +724,10 @@ private Q_SLOTS:
                 QStringList cols, marks;
                 Params values;
                 for (int i = 0; i < r.count(); ++i) {
+                    // The database numbers the lines itself.
+                    if (r.fieldName(i).compare(u"ShowOrder", Qt::CaseInsensitive) == 0 &&
+                        QString::fromLatin1(table) == u"CY_BuyDish")
+                        continue;
                     cols << r.fieldName(i);
                     marks << QStringLiteral(":c%1").arg(i);
                     QVariant v = q.value(i);
@@ -734,8 +736,6 @@ private Q_SLOTS:
                     const bool line = QString::fromLatin1(table) == u"CY_BuyDish";
                     if (line && r.fieldName(i).compare(u"BuyItemLsh", Qt::CaseInsensitive) == 0)
                         v = v.toString().left(30) + u'B';
-                    if (line && r.fieldName(i).compare(u"ShowOrder", Qt::CaseInsensitive) == 0)
-                        v = v.toInt() + 1000;
                     values.insert(QStringLiteral("c%1").arg(i), v);
                 }
                 fx.db().exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
