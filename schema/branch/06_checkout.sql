@@ -157,3 +157,125 @@ CREATE TABLE KF_OtherDetail (
     ItemName VARCHAR(100) DEFAULT '',
     PRIMARY KEY (ItemTypeID, ItemID)
 );
+
+-- The hotel room module's bills, kept by that module; the ticket office reads the
+-- occupied rooms and group bills to charge a takeaway bill to a room, and writes only
+-- the charge rows of KF_OpenItem.
+CREATE TABLE KF_OpenRoom (
+    KTSN VARCHAR(32) NOT NULL,
+    RoomID VARCHAR(20) NOT NULL,
+    RoomTypeID VARCHAR(20) DEFAULT '',
+    Price NUMERIC(18,4) DEFAULT 0,
+    -- the account of the room; the rooms of one group ("G…", "L…") share it
+    GKTSN VARCHAR(32) DEFAULT '',
+    StartDateTime VARCHAR(19) DEFAULT '',
+    EndDateTime VARCHAR(19) DEFAULT '',
+    ClientName VARCHAR(50) DEFAULT '',
+    Sex VARCHAR(4) DEFAULT '',
+    XingYongEd NUMERIC(18,4) DEFAULT 0,
+    YuEShu NUMERIC(18,4) DEFAULT 0,
+    CheckTypeID VARCHAR(32) DEFAULT '',
+    BankName VARCHAR(32) DEFAULT '',
+    BankCardCode VARCHAR(50) DEFAULT '',
+    BankEndDate VARCHAR(10) DEFAULT '',
+    BankDanBaoFs VARCHAR(32) DEFAULT '',
+    AcceptID VARCHAR(32) DEFAULT '',
+    CardFaceID VARCHAR(32) DEFAULT '',
+    WLDWID VARCHAR(32) DEFAULT '',
+    Status VARCHAR(4) DEFAULT '',
+    isJzGFZ CHAR(1) DEFAULT 'n',
+    PRIMARY KEY (KTSN, RoomID)
+);
+CREATE INDEX KF_OpenRoom_Status ON KF_OpenRoom (Status, isJzGFZ, RoomID);
+CREATE INDEX KF_OpenRoom_GKTSN ON KF_OpenRoom (GKTSN, Status);
+
+CREATE TABLE KF_OpenOrder (
+    GKTSN VARCHAR(32) NOT NULL PRIMARY KEY,
+    TuanDuiID VARCHAR(32) DEFAULT '',
+    TuanDuiTypeID VARCHAR(20) DEFAULT '',
+    TuanDuiName VARCHAR(100) DEFAULT '',
+    StartDateTime VARCHAR(19) DEFAULT '',
+    EndDateTime VARCHAR(19) DEFAULT '',
+    ClientName VARCHAR(50) DEFAULT '',
+    Phone VARCHAR(32) DEFAULT '',
+    YuEShu NUMERIC(18,4) DEFAULT 0,
+    Operator VARCHAR(50) DEFAULT '',
+    Memo VARCHAR(200) DEFAULT '',
+    XingYongEd NUMERIC(18,4) DEFAULT 0,
+    AcceptID VARCHAR(32) DEFAULT '',
+    WLDWID VARCHAR(32) DEFAULT '',
+    Status VARCHAR(4) DEFAULT '',
+    isJzGFZ CHAR(1) DEFAULT 'n'
+);
+CREATE INDEX KF_OpenOrder_Status ON KF_OpenOrder (Status, isJzGFZ);
+
+CREATE TABLE KF_OpenImage (
+    KTSN VARCHAR(32) NOT NULL,
+    ImageTypeID VARCHAR(10) NOT NULL,
+    CardImage {{BLOB}},
+    PRIMARY KEY (KTSN, ImageTypeID)
+);
+
+-- One row per charge of the room module's bills; this system appends the charge of a
+-- takeaway bill paid by room, and its reversal at a re-checkout.
+CREATE TABLE KF_OpenItem (
+    -- yyyymmdd + HHmmsszzz of the charge, moved on a millisecond while taken
+    ItemLsh VARCHAR(32) NOT NULL PRIMARY KEY,
+    GKTSN VARCHAR(32) DEFAULT '',
+    KTSN VARCHAR(32) DEFAULT '',
+    RoomID VARCHAR(20) DEFAULT '',
+    UnitID VARCHAR(10) DEFAULT '',
+    isCheck CHAR(1) DEFAULT 'n',
+    Price NUMERIC(18,4) DEFAULT 0,
+    Number NUMERIC(18,4) DEFAULT 0,
+    XiaoFeiE NUMERIC(18,4) DEFAULT 0,
+    YiJieE NUMERIC(18,4) DEFAULT 0,
+    HotelID VARCHAR(20) DEFAULT '',
+    KeMuTreeID VARCHAR(32) DEFAULT '',
+    KeMuTreeName VARCHAR(50) DEFAULT '',
+    KeMuID VARCHAR(20) DEFAULT '',
+    KeMuName VARCHAR(50) DEFAULT '',
+    ItemCode VARCHAR(32) DEFAULT '',
+    ItemName VARCHAR(100) DEFAULT '',
+    ItemTypeID VARCHAR(20) DEFAULT '',
+    ItemTypeName VARCHAR(50) DEFAULT '',
+    ItemTypeFlag VARCHAR(10) DEFAULT '',
+    LaiYuan VARCHAR(20) DEFAULT '',
+    YSDH VARCHAR(32) DEFAULT '',
+    ZzKTSN VARCHAR(32) DEFAULT '',
+    ZzDateTime VARCHAR(19) DEFAULT '',
+    ZzOperator VARCHAR(50) DEFAULT '',
+    ZzTimes INTEGER DEFAULT 0,
+    isKdPrint CHAR(1) DEFAULT 'n',
+    isNoKd CHAR(1) DEFAULT 'n',
+    Operator VARCHAR(50) DEFAULT '',
+    -- 'yyyy-mm-dd HH:mm'
+    CreateDateTime VARCHAR(16) DEFAULT '',
+    BanCiName VARCHAR(32) DEFAULT '',
+    BusinessDate VARCHAR(10) DEFAULT '',
+    CheckDateTime VARCHAR(19) DEFAULT '',
+    CurPosName VARCHAR(50) DEFAULT '',
+    isCpPrint CHAR(1) DEFAULT 'n',
+    isCpPrintEd CHAR(1) DEFAULT 'n',
+    isDlPrint CHAR(1) DEFAULT 'n',
+    isDlPrintEd VARCHAR(4) DEFAULT '',
+    ProducePartID VARCHAR(20) DEFAULT '',
+    DlProducePartID VARCHAR(20) DEFAULT '',
+    WarehouseID VARCHAR(20) DEFAULT '',
+    isItemOfSet CHAR(1) DEFAULT 'n',
+    ParentItemLsh VARCHAR(32) DEFAULT '',
+    SalerCode VARCHAR(32) DEFAULT '',
+    SalerName VARCHAR(50) DEFAULT '',
+    Auditor VARCHAR(50) DEFAULT '',
+    AuditDate VARCHAR(19) DEFAULT '',
+    Memo VARCHAR(200) DEFAULT '',
+    KeyOperator VARCHAR(50) DEFAULT '',
+    KeyOperateMemo VARCHAR(200) DEFAULT '',
+    isChoiced CHAR(1) DEFAULT 'n',
+    isAudit CHAR(1) DEFAULT 'n',
+    isCancel CHAR(1) DEFAULT 'n',
+    isTransfer CHAR(1) DEFAULT 'n',
+    isBackup CHAR(1) DEFAULT 'n'
+);
+CREATE INDEX KF_OpenItem_GKTSN ON KF_OpenItem (GKTSN, KTSN);
+CREATE INDEX KF_OpenItem_Bill ON KF_OpenItem (YSDH, ZzKTSN);

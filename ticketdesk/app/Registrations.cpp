@@ -8,6 +8,7 @@
 #include "frontdesk/shell/LockScreen.h"
 #include "ticketdesk/checkout/XdCheckout.h"
 #include "ticketdesk/takeaway/CheckoutPostWindow.h"
+#include "ticketdesk/takeaway/TransferToKF.h"
 #include "ticketdesk/takeaway/WaiMaiCenter.h"
 #include "ticketdesk/tickets/TicketRegistrations.h"
 #include "ui/PersonalSettings.h"
@@ -15,6 +16,25 @@
 namespace korvane {
 
 namespace {
+
+// The checkout's "KFCheck" button charges a room chosen in the takeaway centre's chooser.
+class TransferToKFChooser : public RoomChooser {
+public:
+    bool Choose(AppContext& ctx, QWidget* parent, RoomChoice& choice) override
+    {
+        TFrmPub_TransferToKF chooser(ctx, parent);
+        ctx.dialogs().exec(chooser);
+        const RoomTransferChoice& c = chooser.Choice;
+        if (c.result != u"y")
+            return false;
+        choice.gktsn = c.gktsn;
+        choice.ktsn = c.ktsn;
+        choice.roomId = c.roomId;
+        choice.hasAccount = c.hasAccount == u"y";
+        choice.creditLeft = c.creditLeft;
+        return true;
+    }
+};
 
 // The takeaway centre's "+" opens the ticket-office checkout on its bill, which settles
 // through the two-database posting.
@@ -26,18 +46,27 @@ public:
         XdCheckoutPost posting(ctx);
         window.setPosting(&posting);
         window.BillKey = ktsn;
+        window.setRoomChooser(&m_rooms);
         ctx.dialogs().exec(window);
         return window.Result == u"y";
     }
+
+private:
+    TransferToKFChooser m_rooms;
 };
 
 } // namespace
+
+std::shared_ptr<TakeawayCheckout> ticketOfficeCheckout()
+{
+    return std::make_shared<XdTakeawayCheckout>();
+}
 
 void registerTicketdeskWindows(DeskRegistry& registry)
 {
     registerTicketWindows(registry);
     TakeawayPorts ports;
-    ports.checkout = std::make_shared<XdTakeawayCheckout>();
+    ports.checkout = ticketOfficeCheckout();
     registerTakeawayWindows(registry, ports);
     registry.registerWindow<TFrmPub_CheckDeposit>(QStringLiteral("TFrmPub_CheckDeposit"));
     registry.registerWindow<TFrmSys_ModPersonInfo>(QStringLiteral("TFrmSys_ModPersonInfo"));

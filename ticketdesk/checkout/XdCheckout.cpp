@@ -29,12 +29,6 @@ namespace {
 
 const QString kCash = QStringLiteral("XianJin");
 
-// Payment kinds whose room handling comes with its own window.
-bool laterKind(const QString& kind)
-{
-    return kind == u"KFCheck";
-}
-
 } // namespace
 
 TFrmXD_Checkout::TFrmXD_Checkout(AppContext& ctx, QWidget* parent)
@@ -217,13 +211,18 @@ void TFrmXD_Checkout::buildKindButtons()
         QPushButton* b = touchButton(m_kindPanel, row.CheckTypeID, row.CheckTypeName, 150, 60);
         b->setProperty("Tag", i);
         b->setWhatsThis(row.CheckTypeName); // the kind's name, kept as the caption changes
-        b->setEnabled(!laterKind(row.CheckTypeID));
+        b->setEnabled(kindAvailable(row.CheckTypeID));
         b->installEventFilter(this);
         connect(b, &QPushButton::clicked, this, [this, i] { guard([this, i] { btnGcheckClick(i); }); });
         m_kindGrid->addWidget(b, i / 3, i % 3);
         btnGcheck.append(b);
         paintKindButton(i);
     }
+}
+
+bool TFrmXD_Checkout::kindAvailable(const QString& kind) const
+{
+    return kind != u"KFCheck" || m_rooms != nullptr;
 }
 
 void TFrmXD_Checkout::paintKindButton(int i)
@@ -468,7 +467,12 @@ void TFrmXD_Checkout::btnGcheckClick(int i)
     ResultFlag = QStringLiteral("OK");
     const QString kind = m_logic.PaymentTable.at(i).CheckTypeID;
     Approver.clear();
-    if (laterKind(kind)) {
+    if (!kindAvailable(kind)) {
+        focusReceived();
+        return;
+    }
+    if (kind == u"KFCheck") {
+        payByRoom(i);
         focusReceived();
         return;
     }
@@ -563,6 +567,38 @@ void TFrmXD_Checkout::btnGcheckClick(int i)
     paintKindButton(i);
     showPaymentTotals();
     focusReceived();
+}
+
+void TFrmXD_Checkout::payByRoom(int i)
+{
+    RoomChoice room;
+    if (!m_rooms->Choose(ctx(), this, room))
+        return;
+    AskAmount(QStringLiteral("KFCheck"));
+    if (ResultFlag == u"n")
+        return;
+    const Money amount = EnteredAmount;
+    // A negative charge would credit the guest's room bill.
+    if (amount < Money()) {
+        ctx().prompt().info(QStringLiteral("客房代收金额不能小于0!"));
+        return;
+    }
+    if (amount > room.creditLeft && !amount.isZero()) {
+        if (!room.hasAccount) {
+            ctx().prompt().info(QStringLiteral("客房代收不能大于客单余额!"));
+            return;
+        }
+        if (!m_logic.operatorApprovesHimself()) {
+            RequestApproval(QStringLiteral("GuaZhang"));
+            if (ResultFlag.isEmpty() || ResultFlag == u"n")
+                return;
+        }
+    }
+    // An approved charge above the credit left keeps the amount typed.
+    m_logic.recordRoom(i, amount, Approver.isEmpty() ? ctx().operatorName() : Approver, room.roomId,
+                       room.gktsn, room.ktsn);
+    paintKindButton(i);
+    showPaymentTotals();
 }
 
 void TFrmXD_Checkout::btnClearClick()

@@ -8,6 +8,7 @@
 #include "CardDiscount.h"
 #include "CheckoutPosting.h"
 #include "CheckoutTotals.h"
+#include "RoomChooser.h"
 #include "XdCheckoutLogic.h"
 #include "frontdesk/checkout/CheckoutBillPrinter.h"
 #include "ui/LogoForm.h"
@@ -52,6 +53,7 @@ public:
 
     void setPosting(XdCheckoutPosting* posting) { m_posting = posting; }
     void setPrinter(CheckoutBillPrinter* printer) { m_printer = printer; }
+    void setRoomChooser(RoomChooser* rooms) { m_rooms = rooms; }
     // The line changes the card made, undone when the window is left unsettled.
     const QList<CardLineChange>& cardChanges() const { return m_cardChanges; }
 
@@ -109,6 +111,8 @@ private:
     void buildAmounts(QGridLayout* grid);
     void buildKindButtons();
     void paintKindButton(int row);
+    bool kindAvailable(const QString& kind) const;
+    void payByRoom(int row);
     void showPaymentTotals();
     Money fieldMoney(QLineEdit* field) const;
     void setMoney(QLineEdit* field, Money value);
@@ -122,6 +126,7 @@ private:
     CouponRules m_coupons;
     CheckoutTotals m_totals;
     XdCheckoutPosting* m_posting = nullptr;
+    RoomChooser* m_rooms = nullptr;
     std::unique_ptr<CheckoutBillPrinter> m_systemPrinter;
     CheckoutBillPrinter* m_printer = nullptr;
     report::PreparedReport m_bill;

@@ -254,6 +254,18 @@ void XdCheckoutLogic::record(int i, Money amount, const QString& keyOperator)
     }
 }
 
+void XdCheckoutLogic::recordRoom(int i, Money amount, const QString& keyOperator,
+                                 const QString& roomId, const QString& gktsn, const QString& ktsn)
+{
+    record(i, amount, keyOperator);
+    if (amount.isZero())
+        return;
+    PaymentRow& row = PaymentTable[i];
+    row.VipType = roomId;
+    row.VipID = gktsn;
+    row.AttachVipID = ktsn;
+}
+
 void XdCheckoutLogic::ClearPayments()
 {
     for (PaymentRow& row : PaymentTable) {
@@ -264,12 +276,18 @@ void XdCheckoutLogic::ClearPayments()
     }
 }
 
+bool XdCheckoutLogic::operatorApprovesHimself() const
+{
+    const Dataset& login = m_ctx.pubDm().qryLogin;
+    const QString own = login.isOpen() && !login.isEmpty()
+                            ? login.text(QStringLiteral("isKeyAudit")).trimmed()
+                            : QString();
+    return !own.isEmpty() && own != u"n";
+}
+
 bool XdCheckoutLogic::needsApproval(const QString& kind)
 {
-    const QString own = m_ctx.pubDm().qryLogin.isOpen() && !m_ctx.pubDm().qryLogin.isEmpty()
-                            ? m_ctx.pubDm().qryLogin.text(QStringLiteral("isKeyAudit")).trimmed()
-                            : QString();
-    if (!own.isEmpty() && own != u"n")
+    if (operatorApprovesHimself())
         return false;
     const QString column = kind == u"QianDan"    ? QStringLiteral("isQianDanAudit")
                            : kind == u"JinLiCan" ? QStringLiteral("isJingLiCanAudit")

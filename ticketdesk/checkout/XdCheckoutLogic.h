@@ -68,8 +68,14 @@ public:
     bool RecalcCash(Money received, const QString& cashier);
     // Amount 0 removes the kind.
     void record(int row, Money amount, const QString& keyOperator);
+    // A room payment keeps the room as card kind, its account as number and the guest
+    // bill as attached number.
+    void recordRoom(int row, Money amount, const QString& keyOperator, const QString& roomId,
+                    const QString& gktsn, const QString& ktsn);
     void ClearPayments();
 
+    // The logged-in operator's isKeyAudit holds a value other than 'n' (empty is 'n').
+    bool operatorApprovesHimself() const;
     // "QianDan", "JinLiCan", "PaoDan": whether the operator needs an approval for the kind.
     bool needsApproval(const QString& kind);
     // The kind's message when the amount exceeds the due less the other kinds, else empty.

@@ -3,6 +3,7 @@
 #include "backoffice/warehouse/StockPosting.h"
 #include "db/Db.h"
 #include "db/ErrorLog.h"
+#include "RoomChargeRow.h"
 #include "frontdesk/rotation/PartyLock.h"
 #include "services/CardKinds.h"
 #include "services/Guid.h"
@@ -140,7 +141,8 @@ struct PostCheckout::Run {
     QStringList cardFoot;
     // Stored rows of a re-checkout.
     struct Stored {
-        QString id, vipType, vipId, name;
+        QString id, vipType, vipId, name, kind, attach;
+        Money amount;
     };
     QList<Stored> stored;
     QString storedAgioVipType, storedAgioVipId;
@@ -285,12 +287,15 @@ CheckoutPostResult PostCheckout::post(const CheckoutPostInput& in)
 
         if (run.recheckout) {
             QSqlQuery q = m_branch.query(
-                QStringLiteral("SELECT CheckOutDetailID, VipType, VipID, CheckTypeName FROM "
-                               "CY_CheckOutDetail WHERE CKSN = :c ORDER BY CheckOutDetailID"),
+                QStringLiteral("SELECT CheckOutDetailID, VipType, VipID, CheckTypeName, CheckTypeID, "
+                               "AttachVipID, RealMoney FROM CY_CheckOutDetail WHERE CKSN = :c ORDER "
+                               "BY CheckOutDetailID"),
                 {{QStringLiteral("c"), in.storedCksn}});
             while (q.next())
                 run.stored.append({q.value(0).toString(), q.value(1).toString().trimmed(),
-                                   q.value(2).toString().trimmed(), q.value(3).toString().trimmed()});
+                                   q.value(2).toString().trimmed(), q.value(3).toString().trimmed(),
+                                   q.value(4).toString().trimmed(), q.value(5).toString().trimmed(),
+                                   Money::fromVariant(q.value(6))});
             q.finish();
             QSqlQuery c = m_branch.query(
                 QStringLiteral("SELECT AgioVipType, AgioVipID FROM CY_CheckOut WHERE CKSN = :c"),
@@ -1027,9 +1032,33 @@ void PostCheckout::PostBarStockOut(Run& run)
 
 void PostCheckout::WriteRoomCharges(Run& run)
 {
-    // ROOM CHARGE CALL SITE: one charge row per "KFCheck" payment, written by the room
-    // charge writer once it is merged.
-    Q_UNUSED(run);
+    const CheckoutPostInput& in = run.in;
+    const auto charge = [&](const QString& room, const QString& gktsn, const QString& guestBill,
+                            Money amount) {
+        RoomChargeInput r;
+        r.gktsn = gktsn;
+        r.ktsn = guestBill;
+        r.roomId = room;
+        r.amount = amount;
+        r.billKtsn = in.billKey;
+        r.checkoutNumber = run.out.cksn;
+        r.hotelId = in.hotelId;
+        r.operatorName = in.operatorName;
+        r.shiftName = in.shiftName;
+        r.businessDate = in.businessDate;
+        r.machineName = in.machineName;
+        return r;
+    };
+    // A room is charged once: a re-checkout takes the previous charge back first.
+    for (const Run::Stored& s : std::as_const(run.stored)) {
+        if (s.kind == u"KFCheck")
+            ReverseRoomChargeRow(m_branch, charge(s.vipType, s.vipId, s.attach, s.amount), in.now);
+    }
+    for (const PaymentRow& row : in.payments) {
+        if (row.used() && row.CheckTypeID == u"KFCheck")
+            WriteRoomChargeRow(m_branch, charge(row.VipType, row.VipID, row.AttachVipID, row.value()),
+                               in.now);
+    }
 }
 
 // ---- the card texts

@@ -9,14 +9,6 @@ namespace korvane {
 
 namespace {
 
-QList<QVariantMap> rowsOf(QSqlQuery q)
-{
-    QList<QVariantMap> out;
-    while (q.next())
-        out.append(rowOf(q));
-    return out;
-}
-
 const char* const kSettledColumns =
     "SELECT CKSN, KTSN, DishCardSn, RiceMarketName, RealMoney, InGiftsMoney, OutGiftsMoney, "
     "InvoiceMoney, FeeMoney, Operator, XFDateTime, CheckoutDate, CheckoutTime, CheckOutTimes, "

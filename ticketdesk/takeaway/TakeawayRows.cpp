@@ -28,6 +28,14 @@ QVariantMap rowOf(const QSqlQuery& q)
     return m;
 }
 
+QList<QVariantMap> rowsOf(QSqlQuery q)
+{
+    QList<QVariantMap> out;
+    while (q.next())
+        out.append(rowOf(q));
+    return out;
+}
+
 QString rowText(const QVariantMap& row, const char* column)
 {
     return row.value(QString::fromLatin1(column).toLower()).toString().trimmed();

@@ -4,6 +4,7 @@
 
 #include "db/Money.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -30,6 +31,8 @@ private:
 };
 
 QVariantMap rowOf(const QSqlQuery& q);
+// Every row the query has left.
+QList<QVariantMap> rowsOf(QSqlQuery q);
 QString rowText(const QVariantMap& row, const char* column);
 Money rowMoney(const QVariantMap& row, const char* column);
 

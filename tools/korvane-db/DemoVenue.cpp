@@ -7,6 +7,7 @@
 #include "TakeawayDemo.h"
 #include "XdCheckoutDemo.h"
 #include "CheckoutPostDemo.h"
+#include "GuestRoomDemo.h"
 #include "TicketSaleDemo.h"
 #include "ItemDemo.h"
 #include "CardServiceDemo.h"
@@ -1561,6 +1562,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     addMemberCardDemoRows(branch, headOffice, root);
     loadMemberRulesDemoRows(branch, headOffice, root);
     addXdCheckoutDemoRows(branch);
+    addGuestRoomDemoRows(branch, QDate::currentDate());
     loadStoredCardDemoRows(headOffice, root);
     addCheckoutDemoRows(branch, headOffice, root);
     addDeskAuditDemoRows(branch, headOffice, root);

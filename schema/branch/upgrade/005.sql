@@ -1,4 +1,9 @@
 -- Brings a branch database of schema version 4 to version 5.
+-- Ticket office: the hotel room module's rooms, group bills, guest pictures and charge rows.
+@create KF_OpenRoom
+@create KF_OpenOrder
+@create KF_OpenImage
+@create KF_OpenItem
 
 -- Member rules: points-rate brackets
 @create HY_JiFenAgioRate
