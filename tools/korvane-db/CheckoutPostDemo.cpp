@@ -118,6 +118,18 @@ void addCheckoutPostDemoRows(Db& branch, Db& headOffice, const QString& root, co
         in.payments << payment("XianJin", "现金", Money::fromInt(30));
         settle(posting, in);
     }
+    // 王建国 of room 8801 has his supper charged to his room bill.
+    {
+        const QString k = addTakeawayBill(branch, root, day, "0", "C5", "18:30",
+                                          {L{"WM004", "水煮牛肉", "NOR", "WM01", "外卖热菜", "份", 1, 38, "n"},
+                                           L{"WM008", "小笼包", "NOR", "WM03", "点心小吃", "笼", 1, 15, "n"}});
+        CheckoutPostInput in = settleInput(branch, root, day, k, Money::fromInt(53), "18:35");
+        PaymentRow room = payment("KFCheck", "客房代收", Money::fromInt(53));
+        room.VipType = QStringLiteral("8801");
+        room.VipID = room.AttachVipID = QStringLiteral("KF0001");
+        in.payments << room;
+        settle(posting, in);
+    }
     // Settled twice: the card paid 44, the guest came back for a soup and the bill was
     // settled again at 49.
     {

@@ -1,6 +1,6 @@
 // Takeaway bills of the ticket office settled through the checkout posting: paid by a
-// member card, by a credit customer with cash, with the points card, and one settled
-// twice; and the points-rate bands of the member rules.
+// member card, by a credit customer with cash, with the points card, charged to a guest
+// room, and one settled twice; and the points-rate bands of the member rules.
 #pragma once
 
 #include <QDate>

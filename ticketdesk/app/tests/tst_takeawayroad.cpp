@@ -20,7 +20,7 @@
 #include <QTest>
 
 using namespace korvane;
-static QString U(const char* s) { return QString::fromUtf8(s); }
+static QString zh(const char* s) { return QString::fromUtf8(s); }
 
 // A takeaway bill down the ticket office's road over the demo venue and the program's own
 // wiring: items, bar goods and a bound gift, the kitchen tickets, a stored-value card and
@@ -71,7 +71,7 @@ class TstTakeawayRoad : public QObject {
             // The member-card dialog's answer for the stored-value card on the reader.
             w.ClientKind = QStringLiteral("IdCard");
             w.CardNo = QStringLiteral("8000001");
-            w.CardCreditFlag = U("否");
+            w.CardCreditFlag = zh("否");
             w.CardBalance = w.CardLimit =
                 Money::fromVariant(ho().scalar(QStringLiteral("SELECT SumMoney FROM HY_Member WHERE MemberID = '8000001'")));
             pad << cardPart << (due - Money::fromString(cardPart)).toString(2);
@@ -117,7 +117,7 @@ private Q_SLOTS:
         TFrmWm_WaiMaiCenter* c = centre();
         QVERIFY(c);
         c->Printer = &kitchen;
-        kitchen.printers = {U("厨房打印机")};
+        kitchen.printers = {zh("厨房打印机")};
         type(c, QStringLiteral("WM005")); // 扬州炒饭 18, with its free water and soup
         type(c, QStringLiteral("WM001")); // 宫保鸡丁 28
         type(c, QStringLiteral("YL001")); // a drink of the bar, 3
@@ -154,7 +154,7 @@ private Q_SLOTS:
         });
         // The new empty bill the settle started goes as cancelled, with its reason.
         app->dialogs.on(QStringLiteral("TFrmPub_CancelReason"), [](QDialog& d) {
-            static_cast<TFrmPub_CancelReason&>(d).ChosenReason = U("未点单");
+            static_cast<TFrmPub_CancelReason&>(d).ChosenReason = zh("未点单");
             return int(QDialog::Accepted);
         });
         c->btnGetCheckBill->click();
