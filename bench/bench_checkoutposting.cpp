@@ -31,8 +31,8 @@ void seedBranch(Db& b)
     Db::Transaction tx(b);
     for (int i = 0; i < Bills; ++i) {
         const QString k = billKey(i);
-        b.exec(QStringLiteral("INSERT INTO CY_OpenDisk (KTSN, YKSN, Status, isCheckout, isLock, MokuanID) "
-                              "VALUES (:k, :k, '0', 'n', 'n', 'JSF')"),
+        b.exec(QStringLiteral("INSERT INTO CY_OpenDisk (KTSN, YKSN, RoomDetailSN, Status, isCheckout, isLock, "
+                              "MokuanID) VALUES (:k, :k, 'JSF', '0', 'n', 'n', 'JSF')"),
                {{QStringLiteral("k"), k}});
         b.exec(QStringLiteral("INSERT INTO CY_CheckOut (CKSN, KTSN, isCheckOut, CheckOutTimes, MokuanID) "
                               "VALUES (:k, :k, 'n', 0, 'JSF')"),
@@ -151,7 +151,8 @@ void BM_SameRowsRaw(benchmark::State& state)
         FloorStatement bill(b, QStringLiteral("UPDATE CY_OpenDisk SET isCheckout = 'y', Status = '1', isLock "
                                               "= 'n' WHERE KTSN = ?"));
         FloorStatement gone(b, QStringLiteral("DELETE FROM HY_CardPostingPending WHERE CardOpLsh = ?"));
-        qlonglong i = 0;
+        // Fresh keys in every repetition.
+        static qlonglong i = 0;
         for (auto _ : state) {
             const QString k = billKey(nextBill++), key = QStringLiteral("RAW%1").arg(++i),
                           pkey = key + QStringLiteral("P"), cksn = QStringLiteral("JSF%1").arg(i);

@@ -352,7 +352,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("after");
         QTest::addColumn<QString>("jiFen"); // BillJiFen of the payment rows
         QTest::addColumn<QString>("message");
-        const QString credit = QStringLiteral("SELECT GuazhangMoney FROM HY_QianYueKF WHERE WldwID = :c");
         QTest::newRow("credit 100 up to the limit")
             << "" << "real=100 sum=100" << "GuaZhang=100.00@W001" << "W001" << "1000" << "0" << "";
         QTest::newRow("credit 100.01 past the limit")
@@ -393,7 +392,6 @@ private Q_SLOTS:
         QTest::newRow("a gift card row without a card")
             << "" << "" << "GiveCard=60.00" << "M001" << "500/1000/10/1" << ""
             << U("GiveCard卡/客户不存在,不能结帐!");
-        Q_UNUSED(credit);
     }
     void cardRows()
     {
