@@ -23,6 +23,17 @@ CREATE TABLE HY_JiFen (
     isTransfer CHAR(1) DEFAULT 'n'
 );
 
+-- Points-rate brackets: a card whose points total T lies in JFDownLimit <= T < JFUpLimit
+-- gets AgioRate as its discount rate.
+CREATE TABLE HY_JiFenAgioRate (
+    AgioRateID VARCHAR(32) NOT NULL PRIMARY KEY,
+    JFDownLimit NUMERIC(18,4) DEFAULT 0,
+    JFUpLimit NUMERIC(18,4) DEFAULT 0,
+    AgioRate NUMERIC(18,4) DEFAULT 1,
+    HotelID VARCHAR(32) DEFAULT '',
+    isTransfer CHAR(1) DEFAULT 'n'
+);
+
 -- Cash coupon brackets: XfDownLimit <= amount < XfUpLimit earns a coupon of GiftsMoney.
 CREATE TABLE HY_CheckOutGifts (
     GiftsID VARCHAR(32) NOT NULL PRIMARY KEY,

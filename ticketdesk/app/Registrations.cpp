@@ -7,6 +7,7 @@
 #include "frontdesk/shell/DeskRegistry.h"
 #include "frontdesk/shell/LockScreen.h"
 #include "ticketdesk/checkout/XdCheckout.h"
+#include "ticketdesk/takeaway/CheckoutPostWindow.h"
 #include "ticketdesk/takeaway/TransferToKF.h"
 #include "ticketdesk/takeaway/WaiMaiCenter.h"
 #include "ticketdesk/tickets/TicketRegistrations.h"
@@ -35,12 +36,15 @@ public:
     }
 };
 
-// The takeaway centre's "+" opens the ticket-office checkout on its bill.
+// The takeaway centre's "+" opens the ticket-office checkout on its bill, which settles
+// through the two-database posting.
 class XdTakeawayCheckout : public TakeawayCheckout {
 public:
     bool Checkout(AppContext& ctx, const QString& ktsn, QWidget* parent) override
     {
         TFrmXD_Checkout window(ctx, parent);
+        XdCheckoutPost posting(ctx);
+        window.setPosting(&posting);
         window.BillKey = ktsn;
         window.setRoomChooser(&m_rooms);
         ctx.dialogs().exec(window);

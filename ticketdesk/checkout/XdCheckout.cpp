@@ -29,12 +29,6 @@ namespace {
 
 const QString kCash = QStringLiteral("XianJin");
 
-// Payment kinds whose card and credit handling comes with their own windows.
-bool laterKind(const QString& kind)
-{
-    return kind == u"IdCard" || kind == u"GuaZhang";
-}
-
 } // namespace
 
 TFrmXD_Checkout::TFrmXD_Checkout(AppContext& ctx, QWidget* parent)
@@ -228,9 +222,7 @@ void TFrmXD_Checkout::buildKindButtons()
 
 bool TFrmXD_Checkout::kindAvailable(const QString& kind) const
 {
-    if (kind == u"KFCheck")
-        return m_rooms != nullptr;
-    return !laterKind(kind);
+    return kind != u"KFCheck" || m_rooms != nullptr;
 }
 
 void TFrmXD_Checkout::paintKindButton(int i)
@@ -484,8 +476,62 @@ void TFrmXD_Checkout::btnGcheckClick(int i)
         focusReceived();
         return;
     }
-    if (kind == u"GiveCard" && !ctx().headOffice().isOpen() && !ctx().pubDm().openHeadOffice()) {
+    const bool cardKind = kind == u"IdCard" || kind == u"GiveCard" || kind == u"GuaZhang";
+    if (cardKind && !ctx().headOffice().isOpen() && !ctx().pubDm().openHeadOffice()) {
         ctx().prompt().warn(QStringLiteral("网络问题,不能连接总店数据库!"));
+        focusReceived();
+        return;
+    }
+    if (kind == u"IdCard" || kind == u"GuaZhang") {
+        // The card or customer is read first when the bill has none of this kind yet.
+        if (ClientKind != kind)
+            btnPkAgioClick();
+        if (ClientKind != kind) {
+            focusReceived();
+            return;
+        }
+        if (kind == u"GuaZhang") {
+            // Only an operator whose key-audit right says so charges without an approver;
+            // an empty right is no right.
+            const QString own = ctx().pubDm().qryLogin.isOpen() && !ctx().pubDm().qryLogin.isEmpty()
+                                    ? ctx().pubDm().qryLogin.text(QStringLiteral("isKeyAudit")).trimmed()
+                                    : QString();
+            if (own.isEmpty() || own == u"n") {
+                RequestApproval(kind);
+                if (ResultFlag.isEmpty() || ResultFlag == u"n") {
+                    focusReceived();
+                    return;
+                }
+            }
+        }
+        AskAmount(kind);
+        if (ResultFlag == u"n") {
+            focusReceived();
+            return;
+        }
+        QString refusal;
+        if (EnteredAmount < Money())
+            refusal = m_logic.PaymentTable.at(i).CheckTypeName + QStringLiteral("金额应大于0!");
+        else if (kind == u"GuaZhang" && CardBalance + EnteredAmount > CardLimit)
+            refusal = QStringLiteral("本次挂帐金额与原先的挂帐金额之和大于挂帐上限!");
+        else if (kind == u"IdCard" && CardLimit - CardPreAuth < EnteredAmount &&
+                 CardCreditFlag.trimmed() != u"是" && CardCreditFlag.trimmed() != u"y")
+            refusal = QStringLiteral("当前充值卡不允许赊帐消费!");
+        if (!refusal.isEmpty()) {
+            ctx().prompt().info(refusal);
+            focusReceived();
+            return;
+        }
+        m_logic.record(i, EnteredAmount, Approver.isEmpty() ? ctx().operatorName() : Approver);
+        if (!EnteredAmount.isZero()) {
+            PaymentRow& row = m_logic.PaymentTable[i];
+            row.VipType = kind;
+            row.VipID = CardNo;
+            row.VipPriorValue = CardBalance.toString(2);
+            row.AttachVipID = kind == u"IdCard" ? AttachCardNo : QString();
+        }
+        paintKindButton(i);
+        showPaymentTotals();
         focusReceived();
         return;
     }

@@ -6,6 +6,7 @@
 #include "KitchenTicketsDemo.h"
 #include "TakeawayDemo.h"
 #include "XdCheckoutDemo.h"
+#include "CheckoutPostDemo.h"
 #include "GuestRoomDemo.h"
 #include "TicketSaleDemo.h"
 #include "ItemDemo.h"
@@ -1574,6 +1575,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     loadCardServiceDemoRows(branch, headOffice, root);
     loadPointsCreditDemoRows(branch, headOffice, root, QDate::currentDate());
     loadCustomerServiceDemoRows(branch, headOffice, root, QDate::currentDate());
+    addCheckoutPostDemoRows(branch, headOffice, root, QDate::currentDate());
 }
 
 void writeDemoDeviceFiles(const QString& dir)

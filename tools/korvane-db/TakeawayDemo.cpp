@@ -13,15 +13,12 @@ QString takeawayText(const char* s)
     return QString::fromUtf8(s);
 }
 
-struct Line {
-    const char *id, *name, *kind, *type, *typeName, *unit;
-    int number, price;
-    const char* given;
-};
+using Line = TakeawayDemoLine;
 
-// A bill of the ticket office at the demo's seller, with its lines and checkout row.
-QString addBill(Db& db, const QString& root, const QDate& day, const char* status,
-                const char* seat, const char* time, std::initializer_list<Line> lines)
+} // namespace
+
+QString addTakeawayBill(Db& db, const QString& root, const QDate& day, const char* status,
+                        const char* seat, const char* time, std::initializer_list<TakeawayDemoLine> lines)
 {
     const QString ktsn = nextSerial(db, QStringLiteral("KJSF"), day, 5);
     const bool settled = QLatin1String(status) == u"1";
@@ -93,8 +90,6 @@ QString addBill(Db& db, const QString& root, const QDate& day, const char* statu
     return ktsn;
 }
 
-} // namespace
-
 void addTakeawayDemoRows(Db& db, const QString& root, const QDate& day)
 {
     db.exec(QStringLiteral("INSERT INTO CY_DishType (DishTypeSN, DishTypeName, ShowOrder, isStop,"
@@ -144,11 +139,11 @@ void addTakeawayDemoRows(Db& db, const QString& root, const QDate& day)
                            " 'Sale', 'JSF', :h)"),
             {{"h", root}});
 
-    addBill(db, root, day, "1", "A3", "11:20",
+    addTakeawayBill(db, root, day, "1", "A3", "11:20",
             {{"WM001", "宫保鸡丁", "NOR", "WM01", "外卖热菜", "份", 1, 28, "n"},
              {"WM006", "牛肉面", "NOR", "WM02", "主食汤品", "碗", 2, 22, "n"},
              {"YL002", "冰红茶", "WAT", "00000001", "酒水饮料", "瓶", 2, 5, "n"}});
-    addBill(db, root, day, "3", "B6", "12:05",
+    addTakeawayBill(db, root, day, "3", "B6", "12:05",
             {{"WM005", "扬州炒饭", "NOR", "WM02", "主食汤品", "份", 2, 18, "n"},
              {"YL001", "矿泉水550ml", "WAT", "00000001", "酒水饮料", "瓶", 1, 3, "y"},
              {"WM007", "例汤", "NOR", "WM02", "主食汤品", "碗", 1, 5, "n"}});

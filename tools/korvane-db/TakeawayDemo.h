@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <initializer_list>
 
 namespace korvane {
 class Db;
@@ -12,5 +13,16 @@ class Db;
 namespace korvane::dbtool {
 
 void addTakeawayDemoRows(Db& db, const QString& root, const QDate& day);
+
+struct TakeawayDemoLine {
+    const char *id, *name, *kind, *type, *typeName, *unit;
+    int number, price;
+    const char* given;
+};
+// A bill of the ticket office at the demo's seller, with its lines and checkout row;
+// status "1" writes it settled in cash. Returns its number.
+QString addTakeawayBill(Db& db, const QString& root, const QDate& day, const char* status,
+                        const char* seat, const char* time,
+                        std::initializer_list<TakeawayDemoLine> lines);
 
 } // namespace korvane::dbtool

@@ -10,3 +10,6 @@
 @create TP_TaoPiao
 @create Tq_TaoQuan
 @create CY_CheckOutTpTq
+
+-- Member rules: points-rate brackets
+@create HY_JiFenAgioRate

@@ -37,8 +37,9 @@ private slots:
         QCOMPARE(w->EdtCashAgioRate->text(), QStringLiteral("1"));
         QCOMPARE(w->LblTitle->text(), U(" ★") + w->CurBusinessDate + u' ' + w->CurShiftName);
         QCOMPARE(w->ClientKind, QStringLiteral("NorClient"));
-        // Card, credit and room kinds come with their own windows.
-        QVERIFY(!test::CheckoutFixture::kindButton(*w, QStringLiteral("IdCard"))->isEnabled());
+        // Card and credit kinds are paid at their buttons.
+        QVERIFY(test::CheckoutFixture::kindButton(*w, QStringLiteral("IdCard"))->isEnabled());
+        QVERIFY(test::CheckoutFixture::kindButton(*w, QStringLiteral("GuaZhang"))->isEnabled());
         QVERIFY(test::CheckoutFixture::kindButton(*w, QStringLiteral("XianJin"))->isEnabled());
         QCOMPARE(test::CheckoutFixture::kindButton(*w, QStringLiteral("JiCiCard")), nullptr);
     }
