@@ -179,6 +179,13 @@ void InOutRecLogic::copyNames()
 
 void InOutRecLogic::postDraft()
 {
+    // A row read after another station executed it is no draft to save.
+    const QString readStatus =
+        m_docs.isEditing() ? m_docs.pendingEdit().original.value(m_docs.fieldIndex(QStringLiteral("Status"))).toString()
+                           : m_docs.text(QStringLiteral("Status"));
+    if (m_docs.state() != Dataset::State::Insert && readStatus == u"y")
+        throw DbError(QStringLiteral("finance document %1 is executed")
+                          .arg(m_docs.text(QStringLiteral("BillID"))));
     if (!m_docs.isEditing())
         m_docs.edit();
     // Written with the status as read: a document executed meanwhile refuses the update.
