@@ -37,6 +37,10 @@
 #include "backoffice/warehouse/ProviderWindows.h"
 #include "backoffice/warehouse/PurchaseBills.h"
 #include "backoffice/finance/CashAccounts.h"
+#include "backoffice/finance/cashier/BamOther.h"
+#include "backoffice/finance/cashier/BookOfAccount.h"
+#include "backoffice/finance/cashier/EmpInOutRec.h"
+#include "backoffice/finance/cashier/QryInFrm.h"
 #include "backoffice/warehouse/RequestBills.h"
 #include "backoffice/warehouse/StockBills.h"
 #include "backoffice/hr/Payroll.h"
@@ -101,6 +105,22 @@ void registerWarehouseCatalogWindows(WindowRegistry& registry)
     registry.registerWindow<TFrmCW_Account>(QStringLiteral("TFrmCW_Account"));
     registry.registerWindow(QStringLiteral("TFrmCW_AccountDetail"), [](AppContext& ctx, QWidget* p) {
         return new TFrmCW_AccountDetail(ctx, ctx.cwDm().qryAccount, p);
+    });
+    // The cashier's base data, documents, journal and loans. Opened by name (the
+    // pending-audit centre) the editors work on the current row of the finance data
+    // module's document query, in mode "DBXAudit".
+    registry.registerWindow<TFrmCW_BamOther>(QStringLiteral("TFrmCW_BamOther"));
+    registry.registerWindow<TFrmCW_InOutRec>(QStringLiteral("TFrmCW_InOutRec"));
+    registry.registerWindow<TFrmCW_EmpInOutRec>(QStringLiteral("TFrmCW_EmpInOutRec"));
+    registry.registerWindow<TFrmCW_BookOfAccount>(QStringLiteral("TFrmCW_BookOfAccount"));
+    registry.registerWindow(QStringLiteral("TFrmCW_QryInFrm"), [](AppContext& ctx, QWidget* p) {
+        return new TFrmCW_QryInFrm(ctx, QStringLiteral("inOutRec"), p);
+    });
+    registry.registerWindow(QStringLiteral("TFrmCW_InOutRecDetail"), [](AppContext& ctx, QWidget* p) {
+        return new TFrmCW_InOutRecDetail(ctx, QStringLiteral("DBXAudit"), p);
+    });
+    registry.registerWindow(QStringLiteral("TFrmCW_EmpInOutRecDetail"), [](AppContext& ctx, QWidget* p) {
+        return new TFrmCW_EmpInOutRecDetail(ctx, QStringLiteral("DBXAudit"), p);
     });
     // The editors work on the rows of the warehouse data module, as their lists do.
     registry.registerWindow(QStringLiteral("TFrmCK_GoodsDefineDetail"), [](AppContext& ctx, QWidget* p) {

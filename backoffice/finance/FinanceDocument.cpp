@@ -66,9 +66,12 @@ public:
 void executeOnBranch(Db& db, const Draft& d, bool in, const FinanceStamp& s, bool counterpart)
 {
     // Whoever changes the status executes the document: a second station finds no draft.
+    // A loan keeps the direction it was made with, whichever way its subject moves money.
+    const QString mode = counterpart ? QStringLiteral(":m")
+                                     : QStringLiteral("COALESCE(NULLIF(InOutMode, ''), :m)");
     if (db.exec(QStringLiteral("UPDATE CW_InOutRec SET Status = 'y', isBackup = 'n',"
-                               " isTransfer = 'n', InOutMode = :m WHERE BillID = :b AND"
-                               " Status = 'n'"),
+                               " isTransfer = 'n', InOutMode = %1 WHERE BillID = :b AND"
+                               " Status = 'n'").arg(mode),
                 {{QStringLiteral("m"), in ? QStringLiteral("in") : QStringLiteral("out")},
                  {QStringLiteral("b"), d.billId}}) != 1)
         throw NotDraft(QStringLiteral("finance document %1 is no draft").arg(d.billId));

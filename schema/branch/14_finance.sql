@@ -24,6 +24,19 @@ CREATE TABLE CW_zhaiYaoBiao (
     isTransfer CHAR(1) DEFAULT 'n'
 );
 
+-- Finance document types; the system's ids are what the postings write.
+CREATE TABLE CW_InOutType (
+    InOutTypeID VARCHAR(32) NOT NULL PRIMARY KEY,
+    InOutTypeName VARCHAR(50) DEFAULT '',
+    ShowOrder INTEGER DEFAULT 0,
+    isStop CHAR(1) DEFAULT 'n',
+    -- 'y' the system's: not deleted, name locked
+    isSystem CHAR(1) DEFAULT 'n',
+    Memo VARCHAR(200) DEFAULT '',
+    isBackup CHAR(1) DEFAULT 'n',
+    isTransfer CHAR(1) DEFAULT 'n'
+);
+
 -- Payment kinds: every checkout's list of ways to pay. Package and coupon types are rows
 -- of their own, marked by IsSystem P1..P3 and Q1..Q3.
 CREATE TABLE CW_CheckoutType (

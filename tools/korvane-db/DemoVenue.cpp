@@ -15,6 +15,7 @@
 #include "MemberRulesDemo.h"
 #include "AssetsDemo.h"
 #include "PackagesDemo.h"
+#include "FinanceDemo.h"
 #include "PayrollDemo.h"
 #include "StaffDemo.h"
 #include "TopUpDemo.h"
@@ -1544,6 +1545,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     loadPurchaseDemoRows(branch, root, QDate::currentDate());
     // After the cash accounts, which the package and coupon sales pay into.
     loadPackagesDemoRows(branch, root, QDate::currentDate());
+    loadFinanceDemoRows(branch, root, QDate::currentDate());
     loadAttendanceDemoRows(branch, root, QDate::currentDate());
     // The technicians in service fill their beds, and one guest stays in a room without a
     // running service, so the room board shows a working floor.

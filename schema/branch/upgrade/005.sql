@@ -13,3 +13,6 @@
 
 -- Member rules: points-rate brackets
 @create HY_JiFenAgioRate
+-- Finance base data: the document types with the system's rows.
+@create CW_InOutType
+@seed 14_inouttype.seed.sql
