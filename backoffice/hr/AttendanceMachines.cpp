@@ -14,7 +14,7 @@ const QString MachineColumns = QStringLiteral(
     " Administrator, HotelID FROM KQ_Machine");
 const QString ByMachineNumber = QStringLiteral(" ORDER BY CAST(MachineID AS INTEGER), MachineID");
 
-bool wholeNumber(const QString& text, qint64& value)
+bool isWholeNumber(const QString& text, qint64& value)
 {
     bool ok = false;
     value = text.trimmed().toLongLong(&ok);
@@ -82,7 +82,7 @@ QString MachineRegistry::checkMachineId(const QString& machineId)
     if (machineId.trimmed().isEmpty())
         return QStringLiteral("请输入机号!");
     qint64 n = 0;
-    if (!wholeNumber(machineId, n))
+    if (!isWholeNumber(machineId, n))
         return QStringLiteral("机号不是有效数值,请重新输入!");
     return {};
 }
@@ -110,7 +110,7 @@ CardWrite WriteEmployeeCard(AttendanceTerminal& terminal, int machine, bool have
     if (cardNumber.trimmed().isEmpty())
         return CardWrite::NoCard;
     qint64 card = 0, enroll = 0;
-    if (!wholeNumber(cardNumber, card) || !wholeNumber(employeSn, enroll))
+    if (!isWholeNumber(cardNumber, card) || !isWholeNumber(employeSn, enroll))
         return CardWrite::Failed;
     if (!terminal.SetCardForNextUser(0, card))
         return CardWrite::Failed;

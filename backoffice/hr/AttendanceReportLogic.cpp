@@ -11,11 +11,11 @@ namespace korvane {
 
 namespace {
 
-const QString OnJob = QStringLiteral("(e.isOnline = 'y' OR e.isOnline IS NULL OR e.isOnline = '')");
+const QString ReportOnJob = QStringLiteral("(e.isOnline = 'y' OR e.isOnline IS NULL OR e.isOnline = '')");
 
 // "column >= :from AND column <= :to" for the bounds that are set, cut to the bound's
 // length so a month bound compares months.
-QString bounds(const QString& column, const ReportFilter& f, Params& p)
+QString reportBounds(const QString& column, const ReportFilter& f, Params& p)
 {
     QStringList parts;
     if (!f.from.isEmpty()) {
@@ -29,7 +29,7 @@ QString bounds(const QString& column, const ReportFilter& f, Params& p)
     return parts.isEmpty() ? QStringLiteral("1=1") : parts.join(QStringLiteral(" AND "));
 }
 
-QString typed(const ReportFilter& f, Params& p, bool exactNumber)
+QString typedConditions(const ReportFilter& f, Params& p, bool exactNumber)
 {
     p.insert(QStringLiteral("name"), LikeContaining(f.employeName));
     if (exactNumber) {
@@ -73,10 +73,10 @@ QList<DayEmployee> AttendanceReportLogic::employeesOfDay(const QString& date, co
 void AttendanceReportLogic::openDayRows(Dataset& rows, const ReportFilter& f, const DayFlags& flags)
 {
     Params p;
-    QStringList where{bounds(QStringLiteral("r.KqDate"), f, p), typed(f, p, false),
+    QStringList where{reportBounds(QStringLiteral("r.KqDate"), f, p), typedConditions(f, p, false),
                       DepartmentCondition(QStringLiteral("r.DepartmentSN"), f.departments, p)};
     if (!f.withLeft)
-        where << OnJob;
+        where << ReportOnJob;
     if (flags.late)
         where << QStringLiteral("r.ChiDaoTimes > 0");
     if (flags.early)
@@ -100,10 +100,10 @@ void AttendanceReportLogic::openDayRows(Dataset& rows, const ReportFilter& f, co
 void AttendanceReportLogic::openSummary(Dataset& rows, const ReportFilter& f)
 {
     Params p;
-    QStringList where{bounds(QStringLiteral("r.KqDate"), f, p), typed(f, p, false),
+    QStringList where{reportBounds(QStringLiteral("r.KqDate"), f, p), typedConditions(f, p, false),
                       DepartmentCondition(QStringLiteral("r.DepartmentSN"), f.departments, p)};
     if (!f.withLeft)
-        where << OnJob;
+        where << ReportOnJob;
     QStringList sums;
     for (const char* c : {"WorkDay", "WorkTime", "Jbtime1", "Jbtime2", "Jbtime3", "KuanGongday", "QinJiaday",
                           "QinJiaTime", "XiuJiaday", "XiuJiaTime", "ChiDaoMinute", "ChiDaoTimes", "ZhaoTuiMinute",
@@ -134,7 +134,7 @@ void AttendanceReportLogic::openMonth(Dataset& rows, const QString& yymm, const 
 void AttendanceReportLogic::openPunchLog(Dataset& rows, const ReportFilter& f)
 {
     Params p;
-    const QStringList where{bounds(QStringLiteral("r.SKDateTime"), f, p), typed(f, p, true),
+    const QStringList where{reportBounds(QStringLiteral("r.SKDateTime"), f, p), typedConditions(f, p, true),
                             DepartmentCondition(QStringLiteral("e.DepartmentSN"), f.departments, p)};
     rows.setDb(&m_db);
     rows.close();

@@ -34,11 +34,11 @@ namespace korvane {
 
 namespace {
 
-const QString DateFormat = QStringLiteral("yyyy-MM-dd");
-const QString MonthFormat = QStringLiteral("yyyy-MM");
+const QString ReportDateFormat = QStringLiteral("yyyy-MM-dd");
+const QString ReportMonthFormat = QStringLiteral("yyyy-MM");
 
 // The figures of a day row, as field and caption, in the grid's order.
-const QList<GridColumn>& figureColumns()
+const QList<GridColumn>& dayFigureColumns()
 {
     static const QList<GridColumn> c{
         {"WorkDay", "工作天数"},     {"WorkTime", "工作时间"},     {"Jbtime1", "正常加班"},
@@ -49,17 +49,7 @@ const QList<GridColumn>& figureColumns()
     return c;
 }
 
-void makeTreeCheckable(QTreeWidget* tree)
-{
-    const QSignalBlocker block(tree);
-    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-        (*it)->setFlags((*it)->flags() | Qt::ItemIsUserCheckable);
-        (*it)->setCheckState(0, Qt::Unchecked);
-    }
-    tree->expandAll();
-}
-
-QString dateText(const QDateEdit* d, const QString& format)
+QString editorDateText(const QDateEdit* d, const QString& format)
 {
     return d->date().isValid() ? d->date().toString(format) : QString();
 }
@@ -81,8 +71,8 @@ KqReportWindow::KqReportWindow(AppContext& ctx, bool months, QWidget* parent)
     rangeRow = new QHBoxLayout;
     dtpFrom = hrui::date(pnlList, QStringLiteral("dtpFrom"));
     dtpTo = hrui::date(pnlList, QStringLiteral("dtpTo"));
-    dtpFrom->setDisplayFormat(months ? MonthFormat : DateFormat);
-    dtpTo->setDisplayFormat(months ? MonthFormat : DateFormat);
+    dtpFrom->setDisplayFormat(months ? ReportMonthFormat : ReportDateFormat);
+    dtpTo->setDisplayFormat(months ? ReportMonthFormat : ReportDateFormat);
     rangeRow->addWidget(new QLabel(months ? QStringLiteral("月份") : QStringLiteral("日期"), pnlList));
     rangeRow->addWidget(dtpFrom);
     rangeRow->addWidget(new QLabel(QStringLiteral("至"), pnlList));
@@ -136,7 +126,10 @@ KqReportWindow::KqReportWindow(AppContext& ctx, bool months, QWidget* parent)
 void KqReportWindow::FormShow()
 {
     TFrmPub_UntHRrightMain::FormShow();
-    makeTreeCheckable(Tv);
+    {
+        const QSignalBlocker block(Tv);
+        MakeTreeCheckable(Tv);
+    }
     const QDate today = ctx().clock().now().date();
     dtpFrom->setDate(today);
     dtpTo->setDate(today);
@@ -145,10 +138,10 @@ void KqReportWindow::FormShow()
 
 ReportFilter KqReportWindow::filter() const
 {
-    const QString& format = m_months ? MonthFormat : DateFormat;
+    const QString& format = m_months ? ReportMonthFormat : ReportDateFormat;
     ReportFilter f;
-    f.from = dateText(dtpFrom, format);
-    f.to = dateText(dtpTo, format);
+    f.from = editorDateText(dtpFrom, format);
+    f.to = editorDateText(dtpTo, format);
     f.employeSn = EdtEmployeSN->text().trimmed();
     f.employeName = EdtEmployeName->text().trimmed();
     f.withLeft = chkLeft->isChecked();
@@ -246,7 +239,7 @@ TFrmKQ_QryReportLog::TFrmKQ_QryReportLog(AppContext& ctx, QWidget* parent)
 
     QList<GridColumn> columns{{"Kqdate", "日期"}, {"DepartmentName", "部门"}, {"EmployeSN", "工号"},
                               {"EmployeName", "姓名"}, {"bc_nm", "班次"}};
-    columns += figureColumns();
+    columns += dayFigureColumns();
     const QStringList punchCaptions{"上班时间一", "下班时间一", "上班时间二", "下班时间二", "上班时间三", "下班时间三"};
     const QStringList punchFields{"StartTime1", "EndTime1", "StartTime2", "EndTime2", "StartTime3", "EndTime3"};
     for (int i = 0; i < 6; ++i)
@@ -270,6 +263,7 @@ TFrmKQ_QryReportLog::TFrmKQ_QryReportLog(AppContext& ctx, QWidget* parent)
         g->addWidget(value, i, 1);
         detailValues << value;
     }
+    detail->setMaximumWidth(240);
     auto* split = new QHBoxLayout;
     split->addWidget(DBGrid1, 1);
     split->addWidget(detail);
@@ -292,7 +286,7 @@ void TFrmKQ_QryReportLog::Query()
 void TFrmKQ_QryReportLog::showDetail()
 {
     QStringList fields{"Kqdate", "EmployeName"};
-    for (const GridColumn& c : figureColumns())
+    for (const GridColumn& c : dayFigureColumns())
         fields << c.field;
     fields << QStringList{"StartTime1", "EndTime1", "StartTime2", "EndTime2", "StartTime3", "EndTime3"};
     for (int i = 0; i < fields.size() && i < detailValues.size(); ++i)
@@ -316,7 +310,7 @@ void TFrmKQ_QryReportLog::BuildReports()
     const ReportFilter f = filter();
     DayReport report(ctx().branch(), operatorSetting(ctx(), QStringLiteral("HotelID")));
     for (QDate d = dtpFrom->date(); d <= dtpTo->date(); d = d.addDays(1)) {
-        const QString day = d.toString(DateFormat);
+        const QString day = d.toString(ReportDateFormat);
         const QList<DayEmployee> staff = logic.employeesOfDay(day, f);
         if (staff.isEmpty())
             continue;
@@ -353,7 +347,7 @@ TFrmKQ_HuiZongReport::TFrmKQ_HuiZongReport(AppContext& ctx, QWidget* parent)
     pgc->setTabText(0, QStringLiteral("考勤汇总"));
     rangeRow->addStretch();
     QList<GridColumn> columns{{"yymm", "月份"}, {"DepartmentName", "部门"}, {"EmployeSN", "工号"}, {"EmployeName", "姓名"}};
-    columns += figureColumns();
+    columns += dayFigureColumns();
     DBGrid1->setDataset(&qryHuiZong, columns);
     body->addWidget(DBGrid1, 1);
     connect(DBGrid1, &QTableView::doubleClicked, this, [this] { guard([this] { DBGrid1DblClick(); }); });
@@ -387,14 +381,14 @@ TFrmKQ_ReportLogQuery::TFrmKQ_ReportLogQuery(AppContext& ctx, const QString& yym
     auto* v = new QVBoxLayout(TabSheet1);
     DBGrid1 = hrui::grid(TabSheet1, QStringLiteral("DBGrid1"));
     QList<GridColumn> columns{{"Kqdate", "日期"}};
-    for (GridColumn c : figureColumns()) {
+    for (GridColumn c : dayFigureColumns()) {
         if (c.field == u"Jbtime1")
             c.caption = QStringLiteral("平常加班");
         columns << c;
     }
     DBGrid1->setDataset(&qryReportLog, columns);
     DBGrid1->setFooter(QStringLiteral("Kqdate"), {GridFooter::Caption, QStringLiteral("总数: ")});
-    for (const GridColumn& c : figureColumns())
+    for (const GridColumn& c : dayFigureColumns())
         DBGrid1->setFooter(c.field, {GridFooter::Sum, QString()});
     v->addWidget(DBGrid1);
     resize(1100, 560);

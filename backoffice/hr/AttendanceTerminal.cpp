@@ -15,13 +15,13 @@ namespace korvane {
 
 namespace {
 
-QString devicesSetting(AppContext& ctx, const QString& key, const QString& defaultValue)
+QString terminalSetting(AppContext& ctx, const QString& key, const QString& defaultValue)
 {
     const QString v = ctx.ini().readString(QStringLiteral("Devices"), key).trimmed();
     return v.isEmpty() ? defaultValue : v;
 }
 
-bool sameTerminal(const QJsonObject& t, const QString& link, int machine)
+bool isSameTerminal(const QJsonObject& t, const QString& link, int machine)
 {
     if (t.value(QStringLiteral("link")).toString() != link)
         return false;
@@ -29,7 +29,7 @@ bool sameTerminal(const QJsonObject& t, const QString& link, int machine)
 }
 
 // A terminal that never answers: the backend when none is configured.
-class NoTerminal : public AttendanceTerminal {
+class AbsentTerminal : public AttendanceTerminal {
 public:
     bool OpenSerialLink(int, int, int) override { return false; }
     bool OpenTcpLink(const QString&, int) override { return false; }
@@ -47,9 +47,9 @@ public:
     bool WriteDeviceUser(int, qint64, const QString&, const QString&, int, bool) override { return false; }
 };
 
-class SimulatedTerminal : public AttendanceTerminal {
+class SimulatedTerminalDevice : public AttendanceTerminal {
 public:
-    SimulatedTerminal(AppContext& ctx, const QString& file) : m_ctx(ctx), m_sims(file) {}
+    SimulatedTerminalDevice(AppContext& ctx, const QString& file) : m_ctx(ctx), m_sims(file) {}
 
     bool OpenSerialLink(int port, int machine, int) override
     {
@@ -187,7 +187,7 @@ private:
     QJsonObject find(const QString& link, int machine) const
     {
         for (const QJsonValue v : m_sims.read().value(QStringLiteral("terminals")).toArray())
-            if (sameTerminal(v.toObject(), link, machine))
+            if (isSameTerminal(v.toObject(), link, machine))
                 return v.toObject();
         return {};
     }
@@ -239,28 +239,28 @@ int SerialPortNumber(const QString& comNumber)
 
 QString SerialPortDevice(AppContext& ctx, int port)
 {
-    return devicesSetting(ctx, QStringLiteral("AttendanceTerminalCom%1").arg(port),
+    return terminalSetting(ctx, QStringLiteral("AttendanceTerminalCom%1").arg(port),
                           QStringLiteral("/dev/ttyS%1").arg(port - 1));
 }
 
 std::unique_ptr<AttendanceTerminal> createAttendanceTerminal(AppContext& ctx)
 {
-    if (devicesSetting(ctx, QStringLiteral("AttendanceTerminal"), QStringLiteral("none")).toLower() == u"sim")
+    if (terminalSetting(ctx, QStringLiteral("AttendanceTerminal"), QStringLiteral("none")).toLower() == u"sim")
         return createSimulatedTerminal(
             ctx, QDir(ctx.programDir())
-                     .filePath(devicesSetting(ctx, QStringLiteral("AttendanceSimFile"),
+                     .filePath(terminalSetting(ctx, QStringLiteral("AttendanceSimFile"),
                                               QStringLiteral("SimTerminals.json"))));
     return createNoTerminal();
 }
 
 std::unique_ptr<AttendanceTerminal> createSimulatedTerminal(AppContext& ctx, const QString& file)
 {
-    return std::make_unique<SimulatedTerminal>(ctx, file);
+    return std::make_unique<SimulatedTerminalDevice>(ctx, file);
 }
 
 std::unique_ptr<AttendanceTerminal> createNoTerminal()
 {
-    return std::make_unique<NoTerminal>();
+    return std::make_unique<AbsentTerminal>();
 }
 
 // ---- Simulation file ----------------------------------------------------------------
@@ -307,7 +307,7 @@ void SimulatedTerminals::putTerminal(const QJsonObject& terminal)
     const QString link = terminal.value(QStringLiteral("link")).toString();
     const int machine = terminal.value(QStringLiteral("machine")).toInt();
     qsizetype i = 0;
-    while (i < list.size() && !sameTerminal(list.at(i).toObject(), link, machine))
+    while (i < list.size() && !isSameTerminal(list.at(i).toObject(), link, machine))
         ++i;
     if (i < list.size())
         list.replace(i, terminal);

@@ -30,14 +30,14 @@ namespace korvane {
 
 namespace {
 
-QPushButton* bigButton(QWidget* parent, const QString& name, const QString& caption)
+QPushButton* terminalButton(QWidget* parent, const QString& name, const QString& caption)
 {
     auto* b = hrui::button(parent, name, caption);
     b->setMinimumHeight(44);
     return b;
 }
 
-void pumpEvents()
+void processPendingEvents()
 {
     QApplication::processEvents();
 }
@@ -111,7 +111,7 @@ TFrmKQ_ZwjConfig::TFrmKQ_ZwjConfig(AppContext& ctx, QWidget* parent)
     form->addWidget(cmbLinkRate, 3, 3);
     m_tcpWidgets = {ipCaption, EdtIPAddress, portCaption, EdtPort};
     m_serialWidgets = {comCaption, cmbComNumber, rateCaption, cmbLinkRate};
-    btnConnect = bigButton(TabSheet1, QStringLiteral("btnConnect"), QStringLiteral("连接..."));
+    btnConnect = terminalButton(TabSheet1, QStringLiteral("btnConnect"), QStringLiteral("连接..."));
     form->addWidget(btnConnect, 4, 3);
     v->addLayout(form);
     DBGrid1 = hrui::grid(TabSheet1, QStringLiteral("DBGrid1"));
@@ -122,11 +122,11 @@ TFrmKQ_ZwjConfig::TFrmKQ_ZwjConfig(AppContext& ctx, QWidget* parent)
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
     pgc->addTab(TabSheet2, QStringLiteral("设备管理"));
     auto* m = new QGridLayout(TabSheet2);
-    btnSyncTime = bigButton(TabSheet2, QStringLiteral("btnSyncTime"), QStringLiteral("同步时间"));
-    btnClearLog = bigButton(TabSheet2, QStringLiteral("btnClearLog"), QStringLiteral("清除考勤记录"));
-    btnClearData = bigButton(TabSheet2, QStringLiteral("btnClearData"), QStringLiteral("清除所有数据"));
-    btnRestart = bigButton(TabSheet2, QStringLiteral("btnRestart"), QStringLiteral("重新启动"));
-    btnReadInfo = bigButton(TabSheet2, QStringLiteral("btnReadInfo"), QStringLiteral("读取信息"));
+    btnSyncTime = terminalButton(TabSheet2, QStringLiteral("btnSyncTime"), QStringLiteral("同步时间"));
+    btnClearLog = terminalButton(TabSheet2, QStringLiteral("btnClearLog"), QStringLiteral("清除考勤记录"));
+    btnClearData = terminalButton(TabSheet2, QStringLiteral("btnClearData"), QStringLiteral("清除所有数据"));
+    btnRestart = terminalButton(TabSheet2, QStringLiteral("btnRestart"), QStringLiteral("重新启动"));
+    btnReadInfo = terminalButton(TabSheet2, QStringLiteral("btnReadInfo"), QStringLiteral("读取信息"));
     int col = 0;
     for (QPushButton* b : {btnSyncTime, btnClearLog, btnClearData, btnRestart, btnReadInfo})
         m->addWidget(b, 0, col++);
@@ -318,16 +318,17 @@ TFrmKQ_ReadZwjData::TFrmKQ_ReadZwjData(AppContext& ctx, QWidget* parent)
     setWindowTitle(QStringLiteral("中控指纹机数据采集"));
     btnDel->hide();
     BtnSave->hide();
+    BtnExit->hide(); // the window's own row of buttons has it
     pgc->setTabText(0, QStringLiteral("数据采集"));
     auto* v = new QVBoxLayout(TabSheet1);
     DBGrid1 = hrui::grid(TabSheet1, QStringLiteral("DBGrid1"));
     showMachineGrid(DBGrid1, &qryMachine);
     v->addWidget(DBGrid1, 1);
     auto* buttons = new QHBoxLayout;
-    btnConnect = bigButton(TabSheet1, QStringLiteral("btnConnect"), QStringLiteral("连接考勤机"));
-    btnCollect = bigButton(TabSheet1, QStringLiteral("btnCollect"), QStringLiteral("数据采集"));
-    btnClearLog = bigButton(TabSheet1, QStringLiteral("btnClearLog"), QStringLiteral("清除考勤记录"));
-    auto* exit = bigButton(TabSheet1, QStringLiteral("btnExit"), QStringLiteral("退出"));
+    btnConnect = terminalButton(TabSheet1, QStringLiteral("btnConnect"), QStringLiteral("连接考勤机"));
+    btnCollect = terminalButton(TabSheet1, QStringLiteral("btnCollect"), QStringLiteral("数据采集"));
+    btnClearLog = terminalButton(TabSheet1, QStringLiteral("btnClearLog"), QStringLiteral("清除考勤记录"));
+    auto* exit = terminalButton(TabSheet1, QStringLiteral("btnExit"), QStringLiteral("退出"));
     for (QPushButton* b : {btnConnect, btnCollect, btnClearLog, exit})
         buttons->addWidget(b);
     v->addLayout(buttons);
@@ -402,7 +403,7 @@ void TFrmKQ_ReadZwjData::btnCollectClick()
     Memo1->clear();
     PunchCollection collection(db, operatorSetting(ctx(), QStringLiteral("HotelID")));
     collection.message = [this](const QString& line) { Memo1->appendPlainText(line); };
-    collection.pump = pumpEvents;
+    collection.pump = processPendingEvents;
     try {
         collection.collect(*terminal, link, width, options, path);
     } catch (const std::exception& e) {
@@ -439,8 +440,8 @@ TFrmKQ_EmployeWriteCard::TFrmKQ_EmployeWriteCard(AppContext& ctx, QWidget* paren
     top->addWidget(btnPickEmploye);
     auto* device = new QGroupBox(QStringLiteral("刷卡设备"), pnlList);
     auto* d = new QHBoxLayout(device);
-    btnConnect = bigButton(device, QStringLiteral("btnConnect"), QStringLiteral("连接..."));
-    btnWriteCard = bigButton(device, QStringLiteral("btnWriteCard"), QStringLiteral("写入工卡号到设备"));
+    btnConnect = terminalButton(device, QStringLiteral("btnConnect"), QStringLiteral("连接..."));
+    btnWriteCard = terminalButton(device, QStringLiteral("btnWriteCard"), QStringLiteral("写入工卡号到设备"));
     d->addWidget(btnConnect);
     d->addWidget(btnWriteCard);
     top->addWidget(device);

@@ -15,11 +15,11 @@ namespace korvane {
 
 namespace {
 
-const QString StoredTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-const QString ErrorLogName = QStringLiteral("error.Log");
-const QByteArray LineEnd = QByteArrayLiteral("\r\n");
+const QString PunchTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+const QString CollectionErrorLog = QStringLiteral("error.Log");
+const QByteArray CollectionLineEnd = QByteArrayLiteral("\r\n");
 
-int countLines(const QString& path)
+int collectionLineCount(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -81,7 +81,7 @@ QString BackupFileName(const CollectionOptions& options, const QString& machineN
     if (options.backFileMeans == u"2")
         return dir.filePath(!fileName.isEmpty()
                                 ? fileName
-                                : QStringLiteral("%1-%2.txt").arg(day).arg(machineNo.toInt(), 2, 16, QChar(u'0')).toUpper());
+                                : QStringLiteral("%1-%2.txt").arg(day, QString::number(machineNo.toInt(), 16).rightJustified(2, u'0').toUpper()));
     const QString path = dir.filePath(fileName.isEmpty() ? day + QStringLiteral(".txt") : fileName);
     return options.backFileMeans == u"1" ? UniqueFileName(path) : path;
 }
@@ -105,7 +105,7 @@ QString NormalisePunchTime(const QString& text)
     for (const QString& f : formats) {
         const QDateTime dt = QDateTime::fromString(t, f);
         if (dt.isValid())
-            return dt.toString(StoredTimeFormat);
+            return dt.toString(PunchTimeFormat);
     }
     return {};
 }
@@ -133,7 +133,7 @@ CollectionResult PunchCollection::collect(AttendanceTerminal& terminal, const Te
                                           const CollectionOptions& options, const QString& path)
 {
     CollectionResult r;
-    const int earlier = countLines(path);
+    const int earlier = collectionLineCount(path);
     const QString folder = QFileInfo(path).absolutePath() + u'/';
     QFile file(path);
     // Records read but kept nowhere: clearing the terminal would lose them.
@@ -161,21 +161,21 @@ CollectionResult PunchCollection::collect(AttendanceTerminal& terminal, const Te
                     ++r.errors;
                     say(head + QStringLiteral("  数据格式出错!"));
                     if (options.errChul == u"1") {
-                        QFile errors(folder + ErrorLogName);
+                        QFile errors(folder + CollectionErrorLog);
                         if (!errors.open(QIODevice::WriteOnly | QIODevice::Append) ||
-                            errors.write(line.toUtf8() + LineEnd +
-                                         "-----error---------------------------------------------" + LineEnd) < 0) {
+                            errors.write(line.toUtf8() + CollectionLineEnd +
+                                         "-----error---------------------------------------------" + CollectionLineEnd) < 0) {
                             ++unkept;
                             LogCaughtError(QStringLiteral("writing error.Log"),
                                            std::runtime_error(errors.errorString().toStdString()));
                         } else {
-                            say(QStringLiteral("错误数据已存入文件[") + folder + ErrorLogName + QStringLiteral("]!"));
+                            say(QStringLiteral("错误数据已存入文件[") + folder + CollectionErrorLog + QStringLiteral("]!"));
                         }
                     } else {
                         ++unkept;
                     }
                 } else {
-                    if (file.write(line.toUtf8() + LineEnd) < 0)
+                    if (file.write(line.toUtf8() + CollectionLineEnd) < 0)
                         throw AttendanceTerminalError(file.errorString().toStdString());
                     say(head + QStringLiteral("成功!"));
                 }

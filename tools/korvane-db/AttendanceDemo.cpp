@@ -170,6 +170,12 @@ void loadAttendanceDemoRows(Db& db, const QString& root, const QDate& today)
                            " ('1', '员工通道考勤机', 'TCP/IP', '192.168.1.201', '4370', '', 'ZWJ', '1', '赵人事', :h),"
                            " ('2', '后厨考勤机', 'RS232/RS485', '', 'COM1', '115200', 'ZWJ', '1', '赵人事', :h)"),
             {{QStringLiteral("h"), root}});
+    // The front desk's punch cards, written to the terminals already.
+    for (int sn = 1003; sn <= 1008; ++sn)
+        db.exec(QStringLiteral("UPDATE HR_Employe SET ShiftCardCode = :c WHERE EmployeSN = :sn"
+                               " AND (ShiftCardCode IS NULL OR ShiftCardCode = '')"),
+                {{QStringLiteral("c"), QString::number(5100000 + (sn - 1000) * 10 + 1)},
+                 {QStringLiteral("sn"), QString::number(sn)}});
     tx.commit();
 }
 

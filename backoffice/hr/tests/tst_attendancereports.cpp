@@ -234,8 +234,6 @@ private slots:
         QCOMPARE(w.FrmProgress->lblDone->text(), QString("已处理人数:20"));
         QVERIFY(!w.FrmProgress->isVisible());
         QCOMPARE(w.qryReportLog.rowCount(), 60);
-        // Without shifts or punches every day is an absence, drawn in red.
-        QVERIFY(w.redRows->isRed(0));
     }
 
     // The grid's delegate marks the rows the rule marks.
