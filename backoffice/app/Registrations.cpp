@@ -29,7 +29,9 @@
 #include "backoffice/finance/packages/PackageQueryWindows.h"
 #include "backoffice/hr/AttendanceConfig.h"
 #include "backoffice/hr/AttendanceRecords.h"
+#include "backoffice/hr/AttendanceReports.h"
 #include "backoffice/hr/AttendanceSchedule.h"
+#include "backoffice/hr/AttendanceTerminals.h"
 #include "backoffice/hr/Employe.h"
 #include "backoffice/hr/HrOther.h"
 #include "backoffice/hr/HrRecords.h"
@@ -186,6 +188,12 @@ void registerAttendanceWindows(WindowRegistry& registry)
     registry.registerWindow(QStringLiteral("TFrmKQ_OverTimeDetail"), [](AppContext& ctx, QWidget* p) {
         return new TFrmKQ_OverTimeDetail(ctx, QStringLiteral("add"), p);
     });
+    registry.registerWindow<TFrmKQ_ZwjConfig>(QStringLiteral("TFrmKQ_ZwjConfig"));
+    registry.registerWindow<TFrmKQ_ReadZwjData>(QStringLiteral("TFrmKQ_ReadZwjData"));
+    registry.registerWindow<TFrmKQ_EmployeWriteCard>(QStringLiteral("TFrmKQ_EmployeWriteCard"));
+    registry.registerWindow<TFrmKQ_QryReportLog>(QStringLiteral("TFrmKQ_QryReportLog"));
+    registry.registerWindow<TFrmKQ_HuiZongReport>(QStringLiteral("TFrmKQ_HuiZongReport"));
+    registry.registerWindow<TFrmKQ_HistoryLog>(QStringLiteral("TFrmKQ_HistoryLog"));
 }
 
 void registerBackofficeWindows(WindowRegistry& registry)

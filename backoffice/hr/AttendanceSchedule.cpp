@@ -90,15 +90,6 @@ void layoutMonth(QTableWidget* g, const QString& yymm, const std::function<QStri
         }
 }
 
-void makeTreeCheckable(QTreeWidget* tree)
-{
-    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-        (*it)->setFlags((*it)->flags() | Qt::ItemIsUserCheckable);
-        (*it)->setCheckState(0, Qt::Unchecked);
-    }
-    tree->expandAll();
-}
-
 void selectFirstNode(QTreeWidget* tree)
 {
     if (tree->topLevelItemCount() > 0)
@@ -126,6 +117,15 @@ QGroupBox* listBox(QWidget* parent, const QString& title, const QString& name, S
 }
 
 } // namespace
+
+void MakeTreeCheckable(QTreeWidget* tree)
+{
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        (*it)->setFlags((*it)->flags() | Qt::ItemIsUserCheckable);
+        (*it)->setCheckState(0, Qt::Unchecked);
+    }
+    tree->expandAll();
+}
 
 QStringList CheckedDepartmentList(QTreeWidget* tree)
 {
@@ -248,7 +248,7 @@ void TFrmKQ_PaiBan::FormShow()
     TFrmPub_UntHRrightMain::FormShow();
     {
         const QSignalBlocker block(Tv);
-        makeTreeCheckable(Tv);
+        MakeTreeCheckable(Tv);
     }
     const QDate today = ctx().clock().now().date();
     dtpFrom->setDate(today);

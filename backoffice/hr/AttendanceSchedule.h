@@ -25,6 +25,8 @@ class DbGrid;
 // The keys of the ticked nodes in tree order (a department's DepartmentSN, a branch's
 // HotelID followed by "Corp"), for DepartmentCondition.
 QStringList CheckedDepartmentList(QTreeWidget* tree);
+// Gives every node an unticked box and opens the tree.
+void MakeTreeCheckable(QTreeWidget* tree);
 
 class TFrmKQ_PaiBan : public TFrmPub_UntHRrightMain {
     Q_OBJECT

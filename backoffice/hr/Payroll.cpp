@@ -5,6 +5,7 @@
 #include "db/ErrorLog.h"
 #include "ui/DbGrid.h"
 #include "ui/FieldBinder.h"
+#include "ui/GridPrint.h"
 
 #include <QCheckBox>
 #include <QComboBox>

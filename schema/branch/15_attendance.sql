@@ -194,3 +194,22 @@ CREATE TABLE KQ_DayReportLog (
     PRIMARY KEY (EmployeSN, KqDate)
 );
 CREATE INDEX KQ_DayReportLog_Date ON KQ_DayReportLog (KqDate, EmployeSN);
+
+-- The attendance terminals. MachineID is the number stored punches carry, so it is unique.
+CREATE TABLE KQ_Machine (
+    MachineID VARCHAR(10) NOT NULL PRIMARY KEY,
+    MachineName VARCHAR(50) DEFAULT '',
+    -- 'RS232/RS485' or 'TCP/IP'
+    LinkMode VARCHAR(20) DEFAULT 'TCP/IP',
+    IPaddress VARCHAR(50) DEFAULT '',
+    -- "COM<n>" of a serial terminal, the TCP port of a network one
+    ComNumber VARCHAR(20) DEFAULT '',
+    LinkRate VARCHAR(10) DEFAULT '',
+    MachineTypeID VARCHAR(10) DEFAULT 'ZWJ',
+    -- '1' staff attendance, '2' technicians' clock-on and -off, '3' staff meals
+    CaiJiTypeID CHAR(1) DEFAULT '1',
+    Administrator VARCHAR(50) DEFAULT '',
+    HotelID VARCHAR(32) DEFAULT '',
+    isTransfer CHAR(1) DEFAULT 'n',
+    isBackup CHAR(1) DEFAULT 'n'
+);

@@ -1,7 +1,10 @@
 #include "AttendanceDemo.h"
 
+#include "backoffice/hr/AttendanceTerminal.h"
 #include "db/Db.h"
 #include "services/SerialNumbers.h"
+
+#include <QDir>
 
 #include <QStringList>
 #include <QTime>
@@ -161,7 +164,53 @@ void loadAttendanceDemoRows(Db& db, const QString& root, const QDate& today)
                  {QStringLiteral("auditor"), audited == u"y" ? QStringLiteral("赵人事") : QString()},
                  {QStringLiteral("ad"), audited == u"y" ? day : QString()}});
     }
+    // The two terminals: the staff entrance on the network, the kitchen's on a serial port.
+    db.exec(QStringLiteral("INSERT INTO KQ_Machine (MachineID, MachineName, LinkMode, IPaddress, ComNumber,"
+                           " LinkRate, MachineTypeID, CaiJiTypeID, Administrator, HotelID) VALUES"
+                           " ('1', '员工通道考勤机', 'TCP/IP', '192.168.1.201', '4370', '', 'ZWJ', '1', '赵人事', :h),"
+                           " ('2', '后厨考勤机', 'RS232/RS485', '', 'COM1', '115200', 'ZWJ', '1', '赵人事', :h)"),
+            {{QStringLiteral("h"), root}});
+    // The front desk's punch cards, written to the terminals already.
+    for (int sn = 1003; sn <= 1008; ++sn)
+        db.exec(QStringLiteral("UPDATE HR_Employe SET ShiftCardCode = :c WHERE EmployeSN = :sn"
+                               " AND (ShiftCardCode IS NULL OR ShiftCardCode = '')"),
+                {{QStringLiteral("c"), QString::number(5100000 + (sn - 1000) * 10 + 1)},
+                 {QStringLiteral("sn"), QString::number(sn)}});
     tx.commit();
+}
+
+void writeAttendanceTerminalFiles(const QString& dir, const QDate& today)
+{
+    QDir(dir).mkpath(QStringLiteral("KQData"));
+    SimulatedTerminals sims(QDir(dir).filePath(QStringLiteral("SimTerminals.json")));
+    const QString day = today.toString(QStringLiteral("yyyy-MM-dd "));
+    // This morning's punches, not collected yet; the terminal writes its own time text.
+    QJsonObject entrance = SimulatedTerminals::newTerminal(
+        SimulatedTerminals::tcpLink(QStringLiteral("192.168.1.201"), 4370), 1, QStringLiteral("KVF3002026001"));
+    const struct {
+        qint64 enroll;
+        const char* name;
+        qint64 card;
+        const char* time;
+    } staff[] = {{1003, "吴晓梅", 5100031, "07:56:12"}, {1005, "孙佳", 5100051, "07:58:40"},
+                 {1007, "冯志强", 5100071, "08:03:05"}, {1004, "郑丽", 5100041, "11:57:30"}};
+    for (const auto& s : staff) {
+        SimulatedTerminals::addUser(entrance, s.enroll, QString::fromUtf8(s.name), s.card);
+        SimulatedTerminals::addRecord(entrance, s.enroll, day + QString::fromLatin1(s.time));
+    }
+    // A record the terminal garbled, for error.Log.
+    SimulatedTerminals::addRecord(entrance, 1003, QStringLiteral("2000-00-00 00:00:00"));
+    entrance.insert(QStringLiteral("fingerprints"), 7);
+    sims.putTerminal(entrance);
+
+    QJsonObject kitchen = SimulatedTerminals::newTerminal(SimulatedTerminals::serialLink(QStringLiteral("/dev/ttyS0")),
+                                                          2, QStringLiteral("KVF3002026002"));
+    SimulatedTerminals::addUser(kitchen, 1008, QStringLiteral("陈明"), 5100081);
+    SimulatedTerminals::addUser(kitchen, 1006, QStringLiteral("钱小雨"), 5100061);
+    SimulatedTerminals::addRecord(kitchen, 1008, today.toString(QStringLiteral("yyyy/M/d ")) + QStringLiteral("11:58:02"));
+    SimulatedTerminals::addRecord(kitchen, 1006, today.addDays(-1).toString(QStringLiteral("yyyy/M/d ")) +
+                                                     QStringLiteral("22:01:47"));
+    sims.putTerminal(kitchen);
 }
 
 } // namespace korvane

@@ -1595,7 +1595,10 @@ void writeDemoDeviceFiles(const QString& dir)
                       {QStringLiteral("MifareTransportKey"), QStringLiteral("FFFFFFFFFFFF")},
                       {QStringLiteral("VisualCard"), QStringLiteral("sim")},
                       {QStringLiteral("Fingerprint"), QStringLiteral("sim")},
-                      {QStringLiteral("PoleDisplay"), QStringLiteral("sim")}});
+                      {QStringLiteral("PoleDisplay"), QStringLiteral("sim")},
+                      {QStringLiteral("AttendanceTerminal"), QStringLiteral("sim")},
+                      {QStringLiteral("AttendanceSimFile"), QStringLiteral("SimTerminals.json")}});
+    writeAttendanceTerminalFiles(dir, QDate::currentDate());
     ini.writeStrings(QStringLiteral("Member"),
                      {{QStringLiteral("isBalanceMemberJiFenValue"), QStringLiteral("y")}});
 

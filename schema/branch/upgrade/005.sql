@@ -16,3 +16,5 @@
 -- Finance base data: the document types with the system's rows.
 @create CW_InOutType
 @seed 14_inouttype.seed.sql
+-- Attendance: the terminal registry.
+@create KQ_Machine
