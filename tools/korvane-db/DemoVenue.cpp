@@ -21,6 +21,7 @@
 #include "VenueDemo.h"
 #include "StockBillsDemo.h"
 #include "PurchaseDemo.h"
+#include "RecipeDemo.h"
 #include "WarehouseDemo.h"
 #include "devices/Fingerprint.h"
 #include "services/Operators.h"
@@ -1539,6 +1540,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     loadAssetsDemoRows(branch, root, QDate::currentDate());
     // After the staff rows, which open the cash accounts the purchases pay from.
     loadPurchaseDemoRows(branch, root, QDate::currentDate());
+    loadRecipeDemoRows(branch, root, QDate::currentDate());
     loadAttendanceDemoRows(branch, root, QDate::currentDate());
     // The technicians in service fill their beds, and one guest stays in a room without a
     // running service, so the room board shows a working floor.
