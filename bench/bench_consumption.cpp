@@ -47,9 +47,9 @@ void seed(Db& db)
         for (int n = 0; n < count; ++n)
             db.exec(QStringLiteral("INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, DishSN, DishName,"
                                    " DishTypeFlag, Number, Price, AgioRate, isCancel, isCheckOut,"
-                                   " isCanCleft, isCpbAudit, CheckoutDate, ProducePartID, ShowOrder)"
+                                   " isCanCleft, isCpbAudit, CheckoutDate, ProducePartID)"
                                    " VALUES (:k, 'KB', :i, :i, 'NOR', 2, 30, 1, 'n', 'y', 'y', :c,"
-                                   " :d, :p, 1)"),
+                                   " :d, :p)"),
                     {{QStringLiteral("k"), prefix + QString::number(n).rightJustified(6, u'0')},
                      {QStringLiteral("i"), item(n % kItems)},
                      {QStringLiteral("c"), consumed},

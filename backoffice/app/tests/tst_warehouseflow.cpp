@@ -75,6 +75,7 @@ private Q_SLOTS:
         QString shown;
         app->dialogs.on("TFrmCK_GoodsCgDetail", [&](QDialog& d) {
             auto& editor = static_cast<TFrmCK_BillDetail&>(d);
+            editor.show();
             shown = editor.qryHead.text("BillID");
             db().exec("UPDATE CK_GoodsChange SET isAudit = 'y' WHERE BillID = :b", {{"b", shown}});
             return int(QDialog::Accepted);
@@ -167,6 +168,9 @@ private Q_SLOTS:
 
     void screenshots()
     {
+        // The demo venue on a database of its own, without this class's rows.
+        app = std::make_unique<test::TestApp>();
+        app->start();
         dbtool::loadDemoVenue(db(), app->ctx().headOffice(), {});
         app->clock.set(QDateTime::currentDateTime());
         app->loginAs(
@@ -174,8 +178,8 @@ private Q_SLOTS:
         auto centre = open<TFrmHC_BzNotAuitBill>("TFrmHC_BzNotAuitBill");
         centre->resize(1280, 760);
         centre->show();
-        choose(*centre, "CG");
-        QVERIFY2(centre->currentList().rowCount() > 0, "the demo holds pending purchases");
+        choose(*centre, "BHSQ");
+        QVERIFY2(centre->currentList().rowCount() > 0, "the demo holds a pending replenishment");
         QVERIFY(test::saveScreenshot(centre.get(), "warehouse-TFrmHC_BzNotAuitBill"));
         auto flow = open<TFrmCK_WorkFlow>("TFrmCK_WorkFlow");
         flow->resize(1280, 760);

@@ -7,6 +7,7 @@
 #include "ui/DbGrid.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -78,7 +79,7 @@ private Q_SLOTS:
             << "goods" << " 01 " << QStringList{"B1/0101", "B1/0102", "B2/0101", "B4/9901"};
         QTest::newRow("text typed as it stands") << "goods" << "0%" << QStringList{};
         QTest::newRow("goods type exactly") << "type" << "0002"
-                                            << QStringList{"B1/0201", "B3/0201", "B4/1010", "B5/0201"};
+                                            << QStringList{"B1/0201", "B3/0201", "B4/1010", "B4/9901", "B5/0201"};
         QTest::newRow("provider") << "provider" << "P1" << QStringList{"B1/0101", "B1/0102", "B1/0201"};
         QTest::newRow("department out of or into it")
             << "department" << "K1" << QStringList{"B4/1010", "B4/9901", "B5/0201"};

@@ -44,8 +44,8 @@ class TstRecipeCost : public QObject {
     {
         db().exec("INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, DishSN, DishName, DishTypeFlag,"
                   " Number, Price, AgioRate, isCancel, isCheckOut, isCanCleft, isCpbAudit,"
-                  " CheckoutDate, ProducePartID, ChengBen, RealChengBen, ShowOrder)"
-                  " VALUES (:k, 'KP', :i, :i, 'NOR', :n, 30, 1, :c, :o, 'y', 'n', :d, :p, 7, 7, 1)",
+                  " CheckoutDate, ProducePartID, ChengBen, RealChengBen)"
+                  " VALUES (:k, 'KP', :i, :i, 'NOR', :n, 30, 1, :c, :o, 'y', 'n', :d, :p, 7, 7)",
                   {{"k", key},
                    {"i", item},
                    {"n", number},

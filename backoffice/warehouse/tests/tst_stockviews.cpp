@@ -52,8 +52,8 @@ class TstStockViews : public QObject {
     {
         db().exec("INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, DishSN, DishName, DishTypeFlag,"
                   " Number, Price, AgioRate, isCancel, isCheckOut, isCanCleft, isCpbAudit,"
-                  " CheckoutDate, ProducePartID, ShowOrder) VALUES (:k, 'KP', 'D', 'D', 'NOR', 1,"
-                  " 9, 1, 'n', 'y', 'y', 'n', '2024-03-10', :p, 1)",
+                  " CheckoutDate, ProducePartID) VALUES (:k, 'KP', 'D', 'D', 'NOR', 1,"
+                  " 9, 1, 'n', 'y', 'y', 'n', '2024-03-10', :p)",
                   {{"k", key}, {"p", department}});
     }
 
@@ -232,6 +232,9 @@ private Q_SLOTS:
 
     void screenshots()
     {
+        // The demo venue on a database of its own, without this class's rows.
+        app = std::make_unique<test::TestApp>();
+        app->start();
         dbtool::loadDemoVenue(db(), app->ctx().headOffice(), {});
         app->clock.set(QDateTime::currentDateTime());
         app->loginAs(
