@@ -6,19 +6,17 @@ namespace korvane::dbtool {
 
 void loadRecipeDemoRows(Db& db, const QString& root, const QDate& today)
 {
-    // Eggs by the piece (16 to the kilogram), oil by the millilitre of a 5 l can, tea by
-    // the gram, sugar by the kilogram.
+    // Tea by the gram, melons and sugar by the kilogram (UT0001).
     db.exec(QStringLiteral(
         "INSERT INTO Sys_UnitTransform (KeyID, LargeUnitID, LargeUnitName, SmallUnitID,"
-        " SmallUnitName, TransformNumber) VALUES ('UT0101', '公斤', '公斤', '个', '个', 16),"
-        " ('UT0102', '桶', '桶', '毫升', '毫升', 5000), ('UT0103', '克', '克', '克', '克', 1)"));
+        " SmallUnitName, TransformNumber) VALUES ('UT0103', '克', '克', '克', '克', 1)"));
     struct Row {
         const char *key, *item, *goods, *name, *unit, *keyUnit;
         double match;
     };
     const Row rows[] = {
-        {"DEMODATUM0101", "XC002", "CF012", "鸡蛋", "UT0101", "个", 2},
-        {"DEMODATUM0102", "XC002", "CF003", "花生油", "UT0102", "毫升", 30},
+        {"DEMODATUM0101", "XC001", "CF009", "西瓜", "UT0001", "公斤", 0.4},
+        {"DEMODATUM0102", "XC001", "CF010", "哈密瓜", "UT0001", "公斤", 0.3},
         {"DEMODATUM0103", "CY001", "CF014", "茶叶(龙井)", "UT0103", "克", 8},
         {"DEMODATUM0104", "CY002", "CF005", "白糖", "UT0001", "公斤", 0.02},
     };
@@ -36,8 +34,8 @@ void loadRecipeDemoRows(Db& db, const QString& root, const QDate& today)
                  {"un", QString::fromUtf8(r.keyUnit)},
                  {"h", root}});
     db.exec(QStringLiteral("UPDATE CY_DishDetail SET isCanCleft = 'y' WHERE DishSN IN ('CY001',"
-                           " 'CY002')"));
-    // Yesterday's and today's settled orders, made by the kitchen (CP01) and the tea bar (CP02).
+                           " 'CY002', 'XC001')"));
+    // Yesterday's and today's settled orders (the fried rice uses the item demo's recipe), made by the kitchen (CP01) and the tea bar (CP02).
     struct Sold {
         const char *item, *name, *unit, *department;
         int number, daysAgo;
@@ -46,7 +44,7 @@ void loadRecipeDemoRows(Db& db, const QString& root, const QDate& today)
     const Sold sold[] = {
         {"XC002", "蛋炒饭", "份", "CP01", 3, 1, 22}, {"XC002", "蛋炒饭", "份", "CP01", 2, 0, 22},
         {"CY001", "铁观音", "壶", "CP02", 4, 1, 48}, {"CY001", "铁观音", "壶", "CP02", 2, 0, 48},
-        {"CY002", "鲜榨橙汁", "杯", "CP02", 5, 0, 28},
+        {"CY002", "鲜榨橙汁", "杯", "CP02", 5, 0, 28}, {"XC001", "水果拼盘", "份", "CP01", 2, 0, 58},
     };
     int n = 0;
     for (const Sold& s : sold) {
