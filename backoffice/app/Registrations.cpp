@@ -35,6 +35,8 @@
 #include "backoffice/hr/Employe.h"
 #include "backoffice/hr/HrOther.h"
 #include "backoffice/hr/HrRecords.h"
+#include "backoffice/warehouse/AuditCentre.h"
+#include "backoffice/warehouse/BillFinder.h"
 #include "backoffice/warehouse/GoodsWindows.h"
 #include "backoffice/warehouse/ProviderWindows.h"
 #include "backoffice/warehouse/PurchaseBills.h"
@@ -45,6 +47,8 @@
 #include "backoffice/finance/cashier/QryInFrm.h"
 #include "backoffice/warehouse/RequestBills.h"
 #include "backoffice/warehouse/StockBills.h"
+#include "backoffice/warehouse/StockViews.h"
+#include "backoffice/warehouse/WorkFlow.h"
 #include "backoffice/hr/Payroll.h"
 #include "services/MemberCardBalance.h"
 #include "ui/PersonalSettings.h"
@@ -133,6 +137,62 @@ void registerWarehouseCatalogWindows(WindowRegistry& registry)
     });
 }
 
+namespace {
+
+// The editors the pending-audit centre opens on its own current row in mode "DBXAudit".
+using RowEditorFactory = std::function<TFrmPub_UntLogoForm*(AppContext&, const QString& mode,
+                                                            Dataset& rows, QWidget* parent)>;
+const QHash<QString, RowEditorFactory>& rowEditors()
+{
+    static const QHash<QString, RowEditorFactory> editors{
+        {QStringLiteral("TFrmHR_LeaveDetail"),
+         [](AppContext& ctx, const QString& mode, Dataset& rows, QWidget* p) {
+             return new TFrmHR_LeaveDetail(ctx, mode, rows, p);
+         }},
+        {QStringLiteral("TFrmHR_AwardPunishDetail"),
+         [](AppContext& ctx, const QString& mode, Dataset& rows, QWidget* p) {
+             return new TFrmHR_AwardPunishDetail(ctx, mode, rows, p);
+         }},
+    };
+    return editors;
+}
+
+WindowOpener registryOpener(const WindowRegistry& registry)
+{
+    return {[&registry](AppContext& ctx, const QString& cls, QWidget* parent) {
+                const WindowFactory factory = registry.lookup(cls);
+                return factory ? factory(ctx, parent) : nullptr;
+            },
+            [](AppContext& ctx, const QString& cls, const QString& mode, Dataset& rows,
+               QWidget* parent) -> TFrmPub_UntLogoForm* {
+                const RowEditorFactory factory = rowEditors().value(cls);
+                return factory ? factory(ctx, mode, rows, parent) : nullptr;
+            },
+            [&registry](const QString& cls, bool onRows) {
+                return onRows ? rowEditors().contains(cls) : registry.contains(cls);
+            }};
+}
+
+} // namespace
+
+// Stock views, the bill finder, the cost run, and the two windows that open the others
+// by class name through this registry.
+void registerWarehouseViewWindows(WindowRegistry& registry)
+{
+    registry.registerWindow<TFrmCK_StockpileAlert>(QStringLiteral("TFrmCK_StockpileAlert"));
+    registry.registerWindow<TFrmCK_Stockpile>(QStringLiteral("TFrmCK_Stockpile"));
+    registry.registerWindow<TFrmCK_StockpileByWarehouse>(QStringLiteral("TFrmCK_StockpileByWarehouse"));
+    registry.registerWindow<TFrmCK_BillFind>(QStringLiteral("TFrmCK_BillFind"));
+    registry.registerWindow<TFrmCK_CheckCpbChengBen>(QStringLiteral("TFrmCK_CheckCpbChengBen"));
+    registry.registerWindow(QStringLiteral("TFrmHC_BzNotAuitBill"),
+                            [&registry](AppContext& ctx, QWidget* p) {
+                                return new TFrmHC_BzNotAuitBill(ctx, registryOpener(registry), p);
+                            });
+    registry.registerWindow(QStringLiteral("TFrmCK_WorkFlow"), [&registry](AppContext& ctx, QWidget* p) {
+        return new TFrmCK_WorkFlow(ctx, registryOpener(registry), p);
+    });
+}
+
 // Fixed assets; the depreciation run opens no window, only its message.
 void registerAssetWindows(WindowRegistry& registry)
 {
@@ -208,6 +268,7 @@ void registerBackofficeWindows(WindowRegistry& registry)
     registry.registerWindow<TFrmHR_Other>(QStringLiteral("TFrmHR_Other"));
     registerAttendanceWindows(registry);
     registerWarehouseCatalogWindows(registry);
+    registerWarehouseViewWindows(registry);
     registerAssetWindows(registry);
     registerPackageWindows(registry);
     registry.registerWindow<TFrmGZ_ItemExpression>(QStringLiteral("TFrmGZ_ItemExpression"));

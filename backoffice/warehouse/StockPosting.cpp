@@ -1,5 +1,6 @@
 #include "StockPosting.h"
 
+#include "db/ErrorLog.h"
 #include "services/DataServices.h"
 #include "services/TextServices.h"
 
@@ -594,7 +595,7 @@ QList<ItemToGoodsCleft::RecipeGoods> ItemToGoodsCleft::recipe(const QString& ite
 {
     QSqlQuery q =
         m_db.query(QStringLiteral("SELECT d.GoodsID, d.MatchNum, g.WasteRate, t.TransformNumber,"
-                                  " g.NowAvgPrice FROM CY_DishDatum d"
+                                  " g.NowAvgPrice, d.OpLsh FROM CY_DishDatum d"
                                   " JOIN Sys_UnitTransform t ON t.KeyID = d.KeyID"
                                   " JOIN CK_Goods g ON g.GoodsID = d.GoodsID"
                                   " WHERE d.ItemID = :i AND d.ItemTypeFlag = :f"
@@ -603,9 +604,14 @@ QList<ItemToGoodsCleft::RecipeGoods> ItemToGoodsCleft::recipe(const QString& ite
     QList<RecipeGoods> goods;
     while (q.next()) {
         const Money denominator = (one() - m(q.value(2))).times(m(q.value(3)));
-        if (denominator.isZero())
-            throw DbError(QStringLiteral("recipe of %1 divides by zero (goods %2)")
-                              .arg(item, q.value(0).toString()));
+        if (denominator.isZero()) {
+            // One bad row must not hold back the consumption of every other line.
+            qCWarning(lcKorvaneError).noquote()
+                << QStringLiteral("recipe row %1 of %2 %3 skipped: goods %4 has waste rate 1 or"
+                                  " its conversion is 0")
+                       .arg(q.value(5).toString(), kind, item, q.value(0).toString());
+            continue;
+        }
         const Money match = m(q.value(1));
         const Money quantity = match.dividedBy(denominator);
         const Money cost = m(q.value(4)).times(match).dividedBy(denominator);
@@ -619,8 +625,20 @@ QList<ItemToGoodsCleft::RecipeGoods> ItemToGoodsCleft::recipe(const QString& ite
     return goods;
 }
 
+const QList<ItemToGoodsCleft::RecipeGoods>& ItemToGoodsCleft::cachedRecipe(const QString& item,
+                                                                          const QString& kind)
+{
+    const QString key = kind + u'\x1f' + item;
+    auto it = m_recipes.constFind(key);
+    if (it == m_recipes.constEnd())
+        it = m_recipes.insert(key, recipe(item, kind));
+    return it.value();
+}
+
 bool ItemToGoodsCleft::SplitSoldItemsToGoods(const QString& date)
 {
+    m_lastError.clear();
+    m_recipes.clear();
     try {
         Db::Transaction tx(m_db);
         struct Line {
@@ -629,34 +647,50 @@ bool ItemToGoodsCleft::SplitSoldItemsToGoods(const QString& date)
         };
         QList<Line> lines;
         {
-            QSqlQuery q =
-                m_db.query(QStringLiteral("SELECT BuyItemLsh, DishSN, DishTypeFlag, ProducePartID,"
-                                          " Number FROM CY_BuyDish WHERE isCanCleft = 'y'"
-                                          " AND isCancel = 'n' AND isCheckOut = 'y'"
-                                          " AND isCpbAudit = 'n' AND CheckoutDate <= :d"
-                                          " ORDER BY CheckoutDate, BuyItemLsh"),
-                           {{QStringLiteral("d"), date}});
+            // Held in key order, so a second station waits here and then no longer finds
+            // the lines this one consumes.
+            QSqlQuery q = m_db.selectForUpdate(
+                QStringLiteral("SELECT BuyItemLsh, DishSN, DishTypeFlag, ProducePartID, Number"
+                               " FROM CY_BuyDish WHERE isCanCleft = 'y' AND isCancel = 'n'"
+                               " AND isCheckOut = 'y' AND isCpbAudit = 'n' AND CheckoutDate <= :d"
+                               " ORDER BY BuyItemLsh"),
+                {{QStringLiteral("d"), date}});
             while (q.next())
                 lines.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
                               q.value(3).toString(), m(q.value(4))});
         }
-        // Another station may be consuming the same lines: each is claimed before anything
-        // is posted for it, all claims first and in the order read, so two runs wait on
-        // each other's claims rather than on each other's goods rows.
-        QList<Line> claimed;
+        // Each line is marked only while it is still unconsumed; a line another run took
+        // meanwhile fails the whole run rather than leaving its stock taken twice.
+        constexpr int chunk = 400;
+        for (int from = 0; from < lines.size(); from += chunk) {
+            const int n = int(std::min<qsizetype>(chunk, lines.size() - from));
+            Params keys;
+            QStringList names;
+            for (int i = 0; i < n; ++i) {
+                const QString name = u'k' + QString::number(i);
+                keys.insert(name, lines[from + i].key);
+                names << u':' + name;
+            }
+            const int marked = m_db.exec(QStringLiteral("UPDATE CY_BuyDish SET isCpbAudit = 'y'"
+                                                        " WHERE isCpbAudit = 'n' AND BuyItemLsh"
+                                                        " IN (%1)")
+                                             .arg(names.join(u", ")),
+                                         keys);
+            if (marked != n)
+                throw DbError(QStringLiteral("%1 of %2 sold lines were consumed by another run")
+                                  .arg(n - marked)
+                                  .arg(n));
+        }
+        QList<StockPosting::GoodsSale> uses;
         for (const Line& l : lines)
-            if (m_db.exec(QStringLiteral("UPDATE CY_BuyDish SET isCpbAudit = 'y'"
-                                         " WHERE BuyItemLsh = :l AND isCpbAudit = 'n'"),
-                          {{QStringLiteral("l"), l.key}}) == 1)
-                claimed.append(l);
-        StockPosting posting(m_db, date);
-        for (const Line& l : claimed)
-            for (const RecipeGoods& g : recipe(l.item, l.kind))
-                posting.PostOutWithoutBill(g.goods, l.department, QStringLiteral("CPBHS"),
-                                           l.number.times(g.quantity), l.number.times(g.cost));
+            for (const RecipeGoods& g : cachedRecipe(l.item, l.kind))
+                uses.append({g.goods, l.department, l.number.times(g.quantity),
+                             l.number.times(g.cost)});
+        StockPosting(m_db, date).PostSales(uses, QStringLiteral("CPBHS"));
         tx.commit();
         return true;
     } catch (const std::exception& e) {
+        m_lastError = CaughtErrorText(e);
         LogCaughtError(QStringLiteral("recipe consumption"), e);
         return false;
     }
@@ -688,43 +722,71 @@ Money ItemToGoodsCleft::RealUsageFactor(const QString& goods, const QString& fro
 
 bool ItemToGoodsCleft::CostSoldItems(const QString& from, const QString& to)
 {
+    m_lastError.clear();
+    m_recipes.clear();
     try {
         Db::Transaction tx(m_db);
-        struct Line {
-            QString key, item, kind;
-        };
-        QList<Line> lines;
+        // A unit's costs depend on its item and the period alone, so each item's lines
+        // take them in one statement.
+        static const QString costed = QStringLiteral(
+            " isCanCleft = 'y' AND isCancel = 'n' AND isCheckOut = 'y' AND isCpbAudit = 'y'"
+            " AND CheckoutDate >= :f AND CheckoutDate <= :t");
+        QList<std::pair<QString, QString>> items;
         {
-            QSqlQuery q =
-                m_db.query(QStringLiteral("SELECT BuyItemLsh, DishSN, DishTypeFlag FROM CY_BuyDish"
-                                          " WHERE isCanCleft = 'y' AND isCancel = 'n'"
-                                          " AND isCheckOut = 'y' AND isCpbAudit = 'y'"
-                                          " AND CheckoutDate >= :f AND CheckoutDate <= :t"
-                                          " ORDER BY CheckoutDate, BuyItemLsh"),
-                           {{QStringLiteral("f"), from}, {QStringLiteral("t"), to}});
+            QSqlQuery q = m_db.query(QStringLiteral("SELECT DishSN, DishTypeFlag FROM CY_BuyDish"
+                                                    " WHERE") +
+                                         costed +
+                                         QStringLiteral(" GROUP BY DishSN, DishTypeFlag"
+                                                        " ORDER BY DishSN, DishTypeFlag"),
+                                     {{QStringLiteral("f"), from}, {QStringLiteral("t"), to}});
             while (q.next())
-                lines.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
+                items.append({q.value(0).toString(), q.value(1).toString()});
         }
-        QHash<QString, Money> factors;
-        for (const Line& l : lines) {
+        struct Costs {
+            QString item, kind;
             Money theoretical, actual;
-            for (const RecipeGoods& g : recipe(l.item, l.kind)) {
+        };
+        QList<Costs> costs;
+        QHash<QString, Money> factors;
+        for (const auto& [item, kind] : items) {
+            Costs c{item, kind, {}, {}};
+            for (const RecipeGoods& g : cachedRecipe(item, kind)) {
                 if (!factors.contains(g.goods))
                     factors.insert(g.goods, RealUsageFactor(g.goods, from, to));
-                theoretical += g.cost;
-                actual += g.cost.times(factors.value(g.goods));
+                c.theoretical += g.cost;
+                c.actual += g.cost.times(factors.value(g.goods));
             }
-            if (theoretical.isZero())
-                continue; // a line whose recipe costs nothing keeps its former costs
-            m_db.exec(QStringLiteral("UPDATE CY_BuyDish SET ChengBen = :c, RealChengBen = :r"
-                                     " WHERE BuyItemLsh = :l"),
-                      {{QStringLiteral("c"), theoretical.toSqlValue()},
-                       {QStringLiteral("r"), actual.toSqlValue()},
-                       {QStringLiteral("l"), l.key}});
+            // A line whose recipe costs nothing keeps its former costs.
+            if (!c.theoretical.isZero())
+                costs.append(c);
+        }
+        // One pass over the period's lines for a batch of items.
+        constexpr int batch = 200;
+        for (int first = 0; first < costs.size(); first += batch) {
+            Params p{{QStringLiteral("f"), from}, {QStringLiteral("t"), to}};
+            QStringList cost, real, keys;
+            for (int i = first; i < std::min<qsizetype>(first + batch, costs.size()); ++i) {
+                const QString n = QString::number(i - first);
+                p.insert(u'i' + n, costs[i].item);
+                p.insert(u'k' + n, costs[i].kind);
+                p.insert(u'c' + n, costs[i].theoretical.toSqlValue());
+                p.insert(u'r' + n, costs[i].actual.toSqlValue());
+                const QString when = QStringLiteral(" WHEN DishSN = :i%1 AND DishTypeFlag = :k%1 THEN").arg(n);
+                cost << when + QStringLiteral(" CAST(:c%1 AS NUMERIC(18,4))").arg(n);
+                real << when + QStringLiteral(" CAST(:r%1 AS NUMERIC(18,4))").arg(n);
+                keys << u':' + (u'i' + n);
+            }
+            m_db.exec(QStringLiteral("UPDATE CY_BuyDish SET ChengBen = CASE%1 ELSE ChengBen END,"
+                                     " RealChengBen = CASE%2 ELSE RealChengBen END"
+                                     " WHERE DishSN IN (%3) AND")
+                              .arg(cost.join(QString()), real.join(QString()), keys.join(u", ")) +
+                          costed,
+                      p);
         }
         tx.commit();
         return true;
     } catch (const std::exception& e) {
+        m_lastError = CaughtErrorText(e);
         LogCaughtError(QStringLiteral("cost of sold items"), e);
         return false;
     }

@@ -110,8 +110,9 @@ public:
 // Recipe consumption of sold items: settled lines of items with a recipe take their goods
 // out of the production department's stock (CPBHS) and get their theoretical and actual
 // unit cost. Each run is one transaction; a failure rolls the run back, is logged and
-// answers false. Two stations may run it at once: a line is consumed by the run that
-// claims it.
+// answers false with lastError() set. Two stations may run it at once: the lines are held
+// first and each is consumed once. A recipe row that divides by zero (waste rate 1,
+// conversion 0) is skipped and logged.
 class ItemToGoodsCleft {
 public:
     explicit ItemToGoodsCleft(Db& db);
@@ -120,7 +121,7 @@ public:
     // that takes the goods rows first.
     void RecountGoodsStock();
     // Consumes every unconsumed settled line with CheckoutDate up to the date; the CPBHS
-    // rows are kept under that date.
+    // rows are found and created under that date.
     bool SplitSoldItemsToGoods(const QString& date);
     // Theoretical and actual unit cost of the consumed lines settled in the period.
     bool CostSoldItems(const QString& from, const QString& to);
@@ -133,12 +134,19 @@ public:
         Money quantity; // stock units for one sold unit
         Money cost;     // their cost at the moving-average price
     };
-    // The recipe of an item grouped by goods; raises DbError for a recipe that divides by
-    // zero (waste rate 1, conversion 0).
+    // The recipe of an item grouped by goods, without the rows that divide by zero.
     QList<RecipeGoods> recipe(const QString& item, const QString& kind);
 
+    // The driver text of the last failed run; empty after a run that succeeded.
+    QString lastError() const { return m_lastError; }
+
 private:
+    // Read once per run: a run walks many lines of few items.
+    const QList<RecipeGoods>& cachedRecipe(const QString& item, const QString& kind);
+
     Db& m_db;
+    QString m_lastError;
+    QHash<QString, QList<RecipeGoods>> m_recipes;
 };
 
 } // namespace korvane::warehouse

@@ -17,6 +17,31 @@ INSERT INTO Sys_BuziType (BusinessType, BuziTypeName, isMokuan, isStop, ShowOrde
 -- Branch requests and deliveries are listed with the functions but are neither.
 INSERT INTO Sys_BuziType (BusinessType, BuziTypeName, isMokuan, isStop, ShowOrder) VALUES ('FDSQ', '分店申请', 'n', 'n', 15);
 INSERT INTO Sys_BuziType (BusinessType, BuziTypeName, isMokuan, isStop, ShowOrder) VALUES ('FDPD', '分店配送', 'n', 'n', 16);
+-- Documents the pending-audit centre lists, one tree node each.
+INSERT INTO Sys_BuziType (BusinessType, BuziTypeName, isMokuan, isStop, ShowOrder) VALUES ('CGDD', '采购订单', 'n', 'n', 17);
+INSERT INTO Sys_BuziType (BusinessType, BuziTypeName, isMokuan, isStop, ShowOrder) VALUES ('CG', '采购入库单', 'n', 'n', 18);
+INSERT INTO Sys_BuziType (BusinessType, BuziTypeName, isMokuan, isStop, ShowOrder) VALUES ('ZBD', '直拨入库单', 'n', 'n', 19);
+INSERT INTO Sys_BuziType (BusinessType, BuziTypeName, isMokuan, isStop, ShowOrder) VALUES ('CT', '采购退货单', 'n', 'n', 20);
+INSERT INTO Sys_BuziType (BusinessType, BuziTypeName, isMokuan, isStop, ShowOrder) VALUES ('NL', '领料出库单', 'n', 'n', 21);
+INSERT INTO Sys_BuziType (BusinessType, BuziTypeName, isMokuan, isStop, ShowOrder) VALUES ('TL', '退料入库单', 'n', 'n', 22);
+INSERT INTO Sys_BuziType (BusinessType, BuziTypeName, isMokuan, isStop, ShowOrder) VALUES ('DB', '调拨单', 'n', 'n', 23);
+INSERT INTO Sys_BuziType (BusinessType, BuziTypeName, isMokuan, isStop, ShowOrder) VALUES ('PD', '盘点单', 'n', 'n', 24);
+INSERT INTO Sys_BuziType (BusinessType, BuziTypeName, isMokuan, isStop, ShowOrder) VALUES ('BS', '报损单', 'n', 'n', 25);
+INSERT INTO Sys_BuziType (BusinessType, BuziTypeName, isMokuan, isStop, ShowOrder) VALUES ('XH', '消耗单', 'n', 'n', 26);
+INSERT INTO Sys_BuziType (BusinessType, BuziTypeName, isMokuan, isStop, ShowOrder) VALUES ('TJ', '调价单', 'n', 'n', 27);
+INSERT INTO Sys_BuziType (BusinessType, BuziTypeName, isMokuan, isStop, ShowOrder) VALUES ('BHSQ', '吧台补货', 'n', 'n', 28);
+INSERT INTO Sys_BuziType (BusinessType, BuziTypeName, isMokuan, isStop, ShowOrder) VALUES ('FDDB', '分店调拨单', 'n', 'n', 29);
+INSERT INTO Sys_BuziType (BusinessType, BuziTypeName, isMokuan, isStop, ShowOrder) VALUES ('EmpBreak', '员工请假', 'n', 'n', 30);
+INSERT INTO Sys_BuziType (BusinessType, BuziTypeName, isMokuan, isStop, ShowOrder) VALUES ('EmpJC', '员工奖惩', 'n', 'n', 31);
+INSERT INTO Sys_BuziType (BusinessType, BuziTypeName, isMokuan, isStop, ShowOrder) VALUES ('EmpInOut', '员工借款', 'n', 'n', 32);
+INSERT INTO Sys_BuziType (BusinessType, BuziTypeName, isMokuan, isStop, ShowOrder) VALUES ('CwInOut', '业务收支', 'n', 'n', 33);
+INSERT INTO Sys_BuziType (BusinessType, BuziTypeName, isMokuan, isStop, ShowOrder) VALUES ('JY', '借用单', 'n', 'n', 34);
+INSERT INTO Sys_BuziType (BusinessType, BuziTypeName, isMokuan, isStop, ShowOrder) VALUES ('GH', '归还单', 'n', 'n', 35);
+INSERT INTO Sys_BuziType (BusinessType, BuziTypeName, isMokuan, isStop, ShowOrder) VALUES ('XKXS', '现款销售单', 'n', 'n', 36);
+INSERT INTO Sys_BuziType (BusinessType, BuziTypeName, isMokuan, isStop, ShowOrder) VALUES ('SZXS', '赊帐销售单', 'n', 'n', 37);
+INSERT INTO Sys_BuziType (BusinessType, BuziTypeName, isMokuan, isStop, ShowOrder) VALUES ('XSTH', '销售退货单', 'n', 'n', 38);
+INSERT INTO Sys_BuziType (BusinessType, BuziTypeName, isMokuan, isStop, ShowOrder) VALUES ('THSQ', '吧台退货', 'n', 'n', 39);
+INSERT INTO Sys_BuziType (BusinessType, BuziTypeName, isMokuan, isStop, ShowOrder) VALUES ('QTPD', '吧台盘点单', 'n', 'n', 40);
 
 INSERT INTO CY_Config (MokuanID, DayStartTime, DayEndTime) VALUES ('SN', '06:00', '05:59');
 INSERT INTO CY_Config (MokuanID, DayStartTime, DayEndTime) VALUES ('MZ', '06:00', '05:59');

@@ -25,6 +25,7 @@
 #include "VenueDemo.h"
 #include "StockBillsDemo.h"
 #include "PurchaseDemo.h"
+#include "RecipeDemo.h"
 #include "WarehouseDemo.h"
 #include "devices/Fingerprint.h"
 #include "services/Operators.h"
@@ -1546,6 +1547,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     // After the cash accounts, which the package and coupon sales pay into.
     loadPackagesDemoRows(branch, root, QDate::currentDate());
     loadFinanceDemoRows(branch, root, QDate::currentDate());
+    loadRecipeDemoRows(branch, root, QDate::currentDate());
     loadAttendanceDemoRows(branch, root, QDate::currentDate());
     // The technicians in service fill their beds, and one guest stays in a room without a
     // running service, so the room board shows a working floor.

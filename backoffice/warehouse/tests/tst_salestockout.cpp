@@ -243,24 +243,6 @@ private Q_SLOTS:
                  m("7"));
     }
 
-    // A recipe that divides by zero rolls the whole run back and says so.
-    void consumptionFailureRollsBack()
-    {
-        goods("G", "5", "50", "0");
-        goods("H", "5", "10", "1");
-        db().exec("INSERT INTO Sys_UnitTransform (KeyID, TransformNumber) VALUES ('U1', 1)");
-        db().exec("INSERT INTO CY_DishDatum (OpLsh, ItemID, ItemTypeFlag, GoodsID, MatchNum, KeyID)"
-                  " VALUES ('R1', 'A', 'NOR', 'G', 1, 'U1'), ('R2', 'B', 'NOR', 'H', 1, 'U1')");
-        line("KP1", "NOR", "A", "1", "1",
-             "isCanCleft=y isCheckOut=y isCpbAudit=n CheckoutDate=2024-03-10 ProducePartID=K");
-        line("KP1", "NOR", "B", "1", "1",
-             "isCanCleft=y isCheckOut=y isCpbAudit=n CheckoutDate=2024-03-10 ProducePartID=K");
-        QVERIFY(!ItemToGoodsCleft(db()).SplitSoldItemsToGoods("2024-03-10"));
-        QCOMPARE(db().scalar("SELECT COUNT(*) FROM CY_BuyDish WHERE isCpbAudit = 'y'").toInt(), 0);
-        QCOMPARE(db().scalar("SELECT COUNT(*) FROM CK_GoodsChangeLog").toInt(), 0);
-        QCOMPARE(money("SELECT RealNumber FROM CK_Goods WHERE GoodsID = 'G'"), m("5"));
-    }
-
     void recountGoodsStock()
     {
         goods("G", "99", "1");

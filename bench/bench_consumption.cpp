@@ -1,0 +1,269 @@
+// What the stock windows' recipe consumption and the month's cost run cost: (a) consuming
+// 20,000 settled lines of 50 items with 5 recipe goods each, against the same reads,
+// marks, increments and upserts as bare prepared statements in one transaction on the raw
+// driver; (b) costing 200,000 consumed lines of a month against one pass reading them.
+// Ratios as min/median/max over the repetitions. SQLite file by default; PostgreSQL with
+// KORVANE_BENCH_DRIVER=postgres (PGHOST, PGPORT, PGUSER).
+#include "BenchSupport.h"
+#include "backoffice/warehouse/StockPosting.h"
+
+#include <QHash>
+#include <QMap>
+
+using namespace korvane;
+
+namespace {
+
+constexpr int kItems = 50, kRecipeGoods = 5, kGoods = 100, kDepartments = 10;
+constexpr int kConsumeLines = 20000, kCostLines = 200000;
+const QString kDay = QStringLiteral("2024-03-10");
+
+QString item(int i)
+{
+    return QStringLiteral("IT%1").arg(i, 3, 10, QLatin1Char('0'));
+}
+QString goods(int i)
+{
+    return QStringLiteral("G%1").arg(i, 4, 10, QLatin1Char('0'));
+}
+
+void seed(Db& db)
+{
+    Db::Transaction tx(db);
+    db.exec(QStringLiteral("INSERT INTO Sys_UnitTransform (KeyID, TransformNumber) VALUES ('U1', 500)"));
+    for (int g = 0; g < kGoods; ++g)
+        db.exec(QStringLiteral("INSERT INTO CK_Goods (GoodsID, GoodsName, RealNumber, NowAvgPrice,"
+                               " WasteRate) VALUES (:g, :g, 1000, 50, 0.2)"),
+                {{QStringLiteral("g"), goods(g)}});
+    for (int i = 0; i < kItems; ++i)
+        for (int r = 0; r < kRecipeGoods; ++r)
+            db.exec(QStringLiteral("INSERT INTO CY_DishDatum (OpLsh, ItemID, ItemTypeFlag, GoodsID,"
+                                   " MatchNum, KeyID) VALUES (:k, :i, 'NOR', :g, 40, 'U1')"),
+                    {{QStringLiteral("k"), QStringLiteral("R%1-%2").arg(i).arg(r)},
+                     {QStringLiteral("i"), item(i)},
+                     {QStringLiteral("g"), goods((i * 7 + r * 13) % kGoods)}});
+    // The month's consumed lines to cost, then the day's lines to consume.
+    const auto lines = [&](const QString& prefix, int count, const QString& consumed, bool monthly) {
+        for (int n = 0; n < count; ++n)
+            db.exec(QStringLiteral("INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, DishSN, DishName,"
+                                   " DishTypeFlag, Number, Price, AgioRate, isCancel, isCheckOut,"
+                                   " isCanCleft, isCpbAudit, CheckoutDate, ProducePartID)"
+                                   " VALUES (:k, 'KB', :i, :i, 'NOR', 2, 30, 1, 'n', 'y', 'y', :c,"
+                                   " :d, :p)"),
+                    {{QStringLiteral("k"), prefix + QString::number(n).rightJustified(6, u'0')},
+                     {QStringLiteral("i"), item(n % kItems)},
+                     {QStringLiteral("c"), consumed},
+                     {QStringLiteral("d"), monthly ? QStringLiteral("2024-02-%1").arg(n % 28 + 1, 2, 10,
+                                                                                    QLatin1Char('0'))
+                                                   : kDay},
+                     {QStringLiteral("p"), QStringLiteral("K%1").arg(n % kDepartments)}});
+    };
+    lines(QStringLiteral("M"), kCostLines, QStringLiteral("y"), true);
+    lines(QStringLiteral("D"), kConsumeLines, QStringLiteral("n"), false);
+    tx.commit();
+}
+
+// The day's lines made unconsumed again for the next round.
+void resetDay(Db& db)
+{
+    db.exec(QStringLiteral("UPDATE CY_BuyDish SET isCpbAudit = 'n' WHERE CheckoutDate = :d"),
+            {{QStringLiteral("d"), kDay}});
+}
+
+void BM_Consume(benchmark::State& state)
+{
+    try {
+        Db db;
+        db.open(benchDatabase().settings);
+        for (auto _ : state) {
+            state.PauseTiming();
+            resetDay(db);
+            state.ResumeTiming();
+            if (!warehouse::ItemToGoodsCleft(db).SplitSoldItemsToGoods(kDay))
+                throw DbError(QStringLiteral("consumption failed"));
+        }
+        state.SetItemsProcessed(state.iterations() * kConsumeLines);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+// The floor: the lines held and read, marked in the same batches, each item's recipe read
+// once, then per goods its total and per goods and department the stock and day-log rows,
+// each by one prepared statement, in one transaction.
+void BM_ConsumeFloor(benchmark::State& state)
+{
+    try {
+        Db db;
+        db.open(benchDatabase().settings);
+        QSqlDatabase h = db.handle();
+        const bool sqlite = db.driver() == DbDriver::Sqlite;
+        FloorStatement begin(h, sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        FloorStatement commit(h, QStringLiteral("COMMIT"));
+        QSqlQuery read(h);
+        read.setForwardOnly(true);
+        const QString readSql = QStringLiteral(
+            "SELECT BuyItemLsh, DishSN, DishTypeFlag, ProducePartID, Number FROM CY_BuyDish"
+            " WHERE isCanCleft = 'y' AND isCancel = 'n' AND isCheckOut = 'y' AND isCpbAudit = 'n'"
+            " AND CheckoutDate <= ? ORDER BY BuyItemLsh") +
+                                (sqlite ? QString() : QStringLiteral(" FOR UPDATE"));
+        read.prepare(readSql);
+        QStringList marks;
+        for (int i = 0; i < 400; ++i)
+            marks << QStringLiteral("?");
+        FloorStatement mark(h, QStringLiteral("UPDATE CY_BuyDish SET isCpbAudit = 'y' WHERE"
+                                              " isCpbAudit = 'n' AND BuyItemLsh IN (%1)")
+                                   .arg(marks.join(u", ")));
+        FloorStatement recipe(h, QStringLiteral(
+                                     "SELECT d.GoodsID, d.MatchNum, g.WasteRate, t.TransformNumber,"
+                                     " g.NowAvgPrice FROM CY_DishDatum d JOIN Sys_UnitTransform t ON"
+                                     " t.KeyID = d.KeyID JOIN CK_Goods g ON g.GoodsID = d.GoodsID"
+                                     " WHERE d.ItemID = ? AND d.ItemTypeFlag = ? ORDER BY d.GoodsID"));
+        FloorStatement total(h, QStringLiteral("UPDATE CK_Goods SET RealNumber = RealNumber - ?,"
+                                               " SumMoney = (RealNumber - ?) * NowAvgPrice WHERE"
+                                               " GoodsID = ?"));
+        FloorStatement stock(h, QStringLiteral(
+                                    "INSERT INTO CK_GoodsStockByWarehouse (GoodsID, WarehouseID,"
+                                    " RealNumber) VALUES (?, ?, ?) ON CONFLICT (GoodsID, WarehouseID)"
+                                    " DO UPDATE SET RealNumber = CK_GoodsStockByWarehouse.RealNumber"
+                                    " + EXCLUDED.RealNumber"));
+        FloorStatement log(h, QStringLiteral(
+                                  "INSERT INTO CK_GoodsChangeLog (GoodsID, WarehouseID, BillType,"
+                                  " CreateDate, isDbOrNlDbOrPd, InNumber, InMoney, OutNumber, OutMoney,"
+                                  " RealNumber, RealMoney, isTransfer, isBackup) VALUES (?, ?, 'CPBHS',"
+                                  " ?, 'n', 0, 0, ?, ?, ?, ?, 'n', 'n') ON CONFLICT (GoodsID,"
+                                  " WarehouseID, BillType, CreateDate, isDbOrNlDbOrPd) DO UPDATE SET"
+                                  " InNumber = 0, InMoney = 0, OutNumber = CK_GoodsChangeLog.OutNumber"
+                                  " + EXCLUDED.OutNumber, OutMoney = CK_GoodsChangeLog.OutMoney +"
+                                  " EXCLUDED.OutMoney, RealNumber = CK_GoodsChangeLog.RealNumber +"
+                                  " EXCLUDED.RealNumber, RealMoney = CK_GoodsChangeLog.RealMoney +"
+                                  " EXCLUDED.RealMoney, isTransfer = 'n', isBackup = 'n'"));
+        for (auto _ : state) {
+            state.PauseTiming();
+            resetDay(db);
+            state.ResumeTiming();
+            begin.exec({});
+            struct Line {
+                QString key, item, kind, department;
+                double number;
+            };
+            QList<Line> lines;
+            read.bindValue(0, kDay);
+            if (!read.exec())
+                throw DbError(read.lastError().text(), readSql);
+            while (read.next())
+                lines.append({read.value(0).toString(), read.value(1).toString(),
+                              read.value(2).toString(), read.value(3).toString(),
+                              read.value(4).toDouble()});
+            read.finish();
+            for (int first = 0; first < lines.size(); first += 400) {
+                QVariantList keys;
+                for (int i = first; i < first + 400; ++i)
+                    keys << (i < lines.size() ? lines[i].key : QString());
+                mark.exec(keys);
+            }
+            QHash<QString, QList<std::tuple<QString, double, double>>> recipes;
+            QMap<QString, double> perGoods;
+            QMap<std::pair<QString, QString>, std::pair<double, double>> perStock;
+            for (const Line& l : lines) {
+                auto it = recipes.find(l.item);
+                if (it == recipes.end()) {
+                    QList<std::tuple<QString, double, double>> rows;
+                    recipe.q.bindValue(0, l.item);
+                    recipe.q.bindValue(1, l.kind);
+                    recipe.q.exec();
+                    while (recipe.q.next()) {
+                        const double d = (1 - recipe.q.value(2).toDouble()) * recipe.q.value(3).toDouble();
+                        rows.append({recipe.q.value(0).toString(), recipe.q.value(1).toDouble() / d,
+                                     recipe.q.value(4).toDouble() * recipe.q.value(1).toDouble() / d});
+                    }
+                    recipe.q.finish();
+                    it = recipes.insert(l.item, rows);
+                }
+                for (const auto& [g, q, c] : *it) {
+                    perGoods[g] += l.number * q;
+                    auto& [sq, sm] = perStock[{g, l.department}];
+                    sq += l.number * q;
+                    sm += l.number * c;
+                }
+            }
+            for (auto g = perGoods.cbegin(); g != perGoods.cend(); ++g)
+                total.exec({g.value(), g.value(), g.key()});
+            for (auto s = perStock.cbegin(); s != perStock.cend(); ++s) {
+                const auto& [q, money] = s.value();
+                stock.exec({s.key().first, s.key().second, -q});
+                log.exec({s.key().first, s.key().second, kDay, q, money, -q, -money});
+            }
+            commit.exec({});
+        }
+        state.SetItemsProcessed(state.iterations() * kConsumeLines);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+void BM_CostMonth(benchmark::State& state)
+{
+    try {
+        Db db;
+        db.open(benchDatabase().settings);
+        for (auto _ : state)
+            if (!warehouse::ItemToGoodsCleft(db).CostSoldItems(QStringLiteral("2024-02-01"),
+                                                              QStringLiteral("2024-02-29")))
+                throw DbError(QStringLiteral("costing failed"));
+        state.SetItemsProcessed(state.iterations() * kCostLines);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+// The floor: one pass reading the month's consumed lines.
+void BM_CostMonthFloor(benchmark::State& state)
+{
+    try {
+        Db db;
+        db.open(benchDatabase().settings);
+        QSqlQuery q(db.handle());
+        q.setForwardOnly(true);
+        const QString sql = QStringLiteral(
+            "SELECT BuyItemLsh, DishSN, DishTypeFlag FROM CY_BuyDish WHERE isCanCleft = 'y' AND"
+            " isCancel = 'n' AND isCheckOut = 'y' AND isCpbAudit = 'y' AND CheckoutDate >= ? AND"
+            " CheckoutDate <= ? ORDER BY CheckoutDate, BuyItemLsh");
+        q.prepare(sql);
+        for (auto _ : state) {
+            q.bindValue(0, QStringLiteral("2024-02-01"));
+            q.bindValue(1, QStringLiteral("2024-02-29"));
+            if (!q.exec())
+                throw DbError(q.lastError().text(), sql);
+            int rows = 0;
+            while (q.next())
+                rows += q.value(1).toString().size() > 0;
+            q.finish();
+            benchmark::DoNotOptimize(rows);
+        }
+        state.SetItemsProcessed(state.iterations() * kCostLines);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+BENCHMARK(BM_Consume)->UseRealTime()->Repetitions(BenchRepetitions)->Iterations(2);
+BENCHMARK(BM_ConsumeFloor)->UseRealTime()->Repetitions(BenchRepetitions)->Iterations(2);
+BENCHMARK(BM_CostMonth)->UseRealTime()->Repetitions(BenchRepetitions)->Iterations(2);
+BENCHMARK(BM_CostMonthFloor)->UseRealTime()->Repetitions(BenchRepetitions)->Iterations(2);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return runBenchmarks(argc, argv, "bench_consumption",
+                         {QStringLiteral("kvbench_consumption"), false, seed},
+                         [](const RatioReporter& r) {
+                             r.printRatios("consuming 20,000 lines of 5 recipe goods / the same"
+                                           " reads and writes on the raw driver (goal <= 3x)",
+                                           "BM_Consume", "BM_ConsumeFloor");
+                             r.printRatios("costing 200,000 lines of a month / one pass reading"
+                                           " them (goal <= 5x)",
+                                           "BM_CostMonth", "BM_CostMonthFloor");
+                         });
+}
