@@ -153,6 +153,14 @@ const QHash<QString, RowEditorFactory>& rowEditors()
          [](AppContext& ctx, const QString& mode, Dataset& rows, QWidget* p) {
              return new TFrmHR_AwardPunishDetail(ctx, mode, rows, p);
          }},
+        {QStringLiteral("TFrmCW_InOutRecDetail"),
+         [](AppContext& ctx, const QString& mode, Dataset& rows, QWidget* p) {
+             return new TFrmCW_InOutRecDetail(ctx, mode, rows, p);
+         }},
+        {QStringLiteral("TFrmCW_EmpInOutRecDetail"),
+         [](AppContext& ctx, const QString& mode, Dataset& rows, QWidget* p) {
+             return new TFrmCW_EmpInOutRecDetail(ctx, mode, rows, p);
+         }},
     };
     return editors;
 }
