@@ -21,6 +21,7 @@
 #include "VenueDemo.h"
 #include "StockBillsDemo.h"
 #include "PurchaseDemo.h"
+#include "ReceivablesDemo.h"
 #include "WarehouseDemo.h"
 #include "devices/Fingerprint.h"
 #include "services/Operators.h"
@@ -1569,6 +1570,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     loadCardServiceDemoRows(branch, headOffice, root);
     loadPointsCreditDemoRows(branch, headOffice, root, QDate::currentDate());
     loadCustomerServiceDemoRows(branch, headOffice, root, QDate::currentDate());
+    loadReceivablesDemoRows(branch, headOffice, root, QDate::currentDate());
 }
 
 void writeDemoDeviceFiles(const QString& dir)
