@@ -288,6 +288,7 @@ TFrmHY_GuazhangCheckout::TFrmHY_GuazhangCheckout(AppContext& ctx, QWidget* paren
 {
     setObjectName(QStringLiteral("TFrmHY_GuazhangCheckout"));
     setWindowTitle(QStringLiteral("挂帐客户结算"));
+    resize(760, 620);
     Printer = m_systemPrinter.get();
     pgc->setTabText(0, QStringLiteral("挂帐客户结算"));
     btnDel->hide();

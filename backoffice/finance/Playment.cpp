@@ -173,6 +173,7 @@ TFrmCW_CsCheckout::TFrmCW_CsCheckout(AppContext& ctx, QWidget* parent)
 {
     setObjectName(QStringLiteral("TFrmCW_CsCheckout"));
     setWindowTitle(QStringLiteral("采购付款"));
+    resize(760, 620);
     Printer = m_systemPrinter.get();
     pgc->setTabText(0, QStringLiteral("采购付款"));
     btnDel->hide();
