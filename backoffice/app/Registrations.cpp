@@ -45,6 +45,8 @@
 #include "backoffice/finance/cashier/BookOfAccount.h"
 #include "backoffice/finance/cashier/EmpInOutRec.h"
 #include "backoffice/finance/cashier/QryInFrm.h"
+#include "backoffice/finance/Gathering.h"
+#include "backoffice/finance/Playment.h"
 #include "backoffice/warehouse/RequestBills.h"
 #include "backoffice/warehouse/StockBills.h"
 #include "backoffice/warehouse/StockViews.h"
@@ -109,6 +111,12 @@ void registerWarehouseCatalogWindows(WindowRegistry& registry)
     registry.registerWindow<TFrmCK_GoodsZbdDetail>(QStringLiteral("TFrmCK_GoodsZbdDetail"));
     registry.registerWindow<TFrmCK_GoodsCtDetail>(QStringLiteral("TFrmCK_GoodsCtDetail"));
     registry.registerWindow<TFrmCW_Account>(QStringLiteral("TFrmCW_Account"));
+    // Receivables and payables; the workflow diagram opens the payables by this name too.
+    registry.registerWindow<TFrmCW_Gathering>(QStringLiteral("TFrmCW_Gathering"));
+    registry.registerWindow<TFrmHY_GuazhangCheckout>(QStringLiteral("TFrmHY_GuazhangCheckout"));
+    registry.registerWindow<TFrmCW_GatheringAdd>(QStringLiteral("TFrmCW_GatheringAdd"));
+    registry.registerWindow<TFrmCW_Playment>(QStringLiteral("TFrmCW_Playment"));
+    registry.registerWindow<TFrmCW_CsCheckout>(QStringLiteral("TFrmCW_CsCheckout"));
     registry.registerWindow(QStringLiteral("TFrmCW_AccountDetail"), [](AppContext& ctx, QWidget* p) {
         return new TFrmCW_AccountDetail(ctx, ctx.cwDm().qryAccount, p);
     });

@@ -378,6 +378,41 @@ PostingOutcome CardPosting::changeCardNumber(Db& branch, Db& ho, const CardNumbe
     return out;
 }
 
+namespace {
+
+// A credit receipt given back gives back what it settled: the charges' settled parts and
+// the customer's prepayment, by the changes the receipt recorded.
+void giveBackCreditSettlement(Db& ho, const QString& key)
+{
+    const Params k{{QStringLiteral("k"), key}};
+    ho.exec(QStringLiteral(
+                "UPDATE HY_CardValueOpLog SET GzCheckMoney = GzCheckMoney - (SELECT L.GzCheckMoney"
+                " FROM HY_CardGzCheckLog L WHERE L.CardOpLsh = :k AND L.RowKind = 'c' AND"
+                " L.ChargeLsh = HY_CardValueOpLog.CardOpLsh), isGzCheck = 'n', isTransfer = 'n',"
+                " isBackup = 'n' WHERE CardOpLsh IN (SELECT ChargeLsh FROM HY_CardGzCheckLog WHERE"
+                " CardOpLsh = :k AND RowKind = 'c')"),
+            k);
+    // Who settled it last goes back too, unless a later receipt has settled it since.
+    ho.exec(QStringLiteral(
+                "UPDATE HY_CardValueOpLog SET AccountID = (SELECT L.OldAccountID FROM"
+                " HY_CardGzCheckLog L WHERE L.CardOpLsh = :k AND L.RowKind = 'c' AND L.ChargeLsh ="
+                " HY_CardValueOpLog.CardOpLsh), GzCheckDate = (SELECT L.OldGzCheckDate FROM"
+                " HY_CardGzCheckLog L WHERE L.CardOpLsh = :k AND L.RowKind = 'c' AND L.ChargeLsh ="
+                " HY_CardValueOpLog.CardOpLsh), GzCheckOperator = (SELECT L.OldGzCheckOperator FROM"
+                " HY_CardGzCheckLog L WHERE L.CardOpLsh = :k AND L.RowKind = 'c' AND L.ChargeLsh ="
+                " HY_CardValueOpLog.CardOpLsh) WHERE AccountID = :k AND CardOpLsh IN (SELECT"
+                " ChargeLsh FROM HY_CardGzCheckLog WHERE CardOpLsh = :k AND RowKind = 'c')"),
+            k);
+    ho.exec(QStringLiteral(
+                "UPDATE HY_QianYueKF SET YFKMoney = YFKMoney - (SELECT L.GzCheckMoney FROM"
+                " HY_CardGzCheckLog L WHERE L.CardOpLsh = :k AND L.RowKind = 'y' AND L.ChargeLsh ="
+                " HY_QianYueKF.WldwID), isTransfer = 'n', isBackup = 'n' WHERE WldwID IN (SELECT"
+                " ChargeLsh FROM HY_CardGzCheckLog WHERE CardOpLsh = :k AND RowKind = 'y')"),
+            k);
+}
+
+} // namespace
+
 bool ReverseCardMovement(Db& ho, const CardMovement& booked)
 {
     Db::Transaction tx(ho);
@@ -404,6 +439,9 @@ bool ReverseCardMovement(Db& ho, const CardMovement& booked)
     back.memo = QStringLiteral("冲回 ") + booked.key;
     if (MoveCardValue(ho, back).status != MoveStatus::Done)
         throw DbError(QStringLiteral("冲回 %1: 卡 %2 未找到").arg(booked.key, booked.cardCode));
+    if (entry.kind == QLatin1String(cardkind::GuaZhang) &&
+        entry.flag == QLatin1String(cardop::Credit))
+        giveBackCreditSettlement(ho, booked.key);
     tx.commit();
     return true;
 }

@@ -145,7 +145,8 @@ bool LedgerBooks(const LedgerEntry& e, const CardMovement& m);
 
 // The movement of key + "R" that takes a booked movement back; false when the key books
 // nothing or is already reversed. Raises when the ledger's row of the key books another
-// movement: only what was booked goes back.
+// movement: only what was booked goes back. A credit receipt also gives back what its
+// HY_CardGzCheckLog rows say it settled.
 bool ReverseCardMovement(Db& ho, const CardMovement& booked);
 
 // Gives back the movements this station's postings left pending (their branch half never

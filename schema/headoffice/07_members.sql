@@ -462,6 +462,20 @@ CREATE INDEX HY_CardValueOpLog_Date ON HY_CardValueOpLog (CheckoutDate, HotelID)
 CREATE INDEX HY_CardValueOpLog_Issuer ON HY_CardValueOpLog (FkHotelID, CardTypeID, CheckoutDate);
 CREATE INDEX HY_CardValueOpLog_Created ON HY_CardValueOpLog (CreateDate);
 
+-- What a credit receipt changed on each charge it settled ('c') and on the customer's
+-- prepayment ('y', ChargeLsh the customer's WldwID), so that giving the receipt back
+-- restores them. GzCheckMoney is the change: of the charge's GzCheckMoney, or of YFKMoney.
+CREATE TABLE HY_CardGzCheckLog (
+    CardOpLsh VARCHAR(48) NOT NULL,
+    RowKind CHAR(1) NOT NULL,
+    ChargeLsh VARCHAR(48) NOT NULL,
+    GzCheckMoney NUMERIC(18,4) DEFAULT 0,
+    OldAccountID VARCHAR(48) DEFAULT '',
+    OldGzCheckDate VARCHAR(10) DEFAULT '',
+    OldGzCheckOperator VARCHAR(50) DEFAULT '',
+    PRIMARY KEY (CardOpLsh, RowKind, ChargeLsh)
+);
+
 -- Card types, shared by every branch; their per-type rules live on each branch
 -- (HY_ZsCardValeRate, HY_CardTypeItem, HY_CardTypeAgio).
 CREATE TABLE HY_CardType (

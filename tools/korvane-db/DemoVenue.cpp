@@ -26,6 +26,7 @@
 #include "StockBillsDemo.h"
 #include "PurchaseDemo.h"
 #include "RecipeDemo.h"
+#include "ReceivablesDemo.h"
 #include "WarehouseDemo.h"
 #include "devices/Fingerprint.h"
 #include "services/Operators.h"
@@ -1580,6 +1581,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     loadPointsCreditDemoRows(branch, headOffice, root, QDate::currentDate());
     loadCustomerServiceDemoRows(branch, headOffice, root, QDate::currentDate());
     addCheckoutPostDemoRows(branch, headOffice, root, QDate::currentDate());
+    loadReceivablesDemoRows(branch, headOffice, root, QDate::currentDate());
 }
 
 void writeDemoDeviceFiles(const QString& dir)

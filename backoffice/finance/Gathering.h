@@ -1,0 +1,125 @@
+// Credit-customer receivables: the list ("应收款"), the settlement of one customer
+// ("挂帐客户结算") and the charge by hand ("挂帐客户记帐").
+// Logic: GatheringLogic, GuazhangCheckoutLogic.
+#pragma once
+
+#include "GatheringLogic.h"
+#include "GuazhangCheckoutLogic.h"
+#include "devices/TicketPrinter.h"
+#include "ui/PopWin.h"
+#include "ui/RightMain.h"
+
+#include <memory>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QTreeWidget;
+
+namespace korvane {
+
+class DbGrid;
+
+
+namespace finance {
+FinanceWho CurrentWho(AppContext& ctx);
+// Payment kinds the receipt and payment windows offer, subjects and summaries: id, name.
+QList<QPair<QString, QString>> PaymentKinds(Db& branch);
+QList<QPair<QString, QString>> Subjects(Db& branch);
+QList<QPair<QString, QString>> Summaries(Db& branch);
+// A voucher as text lines, two text heights apart: the venue (size 13), the title and a
+// rule, then one line per caption and value (size 12).
+korvane::TicketJob VoucherJob(const QString& hotelName, const QString& title,
+                     const QList<QPair<QString, QString>>& lines);
+} // namespace finance
+
+class TFrmCW_Gathering : public TFrmPub_UntRightMain {
+    Q_OBJECT
+public:
+    explicit TFrmCW_Gathering(AppContext& ctx, QWidget* parent = nullptr);
+
+    finance::GatheringLogic logic;
+    QTreeWidget* Tv = nullptr; // 应收款类型
+    QDateEdit* DtBegin = nullptr;
+    QDateEdit* DtEnd = nullptr;
+    QComboBox* CbClient = nullptr;
+    QLabel* LblTitle = nullptr;
+    DbGrid* ChargeGrid = nullptr;
+    DbGrid* ReceiptGrid = nullptr;
+    DbGrid* SettledGrid = nullptr;
+    QToolButton* BtnCheckout = nullptr; // 结账
+    QToolButton* BtnAddCharge = nullptr; // 记帐
+    QToolButton* BtnExport = nullptr;
+    QToolButton* BtnPrint = nullptr;
+    QString CurrentClient; // WldwID of the chosen customer, empty for the root
+
+    void ShowCharges();
+    void ShowReceipts();
+    void ChooseClient(const QString& wldwId, const QString& text);
+    void BtnCheckoutClick();
+    void BtnAddChargeClick();
+
+protected:
+    void FormShow() override;
+};
+
+class TFrmHY_GuazhangCheckout : public TFrmPub_UntPopWin {
+    Q_OBJECT
+public:
+    TFrmHY_GuazhangCheckout(AppContext& ctx, QWidget* parent = nullptr);
+
+    // Inputs, set before showing, and the output.
+    QString WldwID, ClientName;
+    QString Result = QStringLiteral("n");
+
+    finance::GuazhangCheckoutLogic logic;
+    TicketPrinter* Printer = nullptr;
+    QLineEdit* EdtCKSN = nullptr;
+    QLineEdit* EdtCreateDate = nullptr;
+    QComboBox* CbCheckType = nullptr;
+    QComboBox* CbKeMu = nullptr;
+    QComboBox* CbZhaiYao = nullptr;
+    QLineEdit* EdtSingle = nullptr;     // 单收金额
+    QLineEdit* EdtPrepayment = nullptr; // 预收款
+    QLineEdit* EdtReceivable = nullptr; // 应收金额
+    QLineEdit* EdtReceived = nullptr;   // 今实收金额
+    DbGrid* ChargeGrid = nullptr;
+    QPushButton* BtnSum = nullptr;   // 合计应收
+    QPushButton* BtnPrint = nullptr; // 印单
+
+    void SumChosenCreditBills();
+    void BtnSaveClick(); // 收款
+    void BtnPrintClick();
+
+protected:
+    void FormShow() override;
+
+private:
+    void postChoice();
+    void showTotals();
+    std::unique_ptr<TicketPrinter> m_systemPrinter;
+};
+
+class TFrmCW_GatheringAdd : public TFrmPub_UntPopWin {
+    Q_OBJECT
+public:
+    TFrmCW_GatheringAdd(AppContext& ctx, QWidget* parent = nullptr);
+
+    // The receivables window's charge list, read again after each charge.
+    Dataset* Charges = nullptr;
+    QComboBox* CbClient = nullptr; // 挂帐客户
+    QLineEdit* EdtAmount = nullptr;
+    QLineEdit* EdtOriginalNo = nullptr;
+    QLineEdit* EdtMemo = nullptr;
+
+    void BtnSaveClick(); // PgDn 确定
+
+protected:
+    void FormShow() override;
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+} // namespace korvane
