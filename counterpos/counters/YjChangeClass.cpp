@@ -37,14 +37,7 @@ TFrmYJ_ChangeClass::TFrmYJ_ChangeClass(AppContext& ctx, QWidget* parent)
     EdtCheckDate = dateBox(Panel1, QStringLiteral("EdtCheckDate"));
     const auto picker = [this](const char* name, Dataset& list, const QString& field,
                                QList<GridColumn> columns) {
-        auto* e = new TCodeEdMlt(this->ctx().prompt(), Panel1);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setMinimumSize(150, 44);
-        e->setCodeQuery(&list);
-        e->setReturnFieldName(field);
-        e->GridColumns = std::move(columns);
-        e->GridWidth = 300;
-        return e;
+        return ShiftReportPicker(this->ctx(), Panel1, name, list, field, std::move(columns));
     };
     EdtBanCiName = picker("EdtBanCiName", qryBanCi, QStringLiteral("BanCiName"),
                           {{QStringLiteral("BanCiName"), QStringLiteral("班次")}});
@@ -58,6 +51,7 @@ TFrmYJ_ChangeClass::TFrmYJ_ChangeClass(AppContext& ctx, QWidget* parent)
     btnSearch->setObjectName(QStringLiteral("btnSearch"));
     btnSearch->setText(QStringLiteral("查询"));
     auto* search = qobject_cast<QHBoxLayout*>(Panel1->layout());
+    search->addSpacing(16);
     for (QWidget* w : std::initializer_list<QWidget*>{
              new QLabel(QStringLiteral("营业日"), Panel1), EdtCheckDate,
              new QLabel(QStringLiteral("班次"), Panel1), EdtBanCiName,

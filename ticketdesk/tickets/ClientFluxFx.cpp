@@ -10,6 +10,8 @@
 #include <QBarCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -49,6 +51,7 @@ TFrmQT_ClientFluxFx::TFrmQT_ClientFluxFx(AppContext& ctx, QWidget* parent)
     btnSearch->setObjectName(QStringLiteral("btnSearch"));
     btnSearch->setText(QStringLiteral("查询"));
     auto* search = qobject_cast<QHBoxLayout*>(Panel1->layout());
+    search->addSpacing(16);
     for (QWidget* w : std::initializer_list<QWidget*>{
              new QLabel(QStringLiteral("营业日"), Panel1), EdtBeginDate,
              new QLabel(QStringLiteral("至"), Panel1), EdtEndDate, btnSearch})
@@ -74,6 +77,7 @@ TFrmQT_ClientFluxFx::TFrmQT_ClientFluxFx(AppContext& ctx, QWidget* parent)
     split->addWidget(ChartFlux);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 3);
+    split->setSizes({320, 960});
     auto* layout = new QVBoxLayout(TabSheet1);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(split);
@@ -124,35 +128,39 @@ QStringList TFrmQT_ClientFluxFx::chartDates() const
 
 void TFrmQT_ClientFluxFx::drawChart()
 {
-    m_chart->removeAllSeries();
-    for (QAbstractAxis* a : m_chart->axes())
-        m_chart->removeAxis(a);
-    m_series = new QLineSeries;
-    m_series->setPen(QPen(Qt::red, 2));
-    m_series->setPointsVisible(true);
-    m_series->setPointLabelsVisible(true);
-    m_series->setPointLabelsFormat(QStringLiteral("@yPoint"));
-    m_series->setPointLabelsColor(Qt::red);
+    // One line and its two axes for the window's life; a search gives them new points.
+    if (!m_series) {
+        m_series = new QLineSeries;
+        m_series->setPen(QPen(Qt::red, 2));
+        m_series->setPointsVisible(true);
+        m_series->setPointLabelsVisible(true);
+        m_series->setPointLabelsFormat(QStringLiteral("@yPoint"));
+        m_series->setPointLabelsColor(Qt::red);
+        m_chart->addSeries(m_series);
+        auto* x = new QBarCategoryAxis;
+        auto* y = new QValueAxis;
+        y->setLabelFormat(QStringLiteral("%.0f"));
+        m_chart->addAxis(x, Qt::AlignBottom);
+        m_chart->addAxis(y, Qt::AlignLeft);
+        m_series->attachAxis(x);
+        m_series->attachAxis(y);
+    }
     QStringList dates;
+    QList<QPointF> points;
     int low = 0, high = 0;
     for (int r = 0; qryFlux.isOpen() && r < qryFlux.rowCount(); ++r) {
         const int n = qryFlux.valueAt(r, QStringLiteral("PersonNum")).toInt();
         dates << qryFlux.valueAt(r, QStringLiteral("CheckoutDate")).toString();
-        m_series->append(r, n);
+        points << QPointF(r, n);
         low = qMin(low, n);
         high = qMax(high, n);
     }
-    m_chart->addSeries(m_series);
-    auto* x = new QBarCategoryAxis;
-    x->append(dates);
-    auto* y = new QValueAxis;
-    y->setLabelFormat(QStringLiteral("%d"));
+    auto* x = qobject_cast<QBarCategoryAxis*>(m_chart->axes(Qt::Horizontal).first());
+    auto* y = qobject_cast<QValueAxis*>(m_chart->axes(Qt::Vertical).first());
+    x->setCategories(dates);
     // Room above the highest point for its label.
     y->setRange(low, high + qMax(1, (high - low) / 8));
-    m_chart->addAxis(x, Qt::AlignBottom);
-    m_chart->addAxis(y, Qt::AlignLeft);
-    m_series->attachAxis(x);
-    m_series->attachAxis(y);
+    m_series->replace(points);
 }
 
 void TFrmQT_ClientFluxFx::BtnPrintChartClick()
@@ -174,7 +182,17 @@ void TFrmQT_ClientFluxFx::BtnPrintChartClick()
 
 void TFrmQT_ClientFluxFx::renderChart(QPainter& painter, const QRectF& target)
 {
-    ChartFlux->render(&painter, target);
+    if (target.isEmpty())
+        return;
+    // Laid out at a screen's size of the target's shape and scaled into it, so the texts
+    // keep their size against the lines on paper of any resolution.
+    const QSizeF shown = m_chart->size();
+    const QSizeF laid(1600, 1600 * target.height() / target.width());
+    m_chart->resize(laid);
+    m_chart->layout()->activate();
+    ChartFlux->scene()->render(&painter, target, QRectF(m_chart->pos(), laid));
+    m_chart->resize(shown);
+    m_chart->layout()->activate();
 }
 
 void TFrmQT_ClientFluxFx::BtnPrintClick()

@@ -114,6 +114,7 @@ TFrmQT_ItemSaleFxReport::TFrmQT_ItemSaleFxReport(AppContext& ctx, QWidget* paren
     btnSearch->setObjectName(QStringLiteral("btnSearch"));
     btnSearch->setText(QStringLiteral("查询"));
     auto* search = qobject_cast<QHBoxLayout*>(Panel1->layout());
+    search->addSpacing(16);
     for (QWidget* w : std::initializer_list<QWidget*>{
              new QLabel(QStringLiteral("营业日"), Panel1), EdtBeginDate,
              new QLabel(QStringLiteral("至"), Panel1), EdtEndDate, RbItemType, RbHeSuanType,

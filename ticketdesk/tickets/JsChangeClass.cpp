@@ -44,6 +44,19 @@ QString BuiltInShiftTakingsTemplate()
 )");
 }
 
+TCodeEdMlt* ShiftReportPicker(AppContext& ctx, QWidget* parent, const char* name, Dataset& list,
+                              const QString& field, QList<GridColumn> columns)
+{
+    auto* e = new TCodeEdMlt(ctx.prompt(), parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setMinimumSize(160, 44);
+    e->setCodeQuery(&list);
+    e->setReturnFieldName(field);
+    e->GridColumns = std::move(columns);
+    e->GridWidth = 300;
+    return e;
+}
+
 QString ChosenInPicker(const TCodeEdMlt* field)
 {
     const Dataset* list = field->CodeQuery();
@@ -74,14 +87,7 @@ TFrmJs_ChangeClass::TFrmJs_ChangeClass(AppContext& ctx, QWidget* parent)
     EdtCheckDate = dateBox(Panel1, QStringLiteral("EdtCheckDate"));
     const auto picker = [this](const char* name, Dataset& list, const QString& field,
                                QList<GridColumn> columns) {
-        auto* e = new TCodeEdMlt(this->ctx().prompt(), Panel1);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setMinimumSize(170, 44);
-        e->setCodeQuery(&list);
-        e->setReturnFieldName(field);
-        e->GridColumns = std::move(columns);
-        e->GridWidth = 300;
-        return e;
+        return ShiftReportPicker(this->ctx(), Panel1, name, list, field, std::move(columns));
     };
     EdtBanCiName = picker("EdtBanCiName", qryBanCi, QStringLiteral("BanCiName"),
                           {{QStringLiteral("BanCiName"), QStringLiteral("班次")}});
@@ -92,6 +98,7 @@ TFrmJs_ChangeClass::TFrmJs_ChangeClass(AppContext& ctx, QWidget* parent)
     btnSearch->setObjectName(QStringLiteral("btnSearch"));
     btnSearch->setText(QStringLiteral("查询"));
     auto* search = qobject_cast<QHBoxLayout*>(Panel1->layout());
+    search->addSpacing(16);
     for (QWidget* w : std::initializer_list<QWidget*>{new QLabel(QStringLiteral("营业日"), Panel1),
                                                       EdtCheckDate,
                                                       new QLabel(QStringLiteral("班次"), Panel1),

@@ -5,6 +5,7 @@
 
 #include "ReportSheet.h"
 #include "ShiftTakingsLogic.h"
+#include "db/DatasetModel.h"
 #include "ui/RightMain.h"
 
 class QDateEdit;
@@ -21,6 +22,10 @@ class ReportPreview;
 // The layout the template editor starts from when ReportFile/CW/JsChangeClass.kvr is
 // missing.
 QString BuiltInShiftTakingsTemplate();
+
+// The shift or cashier code field of a shift report over its list.
+TCodeEdMlt* ShiftReportPicker(AppContext& ctx, QWidget* parent, const char* name, Dataset& list,
+                              const QString& field, QList<GridColumn> columns);
 
 // The picker's shift or cashier: the list's current row when the field holds text and
 // the list rows; empty otherwise.
