@@ -5,6 +5,7 @@
 #include "app/ProgramStart.h"
 #include "counterpos/counters/CounterLocalConfig.h"
 #include "counterpos/counters/QianTaiNet.h"
+#include "counterpos/counters/YjChangeClass.h"
 #include "floordesk/floor/XiaoFeiChaDan.h"
 #include "frontdesk/checkout/HandLock.h"
 #include "frontdesk/ordering/ProducePrn.h"
@@ -33,6 +34,7 @@ void registerCounterWindows(DeskRegistry& registry, const CounterVariant& varian
     registry.registerWindow<TFrmCK_WaterGoodsRq>(QStringLiteral("TFrmCK_WaterGoodsRq"));
     registry.registerWindow<TFrmSys_ModPersonInfo>(QStringLiteral("TFrmSys_ModPersonInfo"));
     registry.registerWindow<TFrmOv_XiaoFeiChaDan>(QStringLiteral("TFrmOv_XiaoFeiChaDan"));
+    registry.registerWindow<TFrmYJ_ChangeClass>(QStringLiteral("TFrmYJ_ChangeClass"));
     if (hall) {
         registry.registerWindow<TFrmDT_LocalConfig>(QStringLiteral("TFrmDT_LocalConfig"));
         registry.registerWindow<TFrmCY_ProducePrn>(QStringLiteral("TFrmCY_ProducePrn"));

@@ -32,7 +32,81 @@ QString HandoverFootMemo(const QList<HandoverTopUp>& topUps, Money total)
         memo += QStringLiteral("   ") + (stored ? QStringLiteral("(C)") : QStringLiteral("(J)")) +
                 t.checkTypeName + u':' + shown.toString(2) + kLineEnd;
     }
-    return memo + QStringLiteral("合计:") + total.toString(2) + kLineEnd;
+    return memo + HandoverFootLine(QStringLiteral("合计:"), total);
+}
+
+QString HandoverFootLine(const QString& caption, Money amount)
+{
+    return caption + amount.toString(2) + kLineEnd;
+}
+
+HandoverConditions HandoverConditionsOf(const HandoverFilter& f, const QString& module)
+{
+    HandoverConditions c;
+    c.bills = QStringLiteral(" AND MokuanID = :mokuan");
+    c.cards = QStringLiteral(" AND MokuanID = :mokuan");
+    c.params.insert(QStringLiteral("day"), f.day);
+    c.params.insert(QStringLiteral("mokuan"), module);
+    if (!f.shift.trimmed().isEmpty()) {
+        c.bills += QStringLiteral(" AND RiceMarketName = :shift");
+        c.cards += QStringLiteral(" AND BanCiName = :shift");
+        c.params.insert(QStringLiteral("shift"), f.shift.trimmed());
+        c.banCiName = f.shift.trimmed();
+    } else {
+        c.banCiName = QStringLiteral("全天");
+    }
+    if (!f.cashier.trimmed().isEmpty()) {
+        c.bills += QStringLiteral(" AND Operator = :op");
+        c.cards += QStringLiteral(" AND Operator = :op");
+        c.params.insert(QStringLiteral("op"), f.cashier.trimmed());
+        c.operatorName = f.cashier.trimmed();
+    } else {
+        c.operatorName = QStringLiteral("全部");
+    }
+    return c;
+}
+
+QList<HandoverKind> HandoverKindTakings(Db& db, const HandoverConditions& c)
+{
+    // Each kind sums in its own currency; what it comes to converts every rate's sum with
+    // that rate, in exact money.
+    QList<HandoverKind> kinds;
+    QSqlQuery q =
+        db.query(QStringLiteral("SELECT CheckTypeID, CheckTypeName, ToRmbRate, SUM(RealMoney) "
+                                "FROM CY_CheckOutDetail WHERE CheckDate = :day") +
+                     c.bills +
+                     QStringLiteral(" GROUP BY CheckTypeID, CheckTypeName, ToRmbRate "
+                                    "ORDER BY CheckTypeID, CheckTypeName, ToRmbRate"),
+                 c.params);
+    while (q.next()) {
+        const QString id = q.value(0).toString(), name = q.value(1).toString();
+        const Money rate = rateOf(q.value(2));
+        const Money money = Money::fromVariant(q.value(3));
+        if (kinds.isEmpty() || kinds.last().checkTypeId != id ||
+            kinds.last().checkTypeName != name)
+            kinds.append({id, name, {}, {}, false});
+        HandoverKind& k = kinds.last();
+        k.realMoney += money;
+        k.rmbMoney += money.times(rate);
+        k.foreign = k.foreign || rate != kOne;
+    }
+    return kinds;
+}
+
+void openHandoverKinds(Dataset& detail, Db& db, const QList<HandoverKind>& kinds)
+{
+    QList<QStringList> rows;
+    for (const HandoverKind& k : kinds)
+        rows << QStringList{k.checkTypeId, k.checkTypeName, k.realMoney.toString(2),
+                            k.rmbMoney.toString(2),
+                            k.foreign ? k.realMoney.toString(2) + QStringLiteral(" (折合") +
+                                            k.rmbMoney.toString(2) + u')'
+                                      : k.realMoney.toString(2)};
+    openValueRows(detail, db,
+                  {QStringLiteral("CheckTypeID"), QStringLiteral("CheckTypeName"),
+                   QStringLiteral("RealMoney"), QStringLiteral("RmbMoney"),
+                   QStringLiteral("MoneyText")},
+                  rows);
 }
 
 ChangeClassLogic::ChangeClassLogic(AppContext& ctx, Dataset& qryCheckOutDetail, Dataset& qryCardLog,
@@ -52,32 +126,6 @@ ChangeClassLogic::ChangeClassLogic(Db& branch, Db* headOffice, QString hotelId,
       m_payments(qryCheckOutDetail), m_cards(qryCardLog), m_credit(qryGuaZhangLog), m_head(DbHead),
       m_detail(DbDetail), m_vars(frVariables)
 {
-}
-
-ChangeClassLogic::Conditions ChangeClassLogic::conditions(const HandoverFilter& f) const
-{
-    Conditions c;
-    // The bill conditions and the card conditions, from fixed fragments.
-    c.bills = QStringLiteral(" AND MokuanID = 'SN'");
-    c.cards = QStringLiteral(" AND MokuanID = 'SN'");
-    c.params.insert(QStringLiteral("day"), f.day);
-    if (!f.shift.trimmed().isEmpty()) {
-        c.bills += QStringLiteral(" AND RiceMarketName = :shift");
-        c.cards += QStringLiteral(" AND BanCiName = :shift");
-        c.params.insert(QStringLiteral("shift"), f.shift.trimmed());
-        c.banCiName = f.shift.trimmed();
-    } else {
-        c.banCiName = QStringLiteral("全天");
-    }
-    if (!f.cashier.trimmed().isEmpty()) {
-        c.bills += QStringLiteral(" AND Operator = :op");
-        c.cards += QStringLiteral(" AND Operator = :op");
-        c.params.insert(QStringLiteral("op"), f.cashier.trimmed());
-        c.operatorName = f.cashier.trimmed();
-    } else {
-        c.operatorName = QStringLiteral("全部");
-    }
-    return c;
 }
 
 bool ChangeClassLogic::openHeadOffice()
@@ -119,7 +167,7 @@ HandoverSheet ChangeClassLogic::build(const HandoverFilter& f)
 
 bool ChangeClassLogic::openLists(const HandoverFilter& f)
 {
-    const Conditions c = conditions(f);
+    const HandoverConditions c = HandoverConditionsOf(f, QStringLiteral("SN"));
     m_payments.setDb(&m_branch);
     m_payments.open(QStringLiteral("SELECT KTSN, RoomDetailSN, MokuanID, CheckTypeName, RealMoney, "
                                    "ToRmbRate, CheckoutTime, YSDH, RiceMarketName, Operator, "
@@ -154,7 +202,7 @@ HandoverSheet ChangeClassLogic::buildSheet(const HandoverFilter& f)
 {
     HandoverSheet sheet;
     Db& branch = m_branch;
-    const Conditions c = conditions(f);
+    const HandoverConditions c = HandoverConditionsOf(f, QStringLiteral("SN"));
     sheet.banCiName = c.banCiName;
     sheet.operatorName = c.operatorName;
 
@@ -171,42 +219,11 @@ HandoverSheet ChangeClassLogic::buildSheet(const HandoverFilter& f)
                     c.bills,
                 c.params);
 
-    // Takings per payment kind: each kind sums in its own currency; the total converts
-    // every rate's sum with that rate, in exact money.
-    QSqlQuery q =
-        branch.query(QStringLiteral("SELECT CheckTypeID, CheckTypeName, ToRmbRate, SUM(RealMoney) "
-                                    "FROM CY_CheckOutDetail WHERE CheckDate = :day") +
-                         c.bills +
-                         QStringLiteral(" GROUP BY CheckTypeID, CheckTypeName, ToRmbRate "
-                                        "ORDER BY CheckTypeID, CheckTypeName, ToRmbRate"),
-                     c.params);
-    while (q.next()) {
-        const QString id = q.value(0).toString(), name = q.value(1).toString();
-        const Money rate = rateOf(q.value(2));
-        const Money money = Money::fromVariant(q.value(3));
-        if (sheet.kinds.isEmpty() || sheet.kinds.last().checkTypeId != id ||
-            sheet.kinds.last().checkTypeName != name)
-            sheet.kinds.append({id, name, {}, {}, false});
-        HandoverKind& k = sheet.kinds.last();
-        k.realMoney += money;
-        k.rmbMoney += money.times(rate);
-        k.foreign = k.foreign || rate != kOne;
-    }
+    sheet.kinds = HandoverKindTakings(branch, c);
     Money total;
     for (const HandoverKind& k : std::as_const(sheet.kinds))
         total += k.rmbMoney;
-    QList<QStringList> detailRows;
-    for (const HandoverKind& k : std::as_const(sheet.kinds))
-        detailRows << QStringList{k.checkTypeId, k.checkTypeName, k.realMoney.toString(2),
-                                  k.rmbMoney.toString(2),
-                                  k.foreign ? k.realMoney.toString(2) + QStringLiteral(" (折合") +
-                                                  k.rmbMoney.toString(2) + u')'
-                                            : k.realMoney.toString(2)};
-    openValueRows(m_detail, branch,
-                  {QStringLiteral("CheckTypeID"), QStringLiteral("CheckTypeName"),
-                   QStringLiteral("RealMoney"), QStringLiteral("RmbMoney"),
-                   QStringLiteral("MoneyText")},
-                  detailRows);
+    openHandoverKinds(m_detail, branch, sheet.kinds);
 
     sheet.headOfficeRead = openHeadOffice();
     if (sheet.headOfficeRead) {

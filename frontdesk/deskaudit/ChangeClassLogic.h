@@ -42,6 +42,24 @@ struct HandoverSheet {
 // The foot of the sheet: the top-up lines and the total, each line ending in "\n\r".
 QString HandoverFootMemo(const QList<HandoverTopUp>& topUps, Money total);
 
+// What every desk's shift report reads the same way. The filter as bound conditions: on
+// payment rows (RiceMarketName) and on rows that name the shift as BanCiName (the card
+// ledger, commissions), with the texts the sheet shows ("全天", "全部") when not narrowed.
+struct HandoverConditions {
+    QString bills, cards; // " AND ..." fragments of fixed text; every value is in params
+    Params params;        // :day, :mokuan, :shift, :op
+    QString banCiName, operatorName;
+};
+HandoverConditions HandoverConditionsOf(const HandoverFilter& filter, const QString& module);
+// The takings per payment kind of the CY_CheckOutDetail rows of the day and conditions, in
+// CheckTypeID order: each kind in its own currency and converted with its rows' rates.
+QList<HandoverKind> HandoverKindTakings(Db& db, const HandoverConditions& conditions);
+// The kinds as the sheets' DbDetail: CheckTypeID, CheckTypeName, RealMoney, RmbMoney and
+// MoneyText (a foreign kind with what it comes to).
+void openHandoverKinds(Dataset& detail, Db& db, const QList<HandoverKind>& kinds);
+// One foot line: the caption, the amount with two decimals, "\n\r".
+QString HandoverFootLine(const QString& caption, Money amount);
+
 class ChangeClassLogic {
 public:
     // The window's lists and the sheet's data sets; the card lists live on the head office.
@@ -65,12 +83,6 @@ public:
     bool openLists(const HandoverFilter& filter);
 
 private:
-    struct Conditions {
-        QString bills, cards;
-        Params params;
-        QString banCiName, operatorName;
-    };
-    Conditions conditions(const HandoverFilter& f) const;
     bool openHeadOffice();
     Params withHotel(const Params& p) const;
 

@@ -5,6 +5,7 @@
 #include "GateDemo.h"
 #include "KitchenTicketsDemo.h"
 #include "TakeawayDemo.h"
+#include "TicketReportsDemo.h"
 #include "XdCheckoutDemo.h"
 #include "CheckoutPostDemo.h"
 #include "GuestRoomDemo.h"
@@ -1558,6 +1559,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     branch.exec(
         QStringLiteral("UPDATE SN_RoomDetail SET UseBedNumber = 1 WHERE RoomDetailSN = '228'"));
     addSettingsDemoRows(branch, root, pw);
+    addTicketReportDemoRows(branch);
     addTicketOfficeDemoRows(branch, root, pw);
     addTakeawayDemoRows(branch, root, QDate::currentDate());
     addKitchenTicketDemoRows(branch, QDate::currentDate());

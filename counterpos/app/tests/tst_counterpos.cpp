@@ -158,16 +158,16 @@ private Q_SLOTS:
                  QStringLiteral("10"));
     }
 
-    // Every menu entry's window is registered, but the shift report's, which comes later
-    // and stays disabled; the kiosk has no printer entry and its own settings window.
+    // Every menu entry's window is registered; the kiosk has no printer entry and its own
+    // settings window.
     void menuHasItsWindows_data()
     {
         QTest::addColumn<bool>("kiosk");
         QTest::addColumn<QString>("entries");
         QTest::newRow("hall") << false
-                              << U("收银交班- 异常解锁 商品库存 商品申请 商品盘点 本机参数 本机打印机 个性设置");
+                              << U("收银交班 异常解锁 商品库存 商品申请 商品盘点 本机参数 本机打印机 个性设置");
         QTest::newRow("kiosk") << true
-                               << U("收银交班- 本机参数 异常解锁 商品库存 商品申请 商品盘点 个性设置");
+                               << U("收银交班 本机参数 异常解锁 商品库存 商品申请 商品盘点 个性设置");
     }
     void menuHasItsWindows()
     {

@@ -102,9 +102,9 @@ private Q_SLOTS:
         QTest::newRow("ID卡门票感应销售") << "btnIdMp" << 5 << "TFrmQT_IdDoorMpXs";
         QTest::newRow("退票") << "ToolButton1" << 9 << "TFrmQT_TuiDoorTicket";
         QTest::newRow("外卖") << "btnMaiWai" << 904 << "TFrmWm_WaiMaiCenter";
-        QTest::newRow("收银交班表") << "btnChangeClass" << 676 << "";
-        QTest::newRow("客流量分析") << "btnClientFx" << -1 << "";
-        QTest::newRow("销售分析表") << "btnItemSaleFx" << 80 << "";
+        QTest::newRow("收银交班表") << "btnChangeClass" << 676 << "TFrmJs_ChangeClass";
+        QTest::newRow("客流量分析") << "btnClientFx" << -1 << "TFrmQT_ClientFluxFx";
+        QTest::newRow("销售分析表") << "btnItemSaleFx" << 80 << "TFrmQT_ItemSaleFxReport";
         QTest::newRow("待验票明细") << "btnNoYanPiao" << -1 << "TFrmJs_NotYanPiaoDetail";
         QTest::newRow("锁屏") << "btnLock" << -1 << "TFrmSys_MulAudioPicShow";
     }

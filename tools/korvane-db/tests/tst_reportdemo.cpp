@@ -4,6 +4,14 @@
 #include "db/Dataset.h"
 #include "report/PubReport.h"
 #include "report/ReportExport.h"
+#include "frontdesk/deskaudit/ValueRows.h"
+#include "ticketdesk/tickets/ClientFluxFx.h"
+#include "ticketdesk/tickets/ShiftTakingsLogic.h"
+#include "ticketdesk/tickets/TicketReportsLogic.h"
+#include "TestApp.h"
+
+#include <QPainter>
+#include <QPdfWriter>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,7 +20,42 @@
 using namespace korvane;
 using namespace korvane::report;
 
-// Renders three real reports of the demo venue to PNG and PDF for people to look at, in
+namespace {
+
+QString reportOut()
+{
+    return qEnvironmentVariable(
+        "KORVANE_REPORT_OUT",
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../reports")));
+}
+
+QString templateDir()
+{
+    return qEnvironmentVariable(
+        "KORVANE_REPORT_TEMPLATES",
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bin")));
+}
+
+// The laid-out pages as <file>.pdf and one PNG a page.
+bool writeReport(const PreparedReport& r, const QString& file)
+{
+    if (!QDir().mkpath(reportOut()))
+        return false;
+    const QDir dir(reportOut());
+    exportReport(r, dir.filePath(file + QStringLiteral(".pdf")), ExportKind::Pdf, file);
+    for (int p = 0; p < r.pageCount(); ++p) {
+        const QString png = dir.filePath(p == 0 ? file + QStringLiteral(".png")
+                                                : QStringLiteral("%1_%2.png").arg(file).arg(p + 1));
+        if (!renderPage(r.pages[p], 150).save(png))
+            return false;
+    }
+    qInfo("%s: %d page(s) -> %s", qPrintable(file), r.pageCount(), qPrintable(dir.filePath(file)));
+    return true;
+}
+
+} // namespace
+
+// Renders real reports of the demo venue to PNG and PDF for people to look at, in
 // <build>/reports (or KORVANE_REPORT_OUT); scripts/reports runs just this.
 class TstReportDemo : public QObject {
     Q_OBJECT
@@ -83,6 +126,81 @@ private Q_SLOTS:
         }
         qInfo("%s: %d page(s) -> %s", qPrintable(code), r.pageCount(),
               qPrintable(dir.filePath(file)));
+    }
+
+    // The ticket office's shift takings and item sales, the counters' shift takings, each
+    // over its template, and the visitor-flow chart.
+    void renderTicketReports_data()
+    {
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("ticket shift takings") << "CW/JsChangeClass.kvr" << "ticket_shift_takings";
+        QTest::newRow("counter shift takings") << "CW/XFDChangeClass.kvr" << "counter_shift_takings";
+        QTest::newRow("item sales by type") << "JS/ItemSaleDetail.kvr" << "ticket_item_sales";
+        QTest::newRow("item sales by category") << "JS/ItemHeSuanTypeDetail.kvr"
+                                                << "ticket_item_sales_category";
+        QTest::newRow("visitor flow") << "" << "ticket_visitor_flow";
+    }
+    void renderTicketReports()
+    {
+        QFETCH(QString, report);
+        QFETCH(QString, file);
+        test::TestApp app;
+        app.start();
+        Db& db = app.branch();
+        dbtool::VenueInitOptions o;
+        o.venueName = QStringLiteral("Korvane 温泉会所");
+        o.password = QStringLiteral("demo-only");
+        dbtool::loadDemoVenue(db, app.ctx().headOffice(), o);
+        const QString day = QDate::currentDate().toString(Qt::ISODate);
+        Dataset pay, detail, vars;
+        ReportData sources;
+        sources.add(QStringLiteral("DbDetail"), &detail);
+        sources.add(QStringLiteral("RptHead"), &detail);
+        sources.add(QStringLiteral("frVariables"), &vars);
+        if (report.isEmpty()) {
+            app.clock.set(QDateTime::currentDateTime());
+            TFrmQT_ClientFluxFx w(app.ctx());
+            w.resize(1200, 700);
+            w.show();
+            QVERIFY(w.qryFlux.rowCount() > 0);
+            QVERIFY(QDir().mkpath(reportOut()));
+            const QDir dir(reportOut());
+            QImage png(1600, 900, QImage::Format_ARGB32);
+            png.fill(Qt::white);
+            {
+                QPainter p(&png);
+                w.renderChart(p, QRectF(png.rect()));
+            }
+            QVERIFY(png.save(dir.filePath(file + QStringLiteral(".png"))));
+            QPdfWriter pdf(dir.filePath(file + QStringLiteral(".pdf")));
+            pdf.setPageOrientation(QPageLayout::Landscape);
+            QPainter p(&pdf);
+            w.renderChart(p, QRectF(p.viewport()));
+            return;
+        }
+        if (report.startsWith(u"CW/")) {
+            const bool counter = report.contains(u"XFD");
+            ShiftTakingsLogic(db, pay, detail, vars)
+                .build({counter ? QStringLiteral("SN") : QStringLiteral("JSF"), day, {}, {}, {},
+                        !counter});
+            QVERIFY(detail.rowCount() > 0);
+        } else {
+            ItemSalesFilter f;
+            f.grouping = report.contains(u"HeSuan") ? ItemSalesFilter::Grouping::AccountingCategory
+                                                    : ItemSalesFilter::Grouping::ItemType;
+            f.from = QDate::currentDate().addDays(-30).toString(Qt::ISODate);
+            f.to = day;
+            const QString left = openItemSales(detail, db, f);
+            openValueRows(vars, db, {QStringLiteral("RptLeftStr")}, {{left}});
+            QVERIFY(detail.rowCount() > 0);
+        }
+        const ReportTemplate tpl =
+            loadTemplateFile(QDir(templateDir()).filePath(QStringLiteral("ReportFile/") + report));
+        QVERIFY(!tpl.isEmpty());
+        const PreparedReport r = prepareReport(tpl, sources);
+        QVERIFY(r.pageCount() > 0);
+        QVERIFY(writeReport(r, file));
     }
 };
 

@@ -1,0 +1,219 @@
+// What the ticket office's shift takings and item sales cost next to one grouped SUM scan
+// of the same rows, in the same run on the same database: 500,000 order lines of the
+// ticket office over five days (one in twenty given away, one in fifty cancelled, one in
+// twenty-five a set member), 50,000 settled bills with 100,000 payments in two currencies
+// and a commission for every hundredth bill. The takings read one day's payments (the
+// list, the kinds and the commissions); the item sales all five days' lines, by item type
+// and by accounting category. SQLite file by default; PostgreSQL with
+// KORVANE_BENCH_DRIVER=postgres (PGHOST, PGPORT, PGUSER).
+#include "BenchSupport.h"
+#include "db/Dataset.h"
+#include "ticketdesk/tickets/ShiftTakingsLogic.h"
+#include "ticketdesk/tickets/TicketReportsLogic.h"
+
+#include <QSqlQuery>
+
+using namespace korvane;
+
+namespace {
+
+constexpr int Lines = 500000;
+constexpr int LinesPerBill = 10;
+constexpr int Days = 5;
+const QString kFirst = QStringLiteral("2024-03-10");
+const QString kLast = QStringLiteral("2024-03-14");
+const QString kDay = QStringLiteral("2024-03-12");
+
+const QString kDayOf = QStringLiteral(
+    "CASE %1 WHEN 0 THEN '2024-03-10' WHEN 1 THEN '2024-03-11' WHEN 2 THEN '2024-03-12' "
+    "WHEN 3 THEN '2024-03-13' ELSE '2024-03-14' END");
+
+void seed(Db& db)
+{
+    Db::Transaction tx(db);
+    const QString numbers =
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 "
+                       "FROM n WHERE i < %1) ");
+    db.exec(QStringLiteral("INSERT INTO CW_CwKm (KeMuTreeID, KeMuID, KeMuName) VALUES "
+                           "('K0', 'K0', '门票收入'), ('K1', 'K1', '饮品收入'), "
+                           "('K2', 'K2', '餐饮收入'), ('K3', 'K3', '其他收入')"));
+    db.exec(
+        numbers.arg(Lines - 1) +
+        QStringLiteral("INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, MokuanID, DishSN, DishName, "
+                       "DishTypeName, UnitID, ReportTypeID, Number, GiveNumber, Price, AgioRate, "
+                       "ChengBen, isCancel, isCheckOut, isItemOfSet, CurPosName, CheckoutDate) "
+                       "SELECT 'L' || CAST(i AS VARCHAR(12)), 'KJSF' || CAST(i / %1 AS VARCHAR(12)), "
+                       "'JSF', 'XM' || CAST(i % 60 AS VARCHAR(4)), '项目', "
+                       "'类别' || CAST(i % 6 AS VARCHAR(4)), '位', 'K' || CAST(i % 4 AS VARCHAR(4)), "
+                       "1 + i % 3, CASE WHEN i % 20 = 0 THEN 1 ELSE 0 END, 10 + i % 50, "
+                       "CASE WHEN i % 10 = 3 THEN 0.8 ELSE 1 END, 4, "
+                       "CASE WHEN i % 50 = 7 THEN 'y' ELSE 'n' END, 'y', "
+                       "CASE WHEN i % 25 = 4 THEN 'y' ELSE 'n' END, "
+                       "CASE WHEN i % 2 = 0 THEN 'TICKET1' ELSE 'TICKET2' END, ")
+            .arg(LinesPerBill) +
+        kDayOf.arg(QStringLiteral("(i / %1) % %2").arg(LinesPerBill).arg(Days)) +
+        QStringLiteral(" FROM n"));
+    const int bills = Lines / LinesPerBill;
+    db.exec(numbers.arg(2 * bills - 1) +
+            QStringLiteral("INSERT INTO CY_CheckOutDetail (CheckOutDetailID, KTSN, CKSN, MokuanID, "
+                           "CheckTypeID, CheckTypeName, ToRmbRate, RealMoney, CheckDate, "
+                           "CheckoutTime, RiceMarketName, Operator, RoomDetailSN, CurPosName) "
+                           "SELECT 'P' || CAST(i AS VARCHAR(12)), 'KJSF' || CAST(i / 2 AS VARCHAR(12)), "
+                           "'JSF' || CAST(i / 2 AS VARCHAR(12)), 'JSF', "
+                           "CASE WHEN i % 10 = 1 THEN 'MeiYuan' ELSE 'XianJin' END, "
+                           "CASE WHEN i % 10 = 1 THEN '美元' ELSE '现金' END, "
+                           "CASE WHEN i % 10 = 1 THEN 6.5 ELSE 1 END, 150, ") +
+            kDayOf.arg(QStringLiteral("(i / 2) % %1").arg(Days)) +
+            QStringLiteral(", '12:00', CASE WHEN (i / 2) % 2 = 0 THEN '白班' ELSE '晚班' END, "
+                           "'李收银', CAST(i % 300 AS VARCHAR(12)), 'TICKET1' FROM n"));
+    db.exec(numbers.arg(bills / 100 - 1) +
+            QStringLiteral("INSERT INTO KF_OpenRakeOff (OpLsh, KTSN, Amount, MokuanID, BanCiName, "
+                           "Operator, BusinessDate) SELECT 'R' || CAST(i AS VARCHAR(12)), "
+                           "'RK' || CAST(i AS VARCHAR(12)), 30, 'JSF', "
+                           "CASE WHEN i % 2 = 0 THEN '白班' ELSE '晚班' END, '李收银', ") +
+            kDayOf.arg(QStringLiteral("i % %1").arg(Days)) + QStringLiteral(" FROM n"));
+    tx.commit();
+    if (db.driver() == DbDriver::Postgres) {
+        db.exec(QStringLiteral("VACUUM ANALYZE"));
+    } else {
+        db.exec(QStringLiteral("VACUUM"));
+        db.exec(QStringLiteral("ANALYZE"));
+    }
+}
+
+template <class F> void run(benchmark::State& state, F&& f)
+{
+    try {
+        Db db;
+        db.open(benchDatabase().settings);
+        for (auto _ : state)
+            f(db);
+        state.SetItemsProcessed(state.iterations());
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+int drain(QSqlQuery& q)
+{
+    int n = 0;
+    while (q.next())
+        ++n;
+    return n;
+}
+
+// The floor of the item sales: one grouped SUM scan of the five days' lines.
+void BM_LineGroupedSumScan(benchmark::State& state)
+{
+    run(state, [](Db& db) {
+        QSqlQuery q = db.query(QStringLiteral("SELECT DishTypeName, DishSN, SUM(Number), "
+                                              "SUM(Price * Number) FROM CY_BuyDish "
+                                              "WHERE CheckoutDate >= :a AND CheckoutDate <= :b "
+                                              "GROUP BY DishTypeName, DishSN"),
+                               {{QStringLiteral("a"), kFirst}, {QStringLiteral("b"), kLast}});
+        benchmark::DoNotOptimize(drain(q));
+    });
+}
+
+void itemSales(Db& db, ItemSalesFilter::Grouping g)
+{
+    Dataset head;
+    ItemSalesFilter f;
+    f.grouping = g;
+    f.from = kFirst;
+    f.to = kLast;
+    openItemSales(head, db, f);
+    benchmark::DoNotOptimize(head.rowCount());
+}
+
+void BM_ItemSalesByType(benchmark::State& state)
+{
+    run(state, [](Db& db) { itemSales(db, ItemSalesFilter::Grouping::ItemType); });
+}
+
+void BM_ItemSalesByCategory(benchmark::State& state)
+{
+    run(state, [](Db& db) { itemSales(db, ItemSalesFilter::Grouping::AccountingCategory); });
+}
+
+// The floor of the takings: one grouped SUM scan of the day's payments.
+void BM_PaymentGroupedSumScan(benchmark::State& state)
+{
+    run(state, [](Db& db) {
+        QSqlQuery q = db.query(QStringLiteral("SELECT CheckTypeID, SUM(RealMoney) FROM "
+                                              "CY_CheckOutDetail WHERE CheckDate = :d "
+                                              "GROUP BY CheckTypeID"),
+                               {{QStringLiteral("d"), kDay}});
+        benchmark::DoNotOptimize(drain(q));
+    });
+}
+
+// The same reads as the takings on the raw driver: the day's payment rows for the list,
+// the kinds per rate and the commissions.
+void BM_TakingsRawReads(benchmark::State& state)
+{
+    run(state, [](Db& db) {
+        const Params day{{QStringLiteral("d"), kDay}};
+        QSqlQuery rows = db.query(
+            QStringLiteral("SELECT KTSN, RoomDetailSN, MokuanID, CheckTypeID, CheckTypeName, "
+                           "RealMoney, ToRmbRate, CheckoutTime, YSDH, RiceMarketName, Operator, "
+                           "CurPosName, Memo, CheckOutDetailID FROM CY_CheckOutDetail "
+                           "WHERE CheckDate = :d AND MokuanID = 'JSF' "
+                           "ORDER BY RoomDetailSN, CheckoutTime, CheckOutDetailID"),
+            day);
+        benchmark::DoNotOptimize(drain(rows));
+        QSqlQuery kinds = db.query(
+            QStringLiteral("SELECT CheckTypeID, CheckTypeName, ToRmbRate, SUM(RealMoney) FROM "
+                           "CY_CheckOutDetail WHERE CheckDate = :d AND MokuanID = 'JSF' "
+                           "GROUP BY CheckTypeID, CheckTypeName, ToRmbRate"),
+            day);
+        benchmark::DoNotOptimize(drain(kinds));
+        QSqlQuery rake = db.query(QStringLiteral("SELECT SUM(Amount) FROM KF_OpenRakeOff WHERE "
+                                                 "BusinessDate = :d AND MokuanID = 'JSF'"),
+                                  day);
+        benchmark::DoNotOptimize(drain(rake));
+    });
+}
+
+void BM_ShiftTakings(benchmark::State& state)
+{
+    run(state, [](Db& db) {
+        Dataset pay, detail, vars;
+        ShiftTakingsLogic logic(db, pay, detail, vars);
+        const ShiftTakings s =
+            logic.build({QStringLiteral("JSF"), kDay, {}, {}, {}, true});
+        benchmark::DoNotOptimize(s.total.units());
+    });
+}
+
+constexpr int Iterations = 3;
+#define REPORT_BENCH(f)                                                                            \
+    BENCHMARK(f)->Iterations(Iterations)->Repetitions(BenchRepetitions)->UseRealTime()
+REPORT_BENCH(BM_LineGroupedSumScan);
+REPORT_BENCH(BM_ItemSalesByType);
+REPORT_BENCH(BM_ItemSalesByCategory);
+REPORT_BENCH(BM_PaymentGroupedSumScan);
+REPORT_BENCH(BM_TakingsRawReads);
+REPORT_BENCH(BM_ShiftTakings);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return runBenchmarks(
+        argc, argv, "bench_ticketreports", {QStringLiteral("kvbenchticketreports"), true, seed},
+        [](const RatioReporter& r) {
+            const auto line = [&](const char* what, const char* work, const char* floor,
+                                  const char* floorName) {
+                r.printSpread(what, work, floor, floorName, "at most 2x");
+            };
+            line("item sales by item type, five days (500,000 lines)", "BM_ItemSalesByType",
+                 "BM_LineGroupedSumScan", "one grouped SUM scan of the same lines");
+            line("item sales by accounting category, five days", "BM_ItemSalesByCategory",
+                 "BM_LineGroupedSumScan", "one grouped SUM scan of the same lines");
+            line("shift takings of a day (20,000 payments)", "BM_ShiftTakings",
+                 "BM_PaymentGroupedSumScan", "one grouped SUM scan of the same payments");
+            line("shift takings of a day", "BM_ShiftTakings", "BM_TakingsRawReads",
+                 "the same reads on the raw driver");
+        });
+}
