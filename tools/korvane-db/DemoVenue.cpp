@@ -17,6 +17,7 @@
 #include "TopUpDemo.h"
 #include "ClientDemo.h"
 #include "CustomerServiceDemo.h"
+#include "TechnicianAnalysisDemo.h"
 #include "PointsCreditDemo.h"
 #include "VenueDemo.h"
 #include "StockBillsDemo.h"
@@ -1569,6 +1570,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     loadCardServiceDemoRows(branch, headOffice, root);
     loadPointsCreditDemoRows(branch, headOffice, root, QDate::currentDate());
     loadCustomerServiceDemoRows(branch, headOffice, root, QDate::currentDate());
+    loadTechnicianAnalysisDemoRows(branch, QDate::currentDate());
 }
 
 void writeDemoDeviceFiles(const QString& dir)
