@@ -10,8 +10,10 @@
 #include "floordesk/floor/WaiterShiftLogic.h"
 #include "frontdesk/memberdesk/PlaintVisiter.h"
 #include "report/ReportPreview.h"
+#include "ui/FieldBinder.h"
 
 #include <QCoreApplication>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -355,10 +357,6 @@ private Q_SLOTS:
     void appraisalWindow()
     {
         QVERIFY(app->ctx().pubDm().openHeadOffice());
-        app->ctx().headOffice().exec(QStringLiteral(
-            "INSERT INTO Cs_ClientPlaintVisiter (OpLsh, CreateDate, WaiterCode, WaiterName, ClientName, Title, isAudit) "
-            "VALUES ('P1', '2026-03-20', '01', '01号', '张先生', '服务态度', 'n'), ('P0', '2026-03-19', '02', '02号', "
-            "'李女士', '昨天的', 'n')"));
         line("01", "足疗", "点钟", "2", "1.5");
         line("02", "推拿", "轮钟", "1", "1");
         const QString src = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bin/ReportFile/Waiter"));
@@ -371,6 +369,17 @@ private Q_SLOTS:
 
         TFrmSN_WaiterAppraise w(app->ctx());
         w.show();
+        QCOMPARE(w.qryTouShu.rowCount(), 0); // a day without complaints
+        QVERIFY(w.btnAddTouShu->isVisible());
+        // The business day follows the server's clock.
+        const QString day = w.CurBusinessDate;
+        app->ctx().headOffice().exec(QStringLiteral(
+            "INSERT INTO Cs_ClientPlaintVisiter (OpLsh, CreateDate, WaiterCode, WaiterName, ClientName, Title, isAudit) "
+            "VALUES ('P1', :d, '01', '01号', '张先生', '服务态度', 'n'), ('P0', '2000-01-01', '02', '02号', "
+            "'李女士', '从前的', 'n')"),
+            {{QStringLiteral("d"), day}});
+        db().exec(QStringLiteral("UPDATE CY_BuyDish SET BusinessDate = :d"), {{QStringLiteral("d"), day}});
+        w.btnTouShuClick();
         QCOMPARE(w.geometry(), QRect(0, 45, 1024, 720));
         QCOMPARE(w.qryTouShu.rowCount(), 1);
         QCOMPARE(w.qryTouShu.db(), &app->ctx().headOffice());
@@ -401,6 +410,7 @@ private Q_SLOTS:
         QVERIFY(test::saveScreenshot(&w, QStringLiteral("waiter_appraise_ranking")));
         app->dialogs.on(QStringLiteral("TFrmJs_QryWaiterInfo"), [](QDialog& d) {
             auto& q = static_cast<TFrmJs_QryWaiterInfo&>(d);
+            d.show();
             q.page(QStringLiteral("WaiterServerRows")).ranking->setCode(QStringLiteral("3"));
             q.BtnSaveClick();
             return int(QDialog::Accepted);
@@ -408,7 +418,7 @@ private Q_SLOTS:
         w.btnFindClick();
         QCOMPARE(w.qryRanking.rowCount(), 2);
         QVERIFY(w.qryRanking.hasField(QStringLiteral("WaiterCode")) && !w.qryRanking.hasField(QStringLiteral("ItemName")));
-        QCOMPARE(w.RptRightStr, QStringLiteral("日期:2026-03-20至2026-03-20"));
+        QCOMPARE(w.RptRightStr, QStringLiteral("日期:2026-03-20至2026-03-20")); // the dialog's dates start at today
         QVERIFY(app->prompt.texts().filter(QStringLiteral("错误")).isEmpty());
     }
 };

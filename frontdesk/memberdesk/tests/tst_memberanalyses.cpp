@@ -35,6 +35,12 @@ class TstMemberAnalyses : public QObject {
     Db& db() { return app->branch(); }
     Db& ho() { return app->ctx().headOffice(); }
 
+    static QString sorted(const QString& list)
+    {
+        QStringList l = list.split(u',', Qt::SkipEmptyParts);
+        l.sort();
+        return l.join(u',');
+    }
     static QString names(Db& db, const BuiltQuery& q)
     {
         QStringList out;
@@ -62,7 +68,10 @@ private Q_SLOTS:
         app = std::make_unique<test::TestApp>();
         app->start();
         app->clock.set(QDateTime(QDate(2026, 3, 20), QTime(10, 0)));
-        app->loginAs(app->addOperator(QStringLiteral("0101"), QStringLiteral("王前台"), QStringLiteral("pw"), {666}));
+        const QString op = app->addOperator(QStringLiteral("0101"), QStringLiteral("王前台"), QStringLiteral("pw"), {666});
+        db().exec(QStringLiteral("INSERT INTO HR_Corp (HotelID, HotelName) VALUES ('H1', '总店'), ('H2', '东湖分店')"));
+        db().exec(QStringLiteral("UPDATE Sys_Account SET HotelID = 'H1'"));
+        app->loginAs(op);
         hotel = app->ctx().pubDm().qryLogin.text(QStringLiteral("HotelID"));
         QVERIFY(app->ctx().pubDm().openHeadOffice());
         // name, branch, kind, sex, birthday, face, chip, expiry
@@ -109,7 +118,7 @@ private Q_SLOTS:
         QFETCH(QString, to);
         QFETCH(int, mode);
         QFETCH(QString, found);
-        QCOMPARE(birthdays(from, to, mode), found);
+        QCOMPARE(birthdays(from, to, mode), sorted(found));
     }
 
     // Each condition holds for every select of the union, not for one date case only.
@@ -142,7 +151,7 @@ private Q_SLOTS:
             in.sex = sex;
             in.card = card;
         });
-        QCOMPARE(got, found);
+        QCOMPARE(got, sorted(found));
     }
 
     void expiryWindow_data()
@@ -167,7 +176,7 @@ private Q_SLOTS:
         in.to = QDate(2026, 3, 31);
         in.cardKind = kind;
         in.card = card;
-        QCOMPARE(names(ho(), BuildMemberQuery(in)), found);
+        QCOMPARE(names(ho(), BuildMemberQuery(in)), sorted(found));
     }
 
     // On show: stored-value and count cards from the first of the month to today.
@@ -179,6 +188,7 @@ private Q_SLOTS:
         QVERIFY(!w.qryAnalyse.locate(QStringLiteral("ClientName"), QStringLiteral("吴八")));
         QVERIFY(test::saveScreenshot(&w, QStringLiteral("member_enddate_analyse")));
         app->dialogs.on(QStringLiteral("TFrmHY_QryWinHlp"), [](QDialog& d) {
+            d.show();
             auto& q = static_cast<TFrmHY_QryWinHlp&>(d);
             q.page(QStringLiteral("EndDate")).start->setDate(QDate(2020, 1, 1));
             return int(QDialog::Rejected);
@@ -193,6 +203,7 @@ private Q_SLOTS:
         w.show();
         QCOMPARE(w.qryAnalyse.rowCount(), 0);
         app->dialogs.on(QStringLiteral("TFrmHY_QryWinHlp"), [](QDialog& d) {
+            d.show();
             auto& q = static_cast<TFrmHY_QryWinHlp&>(d);
             const auto p = q.page(QStringLiteral("BirthDay"));
             if (!p.sheet->isVisible() || q.page(QStringLiteral("EndDate")).sheet->isVisible())
@@ -232,10 +243,11 @@ private Q_SLOTS:
         QFETCH(bool, connected);
         QFETCH(QString, bills);
         db().exec(QStringLiteral(
-            "INSERT INTO CY_CheckOutDetail (CheckOutDetailID, CKSN, VipType, VipID, RealMoney, CheckDate) VALUES "
-            "('D1', 'B1', 'IdCard', 'M1', 100, '2026-03-20'), ('D2', 'B2', 'GuaZhang', 'G1', 50, '2026-03-20'), "
-            "('D3', 'B3', 'JiCiCard', 'J1', 1, '2026-03-19'), ('D4', 'B4', 'IdCard', 'M2', 30, '2026-03-20'), "
-            "('D5', 'B5', '', '', 20, '2026-03-20'), ('D6', 'B6', 'IdCard', 'M1', 10, '2026-03-01')"));
+            "INSERT INTO CY_CheckOutDetail (CheckOutDetailID, KTSN, CKSN, VipType, VipID, RealMoney, CheckDate) VALUES "
+            "('D1', 'K1', 'B1', 'IdCard', 'M1', 100, '2026-03-20'), ('D2', 'K2', 'B2', 'GuaZhang', 'G1', 50, "
+            "'2026-03-20'), ('D3', 'K3', 'B3', 'JiCiCard', 'J1', 1, '2026-03-19'), ('D4', 'K4', 'B4', 'IdCard', 'M2', "
+            "30, '2026-03-20'), ('D5', 'K5', 'B5', '', '', 20, '2026-03-20'), ('D6', 'K6', 'B6', 'IdCard', 'M1', 10, "
+            "'2026-03-01')"));
         BillQueryInput in;
         in.group = group;
         in.card = card;
@@ -255,8 +267,8 @@ private Q_SLOTS:
     void billWindowShowsTheBillsLines()
     {
         db().exec(QStringLiteral("INSERT INTO CY_CheckOut (CKSN, KTSN, isCheckOut) VALUES ('B1', 'K1', 'y')"));
-        db().exec(QStringLiteral("INSERT INTO CY_CheckOutDetail (CheckOutDetailID, CKSN, VipType, VipID, RealMoney, "
-                                 "CheckDate) VALUES ('D1', 'B1', 'IdCard', 'M1', 100, '2026-03-20')"));
+        db().exec(QStringLiteral("INSERT INTO CY_CheckOutDetail (CheckOutDetailID, KTSN, CKSN, VipType, VipID, "
+                                 "RealMoney, CheckDate) VALUES ('D1', 'K1', 'B1', 'IdCard', 'M1', 100, '2026-03-20')"));
         db().exec(QStringLiteral(
             "INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, DishName, Number, Price, isCheckOut, isItemOfSet, isCancel, "
             "isGive) VALUES ('L1', 'K1', '足疗', 1, 98, 'y', 'n', 'n', 'n'), ('L2', 'K1', '果盘', 1, 0, 'y', 'n', "
@@ -351,6 +363,7 @@ private Q_SLOTS:
         w.btnQueryClick();
         QCOMPARE(w.RptHead.rowCount(), 0);
         app->dialogs.on(QStringLiteral("TFrmHY_QryInFrm"), [](QDialog& d) {
+            d.show();
             auto& q = static_cast<TFrmHY_QryInFrm&>(d);
             const auto p = q.page(QStringLiteral("tbHYFX"));
             p.start->setDate(QDate(2026, 3, 1));
