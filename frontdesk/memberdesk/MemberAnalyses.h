@@ -6,6 +6,7 @@
 
 #include "MemberAnalysisLogic.h"
 #include "db/Dataset.h"
+#include "db/DatasetModel.h"
 #include "ui/QryWin.h"
 #include "ui/RightMain.h"
 
