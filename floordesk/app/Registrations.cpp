@@ -2,6 +2,7 @@
 
 #include "floordesk/floor/MzConfig.h"
 #include "floordesk/floor/TnXiaoDan.h"
+#include "floordesk/floor/WaiterAppraise.h"
 #include "floordesk/floor/XiaoFeiChaDan.h"
 #include "frontdesk/app/Registrations.h"
 #include "frontdesk/checkout/HandLock.h"
@@ -35,6 +36,7 @@ void registerFloordeskWindows(DeskRegistry& registry)
     registry.registerWindow<TFrmOv_MzConfig>(QStringLiteral("TFrmOv_MzConfig"));
     registry.registerWindow<TFrmOv_XiaoFeiChaDan>(QStringLiteral("TFrmOv_XiaoFeiChaDan"));
     registry.registerWindow<TFrmOv_TnXiaoDan>(QStringLiteral("TFrmOv_TnXiaoDan"));
+    registry.registerWindow<TFrmSN_WaiterAppraise>(QStringLiteral("TFrmSN_WaiterAppraise"));
 }
 
 } // namespace korvane

@@ -23,6 +23,21 @@ const Dataset* ReportData::source(const QString& name) const
     return m_sources.value(name.toLower(), nullptr);
 }
 
+void ReportData::setVariable(const QString& name, const QString& value)
+{
+    m_variables.insert(name.toLower(), value);
+}
+
+bool ReportData::hasVariable(const QString& name) const
+{
+    return m_variables.contains(name.toLower());
+}
+
+QString ReportData::variable(const QString& name) const
+{
+    return m_variables.value(name.toLower());
+}
+
 namespace {
 
 // Marks where the page count goes; replaced once every page is laid out.
@@ -252,6 +267,8 @@ private:
             v.v = c.data ? c.data->now.time() : QTime();
         else if (lower == u"datetime")
             v.v = c.data ? c.data->now : QDateTime();
+        else if (c.data && c.data->hasVariable(name))
+            v.v = c.data->variable(name);
         else
             return err(QStringLiteral("未知变量 %1").arg(name));
         return v;

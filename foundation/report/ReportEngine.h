@@ -63,10 +63,15 @@ class ReportData {
 public:
     void add(const QString& name, const Dataset* dataset);
     const Dataset* source(const QString& name) const;
+    // Texts a caller hands its template by name ([RptRightStr]), case-blind.
+    void setVariable(const QString& name, const QString& value);
+    bool hasVariable(const QString& name) const;
+    QString variable(const QString& name) const;
     QDateTime now = QDateTime::currentDateTime();
 
 private:
     QHash<QString, const Dataset*> m_sources;
+    QHash<QString, QString> m_variables;
 };
 
 // Lays the template out. An empty template gives a report without pages. A field that

@@ -413,25 +413,52 @@ void TFrmRpt_PubReport::BtnExportClick()
 
 void TFrmRpt_PubReport::ExportTo(ExportKind kind)
 {
+    ExportPreparedReport(ctx(), this, prepared(), kind, QFileInfo(templatePath()).completeBaseName());
+}
+
+void PrintPreparedReport(AppContext& ctx, QWidget* parent, const report::PreparedReport& prepared)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setObjectName(QStringLiteral("PrintDialog"));
+    dialog.setMinMax(1, std::max(1, prepared.pageCount()));
+    if (ctx.dialogs().exec(dialog) != QDialog::Accepted)
+        return;
+    if (!report::printReport(prepared, printer))
+        ctx.prompt().error(QStringLiteral("打印机不能使用,请检查打印机!"));
+}
+
+void ExportPreparedReport(AppContext& ctx, QWidget* parent, const report::PreparedReport& prepared,
+                          report::ExportKind kind, const QString& title)
+{
     const ExportEntry* entry = nullptr;
     for (const ExportEntry& e : kExports)
         if (e.kind == kind)
             entry = &e;
-    QFileDialog dialog(this);
+    QFileDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("ExportSaveDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(exportFilter(*entry));
     dialog.setDefaultSuffix(report::exportExtension(kind));
-    if (ctx().dialogs().exec(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (ctx.dialogs().exec(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     try {
-        report::exportReport(prepared(), dialog.selectedFiles().first(), kind,
-                             QFileInfo(templatePath()).completeBaseName());
+        report::exportReport(prepared, dialog.selectedFiles().first(), kind, title);
     } catch (const std::exception& e) {
         qWarning("report export: %s", e.what());
-        ctx().prompt().error(QString::fromUtf8(e.what()));
+        ctx.prompt().error(QString::fromUtf8(e.what()));
     }
+}
+
+bool DesignReportTemplate(AppContext& ctx, QWidget* parent, const QString& templatePath,
+                          const report::ReportData& data)
+{
+    if (templatePath.isEmpty())
+        return false;
+    TFrmRpt_ReportDesign designer(ctx, templatePath, data, parent);
+    ctx.dialogs().exec(designer);
+    return designer.saved();
 }
 
 // ---------------------------------------------------------------------------------------

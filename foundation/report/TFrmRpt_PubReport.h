@@ -90,6 +90,15 @@ private:
     int m_findPage = 0, m_findItem = -1;
 };
 
+// For windows that show prepared pages in a preview of their own: print them through the
+// print dialog, export them to a file the operator names (errors shown), edit a template
+// (true when the designer saved it).
+void PrintPreparedReport(AppContext& ctx, QWidget* parent, const report::PreparedReport& prepared);
+void ExportPreparedReport(AppContext& ctx, QWidget* parent, const report::PreparedReport& prepared,
+                          report::ExportKind kind, const QString& title);
+bool DesignReportTemplate(AppContext& ctx, QWidget* parent, const QString& templatePath,
+                          const report::ReportData& data);
+
 // The template editor: the template's text beside a live preview of the prepared report;
 // "保存" writes the text back to the template file.
 class TFrmRpt_ReportDesign : public TFrmPub_UntLogoForm {

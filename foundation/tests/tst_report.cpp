@@ -163,6 +163,26 @@ private Q_SLOTS:
         QCOMPARE(prepareReport(t, ReportData()).pageCount(), 0);
     }
 
+    // A caller's texts reach the template by name, whatever their case; an unknown name
+    // still prints as an error.
+    void variablesByName()
+    {
+        ReportData data;
+        data.setVariable(QStringLiteral("RptRightStr"), QStringLiteral("日期:2026-01-01 至 2026-01-31"));
+        data.setVariable(QStringLiteral("FootMemo1"), QString());
+        const ReportTemplate t = parsed(QStringLiteral(
+            "<report><band type=\"reportTitle\" height=\"20\">"
+            "<text w=\"80\" h=\"5\">[rptrightstr]</text>"
+            "<text y=\"5\" w=\"80\" h=\"5\">尾[FootMemo1]</text>"
+            "<text y=\"10\" w=\"80\" h=\"5\">[FootMemo9]</text></band></report>"));
+        const PreparedReport r = prepareReport(t, data);
+        QCOMPARE(r.pageCount(), 1);
+        const QStringList all = texts(r.pages[0]);
+        QVERIFY(all.contains(QStringLiteral("日期:2026-01-01 至 2026-01-31")));
+        QVERIFY(all.contains(QStringLiteral("尾")));
+        QCOMPARE(all.filter(QStringLiteral("未知变量 FootMemo9")).size(), 1);
+    }
+
     // Unknown fields, sources and functions, and a barcode that cannot be encoded, print
     // an error text in place; the rest of the report is laid out.
     void errorsShowInTheReport_data()

@@ -11,7 +11,9 @@
 #include "frontdesk/concierge/ConciergeRegistrations.h"
 #include "frontdesk/deskaudit/DeskAuditRegistrations.h"
 #include "frontdesk/memberdesk/ClientRegistrations.h"
+#include "frontdesk/memberdesk/CardLogAnalyse.h"
 #include "frontdesk/memberdesk/DeskIssue.h"
+#include "frontdesk/memberdesk/MemberAnalyses.h"
 #include "frontdesk/memberdesk/MemberDeskWindows.h"
 #include "frontdesk/ordering/BuyItem.h"
 #include "frontdesk/ordering/QuickBuyRoom.h"
@@ -88,6 +90,10 @@ void registerFrontdeskWindows(DeskRegistry& registry)
     });
     // The member page's card service (right 806).
     registry.registerWindow<TFrmHY_CardAssistant>(QStringLiteral("TFrmHY_CardAssistant"));
+    registry.registerWindow<TFrmHY_EndDateAnalyse>(QStringLiteral("TFrmHY_EndDateAnalyse"));
+    registry.registerWindow<TFrmHY_BirthDayAnalyse>(QStringLiteral("TFrmHY_BirthDayAnalyse"));
+    registry.registerWindow<TFrmHY_XiaoFeiAnalyse>(QStringLiteral("TFrmHY_XiaoFeiAnalyse"));
+    registry.registerWindow<TFrmHY_CardLogAnalyse>(QStringLiteral("TFrmHY_CardLogAnalyse"));
     registry.registerWindow(QStringLiteral("TFrmHY_AttachCardDetail"), [](FrontDesk& desk, QWidget* parent) {
         auto* w = new TFrmHY_AttachCardDetail(desk.ctx(), parent);
         w->OpenedFrom = QStringLiteral("Pre");

@@ -18,7 +18,7 @@ namespace {
 
 const QString Table = QStringLiteral("Cs_ClientPlaintVisiter");
 
-QString loginText(AppContext& ctx, const char* column)
+QString complaintLoginText(AppContext& ctx, const char* column)
 {
     const Dataset& login = ctx.pubDm().qryLogin;
     return login.isOpen() && !login.isEmpty() ? login.text(QLatin1String(column)) : QString();
@@ -78,11 +78,11 @@ QString PlaintVisiterLogic::freeKey(Db& ho, const QString& hotelId, QDateTime at
 
 void PlaintVisiterLogic::InitNewComplaint(Dataset& log)
 {
-    const QString hotel = loginText(m_ctx, "HotelID");
+    const QString hotel = complaintLoginText(m_ctx, "HotelID");
     log.append();
     log.setValue(QStringLiteral("OpLsh"), freeKey(m_ctx.headOffice(), hotel, m_ctx.clock().now()));
     log.setValue(QStringLiteral("CreateDate"), m_ctx.clock().today().toString(QStringLiteral("yyyy-MM-dd")));
-    log.setValue(QStringLiteral("Operator"), loginText(m_ctx, "EmployeName"));
+    log.setValue(QStringLiteral("Operator"), complaintLoginText(m_ctx, "EmployeName"));
     log.setValue(QStringLiteral("CpTypeID"), QStringLiteral("投诉"));
     for (const char* c : {"CardCode", "CardFaceID", "ClientName", "CardGroupID", "Phone", "WaiterCode",
                           "WaiterName", "Title", "Auditor", "AuditDate", "Memo"})
@@ -166,7 +166,7 @@ void PlaintVisiterLogic::post(Dataset& log)
         return;
     }
     Db& ho = m_ctx.headOffice();
-    const QString hotel = loginText(m_ctx, "HotelID");
+    const QString hotel = complaintLoginText(m_ctx, "HotelID");
     auto at = std::make_shared<QDateTime>(m_ctx.clock().now());
     // Drawn only when another station took the row's own key meanwhile.
     const SerialDraw draw = [&ho, hotel, at]() {

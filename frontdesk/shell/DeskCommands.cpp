@@ -78,6 +78,8 @@ const DeskCommand kRptIndex[] = {
      Opens::Docked},
     {"营业分析", "* 充值消费积分", "btnCardLogAnalyse", 0, 666, "TFrmHY_CardLogAnalyse",
      Opens::Modal},
+    {"营业分析", "* 会员帐单分析", "btnXiaoFeiAnalyse", 0, 666, "TFrmHY_XiaoFeiAnalyse",
+     Opens::Modal},
     {"营业分析", "* 库存销售明细", "btnKuCunItemSaleFx", 0, NoRight, "TFrmPub_KuCunItemSaleFx",
      Opens::Docked},
     {"营业分析", "* 消费下单核查", "btnXiaoFeiXiaDanHeCha", 0, NoRight, "TFrmQT_XiaoFeiXiaDanHeCha",

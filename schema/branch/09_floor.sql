@@ -13,3 +13,44 @@ CREATE TABLE SN_WaiterRoomPrn (
     PrnName VARCHAR(128) DEFAULT '',
     PRIMARY KEY (CurMachine, WaiterRoomID)
 );
+
+-- Clock-ranking scratch rows: one per served order line of a station's last fill. Each
+-- station (its machine name) keeps its own rows, so fills on two stations never mix.
+CREATE TABLE Rpt_WaiterShiftTmp (
+    RowID {{AUTO_ID}},
+    Station VARCHAR(64) NOT NULL DEFAULT '',
+    ItemCode VARCHAR(32),
+    ItemName VARCHAR(100),
+    WaiterCode VARCHAR(32),
+    WaiterName VARCHAR(50),
+    AdminCode VARCHAR(32),
+    AdminName VARCHAR(50),
+    PayMoney NUMERIC(18,4),
+    FeeMoney NUMERIC(18,4),
+    ShiftNumber NUMERIC(18,4),
+    LunZhongClock NUMERIC(18,4),
+    LunZhongClockZS NUMERIC(18,4),
+    Jump NUMERIC(18,4),
+    JumpZS NUMERIC(18,4),
+    CallClock NUMERIC(18,4),
+    CallClockZS NUMERIC(18,4),
+    PointClock NUMERIC(18,4),
+    PointClockZS NUMERIC(18,4),
+    CnStake NUMERIC(18,4),
+    CnStakeZS NUMERIC(18,4),
+    CwStake NUMERIC(18,4),
+    CwStakeZS NUMERIC(18,4),
+    AddClock NUMERIC(18,4),
+    AddClockZS NUMERIC(18,4),
+    JumpAddClock NUMERIC(18,4),
+    JumpAddClockZS NUMERIC(18,4),
+    DzAddClock NUMERIC(18,4),
+    DzAddClockZS NUMERIC(18,4),
+    KzAddClock NUMERIC(18,4),
+    KzAddClockZS NUMERIC(18,4),
+    CnStakeAddClock NUMERIC(18,4),
+    CnStakeAddClockZS NUMERIC(18,4),
+    CwStakeAddClock NUMERIC(18,4),
+    CwStakeAddClockZS NUMERIC(18,4)
+);
+CREATE INDEX IX_Rpt_WaiterShiftTmp_Station ON Rpt_WaiterShiftTmp (Station);

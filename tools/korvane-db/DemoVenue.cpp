@@ -22,6 +22,7 @@
 #include "TopUpDemo.h"
 #include "ClientDemo.h"
 #include "CustomerServiceDemo.h"
+#include "TechnicianAnalysisDemo.h"
 #include "PointsCreditDemo.h"
 #include "VenueDemo.h"
 #include "StockBillsDemo.h"
@@ -1584,6 +1585,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     loadCustomerServiceDemoRows(branch, headOffice, root, QDate::currentDate());
     addCheckoutPostDemoRows(branch, headOffice, root, QDate::currentDate());
     loadReceivablesDemoRows(branch, headOffice, root, QDate::currentDate());
+    loadTechnicianAnalysisDemoRows(branch, QDate::currentDate());
 }
 
 void writeDemoDeviceFiles(const QString& dir)

@@ -136,8 +136,7 @@ private Q_SLOTS:
                  10);
     }
 
-    // Every command's window is registered, but that of the
-    // technician appraisal, which stays disabled until it is built.
+    // Every command's window is registered and its control enabled.
     void commandsHaveTheirWindows()
     {
         login();
@@ -146,11 +145,10 @@ private Q_SLOTS:
             if (!c.windowClass)
                 continue;
             const QString name = QString::fromLatin1(c.windowClass);
-            const bool later = name == u"TFrmSN_WaiterAppraise";
-            QVERIFY2(p->registry().contains(name) != later, qPrintable(name));
+            QVERIFY2(p->registry().contains(name), qPrintable(name));
             QObject* control = p->mainWindow().findChild<QObject*>(QLatin1String(c.objectName));
             QVERIFY2(control, c.objectName);
-            QCOMPARE(control->property("enabled").toBool(), !later);
+            QVERIFY2(control->property("enabled").toBool(), c.objectName);
         }
     }
 

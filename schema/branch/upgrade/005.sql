@@ -43,3 +43,6 @@ INSERT INTO Sys_BuziType (BusinessType, BuziTypeName, isMokuan, isStop, ShowOrde
 INSERT INTO Sys_BuziType (BusinessType, BuziTypeName, isMokuan, isStop, ShowOrder) VALUES ('XSTH', '销售退货单', 'n', 'n', 38) ON CONFLICT (BusinessType) DO NOTHING;
 INSERT INTO Sys_BuziType (BusinessType, BuziTypeName, isMokuan, isStop, ShowOrder) VALUES ('THSQ', '吧台退货', 'n', 'n', 39) ON CONFLICT (BusinessType) DO NOTHING;
 INSERT INTO Sys_BuziType (BusinessType, BuziTypeName, isMokuan, isStop, ShowOrder) VALUES ('QTPD', '吧台盘点单', 'n', 'n', 40) ON CONFLICT (BusinessType) DO NOTHING;
+
+-- Floor station: the clock-ranking scratch table.
+@create Rpt_WaiterShiftTmp

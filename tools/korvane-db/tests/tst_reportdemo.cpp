@@ -2,6 +2,8 @@
 #include "TestMain.h"
 #include "VenueInit.h"
 #include "db/Dataset.h"
+#include "floordesk/floor/WaiterShiftLogic.h"
+#include "frontdesk/memberdesk/CardLogReportLogic.h"
 #include "report/PubReport.h"
 #include "report/ReportExport.h"
 #include "frontdesk/deskaudit/ValueRows.h"
@@ -60,7 +62,68 @@ bool writeReport(const PreparedReport& r, const QString& file)
 class TstReportDemo : public QObject {
     Q_OBJECT
 
+    static void write(const PreparedReport& r, const QString& file)
+    {
+        QVERIFY(r.pageCount() > 0);
+        QVERIFY(writeReport(r, file));
+    }
+
 private Q_SLOTS:
+    // The card log with its summaries over the demo ledger, and the two clock rankings of
+    // today's demo services.
+    void renderMemberAndRankingReports_data()
+    {
+        QTest::addColumn<QString>("kind"); // card log, or a ranking kind
+        QTest::addColumn<QString>("file");
+        QTest::newRow("card log") << "log" << "card_log";
+        QTest::newRow("ranking by item") << "0" << "clock_ranking_by_item";
+        QTest::newRow("ranking by technician") << "4" << "clock_ranking";
+    }
+    void renderMemberAndRankingReports()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, file);
+        test::TestDatabases dbs(test::TestDatabases::Empty{});
+        Db db, head;
+        db.open(dbs.branch());
+        head.open(dbs.headOffice());
+        dbtool::VenueInitOptions o;
+        o.venueName = QStringLiteral("Korvane 温泉会所");
+        o.password = QStringLiteral("demo-only");
+        dbtool::initVenue(db, head, o);
+        dbtool::loadDemoVenue(db, head, o);
+        ReportData sources;
+        Dataset rows(kind == u"log" ? &head : &db);
+        QString name;
+        if (kind == u"log") {
+            rows.open(QStringLiteral("SELECT * FROM HY_CardValueOpLog WHERE CheckoutDate BETWEEN '2024-01-01' AND "
+                                     "'2024-12-31' ORDER BY CheckoutDate, CardOpLsh"));
+            const memberdesk::CardLogSummary memo = memberdesk::BuildCardLogSummaries(
+                head, dbtool::rootHotelId(), QStringLiteral("2024-03-01"), QStringLiteral("2024-12-31"));
+            for (int i = 0; i < 4; ++i)
+                sources.setVariable(QStringLiteral("FootMemo%1").arg(i + 1), memo[i]);
+            sources.setVariable(QStringLiteral("RptRightStr"), QStringLiteral("日期:2024-01-01 至 2024-12-31"));
+            name = QStringLiteral("ReportFile/YingYe/CardOpLogDetail.kvr");
+        } else {
+            const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+            floor::TPubCreateTempTable(db, QStringLiteral("DEMO"))
+                .FillWaiterShiftTmp({QStringLiteral("SELECT * FROM CY_BuyDish WHERE isNeedWaiter = 'y' AND "
+                                                    "isCancel = 'n' AND BusinessDate = :d"),
+                                     {{QStringLiteral("d"), today}}});
+            const floor::RankingChoice c = floor::RankingOfKind(kind, QStringLiteral("DEMO"));
+            rows.open(c.statement.sql, c.statement.params);
+            sources.setVariable(QStringLiteral("RptLeftStr"), QString());
+            sources.setVariable(QStringLiteral("RptRightStr"), QStringLiteral("日期:%1至%1").arg(today));
+            name = QStringLiteral("ReportFile/Waiter/") + c.templateName;
+        }
+        QVERIFY(rows.rowCount() > 0);
+        sources.add(QStringLiteral("RptHead"), &rows);
+        const ReportTemplate tpl = loadTemplateFile(QDir(templateDir()).filePath(name));
+        QVERIFY(!tpl.isEmpty());
+        write(prepareReport(tpl, sources), file);
+    }
+
+
     void renderDemoReports_data()
     {
         QTest::addColumn<QString>("code");
