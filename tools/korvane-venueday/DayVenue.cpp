@@ -146,6 +146,9 @@ DayVenue loadDayVenue(Db& branch, Db& headOffice, int stations, int tags)
     // The sweep that hands technicians back, and dispatch that writes the service's clock.
     branch.exec(QStringLiteral("UPDATE CY_Config SET isAuotChangJsStatus = 'y', "
                                "isAutoWriteShiftTime = 'y' WHERE MokuanID = 'SN'"));
+    // The demo's own sales took their recipe goods before the day: closing consumes the
+    // day's lines only, as the stock invariant counts them.
+    branch.exec(QStringLiteral("UPDATE CY_BuyDish SET isCpbAudit = 'y' WHERE isCpbAudit = 'n'"));
     // Bar stock that a day cannot empty; the stock invariant counts from here.
     branch.exec(QStringLiteral("UPDATE CK_Goods SET RealNumber = :n, SumMoney = :n * NowAvgPrice"),
                 {{QStringLiteral("n"), v.openingStock.toSqlValue()}});

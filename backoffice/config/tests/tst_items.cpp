@@ -138,8 +138,6 @@ private Q_SLOTS:
         for (const char* ddl :
              {"CREATE TABLE IF NOT EXISTS CY_TaoCaiDetail (ItemID VARCHAR(32), ItemName "
               "VARCHAR(100), ItemTypeFlg VARCHAR(10))",
-              "CREATE TABLE IF NOT EXISTS TPQ_BindItem (BindItemID VARCHAR(32), BindItemName "
-              "VARCHAR(100), BindItemTypeFlag VARCHAR(10))",
               "CREATE TABLE IF NOT EXISTS CY_ConsumeRule (ItemCode VARCHAR(32), ItemName "
               "VARCHAR(100), ItemTypeFlag VARCHAR(10))"})
             db().exec(ddl);
@@ -148,8 +146,8 @@ private Q_SLOTS:
             db().exec("INSERT INTO CY_TaoCaiDetail (ItemID, ItemName, ItemTypeFlg) VALUES "
                       "('CY001', 'x', :k)",
                       p);
-            db().exec("INSERT INTO TPQ_BindItem (BindItemID, BindItemName, BindItemTypeFlag) "
-                      "VALUES ('CY001', 'x', :k)",
+            db().exec("INSERT INTO TPQ_BindItem (CheckTypeID, BindItemID, BindItemName, "
+                      "BindItemTypeFlag) VALUES ('TP' || :k, 'CY001', 'x', :k)",
                       p);
             db().exec("INSERT INTO CY_ConsumeRule (ItemCode, ItemName, ItemTypeFlag) VALUES "
                       "('CY001', 'x', :k)",

@@ -364,13 +364,15 @@ private slots:
         TFrmHR_AwardPunishDetail w(app->ctx(), "mod", &list);
         w.show();
         QVERIFY(w.btnAudit->isVisible());
+        const QString cash("SELECT YeMoney FROM CW_Account WHERE AccountID = '080000001'");
+        const double before = value(cash).toDouble();
         app->prompt.answer(true);
         w.btnAudit->click();
         QCOMPARE(app->prompt.last(), QString("审核成功!"));
         QCOMPARE(w.lblStamp->text(), QString("已审核"));
         QVERIFY(!w.BtnSave->isEnabled());
-        QCOMPARE(value("SELECT YeMoney FROM CW_Account WHERE AccountID = '080000001'").toDouble(),
-                 19250.0);
+        // The award of 100 is paid out of the front desk's cash.
+        QCOMPARE(value(cash).toDouble(), before - 100.0);
         w.close();
         list.btnDel->click();
         QCOMPARE(app->prompt.last(), QString("已经执行,不能删除!"));

@@ -282,7 +282,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("rows");
         QTest::newRow("providers by a name fragment") << "CGYFK" << "饮料" << 1;
         QTest::newRow("all providers") << "CGYFK" << "" << 3;
-        QTest::newRow("customers") << "CKYSK" << "" << 0;
+        QTest::newRow("customers") << "CKYSK" << "" << 1; // the finance demo's receivable customer
     }
     void partnerPicker()
     {

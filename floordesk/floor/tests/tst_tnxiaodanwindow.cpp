@@ -134,6 +134,8 @@ private Q_SLOTS:
         QFETCH(bool, confirmed);
         db().exec("UPDATE CY_DishDetailOfMokuanID SET isMulDemo = 'y' WHERE DishSN = 'XC002' AND "
                   "MokuanID = 'SN'");
+        // The demo's earlier sales of the dish are not this tag's line.
+        db().exec("DELETE FROM CY_BuyDish WHERE DishSN = 'XC002'");
         bool lineWaits = false;
         QString shown;
         app->dialogs.on("TFrmPub_ChangeItemMemo", [&](QDialog& d) {
