@@ -19,7 +19,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
-#include <QSqlQuery>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -34,37 +33,6 @@ FinanceWho CurrentWho(AppContext& ctx)
     const Dataset& login = ctx.pubDm().qryLogin;
     return {login.text(QStringLiteral("HotelID")), login.text(QStringLiteral("HotelName")),
             ctx.operatorName(), ctx.machineName()};
-}
-
-namespace {
-
-QList<QPair<QString, QString>> pairs(Db& db, const QString& sql)
-{
-    QList<QPair<QString, QString>> list;
-    QSqlQuery q = db.query(sql);
-    while (q.next())
-        list.append({q.value(0).toString(), q.value(1).toString()});
-    return list;
-}
-
-} // namespace
-
-QList<QPair<QString, QString>> PaymentKinds(Db& branch)
-{
-    return pairs(branch, QStringLiteral("SELECT CheckTypeID, CheckTypeName FROM CW_CheckoutType"
-                                        " WHERE IsSystem = 'n' OR CheckTypeID IN ('XianJin',"
-                                        " 'WaiBiShuaKa', 'ShuaKa') ORDER BY ShowOrder, CheckTypeID"));
-}
-
-QList<QPair<QString, QString>> Subjects(Db& branch)
-{
-    return pairs(branch, QStringLiteral("SELECT KeMuTreeID, KeMuName FROM CW_CwKm ORDER BY KeMuTreeID"));
-}
-
-QList<QPair<QString, QString>> Summaries(Db& branch)
-{
-    return pairs(branch, QStringLiteral("SELECT ZhaiYaoID, ZhaiYaoName FROM CW_zhaiYaoBiao ORDER BY"
-                                        " ZhaiYaoID"));
 }
 
 TicketJob VoucherJob(const QString& hotelName, const QString& title,
@@ -87,11 +55,7 @@ TicketJob VoucherJob(const QString& hotelName, const QString& title,
     return job;
 }
 
-} // namespace finance
-
-namespace {
-
-void fill(QComboBox* box, const QList<QPair<QString, QString>>& items, const QString& current = {})
+void FillChoices(QComboBox* box, const QList<QPair<QString, QString>>& items, const QString& current)
 {
     box->clear();
     for (const auto& [id, name] : items)
@@ -101,7 +65,7 @@ void fill(QComboBox* box, const QList<QPair<QString, QString>>& items, const QSt
         box->setCurrentIndex(at);
 }
 
-QLineEdit* moneyEdit(QWidget* parent, const char* name, bool readOnly)
+QLineEdit* NamedEdit(QWidget* parent, const char* name, bool readOnly)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
@@ -109,7 +73,7 @@ QLineEdit* moneyEdit(QWidget* parent, const char* name, bool readOnly)
     return e;
 }
 
-} // namespace
+} // namespace finance
 
 // ---- receivables
 
@@ -298,18 +262,18 @@ TFrmHY_GuazhangCheckout::TFrmHY_GuazhangCheckout(AppContext& ctx, QWidget* paren
     Panel1->layout()->addWidget(BtnPrint);
     auto* page = new QVBoxLayout(TabSheet1);
     auto* form = new QFormLayout;
-    EdtCKSN = moneyEdit(TabSheet1, "EdtCKSN", true);
-    EdtCreateDate = moneyEdit(TabSheet1, "EdtCreateDate", true);
+    EdtCKSN = finance::NamedEdit(TabSheet1, "EdtCKSN", true);
+    EdtCreateDate = finance::NamedEdit(TabSheet1, "EdtCreateDate", true);
     CbCheckType = new QComboBox(TabSheet1);
     CbCheckType->setObjectName(QStringLiteral("CbCheckType"));
     CbKeMu = new QComboBox(TabSheet1);
     CbKeMu->setObjectName(QStringLiteral("CbKeMu"));
     CbZhaiYao = new QComboBox(TabSheet1);
     CbZhaiYao->setObjectName(QStringLiteral("CbZhaiYao"));
-    EdtSingle = moneyEdit(TabSheet1, "EdtSingle", true);
-    EdtPrepayment = moneyEdit(TabSheet1, "EdtPrepayment", true);
-    EdtReceivable = moneyEdit(TabSheet1, "EdtReceivable", true);
-    EdtReceived = moneyEdit(TabSheet1, "EdtReceived", false);
+    EdtSingle = finance::NamedEdit(TabSheet1, "EdtSingle", true);
+    EdtPrepayment = finance::NamedEdit(TabSheet1, "EdtPrepayment", true);
+    EdtReceivable = finance::NamedEdit(TabSheet1, "EdtReceivable", true);
+    EdtReceived = finance::NamedEdit(TabSheet1, "EdtReceived", false);
     form->addRow(QStringLiteral("结帐单号"), EdtCKSN);
     form->addRow(QStringLiteral("日期"), EdtCreateDate);
     form->addRow(QStringLiteral("收款方式"), CbCheckType);
@@ -347,12 +311,12 @@ void TFrmHY_GuazhangCheckout::FormShow()
 {
     TFrmPub_UntPopWin::FormShow();
     setWindowTitle(QStringLiteral(">> ") + ClientName + u'(' + WldwID + QStringLiteral(") "));
-    fill(CbCheckType, finance::PaymentKinds(ctx().branch()), QStringLiteral("XianJin"));
-    fill(CbKeMu, finance::Subjects(ctx().branch()), QStringLiteral("00010010"));
+    finance::FillChoices(CbCheckType, finance::PaymentKinds(ctx().branch()), QStringLiteral("XianJin"));
+    finance::FillChoices(CbKeMu, finance::Subjects(ctx().branch()), QStringLiteral("00010010"));
     if (CbKeMu->findData(QStringLiteral("00010010")) < 0)
         CbKeMu->insertItem(0, QStringLiteral("挂帐结算"), QStringLiteral("00010010"));
     CbKeMu->setCurrentIndex(CbKeMu->findData(QStringLiteral("00010010")));
-    fill(CbZhaiYao, finance::Summaries(ctx().branch()));
+    finance::FillChoices(CbZhaiYao, finance::Summaries(ctx().branch()));
     CbZhaiYao->insertItem(0, QString(), QString());
     CbZhaiYao->setCurrentIndex(0);
     const QDateTime now = ctx().clock().now();
@@ -445,9 +409,9 @@ TFrmCW_GatheringAdd::TFrmCW_GatheringAdd(AppContext& ctx, QWidget* parent)
     auto* form = new QFormLayout(TabSheet1);
     CbClient = new QComboBox(TabSheet1);
     CbClient->setObjectName(QStringLiteral("CbClient"));
-    EdtAmount = moneyEdit(TabSheet1, "EdtAmount", false);
-    EdtOriginalNo = moneyEdit(TabSheet1, "EdtOriginalNo", false);
-    EdtMemo = moneyEdit(TabSheet1, "EdtMemo", false);
+    EdtAmount = finance::NamedEdit(TabSheet1, "EdtAmount", false);
+    EdtOriginalNo = finance::NamedEdit(TabSheet1, "EdtOriginalNo", false);
+    EdtMemo = finance::NamedEdit(TabSheet1, "EdtMemo", false);
     form->addRow(QStringLiteral("挂帐客户"), CbClient);
     form->addRow(QStringLiteral("记帐金额"), EdtAmount);
     form->addRow(QStringLiteral("原始单号"), EdtOriginalNo);
@@ -463,10 +427,8 @@ void TFrmCW_GatheringAdd::FormShow()
     CbClient->clear();
     if (!ctx().headOffice().isOpen() && !ctx().pubDm().openHeadOffice())
         return;
-    QSqlQuery q = ctx().headOffice().query(QStringLiteral(
-        "SELECT WldwID, UnitName FROM HY_QianYueKF WHERE MokuanID = 'Bam' ORDER BY UnitName, WldwID"));
-    while (q.next())
-        CbClient->addItem(q.value(1).toString(), q.value(0).toString());
+    for (const auto& [id, name] : finance::ChargeableCustomers(ctx().headOffice()))
+        CbClient->addItem(name, id);
 }
 
 void TFrmCW_GatheringAdd::keyPressEvent(QKeyEvent* event)

@@ -26,14 +26,14 @@ class DbGrid;
 
 namespace finance {
 FinanceWho CurrentWho(AppContext& ctx);
-// Payment kinds the receipt and payment windows offer, subjects and summaries: id, name.
-QList<QPair<QString, QString>> PaymentKinds(Db& branch);
-QList<QPair<QString, QString>> Subjects(Db& branch);
-QList<QPair<QString, QString>> Summaries(Db& branch);
 // A voucher as text lines, two text heights apart: the venue (size 13), the title and a
 // rule, then one line per caption and value (size 12).
 korvane::TicketJob VoucherJob(const QString& hotelName, const QString& title,
                      const QList<QPair<QString, QString>>& lines);
+// A choice list of id and name, set to current when it is there.
+void FillChoices(QComboBox* box, const QList<QPair<QString, QString>>& items,
+                 const QString& current = {});
+QLineEdit* NamedEdit(QWidget* parent, const char* name, bool readOnly);
 } // namespace finance
 
 class TFrmCW_Gathering : public TFrmPub_UntRightMain {

@@ -10,6 +10,44 @@ namespace korvane::finance {
 
 namespace {
 
+QList<QPair<QString, QString>> pairs(Db& db, const QString& sql)
+{
+    QList<QPair<QString, QString>> list;
+    QSqlQuery q = db.query(sql);
+    while (q.next())
+        list.append({q.value(0).toString(), q.value(1).toString()});
+    return list;
+}
+
+} // namespace
+
+QList<QPair<QString, QString>> PaymentKinds(Db& branch)
+{
+    return pairs(branch, QStringLiteral("SELECT CheckTypeID, CheckTypeName FROM CW_CheckoutType"
+                                        " WHERE IsSystem = 'n' OR CheckTypeID IN ('XianJin',"
+                                        " 'WaiBiShuaKa', 'ShuaKa') ORDER BY ShowOrder, CheckTypeID"));
+}
+
+QList<QPair<QString, QString>> Subjects(Db& branch)
+{
+    return pairs(branch, QStringLiteral("SELECT KeMuTreeID, KeMuName FROM CW_CwKm ORDER BY KeMuTreeID"));
+}
+
+QList<QPair<QString, QString>> Summaries(Db& branch)
+{
+    return pairs(branch, QStringLiteral("SELECT ZhaiYaoID, ZhaiYaoName FROM CW_zhaiYaoBiao ORDER BY"
+                                        " ZhaiYaoID"));
+}
+
+QList<QPair<QString, QString>> ChargeableCustomers(Db& headOffice)
+{
+    return pairs(headOffice, QStringLiteral("SELECT WldwID, UnitName FROM HY_QianYueKF WHERE "
+                                            "MokuanID = 'Bam' ORDER BY UnitName, WldwID"));
+}
+
+
+namespace {
+
 QString dayText(const QDate& d)
 {
     return d.toString(QStringLiteral("yyyy-MM-dd"));

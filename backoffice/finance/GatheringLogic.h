@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QPair>
 #include <QString>
 
 namespace korvane::finance {
@@ -33,6 +34,13 @@ public:
 private:
     Db& m_ho;
 };
+
+// Payment kinds the receipt and payment windows offer, subjects and summaries: id, name.
+QList<QPair<QString, QString>> PaymentKinds(Db& branch);
+QList<QPair<QString, QString>> Subjects(Db& branch);
+QList<QPair<QString, QString>> Summaries(Db& branch);
+// The credit customers a charge may be added to, by name: id, name.
+QList<QPair<QString, QString>> ChargeableCustomers(Db& headOffice);
 
 struct ManualCharge {
     QString wldwId;

@@ -24,28 +24,6 @@
 
 namespace korvane {
 
-namespace {
-
-void fillBox(QComboBox* box, const QList<QPair<QString, QString>>& items, const QString& current)
-{
-    box->clear();
-    for (const auto& [id, name] : items)
-        box->addItem(name, id);
-    const int at = box->findData(current);
-    if (at >= 0)
-        box->setCurrentIndex(at);
-}
-
-QLineEdit* edit(QWidget* parent, const char* name, bool readOnly)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setReadOnly(readOnly);
-    return e;
-}
-
-} // namespace
-
 // ---- payables
 
 TFrmCW_Playment::TFrmCW_Playment(AppContext& ctx, QWidget* parent)
@@ -183,18 +161,18 @@ TFrmCW_CsCheckout::TFrmCW_CsCheckout(AppContext& ctx, QWidget* parent)
     Panel1->layout()->addWidget(BtnPrint);
     auto* page = new QVBoxLayout(TabSheet1);
     auto* form = new QFormLayout;
-    EdtBillID = edit(TabSheet1, "EdtBillID", true);
-    EdtCreateDate = edit(TabSheet1, "EdtCreateDate", true);
+    EdtBillID = finance::NamedEdit(TabSheet1, "EdtBillID", true);
+    EdtCreateDate = finance::NamedEdit(TabSheet1, "EdtCreateDate", true);
     CbCheckType = new QComboBox(TabSheet1);
     CbCheckType->setObjectName(QStringLiteral("CbCheckType"));
     CbKeMu = new QComboBox(TabSheet1);
     CbKeMu->setObjectName(QStringLiteral("CbKeMu"));
     CbZhaiYao = new QComboBox(TabSheet1);
     CbZhaiYao->setObjectName(QStringLiteral("CbZhaiYao"));
-    EdtSingle = edit(TabSheet1, "EdtSingle", true);
-    EdtPrepayment = edit(TabSheet1, "EdtPrepayment", true);
-    EdtPayable = edit(TabSheet1, "EdtPayable", true);
-    EdtPaid = edit(TabSheet1, "EdtPaid", false);
+    EdtSingle = finance::NamedEdit(TabSheet1, "EdtSingle", true);
+    EdtPrepayment = finance::NamedEdit(TabSheet1, "EdtPrepayment", true);
+    EdtPayable = finance::NamedEdit(TabSheet1, "EdtPayable", true);
+    EdtPaid = finance::NamedEdit(TabSheet1, "EdtPaid", false);
     form->addRow(QStringLiteral("单号"), EdtBillID);
     form->addRow(QStringLiteral("日期"), EdtCreateDate);
     form->addRow(QStringLiteral("付款方式"), CbCheckType);
@@ -233,12 +211,12 @@ void TFrmCW_CsCheckout::FormShow()
     EdtSingle->setText(QStringLiteral("0.00"));
     EdtPrepayment->setText(QStringLiteral("0.00"));
     EdtPayable->setText(QStringLiteral("0.00"));
-    fillBox(CbCheckType, finance::PaymentKinds(ctx().branch()), QStringLiteral("XianJin"));
-    fillBox(CbKeMu, finance::Subjects(ctx().branch()), QStringLiteral("00020002"));
+    finance::FillChoices(CbCheckType, finance::PaymentKinds(ctx().branch()), QStringLiteral("XianJin"));
+    finance::FillChoices(CbKeMu, finance::Subjects(ctx().branch()), QStringLiteral("00020002"));
     if (CbKeMu->findData(QStringLiteral("00020002")) < 0)
         CbKeMu->insertItem(0, QStringLiteral("采购付款"), QStringLiteral("00020002"));
     CbKeMu->setCurrentIndex(CbKeMu->findData(QStringLiteral("00020002")));
-    fillBox(CbZhaiYao, finance::Summaries(ctx().branch()), {});
+    finance::FillChoices(CbZhaiYao, finance::Summaries(ctx().branch()), {});
     CbZhaiYao->insertItem(0, QString(), QString());
     CbZhaiYao->setCurrentIndex(0);
     const QDate today = ctx().clock().now().date();

@@ -20,7 +20,7 @@ class Db;
 namespace memberdesk {
 
 // What tells one register from the other; every name is the program's own.
-struct RegisterSpec {
+struct RegisterLayout {
     const char* typeTable;  // HY_InitInfo, HY_CallingCardType
     const char* typeKey;    // InfoCode, CallingCardTypeID
     const char* typeName;   // InfoName, CallingCardTypeName
@@ -34,8 +34,8 @@ struct RegisterSpec {
     const char* noType;
     const char* typeInUse;
 };
-const RegisterSpec& NonMemberClients();
-const RegisterSpec& BusinessCards();
+const RegisterLayout& NonMemberClients();
+const RegisterLayout& BusinessCards();
 
 // The counter code of the non-member clients, shared with the technician reservation's.
 inline constexpr const char* ClientSerialCode = "CS";
@@ -50,13 +50,13 @@ enum class TypeDelete { Deleted, InUse, Gone };
 
 class ClientRegisterLogic {
 public:
-    ClientRegisterLogic(AppContext& ctx, const RegisterSpec& spec);
-    const RegisterSpec& spec() const { return m_spec; }
+    ClientRegisterLogic(AppContext& ctx, const RegisterLayout& layout);
+    const RegisterLayout& layout() const { return m_layout; }
 
     // Every type row, by key, editable in the types grid.
     void openTypes(Dataset& types);
     // The types with a name, in the order read: the tree's nodes and the editor's choice.
-    static QList<TypeNode> typeNodes(const Dataset& types, const RegisterSpec& spec);
+    static QList<TypeNode> typeNodes(const Dataset& types, const RegisterLayout& layout);
     // The rows of one type, by key.
     void openRows(Dataset& rows, const QString& typeCode);
 
@@ -81,7 +81,7 @@ public:
 
 private:
     AppContext& m_ctx;
-    const RegisterSpec& m_spec;
+    const RegisterLayout& m_layout;
 };
 
 } // namespace memberdesk

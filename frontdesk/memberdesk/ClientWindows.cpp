@@ -32,11 +32,11 @@ using memberdesk::TypeDelete;
 // ---- the register
 
 ClientRegisterWindow::ClientRegisterWindow(AppContext& ctx, QWidget* parent,
-                                           const memberdesk::RegisterSpec& spec,
+                                           const memberdesk::RegisterLayout& layout,
                                            const QString& rowsCaption, const QString& typesCaption,
                                            const QList<GridColumn>& rowColumns,
                                            const QString& typeCaption)
-    : TFrmPub_UntRightMain(ctx, parent), m_logic(ctx, spec)
+    : TFrmPub_UntRightMain(ctx, parent), m_logic(ctx, layout)
 {
     useTouchFont(this);
     BtnSave->setText(QStringLiteral("编辑"));
@@ -57,7 +57,7 @@ ClientRegisterWindow::ClientRegisterWindow(AppContext& ctx, QWidget* parent,
     pgc->addTab(TabSheet2, typesCaption);
     TypeGrid = new DbGrid(TabSheet2);
     TypeGrid->setObjectName(QStringLiteral("TypeGrid"));
-    TypeGrid->setDataset(&qryType, {{QLatin1String(spec.typeName), typeCaption, GridColumn::Text, false}});
+    TypeGrid->setDataset(&qryType, {{QLatin1String(layout.typeName), typeCaption, GridColumn::Text, false}});
     (new QVBoxLayout(TabSheet2))->addWidget(TypeGrid);
 
     connect(btnAdd, &QToolButton::clicked, this, [this] { guard([this] { btnAddClick(); }); });
@@ -89,7 +89,7 @@ void ClientRegisterWindow::MakeTypeTree()
     const QSignalBlocker quiet(tvType);
     tvType->clear();
     CurTypeCode.clear();
-    for (const memberdesk::TypeNode& t : ClientRegisterLogic::typeNodes(qryType, m_logic.spec())) {
+    for (const memberdesk::TypeNode& t : ClientRegisterLogic::typeNodes(qryType, m_logic.layout())) {
         auto* node = new QTreeWidgetItem(tvType, {t.name});
         node->setData(0, Qt::UserRole, t.code);
         if (CurTypeCode.isEmpty()) {
@@ -146,9 +146,9 @@ void ClientRegisterWindow::btnDelClick()
             return;
         }
         try {
-            const TypeDelete done = m_logic.deleteType(qryType.text(QLatin1String(m_logic.spec().typeKey)));
+            const TypeDelete done = m_logic.deleteType(qryType.text(QLatin1String(m_logic.layout().typeKey)));
             if (done == TypeDelete::InUse) {
-                ctx().prompt().warn(QString::fromUtf8(m_logic.spec().typeInUse));
+                ctx().prompt().warn(QString::fromUtf8(m_logic.layout().typeInUse));
                 return;
             }
             qryType.forgetCurrentRow();
@@ -237,7 +237,7 @@ ClientEditorWindow::ClientEditorWindow(AppContext& ctx, QWidget* parent, ClientR
     for (const EditorField& f : fields) {
         const QString column = QLatin1String(f.column);
         QWidget* w = nullptr;
-        if (column == QLatin1String(list.logic().spec().rowType)) {
+        if (column == QLatin1String(list.logic().layout().rowType)) {
             cbType = new QComboBox(m_page);
             cbType->setObjectName(QStringLiteral("cbType"));
             cbType->setMinimumHeight(44);
@@ -257,7 +257,7 @@ ClientEditorWindow::ClientEditorWindow(AppContext& ctx, QWidget* parent, ClientR
         } else {
             auto* e = touchField(m_page, QString());
             connect(e, &QLineEdit::textEdited, this, [this, column](const QString& t) { fieldEdited(column, t); });
-            e->setReadOnly(column == QLatin1String(list.logic().spec().rowKey));
+            e->setReadOnly(column == QLatin1String(list.logic().layout().rowKey));
             w = e;
         }
         w->setObjectName(QStringLiteral("Edt") + column);
@@ -275,7 +275,7 @@ ClientEditorWindow::ClientEditorWindow(AppContext& ctx, QWidget* parent, ClientR
 void ClientEditorWindow::FormShow()
 {
     TFrmPub_UntPopWin::FormShow();
-    m_types = ClientRegisterLogic::typeNodes(m_list.qryType, m_list.logic().spec());
+    m_types = ClientRegisterLogic::typeNodes(m_list.qryType, m_list.logic().layout());
     cbType->clear();
     for (const memberdesk::TypeNode& t : m_types)
         cbType->addItem(t.name, t.code);
@@ -320,7 +320,7 @@ bool ClientEditorWindow::saveChecked()
         return true;
     // What the operator typed last, also when no key left the editor yet.
     for (auto it = m_editors.cbegin(); it != m_editors.cend(); ++it)
-        if (it.key() != QLatin1String(m_list.logic().spec().rowKey) &&
+        if (it.key() != QLatin1String(m_list.logic().layout().rowKey) &&
             rows().text(it.key()) != widgetText(it.value()) &&
             !(it.value() == cbType && cbType->currentIndex() < 0))
             rows().setValue(it.key(), widgetText(it.value()));

@@ -29,7 +29,7 @@ class DbGrid;
 class ClientRegisterWindow : public TFrmPub_UntRightMain {
     Q_OBJECT
 public:
-    ClientRegisterWindow(AppContext& ctx, QWidget* parent, const memberdesk::RegisterSpec& spec,
+    ClientRegisterWindow(AppContext& ctx, QWidget* parent, const memberdesk::RegisterLayout& layout,
                          const QString& rowsCaption, const QString& typesCaption,
                          const QList<GridColumn>& rowColumns, const QString& typeCaption);
 
