@@ -236,6 +236,8 @@ bool Db::isOpen() const
 
 void Db::close()
 {
+    if (m_companion)
+        m_companion->close();
     // The server drops its prepared statements with the session.
     m_statements.clear();
     if (QSqlDatabase::contains(m_name)) {
@@ -249,6 +251,17 @@ void Db::close()
     // refuses to write on or commit.
     if (m_txDepth > 0)
         m_txDoomed = true;
+}
+
+Db& Db::companion()
+{
+    if (m_settings.driver != DbDriver::Postgres)
+        throw DbError(QStringLiteral("a companion connection is for PostgreSQL only"));
+    if (!m_companion)
+        m_companion = std::make_unique<Db>();
+    if (!m_companion->isOpen())
+        m_companion->open(m_settings);
+    return *m_companion;
 }
 
 void Db::ensureOpen()

@@ -65,6 +65,12 @@ public:
     void lockRows(const QString& sql, const Params& params = {});
     bool inTransaction() const { return m_txDepth > 0; }
 
+    // A second connection with this one's settings, opened on first use and closed with
+    // this one: for a short transaction of its own that must not wait for this
+    // connection's open one. PostgreSQL only (on SQLite it would wait for this
+    // connection's own write lock); raises on SQLite.
+    Db& companion();
+
     // The database server's clock (the one time every station agrees on).
     QDateTime serverNow();
 
@@ -126,6 +132,7 @@ private:
     quint64 m_epoch = 0;
     quint64 m_txEpoch = 0;
     QHash<QString, std::shared_ptr<Statement>> m_statements;
+    std::unique_ptr<Db> m_companion;
     quint64 m_statementSerial = 0;
     quint64 m_useClock = 0;
 };

@@ -22,31 +22,100 @@ QString seriesCode(const QString& code)
 
 } // namespace
 
-QString nextSerial(Db& db, const QString& code, const QDate& day, int width)
+namespace {
+
+struct SeriesDay {
+    QString series, year, month, day;
+    Params params() const
+    {
+        return {{QStringLiteral("LshCode"), series},
+                {QStringLiteral("CurYear"), year},
+                {QStringLiteral("CurMonth"), month},
+                {QStringLiteral("CurDay"), day}};
+    }
+    QString format(qlonglong number, int width) const
+    {
+        return series + year.right(2) + month + day +
+               QString::number(number).rightJustified(width, u'0');
+    }
+};
+
+SeriesDay seriesDay(const QString& code, const QDate& day)
 {
-    const QString series = seriesCode(code);
-    const QString year = QString::number(day.year()).rightJustified(4, u'0');
-    const QString month = QString::number(day.month()).rightJustified(2, u'0');
-    const QString dayOfMonth = QString::number(day.day()).rightJustified(2, u'0');
-    // Insert-or-advance in one statement: the unique key on code and day makes two
-    // stations queue on the same row instead of both reading the same last number.
+    return {seriesCode(code), QString::number(day.year()).rightJustified(4, u'0'),
+            QString::number(day.month()).rightJustified(2, u'0'),
+            QString::number(day.day()).rightJustified(2, u'0')};
+}
+
+// Insert-or-advance in one statement: the unique key on code and day makes two stations
+// queue on the same row instead of both reading the same last number. `source` is what
+// the row is selected from ("VALUES (...)" or a SELECT).
+qlonglong advance(Db& db, const SeriesDay& s, const QString& source)
+{
+    Params p = s.params();
+    p.insert(QStringLiteral("lshID"), NewGuidKey());
     const QVariant last = db.scalar(
         QStringLiteral("INSERT INTO Sys_Maxlsh (lshID, LshCode, CurYear, CurMonth, CurDay, CurLsh) "
-                       "VALUES (:lshID, :LshCode, :CurYear, :CurMonth, :CurDay, '1') "
+                       "%1 "
                        "ON CONFLICT (LshCode, CurYear, CurMonth, CurDay) DO UPDATE "
                        "SET CurLsh = CAST(CAST(Sys_Maxlsh.CurLsh AS INTEGER) + 1 AS VARCHAR(20)) "
-                       "RETURNING CurLsh"),
-        {{QStringLiteral("lshID"), NewGuidKey()},
-         {QStringLiteral("LshCode"), series},
-         {QStringLiteral("CurYear"), year},
-         {QStringLiteral("CurMonth"), month},
-         {QStringLiteral("CurDay"), dayOfMonth}});
+                       "RETURNING CurLsh")
+            .arg(source),
+        p);
     bool ok = false;
     const qlonglong number = last.toString().trimmed().toLongLong(&ok);
     if (!ok)
-        throw DbError(QStringLiteral("serial counter %1 holds no number").arg(series));
-    return series + year.right(2) + month + dayOfMonth +
-           QString::number(number).rightJustified(width, u'0');
+        throw DbError(QStringLiteral("serial counter %1 holds no number").arg(s.series));
+    return number;
+}
+
+} // namespace
+
+QString nextSerial(Db& db, const QString& code, const QDate& day, int width)
+{
+    const SeriesDay s = seriesDay(code, day);
+    return s.format(
+        advance(db, s, QStringLiteral("VALUES (:lshID, :LshCode, :CurYear, :CurMonth, :CurDay, '1')")),
+        width);
+}
+
+DrawnSerial nextSerialApart(Db& db, const QString& code, const QDate& day, int width)
+{
+    const SeriesDay s = seriesDay(code, day);
+    DrawnSerial d;
+    if (db.driver() != DbDriver::Postgres) {
+        d.number = advance(db, s,
+                           QStringLiteral("VALUES (:lshID, :LshCode, :CurYear, :CurMonth, :CurDay, "
+                                          "'1')"));
+    } else {
+        // One autocommitted statement whose own transaction sets the asynchronous commit,
+        // so the row is free again the moment the statement ends.
+        d.number = advance(db.companion(), s,
+                           QStringLiteral("SELECT :lshID, :LshCode, :CurYear, :CurMonth, :CurDay, "
+                                          "'1' FROM (SELECT set_config('synchronous_commit', "
+                                          "'off', true)) AS async"));
+        d.apart = true;
+    }
+    d.serial = s.format(d.number, width);
+    return d;
+}
+
+bool giveBackSerial(Db& db, const QString& code, const QDate& day, const DrawnSerial& drawn)
+{
+    if (!drawn.apart || drawn.number <= 0)
+        return false;
+    const SeriesDay s = seriesDay(code, day);
+    Params p = s.params();
+    p.insert(QStringLiteral("drawn"), QString::number(drawn.number));
+    const QString where = QStringLiteral(" WHERE LshCode = :LshCode AND CurYear = :CurYear"
+                                         " AND CurMonth = :CurMonth AND CurDay = :CurDay"
+                                         " AND CurLsh = :drawn");
+    // The day's first number made the row: without it the series has issued nothing.
+    if (drawn.number == 1)
+        return db.companion().exec(QStringLiteral("DELETE FROM Sys_Maxlsh") + where, p) == 1;
+    p.insert(QStringLiteral("before"), QString::number(drawn.number - 1));
+    return db.companion().exec(QStringLiteral("UPDATE Sys_Maxlsh SET CurLsh = :before") + where,
+                               p) == 1;
 }
 
 QString NextSerialToday(AppContext& ctx, const QString& code)

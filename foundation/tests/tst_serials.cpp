@@ -4,8 +4,10 @@
 #include "services/SerialNumbers.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+#include <algorithm>
 #include <mutex>
 #include <thread>
 
@@ -163,6 +165,92 @@ private Q_SLOTS:
             QVERIFY2(numbers.contains(n), qPrintable(QString::number(n)));
         qInfo("%d serials from %d stations in %lld ms", stations * draws, stations,
               timer.elapsed());
+    }
+
+    // A number drawn apart inside a caller's transaction: on PostgreSQL it stays drawn when
+    // the caller rolls back (no other station waited for the caller) and goes back only
+    // while it is the series' last; on SQLite it is the caller's and goes with it.
+    void drawnApart_data()
+    {
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("first of the day") << "" << "SN24030900001";
+        QTest::newRow("after 41") << "41" << "SN24030900042";
+    }
+    void drawnApart()
+    {
+        QFETCH(QString, preset);
+        QFETCH(QString, expected);
+        Db& db = m_app->branch();
+        if (!preset.isEmpty())
+            setCounter("SN", march9, preset);
+        const auto last = [&] {
+            return db.scalar("SELECT CurLsh FROM Sys_Maxlsh WHERE LshCode = 'SN'").toString();
+        };
+        const QString before = last();
+        DrawnSerial drawn;
+        {
+            Db::Transaction tx(db);
+            drawn = nextSerialApart(db, "SN", march9, 5);
+        } // rolled back
+        QCOMPARE(drawn.serial, expected);
+        const bool pg = db.driver() == DbDriver::Postgres;
+        QCOMPARE(drawn.apart, pg);
+        if (!pg) {
+            QCOMPARE(last(), before);
+            QVERIFY(!giveBackSerial(db, "SN", march9, drawn));
+            return;
+        }
+        QCOMPARE(last(), expected.mid(8).remove(QRegularExpression("^0+")));
+        // Another station drew after it: this one is not the last and stays a gap.
+        const DrawnSerial later = nextSerialApart(db, "SN", march9, 5);
+        QVERIFY(!giveBackSerial(db, "SN", march9, drawn));
+        QVERIFY(giveBackSerial(db, "SN", march9, later));
+        QVERIFY(giveBackSerial(db, "SN", march9, drawn));
+        QCOMPARE(last(), before);
+        QCOMPARE(nextSerialApart(db, "SN", march9, 5).serial, expected);
+    }
+
+    // Eight stations drawing apart and giving every other number back at once: the numbers
+    // kept are never issued twice.
+    void drawnApartRace()
+    {
+        constexpr int stations = 8, draws = 150;
+        const ConnectionSettings settings = m_app->databases().branch();
+        QList<QList<qlonglong>> kept(stations);
+        QStringList errors;
+        std::mutex errorLock;
+        std::vector<std::thread> threads;
+        for (int s = 0; s < stations; ++s)
+            threads.emplace_back([&, s] {
+                try {
+                    Db db;
+                    db.open(settings);
+                    for (int i = 0; i < draws; ++i) {
+                        const DrawnSerial d = nextSerialApart(db, "GB", march9, 4);
+                        if (i % 2 == 0 || !giveBackSerial(db, "GB", march9, d))
+                            kept[s] << d.number;
+                    }
+                } catch (const std::exception& e) {
+                    std::lock_guard<std::mutex> lock(errorLock);
+                    errors << QString::fromLocal8Bit(e.what());
+                }
+            });
+        for (std::thread& t : threads)
+            t.join();
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QSet<qlonglong> numbers;
+        int count = 0;
+        for (const QList<qlonglong>& list : kept)
+            for (qlonglong n : list) {
+                QVERIFY2(!numbers.contains(n), qPrintable(QString::number(n)));
+                numbers.insert(n);
+                ++count;
+            }
+        QVERIFY(count >= stations * draws / 2);
+        const qlonglong last =
+            m_app->branch().scalar("SELECT CurLsh FROM Sys_Maxlsh WHERE LshCode = 'GB'").toLongLong();
+        QVERIFY(last >= *std::max_element(numbers.begin(), numbers.end()));
     }
 };
 

@@ -34,36 +34,39 @@ Money LineMoney(const QString& dishTypeFlag, const QString& isMulPrice, Money pr
     return price.times(number);
 }
 
+void AddBillLine(BillSums& s, const BillLineAmounts& l)
+{
+    const Money one = Money::fromInt(1);
+    const Money money = LineMoney(l.dishTypeFlag, l.isMulPrice, l.price, l.number, l.itemCheckMoney);
+    // Given-away quantity at full price plus the discount of the rest.
+    Money given;
+    if (money == l.price.times(l.number))
+        given = l.price.times(l.giveNumber);
+    else if (!l.number.isZero())
+        given = money.times(l.giveNumber).dividedBy(l.number);
+    s.itemZsMoney += given + (money - given).times(one - l.agioRate);
+    s.itemMoney += money;
+    s.waiterFeeMoney += l.feeMoney;
+    if (l.serverMoney)
+        s.itemServerMoney += money;
+    if (l.gifts)
+        s.itemGiftsMoney += money;
+}
+
 BillSums SumBillLines(Db& db, const QString& ktsn)
 {
     BillSums s;
-    const Money one = Money::fromInt(1);
     QSqlQuery q = db.query(
         QStringLiteral("SELECT DishTypeFlag, isMulPrice, Price, Number, GiveNumber, AgioRate,"
                        " FeeMoney, isServerMoney, isGifts, ItemCheckMoney FROM CY_BuyDish"
                        " WHERE KTSN = :k AND isCancel = 'n' AND isItemOfSet = 'n'"
                        " ORDER BY ShowOrder"),
         {{QStringLiteral("k"), ktsn}});
-    while (q.next()) {
-        const Money price = billMoney(q.value(2)), number = billMoney(q.value(3)),
-                    give = billMoney(q.value(4));
-        const Money rate = billMoney(q.value(5));
-        const Money money = LineMoney(q.value(0).toString(), q.value(1).toString(), price, number,
-                                      billMoney(q.value(9)));
-        // Given-away quantity at full price plus the discount of the rest.
-        Money given;
-        if (money == price.times(number))
-            given = price.times(give);
-        else if (!number.isZero())
-            given = money.times(give).dividedBy(number);
-        s.itemZsMoney += given + (money - given).times(one - rate);
-        s.itemMoney += money;
-        s.waiterFeeMoney += billMoney(q.value(6));
-        if (q.value(7).toString() == u"y")
-            s.itemServerMoney += money;
-        if (q.value(8).toString() == u"y")
-            s.itemGiftsMoney += money;
-    }
+    while (q.next())
+        AddBillLine(s, {q.value(0).toString(), q.value(1).toString(), billMoney(q.value(2)),
+                        billMoney(q.value(3)), billMoney(q.value(4)), billMoney(q.value(5)),
+                        billMoney(q.value(6)), billMoney(q.value(9)),
+                        q.value(7).toString() == u"y", q.value(8).toString() == u"y"});
     q.finish();
     QSqlQuery p = db.query(QStringLiteral("SELECT RealMoney, ToRmbRate FROM CY_CheckOutDetail"
                                           " WHERE KTSN = :k"),
@@ -73,13 +76,17 @@ BillSums SumBillLines(Db& db, const QString& ktsn)
     return s;
 }
 
+QString RoundingModeOf(const QVariant& setting)
+{
+    const QString mode = setting.toString().trimmed();
+    return mode.isEmpty() ? QStringLiteral("0") : mode;
+}
+
 QString RoundingModeSetting(Db& db, const QString& moduleCode)
 {
-    const QVariant v =
+    return RoundingModeOf(
         db.scalar(QStringLiteral("SELECT IsDefaultLtAgio FROM CY_Config WHERE MokuanID = :m"),
-                  {{QStringLiteral("m"), moduleCode}});
-    const QString mode = v.toString().trimmed();
-    return mode.isEmpty() ? QStringLiteral("0") : mode;
+                  {{QStringLiteral("m"), moduleCode}}));
 }
 
 Money RoundBillAmount(Money amount, const QString& mode)

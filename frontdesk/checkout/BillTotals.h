@@ -14,6 +14,7 @@
 #include "db/Money.h"
 
 #include <QString>
+#include <QVariant>
 
 namespace korvane {
 
@@ -56,6 +57,17 @@ Money LineMoney(const QString& dishTypeFlag, const QString& isMulPrice, Money pr
                 Money itemCheckMoney);
 
 BillSums SumBillLines(Db& db, const QString& ktsn);
+
+// One line (isItemOfSet 'n') added into the sums, for a caller that read the lines itself.
+struct BillLineAmounts {
+    QString dishTypeFlag, isMulPrice;
+    Money price, number, giveNumber, agioRate, feeMoney, itemCheckMoney;
+    bool serverMoney = false, gifts = false;
+};
+void AddBillLine(BillSums& sums, const BillLineAmounts& line);
+
+// CY_Config IsDefaultLtAgio as the rounding mode ("0" when unset).
+QString RoundingModeOf(const QVariant& setting);
 
 // IsDefaultLtAgio of the module's CY_Config row ("0" when missing).
 QString RoundingModeSetting(Db& db, const QString& moduleCode);

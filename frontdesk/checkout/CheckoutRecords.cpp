@@ -195,8 +195,13 @@ Money CheckoutRecords::receivedMoneyForTag(const QString& ktsn, const QString& t
 
 QString CheckoutRecords::paymentSummary(const QString& ktsn, int width) const
 {
+    return paymentSummaryOf(details(ktsn), width);
+}
+
+QString CheckoutRecords::paymentSummaryOf(const QList<CheckoutDetailRow>& rows, int width)
+{
     QStringList parts;
-    for (const CheckoutDetailRow& r : details(ktsn)) {
+    for (const CheckoutDetailRow& r : rows) {
         QString part = r.checkTypeName + u':' + r.realMoney.toString(2);
         if (r.vipType == u"IdCard" && !r.vipId.isEmpty())
             part += QStringLiteral("(卡号%1 余额%2)").arg(r.vipId, r.vipNextValue.toString(2));

@@ -75,6 +75,7 @@ public:
     // row in the order taken, a card with its number (a stored-value card also with the
     // balance it was left with); at most `width` characters.
     QString paymentSummary(const QString& ktsn, int width = 200) const;
+    static QString paymentSummaryOf(const QList<CheckoutDetailRow>& rows, int width = 200);
 
     // Writes the checkout number into CKSN of every row of the bill; returns the rows.
     int stampCheckoutNumber(const QString& ktsn, const QString& cksn);

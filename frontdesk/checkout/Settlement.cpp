@@ -54,20 +54,16 @@ struct SettleTagRow {
     QString yksn, number, hall, status, leaveHand, realDate, openTime, openRoomer, orderDay;
 };
 
-// The live lines of a bill as the window priced them, set members included.
-QList<BillLineState> settleLinesOf(Db& db, const QString& ktsn)
+// The columns of a live line (isCancel 'n') that the window priced: the snapshot's.
+constexpr const char* kLineStateColumns =
+    "BuyItemLsh, Number, Price, AgioRate, GiveNumber, FeeMoney, ItemCheckMoney";
+
+BillLineState settleLineState(const QSqlQuery& q, int at)
 {
-    QList<BillLineState> lines;
-    QSqlQuery q =
-        db.query(QStringLiteral("SELECT BuyItemLsh, Number, Price, AgioRate, GiveNumber, FeeMoney,"
-                                " ItemCheckMoney FROM CY_BuyDish WHERE KTSN = :k AND isCancel = 'n'"
-                                " ORDER BY BuyItemLsh"),
-                 {{QStringLiteral("k"), ktsn}});
-    while (q.next())
-        lines.append({q.value(0).toString(), settleMoney(q.value(1)), settleMoney(q.value(2)),
-                      settleMoney(q.value(3)), settleMoney(q.value(4)), settleMoney(q.value(5)),
-                      settleMoney(q.value(6))});
-    return lines;
+    return {q.value(at).toString(),         settleMoney(q.value(at + 1)),
+            settleMoney(q.value(at + 2)),   settleMoney(q.value(at + 3)),
+            settleMoney(q.value(at + 4)),   settleMoney(q.value(at + 5)),
+            settleMoney(q.value(at + 6))};
 }
 
 // A deadlock or serialization failure: the server undid this transaction to let another
@@ -85,11 +81,21 @@ BillSnapshot SnapshotBill(Db& db, const QString& ktsn)
 {
     BillSnapshot s;
     s.ktsn = ktsn;
-    s.lines = settleLinesOf(db, ktsn);
-    const QVariant times = db.scalar(
-        QStringLiteral("SELECT COALESCE(CheckOutTimes, 0) FROM CY_CheckOut WHERE KTSN = :k"),
+    // One statement: the head's count and the lines, set members included.
+    QSqlQuery q = db.query(
+        QStringLiteral("SELECT H.Times, L.%1 FROM (SELECT (SELECT MAX(COALESCE(CheckOutTimes, 0))"
+                       " FROM CY_CheckOut WHERE KTSN = :k) AS Times) H"
+                       " LEFT JOIN CY_BuyDish L ON L.KTSN = :k AND L.isCancel = 'n'"
+                       " ORDER BY L.BuyItemLsh")
+            .arg(QString::fromLatin1(kLineStateColumns).replace(QStringLiteral(", "),
+                                                               QStringLiteral(", L."))),
         {{QStringLiteral("k"), ktsn}});
-    s.checkOutTimes = times.isValid() ? times.toInt() : -1;
+    for (bool first = true; q.next(); first = false) {
+        if (first && !q.value(0).isNull())
+            s.checkOutTimes = q.value(0).toInt();
+        if (!q.value(1).isNull())
+            s.lines.append(settleLineState(q, 1));
+    }
     return s;
 }
 
@@ -219,6 +225,11 @@ SettleResult Settlement::SettleBill(const SettleRequest& rq, const SettleHooks& 
         return r;
     }
     const bool first = !rq.snapshot.settledBefore();
+    m_number.reset();
+    struct NumberRelease {
+        Settlement& s;
+        ~NumberRelease() { s.releaseCheckoutNumber(); }
+    } release{*this};
     try {
         SettlePlan plan;
         plan.businessDay = businessDay;
@@ -297,6 +308,7 @@ struct Settlement::SettleRun {
     BillTotals totals;
     QStringList numbers, halls, memo;
     QVariant hotel;
+    QList<CheckoutDetailRow> payments;
     QString newBill; // the bill the continued tags open on
     QList<warehouse::StockPosting::GoodsSale> sales;
 };
@@ -324,6 +336,8 @@ SettleResult Settlement::settleOnce(const SettleRequest& rq, const SettlePlan& p
         .PostSales(run.sales, QStringLiteral("BTXS"));
 
     step(SettleStep::Commit);
+    if (m_number)
+        m_number->commitSent = true;
     tx.commit();
     run.r.outcome = SettleOutcome::Settled;
     run.r.cksn = run.cksn;
@@ -386,12 +400,44 @@ bool Settlement::claimBill(SettleRun& run)
 bool Settlement::priceLines(SettleRun& run, bool* paymentDue)
 {
     step(SettleStep::Lines);
-    // Only the lines the window priced may be settled.
-    if (settleLinesOf(m_db, run.rq.ktsn) != run.rq.snapshot.lines)
+    // One read of the lines: only those the window priced may be settled, and their sums.
+    QList<BillLineState> lines;
+    QSqlQuery q = m_db.query(
+        QStringLiteral("SELECT %1, DishTypeFlag, isMulPrice, isServerMoney, isGifts, isItemOfSet"
+                       " FROM CY_BuyDish WHERE KTSN = :k AND isCancel = 'n' ORDER BY BuyItemLsh")
+            .arg(QLatin1String(kLineStateColumns)),
+        run.k);
+    while (q.next()) {
+        lines.append(settleLineState(q, 0));
+        if (q.value(11).toString() != u"n") // set members carry no money of their own
+            continue;
+        const BillLineState& l = lines.last();
+        AddBillLine(run.sums, {q.value(7).toString(), q.value(8).toString(), l.price, l.number,
+                               l.giveNumber, l.agioRate, l.feeMoney, l.itemCheckMoney,
+                               q.value(9).toString() == u"y", q.value(10).toString() == u"y"});
+    }
+    q.finish();
+    if (lines != run.rq.snapshot.lines)
         return run.refuse(SettleOutcome::LinesChanged, linesChangedMessage());
-    run.sums = SumBillLines(m_db, run.rq.ktsn);
-    run.totals =
-        ComputeBillTotals(run.sums, run.rq.inputs, RoundingModeSetting(m_db, m_env.moduleCode));
+    run.payments = CheckoutRecords(m_db).details(run.rq.ktsn);
+    for (const CheckoutDetailRow& p : run.payments)
+        run.sums.checkMoney += p.baseMoney();
+    // The module's rounding mode, and its own venue row, else the first.
+    QString rounding;
+    {
+        QSqlQuery c = m_db.query(
+            QStringLiteral("SELECT (SELECT IsDefaultLtAgio FROM CY_Config WHERE MokuanID = :m),"
+                           " (SELECT HotelID FROM Sys_System ORDER BY CASE WHEN MokuanID = :m"
+                           " THEN 0 ELSE 1 END, MokuanID LIMIT 1)"),
+            {{QStringLiteral("m"), m_env.moduleCode}});
+        if (c.next()) {
+            rounding = RoundingModeOf(c.value(0));
+            run.hotel = c.value(1);
+        } else {
+            rounding = RoundingModeOf(QVariant());
+        }
+    }
+    run.totals = ComputeBillTotals(run.sums, run.rq.inputs, rounding);
     if (!settleWithinTolerance(run.totals.realMoney)) {
         run.r.totals = run.totals;
         if (run.plan.paymentAsked)
@@ -415,11 +461,6 @@ void Settlement::describeBill(SettleRun& run)
         if (run.before || !continues)
             run.memo << t.number;
     }
-    // The module's own venue row, else the run.first.
-    run.hotel =
-        m_db.scalar(QStringLiteral("SELECT HotelID FROM Sys_System ORDER BY CASE WHEN MokuanID = :m"
-                                   " THEN 0 ELSE 1 END, MokuanID LIMIT 1"),
-                    {{QStringLiteral("m"), m_env.moduleCode}});
 }
 
 // Marks the tags whose guests stay and draws the bill they continue on.
@@ -549,7 +590,7 @@ bool Settlement::writeHead(SettleRun& run)
     // The venue-wide rows (the serial counter, then the goods) are written last, so
     // other stations settling at the same time wait on them for the shortest while.
     if (!run.before)
-        run.cksn = nextSerial(m_db, QStringLiteral("SN"), run.plan.businessDay, 5);
+        run.cksn = checkoutNumber(run.plan.businessDay);
     const Money zero;
     const Money change = run.plan.change;
     const QList<QPair<QString, QVariant>> head = {
@@ -609,7 +650,7 @@ bool Settlement::writeHead(SettleRun& run)
         {QStringLiteral("AgioKaTypeID"), QString()},
         {QStringLiteral("CheckLsh"), QString()},
         {QStringLiteral("Credence"), QString()},
-        {QStringLiteral("CheckTypeName"), CheckoutRecords(m_db).paymentSummary(run.rq.ktsn)},
+        {QStringLiteral("CheckTypeName"), CheckoutRecords::paymentSummaryOf(run.payments)},
         {QStringLiteral("isAudit"), QStringLiteral("n")},
         {QStringLiteral("WaiterFeeMoney"), zero.toSqlValue()},
         {QStringLiteral("SleepMoney"), zero.toSqlValue()},
@@ -658,6 +699,34 @@ bool Settlement::writeHead(SettleRun& run)
     }
 
     return true;
+}
+
+// The day's checkout counter is every settlement's row: drawn inside the transaction it
+// would be held until the commit, and the stations would commit one after another. On
+// PostgreSQL it is drawn apart and kept for the settlement's further attempts.
+QString Settlement::checkoutNumber(const QDate& businessDay)
+{
+    if (m_number && m_number->day == businessDay)
+        return m_number->drawn.serial;
+    const DrawnSerial drawn = nextSerialApart(m_db, QStringLiteral("SN"), businessDay, 5);
+    if (drawn.apart)
+        m_number = DrawnNumber{drawn, businessDay};
+    return drawn.serial;
+}
+
+// A number no commit can have used goes back while no other station drew after it.
+void Settlement::releaseCheckoutNumber()
+{
+    if (!m_number || m_number->commitSent) {
+        m_number.reset();
+        return;
+    }
+    try {
+        giveBackSerial(m_db, QStringLiteral("SN"), m_number->day, m_number->drawn);
+    } catch (const std::exception& e) {
+        LogCaughtError(QStringLiteral("giving back checkout number ") + m_number->drawn.serial, e);
+    }
+    m_number.reset();
 }
 
 bool Settlement::OpenCashDrawer(bool ask, QString* message)

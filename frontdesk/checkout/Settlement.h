@@ -35,6 +35,7 @@
 
 #include "BillTotals.h"
 #include "db/Money.h"
+#include "services/SerialNumbers.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -203,6 +204,8 @@ private:
     void closeLeaveWords(SettleRun& run);
     void settleLines(SettleRun& run);
     bool writeHead(SettleRun& run);
+    QString checkoutNumber(const QDate& businessDay);
+    void releaseCheckoutNumber();
     void step(SettleStep s);
     BillTotals totalsOf(const SettleRequest& rq, const QString& roundingMode);
     // The bill's tags; *held counts those this station holds, *anySettled any settled.
@@ -213,6 +216,14 @@ private:
     SettleEnv m_env;
     std::function<void(SettleStep)> m_stepHook;
     std::function<bool(const QString&)> m_drawerLauncher;
+    // The checkout number drawn apart for the settlement under way, kept across its
+    // attempts; commitSent once a commit that may have used it was sent.
+    struct DrawnNumber {
+        DrawnSerial drawn;
+        QDate day;
+        bool commitSent = false;
+    };
+    std::optional<DrawnNumber> m_number;
 };
 
 } // namespace korvane

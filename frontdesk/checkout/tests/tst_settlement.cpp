@@ -547,6 +547,67 @@ private Q_SLOTS:
                  Money::fromInt(15 * sold));
     }
 
+    // One station stopped inside its settlement after it took its checkout number holds
+    // nothing another station's settlement of another bill needs; the number of a
+    // settlement that then fails goes back when no one drew after it.
+    void checkoutNumberHeldByNoOne()
+    {
+        if (db().driver() != DbDriver::Postgres)
+            QSKIP("SQLite lets one writer in at a time: the second station waits by design");
+        const ConnectionSettings settings = fx.app->databases().branch();
+        for (const char* k : {"KPA", "KPB"}) {
+            const QString ktsn = QString::fromLatin1(k);
+            fx.tags(ktsn, {ktsn + QStringLiteral("-1")});
+            fx.line(ktsn, "NOR", "X", "1", "20");
+            fx.tender(ktsn, "XianJin", "20");
+        }
+        const SettleRequest rqA = fx.request(QStringLiteral("KPA"));
+        const SettleRequest rqB = fx.request(QStringLiteral("KPB"));
+        const SettleEnv env = fx.env();
+        QSemaphore numbered, finish;
+        SettleResult first;
+        QThread* a = QThread::create([&] {
+            Db own;
+            own.open(settings);
+            Settlement s(own, env);
+            s.setStepHook([&](SettleStep at) {
+                if (at == SettleStep::StockOut) {
+                    numbered.release();
+                    finish.acquire();
+                    throw DbError(QStringLiteral("injected failure"));
+                }
+            });
+            first = s.SettleBill(rqA, {});
+            own.close();
+        });
+        a->start();
+        QVERIFY(numbered.tryAcquire(1, 10000));
+        SettleResult second;
+        QThread* b = QThread::create([&] {
+            Db own;
+            own.open(settings);
+            second = Settlement(own, env).SettleBill(rqB, {});
+            own.close();
+        });
+        b->start();
+        const bool alone = b->wait(10000);
+        finish.release();
+        a->wait();
+        b->wait();
+        delete a;
+        delete b;
+        QVERIFY2(alone, "the second settlement waited for the first");
+        QCOMPARE(second.error, QString());
+        QVERIFY(second.settled());
+        QCOMPARE(first.outcome, SettleOutcome::Failed);
+        // The first drew number 1 and the second number 2, so 1 is a gap.
+        QCOMPARE(second.cksn.right(5), QStringLiteral("00002"));
+        const SettleResult again =
+            Settlement(db(), fx.env()).SettleBill(fx.request(QStringLiteral("KPA")), {});
+        QVERIFY(again.settled());
+        QCOMPARE(again.cksn.right(5), QStringLiteral("00003"));
+    }
+
     // A station killed in the middle of a settlement: the bill stays whole and open, and its
     // lock can be broken and the bill settled elsewhere.
     void killedDuringSettlement()
