@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QTest>
 #include <algorithm>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -32,6 +33,29 @@ class TstSerials : public QObject {
              {"m", day.toString("MM")},
              {"d", day.toString("dd")},
              {"n", last}});
+    }
+
+    // Runs body on `count` threads at once, each with a connection of its own; the errors.
+    QStringList onStations(int count, const std::function<void(Db&, int)>& body)
+    {
+        const ConnectionSettings settings = m_app->databases().branch();
+        QStringList errors;
+        std::mutex errorLock;
+        std::vector<std::thread> threads;
+        for (int s = 0; s < count; ++s)
+            threads.emplace_back([&, s] {
+                try {
+                    Db db;
+                    db.open(settings);
+                    body(db, s);
+                } catch (const std::exception& e) {
+                    std::lock_guard<std::mutex> lock(errorLock);
+                    errors << QString::fromLocal8Bit(e.what());
+                }
+            });
+        for (std::thread& t : threads)
+            t.join();
+        return errors;
     }
 
 private Q_SLOTS:
@@ -128,28 +152,13 @@ private Q_SLOTS:
     void concurrentStations()
     {
         constexpr int stations = 8, draws = 500;
-        const ConnectionSettings settings = m_app->databases().branch();
         QList<QStringList> issued(stations);
-        QStringList errors;
-        std::mutex errorLock;
         QElapsedTimer timer;
         timer.start();
-        std::vector<std::thread> threads;
-        for (int s = 0; s < stations; ++s) {
-            threads.emplace_back([&, s] {
-                try {
-                    Db db;
-                    db.open(settings);
-                    for (int i = 0; i < draws; ++i)
-                        issued[s] << nextSerial(db, "CC", march9, 4);
-                } catch (const std::exception& e) {
-                    std::lock_guard<std::mutex> lock(errorLock);
-                    errors << QString::fromLocal8Bit(e.what());
-                }
-            });
-        }
-        for (std::thread& t : threads)
-            t.join();
+        const QStringList errors = onStations(stations, [&](Db& db, int s) {
+            for (int i = 0; i < draws; ++i)
+                issued[s] << nextSerial(db, "CC", march9, 4);
+        });
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
 
         QSet<int> numbers;
@@ -216,28 +225,14 @@ private Q_SLOTS:
     void drawnApartRace()
     {
         constexpr int stations = 8, draws = 150;
-        const ConnectionSettings settings = m_app->databases().branch();
         QList<QList<qlonglong>> kept(stations);
-        QStringList errors;
-        std::mutex errorLock;
-        std::vector<std::thread> threads;
-        for (int s = 0; s < stations; ++s)
-            threads.emplace_back([&, s] {
-                try {
-                    Db db;
-                    db.open(settings);
-                    for (int i = 0; i < draws; ++i) {
-                        const DrawnSerial d = nextSerialApart(db, "GB", march9, 4);
-                        if (i % 2 == 0 || !giveBackSerial(db, "GB", march9, d))
-                            kept[s] << d.number;
-                    }
-                } catch (const std::exception& e) {
-                    std::lock_guard<std::mutex> lock(errorLock);
-                    errors << QString::fromLocal8Bit(e.what());
-                }
-            });
-        for (std::thread& t : threads)
-            t.join();
+        const QStringList errors = onStations(stations, [&](Db& db, int s) {
+            for (int i = 0; i < draws; ++i) {
+                const DrawnSerial d = nextSerialApart(db, "GB", march9, 4);
+                if (i % 2 == 0 || !giveBackSerial(db, "GB", march9, d))
+                    kept[s] << d.number;
+            }
+        });
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
         QSet<qlonglong> numbers;
         int count = 0;
