@@ -513,15 +513,14 @@ void StockPosting::PostSales(const QList<GoodsSale>& sales, const QString& billT
         keys << QStringLiteral(":g") + n;
         cases << QStringLiteral(" WHEN :g%1 THEN CAST(:q%1 AS NUMERIC(18,4))").arg(n);
     }
-    const QString in = keys.join(u", ");
-    m_db.lockRows(
+    // The goods rows are taken in key order by the statement that changes them.
+    const QString taken = m_db.takingRows(
         QStringLiteral("SELECT GoodsID FROM CK_Goods WHERE GoodsID IN (%1) ORDER BY GoodsID")
-            .arg(in),
-        goods);
+            .arg(keys.join(u", ")));
     const QString sold = QStringLiteral("CASE GoodsID%1 END").arg(cases.join(QString()));
     m_db.exec(QStringLiteral("UPDATE CK_Goods SET RealNumber = RealNumber - %1,"
-                             " SumMoney = (RealNumber - %1) * NowAvgPrice WHERE GoodsID IN (%2)")
-                  .arg(sold, in),
+                             " SumMoney = (RealNumber - %1) * NowAvgPrice WHERE GoodsID IN %2")
+                  .arg(sold, taken),
               goods);
 
     Params stock, log{{QStringLiteral("t"), billType},

@@ -419,6 +419,13 @@ void Db::lockRows(const QString& sql, const Params& params)
     q.finish();
 }
 
+QString Db::takingRows(const QString& sql) const
+{
+    if (m_settings.driver == DbDriver::Postgres)
+        return u'(' + sql + QStringLiteral(" FOR UPDATE)");
+    return u'(' + sql + u')';
+}
+
 QSqlQuery Db::query(const QString& sql, const Params& params)
 {
     return run(sql, params, true);

@@ -63,6 +63,10 @@ public:
     QSqlQuery selectForUpdate(const QString& sql, const Params& params = {});
     // The same without reading: takes the rows on PostgreSQL, does nothing on SQLite.
     void lockRows(const QString& sql, const Params& params = {});
+    // The same as a sub-select for `UPDATE ... WHERE key IN (<this>)`, so the rows are
+    // taken in the sub-select's ORDER BY and changed in one statement: "(sql FOR UPDATE)"
+    // on PostgreSQL, "(sql)" on SQLite.
+    QString takingRows(const QString& sql) const;
     bool inTransaction() const { return m_txDepth > 0; }
 
     // A second connection with this one's settings, opened on first use and closed with

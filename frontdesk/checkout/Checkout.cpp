@@ -568,6 +568,7 @@ bool TFrmOv_Checkout::SettleClick(bool print)
     rq.giftsPageNumber = EdtOutGiveGiftsZs->text().trimmed().toInt();
     rq.ticketPageNumber = EdtTicketPageNumber->text().trimmed().toInt();
     rq.ticketPageId = EdtTicketPageID->text().trimmed();
+    rq.dueSeen = m_logic.totals.realMoney;
     if (rq.snapshot.settledBefore())
         ReCheckFlag = QStringLiteral("y");
     SettleHooks hooks;

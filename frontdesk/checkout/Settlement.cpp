@@ -237,6 +237,15 @@ SettleResult Settlement::SettleBill(const SettleRequest& rq, const SettleHooks& 
             if (std::optional<SettleResult> ended = askContinuing(rq, hooks, plan))
                 return *ended;
         }
+        if (!plan.paymentAsked && rq.dueSeen && !settleWithinTolerance(*rq.dueSeen) &&
+            hooks.takePayment) {
+            const QString answer = hooks.takePayment({rq.ktsn, rq.tag, *rq.dueSeen});
+            if (answer.isEmpty() || answer == u"n") {
+                r.outcome = SettleOutcome::PaymentLeft;
+                return r;
+            }
+            plan.paymentAsked = true;
+        }
         // Otherwise the transaction itself finds out whether payment is due: it is then
         // rolled back, the payment dialog asked with no transaction open, and the bill
         // settled afresh. A deadlock or serialization failure the server chose this

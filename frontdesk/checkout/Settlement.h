@@ -90,6 +90,10 @@ struct SettleRequest {
     Money outGiftsMoney;                    // coupons handed out
     int giftsPageNumber = 0, ticketPageNumber = 0;
     QString ticketPageId; // licence plate
+    // What the window's panel has left to pay, computed just before: when it is more than
+    // the tolerance the payment dialog is asked first, before any transaction takes the
+    // bill. Unset: the settlement's own transaction finds out.
+    std::optional<Money> dueSeen;
 };
 
 // Handed to the payment dialog when more than the tolerance is due.

@@ -224,6 +224,61 @@ private Q_SLOTS:
         }
     }
 
+    // The window's own figure of what is due opens the payment dialog before the
+    // settlement's transaction takes the bill; a stale figure is corrected inside it.
+    void windowDueAskedFirst_data()
+    {
+        QTest::addColumn<QString>("deposit"); // on top of the 100 already taken
+        QTest::addColumn<QString>("windowDue");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("paid");
+        QTest::addColumn<QString>("events"); // p: payment dialog, c: the transaction's claim
+        QTest::addColumn<int>("outcome");
+        QTest::newRow("369 due") << "0" << "369" << "y" << "369" << "pc"
+                                 << int(SettleOutcome::Settled);
+        QTest::newRow("369 due, dialog left: no transaction")
+            << "0" << "369" << "n" << "0" << "p" << int(SettleOutcome::PaymentLeft);
+        QTest::newRow("4.99 due: no dialog") << "364.01" << "4.99" << "" << "0" << "c"
+                                             << int(SettleOutcome::Settled);
+        QTest::newRow("paid elsewhere since") << "369" << "369" << "y" << "0" << "pc"
+                                              << int(SettleOutcome::Settled);
+        QTest::newRow("more due since") << "0" << "0" << "y" << "369" << "cpc"
+                                        << int(SettleOutcome::Settled);
+    }
+    void windowDueAskedFirst()
+    {
+        QFETCH(QString, deposit);
+        QFETCH(QString, windowDue);
+        QFETCH(QString, answer);
+        QFETCH(QString, paid);
+        QFETCH(QString, events);
+        QFETCH(int, outcome);
+        SettleRequest rq = fx.request();
+        rq.dueSeen = Money::fromString(windowDue);
+        if (deposit != u"0")
+            fx.tender("KP1", "XianJin", deposit.toLatin1());
+        QString seen;
+        SettleHooks hooks;
+        hooks.takePayment = [&](const PaymentAsk& a) {
+            seen += u'p';
+            if (paid != u"0")
+                fx.tender(a.ktsn, "XianJin", paid.toLatin1());
+            return answer;
+        };
+        const QString before = fx.dump(db());
+        Settlement s(fx.app->ctx());
+        s.setStepHook([&](SettleStep at) {
+            if (at == SettleStep::Claim)
+                seen += u'c';
+        });
+        const SettleResult r = s.SettleBill(rq, hooks);
+        QCOMPARE(r.error, QString());
+        QCOMPARE(seen, events);
+        QCOMPARE(int(r.outcome), outcome);
+        if (!r.settled())
+            QCOMPARE(fx.dump(db()), before);
+    }
+
     // A re-settlement keeps the number, counts the settlements, lists all tags and takes
     // nothing out of stock again.
     void resettlement()
