@@ -251,6 +251,36 @@ QString cardKindName(CardKind k)
     return {};
 }
 
+// The settlement's p99 goal.
+constexpr int kSlowSettlementMs = 50;
+
+QString settleStepName(SettleStep s)
+{
+    switch (s) {
+    case SettleStep::Claim:
+        return QStringLiteral("claim tags");
+    case SettleStep::Lines:
+        return QStringLiteral("lines and totals");
+    case SettleStep::ContinueHand:
+        return QStringLiteral("continued tags");
+    case SettleStep::Tags:
+        return QStringLiteral("close tags");
+    case SettleStep::LeaveWords:
+        return QStringLiteral("leave words");
+    case SettleStep::OrderLines:
+        return QStringLiteral("order lines");
+    case SettleStep::Head:
+        return QStringLiteral("head and serial");
+    case SettleStep::Payments:
+        return QStringLiteral("stamp payments");
+    case SettleStep::StockOut:
+        return QStringLiteral("stock out");
+    case SettleStep::Commit:
+        return QStringLiteral("commit");
+    }
+    return {};
+}
+
 QString statusName(PaymentStatus s)
 {
     switch (s) {
@@ -791,22 +821,54 @@ bool Station::settle(Party& p, const QString& ktsn, const QString& tag, bool wit
     rq.shiftName = m_env->shiftName;
     rq.billingEndDate = endDate;
     rq.billingEndTime = endTime;
+    if (withCards && ktsn == p.ktsn && p.plan->countCard.card >= 0)
+        showCountCard(p, ktsn, rq.inputs);
     rq.snapshot = SnapshotBill(db, ktsn);
     double payingMs = 0;
+    StepTrace trace;
+    int claims = 0;
+    bool paid = false;
     SettleHooks hooks;
     hooks.takePayment = [&](const PaymentAsk& ask) {
         const auto t0 = std::chrono::steady_clock::now();
+        trace.pause();
+        paid = true;
         const QString answer = payDue(p, ask.ktsn, ask.tag, ask.due, withCards);
+        trace.resume();
         payingMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                         .count();
         return answer;
     };
     Settlement settlement(ctx);
+    settlement.setStepHook([&](SettleStep s) {
+        // A claim that follows neither the start nor a payment is the server's retry.
+        if (s == SettleStep::Claim && ++claims > (paid ? 2 : 1)) {
+            m_day.count(QStringLiteral("settlement attempts again after a conflict"));
+            trace.mark(QStringLiteral("retry: claim"));
+            return;
+        }
+        trace.mark(settleStepName(s));
+    });
     const auto t0 = std::chrono::steady_clock::now();
     const SettleResult r = settlement.SettleBill(rq, hooks);
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     m_day.latency.add(QStringLiteral("settlement"), ms - payingMs);
+    // Where the settlements spend their time, and what the slow ones waited on longest.
+    const QMap<QString, double> parts = trace.finish();
+    QString longest;
+    for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
+        m_day.latency.add(QStringLiteral("settle step: ") + it.key(), it.value());
+        if (longest.isEmpty() || it.value() > parts.value(longest))
+            longest = it.key();
+    }
+    if (ms - payingMs > kSlowSettlementMs) {
+        m_day.count(QStringLiteral("slow settlement (> %1 ms), longest step: %2")
+                        .arg(kSlowSettlementMs)
+                        .arg(longest));
+        for (auto it = parts.cbegin(); it != parts.cend(); ++it)
+            m_day.latency.add(QStringLiteral("slow settle step: ") + it.key(), it.value());
+    }
     if (!r.settled()) {
         m_day.count(QStringLiteral("settlement refused: %1 %2")
                         .arg(int(r.outcome))
