@@ -136,6 +136,9 @@ int ApplyBillDiscountRate(Db& db, const QString& ktsn, Money rate)
 {
     if (rate < Money() || rate > Money::fromInt(1))
         throw std::invalid_argument("bill discount rate outside 0..1");
+    // One commit for the whole bill: never half of it at the new rate, and one WAL flush
+    // rather than one a line.
+    Db::Transaction tx(db);
     QSqlQuery q = db.query(
         QStringLiteral("SELECT BuyItemLsh, AgioRate, LowerAgioRate FROM CY_BuyDish"
                        " WHERE KTSN = :k AND isCancel = 'n' AND isItemOfSet = 'n' AND isGive = 'n'"
@@ -152,6 +155,7 @@ int ApplyBillDiscountRate(Db& db, const QString& ktsn, Money rate)
     for (const auto& [key, value] : changes)
         db.exec(QStringLiteral("UPDATE CY_BuyDish SET AgioRate = :r WHERE BuyItemLsh = :l"),
                 {{QStringLiteral("r"), value.toSqlValue()}, {QStringLiteral("l"), key}});
+    tx.commit();
     return int(changes.size());
 }
 

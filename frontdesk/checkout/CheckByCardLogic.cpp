@@ -406,6 +406,24 @@ QString CheckByCardLogic::summary(const QString& kind, const CardLookup& card)
     return {};
 }
 
+bool CheckByCardLogic::billRateGiven(const QString& rule, const CardChoice& card)
+{
+    const bool stored = card.cardKind == u"IdCard" || card.cardKind == u"JiCiCard";
+    if (rule == u"y")
+        return false;
+    if (rule == u"e" && stored && card.balance > Money())
+        return false;
+    if (rule == u"b" && stored && card.balance <= Money())
+        return false;
+    return true;
+}
+
+bool CheckByCardLogic::billRateGiven(const CardChoice& card) const
+{
+    return billRateGiven(
+        ReadIniValue(m_ctx, QStringLiteral("Member"), QStringLiteral("isNotAgioAtCheck")), card);
+}
+
 QString CheckByCardLogic::creditSummary(const CreditCustomer& c)
 {
     return QStringLiteral("客名--->") + c.unitName + QStringLiteral(" 挂帐上限:") +

@@ -94,6 +94,11 @@ public:
     QList<FingerCandidate> fingerCandidates(const QString& mode, const QString& number);
 
     static QString summary(const QString& kind, const CardLookup& card);
+    // [Member] isNotAgioAtCheck: whether the card chosen gives the bill its rate. "y" never;
+    // "e" not while a stored-value or count card holds more than nothing, "b" not once it
+    // holds nothing; any other value always.
+    static bool billRateGiven(const QString& rule, const CardChoice& card);
+    bool billRateGiven(const CardChoice& card) const;
     static QString creditSummary(const CreditCustomer& c);
 
 private:

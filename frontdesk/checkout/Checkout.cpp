@@ -1,6 +1,7 @@
 #include "Checkout.h"
 
 #include "CheckByCard.h"
+#include "CheckByCardLogic.h"
 #include "CheckDetail.h"
 #include "CheckoutLineEdits.h"
 #include "CheckoutWidgets.h"
@@ -502,16 +503,7 @@ void TFrmOv_Checkout::CardAgioClick()
         showAll();
         return;
     }
-    const QString rule = ReadIniValue(QStringLiteral("Member"), QStringLiteral("isNotAgioAtCheck"));
-    const bool stored = chosen.cardKind == u"IdCard" || chosen.cardKind == u"JiCiCard";
-    bool apply = true;
-    if (rule == u"y")
-        apply = false;
-    else if (rule == u"e" && stored && chosen.balance > Money())
-        apply = false;
-    else if (rule == u"b" && stored && chosen.balance <= Money())
-        apply = false;
-    if (apply) {
+    if (CheckByCardLogic(ctx()).billRateGiven(chosen)) {
         EdtAgioRate->setText(chosen.agioRate.toString(2));
         AgioRateChanged();
     }

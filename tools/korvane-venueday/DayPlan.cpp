@@ -42,6 +42,14 @@ int DayPlan::cardPayments() const
     return n;
 }
 
+int DayPlan::countCardReads() const
+{
+    int n = 0;
+    for (const PartyPlan& p : parties)
+        n += p.countCard.card >= 0 ? 1 : 0;
+    return n;
+}
+
 QString DayPlan::fingerprint() const
 {
     QCryptographicHash h(QCryptographicHash::Sha1);
@@ -117,6 +125,19 @@ DayPlan makeDayPlan(const DayPlanOptions& o)
             u.percent = rng.between(20, 80);
             p.cards.append(u);
         }
+    }
+    // Count cards from a stream of their own, so the rest of a seed's day stays as it was.
+    DayRng counts(o.seed ^ 0x6a09e667f3bcc908ULL);
+    for (int i = 0, tries = 0; i < o.countCardReads && tries < 20 * o.countCardReads; ++tries) {
+        PartyPlan& p = plan.parties[counts.below(partyCount)];
+        if (p.recheckout || p.countCard.card >= 0)
+            continue;
+        p.countCard.card = counts.below(1000);
+        if (counts.chance(40)) {
+            p.countCard.topUpUses = counts.between(5, 20);
+            p.countCard.topUpMoney = p.countCard.topUpUses * 98;
+        }
+        ++i;
     }
     // The kill: a card-paying party of station 0 in the first half of the day.
     for (PartyPlan& p : plan.parties) {

@@ -48,6 +48,14 @@ struct CardUse {
     int percent = 50; // of what is due when this card pays
 };
 
+// A count card shown in the member-card dialog at checkout: it gives the bill its rate and
+// is never charged (no payment kind takes it). Some holders first buy more uses at the desk.
+struct CountCardUse {
+    int card = -1;     // index into the day's count cards; -1: none shown
+    int topUpUses = 0; // uses bought at the desk just before checkout; 0: none
+    int topUpMoney = 0;
+};
+
 enum class PartyShape {
     Plain, // one bill from check-in to checkout
     Join,  // checked in as two bills, joined at the first order round
@@ -66,6 +74,7 @@ struct PartyPlan {
     bool victim = false;     // its card payment is the one killed mid-transaction
     QList<OrderRound> rounds;
     QList<CardUse> cards;
+    CountCardUse countCard;
     int orderLines() const;
 };
 
@@ -84,6 +93,7 @@ struct DayPlanOptions {
     quint64 seed = 1;
     int linesPerGuest = 9; // and the admission ticket every tag is bound to
     int cardPayments = 600;
+    int countCardReads = 120; // bills a count card is shown for (re-checked-out ones never)
     int openMinutes = 12 * 60; // arrivals over this many minutes
 };
 
@@ -93,6 +103,7 @@ struct DayPlan {
     QList<QList<PlannedStep>> steps;
     int orderLines() const;
     int cardPayments() const;
+    int countCardReads() const;
     // A line per station: its step kinds in order, for comparing two runs.
     QString fingerprint() const;
 };

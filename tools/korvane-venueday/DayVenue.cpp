@@ -34,9 +34,11 @@ QString checkedName(const QString& name)
 
 // A card's opening top-up: the ledger row that makes its balance the ledger's sum.
 void openCard(Db& ho, const QString& kind, const QString& code, Money value, const QString& hotel,
-              const QDate& day)
+              const QDate& day, Money bonus = Money(), Money points = Money())
 {
     CardLedgerRow row;
+    row.bonus = bonus;
+    row.jiFenValue = points;
     row.key = QStringLiteral("VDOPEN") + kind + code;
     row.kind = kind;
     row.opType = QStringLiteral("CZ");
@@ -95,6 +97,13 @@ void dropDayDatabases(const DayDatabases& dbs)
     }
 }
 
+QString stationCardRateRule(int index)
+{
+    // Always, only to a used-up card, only to one with uses left, never.
+    static const char* const rules[] = {"n", "e", "b", "y"};
+    return QLatin1String(rules[index % 4]);
+}
+
 QString stationOperator(int index)
 {
     return QStringLiteral("09%1").arg(index + 1, 2, 10, QLatin1Char('0'));
@@ -112,6 +121,7 @@ DayVenue loadDayVenue(Db& branch, Db& headOffice, int stations, int tags)
     dbtool::initVenue(branch, headOffice, init);
     dbtool::loadDemoVenue(branch, headOffice, init);
     const QString root = dbtool::rootHotelId();
+    v.hotelId = root;
 
     Db::Transaction tx(branch);
     // More tags, made like the demo's: bound to the admission ticket the first tag carries.
@@ -258,6 +268,30 @@ DayVenue loadDayVenue(Db& branch, Db& headOffice, int stations, int tags)
              {QStringLiteral("h"), root},
              {QStringLiteral("d"), created}});
         v.cards.credit << gz;
+    }
+    // Count cards: rates of their own, every third one used up (issued, nothing bought yet).
+    static const char* const rates[] = {"0.8", "0.85", "0.9", "0.95"};
+    for (int i = 1; i <= 12; ++i) {
+        const QString code = QStringLiteral("VDJC%1").arg(i, 2, 10, QLatin1Char('0'));
+        const bool usedUp = i % 3 == 0;
+        const Money uses = Money::fromInt(usedUp ? 0 : 10), paid = Money::fromInt(usedUp ? 0 : 980),
+                    points = Money::fromInt(usedUp ? 0 : 50);
+        headOffice.exec(
+            QStringLiteral("INSERT INTO HY_JiCiCardDetail (CardCode, CardName, CardTypeID, "
+                           "CardTypeName, ClientName, Sex, CanXfTimes, SumMoney, JiFen, AgioRate, "
+                           "HotelID, CreateDate, StartDate, EndDate, isBlankOut) VALUES (:c, :c, "
+                           "'JC', '足疗十次卡', :n, '女', :t, :m, :p, :r, :h, :d, :d, "
+                           "'2099-12-31', 'n')"),
+            {{QStringLiteral("c"), code},
+             {QStringLiteral("n"), QStringLiteral("次卡%1").arg(i)},
+             {QStringLiteral("t"), uses.toSqlValue()},
+             {QStringLiteral("m"), paid.toSqlValue()},
+             {QStringLiteral("p"), points.toSqlValue()},
+             {QStringLiteral("r"), QString::fromLatin1(rates[i % 4])},
+             {QStringLiteral("h"), root},
+             {QStringLiteral("d"), created}});
+        openCard(headOffice, QStringLiteral("JiCiCard"), code, uses, root, v.day, paid, points);
+        v.cards.count << code;
     }
     hx.commit();
     return v;

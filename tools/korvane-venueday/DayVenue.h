@@ -2,6 +2,7 @@
 // hand-tags, a desk per station with its operator, bar stock that does not run dry, the
 // technicians' sweep and timed dispatch switched on) and the day's member cards, each
 // opened by a top-up in the ledger so its balance is its ledger's sum.
+// A desk's rule for a card's whole-bill rate ([Member] isNotAgioAtCheck), by station.
 #pragma once
 
 #include "db/Db.h"
@@ -24,6 +25,9 @@ void dropDayDatabases(const DayDatabases& dbs);
 
 struct DayCards {
     QStringList storedValue, points, credit;
+    // Count cards, each with its own rate; some used up, which the desks' rule for a
+    // card's rate (isNotAgioAtCheck) tells apart.
+    QStringList count;
     // A stored-value card with little money on it, which two stations race to spend.
     QString raceCard;
     Money raceCardBalance;
@@ -31,6 +35,7 @@ struct DayCards {
 
 struct DayVenue {
     QDate day;                // the business day the stations work on
+    QString hotelId;          // the branch's (its operators' HotelID)
     QStringList tags;         // the hand-tags the stations check guests in with
     QStringList raceTags;     // kept for the races
     QStringList stationNames; // ST01..; RACE1, RACE2 for the races; CLOSE for the night
@@ -45,6 +50,8 @@ struct DayVenue {
 
 // Schema, demo venue and the day's rows; stations: how many desks.
 DayVenue loadDayVenue(Db& branch, Db& headOffice, int stations, int tags);
+
+QString stationCardRateRule(int index);
 
 // The operator of a desk: staff number of station i (0-based).
 QString stationOperator(int index);

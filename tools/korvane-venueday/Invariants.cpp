@@ -6,6 +6,7 @@
 
 #include "Latency.h"
 
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
@@ -167,6 +168,119 @@ QList<InvariantResult> checkInvariants(Db& branch, Db& ho, const InvariantInputs
                                 money(q.value(2)).toString());
                    return QString();
                });
+
+    out << run(ho, QStringLiteral("count card = its ledger (uses, points, this branch's money)"),
+               QStringLiteral("SELECT C.CardCode, C.CanXfTimes, C.JiFen, C.SumMoney, "
+                              "SUM(L.CardValue), SUM(L.JiFenValue), SUM(CASE WHEN L.OpTypeFlag = "
+                              "'CZ' AND L.HotelID = :h THEN L.ZsCardValue ELSE 0 END) FROM "
+                              "HY_JiCiCardDetail C JOIN HY_CardValueOpLog L ON L.CardCode = "
+                              "C.CardCode AND L.CardTypeID = 'JiCiCard' GROUP BY C.CardCode, "
+                              "C.CanXfTimes, C.JiFen, C.SumMoney ORDER BY C.CardCode"),
+               {{QStringLiteral("h"), in.hotelId}}, [](const Row& q) {
+                   const Money uses = money(q.value(1)), points = money(q.value(2)),
+                               paid = money(q.value(3)), ledgerUses = money(q.value(4)),
+                               ledgerPoints = money(q.value(5)), ledgerPaid = money(q.value(6));
+                   if (uses != ledgerUses || points != ledgerPoints || paid != ledgerPaid ||
+                       uses < Money())
+                       return QStringLiteral("count card %1: %2 uses ledger %3, points %4 ledger "
+                                             "%5, money %6 ledger %7")
+                           .arg(text(q, 0), uses.toString(), ledgerUses.toString(),
+                                points.toString(), ledgerPoints.toString(), paid.toString(),
+                                ledgerPaid.toString());
+                   return QString();
+               });
+
+    // A count-card top-up books the uses on the head office and the money on the branch's
+    // count-card account, or neither.
+    {
+        QMap<QString, Money> booked; // journal line -> money in
+        QSqlQuery b = branch.query(
+            QStringLiteral("SELECT OpLsh, MoneyIn FROM CW_BookOfAccount WHERE AccountID = "
+                           "'JiCiCard' AND CreateDate = :day ORDER BY OpLsh"),
+            day);
+        while (b.next())
+            booked.insert(b.value(0).toString(), money(b.value(1)));
+        const int pending =
+            branch.scalar(QStringLiteral("SELECT COUNT(*) FROM HY_CardPostingPending")).toInt();
+        QSet<QString> topUps;
+        InvariantResult r = run(
+            ho, QStringLiteral("count-card top-up = its money on the branch's account"),
+            QStringLiteral("SELECT X.CardOpLsh, X.CKSN, X.CardCode, X.ZsCardValue FROM "
+                           "HY_CardValueOpLog X WHERE X.CardTypeID = 'JiCiCard' AND X.OpTypeFlag "
+                           "= 'CZ' AND X.CheckoutDate = :day AND NOT EXISTS (SELECT 1 FROM "
+                           "HY_CardValueOpLog R WHERE R.CardOpLsh = X.CardOpLsh || 'R') AND NOT "
+                           "EXISTS (SELECT 1 FROM HY_CardValueOpLog B WHERE X.CardOpLsh = "
+                           "B.CardOpLsh || 'R') ORDER BY X.CardOpLsh"),
+            day, [&](const Row& q) {
+                const QString bill = text(q, 1);
+                topUps.insert(bill);
+                const Money received = money(q.value(3));
+                if (!booked.contains(bill))
+                    return QStringLiteral("top-up %1 of count card %2 (%3): no money on the "
+                                          "account")
+                        .arg(text(q, 0), text(q, 2), bill);
+                if (booked.value(bill) != received)
+                    return QStringLiteral("top-up %1 of count card %2: received %3, account %4")
+                        .arg(text(q, 0), text(q, 2), received.toString(),
+                             booked.value(bill).toString());
+                return QString();
+            });
+        for (auto it = booked.cbegin(); it != booked.cend(); ++it)
+            if (!topUps.contains(it.key()))
+                r.offends << QStringLiteral("account line %1 (%2) has no count-card top-up")
+                                 .arg(it.key(), it.value().toString());
+        if (pending > 0)
+            r.offends << QStringLiteral("%1 card postings still pending at closing").arg(pending);
+        r.checked += int(booked.size());
+        out << r;
+    }
+
+    // A bill a count card was shown for carries the card's rate on its head and on every
+    // line the rate may change (or the line's floor), or none when the desk's rule kept it.
+    {
+        QMap<QString, Money> rates;
+        QSqlQuery c = ho.query(QStringLiteral(
+            "SELECT CardCode, AgioRate FROM HY_JiCiCardDetail ORDER BY CardCode"));
+        while (c.next())
+            rates.insert(c.value(0).toString(), money(c.value(1)));
+        QMap<QString, CountCardBill> bills;
+        for (const CountCardBill& b : in.countCardBills)
+            bills.insert(b.ktsn, b);
+        QSet<QString> seen;
+        InvariantResult r = run(
+            branch, QStringLiteral("bill shown a count card carries the card's rate"),
+            QStringLiteral("SELECT H.KTSN, H.AgioRate, L.BuyItemLsh, L.AgioRate, L.LowerAgioRate "
+                           "FROM CY_CheckOut H LEFT JOIN CY_BuyDish L ON L.KTSN = H.KTSN AND "
+                           "L.isCancel = 'n' AND L.isItemOfSet = 'n' AND L.isGive = 'n' AND "
+                           "COALESCE(L.VipType, '') = '' AND L.IsAgio = 'y' WHERE H.CheckoutDate "
+                           "= :day ORDER BY H.KTSN, L.BuyItemLsh"),
+            day, [&](const Row& q) {
+                const QString ktsn = text(q, 0);
+                const auto b = bills.constFind(ktsn);
+                if (b == bills.cend())
+                    return QString();
+                const Money want = b->rateGiven ? rates.value(b->card, Money()) : Money::fromInt(1);
+                QString bad;
+                if (!seen.contains(ktsn) && money(q.value(1)) != want)
+                    bad = QStringLiteral("bill %1 (card %2): head rate %3, card gives %4")
+                              .arg(ktsn, b->card, money(q.value(1)).toString(), want.toString());
+                seen.insert(ktsn);
+                if (bad.isEmpty() && !q.value(2).isNull()) {
+                    const Money floor = money(q.value(4));
+                    const Money line = want < floor ? floor : want;
+                    if (money(q.value(3)) != line)
+                        bad = QStringLiteral("bill %1 (card %2): line %3 at rate %4, not %5")
+                                  .arg(ktsn, b->card, text(q, 2), money(q.value(3)).toString(),
+                                       line.toString());
+                }
+                return bad;
+            });
+        for (const CountCardBill& b : in.countCardBills)
+            if (!seen.contains(b.ktsn))
+                r.offends << QStringLiteral("bill %1 shown count card %2 was not settled")
+                                 .arg(b.ktsn, b.card);
+        out << r;
+    }
 
     // The ledger's charges of the day against the branch's payment and pending rows.
     {

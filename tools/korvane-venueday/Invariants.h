@@ -24,10 +24,19 @@ struct InvariantResult {
     bool ok() const { return offends.isEmpty(); }
 };
 
+// A bill a count card was shown for at its checkout, and whether the desk's rule gave the
+// bill the card's rate.
+struct CountCardBill {
+    QString ktsn, card;
+    bool rateGiven = false;
+};
+
 struct InvariantInputs {
     QDate day;
     Money openingStock;
     QStringList liveStations; // party locks held by these are not orphans
+    QString hotelId;          // the branch whose top-ups a count card's money sums
+    QList<CountCardBill> countCardBills;
 };
 
 QList<InvariantResult> checkInvariants(Db& branch, Db& headOffice, const InvariantInputs& in);

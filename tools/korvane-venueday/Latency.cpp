@@ -1,5 +1,6 @@
 #include "Latency.h"
 
+#include <QVector>
 #include <algorithm>
 #include <cmath>
 
@@ -15,6 +16,43 @@ Latency::Scope::~Scope()
 {
     const auto d = std::chrono::steady_clock::now() - m_start;
     m_l.add(m_kind, std::chrono::duration<double, std::milli>(d).count());
+}
+
+void StepTrace::mark(const QString& step)
+{
+    m_points.append({Clock::now(), step, false});
+}
+
+void StepTrace::pause()
+{
+    m_points.append({Clock::now(), QString(), true});
+}
+
+void StepTrace::resume()
+{
+    m_points.append({Clock::now(), QStringLiteral("begin"), false});
+}
+
+QMap<QString, double> StepTrace::finish() const
+{
+    const Clock::time_point end = Clock::now();
+    const bool anyPause = std::any_of(m_points.cbegin(), m_points.cend(),
+                                      [](const Point& p) { return p.paused; });
+    QMap<QString, double> out;
+    bool beforePause = anyPause;
+    Point from{m_start, QStringLiteral("begin"), false};
+    for (int i = 0; i <= m_points.size(); ++i) {
+        const Clock::time_point to = i < m_points.size() ? m_points[i].at : end;
+        if (!from.paused)
+            out[beforePause ? QStringLiteral("probe ") + from.step : from.step] +=
+                std::chrono::duration<double, std::milli>(to - from.at).count();
+        if (i == m_points.size())
+            break;
+        if (m_points[i].paused)
+            beforePause = false;
+        from = m_points[i];
+    }
+    return out;
 }
 
 double percentile(const QVector<double>& sorted, double p)

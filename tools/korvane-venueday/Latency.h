@@ -38,6 +38,29 @@ private:
     QMap<QString, QVector<double>> m_ms;
 };
 
+// One call's time split by the steps it reports, the pauses it makes for others (a payment
+// taken in the middle of a settlement) left out: where a slow call spent its time.
+class StepTrace {
+public:
+    using Clock = std::chrono::steady_clock;
+    // A step begins (the time before the first is "begin").
+    void mark(const QString& step);
+    void pause(); // until resume(): not the call's own time
+    void resume();
+    // Milliseconds by step, summed over repeats; the steps before the first pause are
+    // "probe ..." (an attempt that found something due, then gave way to the pause).
+    QMap<QString, double> finish() const;
+
+private:
+    struct Point {
+        Clock::time_point at;
+        QString step;
+        bool paused = false;
+    };
+    Clock::time_point m_start = Clock::now();
+    QVector<Point> m_points;
+};
+
 // Nearest-rank percentile of sorted values (p in 0..100).
 double percentile(const QVector<double>& sorted, double p);
 

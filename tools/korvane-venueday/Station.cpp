@@ -5,6 +5,7 @@
 #include "db/Dataset.h"
 #include <QSqlQuery>
 #include "frontdesk/checkout/CardPayment.h"
+#include "frontdesk/checkout/CheckByCardLogic.h"
 #include "frontdesk/checkout/CheckoutRecords.h"
 #include "frontdesk/checkout/JoinBillLogic.h"
 #include "frontdesk/checkout/Settlement.h"
@@ -12,6 +13,7 @@
 #include "frontdesk/checkout/TimeItemPricing.h"
 #include "frontdesk/checkout/ZhuanZhangLogic.h"
 #include "frontdesk/deskaudit/ReCheckoutLogic.h"
+#include "frontdesk/memberdesk/TopUpLogic.h"
 #include "frontdesk/ordering/BuyItemLogic.h"
 #include "frontdesk/ordering/LineEditsLogic.h"
 #include "frontdesk/ordering/QuickBuyRoomLogic.h"
@@ -21,6 +23,7 @@
 #include "frontdesk/shell/CheckInLogic.h"
 #include "frontdesk/shell/DeskServices.h"
 #include "services/BusinessDate.h"
+#include "services/CardPosting.h"
 #include "services/DataServices.h"
 #include "ui/LoginLookup.h"
 
@@ -58,6 +61,18 @@ void DayShared::count(const QString& what, int n)
 {
     QMutexLocker l(&m_mutex);
     m_counters[what] += n;
+}
+
+void DayShared::countCardBill(const CountCardBill& bill)
+{
+    QMutexLocker l(&m_mutex);
+    m_countCardBills << bill;
+}
+
+QList<CountCardBill> DayShared::countCardBills() const
+{
+    QMutexLocker l(&m_mutex);
+    return m_countCardBills;
 }
 
 void DayShared::sample(const InvariantResult& result)
@@ -206,6 +221,10 @@ struct Station::Party {
     bool settled = false, settled2 = false, reopened = false, recheckedOut = false;
     int cardsUsed = 0;
     bool killDone = false;
+    // The count card as read at the first checkout try; later tries keep what it gave.
+    bool countRead = false, countToppedUp = false, countRateGiven = false;
+    QString countCard;
+    Money countRate;
     QStringList lines;
     QSet<QString> cancelled;
     QMap<int, int> progress; // lines of each order round written so far
@@ -228,6 +247,36 @@ QString cardKindName(CardKind k)
         return QStringLiteral("JiFenCard");
     case CardKind::Credit:
         return QStringLiteral("GuaZhang");
+    }
+    return {};
+}
+
+// The settlement's p99 goal.
+constexpr int kSlowSettlementMs = 50;
+
+QString settleStepName(SettleStep s)
+{
+    switch (s) {
+    case SettleStep::Claim:
+        return QStringLiteral("claim tags");
+    case SettleStep::Lines:
+        return QStringLiteral("lines and totals");
+    case SettleStep::ContinueHand:
+        return QStringLiteral("continued tags");
+    case SettleStep::Tags:
+        return QStringLiteral("close tags");
+    case SettleStep::LeaveWords:
+        return QStringLiteral("leave words");
+    case SettleStep::OrderLines:
+        return QStringLiteral("order lines");
+    case SettleStep::Head:
+        return QStringLiteral("head and serial");
+    case SettleStep::Payments:
+        return QStringLiteral("stamp payments");
+    case SettleStep::StockOut:
+        return QStringLiteral("stock out");
+    case SettleStep::Commit:
+        return QStringLiteral("commit");
     }
     return {};
 }
@@ -310,6 +359,8 @@ void Station::run()
     m_env =
         std::make_unique<StationEnv>(m_day.dbs, m_name, stationOperator(m_index),
                                      m_day.venue.operatorPassword, dayMoment(m_day.venue.day, 0));
+    m_env->ctx().ini().writeString(QStringLiteral("Member"), QStringLiteral("isNotAgioAtCheck"),
+                                   stationCardRateRule(m_index));
     // The items a desk offers, as the order window's search finds them.
     m_catalog = std::make_unique<Catalog>();
     {
@@ -402,8 +453,11 @@ void Station::run()
         }
         ++m_day.stepsDone;
     }
-    // What an earlier payment left pending goes back before the desk closes.
+    // What an earlier payment or top-up left pending goes back before the desk closes.
     CompletePendingCardCharges(m_env->ctx());
+    if (PendingCardPostings(m_env->db(), m_name) > 0 &&
+        (m_env->ctx().headOffice().isOpen() || m_env->ctx().pubDm().openHeadOffice()))
+        CompletePendingCardPostings(m_env->db(), m_env->ctx().headOffice(), m_name);
     m_env.reset();
 }
 
@@ -767,22 +821,54 @@ bool Station::settle(Party& p, const QString& ktsn, const QString& tag, bool wit
     rq.shiftName = m_env->shiftName;
     rq.billingEndDate = endDate;
     rq.billingEndTime = endTime;
+    if (withCards && ktsn == p.ktsn && p.plan->countCard.card >= 0)
+        showCountCard(p, ktsn, rq.inputs);
     rq.snapshot = SnapshotBill(db, ktsn);
     double payingMs = 0;
+    StepTrace trace;
+    int claims = 0;
+    bool paid = false;
     SettleHooks hooks;
     hooks.takePayment = [&](const PaymentAsk& ask) {
         const auto t0 = std::chrono::steady_clock::now();
+        trace.pause();
+        paid = true;
         const QString answer = payDue(p, ask.ktsn, ask.tag, ask.due, withCards);
+        trace.resume();
         payingMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                         .count();
         return answer;
     };
     Settlement settlement(ctx);
+    settlement.setStepHook([&](SettleStep s) {
+        // A claim that follows neither the start nor a payment is the server's retry.
+        if (s == SettleStep::Claim && ++claims > (paid ? 2 : 1)) {
+            m_day.count(QStringLiteral("settlement attempts again after a conflict"));
+            trace.mark(QStringLiteral("retry: claim"));
+            return;
+        }
+        trace.mark(settleStepName(s));
+    });
     const auto t0 = std::chrono::steady_clock::now();
     const SettleResult r = settlement.SettleBill(rq, hooks);
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     m_day.latency.add(QStringLiteral("settlement"), ms - payingMs);
+    // Where the settlements spend their time, and what the slow ones waited on longest.
+    const QMap<QString, double> parts = trace.finish();
+    QString longest;
+    for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
+        m_day.latency.add(QStringLiteral("settle step: ") + it.key(), it.value());
+        if (longest.isEmpty() || it.value() > parts.value(longest))
+            longest = it.key();
+    }
+    if (ms - payingMs > kSlowSettlementMs) {
+        m_day.count(QStringLiteral("slow settlement (> %1 ms), longest step: %2")
+                        .arg(kSlowSettlementMs)
+                        .arg(longest));
+        for (auto it = parts.cbegin(); it != parts.cend(); ++it)
+            m_day.latency.add(QStringLiteral("slow settle step: ") + it.key(), it.value());
+    }
     if (!r.settled()) {
         m_day.count(QStringLiteral("settlement refused: %1 %2")
                         .arg(int(r.outcome))
@@ -791,9 +877,90 @@ bool Station::settle(Party& p, const QString& ktsn, const QString& tag, bool wit
     }
     settled = true;
     (ktsn == p.ktsn ? p.cksn : p.cksn2) = r.cksn;
+    if (withCards && ktsn == p.ktsn && p.countRead)
+        m_day.countCardBill({ktsn, p.countCard, p.countRateGiven});
     m_day.count(r.resettled ? QStringLiteral("bills settled again")
                             : QStringLiteral("bills settled"));
     return true;
+}
+
+void Station::showCountCard(Party& p, const QString& ktsn, BillInputs& inputs)
+{
+    AppContext& ctx = m_env->ctx();
+    if (!p.countRead) {
+        const CountCardUse& use = p.plan->countCard;
+        const QStringList& cards = m_day.venue.cards.count;
+        const QString card = cards[use.card % cards.size()];
+        if (use.topUpUses > 0 && !p.countToppedUp) {
+            p.countToppedUp = true;
+            topUpCountCard(card, use);
+        }
+        // What the member-card dialog checks before it hands the card back.
+        CheckByCardLogic dialog(ctx);
+        const CardLookup found =
+            timed(m_day.latency, "count card read", [&] { return dialog.lookUpJiCiCard(card); });
+        if (!found.found) {
+            // The head office is away: the cashier settles at the full price.
+            m_day.count(QStringLiteral("count card not read: ") + found.message);
+            return;
+        }
+        const QString today = m_env->clock.now().date().toString(QStringLiteral("yyyy-MM-dd"));
+        if (!dialog.verifyPassword(found, QString()) ||
+            CheckByCardLogic::expired(found.endDate, today) ||
+            dialog.overDailyLimit(QStringLiteral("JiCiCard"), card, m_env->businessDate)) {
+            m_day.count(QStringLiteral("count card refused by the dialog"));
+            return;
+        }
+        p.countRead = true;
+        p.countCard = card;
+        p.countRate = found.choice.agioRate;
+        p.countRateGiven = found.choice.agioRate >= Money() &&
+                           found.choice.agioRate <= Money::fromInt(1) &&
+                           dialog.billRateGiven(found.choice);
+        m_day.count(p.countRateGiven ? QStringLiteral("count card: bill at the card's rate")
+                                     : QStringLiteral("count card: rate kept by the desk's rule"));
+    }
+    if (!p.countRateGiven)
+        return;
+    timed(m_day.latency, "bill rate", [&] {
+        return ApplyBillDiscountRate(m_env->db(), ktsn, p.countRate);
+    });
+    inputs.agioRate = p.countRate;
+}
+
+void Station::topUpCountCard(const QString& card, const CountCardUse& use)
+{
+    memberdesk::TopUpLogic topUp(m_env->ctx(), QStringLiteral("JiCiCard"));
+    try {
+        topUp.open();
+    } catch (const DbError& e) {
+        LogCaughtError(m_name + QStringLiteral(" opening the count-card top-up"), e);
+        m_day.count(QStringLiteral("count-card top-up: window could not open"));
+        return;
+    }
+    if (!topUp.checkCard(card).found) {
+        m_day.count(QStringLiteral("count-card top-up: card not found"));
+        return;
+    }
+    memberdesk::TopUpForm f;
+    f.cardText = card;
+    f.receivedText = QString::number(use.topUpMoney);
+    f.creditText = QString::number(use.topUpUses);
+    f.checkTypeId = QStringLiteral("XianJin");
+    f.keMuId = QStringLiteral("00010012");
+    f.keMuName = QStringLiteral("计次卡充值");
+    f.createDate = m_env->businessDate;
+    f.cksn = topUp.cksn();
+    f.memo = QStringLiteral("充值");
+    f.endDate = m_day.venue.day.addDays(365);
+    const memberdesk::SaveCheck problem = topUp.saveProblem(f);
+    if (!problem.message.isEmpty()) {
+        m_day.count(QStringLiteral("count-card top-up refused: ") + problem.message);
+        return;
+    }
+    const auto saved = timed(m_day.latency, "count-card top-up", [&] { return topUp.save(f); });
+    m_day.count(saved.ok() ? QStringLiteral("count-card top-ups")
+                           : QStringLiteral("count-card top-up: ") + saved.message);
 }
 
 QString Station::payDue(Party& p, const QString& ktsn, const QString& tag, Money due,

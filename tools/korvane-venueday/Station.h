@@ -11,6 +11,7 @@
 #include "app/Clock.h"
 #include "app/DialogRunner.h"
 #include "app/Prompt.h"
+#include "frontdesk/checkout/BillTotals.h"
 
 #include <QMap>
 #include <QMutex>
@@ -55,6 +56,10 @@ struct DayShared {
     // The station process killed mid-transaction (empty: no kill).
     QString victimProgram;
 
+    // A bill settled after a count card was shown for it.
+    void countCardBill(const CountCardBill& bill);
+    QList<CountCardBill> countCardBills() const;
+
     void violation(const QString& text);
     void note(const QString& text);
     void count(const QString& what, int n = 1);
@@ -69,6 +74,7 @@ private:
     mutable QMutex m_mutex;
     QStringList m_violations, m_notes;
     QList<InvariantResult> m_samples;
+    QList<CountCardBill> m_countCardBills;
     QMap<QString, int> m_counters;
 };
 
@@ -158,6 +164,10 @@ private:
     QString payDue(Party& p, const QString& ktsn, const QString& tag, Money due, bool withCards);
     bool payByCard(Party& p, const QString& ktsn, const QString& tag, const CardUse& use,
                    Money amount);
+    // The count card shown at checkout: the bill's rate as the desk's rule gives it (written
+    // on the lines, and into the inputs for the head).
+    void showCountCard(Party& p, const QString& ktsn, BillInputs& inputs);
+    void topUpCountCard(const QString& card, const CountCardUse& use);
     bool killedPayment(Party& p, const QString& ktsn, const QString& tag, const QString& kind,
                        const QString& card, Money amount);
     void dispatch(Party& p, const LinePick& pick, int guest);

@@ -153,12 +153,14 @@ DayResult runVenueDay(const DayOptions& o)
     po.stations = o.stations;
     po.seed = o.seed;
     po.cardPayments = o.cardPayments;
+    po.countCardReads = o.countCardReads;
     po.linesPerGuest = o.linesPerGuest;
     po.openMinutes = 11 * 60;
     const DayPlan plan = makeDayPlan(po);
     result.parties = int(plan.parties.size());
     result.plannedLines = plan.orderLines();
     result.plannedCardPayments = plan.cardPayments();
+    result.plannedCountCardReads = plan.countCardReads();
     result.planFingerprint = plan.fingerprint();
 
     DayShared day;
@@ -248,7 +250,8 @@ DayResult runVenueDay(const DayOptions& o)
                       .toInt());
         result.invariants =
             day.samples() + checkInvariants(close.db(), close.ctx().headOffice(),
-                                            {day.venue.day, day.venue.openingStock, QStringList()});
+                                            {day.venue.day, day.venue.openingStock, QStringList(),
+                                             day.venue.hotelId, day.countCardBills()});
     } catch (const std::exception& e) {
         LogCaughtError(QStringLiteral("closing the day"), e);
         day.violation(QStringLiteral("the closing check failed: ") + QString::fromUtf8(e.what()));
@@ -263,16 +266,18 @@ DayResult runVenueDay(const DayOptions& o)
 void printDayResult(const DayResult& r, std::FILE* out)
 {
     std::fprintf(out, "database: %s\n", qPrintable(r.database));
-    std::fprintf(out, "plan: %d parties, %d order lines, %d card payments (fingerprint %s)\n",
-                 r.parties, r.plannedLines, r.plannedCardPayments,
+    std::fprintf(out,
+                 "plan: %d parties, %d order lines, %d card payments, %d count cards shown "
+                 "(fingerprint %s)\n",
+                 r.parties, r.plannedLines, r.plannedCardPayments, r.plannedCountCardReads,
                  qPrintable(r.planFingerprint.left(16)));
     std::fprintf(out, "setup %.1f s; the day's wall time %.1f s\n", r.setupSeconds, r.wallSeconds);
     std::fprintf(out, "raw-driver floor (one-row UPDATE ... RETURNING commit): %.3f ms\n",
                  r.floorMs);
-    std::fprintf(out, "%-28s %7s %9s %9s %9s %9s\n", "operation", "count", "p50 ms", "p99 ms",
+    std::fprintf(out, "%-40s %7s %9s %9s %9s %9s\n", "operation", "count", "p50 ms", "p99 ms",
                  "max ms", "p50/floor");
     for (auto it = r.latency.cbegin(); it != r.latency.cend(); ++it)
-        std::fprintf(out, "%-28s %7d %9.2f %9.2f %9.2f %9.1f\n", qPrintable(it.key()), it->count,
+        std::fprintf(out, "%-40s %7d %9.2f %9.2f %9.2f %9.1f\n", qPrintable(it.key()), it->count,
                      it->p50, it->p99, it->max, r.floorMs > 0 ? it->p50 / r.floorMs : 0.0);
     std::fprintf(out, "counts:\n");
     for (auto it = r.counters.cbegin(); it != r.counters.cend(); ++it)

@@ -31,6 +31,7 @@ struct DayOptions {
     int stations = 8;
     quint64 seed = 1;
     int cardPayments = 600;
+    int countCardReads = 120;
     int linesPerGuest = 9; // and the admission ticket every tag is bound to
     // Faults.
     QString victimProgram; // the station process to kill; empty: no kill
@@ -43,7 +44,7 @@ struct DayOptions {
 
 struct DayResult {
     QString database;
-    int parties = 0, plannedLines = 0, plannedCardPayments = 0;
+    int parties = 0, plannedLines = 0, plannedCardPayments = 0, plannedCountCardReads = 0;
     QString planFingerprint;
     double setupSeconds = 0, wallSeconds = 0;
     double floorMs = -1; // the raw driver's one-row commit, p50

@@ -46,6 +46,7 @@ int main(int argc, char** argv)
         {"stations", "front-desk stations", "n", "8"},
         {"seed", "seed of the day's plan", "n", "1"},
         {"card-payments", "member-card payments planned", "n", "600"},
+        {"count-cards", "bills a count card is shown for at checkout", "n", "120"},
         {"hq-down-seconds", "how long the head office stays unreachable", "s", "60"},
         {"no-kill", "no station killed mid-transaction"},
         {"no-restart", "no server restart (PostgreSQL)"},
@@ -74,6 +75,7 @@ int main(int argc, char** argv)
     o.stations = std::max(1, p.value("stations").toInt());
     o.seed = p.value("seed").toULongLong();
     o.cardPayments = p.value("card-payments").toInt();
+    o.countCardReads = p.value("count-cards").toInt();
     o.headOfficeDownMs = int(p.value("hq-down-seconds").toDouble() * 1000);
     o.victimProgram = p.isSet("no-kill") ? QString() : app.applicationFilePath();
     o.serverRestart = !p.isSet("no-restart");

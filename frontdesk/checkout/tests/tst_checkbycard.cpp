@@ -182,6 +182,40 @@ private Q_SLOTS:
         QCOMPARE(logic.moduleRateColumn(), QString("SNRate"));
     }
 
+    // [Member] isNotAgioAtCheck against the card's kind and balance: the value cards (stored
+    // value, count) are held to "e" and "b", the others never.
+    void billRate_data()
+    {
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("balance");
+        QTest::addColumn<bool>("given");
+        QTest::newRow("missing key gives") << "n" << "JiCiCard" << 5 << true;
+        QTest::newRow("y never") << "y" << "GuaZhang" << 0 << false;
+        QTest::newRow("e: count card with uses left") << "e" << "JiCiCard" << 3 << false;
+        QTest::newRow("e: count card used up") << "e" << "JiCiCard" << 0 << true;
+        QTest::newRow("e: stored value in debt") << "e" << "IdCard" << -20 << true;
+        QTest::newRow("e: credit customer owing") << "e" << "GuaZhang" << 500 << true;
+        QTest::newRow("b: count card with uses left") << "b" << "JiCiCard" << 3 << true;
+        QTest::newRow("b: count card used up") << "b" << "JiCiCard" << 0 << false;
+        QTest::newRow("b: points card") << "b" << "JiFenCard" << 0 << true;
+    }
+    void billRate()
+    {
+        QFETCH(QString, rule);
+        QFETCH(QString, kind);
+        QFETCH(int, balance);
+        QFETCH(bool, given);
+        CardChoice card;
+        card.cardKind = kind;
+        card.balance = Money::fromInt(balance);
+        QCOMPARE(CheckByCardLogic::billRateGiven(rule, card), given);
+        // The desk reads the rule from its own INI file.
+        if (rule != u"n")
+            f.ctx().ini().writeString("Member", "isNotAgioAtCheck", rule);
+        QCOMPARE(CheckByCardLogic(f.ctx()).billRateGiven(card), given);
+    }
+
     void creditCustomersFilter()
     {
         f.ho().exec("INSERT INTO HY_QianYueKF (WldwID, UnitName, isBlankOut, MokuanID) VALUES "

@@ -54,6 +54,15 @@ private Q_SLOTS:
         for (const PartyPlan& p : a.parties)
             victims += p.victim ? 1 : 0;
         QCOMPARE(victims, 1);
+        // Count cards are shown, never on a bill reopened later (its re-settlement starts
+        // at the full rate again), and some holders buy uses first.
+        QCOMPARE(a.countCardReads(), 120);
+        int topUps = 0;
+        for (const PartyPlan& p : a.parties) {
+            QVERIFY(p.countCard.card < 0 || !p.recheckout);
+            topUps += p.countCard.topUpUses > 0 ? 1 : 0;
+        }
+        QVERIFY(topUps > 20 && topUps < 100);
     }
 
     // The checker finds a planted fault of each kind in an otherwise untouched venue.
@@ -96,6 +105,18 @@ private Q_SLOTS:
                            "WaiterCode) VALUES ('BED1', 'KTBED1', 'ZL001', 'NOR', 1, 0, 'y', 'n', "
                            ":day, '105', '1', 'J1'), ('BED2', 'KTBED2', 'ZL001', 'NOR', 1, 0, 'y', "
                            "'n', :day, '105', '1', 'J2')"};
+        QTest::newRow("count card's uses changed outside its ledger")
+            << "count card = its ledger (uses, points, this branch's money)" << true
+            << QStringList{"UPDATE HY_JiCiCardDetail SET CanXfTimes = CanXfTimes + 1 WHERE "
+                           "CardCode = 'VDJC01'"};
+        QTest::newRow("count card's money changed outside its ledger")
+            << "count card = its ledger (uses, points, this branch's money)" << true
+            << QStringList{"UPDATE HY_JiCiCardDetail SET SumMoney = SumMoney + 98 WHERE "
+                           "CardCode = 'VDJC02'"};
+        QTest::newRow("top-up money without its uses")
+            << "count-card top-up = its money on the branch's account" << false
+            << QStringList{"INSERT INTO CW_BookOfAccount (OpLsh, AccountID, MoneyIn, CreateDate) "
+                           "VALUES ('JC1', 'JiCiCard', 98, :day)"};
         QTest::newRow("lock without holder")
             << "no party lock without a live holder" << false
             << QStringList{"UPDATE CY_OpenDisk SET isLock = 'y', LockPosName = 'GONE' WHERE "
@@ -115,7 +136,7 @@ private Q_SLOTS:
         branch.open(dbs.branch());
         ho.open(dbs.headOffice());
         const DayVenue v = loadDayVenue(branch, ho, 1, 240);
-        const InvariantInputs in{v.day, v.openingStock, {}};
+        const InvariantInputs in{v.day, v.openingStock, {}, v.hotelId, {}};
         const QList<InvariantResult> before = checkInvariants(branch, ho, in);
         const QStringList caught = invariant.split(u'|');
         for (const QString& name : caught) {
@@ -136,9 +157,60 @@ private Q_SLOTS:
         }
     }
 
+    // The rate check over one settled bill shown count card VDJC01 (rate 0.85): its head and
+    // its discountable line, the line's floor, and the desk's rule that kept the rate.
+    void countCardRate_data()
+    {
+        QTest::addColumn<bool>("given");
+        QTest::addColumn<QString>("headRate");
+        QTest::addColumn<QString>("lineRate");
+        QTest::addColumn<QString>("floor");
+        QTest::addColumn<bool>("holds");
+        QTest::newRow("card's rate everywhere") << true << "0.85" << "0.85" << "0" << true;
+        QTest::newRow("line held at its floor") << true << "0.85" << "0.9" << "0.9" << true;
+        QTest::newRow("head at full price") << true << "1" << "0.85" << "0" << false;
+        QTest::newRow("a line left at full price") << true << "0.85" << "1" << "0" << false;
+        QTest::newRow("rule kept the rate") << false << "1" << "1" << "0" << true;
+        QTest::newRow("rate given against the rule") << false << "0.85" << "0.85" << "0" << false;
+    }
+    void countCardRate()
+    {
+        QFETCH(bool, given);
+        QFETCH(QString, headRate);
+        QFETCH(QString, lineRate);
+        QFETCH(QString, floor);
+        QFETCH(bool, holds);
+        test::TestDatabases dbs(test::TestDatabases::Empty{});
+        Db branch, ho;
+        branch.open(dbs.branch());
+        ho.open(dbs.headOffice());
+        const DayVenue v = loadDayVenue(branch, ho, 1, 240);
+        const Params p{{"day", v.day.toString(Qt::ISODate)},
+                       {"head", headRate},
+                       {"line", lineRate},
+                       {"floor", floor}};
+        branch.exec("INSERT INTO CY_CheckOut (CKSN, KTSN, AgioRate, CheckoutDate, isCheckOut) "
+                    "VALUES ('CKRATE', 'KTRATE', :head, :day, 'y')",
+                    p);
+        // A given-away line keeps its own rate whatever the card gives.
+        branch.exec("INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, DishSN, DishTypeFlag, Number, Price, "
+                    "AgioRate, LowerAgioRate, IsAgio, isGive, isCheckOut, CheckoutDate, "
+                    "BusinessDate) VALUES ('RATE1', 'KTRATE', 'YL001', 'WAT', 1, 20, :line, "
+                    ":floor, 'y', 'n', 'y', :day, :day), ('RATE2', 'KTRATE', 'YL001', 'WAT', 1, "
+                    "20, 1, 0, 'y', 'y', 'y', :day, :day)",
+                    p);
+        const InvariantInputs in{v.day, v.openingStock, {}, v.hotelId,
+                                 {{"KTRATE", "VDJC01", given}}};
+        const InvariantResult* r =
+            find(checkInvariants(branch, ho, in), "bill shown a count card carries the card's rate");
+        QVERIFY(r);
+        QVERIFY2(r->ok() == holds, qPrintable(r->offends.join(" | ")));
+    }
+
     // A short day: a hundred guests at two stations, one station killed inside a card
     // payment's commit, the head office away for a moment, the races and, on PostgreSQL,
-    // every connection ended once. Every invariant holds at closing.
+    // every connection ended once; count cards shown and topped up. Every invariant holds at
+    // closing.
     void shortDay()
     {
         test::TestDatabases dbs(test::TestDatabases::Empty{});
@@ -148,6 +220,7 @@ private Q_SLOTS:
         o.stations = 2;
         o.seed = 7;
         o.cardPayments = 30;
+        o.countCardReads = 10;
         o.headOfficeDownMs = 1500;
         o.victimProgram = QStringLiteral(KORVANE_VENUEDAY_EXE);
         const DayResult r = runVenueDay(o);
@@ -161,6 +234,8 @@ private Q_SLOTS:
         if (test::driverUnderTest() == DbDriver::Postgres)
             QCOMPARE(r.counters.value("server restarts"), 1);
         QVERIFY(r.counters.value("bills settled") > 20);
+        QVERIFY(r.counters.value("count card: bill at the card's rate") >= 1);
+        QVERIFY(r.counters.value("count-card top-ups") >= 1);
         for (const InvariantResult& i : r.invariants)
             QVERIFY2(i.ok(), qPrintable(i.name + ": " + i.offends.join(" | ")));
         QVERIFY2(r.violations.isEmpty(), qPrintable(r.violations.join(" | ")));
