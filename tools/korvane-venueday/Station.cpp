@@ -4,6 +4,7 @@
 #include "app/ProgramStart.h"
 #include "db/Dataset.h"
 #include <QSqlQuery>
+#include "frontdesk/checkout/BillTotals.h"
 #include "frontdesk/checkout/CardPayment.h"
 #include "frontdesk/checkout/CheckByCardLogic.h"
 #include "frontdesk/checkout/CheckoutRecords.h"
@@ -824,10 +825,15 @@ bool Station::settle(Party& p, const QString& ktsn, const QString& tag, bool wit
     if (withCards && ktsn == p.ktsn && p.plan->countCard.card >= 0)
         showCountCard(p, ktsn, rq.inputs);
     rq.snapshot = SnapshotBill(db, ktsn);
+    // The window's panel: what is left to pay, just before the settlement.
+    rq.dueSeen = timed(m_day.latency, "checkout panel", [&] {
+        return ComputeBillTotals(SumBillLines(db, ktsn), rq.inputs,
+                                 RoundingModeSetting(db, ctx.moduleCode()))
+            .realMoney;
+    });
     double payingMs = 0;
     StepTrace trace;
-    int claims = 0;
-    bool paid = false;
+    bool claimed = false, paid = false;
     SettleHooks hooks;
     hooks.takePayment = [&](const PaymentAsk& ask) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -841,8 +847,13 @@ bool Station::settle(Party& p, const QString& ktsn, const QString& tag, bool wit
     };
     Settlement settlement(ctx);
     settlement.setStepHook([&](SettleStep s) {
-        // A claim that follows neither the start nor a payment is the server's retry.
-        if (s == SettleStep::Claim && ++claims > (paid ? 2 : 1)) {
+        // A claim that follows another with no payment between is the server's retry.
+        const bool retry = s == SettleStep::Claim && claimed && !paid;
+        if (s == SettleStep::Claim) {
+            claimed = true;
+            paid = false;
+        }
+        if (retry) {
             m_day.count(QStringLiteral("settlement attempts again after a conflict"));
             trace.mark(QStringLiteral("retry: claim"));
             return;
