@@ -448,10 +448,16 @@ void WaiterRotation::StartWaiterService(const QString& mode, const QString& oldS
     }
     // The write finds his row: without one nothing else changes.
     const ServiceFields f{shift, oldShift, time, room, hand, memo};
-    const bool written =
-        !staysInPlace(shift, oldShift) && mode == Y && settings().isWaiterEndTimeOrder == Y
-            ? tailMove(queue, technician, f)
-            : writeService(queue, technician, ServiceStatusOfShift(shift), f, true) > 0;
+    const bool tail =
+        !staysInPlace(shift, oldShift) && mode == Y && settings().isWaiterEndTimeOrder == Y;
+    if (!tail && spreadsPlainly(mode)) {
+        writeServiceAndSpread(queue, technician, ServiceStatusOfShift(shift), f, true);
+        tx.commit();
+        return;
+    }
+    const bool written = tail ? tailMove(queue, technician, f)
+                              : writeService(queue, technician, ServiceStatusOfShift(shift), f,
+                                             true) > 0;
     if (!written) {
         tx.commit();
         return;
@@ -472,18 +478,22 @@ void WaiterRotation::StartReservedWaiterService(const QString& businessDate,
     // The write finds his row: without one nothing else changes. The tail move writes the
     // service with status 1 itself.
     const ServiceFields f{shift, oldShift, time, room, hand, memo};
+    const bool tail =
+        !staysInPlace(shift, oldShift) && settings().isWaiterEndTimeOrder == QLatin1String("p");
+    const bool spread = !tail && spreadsPlainly(businessDate);
     const bool written =
-        !staysInPlace(shift, oldShift) && settings().isWaiterEndTimeOrder == QLatin1String("p")
-            ? tailMove(queue, technician, f)
-            : writeService(queue, technician, ServiceStatusOfShift(shift), f) > 0;
+        spread ? writeServiceAndSpread(queue, technician, ServiceStatusOfShift(shift), f, false)
+        : tail ? tailMove(queue, technician, f)
+               : writeService(queue, technician, ServiceStatusOfShift(shift), f) > 0;
     if (!written) {
         tx.commit();
         return;
     }
     if (shift == S("留牌") || shift == S("Call钟"))
         takeUpReservation(technician, shift, hand);
-    PropagateStartToOtherGroups(businessDate, oldShift, memo, hand, room, time, queue, technician,
-                                shift);
+    if (!spread)
+        PropagateStartToOtherGroups(businessDate, oldShift, memo, hand, room, time, queue,
+                                    technician, shift);
     tx.commit();
 }
 
@@ -515,6 +525,50 @@ void WaiterRotation::takeUpReservation(const QString& technician, const QString&
                   {{QStringLiteral("k"), chosen}});
 }
 
+namespace {
+
+// The status a start spreads to the other queues by the plain update.
+int spreadStatus(const QString& shift)
+{
+    return shift == S("点钟") ? 3 : shift == S("留牌") ? 99 : shift == S("Call钟") ? 6 : 1;
+}
+
+} // namespace
+
+bool WaiterRotation::spreadsPlainly(const QString& mode)
+{
+    const RotationSettings& s = settings();
+    const bool fp = s.OtherWaiterGroupOrder == QLatin1String("FP");
+    return !(fp && s.isWaiterEndTimeOrder == QLatin1String("p") && mode != Y && mode != N) &&
+           !(fp && s.isWaiterEndTimeOrder == Y && mode == Y);
+}
+
+bool WaiterRotation::writeServiceAndSpread(const QString& queue, const QString& technician,
+                                           int status, const ServiceFields& f, bool keepBusy)
+{
+    // His row in the queue and, when it is there, his rows in the other queues (which keep
+    // their last shift), as the start and its plain spreading would write them one by one.
+    static const QString set = QStringLiteral(
+        "UPDATE SN_WaiterGroupOrder SET SvrStatus = CASE WHEN WaiterGroupID <> :q THEN "
+        "CAST(:ost AS INTEGER) %1 END, SvrShift = :s, OldSvrShift = CASE WHEN WaiterGroupID = "
+        ":q THEN :os ELSE OldSvrShift END, SvrTime = :t, SvrRoomID = :r, SvrHandID = :h, Memo "
+        "= :m WHERE WaiterCode = :w AND EXISTS (SELECT 1 FROM SN_WaiterGroupOrder o WHERE "
+        "o.WaiterGroupID = :q AND o.WaiterCode = :w)");
+    static const QString plain = set.arg(QStringLiteral("ELSE CAST(:st AS INTEGER)"));
+    static const QString keep = set.arg(
+        QStringLiteral("WHEN SvrStatus = 0 THEN CAST(:st AS INTEGER) ELSE SvrStatus"));
+    return m_db.exec(keepBusy ? keep : plain, {{QStringLiteral("st"), status},
+                                               {QStringLiteral("ost"), spreadStatus(f.shift)},
+                                               {QStringLiteral("s"), f.shift},
+                                               {QStringLiteral("os"), f.oldShift},
+                                               {QStringLiteral("t"), f.time},
+                                               {QStringLiteral("r"), f.room},
+                                               {QStringLiteral("h"), f.hand},
+                                               {QStringLiteral("m"), f.memo},
+                                               {QStringLiteral("w"), technician},
+                                               {QStringLiteral("q"), queue}}) > 0;
+}
+
 void WaiterRotation::PropagateStartToOtherGroups(const QString& mode, const QString& oldShift,
                                                  const QString& memo, const QString& hand,
                                                  const QString& room, const QString& time,
@@ -534,10 +588,7 @@ void WaiterRotation::PropagateStartToOtherGroups(const QString& mode, const QStr
             StartServiceInOtherGroupY(mode, oldShift, shift, technician, other, time, room, hand,
                                       memo);
     } else {
-        const int status = shift == S("点钟")     ? 3
-                           : shift == S("留牌")   ? 99
-                           : shift == S("Call钟") ? 6
-                                                  : 1;
+        const int status = spreadStatus(shift);
         m_db.exec(QStringLiteral("UPDATE SN_WaiterGroupOrder SET SvrStatus = :st, SvrShift = :s, "
                                  "SvrTime = :t, SvrRoomID = :r, SvrHandID = :h, Memo = :m "
                                  "WHERE WaiterCode = :w AND WaiterGroupID <> :q"),

@@ -156,6 +156,12 @@ private:
     // that is not idle.
     int writeService(const QString& queue, const QString& technician, int status,
                      const ServiceFields& f, bool keepBusy = false);
+    // Whether a start of this mode spreads to the other queues by one plain update.
+    bool spreadsPlainly(const QString& mode);
+    // The start's write and its plain spreading in one update; false (nothing written)
+    // when he has no row in the queue.
+    bool writeServiceAndSpread(const QString& queue, const QString& technician, int status,
+                               const ServiceFields& f, bool keepBusy);
     void releaseRow(const QString& queue, const QString& technician, int order,
                     const QString& shift, std::optional<int> oldOrder = std::nullopt);
     struct NumberChange {
