@@ -2,8 +2,8 @@
 // front-desk items and 2,500 bar goods, against the floor of each: the same prefix looked
 // up in the one column and case that holds it, one SELECT per table (items, and goods with
 // their bar and price rows) prepared once on the raw driver, over the same rows and indexes,
-// in the same run on the same database. Each search's 99th percentile is printed too. SQLite file by default;
-// PostgreSQL with KORVANE_BENCH_DRIVER=postgres (PGHOST, PGPORT, PGUSER).
+// in the same run on the same database. Each search's 99th percentile is printed too. SQLite file
+// by default; PostgreSQL with KORVANE_BENCH_DRIVER=postgres (PGHOST, PGPORT, PGUSER).
 #include "BenchSupport.h"
 #include "frontdesk/ordering/BuyItemLogic.h"
 
@@ -184,10 +184,8 @@ void BM_SearchByCode(benchmark::State& state)
 void BM_PinyinFloor(benchmark::State& state)
 {
     runStation(state, "PinyinFloor", [](Db& db) {
-        return [floor = std::make_shared<TwoBranchSearch>(db, QStringLiteral("pinyin"))](Db&,
-                                                                                          int i) {
-            benchmark::DoNotOptimize(floor->run(pinyinPrefix(i).toUpper()));
-        };
+        return [floor = std::make_shared<TwoBranchSearch>(db, QStringLiteral("pinyin"))](
+                   Db&, int i) { benchmark::DoNotOptimize(floor->run(pinyinPrefix(i).toUpper())); };
     });
 }
 

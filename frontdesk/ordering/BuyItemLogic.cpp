@@ -279,8 +279,8 @@ QString searchText(qsizetype codes, qsizetype pinyins, bool byName, const QStrin
             c << (pg ? hidden : bare).arg(name).arg(k++);
         return u'(' + c.join(QStringLiteral(" OR ")) + u')';
     };
-    const QString flag = flagColumn.isEmpty() ? QString()
-                                              : QStringLiteral(" AND %1 = 'y'").arg(flagColumn);
+    const QString flag =
+        flagColumn.isEmpty() ? QString() : QStringLiteral(" AND %1 = 'y'").arg(flagColumn);
     const QString items =
         QStringLiteral("SELECT DishSN, DishName, pinyinma, 'NOR', DishTypeSN FROM CY_DishDetail "
                        "WHERE %1 AND isStop = 'n'%2")
@@ -370,8 +370,8 @@ QList<FoundItem> searchOrderItems(Db& db, const QString& typed, const QString& w
                             .arg(int(pg));
     auto it = texts.constFind(key);
     if (it == texts.constEnd())
-        it = texts.insert(key, searchText(codes.size(), pinyins.size(), !plain, offer.flagColumn,
-                                          pg));
+        it = texts.insert(key,
+                          searchText(codes.size(), pinyins.size(), !plain, offer.flagColumn, pg));
     db.eachRow(*it, p, [&](const QSqlQuery& q) {
         out.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
                     q.value(3).toString(), q.value(4).toString()});
@@ -382,8 +382,8 @@ QList<FoundItem> searchOrderItems(Db& db, const QString& typed, const QString& w
 QList<BuyItemLogic::Found> BuyItemLogic::SearchItemsByCode(const QString& text)
 {
     Db& db = m_ctx.branch();
-    const QString warehouse = MachineSetting(db, m_ctx.machineName(), m_ctx.moduleCode(),
-                                             QStringLiteral("WarehouseID"));
+    const QString warehouse =
+        MachineSetting(db, m_ctx.machineName(), m_ctx.moduleCode(), QStringLiteral("WarehouseID"));
     return searchOrderItems(db, text, warehouse);
 }
 

@@ -225,10 +225,9 @@ void WaiterRotation::lockQueuesOf(const QString& technician, const QString& queu
     // config row itself is not taken).
     static const QString sql =
         QStringLiteral("SELECT WaiterGroupID, ") + RotationSettings::stampSql() + QueuesOf;
-    QSqlQuery q = m_db.selectForUpdate(sql,
-                                       {{QStringLiteral("g"), queue},
-                                        {QStringLiteral("w"), technician},
-                                        {QStringLiteral("m"), m_module}});
+    QSqlQuery q = m_db.selectForUpdate(sql, {{QStringLiteral("g"), queue},
+                                             {QStringLiteral("w"), technician},
+                                             {QStringLiteral("m"), m_module}});
     QString stamp;
     QStringList groups;
     while (q.next()) {
@@ -379,16 +378,15 @@ int WaiterRotation::writeService(const QString& queue, const QString& technician
         "CAST(:st AS INTEGER) ELSE SvrStatus END, SvrShift = :s, OldSvrShift = :os, SvrTime = "
         ":t, SvrRoomID = :r, SvrHandID = :h, Memo = :m WHERE WaiterGroupID = :q AND "
         "WaiterCode = :w");
-    return m_db.exec(keepBusy ? keep : set,
-              {{QStringLiteral("st"), status},
-               {QStringLiteral("s"), f.shift},
-               {QStringLiteral("os"), f.oldShift},
-               {QStringLiteral("t"), f.time},
-               {QStringLiteral("r"), f.room},
-               {QStringLiteral("h"), f.hand},
-               {QStringLiteral("m"), f.memo},
-               {QStringLiteral("q"), queue},
-               {QStringLiteral("w"), technician}});
+    return m_db.exec(keepBusy ? keep : set, {{QStringLiteral("st"), status},
+                                             {QStringLiteral("s"), f.shift},
+                                             {QStringLiteral("os"), f.oldShift},
+                                             {QStringLiteral("t"), f.time},
+                                             {QStringLiteral("r"), f.room},
+                                             {QStringLiteral("h"), f.hand},
+                                             {QStringLiteral("m"), f.memo},
+                                             {QStringLiteral("q"), queue},
+                                             {QStringLiteral("w"), technician}});
 }
 
 bool WaiterRotation::placeLast(const QString& queue, const QString& technician, int status,
@@ -397,14 +395,10 @@ bool WaiterRotation::placeLast(const QString& queue, const QString& technician, 
     const std::optional<Place> place = known ? *known : readPlace(queue, technician);
     if (!place)
         return false;
-    Params p{{QStringLiteral("q"), queue},
-             {QStringLiteral("t"), technician},
-             {QStringLiteral("st"), status},
-             {QStringLiteral("s"), f.shift},
-             {QStringLiteral("os"), f.oldShift},
-             {QStringLiteral("tm"), f.time},
-             {QStringLiteral("r"), f.room},
-             {QStringLiteral("h"), f.hand},
+    Params p{{QStringLiteral("q"), queue},       {QStringLiteral("t"), technician},
+             {QStringLiteral("st"), status},     {QStringLiteral("s"), f.shift},
+             {QStringLiteral("os"), f.oldShift}, {QStringLiteral("tm"), f.time},
+             {QStringLiteral("r"), f.room},      {QStringLiteral("h"), f.hand},
              {QStringLiteral("m"), f.memo}};
     const int k = place->row.order;
     if (place->usual) {
@@ -455,9 +449,9 @@ void WaiterRotation::StartWaiterService(const QString& mode, const QString& oldS
         tx.commit();
         return;
     }
-    const bool written = tail ? tailMove(queue, technician, f)
-                              : writeService(queue, technician, ServiceStatusOfShift(shift), f,
-                                             true) > 0;
+    const bool written =
+        tail ? tailMove(queue, technician, f)
+             : writeService(queue, technician, ServiceStatusOfShift(shift), f, true) > 0;
     if (!written) {
         tx.commit();
         return;
@@ -555,8 +549,8 @@ bool WaiterRotation::writeServiceAndSpread(const QString& queue, const QString& 
         "= :m WHERE WaiterCode = :w AND EXISTS (SELECT 1 FROM SN_WaiterGroupOrder o WHERE "
         "o.WaiterGroupID = :q AND o.WaiterCode = :w)");
     static const QString plain = set.arg(QStringLiteral("ELSE CAST(:st AS INTEGER)"));
-    static const QString keep = set.arg(
-        QStringLiteral("WHEN SvrStatus = 0 THEN CAST(:st AS INTEGER) ELSE SvrStatus"));
+    static const QString keep =
+        set.arg(QStringLiteral("WHEN SvrStatus = 0 THEN CAST(:st AS INTEGER) ELSE SvrStatus"));
     return m_db.exec(keepBusy ? keep : plain, {{QStringLiteral("st"), status},
                                                {QStringLiteral("ost"), spreadStatus(f.shift)},
                                                {QStringLiteral("s"), f.shift},

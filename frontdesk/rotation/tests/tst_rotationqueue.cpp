@@ -196,10 +196,9 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         fx.settings(QStringLiteral("isWaiterEndTimeOrder=y"));
         fx.rows(QStringLiteral("G1"), rows);
-        fx.engine->StartWaiterService(QStringLiteral("y"), QString(), U("轮钟"),
-                                      QStringLiteral("t"), QStringLiteral("G1"),
-                                      QStringLiteral("10:00-11:00"), QStringLiteral("R1"),
-                                      QStringLiteral("H1"), U("足疗"));
+        fx.engine->StartWaiterService(
+            QStringLiteral("y"), QString(), U("轮钟"), QStringLiteral("t"), QStringLiteral("G1"),
+            QStringLiteral("10:00-11:00"), QStringLiteral("R1"), QStringLiteral("H1"), U("足疗"));
         QCOMPARE(queueMv(fx, QStringLiteral("G1")), expected);
         QCOMPARE(fx.field(QStringLiteral("SELECT SvrStatus || '|' || SvrShift || '|' || SvrTime || "
                                          "'|' || Memo FROM SN_WaiterGroupOrder WHERE "
@@ -362,8 +361,7 @@ private Q_SLOTS:
         // Numbers 1..n with nobody away are closed up in one step; any other queue is walked.
         QTest::newRow("tail: busy rows behind keep their displacement")
             << "isWaiterEndTimeOrder=n"
-            << "a/1/0/2 t/2/1 b/3/1/2 c/4/0" << U("轮钟") << "a/1/0 b/2/1 c/3/0 t/4/0"
-            << idleG2;
+            << "a/1/0/2 t/2/1 b/3/1/2 c/4/0" << U("轮钟") << "a/1/0 b/2/1 c/3/0 t/4/0" << idleG2;
         QTest::newRow("tail closes a gap")
             << "isWaiterEndTimeOrder=n"
             << "a/1/0 t/3/1 b/5/0" << U("轮钟") << "a/1/0 b/2/0 t/3/0" << idleG2;
