@@ -1,9 +1,9 @@
 // What the order window's item search costs: a code prefix and a pinyin prefix over 2,500
 // front-desk items and 2,500 bar goods, against the floor of each: the same prefix looked
 // up in the one column and case that holds it, one SELECT per table (items, and goods with
-// their bar and price rows), over the same rows and indexes, in the same run on the same
-// database. Each search's 99th percentile is printed too. SQLite file by default;
-// PostgreSQL with KORVANE_BENCH_DRIVER=postgres (PGHOST, PGPORT, PGUSER).
+// their bar and price rows) prepared once on the raw driver, over the same rows and indexes,
+// in the same run on the same database. Each search's 99th percentile is printed too. SQLite file
+// by default; PostgreSQL with KORVANE_BENCH_DRIVER=postgres (PGHOST, PGPORT, PGUSER).
 #include "BenchSupport.h"
 #include "frontdesk/ordering/BuyItemLogic.h"
 
@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <vector>
 
 using namespace korvane;
@@ -64,11 +65,13 @@ void seedItems(Db& db)
 // Every search's time, per benchmark, for the percentiles.
 std::map<std::string, std::vector<double>> g_latencyMs;
 
-template <typename Step> void runStation(benchmark::State& state, const char* name, Step step)
+// `make` gives, on the station's connection, the step that runs one search.
+template <typename Make> void runStation(benchmark::State& state, const char* name, Make make)
 {
     try {
         Db db;
         db.open(benchDatabase().settings);
+        auto step = make(db);
         std::vector<double>& latency = g_latencyMs[name];
         QElapsedTimer timer;
         int i = 0;
@@ -93,79 +96,106 @@ QString pinyinPrefix(int i)
     return pinyin(i).left(2).toLower();
 }
 
-// The floor: one prefix over one column of each table, as stored (capitals).
-int twoBranchSearch(Db& db, const QString& column, const QString& text)
-{
-    const QString itemColumn =
-        column == u"code" ? QStringLiteral("DishSN") : QStringLiteral("pinyinma");
-    const QString goodsColumn =
-        column == u"code" ? QStringLiteral("A.GoodsID") : QStringLiteral("A.pinyinma");
-    // Each database at its fastest: SQLite prepares a short text at once; PostgreSQL plans a
-    // statement once only when the values are out of its sight.
-    const QString range =
-        db.driver() == DbDriver::Postgres
-            ? QStringLiteral("%1 >= (SELECT CAST(:lo AS VARCHAR)) AND %1 < (SELECT CAST(:hi AS "
-                             "VARCHAR)) AND %1 LIKE (SELECT CAST(:p AS VARCHAR)) ESCAPE '!'")
-            : QStringLiteral("%1 >= :lo AND %1 < :hi AND %1 LIKE :p ESCAPE '!'");
-    QSqlQuery q = db.query(
-        QStringLiteral("SELECT DishSN, DishName, pinyinma, 'NOR', DishTypeSN FROM CY_DishDetail "
-                       "WHERE ") +
+// The floor: one prefix over one column of each table, as stored (capitals), prepared once
+// on the raw driver and its values read as the search reads them.
+class TwoBranchSearch {
+public:
+    TwoBranchSearch(Db& db, const QString& column) : m_q(db.handle())
+    {
+        const QString itemColumn =
+            column == u"code" ? QStringLiteral("DishSN") : QStringLiteral("pinyinma");
+        const QString goodsColumn =
+            column == u"code" ? QStringLiteral("A.GoodsID") : QStringLiteral("A.pinyinma");
+        // Each database at its fastest: SQLite plans when it prepares; PostgreSQL keeps one
+        // plan for a statement only when the values are out of its sight.
+        const QString range =
+            db.driver() == DbDriver::Postgres
+                ? QStringLiteral("%1 >= (SELECT CAST(? AS VARCHAR)) AND %1 < (SELECT CAST(? AS "
+                                 "VARCHAR)) AND %1 LIKE (SELECT CAST(? AS VARCHAR)) ESCAPE '!'")
+                : QStringLiteral("%1 >= ? AND %1 < ? AND %1 LIKE ? ESCAPE '!'");
+        m_q.setForwardOnly(true);
+        const QString sql =
+            QStringLiteral("SELECT DishSN, DishName, pinyinma, 'NOR', DishTypeSN FROM "
+                           "CY_DishDetail WHERE ") +
             range.arg(itemColumn) +
             QStringLiteral(" AND isStop = 'n' AND isInSN = 'y' UNION SELECT A.GoodsID, "
                            "A.GoodsName, A.pinyinma, 'WAT', A.GoodsTypeID FROM CK_Goods A WHERE ") +
             range.arg(goodsColumn) +
             QStringLiteral(" AND A.isWater = 'y' AND A.isStop = 'n' AND A.isInSN = 'y' AND EXISTS "
                            "(SELECT 1 FROM CK_GoodsStockByWarehouse B WHERE B.GoodsID = "
-                           "A.GoodsID AND B.WarehouseID = :w) AND EXISTS (SELECT 1 FROM "
+                           "A.GoodsID AND B.WarehouseID = ?) AND EXISTS (SELECT 1 FROM "
                            "CK_WaterPrice C WHERE C.GoodsID = A.GoodsID AND C.MokuanID = 'SN') "
-                           "ORDER BY 4, 1"),
-        {{QStringLiteral("lo"), text},
-         {QStringLiteral("hi"), text + QString::fromUcs4(U"\U0010FFFF")},
-         {QStringLiteral("p"), prefixPattern(text)},
-         {QStringLiteral("w"), QStringLiteral("BAR1")}});
-    int n = 0;
-    while (q.next())
-        n += int(q.value(0).toString().size() + q.value(1).toString().size() +
-                 q.value(2).toString().size() + q.value(4).toString().size());
-    return n;
-}
+                           "ORDER BY 4, 1");
+        if (!m_q.prepare(sql))
+            throw DbError(m_q.lastError().text(), sql);
+    }
+    int run(const QString& text)
+    {
+        const QVariantList range{text, text + QString::fromUcs4(U"\U0010FFFF"),
+                                 prefixPattern(text)};
+        int i = 0;
+        for (int branch = 0; branch < 2; ++branch)
+            for (const QVariant& v : range)
+                m_q.bindValue(i++, v);
+        m_q.bindValue(i, QStringLiteral("BAR1"));
+        if (!m_q.exec())
+            throw DbError(m_q.lastError().text(), m_q.lastQuery());
+        int n = 0;
+        while (m_q.next())
+            n += int(m_q.value(0).toString().size() + m_q.value(1).toString().size() +
+                     m_q.value(2).toString().size() + m_q.value(3).toString().size() +
+                     m_q.value(4).toString().size());
+        m_q.finish();
+        return n;
+    }
+
+private:
+    QSqlQuery m_q;
+};
 
 int readFound(const QList<FoundItem>& found)
 {
     int n = 0;
     for (const FoundItem& f : found)
-        n += int(f.ItemID.size() + f.ItemName.size() + f.PinYinMa.size() + f.ItemTypeID.size());
+        n += int(f.ItemID.size() + f.ItemName.size() + f.PinYinMa.size() + f.ItemTypeFlag.size() +
+                 f.ItemTypeID.size());
     return n;
 }
 
 void BM_CodeFloor(benchmark::State& state)
 {
-    runStation(state, "CodeFloor", [](Db& db, int i) {
-        benchmark::DoNotOptimize(twoBranchSearch(db, QStringLiteral("code"), codePrefix(i)));
+    runStation(state, "CodeFloor", [](Db& db) {
+        return [floor = std::make_shared<TwoBranchSearch>(db, QStringLiteral("code"))](Db&, int i) {
+            benchmark::DoNotOptimize(floor->run(codePrefix(i)));
+        };
     });
 }
 
 void BM_SearchByCode(benchmark::State& state)
 {
-    runStation(state, "SearchByCode", [](Db& db, int i) {
-        benchmark::DoNotOptimize(
-            readFound(searchOrderItems(db, codePrefix(i), QStringLiteral("BAR1"))));
+    runStation(state, "SearchByCode", [](Db&) {
+        return [](Db& db, int i) {
+            benchmark::DoNotOptimize(
+                readFound(searchOrderItems(db, codePrefix(i), QStringLiteral("BAR1"))));
+        };
     });
 }
 
 void BM_PinyinFloor(benchmark::State& state)
 {
-    runStation(state, "PinyinFloor", [](Db& db, int i) {
-        benchmark::DoNotOptimize(
-            twoBranchSearch(db, QStringLiteral("pinyin"), pinyinPrefix(i).toUpper()));
+    runStation(state, "PinyinFloor", [](Db& db) {
+        return [floor = std::make_shared<TwoBranchSearch>(db, QStringLiteral("pinyin"))](
+                   Db&, int i) { benchmark::DoNotOptimize(floor->run(pinyinPrefix(i).toUpper())); };
     });
 }
 
 void BM_SearchByPinyin(benchmark::State& state)
 {
-    runStation(state, "SearchByPinyin", [](Db& db, int i) {
-        benchmark::DoNotOptimize(
-            readFound(searchOrderItems(db, pinyinPrefix(i), QStringLiteral("BAR1"))));
+    runStation(state, "SearchByPinyin", [](Db&) {
+        return [](Db& db, int i) {
+            benchmark::DoNotOptimize(
+                readFound(searchOrderItems(db, pinyinPrefix(i), QStringLiteral("BAR1"))));
+        };
     });
 }
 

@@ -47,7 +47,10 @@ void seedQueues(Db& db)
 }
 
 // The head of the first queue is dispatched and his clock ends: he goes to the tail and the
-// 199 others move up one, so the next head is the next technician.
+// 199 others move up one, so the next head is the next technician. The count runs on over
+// the runs and repetitions, so every one dispatches the head.
+int g_dispatched = 0;
+
 void BM_StartAndEnd(benchmark::State& state)
 {
     try {
@@ -57,9 +60,8 @@ void BM_StartAndEnd(benchmark::State& state)
         WaiterRotation engine(db, clock);
         const QString shift = QString::fromUtf8("轮钟");
         const QString item = QString::fromUtf8("足疗");
-        int i = 0;
         for (auto _ : state) {
-            const QString tech = code(i++ % Technicians);
+            const QString tech = code(g_dispatched++ % Technicians);
             engine.StartReservedWaiterService(QStringLiteral("2024-03-10"), QString(), shift, tech,
                                               group(1), QStringLiteral("10:00-11:00"),
                                               QStringLiteral("R1"), QStringLiteral("A1"), item);

@@ -7,6 +7,7 @@
 #include "services/Rights.h"
 #include "services/TextServices.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -255,6 +256,55 @@ void BuyItemLogic::SelectItemGroup(const QString& key)
         items.append({q.value(0).toString(), q.value(1).toString()});
 }
 
+namespace {
+
+// The search's text for so many code and pinyin variants (values :lo<k>, :hi<k>, :p<k>,
+// numbered over the codes, then the pinyins, then the name; the same in both tables).
+QString searchText(qsizetype codes, qsizetype pinyins, bool byName, const QString& flagColumn,
+                   bool pg)
+{
+    auto conditions = [&](const QString& code, const QString& name, const QString& pinyin) {
+        static const QString hidden = QStringLiteral(
+            "(%1 >= (SELECT CAST(:lo%2 AS VARCHAR)) AND %1 < (SELECT CAST(:hi%2 AS VARCHAR)) "
+            "AND %1 LIKE (SELECT CAST(:p%2 AS VARCHAR)) ESCAPE '!')");
+        static const QString bare =
+            QStringLiteral("(%1 >= :lo%2 AND %1 < :hi%2 AND %1 LIKE :p%2 ESCAPE '!')");
+        QStringList c;
+        int k = 0;
+        for (qsizetype i = 0; i < codes; ++i)
+            c << (pg ? hidden : bare).arg(code).arg(k++);
+        for (qsizetype i = 0; i < pinyins; ++i)
+            c << (pg ? hidden : bare).arg(pinyin).arg(k++);
+        if (byName)
+            c << (pg ? hidden : bare).arg(name).arg(k++);
+        return u'(' + c.join(QStringLiteral(" OR ")) + u')';
+    };
+    const QString flag =
+        flagColumn.isEmpty() ? QString() : QStringLiteral(" AND %1 = 'y'").arg(flagColumn);
+    const QString items =
+        QStringLiteral("SELECT DishSN, DishName, pinyinma, 'NOR', DishTypeSN FROM CY_DishDetail "
+                       "WHERE %1 AND isStop = 'n'%2")
+            .arg(conditions(QStringLiteral("DishSN"), QStringLiteral("DishName"),
+                            QStringLiteral("pinyinma")),
+                 flag);
+    const QString goods =
+        QStringLiteral("SELECT A.GoodsID, A.GoodsName, A.pinyinma, 'WAT', A.GoodsTypeID FROM "
+                       "CK_Goods A WHERE %1 AND A.isWater = 'y' AND A.isStop = 'n'%2 AND EXISTS "
+                       "(SELECT 1 FROM CK_GoodsStockByWarehouse B WHERE B.GoodsID = A.GoodsID "
+                       "AND B.WarehouseID = :w) AND EXISTS (SELECT 1 FROM CK_WaterPrice C WHERE "
+                       "C.GoodsID = A.GoodsID%3)")
+            .arg(conditions(QStringLiteral("A.GoodsID"), QStringLiteral("A.GoodsName"),
+                            QStringLiteral("A.pinyinma")),
+                 flag.isEmpty() ? QString()
+                                : QStringLiteral(" AND A.") + flagColumn + QStringLiteral(" = 'y'"),
+                 flag.isEmpty() ? QString()
+                 : pg           ? QStringLiteral(" AND C.MokuanID = (SELECT CAST(:mod AS VARCHAR))")
+                                : QStringLiteral(" AND C.MokuanID = :mod"));
+    return items + QStringLiteral(" UNION ") + goods + QStringLiteral(" ORDER BY 4, 1");
+}
+
+} // namespace
+
 QList<FoundItem> searchOrderItems(Db& db, const QString& typed, const QString& warehouse,
                                   const ItemOffer& offer)
 {
@@ -271,25 +321,18 @@ QList<FoundItem> searchOrderItems(Db& db, const QString& typed, const QString& w
     // A table's conditions are joined by OR, which both databases read as one pass over
     // several index ranges; the goods' bar and price rows are looked up per goods found,
     // never walked. The text depends only on how many case variants differ (a handful of
-    // texts, each prepared once), and the values are read through sub-selects, so
-    // PostgreSQL estimates every search alike and keeps one plan per text rather than
-    // planning each search anew, which cost more than running it.
+    // texts, each built and prepared once and kept). PostgreSQL reads the values through
+    // sub-selects, so it estimates every search alike and keeps one plan per text rather
+    // than planning each search anew, which cost more than running it; SQLite plans when it
+    // prepares, so it takes them as they are.
     bool plain = true;
     for (const QChar c : t)
         if (c.unicode() > 127 || !c.isLetterOrNumber())
             plain = false;
-    Params p{{QStringLiteral("w"), warehouse}};
-    int n = 0;
-    auto prefix = [&](const QString& column, const QString& text) {
-        const QString k = QString::number(n++);
-        p.insert(QStringLiteral("lo") + k, text);
-        p.insert(QStringLiteral("hi") + k, text + QString::fromUcs4(U"\U0010FFFF"));
-        p.insert(QStringLiteral("p") + k, prefixPattern(text));
-        return QStringLiteral("(%1 >= (SELECT CAST(:lo%2 AS VARCHAR)) AND %1 < (SELECT "
-                              "CAST(:hi%2 AS VARCHAR)) AND %1 LIKE (SELECT CAST(:p%2 AS "
-                              "VARCHAR)) ESCAPE '!')")
-            .arg(column, k);
-    };
+    // The flag is a column name: only one of the fixed "isIn" columns gets into the text.
+    static const QRegularExpression flagName(QStringLiteral("^isIn[A-Z]{2,3}$"));
+    if (!offer.flagColumn.isEmpty() && !flagName.match(offer.flagColumn).hasMatch())
+        throw std::invalid_argument("not a module flag column");
     auto variants = [](const QStringList& list) {
         QStringList out;
         for (const QString& v : list)
@@ -299,57 +342,48 @@ QList<FoundItem> searchOrderItems(Db& db, const QString& typed, const QString& w
     };
     const QStringList codes = variants({t, t.toUpper()});
     const QStringList pinyins = variants({t, t.toUpper(), t.toLower()});
-    auto conditions = [&](const QString& code, const QString& name, const QString& pinyin) {
-        n = 0;
-        QStringList c;
-        for (const QString& v : codes)
-            c << prefix(code, v);
-        for (const QString& v : pinyins)
-            c << prefix(pinyin, v);
-        if (!plain)
-            c << prefix(name, t);
-        return u'(' + c.join(QStringLiteral(" OR ")) + u')';
-    };
-    // The flag is a column name: only one of the fixed "isIn" columns gets into the text.
-    static const QRegularExpression flagName(QStringLiteral("^isIn[A-Z]{2,3}$"));
-    if (!offer.flagColumn.isEmpty() && !flagName.match(offer.flagColumn).hasMatch())
-        throw std::invalid_argument("not a module flag column");
-    const QString flag = offer.flagColumn.isEmpty()
-                             ? QString()
-                             : QStringLiteral(" AND %1 = 'y'").arg(offer.flagColumn);
+    const bool pg = db.driver() == DbDriver::Postgres;
+
+    Params p{{QStringLiteral("w"), warehouse}};
     if (!offer.flagColumn.isEmpty())
         p.insert(QStringLiteral("mod"), offer.module);
-    const QString items =
-        QStringLiteral("SELECT DishSN, DishName, pinyinma, 'NOR', DishTypeSN FROM CY_DishDetail "
-                       "WHERE %1 AND isStop = 'n'%2")
-            .arg(conditions(QStringLiteral("DishSN"), QStringLiteral("DishName"),
-                            QStringLiteral("pinyinma")),
-                 flag);
-    const QString goods =
-        QStringLiteral("SELECT A.GoodsID, A.GoodsName, A.pinyinma, 'WAT', A.GoodsTypeID FROM "
-                       "CK_Goods A WHERE %1 AND A.isWater = 'y' AND A.isStop = 'n'%2 AND EXISTS "
-                       "(SELECT 1 FROM CK_GoodsStockByWarehouse B WHERE B.GoodsID = A.GoodsID "
-                       "AND B.WarehouseID = :w) AND EXISTS (SELECT 1 FROM CK_WaterPrice C WHERE "
-                       "C.GoodsID = A.GoodsID%3)")
-            .arg(conditions(QStringLiteral("A.GoodsID"), QStringLiteral("A.GoodsName"),
-                            QStringLiteral("A.pinyinma")),
-                 flag.isEmpty() ? QString() : QStringLiteral(" AND A.") + offer.flagColumn +
-                                                  QStringLiteral(" = 'y'"),
-                 flag.isEmpty() ? QString()
-                                : QStringLiteral(" AND C.MokuanID = (SELECT CAST(:mod AS VARCHAR))"));
-    QSqlQuery q =
-        db.query(items + QStringLiteral(" UNION ") + goods + QStringLiteral(" ORDER BY 4, 1"), p);
-    while (q.next())
+    int k = 0;
+    auto bind = [&](const QString& text) {
+        const QString n = QString::number(k++);
+        p.insert(QStringLiteral("lo") + n, text);
+        p.insert(QStringLiteral("hi") + n, text + QString::fromUcs4(U"\U0010FFFF"));
+        p.insert(QStringLiteral("p") + n, prefixPattern(text));
+    };
+    for (const QString& v : codes)
+        bind(v);
+    for (const QString& v : pinyins)
+        bind(v);
+    if (!plain)
+        bind(t);
+
+    thread_local QHash<QString, QString> texts;
+    const QString key = QStringLiteral("%1 %2 %3 %4 %5")
+                            .arg(codes.size())
+                            .arg(pinyins.size())
+                            .arg(int(!plain))
+                            .arg(offer.flagColumn)
+                            .arg(int(pg));
+    auto it = texts.constFind(key);
+    if (it == texts.constEnd())
+        it = texts.insert(key,
+                          searchText(codes.size(), pinyins.size(), !plain, offer.flagColumn, pg));
+    db.eachRow(*it, p, [&](const QSqlQuery& q) {
         out.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
                     q.value(3).toString(), q.value(4).toString()});
+    });
     return out;
 }
 
 QList<BuyItemLogic::Found> BuyItemLogic::SearchItemsByCode(const QString& text)
 {
     Db& db = m_ctx.branch();
-    const QString warehouse = MachineSetting(db, m_ctx.machineName(), m_ctx.moduleCode(),
-                                             QStringLiteral("WarehouseID"));
+    const QString warehouse =
+        MachineSetting(db, m_ctx.machineName(), m_ctx.moduleCode(), QStringLiteral("WarehouseID"));
     return searchOrderItems(db, text, warehouse);
 }
 

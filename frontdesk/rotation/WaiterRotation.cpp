@@ -35,6 +35,27 @@ bool isPlainAddKind(const QString& s)
 
 const QString BusyList = QStringLiteral("(1, 3, 6, 88, 99)");
 
+// The tail placement in a queue in its usual shape (Place::usual): the rows behind the
+// technician's old place :k move up one, a busy row's displacement shrinking with it, an
+// idle row's 0, and he takes the last number :n with his status, displacement and service
+// fields; one statement for what the walk would write.
+const QString TailInShape =
+    QStringLiteral("UPDATE SN_WaiterGroupOrder SET SvrOrder = CASE WHEN WaiterCode = :t THEN "
+                   "CAST(:n AS INTEGER) WHEN SvrOrder > CAST(:k AS INTEGER) THEN SvrOrder - 1 "
+                   "ELSE SvrOrder END, MvSvrOrder = CASE WHEN WaiterCode = :t THEN "
+                   "CAST(:mv AS INTEGER) WHEN SvrStatus NOT IN ") +
+    BusyList +
+    QStringLiteral(
+        " THEN 0 WHEN SvrOrder > CAST(:k AS INTEGER) THEN MvSvrOrder - 1 ELSE MvSvrOrder END, "
+        "SvrStatus = CASE WHEN WaiterCode = :t THEN CAST(:st AS INTEGER) ELSE SvrStatus END, "
+        "SvrShift = CASE WHEN WaiterCode = :t THEN :s ELSE SvrShift END, OldSvrShift = CASE "
+        "WHEN WaiterCode = :t THEN :os ELSE OldSvrShift END, SvrTime = CASE WHEN WaiterCode = "
+        ":t THEN :tm ELSE SvrTime END, SvrRoomID = CASE WHEN WaiterCode = :t THEN :r ELSE "
+        "SvrRoomID END, SvrHandID = CASE WHEN WaiterCode = :t THEN :h ELSE SvrHandID END, "
+        "Memo = CASE WHEN WaiterCode = :t THEN :m ELSE Memo END WHERE WaiterGroupID = :q AND "
+        "(WaiterCode = :t OR SvrOrder > CAST(:k AS INTEGER) OR (SvrStatus NOT IN ") +
+    BusyList + QStringLiteral(" AND MvSvrOrder <> 0))");
+
 } // namespace
 
 struct WaiterRotation::Row {
@@ -43,6 +64,12 @@ struct WaiterRotation::Row {
     int mv = 0;
     int status = 0;
     QString oldShift;
+};
+
+struct WaiterRotation::Place {
+    Row row;
+    int rows = 0;
+    bool usual = false;
 };
 
 // One operation sees one set of rules: the settings are checked once per outermost call
@@ -137,6 +164,27 @@ std::optional<WaiterRotation::Row> WaiterRotation::readRow(const QString& queue,
                q.value(4).toString()};
 }
 
+std::optional<WaiterRotation::Place> WaiterRotation::readPlace(const QString& queue,
+                                                               const QString& technician)
+{
+    // Usual: numbered 1..n without gap or repeat, and no row but perhaps his on leave, day
+    // off or suspended, so renumbering only closes up his place.
+    QSqlQuery q = m_db.query(
+        QStringLiteral(
+            "SELECT r.WaiterCode, r.SvrOrder, r.MvSvrOrder, r.SvrStatus, r.OldSvrShift, s.n, "
+            "s.usual FROM SN_WaiterGroupOrder r, (SELECT COUNT(*) AS n, CASE WHEN COUNT(*) = "
+            "COUNT(DISTINCT SvrOrder) AND MIN(SvrOrder) = 1 AND MAX(SvrOrder) = COUNT(*) AND "
+            "SUM(CASE WHEN WaiterCode <> :w AND SvrStatus IN (2, 5, 66) THEN 1 ELSE 0 END) = 0 "
+            "THEN 1 ELSE 0 END AS usual FROM SN_WaiterGroupOrder WHERE WaiterGroupID = :q) s "
+            "WHERE r.WaiterGroupID = :q AND r.WaiterCode = :w"),
+        {{QStringLiteral("q"), queue}, {QStringLiteral("w"), technician}});
+    if (!q.next())
+        return std::nullopt;
+    return Place{Row{q.value(0).toString(), q.value(1).toInt(), q.value(2).toInt(),
+                     q.value(3).toInt(), q.value(4).toString()},
+                 q.value(5).toInt(), q.value(6).toInt() == 1};
+}
+
 QStringList WaiterRotation::otherQueues(const QString& queue, const QString& technician)
 {
     QStringList out;
@@ -175,11 +223,11 @@ void WaiterRotation::lockQueuesOf(const QString& technician, const QString& queu
         return;
     // The same rows as LockQueues; the settings' stamp rides along (a sub-select, so the
     // config row itself is not taken).
-    QSqlQuery q = m_db.selectForUpdate(QStringLiteral("SELECT WaiterGroupID, ") +
-                                           RotationSettings::stampSql() + QueuesOf,
-                                       {{QStringLiteral("g"), queue},
-                                        {QStringLiteral("w"), technician},
-                                        {QStringLiteral("m"), m_module}});
+    static const QString sql =
+        QStringLiteral("SELECT WaiterGroupID, ") + RotationSettings::stampSql() + QueuesOf;
+    QSqlQuery q = m_db.selectForUpdate(sql, {{QStringLiteral("g"), queue},
+                                             {QStringLiteral("w"), technician},
+                                             {QStringLiteral("m"), m_module}});
     QString stamp;
     QStringList groups;
     while (q.next()) {
@@ -202,16 +250,6 @@ QString WaiterRotation::hotelId()
         .scalar(QStringLiteral("SELECT HotelID FROM Sys_System ORDER BY CASE WHEN MokuanID = "
                                "'CY' THEN 0 ELSE 1 END, MokuanID LIMIT 1"))
         .toString();
-}
-
-void WaiterRotation::placeNumber(const QString& queue, const QString& code, int order, int mv)
-{
-    m_db.exec(QStringLiteral("UPDATE SN_WaiterGroupOrder SET SvrOrder = :o, MvSvrOrder = :mv "
-                             "WHERE WaiterGroupID = :q AND WaiterCode = :w"),
-              {{QStringLiteral("q"), queue},
-               {QStringLiteral("w"), code},
-               {QStringLiteral("o"), order},
-               {QStringLiteral("mv"), mv}});
 }
 
 void WaiterRotation::writeNumbers(const QString& queue, const QList<NumberChange>& changes)
@@ -327,29 +365,65 @@ bool WaiterRotation::staysInPlace(const QString& shift, const QString& oldShift)
            (in(oldShift, {"场外留牌", "场外留牌加钟"}) && s.CwLiuPaiShift == Placement::Original);
 }
 
-void WaiterRotation::writeService(const QString& queue, const QString& technician, int status,
-                                  const ServiceFields& f)
+int WaiterRotation::writeService(const QString& queue, const QString& technician, int status,
+                                 const ServiceFields& f, bool keepBusy)
 {
-    m_db.exec(QStringLiteral("UPDATE SN_WaiterGroupOrder SET SvrStatus = :st, SvrShift = :s, "
-                             "OldSvrShift = :os, SvrTime = :t, SvrRoomID = :r, SvrHandID = :h, "
-                             "Memo = :m WHERE WaiterGroupID = :q AND WaiterCode = :w"),
-              {{QStringLiteral("st"), status},
-               {QStringLiteral("s"), f.shift},
-               {QStringLiteral("os"), f.oldShift},
-               {QStringLiteral("t"), f.time},
-               {QStringLiteral("r"), f.room},
-               {QStringLiteral("h"), f.hand},
-               {QStringLiteral("m"), f.memo},
-               {QStringLiteral("q"), queue},
-               {QStringLiteral("w"), technician}});
+    static const QString set =
+        QStringLiteral("UPDATE SN_WaiterGroupOrder SET SvrStatus = :st, SvrShift = :s, "
+                       "OldSvrShift = :os, SvrTime = :t, SvrRoomID = :r, SvrHandID = :h, "
+                       "Memo = :m WHERE WaiterGroupID = :q AND WaiterCode = :w");
+    // A row that is not idle (reserved, locked, card-locked) keeps its status.
+    static const QString keep = QStringLiteral(
+        "UPDATE SN_WaiterGroupOrder SET SvrStatus = CASE WHEN SvrStatus = 0 THEN "
+        "CAST(:st AS INTEGER) ELSE SvrStatus END, SvrShift = :s, OldSvrShift = :os, SvrTime = "
+        ":t, SvrRoomID = :r, SvrHandID = :h, Memo = :m WHERE WaiterGroupID = :q AND "
+        "WaiterCode = :w");
+    return m_db.exec(keepBusy ? keep : set, {{QStringLiteral("st"), status},
+                                             {QStringLiteral("s"), f.shift},
+                                             {QStringLiteral("os"), f.oldShift},
+                                             {QStringLiteral("t"), f.time},
+                                             {QStringLiteral("r"), f.room},
+                                             {QStringLiteral("h"), f.hand},
+                                             {QStringLiteral("m"), f.memo},
+                                             {QStringLiteral("q"), queue},
+                                             {QStringLiteral("w"), technician}});
 }
 
-void WaiterRotation::tailMove(const QString& queue, const QString& technician, const Row& row,
+bool WaiterRotation::placeLast(const QString& queue, const QString& technician, int status,
+                               const ServiceFields& f, bool moved, const Place* known)
+{
+    const std::optional<Place> place = known ? *known : readPlace(queue, technician);
+    if (!place)
+        return false;
+    Params p{{QStringLiteral("q"), queue},       {QStringLiteral("t"), technician},
+             {QStringLiteral("st"), status},     {QStringLiteral("s"), f.shift},
+             {QStringLiteral("os"), f.oldShift}, {QStringLiteral("tm"), f.time},
+             {QStringLiteral("r"), f.room},      {QStringLiteral("h"), f.hand},
+             {QStringLiteral("m"), f.memo}};
+    const int k = place->row.order;
+    if (place->usual) {
+        const int n = place->rows;
+        p.insert(QStringLiteral("k"), k);
+        p.insert(QStringLiteral("n"), n);
+        p.insert(QStringLiteral("mv"), moved ? n - k : 0);
+        m_db.exec(TailInShape, p);
+        return true;
+    }
+    const int n = RenumberQueue(queue, technician, 1);
+    p.insert(QStringLiteral("o"), n);
+    p.insert(QStringLiteral("mv"), moved ? n - k : 0);
+    m_db.exec(QStringLiteral("UPDATE SN_WaiterGroupOrder SET SvrOrder = :o, MvSvrOrder = :mv, "
+                             "SvrStatus = :st, SvrShift = :s, OldSvrShift = :os, SvrTime = :tm, "
+                             "SvrRoomID = :r, SvrHandID = :h, Memo = :m WHERE WaiterGroupID = :q "
+                             "AND WaiterCode = :t"),
+              p);
+    return true;
+}
+
+bool WaiterRotation::tailMove(const QString& queue, const QString& technician,
                               const ServiceFields& f)
 {
-    const int n = RenumberQueue(queue, technician, 1);
-    writeService(queue, technician, 1, f);
-    placeNumber(queue, technician, n, n - row.order);
+    return placeLast(queue, technician, 1, f, true);
 }
 
 void WaiterRotation::StartWaiterService(const QString& mode, const QString& oldShift,
@@ -366,17 +440,22 @@ void WaiterRotation::StartWaiterService(const QString& mode, const QString& oldS
                                  "WHERE WaiterCode = :w AND Status IN ('1', 'n')"),
                   {{QStringLiteral("t"), nowTime()}, {QStringLiteral("w"), technician}});
     }
-    const std::optional<Row> row = readRow(queue, technician);
-    if (!row) {
+    // The write finds his row: without one nothing else changes.
+    const ServiceFields f{shift, oldShift, time, room, hand, memo};
+    const bool tail =
+        !staysInPlace(shift, oldShift) && mode == Y && settings().isWaiterEndTimeOrder == Y;
+    if (!tail && spreadsPlainly(mode)) {
+        writeServiceAndSpread(queue, technician, ServiceStatusOfShift(shift), f, true);
         tx.commit();
         return;
     }
-    const ServiceFields f{shift, oldShift, time, room, hand, memo};
-    const int status = row->status == 0 ? ServiceStatusOfShift(shift) : row->status;
-    if (!staysInPlace(shift, oldShift) && mode == Y && settings().isWaiterEndTimeOrder == Y)
-        tailMove(queue, technician, *row, f);
-    else
-        writeService(queue, technician, status, f);
+    const bool written =
+        tail ? tailMove(queue, technician, f)
+             : writeService(queue, technician, ServiceStatusOfShift(shift), f, true) > 0;
+    if (!written) {
+        tx.commit();
+        return;
+    }
     PropagateStartToOtherGroups(mode, oldShift, memo, hand, room, time, queue, technician, shift);
     tx.commit();
 }
@@ -390,19 +469,25 @@ void WaiterRotation::StartReservedWaiterService(const QString& businessDate,
     SettingsScope scope(*this);
     Db::Transaction tx(m_db);
     lockQueuesOf(technician);
-    const std::optional<Row> row = readRow(queue, technician);
-    if (!row) {
+    // The write finds his row: without one nothing else changes. The tail move writes the
+    // service with status 1 itself.
+    const ServiceFields f{shift, oldShift, time, room, hand, memo};
+    const bool tail =
+        !staysInPlace(shift, oldShift) && settings().isWaiterEndTimeOrder == QLatin1String("p");
+    const bool spread = !tail && spreadsPlainly(businessDate);
+    const bool written =
+        spread ? writeServiceAndSpread(queue, technician, ServiceStatusOfShift(shift), f, false)
+        : tail ? tailMove(queue, technician, f)
+               : writeService(queue, technician, ServiceStatusOfShift(shift), f) > 0;
+    if (!written) {
         tx.commit();
         return;
     }
-    const ServiceFields f{shift, oldShift, time, room, hand, memo};
-    writeService(queue, technician, ServiceStatusOfShift(shift), f);
     if (shift == S("留牌") || shift == S("Call钟"))
         takeUpReservation(technician, shift, hand);
-    if (!staysInPlace(shift, oldShift) && settings().isWaiterEndTimeOrder == QLatin1String("p"))
-        tailMove(queue, technician, *row, f);
-    PropagateStartToOtherGroups(businessDate, oldShift, memo, hand, room, time, queue, technician,
-                                shift);
+    if (!spread)
+        PropagateStartToOtherGroups(businessDate, oldShift, memo, hand, room, time, queue,
+                                    technician, shift);
     tx.commit();
 }
 
@@ -434,6 +519,50 @@ void WaiterRotation::takeUpReservation(const QString& technician, const QString&
                   {{QStringLiteral("k"), chosen}});
 }
 
+namespace {
+
+// The status a start spreads to the other queues by the plain update.
+int spreadStatus(const QString& shift)
+{
+    return shift == S("点钟") ? 3 : shift == S("留牌") ? 99 : shift == S("Call钟") ? 6 : 1;
+}
+
+} // namespace
+
+bool WaiterRotation::spreadsPlainly(const QString& mode)
+{
+    const RotationSettings& s = settings();
+    const bool fp = s.OtherWaiterGroupOrder == QLatin1String("FP");
+    return !(fp && s.isWaiterEndTimeOrder == QLatin1String("p") && mode != Y && mode != N) &&
+           !(fp && s.isWaiterEndTimeOrder == Y && mode == Y);
+}
+
+bool WaiterRotation::writeServiceAndSpread(const QString& queue, const QString& technician,
+                                           int status, const ServiceFields& f, bool keepBusy)
+{
+    // His row in the queue and, when it is there, his rows in the other queues (which keep
+    // their last shift), as the start and its plain spreading would write them one by one.
+    static const QString set = QStringLiteral(
+        "UPDATE SN_WaiterGroupOrder SET SvrStatus = CASE WHEN WaiterGroupID <> :q THEN "
+        "CAST(:ost AS INTEGER) %1 END, SvrShift = :s, OldSvrShift = CASE WHEN WaiterGroupID = "
+        ":q THEN :os ELSE OldSvrShift END, SvrTime = :t, SvrRoomID = :r, SvrHandID = :h, Memo "
+        "= :m WHERE WaiterCode = :w AND EXISTS (SELECT 1 FROM SN_WaiterGroupOrder o WHERE "
+        "o.WaiterGroupID = :q AND o.WaiterCode = :w)");
+    static const QString plain = set.arg(QStringLiteral("ELSE CAST(:st AS INTEGER)"));
+    static const QString keep =
+        set.arg(QStringLiteral("WHEN SvrStatus = 0 THEN CAST(:st AS INTEGER) ELSE SvrStatus"));
+    return m_db.exec(keepBusy ? keep : plain, {{QStringLiteral("st"), status},
+                                               {QStringLiteral("ost"), spreadStatus(f.shift)},
+                                               {QStringLiteral("s"), f.shift},
+                                               {QStringLiteral("os"), f.oldShift},
+                                               {QStringLiteral("t"), f.time},
+                                               {QStringLiteral("r"), f.room},
+                                               {QStringLiteral("h"), f.hand},
+                                               {QStringLiteral("m"), f.memo},
+                                               {QStringLiteral("w"), technician},
+                                               {QStringLiteral("q"), queue}}) > 0;
+}
+
 void WaiterRotation::PropagateStartToOtherGroups(const QString& mode, const QString& oldShift,
                                                  const QString& memo, const QString& hand,
                                                  const QString& room, const QString& time,
@@ -453,10 +582,7 @@ void WaiterRotation::PropagateStartToOtherGroups(const QString& mode, const QStr
             StartServiceInOtherGroupY(mode, oldShift, shift, technician, other, time, room, hand,
                                       memo);
     } else {
-        const int status = shift == S("点钟")     ? 3
-                           : shift == S("留牌")   ? 99
-                           : shift == S("Call钟") ? 6
-                                                  : 1;
+        const int status = spreadStatus(shift);
         m_db.exec(QStringLiteral("UPDATE SN_WaiterGroupOrder SET SvrStatus = :st, SvrShift = :s, "
                                  "SvrTime = :t, SvrRoomID = :r, SvrHandID = :h, Memo = :m "
                                  "WHERE WaiterCode = :w AND WaiterGroupID <> :q"),
@@ -479,10 +605,11 @@ void WaiterRotation::StartServiceInOtherGroupP(const QString&, const QString& ol
                                                const QString& memo)
 {
     const ServiceFields f{shift, oldShift, time, room, hand, memo};
-    withQueueRow(technician, queue, [&](const Row& row) {
-        writeService(queue, technician, ServiceStatusOfShift(shift), f);
+    inQueue(technician, queue, [&] {
         if (!staysInPlace(shift, oldShift) && settings().isWaiterEndTimeOrder == QLatin1String("p"))
-            tailMove(queue, technician, row, f);
+            tailMove(queue, technician, f);
+        else
+            writeService(queue, technician, ServiceStatusOfShift(shift), f);
     });
 }
 
@@ -493,23 +620,21 @@ void WaiterRotation::StartServiceInOtherGroupY(const QString& mode, const QStrin
                                                const QString& memo)
 {
     const ServiceFields f{shift, oldShift, time, room, hand, memo};
-    withQueueRow(technician, queue, [&](const Row& row) {
-        const int status = row.status == 0 ? ServiceStatusOfShift(shift) : row.status;
+    inQueue(technician, queue, [&] {
         if (!staysInPlace(shift, oldShift) && mode == Y && settings().isWaiterEndTimeOrder == Y)
-            tailMove(queue, technician, row, f);
+            tailMove(queue, technician, f);
         else
-            writeService(queue, technician, status, f);
+            writeService(queue, technician, ServiceStatusOfShift(shift), f, true);
     });
 }
 
-void WaiterRotation::withQueueRow(const QString& technician, const QString& queue,
-                                  const std::function<void(const Row&)>& apply)
+void WaiterRotation::inQueue(const QString& technician, const QString& queue,
+                             const std::function<void()>& apply)
 {
     SettingsScope scope(*this);
     Db::Transaction tx(m_db);
     lockQueuesOf(technician, queue);
-    if (const std::optional<Row> row = readRow(queue, technician))
-        apply(*row);
+    apply();
     tx.commit();
 }
 
@@ -645,14 +770,15 @@ QString WaiterRotation::decide(const QString& party, const QString& changedFlag,
 }
 
 void WaiterRotation::carryOut(const QString& placement, const QString& technician,
-                              const QString& shift, const QString& oldShift, const QString& queue)
+                              const QString& shift, const QString& oldShift, const QString& queue,
+                              const Place* known)
 {
     if (placement == Placement::Head)
         ReleaseToHead(technician, shift, oldShift, queue);
     else if (placement == Placement::Original)
         ReleaseToOriginalPlace(technician, shift, oldShift, queue);
     else if (placement == Placement::Tail)
-        ReleaseToTail(technician, shift, oldShift, queue);
+        releaseToTail(technician, shift, queue, known);
     else if (placement == Placement::AddClock)
         PlaceAddClockFirst(queue, technician, shift);
 }
@@ -666,13 +792,13 @@ QString WaiterRotation::DecideEndPlacement(const QString& party, const QString& 
     Db::Transaction tx(m_db);
     lockQueuesOf(technician);
     // An idle row was released by another station's end of the same service already.
-    const std::optional<Row> row = readRow(queue, technician);
-    if (row && row->status == 0) {
+    const std::optional<Place> place = readPlace(queue, technician);
+    if (place && place->row.status == 0) {
         tx.commit();
         return {};
     }
     const QString placement = decide(party, changedFlag, technician, shift, oldShift, hand);
-    carryOut(placement, technician, shift, oldShift, queue);
+    carryOut(placement, technician, shift, oldShift, queue, place ? &*place : nullptr);
     PropagateReleaseToOtherGroups(placement, shift, oldShift, queue, technician);
     tx.commit();
     return placement;
@@ -794,21 +920,31 @@ void WaiterRotation::ReleaseToHead(const QString& technician, const QString& shi
 void WaiterRotation::ReleaseToTail(const QString& technician, const QString& shift, const QString&,
                                    const QString& queue)
 {
+    releaseToTail(technician, shift, queue, nullptr);
+}
+
+void WaiterRotation::releaseToTail(const QString& technician, const QString& shift,
+                                   const QString& queue, const Place* known)
+{
     SettingsScope scope(*this);
     Db::Transaction tx(m_db);
     lockQueuesOf(technician, queue);
-    const std::optional<Row> row = readRow(queue, technician);
-    if (row) {
-        const RotationSettings& s = settings();
-        const bool renumber = s.isWaiterEndTimeOrder == N ||
-                              (isPlainAddKind(shift) && s.isJiaZhongRule == QLatin1String("WP")) ||
-                              (isAddClockKind(shift) && s.isJiaZhongRule == QLatin1String("FL"));
-        if (!renumber) {
-            releaseRow(queue, technician, row->order, shift);
-        } else {
-            const int n = RenumberQueue(queue, technician, 1);
-            releaseRow(queue, technician, n, shift);
-        }
+    const RotationSettings& s = settings();
+    const bool renumber = s.isWaiterEndTimeOrder == N ||
+                          (isPlainAddKind(shift) && s.isJiaZhongRule == QLatin1String("WP")) ||
+                          (isAddClockKind(shift) && s.isJiaZhongRule == QLatin1String("FL"));
+    // Both writes find his row themselves: without one the queue stays as it is.
+    if (!renumber) {
+        m_db.exec(QStringLiteral("UPDATE SN_WaiterGroupOrder SET SvrStatus = 0, SvrShift = :idle, "
+                                 "OldSvrShift = :s, SvrTime = '', SvrRoomID = '', SvrHandID = '', "
+                                 "Memo = '', MvSvrOrder = 0 WHERE WaiterGroupID = :q AND "
+                                 "WaiterCode = :w"),
+                  {{QStringLiteral("q"), queue},
+                   {QStringLiteral("w"), technician},
+                   {QStringLiteral("s"), shift},
+                   {QStringLiteral("idle"), Idle}});
+    } else {
+        placeLast(queue, technician, 0, {Idle, shift, {}, {}, {}, {}}, false, known);
     }
     tx.commit();
 }

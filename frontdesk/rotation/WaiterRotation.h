@@ -133,22 +133,37 @@ private:
         QString shift, oldShift, time, room, hand, memo;
     };
     std::optional<Row> readRow(const QString& queue, const QString& technician);
-    // Runs `apply` on the technician's row of a queue, that queue taken first, in one
-    // transaction; nothing when he has no row there.
-    void withQueueRow(const QString& technician, const QString& queue,
-                      const std::function<void(const Row&)>& apply);
+    // The technician's row with the shape of its queue: how many rows, and whether they are
+    // numbered 1..n with none but perhaps his on leave, day off or suspended.
+    struct Place;
+    std::optional<Place> readPlace(const QString& queue, const QString& technician);
+    // Runs `apply` with the technician's queues and `queue` taken, in one transaction.
+    void inQueue(const QString& technician, const QString& queue,
+                 const std::function<void()>& apply);
     QStringList otherQueues(const QString& queue, const QString& technician);
     void lockQueuesOf(const QString& technician, const QString& queue = {});
     // Reads the settings again unless the stamp is the one of the settings kept.
     void checkSettingsStamp(const QString& stamp);
     bool staysInPlace(const QString& shift, const QString& oldShift);
-    void tailMove(const QString& queue, const QString& technician, const Row& row,
-                  const ServiceFields& f);
-    void writeService(const QString& queue, const QString& technician, int status,
-                      const ServiceFields& f);
+    // Renumbers the queue with the technician after the others, his status and service
+    // fields written; his displacement is the distance moved when `moved`, else 0. False
+    // (and nothing written) when he has no row there.
+    bool placeLast(const QString& queue, const QString& technician, int status,
+                   const ServiceFields& f, bool moved, const Place* known = nullptr);
+    // The tail move of a start: placed last, busy with status 1.
+    bool tailMove(const QString& queue, const QString& technician, const ServiceFields& f);
+    // Returns the rows written (0: he has no row in the queue). `keepBusy` keeps a status
+    // that is not idle.
+    int writeService(const QString& queue, const QString& technician, int status,
+                     const ServiceFields& f, bool keepBusy = false);
+    // Whether a start of this mode spreads to the other queues by one plain update.
+    bool spreadsPlainly(const QString& mode);
+    // The start's write and its plain spreading in one update; false (nothing written)
+    // when he has no row in the queue.
+    bool writeServiceAndSpread(const QString& queue, const QString& technician, int status,
+                               const ServiceFields& f, bool keepBusy);
     void releaseRow(const QString& queue, const QString& technician, int order,
                     const QString& shift, std::optional<int> oldOrder = std::nullopt);
-    void placeNumber(const QString& queue, const QString& code, int order, int mv);
     struct NumberChange {
         QString code;
         int order = 0;
@@ -170,8 +185,11 @@ private:
     void writeRuns(const QString& queue, const QString& technician, const QList<Step>& steps);
     QString decide(const QString& party, const QString& changedFlag, const QString& technician,
                    const QString& shift, const QString& oldShift, const QString& hand);
+    // `known`: the technician's place in `queue`, read under its lock in this operation.
     void carryOut(const QString& placement, const QString& technician, const QString& shift,
-                  const QString& oldShift, const QString& queue);
+                  const QString& oldShift, const QString& queue, const Place* known = nullptr);
+    void releaseToTail(const QString& technician, const QString& shift, const QString& queue,
+                       const Place* known);
     void takeUpReservation(const QString& technician, const QString& shift, const QString& hand);
     QString hotelId();
     QString nowTime() const;

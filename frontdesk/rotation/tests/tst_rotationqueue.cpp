@@ -174,6 +174,38 @@ private Q_SLOTS:
                      U("10:00-11:00|R1|H1|足疗"));
     }
 
+    // The tail move at a clock start, in a queue closed up in one step and in ones walked.
+    void tailMoveAtStart_data()
+    {
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("busy row behind moves up") << "a/1/0 t/2/0 b/3/1/1 c/4/0"
+                                                  << "a/1/0 b/2/0 c/3/0 t/4/2";
+        QTest::newRow("from the head") << "t/1/0 a/2/0 b/3/0"
+                                       << "a/1/0 b/2/0 t/3/2";
+        QTest::newRow("alone") << "t/1/0"
+                               << "t/1/0";
+        QTest::newRow("a gap") << "a/1/0 t/2/0 b/4/0"
+                               << "a/1/0 b/2/0 t/3/1";
+        QTest::newRow("suspended ahead") << "S/1/66 t/2/0 a/3/0"
+                                         << "S/1/0 a/2/0 t/3/1";
+    }
+    void tailMoveAtStart()
+    {
+        QFETCH(QString, rows);
+        QFETCH(QString, expected);
+        fx.settings(QStringLiteral("isWaiterEndTimeOrder=y"));
+        fx.rows(QStringLiteral("G1"), rows);
+        fx.engine->StartWaiterService(
+            QStringLiteral("y"), QString(), U("轮钟"), QStringLiteral("t"), QStringLiteral("G1"),
+            QStringLiteral("10:00-11:00"), QStringLiteral("R1"), QStringLiteral("H1"), U("足疗"));
+        QCOMPARE(queueMv(fx, QStringLiteral("G1")), expected);
+        QCOMPARE(fx.field(QStringLiteral("SELECT SvrStatus || '|' || SvrShift || '|' || SvrTime || "
+                                         "'|' || Memo FROM SN_WaiterGroupOrder WHERE "
+                                         "WaiterGroupID = 'G1' AND WaiterCode = 't'")),
+                 U("1|轮钟|10:00-11:00|足疗"));
+    }
+
     // The clock start confirms his pending VIP dispatch; a dispatch start takes up the
     // earliest of his reservations when none is for the guest's tag.
     void clockStartAndReservation()
@@ -326,6 +358,16 @@ private Q_SLOTS:
         QTest::newRow("tail renumbered at the end")
             << "isWaiterEndTimeOrder=n"
             << "a/1/0 t/2/1 b/3/0 c/4/0" << U("轮钟") << "a/1/0 b/2/0 c/3/0 t/4/0" << idleG2;
+        // Numbers 1..n with nobody away are closed up in one step; any other queue is walked.
+        QTest::newRow("tail: busy rows behind keep their displacement")
+            << "isWaiterEndTimeOrder=n"
+            << "a/1/0/2 t/2/1 b/3/1/2 c/4/0" << U("轮钟") << "a/1/0 b/2/1 c/3/0 t/4/0" << idleG2;
+        QTest::newRow("tail closes a gap")
+            << "isWaiterEndTimeOrder=n"
+            << "a/1/0 t/3/1 b/5/0" << U("轮钟") << "a/1/0 b/2/0 t/3/0" << idleG2;
+        QTest::newRow("tail around a row on leave")
+            << "isWaiterEndTimeOrder=n"
+            << "a/1/0 t/2/1 L/3/2 b/4/0" << U("轮钟") << "a/1/0 b/2/0 L/3/0 t/4/0" << idleG2;
         QTest::newRow("head behind two priority places")
             << "DianZhongShift=TouPai" << U("a/1/0/0/点钟 b/2/0/0/Call钟 c/3/0/0/轮钟 t/4/3")
             << U("点钟") << "a/1/0 b/2/0 t/3/0 c/4/0" << idleG2;
