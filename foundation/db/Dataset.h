@@ -8,8 +8,8 @@
 
 #include <QHash>
 #include <QObject>
-#include <QSqlRecord>
 #include <QSet>
+#include <QSqlRecord>
 #include <QStringList>
 #include <QVariantList>
 

@@ -63,33 +63,42 @@ void BoundAdmission::ChooseRoom(const QString& lineKey, const RoomChooser& choos
     line.post();
 }
 
+QString BoundAdmission::OpenedTag::columns()
+{
+    return QStringLiteral("YKSN, RoomDetailSN, RoomDetailName, DiningRoomSN, RiceMarketName,"
+                          " DishCardSn, CurPosName, OpenDate, BindItemID");
+}
+
+BoundAdmission::OpenedTag BoundAdmission::OpenedTag::read(const QString& ktsn, const QSqlQuery& row)
+{
+    OpenedTag t;
+    t.ktsn = ktsn;
+    t.yksn = row.value(0).toString();
+    t.tag = row.value(1).toString();
+    t.tagName = row.value(2).toString();
+    t.diningRoom = row.value(3).toString();
+    t.shift = row.value(4).toString();
+    t.dishCard = row.value(5).toString();
+    t.pos = row.value(6).toString();
+    t.openDate = row.value(7).toString();
+    t.itemId = row.value(8).toString();
+    return t;
+}
+
 QString BoundAdmission::InsertBoundItem(const QString& ktsn, const QString& tag, bool* needsRoom)
 {
     *needsRoom = false;
-    OpenedTag bill;
-    bool found = false;
-    m_ctx.branch().eachRow(
-        QStringLiteral("SELECT YKSN, RoomDetailSN, RoomDetailName, DiningRoomSN, RiceMarketName,"
-                       " DishCardSn, CurPosName, OpenDate, BindItemID FROM CY_OpenDisk"
-                       " WHERE KTSN = :k AND RoomDetailSN = :t AND isCancel = 'n'"
-                       " AND MokuanID = 'SN' ORDER BY YKSN LIMIT 1"),
-        {{QStringLiteral("k"), ktsn}, {QStringLiteral("t"), tag}}, [&](const QSqlQuery& q) {
-            bill = {ktsn,
-                    q.value(0).toString(),
-                    q.value(1).toString(),
-                    q.value(2).toString(),
-                    q.value(3).toString(),
-                    q.value(4).toString(),
-                    q.value(5).toString(),
-                    q.value(6).toString(),
-                    q.value(7).toString(),
-                    q.value(8).toString()};
-            found = true;
-        });
-    if (!found)
+    std::optional<OpenedTag> bill;
+    m_ctx.branch().eachRow(QStringLiteral("SELECT %1 FROM CY_OpenDisk WHERE KTSN = :k"
+                                          " AND RoomDetailSN = :t AND isCancel = 'n'"
+                                          " AND MokuanID = 'SN' ORDER BY YKSN LIMIT 1")
+                               .arg(OpenedTag::columns()),
+                           {{QStringLiteral("k"), ktsn}, {QStringLiteral("t"), tag}},
+                           [&](const QSqlQuery& q) { bill = OpenedTag::read(ktsn, q); });
+    if (!bill)
         return {};
     Press press(m_ctx.clock().now());
-    return InsertBoundItem(bill, press, needsRoom);
+    return InsertBoundItem(*bill, press, needsRoom);
 }
 
 const BoundAdmission::Press::Item& BoundAdmission::item(Press& press, const QString& itemId)

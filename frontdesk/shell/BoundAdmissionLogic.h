@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <functional>
 #include <optional>
@@ -34,6 +35,10 @@ public:
     // The row of a tag just opened on its bill, as its line copies it.
     struct OpenedTag {
         QString ktsn, yksn, tag, tagName, diningRoom, shift, dishCard, pos, openDate, itemId;
+        // The CY_OpenDisk columns it is read from, for a SELECT or RETURNING list, and
+        // the row of a statement that selected them.
+        static QString columns();
+        static OpenedTag read(const QString& ktsn, const QSqlQuery& row);
     };
     // One confirmation's lines: each bound item and its special price read once, every
     // line priced at the instant the confirmation began.

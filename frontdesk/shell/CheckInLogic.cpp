@@ -230,9 +230,8 @@ CheckInResult CheckInLogic::Confirm(const CheckInChoices& choices, const QString
                         " WHERE YKSN = :old AND Status = '10' AND isCancel = 'n'"
                         " AND isCheckout = 'n' AND NOT EXISTS (SELECT 1 FROM CY_OpenDisk O"
                         " WHERE O.RoomDetailSN = :tag AND O.MokuanID = 'SN' AND O.isCancel = 'n'"
-                        " AND O.isCheckout = 'n' AND O.Status IN ('3', '8'))"
-                        " RETURNING YKSN, RoomDetailSN, RoomDetailName, DiningRoomSN,"
-                        " RiceMarketName, DishCardSn, CurPosName, OpenDate, BindItemID"),
+                        " AND O.isCheckout = 'n' AND O.Status IN ('3', '8')) RETURNING %1")
+                        .arg(BoundAdmission::OpenedTag::columns()),
                     {{QStringLiteral("ktsn"), r.ktsn},
                      {QStringLiteral("yksn"), NewGuidKey()},
                      {QStringLiteral("bdate"), businessDate},
@@ -245,17 +244,7 @@ CheckInResult CheckInLogic::Confirm(const CheckInChoices& choices, const QString
                      {QStringLiteral("old"), row.yksn},
                      {QStringLiteral("tag"), row.tag}},
                     [&](const QSqlQuery& q) {
-                        opened = BoundAdmission::OpenedTag{
-                            r.ktsn,
-                            q.value(0).toString(),
-                            q.value(1).toString(),
-                            q.value(2).toString(),
-                            q.value(3).toString(),
-                            q.value(4).toString(),
-                            q.value(5).toString(),
-                            q.value(6).toString(),
-                            q.value(7).toString(),
-                            q.value(8).toString()};
+                        opened = BoundAdmission::OpenedTag::read(r.ktsn, q);
                     });
                 if (!opened) {
                     r.refused.append(row.tag);
