@@ -1,15 +1,16 @@
 // What a check-in of a party costs: four hand-tags added as pending rows (a commit each) and
 // confirmed together with their bound admission lines and the party number (one commit),
-// against its floor, the same rows with the same five commits on the raw driver (each
-// statement prepared once, the rows copied from ones the check-in wrote), and against one
-// prepared one-row UPDATE committed on the raw driver, in the same run on the same
-// database; ratios as min/median/max over the repetitions. SQLite file by default;
-// PostgreSQL with KORVANE_BENCH_DRIVER=postgres (PGHOST, PGPORT, PGUSER).
+// against its floor, the same rows with the same five commits and the reads a check-in needs
+// on the raw driver (each statement prepared once, the rows copied from ones the check-in
+// wrote), and against one prepared one-row UPDATE committed on the raw driver, in the same
+// run on the same database; ratios as min/median/max over the repetitions. SQLite file by
+// default; PostgreSQL with KORVANE_BENCH_DRIVER=postgres (PGHOST, PGPORT, PGUSER).
 #include "BenchSupport.h"
 #include "app/AppContext.h"
 #include "frontdesk/shell/BoundAdmissionLogic.h"
 #include "frontdesk/shell/CheckInLogic.h"
 
+#include "backoffice/config/PriceLogic.h"
 #include "db/SchemaRunner.h"
 
 #include <QSqlDriver>
@@ -124,15 +125,19 @@ CopiedRow copyRow(Db& db, const QString& table, const QString& where, const QStr
     return row;
 }
 
-// The floor: the rows a check-in writes with its five commits. Each typed tag draws a
-// temporary serial and inserts its pending row; the confirmation draws the party number,
-// opens the four rows and inserts their admission lines.
+// The floor: the rows a check-in writes with its five commits, and the reads it cannot do
+// without. Each typed tag reads its tag row (with whether a live row holds it), draws a
+// temporary serial and inserts its pending row, read back for the list; the confirmation
+// draws the party number, reads the bound item and its special prices once, opens the four
+// rows (only while the tag is open nowhere), inserts their admission lines and reads the
+// pending list again.
 void BM_CheckInFloor(benchmark::State& state)
 {
     try {
         Db db;
         db.open(benchDatabase().settings);
         CopiedRow tag = copyRow(db, QStringLiteral("CY_OpenDisk"), QStringLiteral("Status = '4'"));
+        tag.sql += QStringLiteral(" RETURNING *");
         CopiedRow line = copyRow(db, QStringLiteral("CY_BuyDish"), QStringLiteral("1 = 1"),
                                  QStringLiteral("ShowOrder"));
         QSqlDatabase h = db.handle();
@@ -140,6 +145,15 @@ void BM_CheckInFloor(benchmark::State& state)
         FloorStatement begin(h,
                              sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
         FloorStatement commit(h, QStringLiteral("COMMIT"));
+        FloorStatement tagRow(
+            h, QStringLiteral(
+                   "SELECT handBrandSN, handBrandName, HandCardCode, HandTypeID, HandSex,"
+                   " isBindItem, BindItemID, BindItemName, BindItemTypeFlag, CASE WHEN EXISTS"
+                   " (SELECT 1 FROM CY_OpenDisk WHERE (RoomDetailSN = ? OR HandCardCode = ?)"
+                   " AND MokuanID = 'SN' AND isCancel = 'n' AND isCheckout = 'n'"
+                   " AND Status IN ('3', '8', '10') LIMIT 1) THEN 1 ELSE 0 END"
+                   " FROM SN_handBrand WHERE handBrandSN = ? OR HandCardCode = ?"
+                   " ORDER BY handBrandSN LIMIT 1"));
         const QString serialSql = QStringLiteral(
             "INSERT INTO Sys_Maxlsh (lshID, LshCode, CurYear, CurMonth, CurDay, CurLsh)"
             " VALUES (?, ?, '2024', '03', '10', '1') ON CONFLICT (LshCode, CurYear, CurMonth,"
@@ -147,18 +161,48 @@ void BM_CheckInFloor(benchmark::State& state)
             " VARCHAR(20)) RETURNING CurLsh");
         FloorStatement serial(h, serialSql);
         FloorStatement pending(h, tag.sql);
-        FloorStatement open(h, QStringLiteral("UPDATE CY_OpenDisk SET KTSN = ?, YKSN = ?,"
-                                              " Status = '3' WHERE YKSN = ? AND Status = '10'"));
+        FloorStatement item(
+            h, QStringLiteral(
+                   "SELECT D.DishSN, D.DishName, D.DishTypeSN, D.DishTypeName, D.UnitID,"
+                   " D.Chengben, D.isCanCleft, M.Price, M.isAgio, M.AgioRate, M.LowerAgioRate,"
+                   " M.ReportTypeID, M.ProducePartID, M.DlProducePartID, M.isGifts,"
+                   " M.isServerMoney, M.isTime, M.isShiftRule, M.isNeedWaiter, M.WaiterGroupID,"
+                   " M.isNeedRoom, M.isSaleTc, M.SaleTcMoney, M.isJiFen, M.QxkAgioCode,"
+                   " M.isJoinLowerXF, M.isShowOnCMP, M.TimeMuch, M.isGive, M.isPercent,"
+                   " M.ShiftNumber FROM CY_DishDetail D"
+                   " JOIN CY_DishDetailOfMokuanID M ON M.DishSN = D.DishSN AND M.MokuanID = 'SN'"
+                   " WHERE D.DishSN = ? AND D.isInSN = 'y' ORDER BY M.HotelID LIMIT 1"));
+        FloorStatement specials(
+            h, QStringLiteral("SELECT TePriceLsh, Price, JzPrice, UnitID, StartTime, EndTime,"
+                              " CASE WHEN MokuanID = ? THEN 0 ELSE 1 END AS Own FROM CY_PushItem"
+                              " WHERE ItemCode = ? AND ItemTypeFlg = 'NOR' AND (MokuanID = ? OR"
+                              " MokuanID = 'ALL') AND isUse = 'y' AND %1 = 'y'"
+                              " ORDER BY Own, TePriceLsh")
+                   .arg(weekdayColumn(QDate::currentDate())));
+        FloorStatement open(
+            h, QStringLiteral(
+                   "UPDATE CY_OpenDisk SET KTSN = ?, YKSN = ?, Status = '3', OpenDate = ?,"
+                   " OpenTime = ?, OrderDay = ?, OrderTime = ?, CheckoutDate = ?,"
+                   " RiceMarketName = ?, isInphase = ? WHERE YKSN = ? AND Status = '10'"
+                   " AND isCancel = 'n' AND isCheckout = 'n' AND NOT EXISTS (SELECT 1 FROM"
+                   " CY_OpenDisk O WHERE O.RoomDetailSN = ? AND O.MokuanID = 'SN'"
+                   " AND O.isCancel = 'n' AND O.isCheckout = 'n' AND O.Status IN ('3', '8'))"));
         FloorStatement admission(h, line.sql);
+        FloorStatement list(
+            h, QStringLiteral("SELECT * FROM CY_OpenDisk WHERE Status = '10' AND isCancel = 'n'"
+                              " AND MokuanID = 'SN' AND isCheckout = 'n' ORDER BY YKSN"));
         const auto set = [](CopiedRow& row, const char* column, const QVariant& v) {
             row.values[row.at.value(QString::fromLatin1(column).toLower(), -1)] = v;
         };
+        const QString day = QStringLiteral("2024-03-10");
         for (auto _ : state) {
             const int n = ++g_floorParty;
             const QString party = QStringLiteral("FKP%1").arg(n);
             QStringList temps;
             for (const QString& t : kParty) {
                 const QString temp = QStringLiteral("FLS%1-%2").arg(n).arg(t);
+                if (tagRow.exec({t, t, t, t}) != 1)
+                    throw DbError(QStringLiteral("floor: no tag %1").arg(t));
                 begin.exec({});
                 serial.exec({temp, QStringLiteral("FLS")});
                 set(tag, "KTSN", temp);
@@ -172,9 +216,14 @@ void BM_CheckInFloor(benchmark::State& state)
             }
             begin.exec({});
             serial.exec({party, QStringLiteral("FKP")});
+            item.exec({QStringLiteral("MP001")});
+            specials.exec({QStringLiteral("SN"), QStringLiteral("MP001"), QStringLiteral("SN")});
             for (int i = 0; i < kParty.size(); ++i) {
                 const QString yksn = party + u'-' + kParty[i];
-                open.exec({party, yksn, temps[i]});
+                if (open.exec({party, yksn, day, QStringLiteral("12:00"), day,
+                               QStringLiteral("12:00"), day, QStringLiteral("早班"),
+                               QStringLiteral("SK"), temps[i], kParty[i]}) != 1)
+                    throw DbError(QStringLiteral("floor: tag %1 not opened").arg(kParty[i]));
                 set(line, "BuyItemLsh", yksn);
                 set(line, "KTSN", party);
                 set(line, "YKSN", yksn);
@@ -182,6 +231,7 @@ void BM_CheckInFloor(benchmark::State& state)
                 admission.exec(line.values);
             }
             commit.exec({});
+            list.exec({});
             state.PauseTiming();
             db.exec(QStringLiteral(
                         "UPDATE CY_OpenDisk SET Status = '4', isCheckout = 'y' WHERE KTSN = :k"),
@@ -281,7 +331,7 @@ int main(int argc, char** argv)
                          [](const RatioReporter& r) {
                              const Trace t = checkInStatements();
                              std::printf("one check-in of 4 tags: %d statements, %d commits "
-                                         "(floor: 27 statements, 5 commits)\n",
+                                         "(floor: 34 statements, 5 commits)\n",
                                          t.statements, t.commits);
                              // Where SQLite spends a check-in's time, costliest first.
                              std::vector<std::pair<qint64, std::string>> costs;

@@ -223,6 +223,25 @@ void Dataset::append()
     Q_EMIT rowChanged(m_row);
 }
 
+void Dataset::appendStored(const QSqlRecord& record)
+{
+    if (!isOpen())
+        throw DbError(QStringLiteral("dataset is not open"));
+    if (isEditing())
+        post();
+    QVariantList row(m_fields.size());
+    for (int c = 0; c < record.count(); ++c) {
+        const int idx = fieldIndex(record.fieldName(c));
+        if (idx >= 0)
+            row[idx] = record.value(c);
+    }
+    m_rows << row;
+    m_row = rowCount() - 1;
+    m_eof = false;
+    Q_EMIT rowsReset();
+    Q_EMIT rowChanged(m_row);
+}
+
 void Dataset::edit()
 {
     if (m_state == State::Edit || m_state == State::Insert)

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QObject>
 #include <QSet>
+#include <QSqlRecord>
 #include <QStringList>
 #include <QVariantList>
 
@@ -75,6 +76,10 @@ public:
     void setValue(const QString& field, const QVariant& value);
 
     void append();
+    // Adds a row the database already holds, as the statement that wrote it returned it
+    // (INSERT ... RETURNING), so the list need not be read again; it becomes the current
+    // row. A pending edit is posted first. Columns the dataset lacks are left out.
+    void appendStored(const QSqlRecord& record);
     void edit();
     void post();
     void cancel();

@@ -287,6 +287,36 @@ private Q_SLOTS:
                  QString("桑拿"));
     }
 
+    // A row read back from its INSERT joins the list as a loaded row would: current, its
+    // defaults as stored, columns the list lacks left out, and a pending edit saved first.
+    void datasetTakesAStoredRow()
+    {
+        fill();
+        Dataset ds(db.get());
+        ds.setUpdateTarget("T_Item", {"ItemID"});
+        ds.open("SELECT ItemID, ItemName, isStop FROM T_Item ORDER BY ItemID");
+        ds.edit();
+        ds.setValue("ItemName", "温泉2");
+        QSqlQuery q = db->query("INSERT INTO T_Item (ItemID, ItemName, Price) VALUES ('D4',"
+                                " '搓背', 10) RETURNING *");
+        QVERIFY(q.next());
+        const QSqlRecord stored = q.record();
+        q.finish();
+        ds.appendStored(stored);
+        QCOMPARE(db->scalar("SELECT ItemName FROM T_Item WHERE ItemID = 'A1'").toString(),
+                 QString("温泉2"));
+        QCOMPARE(ds.rowCount(), 4);
+        QCOMPARE(ds.row(), 3);
+        QCOMPARE(ds.text("ItemID"), QString("D4"));
+        QCOMPARE(ds.text("isStop"), QString("n"));
+        QVERIFY(!ds.hasField("Price"));
+        ds.edit();
+        ds.setValue("isStop", "y");
+        ds.post();
+        QCOMPARE(db->scalar("SELECT isStop FROM T_Item WHERE ItemID = 'D4'").toString(),
+                 QString("y"));
+    }
+
     // An empty dataset of a table takes a typed record and saves it; a name that is no
     // identifier never reaches the statement.
     void emptyDatasetOfATable()

@@ -63,41 +63,87 @@ void BoundAdmission::ChooseRoom(const QString& lineKey, const RoomChooser& choos
     line.post();
 }
 
+QString BoundAdmission::OpenedTag::columns()
+{
+    return QStringLiteral("YKSN, RoomDetailSN, RoomDetailName, DiningRoomSN, RiceMarketName,"
+                          " DishCardSn, CurPosName, OpenDate, BindItemID");
+}
+
+BoundAdmission::OpenedTag BoundAdmission::OpenedTag::read(const QString& ktsn, const QSqlQuery& row)
+{
+    OpenedTag t;
+    t.ktsn = ktsn;
+    t.yksn = row.value(0).toString();
+    t.tag = row.value(1).toString();
+    t.tagName = row.value(2).toString();
+    t.diningRoom = row.value(3).toString();
+    t.shift = row.value(4).toString();
+    t.dishCard = row.value(5).toString();
+    t.pos = row.value(6).toString();
+    t.openDate = row.value(7).toString();
+    t.itemId = row.value(8).toString();
+    return t;
+}
+
 QString BoundAdmission::InsertBoundItem(const QString& ktsn, const QString& tag, bool* needsRoom)
 {
     *needsRoom = false;
-    Db& db = m_ctx.branch();
-    QSqlQuery bill = db.query(QStringLiteral("SELECT YKSN, RoomDetailSN, RoomDetailName,"
-                                             " DiningRoomSN, RiceMarketName, DishCardSn,"
-                                             " CurPosName, OpenDate, BindItemID"
-                                             " FROM CY_OpenDisk WHERE KTSN = :k"
-                                             " AND RoomDetailSN = :t AND isCancel = 'n'"
-                                             " AND MokuanID = 'SN' ORDER BY YKSN LIMIT 1"),
-                              {{QStringLiteral("k"), ktsn}, {QStringLiteral("t"), tag}});
-    if (!bill.next())
+    std::optional<OpenedTag> bill;
+    m_ctx.branch().eachRow(QStringLiteral("SELECT %1 FROM CY_OpenDisk WHERE KTSN = :k"
+                                          " AND RoomDetailSN = :t AND isCancel = 'n'"
+                                          " AND MokuanID = 'SN' ORDER BY YKSN LIMIT 1")
+                               .arg(OpenedTag::columns()),
+                           {{QStringLiteral("k"), ktsn}, {QStringLiteral("t"), tag}},
+                           [&](const QSqlQuery& q) { bill = OpenedTag::read(ktsn, q); });
+    if (!bill)
         return {};
-    // Rows are read and let go before the insert: on SQLite an open statement keeps its
-    // snapshot, and a write from a stale snapshot waits for a lock it can never get.
-    const QSqlRecord billRow = bill.record();
-    bill.finish();
-    const QString itemId = billRow.value(QStringLiteral("BindItemID")).toString();
-    if (itemId.isEmpty())
-        return {};
-    QSqlQuery item =
-        db.query(QStringLiteral(
-                     "SELECT D.DishSN, D.DishName, D.DishTypeSN, D.DishTypeName, D.UnitID,"
-                     " D.Chengben, D.isCanCleft, M.* FROM CY_DishDetail D"
-                     " JOIN CY_DishDetailOfMokuanID M ON M.DishSN = D.DishSN AND M.MokuanID = 'SN'"
-                     " WHERE D.DishSN = :d AND D.isInSN = 'y' ORDER BY M.HotelID LIMIT 1"),
-                 {{QStringLiteral("d"), itemId}});
-    if (!item.next())
-        return {};
-    const QSqlRecord itemRow = item.record();
-    item.finish();
-    auto it = [&](const char* f) { return itemRow.value(QLatin1String(f)); };
-    auto bl = [&](const char* f) { return billRow.value(QLatin1String(f)); };
+    Press press(m_ctx.clock().now());
+    return InsertBoundItem(*bill, press, needsRoom);
+}
 
-    const QDateTime now = m_ctx.clock().now();
+const BoundAdmission::Press::Item& BoundAdmission::item(Press& press, const QString& itemId)
+{
+    const auto known = press.items.constFind(itemId);
+    if (known != press.items.cend())
+        return *known;
+    Press::Item& item = press.items[itemId];
+    Db& db = m_ctx.branch();
+    // The statement is done with before the line is written: on SQLite an open statement
+    // keeps its snapshot, and a write from a stale snapshot waits for a lock it can never get.
+    db.eachRow(QStringLiteral(
+                   "SELECT D.DishSN, D.DishName, D.DishTypeSN, D.DishTypeName, D.UnitID,"
+                   " D.Chengben, D.isCanCleft, M.Price, M.isAgio, M.AgioRate, M.LowerAgioRate,"
+                   " M.ReportTypeID, M.ProducePartID, M.DlProducePartID, M.isGifts,"
+                   " M.isServerMoney, M.isTime, M.isShiftRule, M.isNeedWaiter, M.WaiterGroupID,"
+                   " M.isNeedRoom, M.isSaleTc, M.SaleTcMoney, M.isJiFen, M.QxkAgioCode,"
+                   " M.isJoinLowerXF, M.isShowOnCMP, M.TimeMuch, M.isGive, M.isPercent,"
+                   " M.ShiftNumber FROM CY_DishDetail D"
+                   " JOIN CY_DishDetailOfMokuanID M ON M.DishSN = D.DishSN AND M.MokuanID = 'SN'"
+                   " WHERE D.DishSN = :d AND D.isInSN = 'y' ORDER BY M.HotelID LIMIT 1"),
+               {{QStringLiteral("d"), itemId}}, [&](const QSqlQuery& q) {
+                   item.row = q.record();
+                   item.enabled = true;
+               });
+    // The special price of the band and weekday in force at the press, else the item's own.
+    if (item.enabled)
+        item.special = findSpecialPrice(db, item.row.value(0).toString(), QStringLiteral("NOR"),
+                                        m_ctx.moduleCode(), press.now);
+    return item;
+}
+
+QString BoundAdmission::InsertBoundItem(const OpenedTag& bill, Press& press, bool* needsRoom)
+{
+    *needsRoom = false;
+    if (bill.itemId.isEmpty())
+        return {};
+    const Press::Item& item = this->item(press, bill.itemId);
+    if (!item.enabled)
+        return {};
+    const QSqlRecord& itemRow = item.row;
+    Db& db = m_ctx.branch();
+    auto it = [&](const char* f) { return itemRow.value(QLatin1String(f)); };
+
+    const QDateTime& now = press.now;
     const QString nowTime = now.time().toString(QStringLiteral("HH:mm"));
     // The new line's columns in the order they are set; a column set again keeps its place.
     QStringList names;
@@ -118,12 +164,16 @@ QString BoundAdmission::InsertBoundItem(const QString& ktsn, const QString& tag,
     };
     const QString key = NewGuidKey();
     set("BuyItemLsh", key);
-    set("KTSN", ktsn);
-    for (const char* f : {"YKSN", "RoomDetailSN", "RoomDetailName", "DiningRoomSN",
-                          "RiceMarketName", "DishCardSn", "CurPosName"})
-        set(f, bl(f).toString());
-    set("CheckoutDate", bl("OpenDate").toString());
-    set("BusinessDate", bl("OpenDate").toString());
+    set("KTSN", bill.ktsn);
+    set("YKSN", bill.yksn);
+    set("RoomDetailSN", bill.tag);
+    set("RoomDetailName", bill.tagName);
+    set("DiningRoomSN", bill.diningRoom);
+    set("RiceMarketName", bill.shift);
+    set("DishCardSn", bill.dishCard);
+    set("CurPosName", bill.pos);
+    set("CheckoutDate", bill.openDate);
+    set("BusinessDate", bill.openDate);
     for (const char* f :
          {"DishSN",        "DishName",        "DishTypeSN",   "DishTypeName",  "ReportTypeID",
           "ProducePartID", "DlProducePartID", "isGifts",      "isServerMoney", "isCanCleft",
@@ -138,9 +188,7 @@ QString BoundAdmission::InsertBoundItem(const QString& ktsn, const QString& tag,
     set("isWaiterPay", it("isPercent").toString());
     set("ShiftClockNumber", Money::fromVariant(it("ShiftNumber")).toSqlValue());
 
-    // The special price of the band and weekday in force now, else the item's own price.
-    const std::optional<SpecialPrice> special = findSpecialPrice(
-        db, it("DishSN").toString(), QStringLiteral("NOR"), m_ctx.moduleCode(), now);
+    const std::optional<SpecialPrice>& special = item.special;
     if (special) {
         set("UnitID", special->unit);
         set("Price", special->price.toSqlValue());

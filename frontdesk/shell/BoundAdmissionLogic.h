@@ -2,9 +2,15 @@
 // its bill as an ordinary order line, priced as the order window would price it now.
 #pragma once
 
+#include "backoffice/config/PriceLogic.h"
 #include "db/Dataset.h"
 
+#include <QDateTime>
+#include <QHash>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <functional>
+#include <optional>
 
 namespace korvane {
 
@@ -26,6 +32,27 @@ public:
     // Opens the room chooser on the new line (edited in place); returns its result text.
     using RoomChooser = std::function<QString(Dataset& line)>;
 
+    // The row of a tag just opened on its bill, as its line copies it.
+    struct OpenedTag {
+        QString ktsn, yksn, tag, tagName, diningRoom, shift, dishCard, pos, openDate, itemId;
+        // The CY_OpenDisk columns it is read from, for a SELECT or RETURNING list, and
+        // the row of a statement that selected them.
+        static QString columns();
+        static OpenedTag read(const QString& ktsn, const QSqlQuery& row);
+    };
+    // One confirmation's lines: each bound item and its special price read once, every
+    // line priced at the instant the confirmation began.
+    struct Press {
+        explicit Press(const QDateTime& at) : now(at) {}
+        struct Item {
+            bool enabled = false; // false: missing, or not enabled for SN
+            QSqlRecord row;
+            std::optional<SpecialPrice> special;
+        };
+        QDateTime now;
+        QHash<QString, Item> items;
+    };
+
     explicit BoundAdmission(AppContext& ctx);
 
     // Adds the bound item of tag `tag` on bill `ktsn` as one order line. Nothing when the
@@ -38,10 +65,13 @@ public:
     // while the room chooser, a dialog, runs after the commit. The first stores the line
     // without a room; *needsRoom tells whether its item needs one.
     QString InsertBoundItem(const QString& ktsn, const QString& tag, bool* needsRoom);
+    // The same for a row the caller has just written, within one press.
+    QString InsertBoundItem(const OpenedTag& bill, Press& press, bool* needsRoom);
     // Lets the chooser edit the stored line and keeps what it chose (no room when it gave up).
     void ChooseRoom(const QString& lineKey, const RoomChooser& chooseRoom);
 
 private:
+    const Press::Item& item(Press& press, const QString& itemId);
     AppContext& m_ctx;
 };
 

@@ -7,6 +7,7 @@
 
 #include <QSqlRecord>
 #include <algorithm>
+#include <optional>
 
 namespace korvane {
 
@@ -67,18 +68,42 @@ QString CheckInLogic::AddPendingHand(const QString& text, const CheckInChoices& 
         QStringLiteral("SELECT 1 FROM CY_OpenDisk WHERE (RoomDetailSN = :t OR HandCardCode = :t)"
                        " AND %1 AND Status IN ('3', '8', '10') LIMIT 1")
             .arg(QLatin1String(kLiveTag));
-    if (db.scalar(taken, byText).isValid())
+    // The tag and whether a live row holds it, in one read that is done with before the
+    // transaction: on SQLite a statement left open keeps its snapshot, and a write from a
+    // stale snapshot waits for a lock it can never get.
+    struct Tag {
+        QVariant sn;
+        QString name, card, type, sex, bind, bindId, bindName, bindKind;
+        bool taken = false;
+    };
+    std::optional<Tag> tag;
+    db.eachRow(QStringLiteral("SELECT handBrandSN, handBrandName, HandCardCode, HandTypeID,"
+                              " HandSex, isBindItem, BindItemID, BindItemName, BindItemTypeFlag,"
+                              " CASE WHEN EXISTS (%1) THEN 1 ELSE 0 END FROM SN_handBrand"
+                              " WHERE handBrandSN = :t OR HandCardCode = :t"
+                              " ORDER BY handBrandSN LIMIT 1")
+                   .arg(taken),
+               byText, [&](const QSqlQuery& q) {
+                   tag = Tag{q.value(0),
+                             q.value(1).toString(),
+                             q.value(2).toString(),
+                             q.value(3).toString(),
+                             q.value(4).toString(),
+                             q.value(5).toString(),
+                             q.value(6).toString(),
+                             q.value(7).toString(),
+                             q.value(8).toString(),
+                             q.value(9).toInt() != 0};
+               });
+    // A live row of a tag no longer listed still holds its number.
+    if (tag ? tag->taken : db.scalar(taken, byText).isValid())
         return QStringLiteral("该锁牌已开,请重新输入锁牌号!");
-    QSqlQuery tag = db.query(QStringLiteral("SELECT * FROM SN_handBrand WHERE handBrandSN = :t"
-                                            " OR HandCardCode = :t ORDER BY handBrandSN LIMIT 1"),
-                             byText);
-    if (!tag.next())
+    if (!tag)
         return QStringLiteral("该锁牌不存在,请重新输入锁牌号!");
-    // Read and let go before the transaction: on SQLite a statement left open keeps its
-    // snapshot, and a write from a stale snapshot waits for a lock it can never get.
-    const QSqlRecord row = tag.record();
-    tag.finish();
 
+    // Appending to the list posts its pending edit; it is posted before the tag is written.
+    if (m_list.isEditing())
+        m_list.post();
     const QDateTime now = m_ctx.clock().now();
     // The temporary serial and its row are written together.
     Db::Transaction tx(db);
@@ -87,15 +112,15 @@ QString CheckInLogic::AddPendingHand(const QString& text, const CheckInChoices& 
     const QString time = now.time().toString(QStringLiteral("HH:mm"));
     Params p{
         {QStringLiteral("ls"), serial},
-        {QStringLiteral("tag"), row.value(QStringLiteral("handBrandSN"))},
-        {QStringLiteral("name"), row.value(QStringLiteral("handBrandName")).toString()},
-        {QStringLiteral("card"), row.value(QStringLiteral("HandCardCode")).toString()},
-        {QStringLiteral("type"), row.value(QStringLiteral("HandTypeID")).toString()},
-        {QStringLiteral("sex"), row.value(QStringLiteral("HandSex")).toString()},
-        {QStringLiteral("bind"), row.value(QStringLiteral("isBindItem")).toString()},
-        {QStringLiteral("bindId"), row.value(QStringLiteral("BindItemID")).toString()},
-        {QStringLiteral("bindName"), row.value(QStringLiteral("BindItemName")).toString()},
-        {QStringLiteral("bindKind"), row.value(QStringLiteral("BindItemTypeFlag")).toString()},
+        {QStringLiteral("tag"), tag->sn},
+        {QStringLiteral("name"), tag->name},
+        {QStringLiteral("card"), tag->card},
+        {QStringLiteral("type"), tag->type},
+        {QStringLiteral("sex"), tag->sex},
+        {QStringLiteral("bind"), tag->bind},
+        {QStringLiteral("bindId"), tag->bindId},
+        {QStringLiteral("bindName"), tag->bindName},
+        {QStringLiteral("bindKind"), tag->bindKind},
         {QStringLiteral("bdate"), m_businessDate.isEmpty() ? today : m_businessDate},
         {QStringLiteral("today"), today},
         {QStringLiteral("time"), time},
@@ -109,7 +134,9 @@ QString CheckInLogic::AddPendingHand(const QString& text, const CheckInChoices& 
         {QStringLiteral("pos"), m_ctx.machineName()},
     };
     // Written only while no desk holds the tag, so two desks adding it at once keep one row.
-    const int n = db.exec(
+    QSqlRecord stored;
+    int n = 0;
+    db.eachRow(
         QStringLiteral(
             "INSERT INTO CY_OpenDisk (KTSN, YKSN, RoomDetailSN, RoomDetailName, HandCardCode,"
             " DiningRoomSN, HandSex, Status, OpenDate, OpenTime, OrderDay, OrderTime, RealDate,"
@@ -128,14 +155,22 @@ QString CheckInLogic::AddPendingHand(const QString& text, const CheckInChoices& 
             " :bindId, :bindName, :bindKind, 0, 1, 0, 0, 0, 'y', 'n', 'n', 'n', 'n', 'n', 'n',"
             " 'n', 'n', 'n', :hotel, 'SN', :pos, 'n', 'n'"
             " WHERE NOT EXISTS (SELECT 1 FROM CY_OpenDisk WHERE RoomDetailSN = :tag AND %1"
-            " AND Status IN ('3', '8', '10'))")
+            " AND Status IN ('3', '8', '10')) RETURNING *")
             .arg(QLatin1String(kLiveTag)),
-        p);
+        p, [&](const QSqlQuery& q) {
+            stored = q.record();
+            ++n;
+        });
     if (n == 0)
         return QStringLiteral("该锁牌已开,请重新输入锁牌号!");
     tx.commit();
-    LoadPendingHands();
-    m_list.locate(QStringLiteral("YKSN"), serial);
+    // The row as stored joins the list; other desks' rows show at the next load.
+    if (m_list.isOpen()) {
+        m_list.appendStored(stored);
+    } else {
+        LoadPendingHands();
+        m_list.locate(QStringLiteral("YKSN"), serial);
+    }
     return {};
 }
 
@@ -172,6 +207,8 @@ CheckInResult CheckInLogic::Confirm(const CheckInChoices& choices, const QString
         CheckInResult r = result;
         roomLines.clear();
         try {
+            // The lines of one press are priced once per item, at the press's instant.
+            BoundAdmission::Press press(now);
             Db::Transaction tx(db);
             r.ktsn = NextSerialForDate(m_ctx, QStringLiteral("KP"), businessDate);
             for (const Pending& row : rows) {
@@ -179,7 +216,8 @@ CheckInResult CheckInLogic::Confirm(const CheckInChoices& choices, const QString
                 // nowhere: of two desks confirming the same tag, the second finds no row to
                 // change. The unique index on open rows of a tag backs this up for two
                 // pending rows of one tag.
-                const int n = db.exec(
+                std::optional<BoundAdmission::OpenedTag> opened;
+                db.eachRow(
                     QStringLiteral(
                         "UPDATE CY_OpenDisk SET KTSN = :ktsn, YKSN = :yksn, Status = '3',"
                         " OpenDate = :bdate, OpenTime = :time, OrderDay = :today,"
@@ -192,7 +230,8 @@ CheckInResult CheckInLogic::Confirm(const CheckInChoices& choices, const QString
                         " WHERE YKSN = :old AND Status = '10' AND isCancel = 'n'"
                         " AND isCheckout = 'n' AND NOT EXISTS (SELECT 1 FROM CY_OpenDisk O"
                         " WHERE O.RoomDetailSN = :tag AND O.MokuanID = 'SN' AND O.isCancel = 'n'"
-                        " AND O.isCheckout = 'n' AND O.Status IN ('3', '8'))"),
+                        " AND O.isCheckout = 'n' AND O.Status IN ('3', '8')) RETURNING %1")
+                        .arg(BoundAdmission::OpenedTag::columns()),
                     {{QStringLiteral("ktsn"), r.ktsn},
                      {QStringLiteral("yksn"), NewGuidKey()},
                      {QStringLiteral("bdate"), businessDate},
@@ -203,8 +242,11 @@ CheckInResult CheckInLogic::Confirm(const CheckInChoices& choices, const QString
                      {QStringLiteral("src"), choices.source},
                      {QStringLiteral("type"), choices.type},
                      {QStringLiteral("old"), row.yksn},
-                     {QStringLiteral("tag"), row.tag}});
-                if (n == 0) {
+                     {QStringLiteral("tag"), row.tag}},
+                    [&](const QSqlQuery& q) {
+                        opened = BoundAdmission::OpenedTag::read(r.ktsn, q);
+                    });
+                if (!opened) {
                     r.refused.append(row.tag);
                     continue;
                 }
@@ -212,7 +254,7 @@ CheckInResult CheckInLogic::Confirm(const CheckInChoices& choices, const QString
                 r.openedTags.append(row.tag);
                 if (row.bindFlag == u"y" && !row.bindId.isEmpty() && bound) {
                     bool needsRoom = false;
-                    const QString key = bound->InsertBoundItem(r.ktsn, row.tag, &needsRoom);
+                    const QString key = bound->InsertBoundItem(*opened, press, &needsRoom);
                     if (needsRoom)
                         roomLines << key;
                 }

@@ -140,25 +140,24 @@ private Q_SLOTS:
     void addRefusals_data()
     {
         QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("dropTag"); // the tag's row is deleted after it was opened
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty") << ""
-                               << "请输入锁牌号!";
-        QTest::newRow("unknown") << "77"
-                                 << "该锁牌不存在,请重新输入锁牌号!";
-        QTest::newRow("open") << "12"
-                              << "该锁牌已开,请重新输入锁牌号!";
-        QTest::newRow("open by card") << "C12"
-                                      << "该锁牌已开,请重新输入锁牌号!";
-        QTest::newRow("pending elsewhere") << "13"
-                                           << "该锁牌已开,请重新输入锁牌号!";
-        QTest::newRow("stopped tag taken") << "99"
-                                           << "";
+        QTest::newRow("empty") << "" << false << "请输入锁牌号!";
+        QTest::newRow("unknown") << "77" << false << "该锁牌不存在,请重新输入锁牌号!";
+        QTest::newRow("open") << "12" << false << "该锁牌已开,请重新输入锁牌号!";
+        QTest::newRow("open by card") << "C12" << false << "该锁牌已开,请重新输入锁牌号!";
+        QTest::newRow("open, tag row gone") << "12" << true << "该锁牌已开,请重新输入锁牌号!";
+        QTest::newRow("pending elsewhere") << "13" << false << "该锁牌已开,请重新输入锁牌号!";
+        QTest::newRow("stopped tag taken") << "99" << false << "";
     }
     void addRefusals()
     {
         QFETCH(QString, text);
+        QFETCH(bool, dropTag);
         QFETCH(QString, message);
         QVERIFY(!openParty({QStringLiteral("12")}).isEmpty());
+        if (dropTag)
+            db().exec(QStringLiteral("DELETE FROM SN_handBrand WHERE handBrandSN = '12'"));
         Dataset other;
         CheckInLogic desk2(app->ctx(), other);
         desk2.LoadPendingHands();
@@ -167,6 +166,37 @@ private Q_SLOTS:
         CheckInLogic logic(app->ctx(), list);
         logic.LoadPendingHands();
         QCOMPARE(logic.AddPendingHand(text, {}), message);
+    }
+
+    // The added row joins the list as stored, current and ticked, after the row being
+    // edited was saved; rows other desks added meanwhile show at the next load.
+    void addedRowJoinsTheList()
+    {
+        Dataset list;
+        CheckInLogic logic(app->ctx(), list);
+        logic.setBusinessDay(QStringLiteral("2024-03-10"), QStringLiteral("早班"));
+        logic.LoadPendingHands();
+        QCOMPARE(logic.AddPendingHand(QStringLiteral("12"), {}), QString());
+        Dataset other;
+        CheckInLogic desk2(app->ctx(), other);
+        desk2.LoadPendingHands();
+        QCOMPARE(desk2.AddPendingHand(QStringLiteral("13"), {}), QString());
+        list.edit();
+        list.setValue("Linkman", "张");
+        QCOMPARE(logic.AddPendingHand(QStringLiteral("C14"), {}), QString());
+        QCOMPARE(one("SELECT Linkman FROM CY_OpenDisk WHERE RoomDetailSN = '12'"), QString("张"));
+        QCOMPARE(list.rowCount(), 2);
+        QCOMPARE(list.text("RoomDetailSN"), QString("14"));
+        QCOMPARE(list.text("HandCardCode"), QString("C14"));
+        QCOMPARE(list.text("isShengxiao"), QString("y"));
+        QCOMPARE(list.text("YKSN"), one("SELECT YKSN FROM CY_OpenDisk WHERE RoomDetailSN = '14'"));
+        // Read back as stored, the new row is edited like a loaded one.
+        list.edit();
+        list.setValue("Linkman", "李");
+        list.post();
+        QCOMPARE(one("SELECT Linkman FROM CY_OpenDisk WHERE RoomDetailSN = '14'"), QString("李"));
+        logic.LoadPendingHands();
+        QCOMPARE(list.rowCount(), 3);
     }
 
     // Two desks confirming the same pending tag: one bill, the other desk is told.
