@@ -56,6 +56,17 @@ const QString TailInShape =
         "(WaiterCode = :t OR SvrOrder > CAST(:k AS INTEGER) OR (SvrStatus NOT IN ") +
     BusyList + QStringLiteral(" AND MvSvrOrder <> 0))");
 
+// The values of a service written onto a technician's queue row.
+template <typename Fields>
+Params serviceParams(int status, const Fields& f, const QString& queue, const QString& technician)
+{
+    return {{QStringLiteral("st"), status}, {QStringLiteral("s"), f.shift},
+            {QStringLiteral("os"), f.oldShift}, {QStringLiteral("t"), f.time},
+            {QStringLiteral("r"), f.room},     {QStringLiteral("h"), f.hand},
+            {QStringLiteral("m"), f.memo},     {QStringLiteral("q"), queue},
+            {QStringLiteral("w"), technician}};
+}
+
 } // namespace
 
 struct WaiterRotation::Row {
@@ -378,15 +389,7 @@ int WaiterRotation::writeService(const QString& queue, const QString& technician
         "CAST(:st AS INTEGER) ELSE SvrStatus END, SvrShift = :s, OldSvrShift = :os, SvrTime = "
         ":t, SvrRoomID = :r, SvrHandID = :h, Memo = :m WHERE WaiterGroupID = :q AND "
         "WaiterCode = :w");
-    return m_db.exec(keepBusy ? keep : set, {{QStringLiteral("st"), status},
-                                             {QStringLiteral("s"), f.shift},
-                                             {QStringLiteral("os"), f.oldShift},
-                                             {QStringLiteral("t"), f.time},
-                                             {QStringLiteral("r"), f.room},
-                                             {QStringLiteral("h"), f.hand},
-                                             {QStringLiteral("m"), f.memo},
-                                             {QStringLiteral("q"), queue},
-                                             {QStringLiteral("w"), technician}});
+    return m_db.exec(keepBusy ? keep : set, serviceParams(status, f, queue, technician));
 }
 
 bool WaiterRotation::placeLast(const QString& queue, const QString& technician, int status,
@@ -551,16 +554,9 @@ bool WaiterRotation::writeServiceAndSpread(const QString& queue, const QString& 
     static const QString plain = set.arg(QStringLiteral("ELSE CAST(:st AS INTEGER)"));
     static const QString keep =
         set.arg(QStringLiteral("WHEN SvrStatus = 0 THEN CAST(:st AS INTEGER) ELSE SvrStatus"));
-    return m_db.exec(keepBusy ? keep : plain, {{QStringLiteral("st"), status},
-                                               {QStringLiteral("ost"), spreadStatus(f.shift)},
-                                               {QStringLiteral("s"), f.shift},
-                                               {QStringLiteral("os"), f.oldShift},
-                                               {QStringLiteral("t"), f.time},
-                                               {QStringLiteral("r"), f.room},
-                                               {QStringLiteral("h"), f.hand},
-                                               {QStringLiteral("m"), f.memo},
-                                               {QStringLiteral("w"), technician},
-                                               {QStringLiteral("q"), queue}}) > 0;
+    Params p = serviceParams(status, f, queue, technician);
+    p.insert(QStringLiteral("ost"), spreadStatus(f.shift));
+    return m_db.exec(keepBusy ? keep : plain, p) > 0;
 }
 
 void WaiterRotation::PropagateStartToOtherGroups(const QString& mode, const QString& oldShift,
