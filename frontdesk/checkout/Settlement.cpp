@@ -54,9 +54,10 @@ struct SettleTagRow {
     QString yksn, number, hall, status, leaveHand, realDate, openTime, openRoomer, orderDay;
 };
 
-// The columns of a live line (isCancel 'n') that the window priced: the snapshot's.
+// The columns of a live line (isCancel 'n') that the window priced: the snapshot's, of
+// CY_BuyDish as L.
 constexpr const char* kLineStateColumns =
-    "BuyItemLsh, Number, Price, AgioRate, GiveNumber, FeeMoney, ItemCheckMoney";
+    "L.BuyItemLsh, L.Number, L.Price, L.AgioRate, L.GiveNumber, L.FeeMoney, L.ItemCheckMoney";
 
 BillLineState settleLineState(const QSqlQuery& q, int at)
 {
@@ -83,12 +84,11 @@ BillSnapshot SnapshotBill(Db& db, const QString& ktsn)
     s.ktsn = ktsn;
     // One statement: the head's count and the lines, set members included.
     QSqlQuery q = db.query(
-        QStringLiteral("SELECT H.Times, L.%1 FROM (SELECT (SELECT MAX(COALESCE(CheckOutTimes, 0))"
+        QStringLiteral("SELECT H.Times, %1 FROM (SELECT (SELECT MAX(COALESCE(CheckOutTimes, 0))"
                        " FROM CY_CheckOut WHERE KTSN = :k) AS Times) H"
                        " LEFT JOIN CY_BuyDish L ON L.KTSN = :k AND L.isCancel = 'n'"
                        " ORDER BY L.BuyItemLsh")
-            .arg(QString::fromLatin1(kLineStateColumns).replace(QStringLiteral(", "),
-                                                               QStringLiteral(", L."))),
+            .arg(QLatin1String(kLineStateColumns)),
         {{QStringLiteral("k"), ktsn}});
     for (bool first = true; q.next(); first = false) {
         if (first && !q.value(0).isNull())
@@ -412,8 +412,9 @@ bool Settlement::priceLines(SettleRun& run, bool* paymentDue)
     // One read of the lines: only those the window priced may be settled, and their sums.
     QList<BillLineState> lines;
     QSqlQuery q = m_db.query(
-        QStringLiteral("SELECT %1, DishTypeFlag, isMulPrice, isServerMoney, isGifts, isItemOfSet"
-                       " FROM CY_BuyDish WHERE KTSN = :k AND isCancel = 'n' ORDER BY BuyItemLsh")
+        QStringLiteral("SELECT %1, L.DishTypeFlag, L.isMulPrice, L.isServerMoney, L.isGifts,"
+                       " L.isItemOfSet FROM CY_BuyDish L WHERE L.KTSN = :k AND L.isCancel = 'n'"
+                       " ORDER BY L.BuyItemLsh")
             .arg(QLatin1String(kLineStateColumns)),
         run.k);
     while (q.next()) {
