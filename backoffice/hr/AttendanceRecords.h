@@ -7,6 +7,7 @@
 
 class QComboBox;
 class QDateEdit;
+class QGridLayout;
 class QLineEdit;
 class QPushButton;
 
@@ -61,7 +62,7 @@ protected:
     virtual void fillDates();
     QLineEdit* textField(QWidget* parent, const char* field, bool readOnly = false);
     // The employee's number, name and department in the first rows of the form.
-    void addEmployeeRows(class QGridLayout* g);
+    void addEmployeeRows(QGridLayout* g);
     void wireButtons();
     void editOnDateChange(QDateEdit* d);
 

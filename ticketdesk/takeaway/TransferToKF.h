@@ -9,6 +9,7 @@
 #include <QHash>
 #include <memory>
 
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -51,7 +52,7 @@ protected:
 private:
     void buildRoomsPage();
     void buildGroupPage();
-    void buildDetails(QWidget* parent, class QGridLayout* grid);
+    void buildDetails(QWidget* parent, QGridLayout* grid);
     void fillRooms();
     void showRoom(int row);
 

@@ -1,5 +1,7 @@
 #include "CardServiceDemo.h"
 
+#include "DemoDay.h"
+
 #include "backoffice/members/CardPointsLogic.h"
 #include "backoffice/members/CardServiceLogic.h"
 #include "db/Db.h"
@@ -52,7 +54,8 @@ void expectSaved(const ServiceResult& r)
 
 } // namespace
 
-void loadCardServiceDemoRows(Db& branch, Db& headOffice, const QString& hotelId)
+void loadCardServiceDemoRows(Db& branch, Db& headOffice, const QString& hotelId,
+                             const dbtool::DemoDay& day)
 {
     addCard(headOffice, hotelId, "8000011", "A0011", "赵敏", "13800000011", 300, 40);
     addCard(headOffice, hotelId, "8000013", "A0013", "孙浩", "13800000013", 120, 0);
@@ -64,7 +67,7 @@ void loadCardServiceDemoRows(Db& branch, Db& headOffice, const QString& hotelId)
     stamp.hotelName = QStringLiteral("总店");
     stamp.operatorName = QStringLiteral("陈经理");
     stamp.station = QStringLiteral("DEMO");
-    stamp.at = QDateTime::currentDateTime().addSecs(-3600);
+    stamp.at = day.ago(60);
     const QString today = stamp.at.date().toString(QStringLiteral("yyyy-MM-dd"));
 
     ServiceRequest lost;
@@ -83,7 +86,7 @@ void loadCardServiceDemoRows(Db& branch, Db& headOffice, const QString& hotelId)
     replace.newChip = QStringLiteral("8000012");
     replace.newFace = QStringLiteral("A0012");
     replace.createDate = today;
-    stamp.at = stamp.at.addSecs(600);
+    stamp.at = day.ago(50);
     service.BeginLogRow(replace.opFlag, stamp);
     expectSaved(service.Save(replace, stamp));
 
@@ -104,7 +107,7 @@ void loadCardServiceDemoRows(Db& branch, Db& headOffice, const QString& hotelId)
                     QStringLiteral("%1").arg(++n, 4, 10, QLatin1Char('0'));
         rq.createDate = stamp.at.date();
         rq.memo = QString::fromUtf8(a.memo);
-        stamp.at = stamp.at.addSecs(300);
+        stamp.at = day.ago(50 - 5 * n);
         if (points.Adjust(rq, stamp).status != AdjustStatus::Done)
             throw std::runtime_error("card service demo: points adjustment refused");
     }

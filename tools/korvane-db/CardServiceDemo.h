@@ -7,7 +7,11 @@ class QString;
 namespace korvane {
 
 class Db;
+namespace dbtool {
+class DemoDay;
+}
 
-void loadCardServiceDemoRows(Db& branch, Db& headOffice, const QString& hotelId);
+void loadCardServiceDemoRows(Db& branch, Db& headOffice, const QString& hotelId,
+                             const dbtool::DemoDay& day);
 
 } // namespace korvane

@@ -1,5 +1,6 @@
 #include "CheckoutPostDemo.h"
 
+#include "DemoDay.h"
 #include "TakeawayDemo.h"
 #include "app/Clock.h"
 #include "db/Db.h"
@@ -17,7 +18,7 @@ QString text(const char* s)
 }
 
 // The bill as the checkout window leaves it when the cashier settles it.
-CheckoutPostInput settleInput(Db& branch, const QString& root, const QDate& day, const QString& ktsn,
+CheckoutPostInput settleInput(Db& branch, const QString& root, const DemoDay& day, const QString& ktsn,
                               Money due, const char* time)
 {
     CheckoutPostInput in;
@@ -26,9 +27,9 @@ CheckoutPostInput settleInput(Db& branch, const QString& root, const QDate& day,
     in.machineName = QStringLiteral("TICKET1");
     in.moduleCode = QStringLiteral("JSF");
     in.hotelId = root;
-    in.businessDate = day.toString(QStringLiteral("yyyy-MM-dd"));
-    in.shiftName = text("白班");
-    in.now = QDateTime(day, QTime::fromString(QString::fromLatin1(time), QStringLiteral("HH:mm")));
+    in.businessDate = day.businessText();
+    in.now = day.at(QString::fromLatin1(time));
+    in.shiftName = day.shift(QStringLiteral("JSF"), in.now);
     in.sumMoney = in.jionAgioMoney = in.realMoney = in.acceptMoney = due;
     in.sums.itemMoney = due;
     in.sums.pointsBase = due;
@@ -67,7 +68,7 @@ void settle(PostCheckout& posting, const CheckoutPostInput& in)
 
 } // namespace
 
-void addCheckoutPostDemoRows(Db& branch, Db& headOffice, const QString& root, const QDate& day)
+void addCheckoutPostDemoRows(Db& branch, Db& headOffice, const QString& root, const DemoDay& day)
 {
     // A card's discount follows its points: 5% off from 500 points, 10% from 2000.
     const struct {

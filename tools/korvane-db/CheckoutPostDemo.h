@@ -3,7 +3,6 @@
 // room, and one settled twice; and the points-rate bands of the member rules.
 #pragma once
 
-#include <QDate>
 #include <QString>
 
 namespace korvane {
@@ -12,6 +11,8 @@ class Db;
 
 namespace korvane::dbtool {
 
-void addCheckoutPostDemoRows(Db& branch, Db& headOffice, const QString& root, const QDate& day);
+class DemoDay;
+
+void addCheckoutPostDemoRows(Db& branch, Db& headOffice, const QString& root, const DemoDay& day);
 
 } // namespace korvane::dbtool

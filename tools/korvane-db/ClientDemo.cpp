@@ -1,5 +1,7 @@
 #include "ClientDemo.h"
 
+#include "DemoDay.h"
+
 #include "db/Dataset.h"
 #include "db/Db.h"
 #include "frontdesk/memberdesk/JiFenExchangeLogic.h"
@@ -49,8 +51,9 @@ QByteArray cardPicture(const QString& name, const QString& duty, const QString& 
 
 } // namespace
 
-void loadClientDemoRows(Db& branch, Db& ho, const QString& hotelId, const QDate& today)
+void loadClientDemoRows(Db& branch, Db& ho, const QString& hotelId, const dbtool::DemoDay& demo)
 {
+    const QDate today = demo.business();
     const QString date = today.toString(QStringLiteral("yyyy-MM-dd"));
     const SerialDraw types = BranchDailySerials(branch, QStringLiteral("MPType"), today);
     const SerialDraw clients = BranchDailySerials(branch, QStringLiteral("CS"), today);
@@ -156,13 +159,13 @@ void loadClientDemoRows(Db& branch, Db& ho, const QString& hotelId, const QDate&
         in.cash = Money::fromInt(e.cash);
         in.createDate = date;
         in.businessDate = date;
-        in.shiftName = QStringLiteral("早班");
+        in.at = demo.at(QStringLiteral("10:%1").arg(e.minute, 2, 10, QLatin1Char('0')));
+        in.shiftName = demo.shift(QStringLiteral("SN"), in.at);
         in.hotelId = hotelId;
         in.hotelName = QStringLiteral("云泉温泉会所");
         in.operatorName = QStringLiteral("系统管理员");
         in.mokuanId = QStringLiteral("SN");
         in.station = QStringLiteral("DEMO");
-        in.at = QDateTime(today, QTime(10, e.minute));
         in.cksn = nextSerial(branch, hotelId, today, 4);
         log.append();
         log.setValue(QStringLiteral("OpLsh"), memberdesk::FreeExchangeKey(ho, hotelId, in.at));

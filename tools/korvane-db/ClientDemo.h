@@ -2,13 +2,16 @@
 // their pictures, and a few points exchanged at the desk, booked as the desk books them.
 #pragma once
 
-class QDate;
 class QString;
 
 namespace korvane {
 
 class Db;
+namespace dbtool {
+class DemoDay;
+}
 
-void loadClientDemoRows(Db& branch, Db& headOffice, const QString& hotelId, const QDate& today);
+void loadClientDemoRows(Db& branch, Db& headOffice, const QString& hotelId,
+                        const dbtool::DemoDay& day);
 
 } // namespace korvane

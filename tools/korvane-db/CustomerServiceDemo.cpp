@@ -1,5 +1,7 @@
 #include "CustomerServiceDemo.h"
 
+#include "DemoDay.h"
+
 #include "db/Db.h"
 
 #include <QDate>
@@ -16,8 +18,12 @@ QString firstKey(Db& ho, const QString& sql)
 
 } // namespace
 
-void loadCustomerServiceDemoRows(Db& branch, Db& ho, const QString& hotelId, const QDate& today)
+void loadCustomerServiceDemoRows(Db& branch, Db& ho, const QString& hotelId,
+                                 const dbtool::DemoDay& day)
 {
+    const QDate today = day.business();
+    const QDateTime served = day.at(QStringLiteral("19:00"));
+    const QDateTime paid = day.at(QStringLiteral("20:15"));
     const QString date = today.toString(QStringLiteral("yyyy-MM-dd"));
     const QString yesterday = today.addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
     const QString client = firstKey(ho, QStringLiteral("SELECT ClientServiceID FROM HY_ClientService ORDER BY "
@@ -108,19 +114,20 @@ void loadCustomerServiceDemoRows(Db& branch, Db& ho, const QString& hotelId, con
         const QString ktsn = QStringLiteral("KP") + today.toString(QStringLiteral("yyMMdd")) + QLatin1String(b.cksn);
         branch.exec(QStringLiteral("INSERT INTO CY_CheckOut (CKSN, KTSN, RealMoney, SumMoney, isCheckOut, AgioVipType, "
                                    "AgioVipID, HotelID, MokuanID, CheckoutDate, CheckoutTime, Operator) VALUES (:c, :k, "
-                                   ":m, :m, 'y', :at, :ai, :h, 'SN', :d, '20:15', '李收银')"),
+                                   ":m, :m, 'y', :at, :ai, :h, 'SN', :d, :tm, '李收银')"),
                     {{QStringLiteral("c"), cksn},
                      {QStringLiteral("k"), ktsn},
                      {QStringLiteral("m"), QLatin1String(b.money)},
                      {QStringLiteral("at"), QLatin1String(b.agioKind)},
                      {QStringLiteral("ai"), b.agioBy},
                      {QStringLiteral("h"), hotelId},
+                     {QStringLiteral("tm"), dbtool::DemoDay::time(paid)},
                      {QStringLiteral("d"), date}});
         const bool byCard = QLatin1String(b.paidKind).size() > 0;
         branch.exec(QStringLiteral("INSERT INTO CY_CheckOutDetail (CheckOutDetailID, CKSN, KTSN, RoomDetailSN, MokuanID, "
                                    "CheckTypeID, CheckTypeName, RealMoney, VipType, VipID, KeyOperator, CheckDate, "
-                                   "CheckoutTime, Operator, HotelID) VALUES (:id, :c, :k, '101', 'SN', :t, :tn, :m, :vt, "
-                                   ":vi, '李收银', :d, '20:15', '李收银', :h)"),
+                                   "CheckoutTime, Operator, HotelID, RiceMarketName) VALUES (:id, :c, :k, '101', 'SN', :t, "
+                                   ":tn, :m, :vt, :vi, '李收银', :d, :at, '李收银', :h, :sh)"),
                     {{QStringLiteral("id"), cksn + QStringLiteral("P1")},
                      {QStringLiteral("c"), cksn},
                      {QStringLiteral("k"), ktsn},
@@ -129,22 +136,28 @@ void loadCustomerServiceDemoRows(Db& branch, Db& ho, const QString& hotelId, con
                      {QStringLiteral("m"), QLatin1String(b.money)},
                      {QStringLiteral("vt"), QLatin1String(b.paidKind)},
                      {QStringLiteral("vi"), QLatin1String(b.paidBy)},
+                     {QStringLiteral("at"), paid.toString(QStringLiteral("yyyy-MM-dd HH:mm"))},
+                     {QStringLiteral("sh"), day.shift(QStringLiteral("SN"), paid)},
                      {QStringLiteral("d"), date},
                      {QStringLiteral("h"), hotelId}});
         branch.exec(QStringLiteral("INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, RoomDetailSN, MokuanID, DishSN, DishName, "
                                    "UnitID, Number, Price, FeeMoney, isCheckout, isCancel, isItemOfSet, isGive, Operator, "
                                    "WaiterCode, RoomID, BuyDishDate, BuyDishTime, CheckoutDate) VALUES (:l, :k, '101', 'SN', "
-                                   "'D01', :n, '位', 1, :p, :p, 'y', 'n', 'n', 'n', '李收银', '08', 'V201', :d, '19:00', :d)"),
+                                   "'D01', :n, '位', 1, :p, :p, 'y', 'n', 'n', 'n', '李收银', '08', 'V201', :d, :st, :d)"),
                     {{QStringLiteral("l"), ktsn + QStringLiteral("L1")},
                      {QStringLiteral("k"), ktsn},
                      {QStringLiteral("n"), QString::fromUtf8(b.item)},
                      {QStringLiteral("p"), QLatin1String(b.price)},
+                     {QStringLiteral("st"), dbtool::DemoDay::time(served)},
                      {QStringLiteral("d"), date}});
         branch.exec(QStringLiteral("INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, RoomDetailSN, MokuanID, DishSN, DishName, "
                                    "UnitID, Number, Price, FeeMoney, isCheckout, isCancel, isItemOfSet, isGive, Operator, "
                                    "BuyDishDate, BuyDishTime, CheckoutDate) VALUES (:l, :k, '101', 'SN', 'W01', '柠檬茶', "
-                                   "'杯', 1, 0, 0, 'y', 'n', 'n', 'y', '李收银', :d, '19:05', :d)"),
-                    {{QStringLiteral("l"), ktsn + QStringLiteral("L2")}, {QStringLiteral("k"), ktsn}, {QStringLiteral("d"), date}});
+                                   "'杯', 1, 0, 0, 'y', 'n', 'n', 'y', '李收银', :d, :st, :d)"),
+                    {{QStringLiteral("l"), ktsn + QStringLiteral("L2")},
+                     {QStringLiteral("k"), ktsn},
+                     {QStringLiteral("st"), dbtool::DemoDay::time(day.at(QStringLiteral("19:05")))},
+                     {QStringLiteral("d"), date}});
     }
     // Messages the outside messaging service has logged.
     const struct {

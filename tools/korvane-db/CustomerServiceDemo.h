@@ -10,7 +10,11 @@ class QString;
 namespace korvane {
 
 class Db;
+namespace dbtool {
+class DemoDay;
+}
 
-void loadCustomerServiceDemoRows(Db& branch, Db& headOffice, const QString& hotelId, const QDate& today);
+void loadCustomerServiceDemoRows(Db& branch, Db& headOffice, const QString& hotelId,
+                                 const dbtool::DemoDay& day);
 
 } // namespace korvane

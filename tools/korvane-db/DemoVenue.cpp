@@ -1,4 +1,5 @@
 #include "VenueInit.h"
+#include "DemoDay.h"
 
 #include "app/IniFile.h"
 #include "AttendanceDemo.h"
@@ -49,19 +50,6 @@
 namespace korvane::dbtool {
 
 namespace {
-
-// The open floor happened shortly before the demo was made: times of day so many minutes
-// before that moment. Made early in the morning, the floor's last few hours are squeezed
-// into the minutes since midnight, so no guest arrives tomorrow and no clock ends before
-// it starts.
-QString demoTimeAgo(int minutes)
-{
-    static const QTime made = QTime::currentTime();
-    constexpr int span = 180; // the oldest time the open floor asks for
-    const int sinceMidnight = made.msecsSinceStartOfDay() / 60000;
-    const int ago = sinceMidnight < span ? minutes * sinceMidnight / span : minutes;
-    return made.addSecs(-60 * ago).toString(QStringLiteral("HH:mm"));
-}
 
 QByteArray demoLogo()
 {
@@ -598,7 +586,8 @@ void addFrontDeskDemoRows(Db& db)
 
 // The ticket office: its cover picture, its shifts and a ticket seller who may sell,
 // refund, run the takeaway and read the reports.
-void addTicketOfficeDemoRows(Db& db, const QString& root, const QString& password)
+void addTicketOfficeDemoRows(Db& db, const QString& root, const QString& password,
+                             const DemoDay& day)
 {
     db.exec(QStringLiteral("UPDATE CY_Config SET SoftCoverImg = :img WHERE MokuanID = 'JSF'"),
             {{QStringLiteral("img"),
@@ -624,8 +613,8 @@ void addTicketOfficeDemoRows(Db& db, const QString& root, const QString& passwor
                         password,
                         root,
                         {5, 9, 12, 14, 80, 676, 904}});
-    addDoorTicketDemoRows(db, root);
-    addTicketRefundDemoRows(db, root);
+    addDoorTicketDemoRows(db, root, day);
+    addTicketRefundDemoRows(db, root, day);
 }
 
 // The computer the demo is made on is a desk of its own: its bar sells the drinks the desk
@@ -646,7 +635,7 @@ void addThisMachineDemoRows(Db& db)
 
 // Two spa queues of the three technicians, their rest room and one reservation for this
 // evening; the roster load of the desk may have placed them already.
-void addRotationDemoRows(Db& db)
+void addRotationDemoRows(Db& db, const DemoDay& day)
 {
     db.exec(QStringLiteral("INSERT INTO SN_WaiterRoom (WaiterRoomID, WaiterRoomName) VALUES "
                            "('0001', '一楼技师房') ON CONFLICT (WaiterRoomID) DO NOTHING"));
@@ -671,7 +660,7 @@ void addRotationDemoRows(Db& db)
     // A VIP technician who pays a fee per clock from her shift card.
     db.exec(QStringLiteral("UPDATE HR_Employe SET isVipWaiter = 'y', ShiftCardMoney = 300, "
                            "VipWaiterTzFee = 20, VipWaiterJzFee = 10 WHERE EmployeSN = '2003'"));
-    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString today = day.businessText();
     db.exec(
         QStringLiteral("INSERT INTO SN_WaiterDaoPaiLog (OrderType, OrderTypeName, Status, "
                        "WaiterCode, WaiterName, MulWaiterCode, MulPersonNumber, ClientName, "
@@ -686,7 +675,7 @@ void addRotationDemoRows(Db& db)
 // rostered for the morning shift, some in service with their running lines, locked,
 // circled or reserved) and forty spa room-beds, some dirty, overnight, reserved or under
 // repair.
-void addBoardDemoRows(Db& db)
+void addBoardDemoRows(Db& db, const DemoDay& day)
 {
     db.exec(QStringLiteral("INSERT INTO SN_WaiterGroup (WaiterGroupID, WaiterGroupName, MokuanID, "
                            "GroupOrder) VALUES ('SNQ03', '足浴技师', 'SN', 3), ('SNQ04', "
@@ -720,7 +709,7 @@ void addBoardDemoRows(Db& db)
     const char* surnames = "王李张刘陈杨赵黄周吴徐孙胡朱高林何郭马罗梁宋郑谢韩唐冯于董萧程曹袁邓许"
                            "傅沈曾彭吕苏卢蒋蔡贾丁魏薛叶阎余潘杜戴夏钟汪田任姜范方石";
     const QString names = QString::fromUtf8(surnames);
-    const QTime now = QTime::currentTime();
+    const QTime now = day.made().time();
     const QString groups[] = {QStringLiteral("SNQ01"), QStringLiteral("SNQ02"),
                               QStringLiteral("SNQ03"), QStringLiteral("SNQ04")};
     int room = 0;
@@ -754,7 +743,7 @@ void addBoardDemoRows(Db& db)
                     : k == 12 ? QStringLiteral("轮钟加钟")
                               : QStringLiteral("轮钟");
             const QTime start =
-                QTime::fromString(demoTimeAgo(10 + i), QStringLiteral("HH:mm"));
+                day.ago(10 + i).time();
             time = start.toString(QStringLiteral("HH:mm")) + u'-' +
                    start.addSecs(3600).toString(QStringLiteral("HH:mm"));
             svrRoom = QString::number(201 + room++);
@@ -770,7 +759,7 @@ void addBoardDemoRows(Db& db)
         } else if (k == 9) {
             status = 77;
             shift = QStringLiteral("圈牌");
-            time = demoTimeAgo(30);
+            time = DemoDay::time(day.ago(30));
         } else if (k == 11) {
             status = 4;
             shift = QStringLiteral("场内倒牌");
@@ -806,7 +795,7 @@ void addBoardDemoRows(Db& db)
                                ":st, :et)"),
                 {{QStringLiteral("l"), QStringLiteral("DEMOBOARD%1").arg(code)},
                  {QStringLiteral("h"), hand},
-                 {QStringLiteral("d"), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))},
+                 {QStringLiteral("d"), DemoDay::date(day.made())},
                  {QStringLiteral("st"), time.left(5)},
                  {QStringLiteral("et"), time.mid(6, 5)},
                  {QStringLiteral("m"), memo},
@@ -824,14 +813,13 @@ void addBoardDemoRows(Db& db)
 
 // The admission ticket bound to every tag, two parties checked in this morning with
 // their admission lines; the check-in page is left empty for the next guests.
-void addCheckInDemoRows(Db& db)
+void addCheckInDemoRows(Db& db, const DemoDay& day)
 {
     db.exec(QStringLiteral("UPDATE SN_handBrand SET isBindItem = 'y', BindItemID = 'MP001',"
                            " BindItemName = '成人门票', BindItemTypeFlag = 'NOR'"));
-    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     // Numbers drawn from the shared counters, so the desk's next check-in of the day follows.
-    const QString party1 = nextSerial(db, QStringLiteral("KP"), QDate::currentDate(), 5);
-    const QString party2 = nextSerial(db, QStringLiteral("KP"), QDate::currentDate(), 5);
+    const QString party1 = nextSerial(db, QStringLiteral("KP"), day.made().date(), 5);
+    const QString party2 = nextSerial(db, QStringLiteral("KP"), day.made().date(), 5);
     const struct {
         const char *tag, *party, *status;
         int minutesAgo;
@@ -843,15 +831,18 @@ void addCheckInDemoRows(Db& db)
     int n = 0;
     for (const auto& t : tags) {
         const bool open = qstrcmp(t.status, "3") == 0;
+        const QDateTime opened = day.ago(t.minutesAgo);
         const QString yksn = open ? QStringLiteral("DEMOOPEN%1").arg(++n, 24, 10, QLatin1Char('0'))
-                                  : nextSerial(db, QStringLiteral("LS"), QDate::currentDate(), 4);
+                                  : nextSerial(db, QStringLiteral("LS"), day.made().date(), 4);
         const QString ktsn = !open ? yksn : qstrcmp(t.party, "1") == 0 ? party1 : party2;
         const Params p{{QStringLiteral("k"), ktsn},
                        {QStringLiteral("y"), yksn},
                        {QStringLiteral("t"), QString::fromLatin1(t.tag)},
                        {QStringLiteral("s"), QString::fromLatin1(t.status)},
-                       {QStringLiteral("d"), today},
-                       {QStringLiteral("tm"), demoTimeAgo(t.minutesAgo)},
+                       {QStringLiteral("d"), DemoDay::date(opened)},
+                       {QStringLiteral("bd"), day.businessText()},
+                       {QStringLiteral("tm"), DemoDay::time(opened)},
+                       {QStringLiteral("sh"), day.shift(QStringLiteral("SN"), opened)},
                        {QStringLiteral("g"), QString::fromUtf8(t.guest)},
                        {QStringLiteral("kind"), QString::fromLatin1(t.kind)}};
         db.exec(
@@ -862,7 +853,7 @@ void addCheckInDemoRows(Db& db)
                 "isBindItem,"
                 " BindItemID, BindItemName, BindItemTypeFlag, HotelID, CurPosName)"
                 " SELECT :k, :y, handBrandSN, handBrandName, HandCardCode, HandTypeID, HandSex, :s,"
-                " :d, :tm, :d, :tm, :d, :d, '早班', '李收银', '李收银', :g, :kind, isBindItem,"
+                " :d, :tm, :d, :tm, :d, :bd, :sh, '李收银', '李收银', :g, :kind, isBindItem,"
                 " BindItemID, BindItemName, BindItemTypeFlag, '', 'DESK1' FROM SN_handBrand"
                 " WHERE handBrandSN = :t"),
             p);
@@ -878,7 +869,7 @@ void addCheckInDemoRows(Db& db)
                 " SvrEndTime)"
                 " SELECT CAST(:y AS VARCHAR(32)), O.KTSN, O.YKSN, O.RoomDetailSN, "
                 "O.RoomDetailName, O.DiningRoomSN,"
-                " O.RiceMarketName, O.CurPosName, O.OpenDate, O.OpenDate, D.DishSN, D.DishName,"
+                " O.RiceMarketName, O.CurPosName, O.CheckoutDate, O.CheckoutDate, D.DishSN, D.DishName,"
                 " D.DishTypeSN, D.DishTypeName, D.UnitID, M.Price, 1, 1, 'NOR', 'SN', '李收银', "
                 "'1',"
                 " O.OpenDate, O.OpenTime, O.OpenTime, '', '' FROM CY_OpenDisk O"
@@ -904,12 +895,12 @@ void addCashierDemoRows(Db& db)
         "INSERT INTO CY_CheckOutDetail (CheckOutDetailID, MokuanID, RoomDetailSN, KTSN, CKSN,"
         " Operator, CheckTypeID, CheckTypeName, ToRmbRate, RealMoney, YSDH, CheckDate,"
         " CheckoutTime, RiceMarketName, CurPosName, Memo) SELECT 'DEMODEPOSIT121', 'SN',"
-        " RoomDetailSN, KTSN, KTSN, '李收银', 'XianJin', '现金', 1, 300, 'YS0001', RealDate,"
-        " RealDate || ' ' || OpenTime, '早班', 'DESK1', '押金' FROM CY_OpenDisk"
+        " RoomDetailSN, KTSN, KTSN, '李收银', 'XianJin', '现金', 1, 300, 'YS0001', CheckoutDate,"
+        " RealDate || ' ' || OpenTime, RiceMarketName, 'DESK1', '押金' FROM CY_OpenDisk"
         " WHERE RoomDetailSN = '121' AND Status = '3'"));
 }
 
-void addSettlementDemoRows(Db& db)
+void addSettlementDemoRows(Db& db, const DemoDay& day)
 {
     // Party one: tag 002 leaves words that tag 001 pays, and tag 003 sits in the tea room
     // with its clock running, so the checkout bills time and shows the note.
@@ -921,7 +912,7 @@ void addSettlementDemoRows(Db& db)
         " || ' ' || CAST(:t AS VARCHAR(5)) || ')', L.Linkman, '李收银', L.RealDate, :t, '', 'n', 'n',"
         " 'SN', 'n', 'n' FROM CY_OpenDisk L JOIN CY_OpenDisk A ON A.KTSN = L.KTSN AND"
         " A.RoomDetailSN = '001' WHERE L.RoomDetailSN = '002' AND L.Status = '3'"),
-        {{QStringLiteral("t"), demoTimeAgo(110)}});
+        {{QStringLiteral("t"), DemoDay::time(day.ago(110))}});
     db.exec(QStringLiteral(
         "INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, YKSN, RoomDetailSN, RoomDetailName, DiningRoomSN,"
         " RiceMarketName, CurPosName, CheckoutDate, BusinessDate, DishSN, DishName, DishTypeSN,"
@@ -931,10 +922,10 @@ void addSettlementDemoRows(Db& db)
         " O.RiceMarketName, O.CurPosName, O.OpenDate, O.OpenDate, 'QP001', '雅致茶室', 'TIM',"
         " '计时计价类', '小时', 60, 1, 1, 'TIM', 't', 'SN', '李收银', '77', O.OpenDate, :t,"
         " :t, '', '', 'y' FROM CY_OpenDisk O WHERE O.RoomDetailSN = '003' AND O.Status = '3'"),
-        {{QStringLiteral("t"), demoTimeAgo(120)}});
+        {{QStringLiteral("t"), DemoDay::time(day.ago(120))}});
 }
 
-void addConciergeDemoRows(Db& db)
+void addConciergeDemoRows(Db& db, const DemoDay& day)
 {
     // The cashier keeps the concierge's registers too.
     for (int right : {31, 41, 42})
@@ -943,10 +934,10 @@ void addConciergeDemoRows(Db& db)
                                " FROM Sys_Account WHERE EmployeSN = '0002'"),
                 {{QStringLiteral("sn"), QStringLiteral("DEMOCONCIERGE%1").arg(right)},
                  {QStringLiteral("m"), right}});
-    const QDate day = QDate::currentDate();
-    const QString d = day.toString(QStringLiteral("yyyy-MM-dd"));
-    const QString yymmdd = day.toString(QStringLiteral("yyMMdd"));
-    const QString ymd = day.toString(QStringLiteral("yyyyMMdd"));
+    const QDate made = day.made().date();
+    const QString d = DemoDay::date(day.made());
+    const QString yymmdd = made.toString(QStringLiteral("yyMMdd"));
+    const QString ymd = made.toString(QStringLiteral("yyyyMMdd"));
     const struct {
         const char *seconds, *status, *label, *tag, *guest, *place;
         int inAgo, outAgo; // minutes before the demo was made; out 0: still kept
@@ -959,7 +950,7 @@ void addConciergeDemoRows(Db& db)
         return QString(hhmm).remove(u':') + QString::fromLatin1(ss);
     };
     for (const auto& t : tickets) {
-        const QString in = demoTimeAgo(t.inAgo);
+        const QString in = DemoDay::time(day.ago(t.inAgo));
         const bool out = t.outAgo > 0;
         db.exec(QStringLiteral(
                     "INSERT INTO KF_WpJiCun (JcDhID, Status, JcLabel, RoomID, GKTSN, ClientName,"
@@ -978,7 +969,7 @@ void addConciergeDemoRows(Db& db)
                  {QStringLiteral("in"), d + u' ' + in},
                  {QStringLiteral("oo"), out ? QStringLiteral("李收银") : QStringLiteral("")},
                  {QStringLiteral("oc"), out ? QStringLiteral("李收银") : QStringLiteral("")},
-                 {QStringLiteral("out"), out ? d + u' ' + demoTimeAgo(t.outAgo) : QStringLiteral("")}});
+                 {QStringLiteral("out"), out ? d + u' ' + DemoDay::time(day.ago(t.outAgo)) : QStringLiteral("")}});
     }
     const struct {
         const char *seconds, *status, *label, *tag, *goods, *fee;
@@ -987,7 +978,7 @@ void addConciergeDemoRows(Db& db)
                  {"00001", "OUT", "C01", "002", "手机充电器", "5", 140},
                  {"00002", "IN", "Y02", "121", "泳衣", "10", 90}};
     for (const auto& l : loans) {
-        const QString at = demoTimeAgo(l.ago);
+        const QString at = DemoDay::time(day.ago(l.ago));
         db.exec(QStringLiteral(
                     "INSERT INTO KF_FwWpInOut (JcDh, Status, BiaoQianLabel, RoomID, KTSN, GKTSN,"
                     " GoodsName, WpJiaZhi, ZhuJieFY, OutAuditor, OutOperator, OutCreateDate)"
@@ -1003,6 +994,8 @@ void addConciergeDemoRows(Db& db)
                  {QStringLiteral("fee"), QString::fromLatin1(l.fee)},
                  {QStringLiteral("t"), d + u' ' + at}});
     }
+    const QDateTime found = day.at(QStringLiteral("08:35"));
+    const QDateTime lost = day.at(QStringLiteral("10:30"));
     db.exec(QStringLiteral(
                 "INSERT INTO KF_FwLostProperty (SWDH, SwLxID, Status, SwTitle, SwMemo, SwAdress,"
                 " SwGuJia, SwOperator, LxPhone, JdDateTime, JdOperator, BaoGuanQx, CreateDate,"
@@ -1010,19 +1003,24 @@ void addConciergeDemoRows(Db& db)
                 " '', '', :jd, '保洁王阿姨', :keep, :jd2, '李收银'), (:b, 'SW', 'DJ', '金项链',"
                 " '细链带心形吊坠', '女宾淋浴区', 3000, '林女士', '13800001234', '', '', '', :cd,"
                 " '李收银')"),
-            {{QStringLiteral("a"), QStringLiteral("Bam") + yymmdd + QStringLiteral("083500")},
-             {QStringLiteral("b"), QStringLiteral("Bam") + yymmdd + QStringLiteral("103000")},
-             {QStringLiteral("jd"), d + QStringLiteral(" 08:35")},
-             {QStringLiteral("jd2"), d + QStringLiteral(" 08:35")},
-             {QStringLiteral("cd"), d + QStringLiteral(" 10:30")},
-             {QStringLiteral("keep"), day.addDays(30).toString(QStringLiteral("yyyy-MM-dd"))}});
+            {{QStringLiteral("a"), QStringLiteral("Bam") + found.toString(QStringLiteral("yyMMddHHmm00"))},
+             {QStringLiteral("b"), QStringLiteral("Bam") + lost.toString(QStringLiteral("yyMMddHHmm00"))},
+             {QStringLiteral("jd"), found.toString(QStringLiteral("yyyy-MM-dd HH:mm"))},
+             {QStringLiteral("jd2"), found.toString(QStringLiteral("yyyy-MM-dd HH:mm"))},
+             {QStringLiteral("cd"), lost.toString(QStringLiteral("yyyy-MM-dd HH:mm"))},
+             {QStringLiteral("keep"), day.business().addDays(30).toString(QStringLiteral("yyyy-MM-dd"))}});
+    const QDateTime takeOut = day.at(QStringLiteral("11:00"));
     db.exec(QStringLiteral(
                 "INSERT INTO CY_OpenXFK (OpLsh, KTSN, HandCode, MokuanID, HandTypeID, DepositMoney,"
                 " CheckTypeID, CheckTypeName, ToRmbRate, Operator, CreateDate, CreateTime,"
                 " OpenDate, CheckoutDate, BanCiName, CurPosName, Memo) VALUES ('DEMOTAKEOUT1',"
                 " '110000000', '张经理', 'SN', 'QTKD', 500, 'XianJin', '现金', 1, '李收银', :d,"
-                " '11:00', :d2, :d3, '早班', 'DESK1', '备用金上交')"),
-            {{QStringLiteral("d"), d}, {QStringLiteral("d2"), d}, {QStringLiteral("d3"), d}});
+                " :t, :d2, :d3, :sh, 'DESK1', '备用金上交')"),
+            {{QStringLiteral("d"), DemoDay::date(takeOut)},
+             {QStringLiteral("t"), DemoDay::time(takeOut)},
+             {QStringLiteral("d2"), DemoDay::date(takeOut)},
+             {QStringLiteral("d3"), day.businessText()},
+             {QStringLiteral("sh"), day.shift(QStringLiteral("SN"), takeOut)}});
 }
 
 void writeLockScreenPictures(const QString& dir)
@@ -1151,35 +1149,35 @@ void addCheckoutDemoRows(Db& branch, Db& headOffice, const QString& root)
 // (one of them settled twice); an emptied tag of the first party; a party of its own with a
 // given-away, a cancelled and a running timed line; a cancelled tag, key operations and
 // card top-ups.
-void addDeskAuditDemoRows(Db& branch, Db& headOffice, const QString& root)
+void addDeskAuditDemoRows(Db& branch, Db& headOffice, const QString& root, const DemoDay& demo)
 {
-    const QString dayStart =
-        branch.scalar(QStringLiteral("SELECT DayStartTime FROM CY_Config WHERE MokuanID = 'SN'"))
-            .toString();
-    const QDate business = BusinessDay(QDateTime::currentDateTime(), dayStart);
-    const QString day = business.toString(Qt::ISODate);
+    const QDate business = demo.business();
+    const QString day = demo.businessText();
     {
         Db::Transaction tx(branch);
         const struct {
-            const char *tag, *shift, *time, *cashier;
+            const char *tag, *time, *cashier;
             int times;
             const char *sum, *agio, *real, *fee, *invoice, *kind, *kindName, *rate, *paid;
         } bills[] = {
-            {"061", "早班", "10:20", "李收银", 1, "268", "0", "268", "0", "268", "XianJin", "现金", "1", "268"},
-            {"062", "早班", "11:45", "李收银", 2, "398", "39.8", "358.2", "20", "0", "YinLian", "银联卡", "1", "358.2"},
-            {"063", "中班", "15:10", "李收银", 1, "650", "0", "650", "0", "0", "MeiYuan", "美元", "6.5", "100"},
+            {"061", "10:20", "李收银", 1, "268", "0", "268", "0", "268", "XianJin", "现金", "1", "268"},
+            {"062", "11:45", "李收银", 2, "398", "39.8", "358.2", "20", "0", "YinLian", "银联卡", "1", "358.2"},
+            {"063", "15:10", "李收银", 1, "650", "0", "650", "0", "0", "MeiYuan", "美元", "6.5", "100"},
         };
         for (const auto& b : bills) {
             const QString ktsn = nextSerial(branch, QStringLiteral("KP"), business, 5);
             const QString cksn = nextSerial(branch, QStringLiteral("SN"), business, 5);
             const QString tag = QString::fromLatin1(b.tag);
+            const QDateTime paid = demo.at(QString::fromLatin1(b.time));
             const Params p{{QStringLiteral("k"), ktsn},
                            {QStringLiteral("c"), cksn},
                            {QStringLiteral("t"), tag},
                            {QStringLiteral("y"), QStringLiteral("DEMOAUDIT") + tag},
                            {QStringLiteral("d"), day},
-                           {QStringLiteral("s"), QString::fromUtf8(b.shift)},
-                           {QStringLiteral("tm"), QString::fromLatin1(b.time)},
+                           {QStringLiteral("s"), demo.shift(QStringLiteral("SN"), paid)},
+                           {QStringLiteral("tm"), DemoDay::time(paid)},
+                           {QStringLiteral("in"), DemoDay::time(demo.at(QStringLiteral("09:30")))},
+                           {QStringLiteral("re"), DemoDay::time(demo.at(QStringLiteral("11:40")))},
                            {QStringLiteral("op"), QString::fromUtf8(b.cashier)},
                            {QStringLiteral("n"), b.times},
                            {QStringLiteral("sum"), QString::fromLatin1(b.sum)},
@@ -1196,7 +1194,7 @@ void addDeskAuditDemoRows(Db& branch, Db& headOffice, const QString& root)
                             "INSERT INTO CY_OpenDisk (KTSN, YKSN, RoomDetailSN, RoomDetailName, "
                             "Status, OpenDate, OpenTime, RealDate, CheckoutDate, RiceMarketName, "
                             "Operator, isCheckout, MokuanID, CurPosName, HotelID) VALUES (:k, :y, "
-                            ":t, :t, '4', :d, '09:30', :d, :d, :s, :op, 'y', 'SN', 'DESK1', :h)"),
+                            ":t, :t, '4', :d, :in, :d, :d, :s, :op, 'y', 'SN', 'DESK1', :h)"),
                         p);
             branch.exec(QStringLiteral(
                             "INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, YKSN, RoomDetailSN, "
@@ -1204,7 +1202,7 @@ void addDeskAuditDemoRows(Db& branch, Db& headOffice, const QString& root)
                             "DishTypeFlag, MokuanID, Operator, Status, BuyDishDate, BuyDishTime, "
                             "CheckoutDate, RiceMarketName, isCheckOut, CurPosName, HotelID) VALUES "
                             "(:y, :k, :y, :t, :t, 'MP001', '成人门票', '位', 1, :sum, 1, 'NOR', "
-                            "'SN', :op, '1', :d, '09:30', :d, :s, 'y', 'DESK1', :h)"),
+                            "'SN', :op, '1', :d, :in, :d, :s, 'y', 'DESK1', :h)"),
                         p);
             branch.exec(QStringLiteral(
                             "INSERT INTO CY_CheckOut (CKSN, KTSN, RiceMarketName, RoomDetailSN, "
@@ -1212,7 +1210,7 @@ void addDeskAuditDemoRows(Db& branch, Db& headOffice, const QString& root)
                             "AgioZsSumMoney, RealMoney, FeeMoney, InvoiceMoney, CheckOutTimes, "
                             "isCheckOut, CheckTypeName, MokuanID, HotelID, PersonNumber, "
                             "XFDateTime, CheckoutDate, CheckoutTime, CurPosName, Operator) VALUES "
-                            "(:c, :k, :s, :t, :t, :t, CAST(:d AS VARCHAR(10)) || ' 09:30', :sum, :sum, :agio, :real, "
+                            "(:c, :k, :s, :t, :t, :t, CAST(:d AS VARCHAR(10)) || ' ' || CAST(:in AS VARCHAR(5)), :sum, :sum, :agio, :real, "
                             ":fee, :inv, :n, 'y', :kn, 'SN', :h, 1, :d, :d, :tm, 'DESK1', :op)"),
                         p);
             branch.exec(QStringLiteral(
@@ -1228,21 +1226,23 @@ void addDeskAuditDemoRows(Db& branch, Db& headOffice, const QString& root)
                                 "CreateDateTime, BanCiName, HotelID, isTransfer, CurPosName, "
                                 "MokuanID) VALUES (:y, :c, :op, '重结帐(已结1次),审核人:王仓管；"
                                 "原总金额：398.00；原应收金额：398.00；原结算：现金:398；', "
-                                "CAST(:d AS VARCHAR(10)) || ' 11:40', :s, :h, 'n', 'DESK1', 'SN')"),
+                                "CAST(:d AS VARCHAR(10)) || ' ' || CAST(:re AS VARCHAR(5)), :s, :h, 'n', 'DESK1', 'SN')"),
                             p);
         }
         // The third tag of the first party left early. A party of two of its own: one
         // line given away, one cancelled, and a sauna room running until later.
-        const QString today = QDate::currentDate().toString(Qt::ISODate);
-        const QString party = nextSerial(branch, QStringLiteral("KP"), QDate::currentDate(), 5);
+        const QString today = DemoDay::date(demo.made());
+        const QString party = nextSerial(branch, QStringLiteral("KP"), demo.made().date(), 5);
+        const QDateTime partyOpened = demo.ago(60);
         for (const char* tag : {"088", "089"})
             branch.exec(QStringLiteral(
                             "INSERT INTO CY_OpenDisk (KTSN, YKSN, RoomDetailSN, RoomDetailName, "
                             "Status, OpenDate, OpenTime, RealDate, RiceMarketName, Operator, "
                             "Linkman, MokuanID, CurPosName, HotelID) VALUES (:k, :y, :t, :t, '3', "
-                            ":d, :tm, :d, '早班', '李收银', '黄先生', 'SN', 'DESK1', :h)"),
+                            ":d, :tm, :d, :sh, '李收银', '黄先生', 'SN', 'DESK1', :h)"),
                         {{QStringLiteral("k"), party},
-                         {QStringLiteral("tm"), demoTimeAgo(60)},
+                         {QStringLiteral("tm"), DemoDay::time(partyOpened)},
+                         {QStringLiteral("sh"), demo.shift(QStringLiteral("SN"), partyOpened)},
                          {QStringLiteral("y"), QStringLiteral("DEMOAUDITOPEN") + QLatin1String(tag)},
                          {QStringLiteral("t"), QString::fromLatin1(tag)},
                          {QStringLiteral("d"), today},
@@ -1251,8 +1251,8 @@ void addDeskAuditDemoRows(Db& branch, Db& headOffice, const QString& root)
                         "UPDATE CY_OpenDisk SET Status = '6', isHideBill = 'KP', "
                         "KeyAuditOperator = '李收银', KeyAuditMemo = :m, LeaveDateTime = :at "
                         "WHERE RoomDetailSN = '003' AND Status = '3'"),
-                    {{QStringLiteral("m"), today + u' ' + demoTimeAgo(40) + QStringLiteral(" 李收银空牌")},
-                     {QStringLiteral("at"), today + u' ' + demoTimeAgo(40)}});
+                    {{QStringLiteral("m"), today + u' ' + DemoDay::time(demo.ago(40)) + QStringLiteral(" 李收银空牌")},
+                     {QStringLiteral("at"), today + u' ' + DemoDay::time(demo.ago(40))}});
         const struct {
             const char *key, *dish, *name, *price, *give, *cancel, *approver, *reason;
         } lines[] = {{"DEMOAUDITGIVE01", "YL001", "鲜榨橙汁", "38", "y", "n", "王仓管", "老客户赠送"},
@@ -1273,7 +1273,7 @@ void addDeskAuditDemoRows(Db& branch, Db& headOffice, const QString& root)
                          {QStringLiteral("name"), QString::fromUtf8(l.name)},
                          {QStringLiteral("price"), QString::fromLatin1(l.price)},
                          {QStringLiteral("d"), today},
-                         {QStringLiteral("tm"), demoTimeAgo(50)},
+                         {QStringLiteral("tm"), DemoDay::time(demo.ago(50))},
                          {QStringLiteral("g"), QString::fromLatin1(l.give)},
                          {QStringLiteral("c"), QString::fromLatin1(l.cancel)},
                          {QStringLiteral("a"), QString::fromUtf8(l.approver)},
@@ -1283,9 +1283,11 @@ void addDeskAuditDemoRows(Db& branch, Db& headOffice, const QString& root)
                         "OpenDate, OpenTime, RealDate, RiceMarketName, Operator, Linkman, "
                         "isCancel, KeyAuditOperator, KeyAuditMemo, MokuanID, CurPosName) VALUES "
                         "('DEMOAUDITCANCEL', 'DEMOAUDITCANCEL', '099', '099', '7', :d, :tm, :d, "
-                        "'早班', '李收银', '周先生', 'y', '王仓管', '开错锁牌', 'SN', 'DESK1')"),
-                    {{QStringLiteral("d"), today}, {QStringLiteral("tm"), demoTimeAgo(45)}});
-        const QTime now = QTime::currentTime();
+                        ":sh, '李收银', '周先生', 'y', '王仓管', '开错锁牌', 'SN', 'DESK1')"),
+                    {{QStringLiteral("d"), today},
+                     {QStringLiteral("tm"), DemoDay::time(demo.ago(45))},
+                     {QStringLiteral("sh"), demo.shift(QStringLiteral("SN"), demo.ago(45))}});
+        const QTime now = demo.made().time();
         branch.exec(QStringLiteral(
                         "INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, RoomDetailSN, RoomDetailName, "
                         "DishSN, DishName, UnitID, Number, Price, DishTypeFlag, MokuanID, "
@@ -1297,8 +1299,8 @@ void addDeskAuditDemoRows(Db& branch, Db& headOffice, const QString& root)
                         "'DESK1')"),
                     {{QStringLiteral("k"), party},
                      {QStringLiteral("d"), today},
-                     {QStringLiteral("pz"), demoTimeAgo(20)},
-                     {QStringLiteral("st"), demoTimeAgo(15)},
+                     {QStringLiteral("pz"), DemoDay::time(demo.ago(20))},
+                     {QStringLiteral("st"), DemoDay::time(demo.ago(15))},
                      {QStringLiteral("et"), now.addSecs(75 * 60).toString(QStringLiteral("HH:mm"))}});
         // Its guest lies on a bed of room 205 like any running service.
         branch.exec(QStringLiteral("UPDATE SN_RoomDetail SET UseBedNumber = UseBedNumber + 1 "
@@ -1311,18 +1313,19 @@ void addDeskAuditDemoRows(Db& branch, Db& headOffice, const QString& root)
                                        "OpReason, MokuanID, Operator, CurPosName) VALUES (:t, :d, "
                                        ":m, :r, 'SN', '李收银', 'DESK1')"),
                         {{QStringLiteral("t"), QString::fromLatin1(o[0])},
-                         {QStringLiteral("d"), today + QStringLiteral(" 11:05")},
+                         {QStringLiteral("d"), demo.at(QStringLiteral("11:05")).toString(QStringLiteral("yyyy-MM-dd HH:mm"))},
                          {QStringLiteral("m"), QString::fromUtf8(o[1])},
                          {QStringLiteral("r"), QString::fromUtf8(o[2])}});
         tx.commit();
     }
     Db::Transaction tx(headOffice);
     const struct {
-        const char *key, *type, *op, *face, *client, *value, *bonus, *kind, *shift;
+        const char *key, *type, *op, *face, *client, *value, *bonus, *kind;
     } ledger[] = {
-        {"DEMOAUDITCZ01", "IdCard", "CZ", "A0001", "林小雅", "600", "100", "现金", "早班"},
-        {"DEMOAUDITGZ01", "GuaZhang", "XF", "GZ001", "东湖旅行社", "358", "0", "", "早班"},
+        {"DEMOAUDITCZ01", "IdCard", "CZ", "A0001", "林小雅", "600", "100", "现金"},
+        {"DEMOAUDITGZ01", "GuaZhang", "XF", "GZ001", "东湖旅行社", "358", "0", ""},
     };
+    const QDateTime booked = demo.at(QStringLiteral("11:20"));
     for (const auto& l : ledger)
         headOffice.exec(QStringLiteral(
                             "INSERT INTO HY_CardValueOpLog (CardOpLsh, HotelID, MokuanID, "
@@ -1330,7 +1333,7 @@ void addDeskAuditDemoRows(Db& branch, Db& headOffice, const QString& root)
                             "CardValue, NowCardValue, ZsCardValue, CheckTypeName, CheckoutDate, "
                             "BanCiName, CreateDate, CreateTime, Operator) VALUES (:key, :h, 'SN', "
                             ":type, :op, :face, :client, 0, :v, :v, :b, :kind, :d, :shift, :d, "
-                            "'11:20', '李收银')"),
+                            ":tm, '李收银')"),
                         {{QStringLiteral("key"), QString::fromLatin1(l.key)},
                          {QStringLiteral("h"), root},
                          {QStringLiteral("type"), QString::fromLatin1(l.type)},
@@ -1341,11 +1344,12 @@ void addDeskAuditDemoRows(Db& branch, Db& headOffice, const QString& root)
                          {QStringLiteral("b"), QString::fromLatin1(l.bonus)},
                          {QStringLiteral("kind"), QString::fromUtf8(l.kind)},
                          {QStringLiteral("d"), day},
-                         {QStringLiteral("shift"), QString::fromUtf8(l.shift)}});
+                         {QStringLiteral("tm"), DemoDay::time(booked)},
+                         {QStringLiteral("shift"), demo.shift(QStringLiteral("SN"), booked)}});
     tx.commit();
 }
 
-void addLineEditDemoRows(Db& db)
+void addLineEditDemoRows(Db& db, const DemoDay& day)
 {
     // The cashier writes hand-written bills, sets this desk's printers and changes
     // technicians; the warehouse keeper approves quantity, item and clock changes.
@@ -1364,16 +1368,19 @@ void addLineEditDemoRows(Db& db)
         "INSERT INTO CY_DlProducePartPrn (CurMachine, DlProducePartID, PrnName, BkPrnName,"
         " PaperSize) VALUES ('DESK1', 'CC01', '传菜打印机', '', '0')"));
     // A bottle the guest of tag 001 brought along, billed by hand.
+    const QDateTime ordered = day.ago(100);
     db.exec(QStringLiteral(
         "INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, YKSN, RoomDetailSN, RoomDetailName,"
         " DiningRoomSN, DishCardSn, RiceMarketName, HotelID, Operator, MokuanID, DishSN, DishName,"
         " DishTypeSN, DishTypeName, DishTypeFlag, ReportTypeID, ProducePartID, Number, AgioRate,"
         " UnitID, Price, BuyDishDate, BuyDishTime, CheckoutDate, BusinessDate, CurPosName, Status,"
         " IsMarketPrice, isCanGive, isCpPrint) SELECT 'DEMOHANDWRITE001', KTSN, YKSN,"
-        " RoomDetailSN, RoomDetailName, DiningRoomSN, DishCardSn, '早班', HotelID, '李收银', 'SN',"
+        " RoomDetailSN, RoomDetailName, DiningRoomSN, DishCardSn, CAST(:sh AS VARCHAR(20)), HotelID, '李收银', 'SN',"
         " '手写单', '自带红酒开瓶费', 'HandWrite', '手写单类', 'NOR', 'HandWrite', 'CP02', 1, 1,"
-        " '瓶', 50, RealDate, '10:05', RealDate, RealDate, 'DESK1', '0', 'y', 'y', 'y'"
-        " FROM CY_OpenDisk WHERE RoomDetailSN = '001' AND Status = '3'"));
+        " '瓶', 50, RealDate, CAST(:t AS VARCHAR(5)), CheckoutDate, CheckoutDate, 'DESK1', '0', 'y', 'y', 'y'"
+        " FROM CY_OpenDisk WHERE RoomDetailSN = '001' AND Status = '3'"),
+        {{QStringLiteral("t"), DemoDay::time(ordered)},
+         {QStringLiteral("sh"), day.shift(QStringLiteral("SN"), ordered)}});
 }
 
 // The counters: the cashier orders, reprices and unlocks at the hall counter and the kiosk,
@@ -1408,17 +1415,19 @@ void addCounterDemoRows(Db& db)
         "INSERT INTO CY_CheckOutDetail (CheckOutDetailID, MokuanID, RoomDetailSN, KTSN, CKSN,"
         " Operator, CheckTypeID, CheckTypeName, ToRmbRate, RealMoney, YSDH, CheckDate,"
         " CheckoutTime, RiceMarketName, CurPosName, Memo) SELECT 'DEMODEPOSIT001', 'SN',"
-        " RoomDetailSN, KTSN, KTSN, '李收银', 'XianJin', '现金', 1, 500, 'YS0002', RealDate,"
-        " RealDate || ' ' || OpenTime, '早班', 'DESK1', '押金' FROM CY_OpenDisk"
+        " RoomDetailSN, KTSN, KTSN, '李收银', 'XianJin', '现金', 1, 500, 'YS0002', CheckoutDate,"
+        " RealDate || ' ' || OpenTime, RiceMarketName, 'DESK1', '押金' FROM CY_OpenDisk"
         " WHERE RoomDetailSN = '001' AND Status = '3'"));
 }
 
 // A second reservation of two technicians with the notices it sent to their rest room,
 // the reservation callers in the head office's client register, a supervisor who
 // approves requested clocks, and the technicians who may serve the first spa item.
-void addReservationDemoRows(Db& branch, Db& headOffice, const QString& root)
+void addReservationDemoRows(Db& branch, Db& headOffice, const QString& root,
+                            const DemoDay& day)
 {
-    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString today = day.businessText();
+    const QString created = day.at(QStringLiteral("10:15")).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
     Db::Transaction tx(branch);
     for (const char* code : {"2002", "2003"}) {
         branch.exec(
@@ -1434,7 +1443,7 @@ void addReservationDemoRows(Db& branch, Db& headOffice, const QString& root)
                                                                           : QString()},
              {QStringLiteral("od"), today + QStringLiteral(" 21:00")},
              {QStringLiteral("d"), today},
-             {QStringLiteral("cd"), today + QStringLiteral(" 10:15")}});
+             {QStringLiteral("cd"), created}});
         const QString text = QString::fromLatin1(code) + QStringLiteral("在21点0被预约");
         branch.exec(QStringLiteral("INSERT INTO Sys_InformInfo (CreateDate, CreateTime, "
                                    "InformInfo, VoiceInfo, PrintInfo, LedFormInfo, GOpenDateTime, "
@@ -1485,6 +1494,8 @@ void addReservationDemoRows(Db& branch, Db& headOffice, const QString& root)
 void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
 {
     Q_UNUSED(headOffice);
+    const DemoDay day(branch, options.demoMadeAt.isValid() ? options.demoMadeAt
+                                                           : QDateTime::currentDateTime());
     Db::Transaction tx(branch);
     branch.exec(QStringLiteral("UPDATE CY_Config SET SoftLogoImg = :img"),
                 {{QStringLiteral("img"), demoLogo()}});
@@ -1533,25 +1544,25 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     loadStockBillDemoRows(branch, root);
     addFrontDeskDemoRows(branch);
     addThisMachineDemoRows(branch);
-    addRotationDemoRows(branch);
-    addBoardDemoRows(branch);
-    addCheckInDemoRows(branch);
-    addConciergeDemoRows(branch);
+    addRotationDemoRows(branch, day);
+    addBoardDemoRows(branch, day);
+    addCheckInDemoRows(branch, day);
+    addConciergeDemoRows(branch, day);
     addCashierDemoRows(branch);
-    addSettlementDemoRows(branch);
-    addLineEditDemoRows(branch);
+    addSettlementDemoRows(branch, day);
+    addLineEditDemoRows(branch, day);
     addCounterDemoRows(branch);
-    addGateDemoRows(branch);
-    loadStaffDemoRows(branch, root, QDate::currentDate());
-    loadPayrollDemoRows(branch, QDate::currentDate());
-    loadAssetsDemoRows(branch, root, QDate::currentDate());
+    addGateDemoRows(branch, day);
+    loadStaffDemoRows(branch, root, day.business());
+    loadPayrollDemoRows(branch, day.business());
+    loadAssetsDemoRows(branch, root, day.business());
     // After the staff rows, which open the cash accounts the purchases pay from.
-    loadPurchaseDemoRows(branch, root, QDate::currentDate());
+    loadPurchaseDemoRows(branch, root, day.business());
     // After the cash accounts, which the package and coupon sales pay into.
-    loadPackagesDemoRows(branch, root, QDate::currentDate());
-    loadFinanceDemoRows(branch, root, QDate::currentDate());
-    loadRecipeDemoRows(branch, root, QDate::currentDate());
-    loadAttendanceDemoRows(branch, root, QDate::currentDate());
+    loadPackagesDemoRows(branch, root, day);
+    loadFinanceDemoRows(branch, root, day.business());
+    loadRecipeDemoRows(branch, root, day.business());
+    loadAttendanceDemoRows(branch, root, day.business());
     // The technicians in service fill their beds, and one guest stays in a room without a
     // running service, so the room board shows a working floor.
     branch.exec(QStringLiteral(
@@ -1560,10 +1571,10 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     branch.exec(
         QStringLiteral("UPDATE SN_RoomDetail SET UseBedNumber = 1 WHERE RoomDetailSN = '228'"));
     addSettingsDemoRows(branch, root, pw);
-    addTicketReportDemoRows(branch);
-    addTicketOfficeDemoRows(branch, root, pw);
-    addTakeawayDemoRows(branch, root, QDate::currentDate());
-    addKitchenTicketDemoRows(branch, QDate::currentDate());
+    addTicketReportDemoRows(branch, day.business());
+    addTicketOfficeDemoRows(branch, root, pw, day);
+    addTakeawayDemoRows(branch, root, day);
+    addKitchenTicketDemoRows(branch, day.business());
     // The warehouse keeper approves cancellations, give-aways and typed card numbers at the
     // desks.
     branch.exec(QStringLiteral("UPDATE Sys_Account SET isNorAudit = 'y', isGiveItemAudit = 'y',"
@@ -1573,19 +1584,19 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     addMemberCardDemoRows(branch, headOffice, root);
     loadMemberRulesDemoRows(branch, headOffice, root);
     addXdCheckoutDemoRows(branch);
-    addGuestRoomDemoRows(branch, QDate::currentDate());
+    addGuestRoomDemoRows(branch, day.business());
     loadStoredCardDemoRows(headOffice, root);
     addCheckoutDemoRows(branch, headOffice, root);
-    addDeskAuditDemoRows(branch, headOffice, root);
-    addReservationDemoRows(branch, headOffice, root);
-    loadTopUpDemoRows(branch, headOffice, root, QDate::currentDate());
-    loadClientDemoRows(branch, headOffice, root, QDate::currentDate());
-    loadCardServiceDemoRows(branch, headOffice, root);
-    loadPointsCreditDemoRows(branch, headOffice, root, QDate::currentDate());
-    loadCustomerServiceDemoRows(branch, headOffice, root, QDate::currentDate());
-    addCheckoutPostDemoRows(branch, headOffice, root, QDate::currentDate());
-    loadReceivablesDemoRows(branch, headOffice, root, QDate::currentDate());
-    loadTechnicianAnalysisDemoRows(branch, QDate::currentDate());
+    addDeskAuditDemoRows(branch, headOffice, root, day);
+    addReservationDemoRows(branch, headOffice, root, day);
+    loadTopUpDemoRows(branch, headOffice, root, day.business());
+    loadClientDemoRows(branch, headOffice, root, day);
+    loadCardServiceDemoRows(branch, headOffice, root, day);
+    loadPointsCreditDemoRows(branch, headOffice, root, day.business());
+    loadCustomerServiceDemoRows(branch, headOffice, root, day);
+    addCheckoutPostDemoRows(branch, headOffice, root, day);
+    loadReceivablesDemoRows(branch, headOffice, root, day.business());
+    loadTechnicianAnalysisDemoRows(branch, day);
 }
 
 void writeDemoDeviceFiles(const QString& dir)

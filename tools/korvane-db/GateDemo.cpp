@@ -45,22 +45,18 @@ bool writeTone(const QString& path, double hz, int ms)
 
 } // namespace
 
-void addGateDemoRows(Db& branch)
+void addGateDemoRows(Db& branch, const DemoDay& day)
 {
-    const QTime now = QTime::currentTime();
-    // Sold a little before the demo was made, never before midnight.
-    auto soldAgo = [&now](int minutes) {
-        const int at = qMax(0, now.msecsSinceStartOfDay() / 60000 - minutes);
-        return QTime(at / 60, at % 60).toString(QStringLiteral("HH:mm"));
-    };
-    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    // Sold a little before the demo was made.
+    auto soldAgo = [&day](int minutes) { return DemoDay::time(day.ago(minutes)); };
+    const QString today = DemoDay::date(day.made());
     const QList<QPair<quint64, int>> sold{{kGateDemoCards[0], 50}, {kGateDemoCards[0], 45},
                                           {kGateDemoCards[1], 30}, {kGateDemoCards[2], 10}};
     int sale = 0;
     for (const auto& [card, ago] : sold) {
         // Written settled, as the ticket office sells them; the sale key is "JS" + the clock.
         const QString key = QStringLiteral("JS%1%2%3")
-                                .arg(QDate::currentDate().toString(QStringLiteral("yyMMdd")),
+                                .arg(day.made().date().toString(QStringLiteral("yyMMdd")),
                                      QTime::fromString(soldAgo(ago), QStringLiteral("HH:mm"))
                                          .toString(QStringLiteral("HHmmss")))
                                 .arg(++sale, 3, 10, QChar(u'0'));

@@ -12,11 +12,13 @@ class Db;
 
 namespace korvane::dbtool {
 
+class DemoDay;
+
 // Cards with a ticket: one with two tickets, one of ten digits above 2^31; the last card
 // has none, so the invalid prompt is heard too.
 inline const QList<quint64> kGateDemoCards{6213120, 12345678, 3000000000ull, 87654321};
 
-void addGateDemoRows(Db& branch);
+void addGateDemoRows(Db& branch, const DemoDay& day);
 // [Gate] (the simulator's address on com1, a new link key stored protected), the sound
 // simulation and the two wave prompts in 刷卡提示/.
 void writeGateDemoFiles(const QString& dir);

@@ -1,5 +1,7 @@
 #include "PackagesDemo.h"
 
+#include "DemoDay.h"
+
 #include "backoffice/finance/packages/PackagesLogic.h"
 #include "db/Db.h"
 #include "services/SerialNumbers.h"
@@ -10,8 +12,11 @@ namespace korvane {
 
 using namespace packages;
 
-void loadPackagesDemoRows(Db& db, const QString& root, const QDate& today)
+void loadPackagesDemoRows(Db& db, const QString& root, const dbtool::DemoDay& demo)
 {
+    const QDate today = demo.business();
+    const QDateTime sold = demo.at(QStringLiteral("10:30"));
+    const QDateTime usedAt = demo.at(QStringLiteral("11:05"));
     const QString day = today.toString(QStringLiteral("yyyy-MM-dd"));
     const struct {
         const char *id, *name, *mode;
@@ -49,7 +54,7 @@ void loadPackagesDemoRows(Db& db, const QString& root, const QDate& today)
                      {"n", items[i].second}});
 
     const Stamp stamp{QStringLiteral("系统管理员"), root, QStringLiteral("云泉总店"),
-                      QDateTime(today, QTime(10, 30))};
+                      sold};
     const QString end = today.addDays(90).toString(QStringLiteral("yyyy-MM-dd"));
     // 100 + 60 + 40 tickets.
     registerTickets(db, {QStringLiteral("0001"), QStringLiteral("0100"), QStringLiteral("Tp0001"), day, end},
@@ -80,7 +85,7 @@ void loadPackagesDemoRows(Db& db, const QString& root, const QDate& today)
         d.keMuName = QStringLiteral("套票套券销售");
         d.createDate = day;
         d.businessDate = day;
-        d.shiftName = QStringLiteral("早班");
+        d.shiftName = demo.shift(QStringLiteral("SN"), sold);
         return d;
     };
     if (!account.isEmpty()) {
@@ -136,20 +141,24 @@ void loadPackagesDemoRows(Db& db, const QString& root, const QDate& today)
         db.exec(QStringLiteral("INSERT INTO CY_CheckOutTpTq (CKSN, CheckTypeID, CheckTypeName, isSystem,"
                                " VipID, VipPage, SumAgioValue, SumCheckValue, CheckoutDate, BanCiName,"
                                " CreateDateTime, Operator) VALUES (:ck, 'Tp0001', '畅游温泉套票', 'P1',"
-                               " :v, 1, :m, :m, :d, '早班', :t, '李收银')"),
+                               " :v, 1, :m, :m, :d, :sh, :t, '李收银')"),
                 {{"ck", QString::fromUtf8(u.cksn)},
                  {"v", QString::fromUtf8(u.ticket)},
                  {"m", u.money},
                  {"d", day},
-                 {"t", day + QStringLiteral(" 11:05")}});
+                 {"sh", demo.shift(QStringLiteral("SN"), usedAt)},
+                 {"t", usedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm"))}});
     }
     db.exec(QStringLiteral("INSERT INTO CY_CheckOutDetail (CheckOutDetailID, HotelID, MokuanID, KTSN, CKSN,"
                            " CheckTypeID, CheckTypeName, VipType, VipPriorValue, RealMoney, KeyOperator,"
-                           " CheckDate, RiceMarketName) VALUES ('TPDEMO0001', :h, 'SN', 'TPDEMO', 'CK0001',"
-                           " 'Tp0001', '畅游温泉套票', 'P1', 2, 256, '李收银', :d, '早班'), ('TPDEMO0002',"
-                           " :h, 'SN', 'TPDEMO', 'CK0002', 'Tp0001', '畅游温泉套票', 'P1', 1, 128, '李收银',"
-                           " :d, '早班')"),
-            {{"h", root}, {"d", day}});
+                           " CheckDate, CheckoutTime, RiceMarketName) VALUES ('TPDEMO0001', :h, 'SN',"
+                           " 'TPDEMO', 'CK0001', 'Tp0001', '畅游温泉套票', 'P1', 2, 256, '李收银', :d, :t, :sh),"
+                           " ('TPDEMO0002', :h, 'SN', 'TPDEMO', 'CK0002', 'Tp0001', '畅游温泉套票', 'P1', 1,"
+                           " 128, '李收银', :d, :t, :sh)"),
+            {{"h", root},
+             {"d", day},
+             {"t", usedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm"))},
+             {"sh", demo.shift(QStringLiteral("SN"), usedAt)}});
 }
 
 } // namespace korvane

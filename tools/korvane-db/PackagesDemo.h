@@ -9,7 +9,10 @@
 namespace korvane {
 
 class Db;
+namespace dbtool {
+class DemoDay;
+}
 
-void loadPackagesDemoRows(Db& db, const QString& root, const QDate& today);
+void loadPackagesDemoRows(Db& db, const QString& root, const dbtool::DemoDay& day);
 
 } // namespace korvane

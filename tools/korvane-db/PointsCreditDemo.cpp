@@ -1,5 +1,7 @@
 #include "PointsCreditDemo.h"
 
+#include "DemoDay.h"
+
 #include "backoffice/members/PreIssueLogic.h"
 #include "db/Db.h"
 #include "services/CardRules.h"
@@ -60,7 +62,7 @@ void loadPointsCreditDemoRows(Db& branch, Db& headOffice, const QString& hotelId
                 m.points = Money::fromInt(c.points);
                 m.memo = QStringLiteral("结帐积分");
                 m.businessDate = created.addDays(3).toString(QStringLiteral("yyyy-MM-dd"));
-                m.shiftName = QStringLiteral("早班");
+                m.shiftName = dbtool::ShiftCovering(branch, QStringLiteral("SN"), QDateTime(created.addDays(3), QTime(15, n)));
                 m.hotelId = hotelId;
                 m.hotelName = QStringLiteral("总店");
                 m.mokuanId = QStringLiteral("SN");

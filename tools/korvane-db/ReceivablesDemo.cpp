@@ -1,5 +1,7 @@
 #include "ReceivablesDemo.h"
 
+#include "DemoDay.h"
+
 #include "backoffice/finance/GatheringLogic.h"
 #include "backoffice/finance/GuazhangCheckoutLogic.h"
 #include "db/Db.h"
@@ -31,8 +33,10 @@ void loadReceivablesDemoRows(Db& branch, Db& headOffice, const QString& root, co
             headOffice, who,
             {QString::fromLatin1(c.customer), QString::fromLatin1(c.amount),
              QString::fromLatin1(c.originalNo), QString::fromUtf8(c.memo),
-             day.toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("早班")},
-            QDateTime(day, QTime(15, 10 + n++)));
+             day.toString(QStringLiteral("yyyy-MM-dd")),
+             ShiftCovering(branch, QStringLiteral("SN"), QDateTime(day, QTime(15, 10 + n)))},
+            QDateTime(day, QTime(15, 10 + n)));
+        ++n;
         if (!out.ok)
             throw DbError(QStringLiteral("demo charge: ") + out.message);
     }

@@ -1,5 +1,7 @@
 #include "TakeawayDemo.h"
 
+#include "DemoDay.h"
+
 #include "db/Db.h"
 #include "services/Guid.h"
 #include "services/SerialNumbers.h"
@@ -17,21 +19,23 @@ using Line = TakeawayDemoLine;
 
 } // namespace
 
-QString addTakeawayBill(Db& db, const QString& root, const QDate& day, const char* status,
+QString addTakeawayBill(Db& db, const QString& root, const DemoDay& day, const char* status,
                         const char* seat, const char* time, std::initializer_list<TakeawayDemoLine> lines)
 {
-    const QString ktsn = nextSerial(db, QStringLiteral("KJSF"), day, 5);
+    const QString ktsn = nextSerial(db, QStringLiteral("KJSF"), day.business(), 5);
     const bool settled = QLatin1String(status) == u"1";
-    const QString cksn = settled ? nextSerial(db, QStringLiteral("JSF"), day, 5) : ktsn;
-    const QString date = day.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString cksn = settled ? nextSerial(db, QStringLiteral("JSF"), day.business(), 5) : ktsn;
+    const QString date = day.businessText();
+    const QDateTime opened = day.at(QString::fromLatin1(time));
     const Params bill{{"k", ktsn},        {"c", cksn},           {"s", QString::fromLatin1(status)},
-                      {"seat", takeawayText(seat)}, {"d", date},           {"t", QString::fromLatin1(time)},
+                      {"seat", takeawayText(seat)}, {"d", date},           {"t", DemoDay::time(opened)},
+                      {"sh", day.shift(QStringLiteral("JSF"), opened)},
                       {"h", root},        {"x", settled ? "y" : "n"}};
     db.exec(QStringLiteral(
                 "INSERT INTO CY_OpenDisk (KTSN, YKSN, Status, DishCardSn, RiceMarketName, OpenDate,"
                 " OpenTime, Operator, OpenRoomer, IsSnack, isCheckout, RoomDetailSN, RoomDetailName,"
                 " DiningRoomSN, HotelID, MokuanID, CurPosName, RealDate, CheckoutDate, CardGroupID,"
-                " isShengxiao, isInphase, PersonNum) VALUES (:k, :k, :s, :seat, '白班', :d, :t,"
+                " isShengxiao, isInphase, PersonNum) VALUES (:k, :k, :s, :seat, :sh, :d, :t,"
                 " '孙售票', '孙售票', 'y', :x, 'JSF', 'JSF', 'JSF', :h, 'JSF', 'TICKET1', :d, :d,"
                 " 'IdCard', 'y', 'n', 1)"),
             bill);
@@ -48,14 +52,15 @@ QString addTakeawayBill(Db& db, const QString& root, const QDate& day, const cha
                     " DishName, DishTypeSN, DishTypeName, DishTypeFlag, UnitID, Number, GiveNumber,"
                     " Price, AgioRate, IsAgio, isGive, Memo, Status, isCancel, isCheckOut,"
                     " isItemOfSet, isCpPrint, isCpOutBill, isCpPrintEd, WarehouseID) VALUES (:l,"
-                    " :k, '', 'JSF', 'JSF', 'JSF', 'JSF', '白班', :h, 'JSF', 'TICKET1', '孙售票',"
+                    " :k, '', 'JSF', 'JSF', 'JSF', 'JSF', :sh, :h, 'JSF', 'TICKET1', '孙售票',"
                     " :d, :t, :d, :d, :id, :n, :ty, :tn, :kind, :u, :num, :g, :p, 1, 'n', :given,"
                     " :memo, '0', 'n', :x, 'n', 'y', 'y', 'y', :w)"),
                 {{"l", NewGuidKey()},
                  {"k", ktsn},
                  {"h", root},
                  {"d", date},
-                 {"t", QString::fromLatin1(time)},
+                 {"t", DemoDay::time(opened)},
+                 {"sh", day.shift(QStringLiteral("JSF"), opened)},
                  {"id", QString::fromLatin1(l.id)},
                  {"n", takeawayText(l.name)},
                  {"ty", QString::fromLatin1(l.type)},
@@ -84,13 +89,13 @@ QString addTakeawayBill(Db& db, const QString& root, const QDate& day, const cha
                 " CheckoutTime, XFDateTime, CheckoutDate, IsSnack, isCheckOut, PersonNumber,"
                 " AgioRate, ItemMoney, WaterMoney, SumMoney, ItemGiveMoney, RealMoney, FrmKFMoney,"
                 " CheckOutTimes, CheckTypeName, HotelID, MokuanID, CurPosName, Operator) VALUES"
-                " (:c, :k, :seat, '白班', :t, :t, :d, :d, 'y', :x, 1, 1, :i, :wm, :sum, :gift,"
+                " (:c, :k, :seat, :sh, :t, :t, :d, :d, 'y', :x, 1, 1, :i, :wm, :sum, :gift,"
                 " :due, :due, :times, :pay, :h, 'JSF', 'TICKET1', '孙售票')"),
             head);
     return ktsn;
 }
 
-void addTakeawayDemoRows(Db& db, const QString& root, const QDate& day)
+void addTakeawayDemoRows(Db& db, const QString& root, const DemoDay& day)
 {
     db.exec(QStringLiteral("INSERT INTO CY_DishType (DishTypeSN, DishTypeName, ShowOrder, isStop,"
                            " isSystem, MokuanID) VALUES ('WM01', '外卖热菜', 11, 'n', 'DL', 'JSF'),"

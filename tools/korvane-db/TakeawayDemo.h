@@ -2,7 +2,6 @@
 // that brings a free drink and a soup, a held bill and a bill settled today.
 #pragma once
 
-#include <QDate>
 #include <QString>
 #include <initializer_list>
 
@@ -12,7 +11,9 @@ class Db;
 
 namespace korvane::dbtool {
 
-void addTakeawayDemoRows(Db& db, const QString& root, const QDate& day);
+class DemoDay;
+
+void addTakeawayDemoRows(Db& db, const QString& root, const DemoDay& day);
 
 struct TakeawayDemoLine {
     const char *id, *name, *kind, *type, *typeName, *unit;
@@ -21,7 +22,7 @@ struct TakeawayDemoLine {
 };
 // A bill of the ticket office at the demo's seller, with its lines and checkout row;
 // status "1" writes it settled in cash. Returns its number.
-QString addTakeawayBill(Db& db, const QString& root, const QDate& day, const char* status,
+QString addTakeawayBill(Db& db, const QString& root, const DemoDay& day, const char* status,
                         const char* seat, const char* time,
                         std::initializer_list<TakeawayDemoLine> lines);
 

@@ -1,5 +1,6 @@
 #include "TechnicianAnalysisDemo.h"
 
+#include "DemoDay.h"
 #include "db/Db.h"
 
 #include <QDate>
@@ -7,9 +8,10 @@
 
 namespace korvane {
 
-void loadTechnicianAnalysisDemoRows(Db& branch, const QDate& today)
+void loadTechnicianAnalysisDemoRows(Db& branch, const dbtool::DemoDay& day)
 {
-    const QString date = today.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString date = day.businessText();
+    auto at = [&day](const char* t) { return dbtool::DemoDay::time(day.at(QString::fromLatin1(t))); };
     struct Service {
         const char *waiter, *name, *item, *itemName, *shift, *oldShift, *number, *clocks, *pay, *tip, *start, *end,
             *tag;
@@ -50,8 +52,8 @@ void loadTechnicianAnalysisDemoRows(Db& branch, const QDate& today)
                      {QStringLiteral("old"), QString::fromUtf8(s.oldShift)},
                      {QStringLiteral("clk"), QString::fromLatin1(s.clocks)},
                      {QStringLiteral("pay"), QString::fromLatin1(s.pay)},
-                     {QStringLiteral("st"), QString::fromLatin1(s.start)},
-                     {QStringLiteral("et"), QString::fromLatin1(s.end)},
+                     {QStringLiteral("st"), at(s.start)},
+                     {QStringLiteral("et"), at(s.end)},
                      {QStringLiteral("room"), QStringLiteral("2%1").arg(10 + n)},
                      {QStringLiteral("d"), date},
                      {QStringLiteral("card"), QStringLiteral("KD%1").arg(800 + n)}});
@@ -61,8 +63,8 @@ void loadTechnicianAnalysisDemoRows(Db& branch, const QDate& today)
                                "NowWaiterCode, NowWaiterName, AdminCode, AdminName, ItemID, ItemName, CreateDate, "
                                "StartTime, ChangeTime, HandBrandName, DishCardSn, ReasonStr) VALUES ('DEMOJSK3', "
                                "'轮钟', '轮钟', '3005', '陈技师', '3002', '李技师', '0101', '楼面领班', 'SN001', "
-                               "'足底按摩', :d, '13:20', '13:30', 'A102', 'KD803', '客人要求力度更大')"),
-                {{QStringLiteral("d"), date}});
+                               "'足底按摩', :d, :st, :ct, 'A102', 'KD803', '客人要求力度更大')"),
+                {{QStringLiteral("d"), date}, {QStringLiteral("st"), at("13:20")}, {QStringLiteral("ct"), at("13:30")}});
     tx.commit();
 }
 

@@ -3,12 +3,13 @@
 // a working day.
 #pragma once
 
-class QDate;
-
 namespace korvane {
 
 class Db;
+namespace dbtool {
+class DemoDay;
+}
 
-void loadTechnicianAnalysisDemoRows(Db& branch, const QDate& today);
+void loadTechnicianAnalysisDemoRows(Db& branch, const dbtool::DemoDay& day);
 
 } // namespace korvane

@@ -6,7 +6,7 @@
 
 namespace korvane::dbtool {
 
-void addTicketReportDemoRows(Db& db)
+void addTicketReportDemoRows(Db& db, const QDate& business)
 {
     db.exec(QStringLiteral(
         "INSERT INTO CW_CwKm (KeMuTreeID, KeMuID, KeMuName, YeFxFlag, isLastNode) VALUES"
@@ -19,7 +19,7 @@ void addTicketReportDemoRows(Db& db)
     db.exec(QStringLiteral("UPDATE CK_WaterPrice SET ReportTypeID = '00010103'"
                            " WHERE MokuanID = 'JSF' AND COALESCE(ReportTypeID, '') IN ('', 'n')"));
     // Visitors of the past week at the door, so the visitor flow has a line to draw.
-    const QDate today = QDate::currentDate();
+    const QDate today = business;
     for (int d = 7; d >= 1; --d) {
         const QString day = today.addDays(-d).toString(Qt::ISODate);
         db.exec(QStringLiteral(

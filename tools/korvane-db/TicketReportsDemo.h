@@ -9,6 +9,6 @@ class Db;
 namespace korvane::dbtool {
 
 // Before the ticket office's sales: its door tickets, items and goods get a category.
-void addTicketReportDemoRows(Db& db);
+void addTicketReportDemoRows(Db& db, const QDate& business);
 
 } // namespace korvane::dbtool

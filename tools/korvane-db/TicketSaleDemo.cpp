@@ -1,5 +1,6 @@
 #include "TicketSaleDemo.h"
 
+#include "DemoDay.h"
 #include "GateDemo.h"
 #include "app/Clock.h"
 #include "app/MachineName.h"
@@ -34,7 +35,7 @@ QString u8(const char* s)
 
 } // namespace
 
-void addDoorTicketDemoRows(Db& db, const QString& root)
+void addDoorTicketDemoRows(Db& db, const QString& root, const DemoDay& day)
 {
     // The two tickets of the item list are door tickets; a pass priced per client type and
     // an event ticket priced at the window join them.
@@ -97,7 +98,7 @@ void addDoorTicketDemoRows(Db& db, const QString& root)
                 {{QStringLiteral("n"), u8("前台吧台")}, {QStringLiteral("p"), m}});
     }
 
-    // The day's sales so far, never before midnight.
+    // The day's sales so far.
     TicketSaleEnv env;
     env.hotelId = db.scalar(QStringLiteral("SELECT HotelID FROM Sys_System ORDER BY MokuanID LIMIT 1"))
                       .toString();
@@ -106,11 +107,8 @@ void addDoorTicketDemoRows(Db& db, const QString& root)
     env.machineName = QStringLiteral("TICKET1");
     env.operatorName = u8("孙售票");
     env.operatorHotelId = root;
-    env.businessDate = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-    env.shiftName = u8("白班");
+    env.businessDate = day.businessText();
     DemoClock clock;
-    TicketSalePosting posting(db, clock, env);
-    const QTime now = QTime::currentTime();
     const struct {
         int minutesAgo;
         TicketSaleKind kind;
@@ -125,8 +123,10 @@ void addDoorTicketDemoRows(Db& db, const QString& root)
         {15, TicketSaleKind::IdCard, "MP003", "NOR", "全天通票", "98", "", "成人", {7000001}},
     };
     for (const auto& s : sales) {
-        const int at = qMax(0, now.msecsSinceStartOfDay() / 60000 - s.minutesAgo);
-        clock.setLocalTime(QDateTime(QDate::currentDate(), QTime(at / 60, at % 60)));
+        const QDateTime at = day.ago(s.minutesAgo);
+        clock.setLocalTime(at);
+        env.shiftName = day.shift(QStringLiteral("JSF"), at);
+        TicketSalePosting posting(db, clock, env);
         TicketSaleInput in;
         in.kind = s.kind;
         in.lineKind = QString::fromLatin1(s.kindOfLine);
@@ -149,9 +149,9 @@ void addDoorTicketDemoRows(Db& db, const QString& root)
     }
 }
 
-void addTicketRefundDemoRows(Db& db, const QString& root)
+void addTicketRefundDemoRows(Db& db, const QString& root, const DemoDay& day)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = day.business();
     const QString hotel =
         db.scalar(QStringLiteral("SELECT HotelID FROM Sys_System ORDER BY MokuanID LIMIT 1")).toString();
 
@@ -163,11 +163,11 @@ void addTicketRefundDemoRows(Db& db, const QString& root)
     env.machineName = QStringLiteral("TICKET1");
     env.operatorName = u8("孙售票");
     env.operatorHotelId = root;
-    env.businessDate = today.toString(QStringLiteral("yyyy-MM-dd"));
-    env.shiftName = u8("白班");
+    env.businessDate = day.businessText();
     DemoClock clock;
-    const int at = qMax(0, QTime::currentTime().msecsSinceStartOfDay() / 60000 - 60);
-    clock.setLocalTime(QDateTime(today, QTime(at / 60, at % 60, 12, 345)));
+    const QDateTime refunded = day.ago(60).addMSecs(12345);
+    env.shiftName = day.shift(QStringLiteral("JSF"), refunded);
+    clock.setLocalTime(refunded);
     TicketRefundInput in;
     in.ticketText = u8("成人门票");
     in.itemId = QStringLiteral("MP001");
@@ -195,9 +195,11 @@ void addTicketRefundDemoRows(Db& db, const QString& root)
         {0, "10:30:19.250", "刘师傅", "13800138001", "粤A·D1234", "DY0105", 70, "带客7位"},
     };
     for (const auto& p : paid) {
-        const QDate day = today.addDays(-p.daysAgo);
-        const QTime t = QTime::fromString(QString::fromLatin1(p.time), QStringLiteral("HH:mm:ss.zzz"));
-        const QDateTime stamp(day, t);
+        const QDate on = today.addDays(-p.daysAgo);
+        const QDateTime stamp =
+            p.daysAgo == 0 ? day.at(QString::fromLatin1(p.time))
+                           : QDateTime(on, QTime::fromString(QString::fromLatin1(p.time),
+                                                             QStringLiteral("HH:mm:ss.zzz")));
         db.exec(QStringLiteral(
                     "INSERT INTO KF_OpenRakeOff (OpLsh, HotelID, KTSN, SalerName, CarCode, Phone,"
                     " CheckTypeID, CheckTypeEnID, CheckTypeName, CheckGroupID, CheckGroupName,"
@@ -218,8 +220,8 @@ void addTicketRefundDemoRows(Db& db, const QString& root)
                  {QStringLiteral("ysdh"), QString::fromLatin1(p.voucher)},
                  {QStringLiteral("approver"), u8("周经理")},
                  {QStringLiteral("op"), u8("孙售票")},
-                 {QStringLiteral("shift"), t.hour() < 16 ? u8("白班") : u8("晚班")},
-                 {QStringLiteral("bd"), day.toString(QStringLiteral("yyyy-MM-dd"))},
+                 {QStringLiteral("shift"), day.shift(QStringLiteral("JSF"), stamp)},
+                 {QStringLiteral("bd"), on.toString(QStringLiteral("yyyy-MM-dd"))},
                  {QStringLiteral("created"), stamp.toString(QStringLiteral("yyyy-MM-dd HH:mm"))},
                  {QStringLiteral("memo"), u8(p.memo)}});
     }

@@ -10,9 +10,11 @@ class Db;
 
 namespace korvane::dbtool {
 
-void addDoorTicketDemoRows(Db& db, const QString& root);
+class DemoDay;
+
+void addDoorTicketDemoRows(Db& db, const QString& root, const DemoDay& day);
 // A refund of printed tickets this morning and a week of commissions paid to drivers
 // and guides.
-void addTicketRefundDemoRows(Db& db, const QString& root);
+void addTicketRefundDemoRows(Db& db, const QString& root, const DemoDay& day);
 
 } // namespace korvane::dbtool

@@ -1,5 +1,7 @@
 #include "TopUpDemo.h"
 
+#include "DemoDay.h"
+
 #include "backoffice/finance/AccountPosting.h"
 #include "backoffice/members/CardTypeRules.h"
 #include "db/Db.h"
@@ -37,7 +39,7 @@ void book(Db& branch, Db& ho, const QString& hotel, const Booking& b)
     m.billNo = cksn;
     m.memo = QStringLiteral("充值");
     m.businessDate = date;
-    m.shiftName = QStringLiteral("早班");
+    m.shiftName = dbtool::ShiftCovering(branch, QStringLiteral("SN"), b.at);
     m.hotelId = hotel;
     m.hotelName = QStringLiteral("云泉会所");
     m.mokuanId = QStringLiteral("SN");
@@ -126,6 +128,7 @@ void loadTopUpDemoRows(Db& branch, Db& ho, const QString& hotel, const QDate& to
         const QDateTime at(today.addDays(-(9 - 4 * t)), QTime(16, 30 + t));
         m.billNo = nextSerial(branch, hotel, at.date(), 4);
         m.memo = QStringLiteral("转卡");
+        m.shiftName = dbtool::ShiftCovering(branch, QStringLiteral("SN"), at);
         m.businessDate = at.date().toString(QStringLiteral("yyyy-MM-dd"));
         m.hotelId = hotel;
         m.hotelName = QStringLiteral("云泉会所");

@@ -4,6 +4,8 @@
 
 #include "db/Db.h"
 
+#include <QDateTime>
+
 namespace korvane::dbtool {
 
 struct VenueInitOptions {
@@ -12,6 +14,8 @@ struct VenueInitOptions {
     QString operatorName = QStringLiteral("系统管理员");
     QString password;         // the first operator's password; stored hashed
     bool withOperator = true; // false: schema and static rows only (test templates)
+    // When the demo venue is made: its rows of today happened before it. Invalid: now.
+    QDateTime demoMadeAt;
 };
 
 // Both databases must be empty. Runs in one transaction per database.

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -167,14 +168,31 @@ private Q_SLOTS:
         }
     }
 
+    // The demo is made at any hour: its rows of today happened before it and on its
+    // business day (06:00 starts the day), each money row with the shift of its time.
+    void demoVenue_data()
+    {
+        QTest::addColumn<QTime>("made");
+        QTest::newRow("00:20, last night's day") << QTime(0, 20);
+        QTest::newRow("05:55, the day's last minutes") << QTime(5, 55);
+        QTest::newRow("06:05, the day just begun") << QTime(6, 5);
+        QTest::newRow("23:55") << QTime(23, 55);
+    }
+
     void demoVenue()
     {
+        QFETCH(QTime, made);
+        const QDateTime at(QDate::currentDate(), made);
+        const QDate business = made < QTime(6, 0) ? at.date().addDays(-1) : at.date();
+        const QString madeText = at.toString("yyyy-MM-dd HH:mm");
+        const QString dayStart = QDateTime(business, QTime(6, 0)).toString("yyyy-MM-dd HH:mm");
         test::TestDatabases dbs(test::TestDatabases::Empty{});
         Db branch, head;
         branch.open(dbs.branch());
         head.open(dbs.headOffice());
         dbtool::VenueInitOptions o;
         o.password = QStringLiteral("demo");
+        o.demoMadeAt = at;
         dbtool::initVenue(branch, head, o);
         dbtool::loadDemoVenue(branch, head, o);
         QVERIFY(branch.scalar("SELECT COUNT(*) FROM Sys_Account").toInt() >= 4);
@@ -195,23 +213,60 @@ private Q_SLOTS:
                               "RoomDetailSN = '0087654321' AND RealTime <> ''")
                     .toInt() == 1);
 
-        // The open floor happened before the demo was made, whatever the hour: no tag opened,
-        // no clock started later than now, and nothing waits on the check-in page.
-        const QString now = QTime::currentTime().toString("HH:mm");
+        // Nothing on the open floor later than the demo or before its day began, and nothing
+        // waits on the check-in page.
+        const Params when{{"made", madeText}, {"start", dayStart},
+                          {"bd", business.toString("yyyy-MM-dd")}};
         QCOMPARE(branch
                      .scalar("SELECT COUNT(*) FROM CY_OpenDisk WHERE isCheckOut = 'n' AND "
-                             "(OpenTime > :now OR Status = '10')",
-                             {{"now", now}})
+                             "(OpenDate || ' ' || OpenTime > :made OR OpenDate || ' ' || OpenTime "
+                             "< :start OR Status = '10')",
+                             when)
                      .toInt(),
                  0);
+        QVERIFY(branch.scalar("SELECT COUNT(*) FROM CY_OpenDisk WHERE isCheckOut = 'n' AND "
+                              "MokuanID = 'SN' AND Status = '3'")
+                    .toInt() >= 5);
         QCOMPARE(branch
                      // Door tickets are written settled and timed, with no service to start.
                      .scalar("SELECT COUNT(*) FROM CY_BuyDish WHERE isTime = 'y' AND "
-                             "(SvrStartTime > :now OR SvrStartTime = '') AND "
-                             "DishCardSn NOT IN ('YSMP', 'TMMP', 'IDMP')",
-                             {{"now", now}})
+                             "(BuyDishDate || ' ' || SvrStartTime > :made OR SvrStartTime = '') "
+                             "AND DishCardSn NOT IN ('YSMP', 'TMMP', 'IDMP')",
+                             when)
                      .toInt(),
                  0);
+        // Today's money: on the business date, taken before the demo, each with its shift.
+        // Each check lists the rows that break it.
+        const auto rows = [&when](Db& db, const char* sql) {
+            QStringList found;
+            QSqlQuery q = db.query(QString::fromUtf8(sql), when);
+            while (q.next())
+                found << q.value(0).toString() + u'@' + q.value(1).toString() + u'/' +
+                             q.value(2).toString();
+            return found.join(u' ');
+        };
+        QCOMPARE(rows(branch, "SELECT CheckOutDetailID, CheckoutTime, RiceMarketName FROM "
+                              "CY_CheckOutDetail WHERE CheckDate = :bd AND (CheckoutTime > :made "
+                              "OR COALESCE(RiceMarketName, '') = '') ORDER BY 1"),
+                 QString());
+        QVERIFY(branch.scalar("SELECT COUNT(*) FROM CY_CheckOutDetail WHERE CheckDate = :bd", when)
+                    .toInt() >= 5);
+        QCOMPARE(rows(branch, "SELECT CheckOutDetailID, CheckoutTime, RiceMarketName FROM "
+                              "CY_CheckOutDetail WHERE COALESCE(RiceMarketName, '') = '' OR "
+                              "COALESCE(CheckDate, '') = '' ORDER BY 1"),
+                 QString());
+        QCOMPARE(rows(head, "SELECT CardOpLsh, CreateDate || ' ' || CreateTime, BanCiName FROM "
+                            "HY_CardValueOpLog WHERE CheckoutDate = :bd AND (CreateDate || ' ' || "
+                            "SUBSTR(CreateTime, 1, 5) > :made OR (COALESCE(BanCiName, '') = '' "
+                            "AND OpTypeFlag IN ('CZ', 'XF'))) ORDER BY 1"),
+                 QString());
+        // The desk's shifts follow the clock: a morning payment is the morning shift's.
+        QCOMPARE(rows(branch, "SELECT CheckOutDetailID, CheckoutTime, RiceMarketName FROM "
+                              "CY_CheckOutDetail WHERE MokuanID = 'SN' AND CheckDate = :bd AND "
+                              "((SUBSTR(CheckoutTime, 12, 5) >= '06:00' AND "
+                              "SUBSTR(CheckoutTime, 12, 5) < '14:00') <> (RiceMarketName = '早班')) "
+                              "ORDER BY 1"),
+                 QString());
 
         // The computer it was made on sells the desk's drinks, and its cashier may set it up.
         QCOMPARE(branch
