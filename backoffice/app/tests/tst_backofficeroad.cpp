@@ -577,7 +577,9 @@ private Q_SLOTS:
         w->EdtBuziID->dropDown()->choose();
         for (QDateEdit* e : {w->EdtStartDate_1, w->EdtEndDate_1}) {
             e->setFocus();
-            e->setCurrentSectionIndex(0);
+            // Digits go where the year is selected, as after a click on it; with the
+            // cursor merely placed there they are refused.
+            e->setSelectedSection(QDateTimeEdit::YearSection);
             QTest::keyClicks(e, day.toString(QStringLiteral("yyyyMMdd")));
             QCOMPARE(e->date(), day);
         }
