@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "app/ProgramStart.h"
+#include "services/CardPosting.h"
 #include "ui/DBconfig.h"
 
 namespace korvane {
@@ -16,7 +17,12 @@ void useConnectionSettingsWindow(AppContext& ctx)
 bool startBackoffice(AppContext& ctx)
 {
     useConnectionSettingsWindow(ctx);
-    return startProgram(ctx);
+    if (!startProgram(ctx))
+        return false;
+    // Receipts, finance documents and card services this station could not finish are
+    // completed or given back before anyone moves card money again.
+    CompletePendingCardPostingsAtStart(ctx);
+    return true;
 }
 
 } // namespace korvane

@@ -1,5 +1,6 @@
 // The back office's start-up up to the login: the connection settings window after every
-// failed connect, then the start every program shares (startProgram).
+// failed connect, then the start every program shares (startProgram), then the card
+// movements this computer left pending (CompletePendingCardPostingsAtStart).
 #pragma once
 
 namespace korvane {

@@ -20,7 +20,7 @@ struct AccountMovement {
     QString opLog, linkBillId;
     // The journal line's serial code ("RJZ", or HotelID + "RJZ").
     QString journalCode;
-    // The journal line's key when the document gives one (a top-up's bill number); empty:
+    // The journal line's key when the document gives one (its card movement's key); empty:
     // drawn from journalCode. A given key already in the journal raises, so a retried
     // document never posts twice.
     QString journalId;

@@ -1,5 +1,6 @@
 #include "CardPosting.h"
 
+#include "app/AppContext.h"
 #include "db/Db.h"
 #include "db/ErrorLog.h"
 #include "services/CardKinds.h"
@@ -642,6 +643,27 @@ int CompletePendingCardPostings(Db& branch, Db& ho, const QString& station,
     if (!left || movesLeft < 0)
         return -1;
     return int(left->size()) + movesLeft;
+}
+
+int CompletePendingCardPostingsAtStart(AppContext& ctx)
+{
+    try {
+        const int waiting = PendingCardPostings(ctx.branch(), ctx.machineName());
+        if (waiting == 0)
+            return 0;
+        if (!ctx.headOffice().isOpen() && !ctx.pubDm().openHeadOffice()) {
+            qCWarning(lcKorvaneError,
+                      "%d card postings wait to be completed: the head office cannot be "
+                      "reached (%s)",
+                      waiting, qPrintable(ctx.pubDm().lastConnectError()));
+            return -1;
+        }
+        return CompletePendingCardPostings(ctx.branch(), ctx.headOffice(), ctx.machineName(),
+                                           nullptr, ctx.clock().now());
+    } catch (const std::exception& e) {
+        LogCaughtError(QStringLiteral("completing this station's card postings"), e);
+        return -1;
+    }
 }
 
 } // namespace korvane

@@ -12,7 +12,7 @@
 //      own key (`branchDone`);
 //   3. when the branch fails: the reversing movement under key + "R", then the pending
 //      row goes. A reversal that fails leaves the pending row; CompletePendingCardPostings
-//      gives the movement back at the station's next posting and at the desk's start.
+//      gives the movement back at the station's next posting and at every program's start.
 //
 // A COMMIT that raises may still have committed: the outcome is read back by key (the
 // ledger row, the branch half) and never assumed. A key once reversed is spent: post()
@@ -38,6 +38,7 @@
 
 namespace korvane {
 
+class AppContext;
 class Db;
 
 // A movement waiting on the branch: its key and card.
@@ -157,6 +158,10 @@ int CompletePendingCardPostings(Db& branch, Db& ho, const QString& station,
                                 CardPostingStore* store = nullptr, const QDateTime& now = {});
 // Pending rows of the station (movements to give back and number moves to finish).
 int PendingCardPostings(Db& branch, const QString& station);
+// CompletePendingCardPostings for this computer at a program's start, before anyone moves
+// card money again: the head office is opened only when rows wait. Never raises (logged).
+// Returns the rows left, -1 when they could not be read or the head office not reached.
+int CompletePendingCardPostingsAtStart(AppContext& ctx);
 // Moves the branch's payments of a card from the old chip number to the new one; the number
 // of payment rows moved.
 int MoveBranchCardReferences(Db& branch, const QString& kind, const QString& oldCode,

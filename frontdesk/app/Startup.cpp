@@ -3,7 +3,6 @@
 #include "frontdesk/checkout/CardPayment.h"
 #include "frontdesk/shell/DeskStart.h"
 #include "services/CardPosting.h"
-#include "services/DataServices.h"
 
 namespace korvane {
 
@@ -20,12 +19,7 @@ bool startFrontdesk(AppContext& ctx)
     // a database failed) go back to their cards before anyone pays again.
     CompletePendingCardCharges(ctx);
     // Likewise the top-ups whose cash posting never landed.
-    try {
-        if (PendingCardPostings(ctx.branch(), ctx.machineName()) > 0 && ctx.pubDm().openHeadOffice())
-            CompletePendingCardPostings(ctx.branch(), ctx.headOffice(), ctx.machineName());
-    } catch (const std::exception& e) {
-        LogCaughtError(QStringLiteral("giving back this station's card postings"), e);
-    }
+    CompletePendingCardPostingsAtStart(ctx);
     return true;
 }
 

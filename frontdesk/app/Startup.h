@@ -1,7 +1,8 @@
 // The front desk's start-up up to the login: the connection settings window after every
 // failed connect, the start every program shares (startProgram), the active business
 // modules and this computer's settings row, created with its defaults when missing, and
-// the card charges this computer left to give back (CompletePendingCardCharges).
+// the card charges and postings this computer left to give back
+// (CompletePendingCardCharges, CompletePendingCardPostingsAtStart).
 #pragma once
 
 namespace korvane {

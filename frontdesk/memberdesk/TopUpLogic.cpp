@@ -46,6 +46,21 @@ QString systemText(AppContext& ctx, const char* column)
     }
 }
 
+// The bill number is typed, so another document's book line may hold it already: one keyed
+// by it, or another top-up of the account linked to it. The line of this very document
+// (keyed by its movement) is its own.
+bool billNumberInUse(Db& branch, const QString& account, const QString& number,
+                     const QString& key)
+{
+    return branch
+               .scalar(QStringLiteral("SELECT COUNT(*) FROM CW_BookOfAccount WHERE (OpLsh = :n OR "
+                                      "(AccountID = :a AND LinkBillID = :n)) AND OpLsh <> :k"),
+                       {{QStringLiteral("n"), number},
+                        {QStringLiteral("a"), account},
+                        {QStringLiteral("k"), key}})
+               .toInt() > 0;
+}
+
 // A ledger key that no row holds yet: the clock's, moved on a millisecond while taken. A
 // key another station takes before the save is found then (KeyConflict) and redrawn.
 QString freeKey(Db& ho, const QString& hotelId, QDateTime at)
@@ -328,6 +343,18 @@ TopUpLogic::Saved TopUpLogic::save(const TopUpForm& f)
                                                        : QStringLiteral("充值"));
     const QString accountId = m_kind;
     const QString accountName = count ? QStringLiteral("计次卡") : QStringLiteral("充值卡");
+    try {
+        if (billNumberInUse(m_ctx.branch(), accountId, f.cksn, m_key)) {
+            out.status = PostingStatus::Refused;
+            out.message = count ? QStringLiteral("单号已被使用,请重新输入!")
+                                : QStringLiteral("充值单号已被使用,请重新输入!");
+            return out;
+        }
+    } catch (const std::exception& e) {
+        LogCaughtError(QStringLiteral("充值单号"), e);
+        out.message = QStringLiteral("操作失败!");
+        return out;
+    }
 
     CardPostingRequest rq;
     rq.card = m;
@@ -343,7 +370,9 @@ TopUpLogic::Saved TopUpLogic::save(const TopUpForm& f)
             ho.exec(QStringLiteral("UPDATE HY_CardValueOpLog SET CreateDate = :d WHERE CardOpLsh = :k"),
                     {{QStringLiteral("d"), f.createDate}, {QStringLiteral("k"), moved.key}});
     };
-    rq.branchDone = [&](Db& branch) { return JournalLineExists(branch, f.cksn); };
+    // The book line is keyed by the movement, never by the typed number: an earlier
+    // attempt's line is found by the key alone, and another document's never passes for it.
+    rq.branchDone = [&](Db& branch) { return JournalLineExists(branch, rq.card.key); };
     rq.branch = [&](Db& branch, const MoveResult&) {
         AccountMovement a;
         a.accountId = accountId;
@@ -354,7 +383,7 @@ TopUpLogic::Saved TopUpLogic::save(const TopUpForm& f)
         a.opLog = (count ? QStringLiteral("计次卡号:") : QStringLiteral("充值卡号:")) + m_card.code +
                   QStringLiteral("  持卡人:") + m_card.holder;
         a.linkBillId = f.cksn;
-        a.journalId = f.cksn;
+        a.journalId = rq.card.key;
         a.journalDate = businessDate;
         a.hotelId = hotel;
         a.hotelName = hotelName;

@@ -2,6 +2,7 @@
 
 #include "app/AppContext.h"
 #include "frontdesk/shell/DeskStart.h"
+#include "services/CardPosting.h"
 #include "ticketdesk/tickets/TicketMachineRow.h"
 
 namespace korvane {
@@ -14,7 +15,12 @@ void openTicketdeskRows(AppContext& ctx)
 bool startTicketdesk(AppContext& ctx)
 {
     ctx.setModuleCode(QLatin1String(TicketdeskModule));
-    return startDeskProgram(ctx, ticketdeskMachineDefaults());
+    if (!startDeskProgram(ctx, ticketdeskMachineDefaults()))
+        return false;
+    // Card movements of a checkout this station could not finish (the program was
+    // stopped, a database failed) are completed or given back before anyone pays again.
+    CompletePendingCardPostingsAtStart(ctx);
+    return true;
 }
 
 } // namespace korvane

@@ -1,7 +1,8 @@
 // The ticket office's start-up up to the login: the connection settings window after
 // every failed connect, the start every program shares (startProgram) under module 'JSF',
 // the active business modules and this computer's 'JSF' settings row, created with the
-// ticket office's defaults when missing and used unchanged when it exists.
+// ticket office's defaults when missing and used unchanged when it exists, then the card
+// movements this computer left pending (CompletePendingCardPostingsAtStart).
 #pragma once
 
 #include "ticketdesk/tickets/TicketMachineRow.h"

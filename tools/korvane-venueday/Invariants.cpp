@@ -193,10 +193,10 @@ QList<InvariantResult> checkInvariants(Db& branch, Db& ho, const InvariantInputs
     // A count-card top-up books the uses on the head office and the money on the branch's
     // count-card account, or neither.
     {
-        QMap<QString, Money> booked; // journal line -> money in
+        QMap<QString, Money> booked; // the journal line's bill number -> money in
         QSqlQuery b = branch.query(
-            QStringLiteral("SELECT OpLsh, MoneyIn FROM CW_BookOfAccount WHERE AccountID = "
-                           "'JiCiCard' AND CreateDate = :day ORDER BY OpLsh"),
+            QStringLiteral("SELECT LinkBillID, MoneyIn FROM CW_BookOfAccount WHERE AccountID = "
+                           "'JiCiCard' AND CreateDate = :day ORDER BY LinkBillID, OpLsh"),
             day);
         while (b.next())
             booked.insert(b.value(0).toString(), money(b.value(1)));

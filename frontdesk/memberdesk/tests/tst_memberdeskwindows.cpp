@@ -1,4 +1,5 @@
 #include "MemberDeskFixture.h"
+#include "backoffice/finance/AccountPosting.h"
 #include "Screenshots.h"
 #include "TestMain.h"
 #include "frontdesk/memberdesk/MemberDeskWindows.h"
@@ -10,6 +11,7 @@
 #include "devices/Fingerprint.h"
 #include "ui/FieldBinder.h"
 #include "devices/VisualCard.h"
+#include "services/CardPosting.h"
 #include "ui/DbGrid.h"
 
 #include <QComboBox>
@@ -164,6 +166,67 @@ private Q_SLOTS:
         QCOMPARE(f.app->prompt.last(), approve ? QString("操作成功!") : QString("充值卡退款未经审核,不能操作!"));
         QCOMPARE(f.cardBalance("M001"), Money::fromInt(approve ? 300 : 500));
         QCOMPARE(f.accountBalance("IdCard"), Money::fromInt(approve ? -200 : 0));
+    }
+
+    // A typed bill number another document's book line holds: refused with a message
+    // before the card moves, nothing left for a later completion to take back; another
+    // number then books once.
+    void typedBillNumberInUse_data()
+    {
+        QTest::addColumn<QString>("holder");
+        QTest::newRow("an earlier top-up's number") << "top-up";
+        QTest::newRow("a book line keyed by it") << "book line";
+    }
+    void typedBillNumberInUse()
+    {
+        QFETCH(QString, holder);
+        QString number;
+        if (holder == u"top-up") {
+            TFrmHY_MemberAddMoney first(f.ctx());
+            usePrinter(first);
+            first.show();
+            swipe(first.EdtCardID, "M002");
+            first.EdtAddMoney->setText("400");
+            QTest::keyClick(first.EdtAddMoney, Qt::Key_Return);
+            number = first.dbcwBillID->text().trimmed();
+            QTest::keyClick(&first, Qt::Key_PageDown);
+            QCOMPARE(f.app->prompt.last(), QString("操作成功!"));
+        } else {
+            Db::Transaction tx(f.db());
+            AccountMovement a;
+            a.accountId = "IdCard";
+            a.amount = Money::fromInt(50);
+            a.journalCode = "RJZ";
+            a.when = f.app->clock.now();
+            number = PostSystemAccountMovement(f.db(), {"IdCard", "充值卡", "充值卡充值消费", "", "",
+                                                        a.when.date()},
+                                               a)
+                         .journalId;
+            tx.commit();
+        }
+        const Money card = f.cardBalance("M001"), account = f.accountBalance("IdCard");
+        TFrmHY_MemberAddMoney w(f.ctx());
+        usePrinter(w);
+        w.show();
+        swipe(w.EdtCardID, "M001");
+        w.EdtAddMoney->setText("300");
+        QTest::keyClick(w.EdtAddMoney, Qt::Key_Return);
+        w.dbcwBillID->setText(number);
+        QTest::keyClick(&w, Qt::Key_PageDown);
+        QCOMPARE(f.app->prompt.last(), QString("充值单号已被使用,请重新输入!"));
+        QCOMPARE(w.Saved, QString("n"));
+        QCOMPARE(PendingCardPostings(f.db(), f.ctx().machineName()), 0);
+        QCOMPARE(CompletePendingCardPostings(f.db(), f.ho(), f.ctx().machineName()), 0);
+        QCOMPARE(f.cardBalance("M001"), card);
+        QCOMPARE(f.accountBalance("IdCard"), account);
+
+        w.dbcwBillID->setText(number + "A");
+        QTest::keyClick(&w, Qt::Key_PageDown);
+        QCOMPARE(f.app->prompt.last(), QString("操作成功!"));
+        QCOMPARE(f.cardBalance("M001"), card + Money::fromInt(300));
+        QCOMPARE(f.accountBalance("IdCard"), account + Money::fromInt(300));
+        QCOMPARE(f.disagreement("M001", "IdCard"), QString());
+        QCOMPARE(PendingCardPostings(f.db(), f.ctx().machineName()), 0);
     }
 
     // Typed by hand: Enter after the swipe limit does nothing until a supervisor approves.

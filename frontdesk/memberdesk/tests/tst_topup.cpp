@@ -224,8 +224,9 @@ private Q_SLOTS:
         QCOMPARE(f.accountBalance("IdCard"), Money::fromString(received));
         QCOMPARE(f.db().scalar("SELECT AccountName FROM CW_Account WHERE AccountID = 'IdCard'").toString(),
                  QString("充值卡"));
-        QCOMPARE(Money::fromVariant(f.db().scalar("SELECT Balance FROM CW_BookOfAccount WHERE OpLsh = :k",
-                                                  {{"k", form.cksn}})),
+        QCOMPARE(Money::fromVariant(f.db().scalar("SELECT Balance FROM CW_BookOfAccount WHERE OpLsh = :k"
+                                                  " AND LinkBillID = :n",
+                                                  {{"k", key}, {"n", form.cksn}})),
                  Money::fromString(received));
         QCOMPARE(f.disagreement("M001", "IdCard"), QString());
         QCOMPARE(saved.record.zsValue, Money::fromString(bonus));
@@ -268,7 +269,7 @@ private Q_SLOTS:
         QCOMPARE(f.accountBalance("JiCiCard"), Money::fromInt(100));
         QCOMPARE(f.db().scalar("SELECT AccountName FROM CW_Account WHERE AccountID = 'JiCiCard'").toString(),
                  QString("计次卡"));
-        QCOMPARE(f.db().scalar("SELECT InOutTypeName FROM CW_BookOfAccount WHERE OpLsh = :k", {{"k", form.cksn}}).toString(),
+        QCOMPARE(f.db().scalar("SELECT InOutTypeName FROM CW_BookOfAccount WHERE LinkBillID = :n", {{"n", form.cksn}}).toString(),
                  QString("计次卡充值"));
     }
 
