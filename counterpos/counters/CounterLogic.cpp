@@ -6,6 +6,7 @@
 #include "db/Db.h"
 #include "db/DbError.h"
 #include "db/ErrorLog.h"
+#include "frontdesk/shell/DeskServices.h"
 #include "frontdesk/shell/LocalConfigLogic.h"
 #include "services/Guid.h"
 #include "services/Rights.h"
@@ -82,6 +83,8 @@ const CounterVariant& kioskCounter()
     };
     return v;
 }
+
+BillMovedOn::BillMovedOn() : DbError(QStringLiteral("该单据已被其他站点审核,请刷新!")) {}
 
 QString ProducePrintReport::message() const
 {
@@ -654,6 +657,8 @@ bool CounterLogic::AddItem(const QString& kind, const QString& id)
 {
     notesKey.clear();
     Db::Transaction tx(m_db);
+    if (!m_tag.isEmpty())
+        holdBill();
     const bool added = kind == u"WAT" ? AddWatGoods(id, Money::fromInt(1), QStringLiteral("n"))
                                       : AddNorItem(id, Money::fromInt(1), QStringLiteral("n"));
     if (!added)
@@ -666,6 +671,33 @@ bool CounterLogic::AddItem(const QString& kind, const QString& id)
     return true;
 }
 
+void CounterLogic::holdBill()
+{
+    // Written, not only read: a settlement or an unlock at another station either waits
+    // for this transaction or has moved the tag on already, and then no row qualifies.
+    if (m_tag.isEmpty() ||
+        m_db.exec(QStringLiteral("UPDATE CY_OpenDisk SET isLock = 'y' WHERE KTSN = :k AND "
+                                 "RoomDetailSN = :r AND MokuanID = 'SN' AND isCancel = 'n' AND "
+                                 "isCheckout = 'n' AND isLock = 'y' AND LockPosName = :st"),
+                  {{QStringLiteral("k"), m_tag.KTSN},
+                   {QStringLiteral("r"), m_tag.RoomDetailSN},
+                   {QStringLiteral("st"), m_lock.station()}}) == 0)
+        throw BillMovedOn();
+}
+
+void CounterLogic::updateLine(const QString& key, const QString& sets, QVariantMap p,
+                              const QString& relied)
+{
+    holdBill();
+    p.insert(QStringLiteral("lk"), key);
+    p.insert(QStringLiteral("lt"), m_tag.KTSN);
+    if (m_db.exec(QStringLiteral("UPDATE CY_BuyDish SET %1 WHERE BuyItemLsh = :lk AND KTSN = :lt "
+                                 "AND isCancel = 'n' AND isCheckOut = 'n'%2")
+                      .arg(sets, relied),
+                  p) != 1)
+        throw BillMovedOn();
+}
+
 bool CounterLogic::ChangeQuantity(const QString& key, const QString& typed)
 {
     bool ok = false;
@@ -676,35 +708,58 @@ bool CounterLogic::ChangeQuantity(const QString& key, const QString& typed)
     if (i < 0)
         return false;
     const bool gift = text(lines[i], "isGive") == u"y";
-    m_db.exec(QStringLiteral("UPDATE CY_BuyDish SET Number = :n%1 WHERE BuyItemLsh = :k")
-                  .arg(gift ? QStringLiteral(", GiveNumber = :n") : QString()),
-              {{QStringLiteral("n"), q.toSqlValue()}, {QStringLiteral("k"), key}});
+    Db::Transaction tx(m_db);
+    // The gift number follows only while the line is the gift it was read as.
+    updateLine(
+        key,
+        QStringLiteral("Number = :n%1").arg(gift ? QStringLiteral(", GiveNumber = :n") : QString()),
+        {{QStringLiteral("n"), q.toSqlValue()},
+         {QStringLiteral("g"), gift ? QStringLiteral("y") : QStringLiteral("n")}},
+        QStringLiteral(" AND COALESCE(isGive, 'n') = :g"));
+    tx.commit();
     LoadCurrentLines();
     return true;
 }
 
 void CounterLogic::ChangePrice(const QString& key, Money price)
 {
-    m_db.exec(QStringLiteral("UPDATE CY_BuyDish SET Price = :p WHERE BuyItemLsh = :k"),
-              {{QStringLiteral("p"), price.toSqlValue()}, {QStringLiteral("k"), key}});
+    Db::Transaction tx(m_db);
+    updateLine(key, QStringLiteral("Price = :p"), {{QStringLiteral("p"), price.toSqlValue()}});
+    tx.commit();
     LoadCurrentLines();
 }
 
-void CounterLogic::GiveLine(const QString& key, const QString& approver, const QString& reason)
+QString CounterLogic::GiveLine(const QString& key, const QString& approver, const QString& reason)
 {
     const int i = lineIndex(key);
     if (i < 0)
-        return;
+        return {};
     const QString memo = text(lines[i], "Memo");
     Db::Transaction tx(m_db);
-    m_db.exec(QStringLiteral("UPDATE CY_BuyDish SET Memo = :m, KeyAuditOperator = :a, "
-                             "KeyAuditMemo = :r, Status = '1', isGive = 'y', AgioRate = 1, "
-                             "GiveNumber = Number WHERE BuyItemLsh = :k"),
-              {{QStringLiteral("m"), memo.isEmpty() ? QStringLiteral("赠送")
-                                                    : memo + QStringLiteral(";赠送")},
-               {QStringLiteral("a"), approver},
-               {QStringLiteral("r"), reason},
-               {QStringLiteral("k"), key}});
+    holdBill();
+    // The approver's gifts of the day are counted with the account taken, so two counters
+    // giving under one approver cannot both pass the limit.
+    m_db.lockRows(
+        QStringLiteral("SELECT OpLsh FROM Sys_Account WHERE EmployeName = :n ORDER BY OpLsh"),
+        {{QStringLiteral("n"), approver}});
+    // Priced as stored now, not as the grid last showed it.
+    QSqlQuery q =
+        m_db.query(QStringLiteral("SELECT Price, Number FROM CY_BuyDish WHERE BuyItemLsh = :k"),
+                   {{QStringLiteral("k"), key}});
+    if (!q.next())
+        throw BillMovedOn();
+    const Money amount = Money::fromVariant(q.value(0)).times(Money::fromVariant(q.value(1)));
+    q.finish();
+    if (IsOverGiveLimit(m_ctx, businessDate, approver, amount))
+        return QStringLiteral("大于日赠送额度,不能操作!");
+    updateLine(key,
+               QStringLiteral("Memo = :m, KeyAuditOperator = :a, KeyAuditMemo = :r, Status = '1', "
+                              "isGive = 'y', AgioRate = 1, GiveNumber = Number"),
+               {{QStringLiteral("m"),
+                 memo.isEmpty() ? QStringLiteral("赠送") : memo + QStringLiteral(";赠送")},
+                {QStringLiteral("a"), approver},
+                {QStringLiteral("r"), reason}},
+               QStringLiteral(" AND COALESCE(isGive, 'n') <> 'y'"));
     if (text(lines[i], "DishTypeFlag") == u"SET")
         m_db.exec(QStringLiteral("UPDATE CY_BuyDish SET GiveNumber = Number, isGive = 'y', "
                                  "isCanGive = 'y' WHERE KTSN = :t AND ParentBuyItemSN = :k AND "
@@ -712,15 +767,15 @@ void CounterLogic::GiveLine(const QString& key, const QString& approver, const Q
                   {{QStringLiteral("t"), m_tag.KTSN}, {QStringLiteral("k"), key}});
     tx.commit();
     LoadCurrentLines();
+    return {};
 }
 
 void CounterLogic::SetSaler(const QString& key, const QString& saler)
 {
-    m_db.exec(QStringLiteral("UPDATE CY_BuyDish SET SalerName = :s, Operator = :o WHERE "
-                             "BuyItemLsh = :k"),
-              {{QStringLiteral("s"), saler},
-               {QStringLiteral("o"), operatorName},
-               {QStringLiteral("k"), key}});
+    Db::Transaction tx(m_db);
+    updateLine(key, QStringLiteral("SalerName = :s, Operator = :o"),
+               {{QStringLiteral("s"), saler}, {QStringLiteral("o"), operatorName}});
+    tx.commit();
     LoadCurrentLines();
 }
 
@@ -730,6 +785,7 @@ bool CounterLogic::SetSeat(const QString& seatNumber)
         return false;
     const Params p{{QStringLiteral("s"), seatNumber}, {QStringLiteral("k"), m_tag.KTSN}};
     Db::Transaction tx(m_db);
+    holdBill();
     for (const char* table : {"CY_OpenDisk", "CY_BuyDish", "CY_CheckOut"})
         m_db.exec(QStringLiteral("UPDATE %1 SET DishCardSn = :s WHERE KTSN = :k")
                       .arg(QLatin1String(table)),
@@ -778,7 +834,10 @@ QVariantMap CounterLogic::NewHandWrittenLine()
 
 void CounterLogic::WriteLine(QVariantMap line)
 {
+    Db::Transaction tx(m_db);
+    holdBill();
     insertLine(line);
+    tx.commit();
     LoadCurrentLines();
 }
 

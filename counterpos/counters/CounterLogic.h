@@ -5,6 +5,7 @@
 // Used by TFrmDTQianTaiNet and TFrmXmbQianTaiNet.
 #pragma once
 
+#include "db/DbError.h"
 #include "db/Money.h"
 #include "devices/TicketPrinter.h"
 #include "frontdesk/ordering/BuyItemLogic.h"
@@ -62,6 +63,15 @@ struct ProducePrintReport {
     QString message() const;
 };
 
+// A write refused because the loaded bill moved on at another station: settled,
+// cancelled, or its lock freed or taken elsewhere. Nothing of the write is kept.
+class BillMovedOn : public DbError {
+public:
+    BillMovedOn();
+};
+
+// Every line write below runs only while the loaded tag is still open and this station
+// holds its bill; otherwise it raises BillMovedOn and writes nothing.
 class CounterLogic {
 public:
     enum class LoadResult { Loaded, NoRight, NotOpen, FinanceLocked, InUse };
@@ -117,8 +127,9 @@ public:
     // The quantity typed for a line; false when the text is no number above 0.
     bool ChangeQuantity(const QString& key, const QString& text);
     void ChangePrice(const QString& key, Money price);
-    // A gift and, for a set meal, its member lines, in one transaction.
-    void GiveLine(const QString& key, const QString& approver, const QString& reason);
+    // A gift and, for a set meal, its member lines, in one transaction with the approver's
+    // daily limit; returns the refusal when the gift would pass the limit.
+    QString GiveLine(const QString& key, const QString& approver, const QString& reason);
     void SetSaler(const QString& key, const QString& saler);
     // The seat of every row of the bill, in one transaction; false when no tag is loaded.
     bool SetSeat(const QString& seatNumber);
@@ -132,6 +143,9 @@ public:
 
 private:
     QVariantMap commonLine(Money quantity, const QString& give);
+    void holdBill();
+    void updateLine(const QString& key, const QString& sets, QVariantMap p,
+                    const QString& relied = {});
     void insertLine(const QVariantMap& line);
     QString flag(const QVariant& v) const;
     QString warehouse();

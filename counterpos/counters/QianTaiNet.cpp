@@ -892,12 +892,10 @@ void CounterWindow::giveItem()
             approver = ctx().operatorName();
     }
     if (!approver.isEmpty() && !reason.isEmpty() && reason != u"n") {
-        const Money amount = Money::fromVariant(line.value(QStringLiteral("price")))
-                                 .times(Money::fromVariant(line.value(QStringLiteral("number"))));
-        if (IsOverGiveLimit(ctx(), m_logic->businessDate, approver, amount)) {
-            ctx().prompt().info(QStringLiteral("大于日赠送额度,不能操作!"));
+        const QString refused = m_logic->GiveLine(key, approver, reason);
+        if (!refused.isEmpty()) {
+            ctx().prompt().info(refused);
         } else {
-            m_logic->GiveLine(key, approver, reason);
             showLines();
             RefreshHandTotals();
         }

@@ -331,7 +331,9 @@ void TFrmCK_WaterGoodsRqDetail::QuantityInput()
 
 void TFrmCK_WaterGoodsRqDetail::BtnDelGoodsClick()
 {
-    m_logic.removeLine();
+    const QString refusal = m_logic.removeLine();
+    if (!refusal.isEmpty())
+        ctx().prompt().info(refusal);
 }
 
 void TFrmCK_WaterGoodsRqDetail::BtnNewClick()
@@ -356,8 +358,7 @@ void TFrmCK_WaterGoodsRqDetail::BtnDeleteClick()
 
 void TFrmCK_WaterGoodsRqDetail::BtnSaveClick()
 {
-    if (m_lines.isEditing())
-        m_logic.postLine();
+    // The save posts a pending line itself, under the same check of the head.
     ctx().prompt().info(m_logic.save());
 }
 

@@ -24,6 +24,9 @@ QString barGoodsPattern(const QString& text)
     return LikeContaining(text.toLower());
 }
 
+// A stored bill audited or deleted at another station since it was read.
+const QString kBillMovedOn = QStringLiteral("该单据已被其他站点审核,请刷新!");
+
 QString todayText(AppContext& ctx)
 {
     return ctx.clock().today().toString(QStringLiteral("yyyy-MM-dd"));
@@ -55,6 +58,17 @@ BarRequestLogic::BarRequestLogic(AppContext& ctx, Dataset& qryList, Dataset& qry
     m_list.setUpdateTarget(QStringLiteral("CK_GoodsChange"), {QStringLiteral("BillID")});
     m_lines.setDb(&ctx.branch());
     m_lines.setUpdateTarget(QStringLiteral("CK_GoodsChangeDetail"), {QStringLiteral("OpLsh")});
+}
+
+bool BarRequestLogic::holdHead()
+{
+    // A head still being inserted is this window's own; a stored one is written, not only
+    // read, so an audit or a delete elsewhere waits for this transaction or wins first.
+    if (!m_list.isOpen() || m_list.isEmpty() || m_list.state() == Dataset::State::Insert)
+        return true;
+    return m_ctx.branch().exec(QStringLiteral("UPDATE CK_GoodsChange SET isAudit = 'n' WHERE "
+                                              "BillID = :b AND isAudit = 'n'"),
+                               {{QStringLiteral("b"), m_list.text(QStringLiteral("BillID"))}}) == 1;
 }
 
 void BarRequestLogic::openList()
@@ -140,6 +154,9 @@ QString BarRequestLogic::addGoods(const QString& goodsId)
                                        {{QStringLiteral("g"), goodsId}});
     if (!g.next())
         return QStringLiteral("货品不存在!");
+    Db::Transaction tx(m_ctx.branch());
+    if (!holdHead())
+        return kBillMovedOn;
     if (m_list.isEditing())
         m_list.post();
     if (!m_lines.isOpen())
@@ -167,7 +184,8 @@ QString BarRequestLogic::addGoods(const QString& goodsId)
     set("LinkBillID", QString());
     set("memo", QString());
     set("isTransfer", QStringLiteral("n"));
-    postLine();
+    writeLine();
+    tx.commit();
     return {};
 }
 
@@ -180,10 +198,20 @@ void BarRequestLogic::setQuantity(Money quantity)
     m_lines.setValue(QStringLiteral("RealNumber"), quantity.toSqlValue());
 }
 
-void BarRequestLogic::postLine()
+QString BarRequestLogic::postLine()
 {
     if (!m_lines.isEditing())
-        return;
+        return {};
+    Db::Transaction tx(m_ctx.branch());
+    if (!holdHead())
+        return kBillMovedOn;
+    writeLine();
+    tx.commit();
+    return {};
+}
+
+void BarRequestLogic::writeLine()
+{
     const Money q = m_lines.money(QStringLiteral("RealNumber"));
     const Money p = m_lines.money(QStringLiteral("Price"));
     const Money rate = m_lines.money(QStringLiteral("AgioRate"));
@@ -195,15 +223,17 @@ void BarRequestLogic::postLine()
     warehouse::StockPosting(m_ctx.branch(), todayText(m_ctx)).SumBillTotals(m_list, m_lines);
 }
 
-void BarRequestLogic::removeLine()
+QString BarRequestLogic::removeLine()
 {
     if (!m_lines.isOpen() || m_lines.isEmpty())
-        return;
+        return {};
     if (m_lines.state() == Dataset::State::Insert) {
         m_lines.cancel();
-        return;
+        return {};
     }
     Db::Transaction tx(m_ctx.branch());
+    if (!holdHead())
+        return kBillMovedOn;
     m_list.edit();
     m_list.setValue(QStringLiteral("SumMoney"), (m_list.money(QStringLiteral("SumMoney")) -
                                                  m_lines.money(QStringLiteral("SumMoney")))
@@ -211,6 +241,7 @@ void BarRequestLogic::removeLine()
     m_list.post();
     m_lines.remove();
     tx.commit();
+    return {};
 }
 
 QString BarRequestLogic::save()
@@ -221,8 +252,10 @@ QString BarRequestLogic::save()
         return QStringLiteral("请输入申请人!");
     try {
         Db::Transaction tx(m_ctx.branch());
+        if (!holdHead())
+            return kBillMovedOn;
         if (m_lines.isEditing())
-            postLine();
+            writeLine();
         if (m_list.isEditing())
             m_list.post();
         tx.commit();
@@ -298,11 +331,13 @@ QString BarStocktakeLogic::save()
                  {QStringLiteral("ys"), ysBillId},
                  {QStringLiteral("memo"), memo}});
         } else {
-            db.exec(QStringLiteral("UPDATE CK_GoodsChange SET YsBillID = :ys, memo = :memo"
-                                   " WHERE BillID = :b AND isAudit = 'n'"),
-                    {{QStringLiteral("b"), m_billId},
-                     {QStringLiteral("ys"), ysBillId},
-                     {QStringLiteral("memo"), memo}});
+            // Rolled back, lines and all, when the sheet was audited or deleted meanwhile.
+            if (db.exec(QStringLiteral("UPDATE CK_GoodsChange SET YsBillID = :ys, memo = :memo"
+                                       " WHERE BillID = :b AND isAudit = 'n'"),
+                        {{QStringLiteral("b"), m_billId},
+                         {QStringLiteral("ys"), ysBillId},
+                         {QStringLiteral("memo"), memo}}) != 1)
+                return kBillMovedOn;
         }
         for (const StocktakeLine& l : m_lines) {
             const Params p{{QStringLiteral("k"), l.opLsh},
@@ -322,7 +357,7 @@ QString BarStocktakeLogic::save()
             if (m_stored &&
                 db.exec(QStringLiteral("UPDATE CK_GoodsChangeDetail SET OldReturnNumber = :cnt,"
                                        " RealNumber = :diff, SumMoney = :sum, memo = :memo"
-                                       " WHERE OpLsh = :k"),
+                                       " WHERE OpLsh = :k AND BillID = :b"),
                         p) > 0)
                 continue;
             db.exec(

@@ -38,13 +38,18 @@ public:
     // Sets the requested quantity of the current line (posted with the next post).
     void setQuantity(Money quantity);
     // Posts the current line with its derived columns and recomputes the head totals.
-    void postLine();
+    // These writes, and the save, refuse a stored head that was audited or deleted
+    // elsewhere (the message returned), writing nothing.
+    QString postLine();
     // Takes the current line's money off the head total and deletes the line.
-    void removeLine();
+    QString removeLine();
     // The save's message.
     QString save();
 
 private:
+    bool holdHead();
+    void writeLine();
+
     AppContext& m_ctx;
     Dataset& m_list;
     Dataset& m_lines;

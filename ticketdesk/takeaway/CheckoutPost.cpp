@@ -1,9 +1,11 @@
 #include "CheckoutPost.h"
 
+#include "RoomChargeRow.h"
+#include "TakeawayRows.h"
+#include "TransferToKFLogic.h"
 #include "backoffice/warehouse/StockPosting.h"
 #include "db/Db.h"
 #include "db/ErrorLog.h"
-#include "RoomChargeRow.h"
 #include "frontdesk/rotation/PartyLock.h"
 #include "services/CardKinds.h"
 #include "services/Guid.h"
@@ -1030,6 +1032,50 @@ void PostCheckout::PostBarStockOut(Run& run)
     warehouse::StockPosting(m_branch, run.in.businessDate).PostBillStockOut(run.in.billKey);
 }
 
+namespace {
+
+// What the room or group bill of a room payment may still be charged, read with its rows
+// taken, so the credit the button tested is tested again where the charge is written.
+// A bill with an account may go past it: the window asked the approval for that.
+struct RoomCreditNow {
+    Money left;
+    bool account = false;
+};
+
+RoomCreditNow roomCreditNow(Db& db, const QString& roomId, const QString& gktsn,
+                            const QString& guestBill)
+{
+    QVariantMap row;
+    RoomCreditNow c;
+    if (guestBill.isEmpty()) {
+        QSqlQuery q =
+            db.selectForUpdate(QStringLiteral("SELECT * FROM KF_OpenOrder WHERE GKTSN = :g"),
+                               {{QStringLiteral("g"), gktsn}});
+        if (!q.next())
+            return c;
+        row = rowOf(q);
+        c.left = TransferToKFLogic::groupCreditLeft(row);
+    } else {
+        // A room of a group shares the group's credit: all its rooms are taken, in key order.
+        if (gktsn.startsWith(u'G') || gktsn.startsWith(u'L'))
+            db.lockRows(QStringLiteral("SELECT KTSN, RoomID FROM KF_OpenRoom WHERE GKTSN = :g "
+                                       "ORDER BY KTSN, RoomID"),
+                        {{QStringLiteral("g"), gktsn}});
+        QSqlQuery q = db.selectForUpdate(
+            QStringLiteral("SELECT * FROM KF_OpenRoom WHERE KTSN = :k AND RoomID = :r"),
+            {{QStringLiteral("k"), guestBill}, {QStringLiteral("r"), roomId}});
+        if (!q.next())
+            return c;
+        row = rowOf(q);
+        q.finish();
+        c.left = TransferToKFLogic(db).roomCreditLeft(row);
+    }
+    c.account = TransferToKFLogic::hasAccount(row) == u"y";
+    return c;
+}
+
+} // namespace
+
 void PostCheckout::WriteRoomCharges(Run& run)
 {
     const CheckoutPostInput& in = run.in;
@@ -1055,9 +1101,14 @@ void PostCheckout::WriteRoomCharges(Run& run)
             ReverseRoomChargeRow(m_branch, charge(s.vipType, s.vipId, s.attach, s.amount), in.now);
     }
     for (const PaymentRow& row : in.payments) {
-        if (row.used() && row.CheckTypeID == u"KFCheck")
-            WriteRoomChargeRow(m_branch, charge(row.VipType, row.VipID, row.AttachVipID, row.value()),
-                               in.now);
+        if (!row.used() || row.CheckTypeID != u"KFCheck")
+            continue;
+        const RoomCreditNow credit =
+            roomCreditNow(m_branch, row.VipType, row.VipID, row.AttachVipID);
+        if (row.value() > credit.left && !credit.account)
+            throw Refused(QStringLiteral("客房代收不能大于客单余额!"));
+        WriteRoomChargeRow(m_branch, charge(row.VipType, row.VipID, row.AttachVipID, row.value()),
+                           in.now);
     }
 }
 

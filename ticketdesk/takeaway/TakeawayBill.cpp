@@ -472,6 +472,15 @@ TakeawayBillLogic::Take TakeawayBillLogic::TakeBill(const QString& number, bool 
                          .toInt();
     if (rows == 0)
         return Take::NotFound;
+    // A door-ticket sale is no takeaway bill, whatever list its number came from: its
+    // head carries IsSnack 'n', and re-settling it would rewrite the tickets.
+    const int ticketHeads =
+        m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM CY_CheckOut WHERE KTSN = :k AND "
+                                   "COALESCE(IsSnack, 'n') <> 'y'"),
+                    {{QStringLiteral("k"), number}})
+            .toInt();
+    if (ticketHeads > 0)
+        return Take::NotFound;
     if (!m_lock.take(number, true))
         return Take::HeldElsewhere;
     if (!m_held.isEmpty() && m_held != number)

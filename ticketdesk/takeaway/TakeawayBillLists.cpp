@@ -9,10 +9,12 @@ namespace korvane {
 
 namespace {
 
+// Takeaway heads only: the door-ticket sales of the same module are settled heads too,
+// but theirs carry IsSnack 'n' and are refunded by their own window.
 const char* const kSettledColumns =
     "SELECT CKSN, KTSN, DishCardSn, RiceMarketName, RealMoney, InGiftsMoney, OutGiftsMoney, "
     "InvoiceMoney, FeeMoney, Operator, XFDateTime, CheckoutDate, CheckoutTime, CheckOutTimes, "
-    "CurPosName FROM CY_CheckOut WHERE isCheckOut = 'y' AND MokuanID = :m";
+    "CurPosName FROM CY_CheckOut WHERE isCheckOut = 'y' AND IsSnack = 'y' AND MokuanID = :m";
 
 } // namespace
 

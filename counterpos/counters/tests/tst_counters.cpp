@@ -2,7 +2,11 @@
 #include "StationContext.h"
 #include "TestMain.h"
 #include "app/DataModules.h"
+#include "app/PubDM.h"
 #include "counterpos/counters/CounterLogic.h"
+#include "frontdesk/checkout/CheckoutRecords.h"
+#include "frontdesk/checkout/HandLockLogic.h"
+#include "frontdesk/checkout/Settlement.h"
 #include "frontdesk/ordering/tests/OrderingFixture.h"
 
 #include <QPushButton>
@@ -67,6 +71,83 @@ class TstCounters : public QObject {
                    {QStringLiteral("s"), paper}});
     }
 
+    // What the desk does to a bill a counter holds: the abnormal unlock, then its own lock
+    // and, when settle, the settlement, paying what is due in cash. Returns the outcome.
+    static QString deskTakesOver(AppContext& desk, const QString& tag, bool settle)
+    {
+        Dataset list;
+        HandLockLogic cashier(desk, list);
+        const auto target = cashier.findForUnlock(tag);
+        if (!target)
+            return QStringLiteral("not open");
+        cashier.unlock(*target);
+        PartyLock lock(desk.branch(), desk.clock(), desk.machineName());
+        if (lock.lock(target->ktsn) != PartyLockResult::Locked)
+            return QStringLiteral("in use");
+        if (!settle)
+            return QStringLiteral("held");
+        SettleEnv env;
+        env.station = desk.machineName();
+        env.operatorName = desk.operatorName();
+        env.leaveHandBrand = QStringLiteral("n");
+        env.now = [] { return QDateTime(QDate(2024, 3, 10), QTime(21, 5)); };
+        SettleRequest rq;
+        rq.ktsn = target->ktsn;
+        rq.tag = tag;
+        rq.businessDate = QStringLiteral("2024-03-10");
+        rq.shiftName = U("早班");
+        rq.snapshot = SnapshotBill(desk.branch(), target->ktsn);
+        SettleHooks hooks;
+        hooks.takePayment = [&](const PaymentAsk& a) {
+            CheckoutDetailRow row =
+                CheckoutRecords::newRow(desk, a.ktsn, a.tag, rq.businessDate, rq.shiftName);
+            row.checkTypeId = QStringLiteral("XianJin");
+            row.checkTypeName = U("现金");
+            row.realMoney = a.due;
+            CheckoutRecords(desk.branch()).appendDetail(row);
+            return QStringLiteral("y");
+        };
+        const SettleResult r = Settlement(desk.branch(), env).SettleBill(rq, hooks);
+        return r.settled() ? QStringLiteral("settled") : r.message + r.error;
+    }
+    // The bill's order lines as stored, one text per line.
+    QString billLines(const QString& ktsn)
+    {
+        QStringList out;
+        QSqlQuery q = db().query(
+            QStringLiteral("SELECT BuyItemLsh, Number, Price, isGive, GiveNumber, Memo, "
+                           "SalerName, Operator, isCheckOut, Status FROM CY_BuyDish WHERE KTSN = "
+                           ":k ORDER BY BuyItemLsh"),
+            {{QStringLiteral("k"), ktsn}});
+        while (q.next()) {
+            QStringList row;
+            for (int i = 0; i < 10; ++i)
+                row << q.value(i).toString();
+            out << row.join(u'/');
+        }
+        return out.join(u' ');
+    }
+    // One of the counter's writes on its current line.
+    static void counterWrites(CounterLogic& l, const QString& writer, const QString& key)
+    {
+        if (writer == u"quantity")
+            l.ChangeQuantity(key, QStringLiteral("5"));
+        else if (writer == u"price")
+            l.ChangePrice(key, Money::fromInt(1));
+        else if (writer == u"gift")
+            l.GiveLine(key, QString::fromUtf8("王前台"), QString::fromUtf8("老客"));
+        else if (writer == u"saler")
+            l.SetSaler(key, QString::fromUtf8("小李"));
+        else if (writer == u"add item")
+            l.AddItem(QStringLiteral("NOR"), QStringLiteral("T01"));
+        else if (writer == u"hand-written")
+            l.WriteLine(l.NewHandWrittenLine());
+        else if (writer == u"seat")
+            l.SetSeat(QStringLiteral("B9"));
+        else
+            QFAIL("unknown writer");
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -75,7 +156,9 @@ private Q_SLOTS:
         printer.printers = {QStringLiteral("KitchenPrn"), QStringLiteral("SparePrn")};
         printer.defaultName = QStringLiteral("DefaultPrn");
         f.openTags(QStringLiteral("KP2"), {QStringLiteral("101")});
-        db().exec(QStringLiteral("UPDATE Sys_Account SET HotelID = 'H1'"));
+        // A daily gift limit the gifts of these tests stay under.
+        db().exec(QStringLiteral("UPDATE Sys_Account SET HotelID = 'H1', UpLimit = 1000"));
+        f.app->ctx().pubDm().qryLogin.refresh();
         f.app->ctx().cyDm().qrySys_LocalConfig.refresh();
         // Items: a tea with its kitchen and runner parts, a set bound to goods and the tea.
         db().exec(QStringLiteral("INSERT INTO CY_DishType (DishTypeSN, DishTypeName, ShowOrder, "
@@ -544,7 +627,7 @@ private Q_SLOTS:
         QVERIFY(l.AddItem(QStringLiteral("WAT"), QStringLiteral("G01")));
         const QString key = l.lastLineKey;
         if (gift)
-            l.GiveLine(key, U("王前台"), U("没说明原因"));
+            QCOMPARE(l.GiveLine(key, U("王前台"), U("没说明原因")), QString());
         QTEST(l.ChangeQuantity(key, typed), "taken");
         QString after = f.lineField(key, QStringLiteral("Number, GiveNumber"));
         after.replace(QStringLiteral(".0"), QString());
@@ -621,12 +704,153 @@ private Q_SLOTS:
                   {{QStringLiteral("k"), set}});
         const QString member = f.orderLine(QStringLiteral("isItemOfSet=y Number=2 ParentBuyItemSN=") + set);
         l.LoadCurrentLines();
-        l.GiveLine(set, U("领班"), U("老客"));
+        QCOMPARE(l.GiveLine(set, U("领班"), U("老客")), QString());
         QCOMPARE(f.lineField(set, QStringLiteral("Memo, KeyAuditOperator, KeyAuditMemo, Status, "
                                                  "isGive, AgioRate, GiveNumber")),
                  U("x;赠送/领班/老客/1/y/1/1"));
         QCOMPARE(f.lineField(member, QStringLiteral("isGive, GiveNumber, isCanGive")),
                  QStringLiteral("y/2/y"));
+    }
+    // A bill the desk freed (and settled) under a loaded counter: every counter write is
+    // refused and nothing of it is stored.
+    void writeAfterDeskTookBill_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<bool>("settle");
+        for (const char* w :
+             {"quantity", "price", "gift", "saler", "add item", "hand-written", "seat"}) {
+            QTest::addRow("%s, settled", w) << QString::fromLatin1(w) << true;
+            QTest::addRow("%s, held at the desk", w) << QString::fromLatin1(w) << false;
+        }
+    }
+    void writeAfterDeskTookBill()
+    {
+        QFETCH(QString, writer);
+        QFETCH(bool, settle);
+        CounterLogic& l = make();
+        QCOMPARE(l.LoadHandTag(QStringLiteral("001")), CounterLogic::LoadResult::Loaded);
+        QVERIFY(l.AddItem(QStringLiteral("NOR"), QStringLiteral("T01")));
+        const QString key = l.lastLineKey;
+        StationContext desk(*f.app, QStringLiteral("DESK2"));
+        desk.loginAs(f.app->ctx().operatorKey());
+        QCOMPARE(deskTakesOver(desk.ctx(), QStringLiteral("001"), settle),
+                 settle ? QStringLiteral("settled") : QStringLiteral("held"));
+        const QString before = billLines(QStringLiteral("KP1"));
+        const QString seats = f.field(QStringLiteral("SELECT COUNT(*) FROM CY_OpenDisk WHERE "
+                                                     "DishCardSn = 'B9'"));
+        QVERIFY_THROWS_EXCEPTION(BillMovedOn, counterWrites(l, writer, key));
+        QCOMPARE(billLines(QStringLiteral("KP1")), before);
+        QCOMPARE(
+            f.field(QStringLiteral("SELECT COUNT(*) FROM CY_OpenDisk WHERE DishCardSn = 'B9'")),
+            seats);
+        QCOMPARE(f.field(QStringLiteral("SELECT MAX(LockPosName) FROM CY_OpenDisk WHERE KTSN = "
+                                        "'KP1'")),
+                 settle ? QString() : QStringLiteral("DESK2"));
+    }
+
+    // A counter adding to a bill while the desk frees and settles it: a settled bill has
+    // no unsettled line, and a line the counter reports written is on the bill.
+    void counterWriteAgainstSettlement()
+    {
+        const QString op = f.app->ctx().operatorKey();
+        Race race(f.app->databases().branch(), 2);
+        const int rounds = 12;
+        QStringList counterSaid(rounds);
+        race.run(
+            rounds,
+            [&](Db&, int station, int round) {
+                const QString tag = QStringLiteral("R%1").arg(round);
+                if (station == 1) {
+                    StationContext desk(*f.app, QStringLiteral("DESK2"));
+                    desk.loginAs(op);
+                    return deskTakesOver(desk.ctx(), tag, true);
+                }
+                StationContext s(*f.app, QStringLiteral("CTR"));
+                s.loginAs(op);
+                RecordingTicketPrinter none;
+                CounterLogic l(s.ctx(), hallCounter(), none);
+                l.businessDate = QStringLiteral("2024-03-10");
+                QString said = QStringLiteral("not loaded");
+                if (l.LoadHandTag(tag) == CounterLogic::LoadResult::Loaded) {
+                    try {
+                        said = l.AddItem(QStringLiteral("NOR"), QStringLiteral("T01"))
+                                   ? QStringLiteral("added")
+                                   : QStringLiteral("not added");
+                    } catch (const BillMovedOn&) {
+                        said = QStringLiteral("refused");
+                    }
+                }
+                counterSaid[round] = said;
+                return said;
+            },
+            [&](int round) {
+                f.openTags(QStringLiteral("KR%1").arg(round), {QStringLiteral("R%1").arg(round)});
+            },
+            [&](int round) {
+                const Params k{{QStringLiteral("k"), QStringLiteral("KR%1").arg(round)}};
+                const bool settled =
+                    f.field(
+                        QStringLiteral("SELECT MIN(isCheckout) FROM CY_OpenDisk WHERE KTSN = :k"),
+                        k) == u"y";
+                const int lines = f.field(QStringLiteral("SELECT COUNT(*) FROM CY_BuyDish WHERE "
+                                                         "KTSN = :k AND isCancel = 'n'"),
+                                          k)
+                                      .toInt();
+                const int open = f.field(QStringLiteral("SELECT COUNT(*) FROM CY_BuyDish WHERE "
+                                                        "KTSN = :k AND isCancel = 'n' AND "
+                                                        "isCheckOut = 'n'"),
+                                         k)
+                                     .toInt();
+                QCOMPARE(counterSaid[round] == u"added", lines > 0);
+                if (settled)
+                    QCOMPARE(open, 0);
+            });
+    }
+
+    // Two counters giving under one approver whose limit holds one gift: never both.
+    void giftLimitFromTwoCounters()
+    {
+        const QString op = f.app->ctx().operatorKey();
+        f.account(QStringLiteral("UpLimit=20"));
+        Race race(f.app->databases().branch(), 2);
+        const QList<QStringList> results = race.run(
+            12,
+            [&](Db&, int station, int round) {
+                StationContext s(*f.app, QStringLiteral("CTR%1").arg(station));
+                s.loginAs(op);
+                RecordingTicketPrinter none;
+                CounterLogic l(s.ctx(), hallCounter(), none);
+                l.businessDate = QStringLiteral("2024-03-10");
+                if (l.LoadHandTag(QStringLiteral("G%1-%2").arg(round).arg(station)) !=
+                        CounterLogic::LoadResult::Loaded ||
+                    !l.AddItem(QStringLiteral("NOR"), QStringLiteral("T01")))
+                    return QStringLiteral("no line");
+                const QString refused = l.GiveLine(l.lastLineKey, QString::fromUtf8("王前台"),
+                                                   QString::fromUtf8("老客"));
+                return refused.isEmpty() ? QStringLiteral("given") : refused;
+            },
+            [&](int round) {
+                // Each round starts with no gift of the day.
+                db().exec(QStringLiteral("UPDATE CY_BuyDish SET isCancel = 'y'"));
+                for (int station = 0; station < 2; ++station)
+                    f.openTags(QStringLiteral("KG%1-%2").arg(round).arg(station),
+                               {QStringLiteral("G%1-%2").arg(round).arg(station)});
+            },
+            [&](int) {
+                const Money given = Money::fromVariant(db().scalar(
+                    QStringLiteral(
+                        "SELECT COALESCE(SUM(Price * Number), 0) FROM CY_BuyDish WHERE isCancel = "
+                        "'n' AND isGive = 'y' AND isItemOfSet = 'n' AND KeyAuditOperator = :a"),
+                    {{QStringLiteral("a"), U("王前台")}}));
+                QVERIFY(given <= Money::fromInt(20));
+            });
+        for (const QStringList& round : results) {
+            QCOMPARE(Race::count({round}, QStringLiteral("no line")), 0);
+            QVERIFY(Race::count({round}, QStringLiteral("given")) <= 1);
+            QCOMPARE(Race::count({round}, QStringLiteral("given")) +
+                         Race::count({round}, U("大于日赠送额度,不能操作!")),
+                     2);
+        }
     }
 };
 

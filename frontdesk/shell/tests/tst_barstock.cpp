@@ -1,8 +1,10 @@
 #include "CheckInTestHelp.h"
 #include "TestMain.h"
+#include "backoffice/warehouse/StockPosting.h"
 #include "frontdesk/shell/BarRequestLogic.h"
 #include "frontdesk/shell/BarStockLogic.h"
 #include "frontdesk/shell/BillQueryLogic.h"
+#include "services/DataServices.h"
 
 #include <QTest>
 
@@ -21,6 +23,51 @@ class TstBarStock : public QObject {
     QString money(const QString& sql, const Params& p = {})
     {
         return Money::fromVariant(db().scalar(sql, p)).toString(2);
+    }
+    // The bill's head and lines as stored.
+    QString billRows(const QString& bill)
+    {
+        QStringList out;
+        const Params b{{"b", bill}};
+        QSqlQuery h = db().query("SELECT isAudit, SumMoney, memo FROM CK_GoodsChange WHERE BillID "
+                                 "= :b",
+                                 b);
+        while (h.next())
+            out << h.value(0).toString() + u'/' + Money::fromVariant(h.value(1)).toString(2) +
+                       u'/' + h.value(2).toString();
+        QSqlQuery l = db().query("SELECT OpLsh, GoodsID, OldReturnNumber, RealNumber, SumMoney "
+                                 "FROM CK_GoodsChangeDetail WHERE BillID = :b ORDER BY OpLsh",
+                                 b);
+        while (l.next())
+            out << QStringList{l.value(0).toString(), l.value(1).toString(),
+                               Money::fromVariant(l.value(2)).toString(2),
+                               Money::fromVariant(l.value(3)).toString(2),
+                               Money::fromVariant(l.value(4)).toString(2)}
+                       .join(u'/');
+        return out.join(u' ');
+    }
+    // What another station does to a stored bill: the back office's audit, or the delete.
+    void moveOn(const QString& bill, const QString& how)
+    {
+        Dataset head;
+        head.setDb(&db());
+        head.setUpdateTarget("CK_GoodsChange", {"BillID"});
+        head.open("SELECT * FROM CK_GoodsChange WHERE BillID = :b", {{"b", bill}});
+        if (how == u"audited") {
+            warehouse::StockPosting engine(db(), "2024-03-10");
+            if (head.text("BillType") == u"BHSQ") {
+                // The keeper names the issuing warehouse as he approves the request.
+                head.edit();
+                head.setValue("WarehouseID", "MAIN");
+                head.setValue("WarehouseName", "main");
+                engine.PostReplenishBill(head);
+            } else {
+                engine.PostStockBill(head, "in");
+            }
+        } else {
+            app->prompt.answer(true);
+            QVERIFY(DeleteWarehouseBill(app->ctx(), head));
+        }
     }
 
 private Q_SLOTS:
@@ -87,6 +134,52 @@ private Q_SLOTS:
         QCOMPARE(logic.searchGoods("青岛"), QStringList({"G1", "G2"}));
         QCOMPARE(logic.searchGoods("g3"), QStringList({"G3"}));
         QCOMPARE(logic.searchGoods("%"), QStringList());
+    }
+
+    // A stored sheet or request that another station audited or deleted: its next save
+    // (and the request's line writes) is refused and nothing is written.
+    void barBillMovedOn_data()
+    {
+        QTest::addColumn<QString>("bill");
+        QTest::addColumn<QString>("how");
+        for (const char* bill : {"stocktake", "request"})
+            for (const char* how : {"audited", "deleted"})
+                QTest::addRow("%s %s", bill, how) << QString(bill) << QString(how);
+    }
+    void barBillMovedOn()
+    {
+        QFETCH(QString, bill);
+        QFETCH(QString, how);
+        const QString refused = "该单据已被其他站点审核,请刷新!";
+        test::setMachineBar(*app);
+        test::setStock(db(), "G1", "BAR1", "12");
+        if (bill == u"stocktake") {
+            BarStocktakeLogic sheet(app->ctx());
+            QCOMPARE(sheet.start(), QString());
+            sheet.setCounted(0, Money::fromInt(10));
+            QCOMPARE(sheet.save(), QString("保存成功!"));
+            moveOn(sheet.billId(), how);
+            const QString before = billRows(sheet.billId());
+            sheet.setCounted(0, Money::fromInt(7));
+            sheet.memo = "again";
+            QCOMPARE(sheet.save(), refused);
+            QCOMPARE(billRows(sheet.billId()), before);
+            return;
+        }
+        Dataset list, lines;
+        BarRequestLogic logic(app->ctx(), list, lines);
+        logic.openList();
+        QCOMPARE(logic.newRequest(), QString());
+        QCOMPARE(logic.addGoods("G1"), QString());
+        QCOMPARE(logic.save(), QString("保存成功!"));
+        const QString id = list.text("BillID");
+        moveOn(id, how);
+        const QString before = billRows(id);
+        logic.setQuantity(Money::fromInt(4));
+        QCOMPARE(logic.save(), refused);
+        QCOMPARE(logic.addGoods("G2"), refused);
+        QCOMPARE(logic.removeLine(), refused);
+        QCOMPARE(billRows(id), before);
     }
 
     // Without a bar warehouse a new request cannot be saved.

@@ -5,6 +5,7 @@
 #include "ticketdesk/checkout/tests/CheckoutFixture.h"
 #include "ticketdesk/takeaway/CheckoutPost.h"
 #include "ticketdesk/takeaway/CheckoutPostWindow.h"
+#include "ticketdesk/takeaway/tests/RoomFixture.h"
 
 #include <QTest>
 #include <atomic>
@@ -229,6 +230,61 @@ private Q_SLOTS:
         QCOMPARE(fx.count(U("SELECT COUNT(*) FROM CY_BuyDish WHERE KTSN = :k AND isCheckOut = 'y'"),
                           {{QStringLiteral("k"), fx.ktsn}}),
                  3);
+    }
+
+    // The room's credit is tested again where the charge row is written: what the room
+    // module used of it since the button was pressed refuses the settle, and nothing is
+    // written; a bill with an account may go past it (its approval came at the button).
+    void roomChargeRechecksCredit_data()
+    {
+        QTest::addColumn<QString>("room"); // room/GKTSN/guest bill
+        QTest::addColumn<QString>("usedSince");
+        QTest::addColumn<QString>("message");
+        const QString refused = U("客房代收不能大于客单余额!");
+        QTest::newRow("room, credit still there") << "1001/K1001/K1001"
+                                                  << ""
+                                                  << "";
+        QTest::newRow("room, used meanwhile")
+            << "1001/K1001/K1001"
+            << "UPDATE KF_OpenRoom SET YuEShu = 450 WHERE KTSN = 'K1001'" << refused;
+        QTest::newRow("room with an account, past its credit") << "1002/K1002/K1002"
+                                                               << ""
+                                                               << "";
+        QTest::newRow("room of a group, the group used meanwhile")
+            << "1010/G001/K1010"
+            << "UPDATE KF_OpenRoom SET YuEShu = XingYongEd - 10 WHERE GKTSN = 'G001'" << refused;
+        QTest::newRow("group bill used meanwhile")
+            << "/G001/"
+            << "UPDATE KF_OpenOrder SET YuEShu = 1980, WLDWID = ''" << refused;
+        QTest::newRow("group bill with a contract, used meanwhile")
+            << "/G001/"
+            << "UPDATE KF_OpenOrder SET YuEShu = 1980"
+            << "";
+    }
+    void roomChargeRechecksCredit()
+    {
+        QFETCH(QString, room);
+        QFETCH(QString, usedSince);
+        QFETCH(QString, message);
+        test::addRooms(fx.db());
+        CheckoutPostInput in = input();
+        PaymentRow& r = row(in, QStringLiteral("KFCheck"));
+        r.Amount = QStringLiteral("60.00");
+        r.VipType = room.section(u'/', 0, 0);
+        r.VipID = room.section(u'/', 1, 1);
+        r.AttachVipID = room.section(u'/', 2, 2);
+        if (!usedSince.isEmpty())
+            fx.db().exec(usedSince);
+        const CheckoutPostResult res = post(in);
+        QCOMPARE(res.message, message);
+        QCOMPARE(res.posted, message.isEmpty());
+        QCOMPARE(fx.count(U("SELECT COUNT(*) FROM KF_OpenItem WHERE YSDH = :k"),
+                          {{QStringLiteral("k"), fx.ktsn}}),
+                 res.posted ? 1 : 0);
+        if (!res.posted) {
+            QCOMPARE(settled(), QStringLiteral("n/0/0/n/n"));
+            QCOMPARE(payments(), QString());
+        }
     }
 
     void effectiveRate()

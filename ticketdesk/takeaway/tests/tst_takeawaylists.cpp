@@ -5,6 +5,7 @@
 #include "ticketdesk/takeaway/NoCheckBill.h"
 #include "ticketdesk/takeaway/TakeawayBillLists.h"
 #include "ticketdesk/takeaway/TakeawayRows.h"
+#include "ticketdesk/tickets/TicketSale.h"
 #include "ui/SupervisorAuth.h"
 
 #include <QGroupBox>
@@ -34,9 +35,10 @@ class TstTakeawayLists : public QObject {
     void settledBill(const char* cksn, const char* ktsn, const char* op, const char* date,
                      const char* module = "JSF")
     {
-        fx.db().exec(QStringLiteral("INSERT INTO CY_CheckOut (CKSN, KTSN, isCheckOut, MokuanID, "
-                                    "Operator, CheckoutDate, RealMoney, FeeMoney, DishCardSn) VALUES "
-                                    "(:c, :k, 'y', :m, :o, :d, 56, 0, 'A1')"),
+        fx.db().exec(QStringLiteral(
+                         "INSERT INTO CY_CheckOut (CKSN, KTSN, isCheckOut, MokuanID, "
+                         "Operator, CheckoutDate, RealMoney, FeeMoney, DishCardSn, IsSnack) VALUES "
+                         "(:c, :k, 'y', :m, :o, :d, 56, 0, 'A1', 'y')"),
                      {{"c", cksn}, {"k", ktsn}, {"o", U(op)}, {"d", date}, {"m", module}});
         fx.db().exec(QStringLiteral("INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, YKSN, RoomDetailSN, "
                                     "MokuanID, DishSN, DishName, Number, Price, isItemOfSet, isCancel) "
@@ -140,6 +142,66 @@ private Q_SLOTS:
         QVERIFY(!lookup.needsApproval(lookup.loadDay().first()));
         QVERIFY(lookup.needsApproval(lookup.findByNumber("JSF24031000002").first()));
         QVERIFY(lookup.needsApproval(lookup.findByNumber("JSF24030900007").first()));
+    }
+
+    // A door-ticket sale of the same seller, day and module is settled too, but it is no
+    // takeaway bill: the lookup lists and finds only the takeaway bill, and taking the
+    // sale up for a new checkout is refused with its rows untouched.
+    void ticketSaleIsNoTakeawayBill()
+    {
+        seedSettled();
+        fx.db().exec(QStringLiteral("INSERT INTO CY_DishDetail (DishSN, DishName, DishTypeSN, "
+                                    "DishTypeName, UnitID, isInJSF, isStop, Chengben) VALUES "
+                                    "('T01', :n, 'MP', 'ticket', 'pcs', 'y', 'n', 3)"),
+                     {{"n", U("成人票")}});
+        fx.db().exec(
+            QStringLiteral("INSERT INTO CY_DishDetailOfMokuanID (DishSN, MokuanID, Price, "
+                           "isDoorTicket, isAgio, AgioRate, isPriceByUnit, isMarketPrice, "
+                           "ReportTypeID) VALUES ('T01', 'JSF', 20, 'y', 'n', 1, 'n', 'n', "
+                           "'R1')"));
+        TicketSaleInput in;
+        in.kind = TicketSaleKind::Printed;
+        in.lineKind = QStringLiteral("NOR");
+        in.itemId = QStringLiteral("T01");
+        in.itemName = U("成人票");
+        in.priceText = QStringLiteral("20");
+        in.countText = QStringLiteral("3");
+        in.takenText = QStringLiteral("60");
+        in.paymentText = U("现金");
+        in.payment = {QStringLiteral("XianJin"), U("现金")};
+        const TicketSaleOutcome sale =
+            TicketSalePosting(fx.db(), fx.app->clock,
+                              TicketSalePosting::envOf(fx.app->ctx(), fx.day, U("白班")))
+                .sell(in);
+        QVERIFY2(sale.sold, qPrintable(sale.message));
+        SettledBillLookup lookup(fx.db(), QStringLiteral("JSF"), U("孙售票"), fx.day);
+        QStringList listed;
+        for (const QVariantMap& r : lookup.loadDay())
+            listed << rowText(r, "KTSN");
+        QCOMPARE(listed, QStringList{"K1"});
+        QVERIFY(lookup.findByNumber(sale.cksn).isEmpty());
+
+        const auto rows = [&] {
+            QStringList out;
+            QSqlQuery q = fx.db().query(
+                QStringLiteral("SELECT YKSN, RoomDetailSN, Status, isLock, DepositaMoney FROM "
+                               "CY_OpenDisk WHERE KTSN = :k ORDER BY YKSN"),
+                {{"k", sale.ktsn}});
+            while (q.next())
+                out << q.value(0).toString() + u'/' + q.value(1).toString() + u'/' +
+                           q.value(2).toString() + u'/' + q.value(3).toString() + u'/' +
+                           Money::fromVariant(q.value(4)).toString(2);
+            return out.join(u' ') + u'|' +
+                   fx.db()
+                       .scalar(
+                           QStringLiteral("SELECT CheckOutTimes FROM CY_CheckOut WHERE KTSN = :k"),
+                           {{"k", sale.ktsn}})
+                       .toString();
+        };
+        const QString before = rows();
+        TakeawayBillLogic bill(fx.app->ctx());
+        QCOMPARE(bill.TakeBill(sale.ktsn, true), TakeawayBillLogic::Take::NotFound);
+        QCOMPARE(rows(), before);
     }
 
     // Another operator's bill found by its number goes back only after the approval
