@@ -38,6 +38,9 @@ public:
     // 5 date YYYYMMDD of event i of the last SaveBufferToValues; 0 out of range.
     qint64 GetEventBuffer_Ex(int i, int field) const;
     const QList<CardEvent>& events() const { return m_events; }
+    // The controller's clock when it handed out the last batch (the clock its events are
+    // stamped by); null when the read failed.
+    QDateTime eventsClock() const { return m_eventsClock; }
     // Sets the controller's clock to the computer's.
     virtual int DV2000_Write_SysTime(int address) = 0;
     // Set at exit: the object lets go of the line.
@@ -124,7 +127,11 @@ public:
 protected:
     // One device operation on the line; a failed call gives result 0 and sets lastError.
     virtual CallReply call(const CallRequest& request) = 0;
-    void setEvents(QList<CardEvent> events) { m_events = std::move(events); }
+    void setEvents(QList<CardEvent> events, const QDateTime& clock = {})
+    {
+        m_events = std::move(events);
+        m_eventsClock = clock;
+    }
     void setLastError(const QString& error) { m_lastError = error; }
 
 private:
@@ -138,6 +145,7 @@ private:
     int readRecords(DoorOp op, int address, int& count, int& lost, bool& newOnly);
 
     QList<CardEvent> m_events;
+    QDateTime m_eventsClock;
     QStringList m_staged;
     QStringList m_wtpt;
     QStringList m_readValues;

@@ -1,6 +1,8 @@
 #include "GateFrame.h"
 
 #include <QDateTime>
+#include <algorithm>
+#include <limits>
 #include <sodium.h>
 #include <stdexcept>
 
@@ -55,10 +57,23 @@ void put(QByteArray& out, quint64 v, int size)
         out.append(char((v >> (8 * i)) & 0xff));
 }
 
-void tagOf(const char* data, int size, const LinkKey& key, unsigned char* tag)
+void tagOf(const char* data, int size, const LinkKey& key, const LinkSession& session,
+           unsigned char* tag)
 {
-    crypto_generichash(tag, kFrameTagSize, reinterpret_cast<const unsigned char*>(data),
-                       size_t(size), key.data(), 32);
+    crypto_generichash_state state;
+    crypto_generichash_init(&state, key.data(), 32, kFrameTagSize);
+    crypto_generichash_update(&state, session.data(), session.size());
+    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(data), size_t(size));
+    crypto_generichash_final(&state, tag, kFrameTagSize);
+}
+
+constexpr quint8 kWelcome = quint8(FrameType::Hello) | quint8(FrameType::Response);
+
+void freshNonce(unsigned char* into)
+{
+    if (sodium_init() < 0)
+        throw std::runtime_error("libsodium cannot start");
+    randombytes_buf(into, kNonceSize);
 }
 
 QDate dateOf(quint32 yyyymmdd) { return QDate(int(yyyymmdd / 10000), int(yyyymmdd / 100 % 100), int(yyyymmdd % 100)); }
@@ -104,7 +119,7 @@ LinkKey LinkKey::fromText(const QString& text)
     return key;
 }
 
-QByteArray encodeFrame(const Frame& frame, const LinkKey& key)
+QByteArray encodeFrame(const Frame& frame, const LinkKey& key, const LinkSession& session)
 {
     if (frame.payload.size() > kMaxPayload)
         throw std::length_error("door-controller frame too long");
@@ -113,11 +128,12 @@ QByteArray encodeFrame(const Frame& frame, const LinkKey& key)
     out.append(kMagic0);
     out.append(kMagic1);
     put(out, frame.type, 1);
-    put(out, frame.seq, 2);
+    put(out, frame.seq, 4);
     put(out, quint64(frame.payload.size()), 2);
     out.append(frame.payload);
     unsigned char tag[kFrameTagSize];
-    tagOf(out.constData(), int(out.size()), key, tag);
+    tagOf(out.constData(), int(out.size()), key,
+          frame.type == quint8(FrameType::Hello) ? LinkSession{} : session, tag);
     out.append(reinterpret_cast<const char*>(tag), kFrameTagSize);
     return out;
 }
@@ -155,7 +171,7 @@ std::optional<Frame> FrameReader::next()
             drop(1, "bad frame start");
             continue;
         }
-        const int length = (b[5] << 8) | b[6];
+        const int length = (b[7] << 8) | b[8];
         if (length > kMaxPayload) {
             // The length cannot be trusted, so look for the next start right after this one.
             drop(1, "payload length past the limit");
@@ -169,7 +185,9 @@ std::optional<Frame> FrameReader::next()
             continue;
         }
         unsigned char tag[kFrameTagSize];
-        tagOf(m_buffer.constData(), kFrameHeaderSize + length, m_key, tag);
+        // A Hello opens a session, so it cannot be tagged under one.
+        tagOf(m_buffer.constData(), kFrameHeaderSize + length, m_key,
+              b[2] == quint8(FrameType::Hello) ? LinkSession{} : m_session, tag);
         if (sodium_memcmp(tag, b + kFrameHeaderSize + length, kFrameTagSize) != 0) {
             // A forged or damaged frame; its length may be damaged too, so resynchronise.
             drop(1, "authentication tag does not match");
@@ -177,12 +195,105 @@ std::optional<Frame> FrameReader::next()
         }
         Frame f;
         f.type = b[2];
-        f.seq = quint16((b[3] << 8) | b[4]);
+        f.seq =
+            (quint32(b[3]) << 24) | (quint32(b[4]) << 16) | (quint32(b[5]) << 8) | quint32(b[6]);
         f.payload = m_buffer.mid(kFrameHeaderSize, length);
         m_buffer.remove(0, total);
         return f;
     }
     return std::nullopt;
+}
+
+ClientLink::ClientLink(const LinkKey& key) : m_key(key), m_reader(key) {}
+
+QByteArray ClientLink::hello()
+{
+    m_session = {};
+    freshNonce(m_session.data());
+    m_established = false;
+    m_seq = 0;
+    m_waitingFor = kWelcome;
+    // The welcome is tagged under our nonce alone: a welcome recorded earlier does not pass.
+    m_reader.setSession(m_session);
+    return encodeFrame({quint8(FrameType::Hello), 0,
+                        QByteArray(reinterpret_cast<const char*>(m_session.data()), kNonceSize)},
+                       m_key);
+}
+
+QByteArray ClientLink::request(FrameType type, const QByteArray& payload)
+{
+    if (m_seq == std::numeric_limits<quint32>::max())
+        throw std::overflow_error(
+            "door-controller request numbers used up; the link must be opened again");
+    QByteArray wire = encodeFrame({quint8(type), m_seq + 1, payload}, m_key, m_session);
+    ++m_seq;
+    m_waitingFor = quint8(type) | quint8(FrameType::Response);
+    return wire;
+}
+
+std::optional<Frame> ClientLink::answer()
+{
+    while (std::optional<Frame> f = m_reader.next()) {
+        if (!m_established) {
+            if (f->type == kWelcome && f->seq == 0 && f->payload.size() == kNonceSize) {
+                std::copy(f->payload.cbegin(), f->payload.cend(), m_session.begin() + kNonceSize);
+                m_reader.setSession(m_session);
+                m_established = true;
+                m_waitingFor = 0;
+                return f;
+            }
+        } else if (m_waitingFor != 0 && f->seq == m_seq && f->type == m_waitingFor) {
+            m_waitingFor = 0;
+            return f;
+        }
+        // A late answer to an earlier, timed-out call is not this call's answer.
+        qCWarning(lcGateLink, "dropped a door-controller frame of type %d numbered %u",
+                  int(f->type), f->seq);
+    }
+    return std::nullopt;
+}
+
+ControllerLink::ControllerLink(const LinkKey& key) : m_key(key), m_reader(key) {}
+
+std::optional<Frame> ControllerLink::next(QByteArray& out)
+{
+    while (std::optional<Frame> f = m_reader.next()) {
+        if (f->type == quint8(FrameType::Hello)) {
+            if (f->payload.size() != kNonceSize) {
+                ++m_refused;
+                continue;
+            }
+            LinkSession pending{};
+            std::copy(f->payload.cbegin(), f->payload.cend(), pending.begin());
+            LinkSession session = pending;
+            freshNonce(session.data() + kNonceSize);
+            out +=
+                encodeFrame({kWelcome, 0,
+                             QByteArray(reinterpret_cast<const char*>(session.data() + kNonceSize),
+                                        kNonceSize)},
+                            m_key, pending);
+            m_session = session;
+            m_reader.setSession(m_session);
+            m_established = true;
+            m_lastSeq = 0;
+            continue;
+        }
+        if (!m_established || f->seq <= m_lastSeq || (f->type & quint8(FrameType::Response)) != 0) {
+            ++m_refused;
+            qCWarning(lcGateLink,
+                      "refused a door-controller request of type %d numbered %u (last %u)",
+                      int(f->type), f->seq, m_lastSeq);
+            continue;
+        }
+        m_lastSeq = f->seq;
+        return f;
+    }
+    return std::nullopt;
+}
+
+QByteArray ControllerLink::reply(const Frame& answer) const
+{
+    return encodeFrame(answer, m_key, m_session);
 }
 
 QByteArray encodeEvents(const QList<CardEvent>& events)
@@ -254,6 +365,25 @@ std::optional<QDateTime> decodeClock(const QByteArray& payload)
     if (!r.atEnd() || !d.isValid() || !t.isValid())
         return std::nullopt;
     return QDateTime(d, t);
+}
+
+QByteArray encodeEventBatch(const EventBatch& batch)
+{
+    return encodeClock(batch.clock) + encodeEvents(batch.events);
+}
+
+std::optional<EventBatch> decodeEventBatch(const QByteArray& payload, QString* why)
+{
+    const std::optional<QDateTime> clock = decodeClock(payload.left(8));
+    if (!clock) {
+        if (why)
+            *why = QStringLiteral("no controller clock");
+        return std::nullopt;
+    }
+    std::optional<QList<CardEvent>> events = decodeEvents(payload.mid(8), why);
+    if (!events)
+        return std::nullopt;
+    return EventBatch{*clock, std::move(*events)};
 }
 
 QByteArray encodeCallRequest(const CallRequest& request)

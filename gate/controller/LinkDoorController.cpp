@@ -26,8 +26,19 @@ int LinkDoorController::DV2000_Close_COM()
     if (m_device)
         m_device->close();
     m_device.reset();
-    m_reader.reset();
+    m_client.reset();
     return 1;
+}
+
+bool LinkDoorController::isOpen() const
+{
+    return m_device && m_device->isOpen() && m_client && m_client->established();
+}
+
+void LinkDoorController::lose(const QString& why)
+{
+    DV2000_Close_COM();
+    fail(why);
 }
 
 int LinkDoorController::DV2000_Ini_COM(int& port, bool)
@@ -64,45 +75,80 @@ int LinkDoorController::DV2000_Ini_COM(int& port, bool)
     } else {
         return fail(QStringLiteral("port com%1 leads to no door controller ([Gate] com%1)").arg(port)), 0;
     }
-    m_reader = std::make_unique<FrameReader>(m_link.key);
+    m_client = std::make_unique<ClientLink>(m_link.key);
+    if (!handshake()) {
+        const QString why = lastError();
+        DV2000_Close_COM();
+        setLastError(why);
+        return 0;
+    }
     return 1;
+}
+
+bool LinkDoorController::handshake()
+{
+    try {
+        m_device->write(m_client->hello());
+    } catch (const std::exception& e) {
+        return fail(QString::fromUtf8(e.what()));
+    }
+    if (!awaitAnswer())
+        return fail(QStringLiteral("door controller at %1 did not complete the handshake: %2")
+                        .arg(m_link.endpoint, lastError()));
+    return true;
 }
 
 std::optional<Frame> LinkDoorController::transact(FrameType type, const QByteArray& payload)
 {
-    if (!m_device || !m_device->isOpen())
+    if (!isOpen())
         return fail(QStringLiteral("door-controller port not open")), std::nullopt;
-    const quint16 seq = ++m_seq;
     try {
-        m_device->write(encodeFrame({quint8(type), seq, payload}, m_link.key));
+        m_device->write(m_client->request(type, payload));
+    } catch (const std::overflow_error& e) {
+        lose(QString::fromUtf8(e.what()));
+        return std::nullopt;
     } catch (const std::exception& e) {
         return fail(QString::fromUtf8(e.what())), std::nullopt;
     }
+    return awaitAnswer();
+}
+
+std::optional<Frame> LinkDoorController::awaitAnswer()
+{
     QDeadlineTimer deadline(m_link.timeoutMs);
+    auto* socket = qobject_cast<QTcpSocket*>(m_device.get());
+    auto lineLost = [&] {
+        if (socket && socket->state() != QAbstractSocket::ConnectedState)
+            return lose(QStringLiteral("door controller closed the line")), true;
+        if (auto* serial = qobject_cast<QSerialPort*>(m_device.get());
+            serial && serial->error() == QSerialPort::ResourceError)
+            return lose(QStringLiteral("door-controller line failed: %1")
+                            .arg(serial->errorString())),
+                   true;
+        return false;
+    };
     while (m_device->bytesToWrite() > 0) {
-        if (deadline.hasExpired() || !m_device->waitForBytesWritten(int(deadline.remainingTime())))
+        if (deadline.hasExpired() ||
+            !m_device->waitForBytesWritten(int(deadline.remainingTime()))) {
+            if (lineLost())
+                return std::nullopt;
             return fail(QStringLiteral("door controller takes no data")), std::nullopt;
+        }
     }
     for (;;) {
-        while (std::optional<Frame> f = m_reader->next()) {
-            // A late answer to an earlier, timed-out call is not this call's answer.
-            if (f->seq == seq && f->type == (quint8(type) | quint8(FrameType::Response)))
-                return f;
-            qCWarning(lcGateLink, "dropped a door-controller frame of type %d for call %d",
-                      int(f->type), int(f->seq));
-        }
+        if (std::optional<Frame> f = m_client->answer())
+            return f;
         if (deadline.hasExpired())
-            return fail(QStringLiteral("door controller did not answer within %1 ms").arg(m_link.timeoutMs)),
+            return fail(QStringLiteral("door controller did not answer within %1 ms")
+                            .arg(m_link.timeoutMs)),
                    std::nullopt;
-        if (m_device->bytesAvailable() == 0 && !m_device->waitForReadyRead(int(deadline.remainingTime()))) {
-            if (deadline.hasExpired())
-                continue;
-            if (auto* socket = qobject_cast<QTcpSocket*>(m_device.get());
-                socket && socket->state() != QAbstractSocket::ConnectedState)
-                return fail(QStringLiteral("door controller closed the line")), std::nullopt;
+        if (m_device->bytesAvailable() == 0 &&
+            !m_device->waitForReadyRead(int(deadline.remainingTime()))) {
+            if (lineLost())
+                return std::nullopt;
             continue;
         }
-        m_reader->feed(m_device->read(kMaxFrameSize));
+        m_client->feed(m_device->read(kMaxFrameSize));
     }
 }
 
@@ -113,11 +159,12 @@ int LinkDoorController::SaveBufferToValues()
     if (!f)
         return -1;
     QString why;
-    std::optional<QList<CardEvent>> events = decodeEvents(f->payload, &why);
-    if (!events)
-        return fail(QStringLiteral("dropped a bad event batch from the door controller: ") + why), -1;
-    const int n = int(events->size());
-    setEvents(std::move(*events));
+    std::optional<EventBatch> batch = decodeEventBatch(f->payload, &why);
+    if (!batch)
+        return fail(QStringLiteral("dropped a bad event batch from the door controller: ") + why),
+               -1;
+    const int n = int(batch->events.size());
+    setEvents(std::move(batch->events), batch->clock);
     return n;
 }
 

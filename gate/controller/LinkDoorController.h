@@ -25,6 +25,9 @@ public:
     int DV2000_Ini_COM(int& port, bool flag) override;
     int SaveBufferToValues() override;
     int DV2000_Write_SysTime(int address) override;
+    // True while the line is open and its handshake done; a line the other end closed,
+    // or one that failed, reads false, and only DV2000_Ini_COM opens it again.
+    bool isOpen() const;
 
     // What the clock write sends; the computer's clock unless a test fixes it.
     std::function<QDateTime()> now;
@@ -34,13 +37,16 @@ protected:
 
 private:
     std::optional<Frame> transact(FrameType type, const QByteArray& payload);
+    // Waits for the answer to what was just sent; the line is closed when it is lost.
+    std::optional<Frame> awaitAnswer();
+    bool handshake();
     bool fail(const QString& why);
+    void lose(const QString& why);
 
     PortSettings m_settings;
     GateLinkSettings m_link;
     std::unique_ptr<QIODevice> m_device;
-    std::unique_ptr<FrameReader> m_reader;
-    quint16 m_seq = 0;
+    std::unique_ptr<ClientLink> m_client;
 };
 
 } // namespace korvane::gate

@@ -27,10 +27,11 @@ constexpr int kRecordsPerReply = kMaxCallText / 27;
 
 SimulatedController::SimulatedController() : m_devices{{0, hexAscii(QStringLiteral("SN000001"))}} {}
 
-void SimulatedController::presentCard(quint64 card, int code, int address)
+void SimulatedController::presentCard(quint64 card, int code, int address, int secondsAgo)
 {
     QMutexLocker lock(&m_mutex);
-    const QDateTime at = QDateTime::currentDateTime().addMSecs(m_clockOffsetMs);
+    const QDateTime at =
+        QDateTime::currentDateTime().addMSecs(m_clockOffsetMs).addSecs(-secondsAgo);
     CardEvent e{code, address, 1, card, at.time(), at.date()};
     if (m_buffer.size() >= kBufferLimit)
         m_buffer.removeFirst();
@@ -147,6 +148,18 @@ int SimulatedController::clockWrites() const
     return m_clockWrites;
 }
 
+int SimulatedController::clockRequests() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_clockRequests;
+}
+
+void SimulatedController::setClockRefused(bool refused)
+{
+    QMutexLocker lock(&m_mutex);
+    m_clockRefused = refused;
+}
+
 QDateTime SimulatedController::clock() const
 {
     QMutexLocker lock(&m_mutex);
@@ -160,18 +173,21 @@ Frame SimulatedController::answer(const Frame& request)
     case FrameType::ReadEvents: {
         QMutexLocker lock(&m_mutex);
         const int n = int(qMin<qsizetype>(m_buffer.size(), kMaxEventsPerBatch));
-        reply.payload = encodeEvents(m_buffer.mid(0, n));
+        reply.payload = encodeEventBatch(
+            {QDateTime::currentDateTime().addMSecs(m_clockOffsetMs), m_buffer.mid(0, n)});
         m_buffer.remove(0, n);
         return reply;
     }
     case FrameType::WriteClock: {
         const std::optional<QDateTime> at = decodeClock(request.payload);
         QMutexLocker lock(&m_mutex);
-        if (at) {
+        ++m_clockRequests;
+        const bool taken = at && !m_clockRefused;
+        if (taken) {
             m_clockOffsetMs = QDateTime::currentDateTime().msecsTo(*at);
             ++m_clockWrites;
         }
-        reply.payload = encodeResult(at ? 1 : 0);
+        reply.payload = encodeResult(taken ? 1 : 0);
         return reply;
     }
     case FrameType::Call: {
@@ -398,11 +414,20 @@ QString SimulatorServer::endpoint() const
 
 void SimulatorServer::serve(QTcpSocket* socket)
 {
-    auto reader = std::make_shared<FrameReader>(m_key);
+    // Each connection has its own session: what was said on another one is refused here.
+    auto link = std::make_shared<ControllerLink>(m_key);
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket, reader] {
-        reader->feed(socket->readAll());
-        while (std::optional<Frame> f = reader->next()) {
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket, link] {
+        link->feed(socket->readAll());
+        for (;;) {
+            QByteArray welcome;
+            const int refusedBefore = link->refused();
+            std::optional<Frame> f = link->next(welcome);
+            m_refused.fetchAndAddRelaxed(link->refused() - refusedBefore);
+            if (!welcome.isEmpty() && !m_controller.stalled())
+                socket->write(welcome);
+            if (!f)
+                break;
             if (m_controller.stalled())
                 continue;
             if (m_controller.garbage()) {
@@ -413,7 +438,7 @@ void SimulatorServer::serve(QTcpSocket* socket)
             }
             const Frame reply = m_controller.answer(*f);
             if (reply.type != 0)
-                socket->write(encodeFrame(reply, m_key));
+                socket->write(link->reply(reply));
         }
     });
 }

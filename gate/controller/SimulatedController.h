@@ -23,8 +23,9 @@ public:
     SimulatedController();
 
     // A card held to reader 1 of the controller at `address` (an event of `code`, 1 being
-    // a card read), stamped with the controller's clock; it is also stored as a record.
-    void presentCard(quint64 card, int code = 1, int address = 0);
+    // a card read), stamped with the controller's clock (less secondsAgo, for a read the
+    // controller has kept a while); it is also stored as a record.
+    void presentCard(quint64 card, int code = 1, int address = 0, int secondsAgo = 0);
     int bufferedEvents() const;
 
     void setStalled(bool stalled);
@@ -32,8 +33,11 @@ public:
     void setGarbage(bool garbage);
     bool garbage() const;
 
-    // How often the clock was set, and the clock now.
+    // How often the clock was set, how often setting it was asked for, and the clock now.
     int clockWrites() const;
+    int clockRequests() const;
+    // Clock writes are answered with a refusal, as a controller busy with its own work does.
+    void setClockRefused(bool refused);
     QDateTime clock() const;
 
     // The devices on the line, by address (0: not yet given one) and key; one at first,
@@ -87,6 +91,8 @@ private:
     int m_cardRecordLength = 16;
     qint64 m_clockOffsetMs = 0;
     int m_clockWrites = 0;
+    int m_clockRequests = 0;
+    bool m_clockRefused = false;
     int m_overTime = 0;
     quint32 m_doorState = 0x0100;
     bool m_watching = false;
@@ -103,12 +109,15 @@ public:
     bool listen(const QString& host, quint16 port);
     quint16 port() const;
     QString endpoint() const;
+    // Frames refused on all connections so far: replayed, out of order or before a hello.
+    int refused() const { return m_refused.loadRelaxed(); }
 
 private:
     void serve(QTcpSocket* socket);
     SimulatedController& m_controller;
     LinkKey m_key;
     QTcpServer* m_server;
+    QAtomicInt m_refused;
 };
 
 } // namespace korvane::gate

@@ -55,18 +55,43 @@ int GateService::openPort()
         return 1;
     const gate::GateLinkSettings link = gate::readGateLink(m_ctx, s.port);
     int result = 0;
+    QString error;
     QMetaObject::invokeMethod(
         m_linkHost,
-        [this, link, port = s.port, &result]() mutable {
-            auto controller = std::make_unique<gate::LinkDoorController>(
-                [link](int) { return link; });
+        [this, link, port = s.port, &result, &error]() mutable {
+            auto controller =
+                std::make_unique<gate::LinkDoorController>([link](int) { return link; });
             controller->DV2000_Close_COM();
             result = controller->DV2000_Ini_COM(port, false);
+            error = controller->lastError();
             m_controller = std::move(controller);
         },
         Qt::BlockingQueuedConnection);
     m_portOpened = true;
+    m_port = s.port;
+    if (result == 1) {
+        setLinkState(LinkState::Up, {});
+    } else {
+        qCWarning(lcGateLink, "door-controller link not opened: %s", qPrintable(error));
+        setLinkState(LinkState::Down, error);
+        waitBeforeReopening();
+    }
     return result;
+}
+
+void GateService::setLinkState(LinkState state, const QString& error)
+{
+    m_linkError = error;
+    if (state == m_linkState)
+        return;
+    m_linkState = state;
+    emit linkStateChanged();
+}
+
+void GateService::waitBeforeReopening()
+{
+    m_reopenBackoff = qBound(1, m_reopenBackoff * 2, kMaxReopenWait);
+    m_reopenWait = m_reopenBackoff;
 }
 
 void GateService::tick()
@@ -81,42 +106,120 @@ void GateService::tick()
         finish();
         return;
     }
+    // The counter starts again whatever the controller answers: a refused write is tried
+    // again in 1202 ticks, and never keeps a tick from reading the cards.
     bool writeClock = false;
-    if (m_clockCounter <= kClockTicks)
+    if (m_clockCounter <= kClockTicks) {
         ++m_clockCounter;
-    else
+    } else {
         writeClock = true;
+        m_clockCounter = 0;
+    }
+    bool reopen = false;
+    if (m_linkState != LinkState::Up) {
+        if (m_reopenWait > 0) {
+            --m_reopenWait;
+            finish();
+            return;
+        }
+        reopen = true;
+    } else if (m_failedReads >= kReopenAfterFailedReads) {
+        reopen = true;
+    }
     QPointer<GateService> self(this);
-    QMetaObject::invokeMethod(m_linkHost, [this, self, writeClock] {
+    QMetaObject::invokeMethod(m_linkHost, [this, self, writeClock, reopen, port = m_port] {
         Batch b;
         if (m_controller) {
-            bool clockOk = true;
-            if (writeClock) {
-                clockOk = m_controller->DV2000_Write_SysTime(0) > 0;
-                b.clockWritten = clockOk;
+            if (reopen) {
+                b.reopenTried = true;
+                m_controller->DV2000_Close_COM();
+                int p = port;
+                b.opened = m_controller->DV2000_Ini_COM(p, false) == 1;
+                if (!b.opened)
+                    b.error = m_controller->lastError();
             }
-            const int n = clockOk ? m_controller->SaveBufferToValues() : -1;
-            b.ok = n >= 0;
-            if (b.ok)
-                b.events = m_controller->events();
+            if (m_controller->isOpen()) {
+                if (writeClock) {
+                    b.clockTried = true;
+                    b.clockWritten = m_controller->DV2000_Write_SysTime(0) > 0;
+                    if (!b.clockWritten)
+                        b.clockError = m_controller->lastError();
+                }
+                const int n = m_controller->SaveBufferToValues();
+                b.ok = n >= 0;
+                if (b.ok) {
+                    b.events = m_controller->events();
+                    b.controllerClock = m_controller->eventsClock();
+                } else {
+                    b.error = m_controller->lastError();
+                }
+            }
+            b.linkOpen = m_controller->isOpen();
         }
-        QMetaObject::invokeMethod(self, [this, self, b, writeClock] {
+        QMetaObject::invokeMethod(self, [this, self, b] {
             if (self)
-                onBatch(b, writeClock);
+                onBatch(b);
         });
     });
 }
 
-void GateService::onBatch(const Batch& batch, bool clockWanted)
+void GateService::onLink(const Batch& b)
 {
-    if (clockWanted && batch.clockWritten)
-        m_clockCounter = 0;
+    if (b.clockTried && !b.clockWritten)
+        qCWarning(lcGateLink, "the door controller did not take the clock: %s",
+                  qPrintable(b.clockError));
+    if (b.reopenTried && !b.opened) {
+        waitBeforeReopening();
+        qCWarning(lcGateLink, "door-controller link still closed: %s; next try in %d s",
+                  qPrintable(b.error), m_reopenWait);
+        setLinkState(LinkState::Down, b.error);
+        return;
+    }
+    if (b.reopenTried) {
+        m_reopenBackoff = 0;
+        m_failedReads = 0;
+        qCInfo(lcGateLink, "door-controller link open again");
+    }
+    if (!b.linkOpen) {
+        // Lost during this tick: the next tick tries at once.
+        m_reopenBackoff = 0;
+        m_reopenWait = 0;
+        qCWarning(lcGateLink, "door-controller link lost: %s; opening it again",
+                  qPrintable(b.error));
+        setLinkState(LinkState::Down, b.error);
+        return;
+    }
+    m_failedReads = b.ok ? 0 : m_failedReads + 1;
+    if (m_failedReads >= kReopenAfterFailedReads)
+        qCWarning(lcGateLink,
+                  "%d door-controller reads failed in a row (%s); opening the link again",
+                  m_failedReads, qPrintable(b.error));
+    setLinkState(LinkState::Up, b.ok ? QString() : b.error);
+}
+
+void GateService::onBatch(const Batch& batch)
+{
+    onLink(batch);
     const QDateTime now = m_ctx.clock().now();
     // Reads kept from a database failure go first, judged at the moment they were read.
     QList<Pending> work = std::exchange(m_pending, {});
     if (batch.ok) {
-        for (const gate::CardEvent& e : batch.events)
-            work.append({e, now});
+        // The controller stamps reads by its own clock; the batch says what that clock
+        // showed when it was sent, which places each read on ours.
+        const qint64 shift = batch.controllerClock.secsTo(now);
+        for (const gate::CardEvent& e : batch.events) {
+            const QDateTime at = QDateTime(e.date, e.time).addSecs(shift);
+            if (e.code < kFirstDoorStateEvent &&
+                (at < now.addSecs(-kEventWindowSecs) || at > now.addSecs(kEventSlackSecs))) {
+                qCWarning(lcGateLink,
+                          "gate: card read %s of %s refused: outside the %d minutes before %s",
+                          qPrintable(gateCardCode(e.card)),
+                          qPrintable(at.toString(u"yyyy-MM-dd HH:mm:ss")), kEventWindowSecs / 60,
+                          qPrintable(now.toString(u"yyyy-MM-dd HH:mm:ss")));
+                continue;
+            }
+            work.append({e, at});
+        }
     }
     bool databaseDown = false;
     for (const Pending& p : std::as_const(work)) {

@@ -4,6 +4,13 @@
 // against the tickets. A read whose lookup failed on the database is kept for the next
 // tick (up to kMaxPending, the oldest dropped first) and does not end the batch; once the
 // connection is gone the rest of the batch is kept without trying.
+//
+// A link the controller's side closed (a converter restarted), or one that failed
+// kReopenAfterFailedReads reads in a row, is opened again on the following ticks, waiting
+// 1, 2, 4 ... up to kMaxReopenWait ticks between tries; the state is logged when it
+// changes and shown by the window. Each card read is judged at the moment it was made,
+// placed on this computer's clock through the controller's clock sent with the batch; a
+// read older than kEventWindowSecs (or ahead of the clock) is refused and logged.
 #pragma once
 
 #include "gate/controller/GateFrame.h"
@@ -18,7 +25,7 @@ namespace korvane {
 class AppContext;
 class Dataset;
 namespace gate {
-class DoorController;
+class LinkDoorController;
 }
 
 class GateService : public QObject {
@@ -44,8 +51,25 @@ public:
     QString validWave() const;
     QString invalidWave() const;
 
+    enum class LinkState {
+        Off, // no port opened at start (validation through the controller was off)
+        Up,
+        Down, // being opened again
+    };
+    LinkState linkState() const { return m_linkState; }
+    // The driver's words for the last failure of the link.
+    QString linkError() const { return m_linkError; }
+    // Ticks left before the next try to open the link again.
+    int reopenWait() const { return m_reopenWait; }
+    static constexpr int kMaxReopenWait = 30;
+    static constexpr int kReopenAfterFailedReads = 5;
+    static constexpr int kEventWindowSecs = 600;
+    // Whole-second stamps on two clocks: a read may seem this much ahead of ours.
+    static constexpr int kEventSlackSecs = 5;
+
 Q_SIGNALS:
     void tickFinished();
+    void linkStateChanged();
 
 private:
     struct Pending {
@@ -53,11 +77,21 @@ private:
         QDateTime seenAt;
     };
     struct Batch {
+        bool reopenTried = false;
+        bool opened = false;
+        bool linkOpen = false;
         bool ok = false;
+        bool clockTried = false;
         bool clockWritten = false;
+        QString error;
+        QString clockError;
+        QDateTime controllerClock;
         QList<gate::CardEvent> events;
     };
-    void onBatch(const Batch& batch, bool clockWanted);
+    void onBatch(const Batch& batch);
+    void onLink(const Batch& batch);
+    void setLinkState(LinkState state, const QString& error);
+    void waitBeforeReopening();
     // Looks the read up and plays its prompt; a database failure keeps the read, and
     // gives false when the connection is gone.
     bool check(const Pending& p);
@@ -67,9 +101,15 @@ private:
     AppContext& m_ctx;
     Dataset& m_row;
     QThread m_thread;
-    QObject* m_linkHost = nullptr; // lives on m_thread
-    std::unique_ptr<gate::DoorController> m_controller; // used on m_thread only
+    QObject* m_linkHost = nullptr;                          // lives on m_thread
+    std::unique_ptr<gate::LinkDoorController> m_controller; // used on m_thread only
     bool m_portOpened = false;
+    int m_port = 1;
+    LinkState m_linkState = LinkState::Off;
+    QString m_linkError;
+    int m_reopenWait = 0;
+    int m_reopenBackoff = 0;
+    int m_failedReads = 0;
     QString m_busy = QStringLiteral("y");
     qint16 m_clockCounter = 0;
     QList<Pending> m_pending;

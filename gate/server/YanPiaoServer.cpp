@@ -31,6 +31,10 @@ TFrmYanPiaoServer::TFrmYanPiaoServer(AppContext& ctx, QWidget* parent) : TFrmPub
     LblTitle->setAlignment(Qt::AlignCenter);
     LblTitle->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: bold; color: #1d4f86;"));
     layout->addWidget(LblTitle, 1);
+    LblLink = new QLabel(this);
+    LblLink->setObjectName(QStringLiteral("LblLink"));
+    LblLink->setAlignment(Qt::AlignCenter);
+    layout->addWidget(LblLink);
     auto button = [this, layout](const QString& name, const QString& caption) {
         auto* b = new QPushButton(caption, this);
         b->setObjectName(name);
@@ -57,6 +61,7 @@ TFrmYanPiaoServer::TFrmYanPiaoServer(AppContext& ctx, QWidget* parent) : TFrmPub
     connect(WaiterOnDutyTimer, &QTimer::timeout, this, [this] { WaiterOnDutyTimerTimer(); });
 
     m_service = new GateService(ctx, ctx.cyDm().qrySys_LocalConfig, this);
+    connect(m_service, &GateService::linkStateChanged, this, [this] { showLinkState(); });
     FormCreate();
 }
 
@@ -90,10 +95,39 @@ void TFrmYanPiaoServer::FormCreate()
     });
     TrayIcon->show();
 
-    if (service().openPort() != 1)
+    const int opened = service().openPort();
+    showLinkState();
+    if (opened != 1)
         ctx().prompt().info(
             QStringLiteral("ID卡门票采用DV2000或DV2011来远程感应验证ID卡门票,打开COM口失败!"));
     WaiterOnDutyTimer->start();
+}
+
+QString TFrmYanPiaoServer::linkCaption(int state)
+{
+    switch (GateService::LinkState(state)) {
+    case GateService::LinkState::Up:
+        return QStringLiteral("门禁控制器：已连接");
+    case GateService::LinkState::Down:
+        return QStringLiteral("门禁控制器：连接中断，正在重新连接");
+    case GateService::LinkState::Off:
+        break;
+    }
+    return QStringLiteral("门禁控制器：未启用");
+}
+
+void TFrmYanPiaoServer::showLinkState()
+{
+    const GateService::LinkState state = service().linkState();
+    LblLink->setText(linkCaption(int(state)));
+    LblLink->setStyleSheet(state == GateService::LinkState::Down
+                               ? QStringLiteral("color: #b3261e;")
+                               : QStringLiteral("color: #1d4f86;"));
+    LblLink->setToolTip(service().linkError());
+    if (TrayIcon)
+        TrayIcon->setToolTip(state == GateService::LinkState::Down
+                                 ? QStringLiteral("远程验票\n") + linkCaption(int(state))
+                                 : QStringLiteral("远程验票"));
 }
 
 void TFrmYanPiaoServer::btnConfigClick()

@@ -1,5 +1,6 @@
 // The gate server's main window: a small borderless window that lives in the tray. Its
-// one-second timer hands each tick to GateService; the window itself shows nothing of it.
+// one-second timer hands each tick to GateService; the window shows the state of the link
+// to the door controller (and, while it is down, so does the tray's tip).
 // Where the desktop has no tray the window stays shown, so it can still be reached.
 #pragma once
 
@@ -22,6 +23,7 @@ public:
     ~TFrmYanPiaoServer() override;
 
     QLabel* LblTitle = nullptr;
+    QLabel* LblLink = nullptr;
     QPushButton* btnConfig = nullptr;
     QPushButton* btnExit = nullptr;
     QPushButton* btnStop = nullptr;
@@ -39,12 +41,15 @@ public:
     void btnStopClick();
     void btnLocalConfigClick();
     void WaiterOnDutyTimerTimer();
+    // The caption of the link's state.
+    static QString linkCaption(int state);
 
 Q_SIGNALS:
     // The operator chose to end the program.
     void stopRequested();
 
 private:
+    void showLinkState();
     GateService* m_service = nullptr;
 };
 

@@ -32,6 +32,7 @@ public:
     }
     gate::SimulatedController controller;
     QString endpoint;
+    int refused() const { return m_server->refused(); }
 
 private:
     QThread m_thread;

@@ -1,10 +1,12 @@
 // The controller operations of the tester over the link, against the simulated controller
 // served on a thread of its own (the link blocks the calling thread until the answer).
-#include "gate/controller/LinkDoorController.h"
+#include "Relay.h"
 #include "ServedController.h"
+#include "gate/controller/LinkDoorController.h"
 #include "testsupport/TestMain.h"
 
 #include <QElapsedTimer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QThread>
 
@@ -155,10 +157,22 @@ private slots:
     {
         QFETCH(QString, how);
         ServedController served(testKey());
+        if (how == u"key") {
+            // Another key fails the handshake: the port does not open.
+            LinkDoorController c([&](int) {
+                return GateLinkSettings{served.endpoint, LinkKey::fromText("wrong"), 200};
+            });
+            int port = 1;
+            QCOMPARE(c.DV2000_Ini_COM(port, false), 0);
+            QVERIFY(!c.lastError().isEmpty());
+            QVERIFY(!c.isOpen());
+            QCOMPARE(c.SaveBufferToValues(), -1);
+            return;
+        }
+        auto c = linkTo(served.endpoint, testKey(), 200);
+        QVERIFY(c);
         served.controller.setStalled(how == u"stall");
         served.controller.setGarbage(how == u"garbage");
-        auto c = linkTo(served.endpoint, how == u"key" ? LinkKey::fromText(QStringLiteral("wrong")) : testKey(), 200);
-        QVERIFY(c);
         served.controller.presentCard(1);
         QElapsedTimer t;
         t.start();
@@ -174,6 +188,31 @@ private slots:
             served.controller.presentCard(2);
             QCOMPARE(c->SaveBufferToValues(), 2);
         }
+    }
+
+    // Someone who recorded the tester opening the door sends the same bytes again.
+    void replayedOpenDoorIsRefused()
+    {
+        ServedController served(testKey());
+        korvane::test::Relay relay(served.endpoint);
+        QVERIFY(!relay.endpoint.isEmpty());
+        auto c = linkTo(relay.endpoint, testKey());
+        QVERIFY(c);
+        int a = 0;
+        QCOMPARE(c->DV2000_OpenDoor(a), 1);
+        QCOMPARE(served.controller.callCount(DoorOp::OpenDoor), 1);
+        const QByteArray recorded = relay.toController();
+        QTcpSocket peer;
+        peer.connectToHost(QHostAddress::LocalHost,
+                           quint16(served.endpoint.section(u':', 2).toUInt()));
+        QVERIFY(peer.waitForConnected(5000));
+        peer.write(recorded);
+        QVERIFY(peer.waitForBytesWritten(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(served.refused() > 0, 10000);
+        QCOMPARE(served.controller.callCount(DoorOp::OpenDoor), 1);
+        // The tester's own link goes on.
+        QCOMPARE(c->DV2000_OpenDoor(a), 1);
+        QCOMPARE(served.controller.callCount(DoorOp::OpenDoor), 2);
     }
 
     void portsWithoutController()

@@ -19,13 +19,15 @@ QList<CardEvent> someEvents(int n)
 {
     QList<CardEvent> out;
     for (int i = 0; i < n; ++i)
-        out.append({i % 24, i % 255, 1, 6213120ull + quint64(i), QTime(23, 59, 58), QDate(2026, 12, 16)});
+        out.append(
+            {i % 24, i % 255, 1, 6213120ull + quint64(i), QTime(23, 59, 58), QDate(2026, 12, 16)});
     return out;
 }
 
-QByteArray eventsFrame(int n, quint16 seq = 7)
+QByteArray eventsFrame(int n, quint32 seq = 7)
 {
-    return encodeFrame({quint8(FrameType::ReadEvents) | 0x80, seq, encodeEvents(someEvents(n))}, key());
+    return encodeFrame({quint8(FrameType::ReadEvents) | 0x80, seq, encodeEvents(someEvents(n))},
+                       key());
 }
 
 // A frame whose header and tag are right but whose payload says what we like.
@@ -47,6 +49,29 @@ QByteArray wireEvent(int code, int device, int reader, quint64 card, quint32 hhm
     return be(code, 1) + be(device, 1) + be(reader, 1) + be(card, 8) + be(hhmmss, 4) + be(yyyymmdd, 4);
 }
 
+// Two ends of one connection after their handshake.
+struct Connected {
+    ClientLink client{key()};
+    ControllerLink controller{key()};
+    QByteArray recordedHello;
+    QByteArray recordedWelcome;
+    Connected()
+    {
+        recordedHello = client.hello();
+        controller.feed(recordedHello);
+        controller.next(recordedWelcome);
+        client.feed(recordedWelcome);
+        client.answer();
+    }
+    // A request carried to the controller: the frame, and whether it was carried out.
+    bool send(const QByteArray& wire)
+    {
+        controller.feed(wire);
+        QByteArray out;
+        return bool(controller.next(out));
+    }
+};
+
 } // namespace
 
 class TstGateFrames : public QObject {
@@ -62,8 +87,8 @@ private slots:
         std::optional<Frame> a = r.next();
         std::optional<Frame> b = r.next();
         QVERIFY(a && b);
-        QCOMPARE(a->seq, quint16(7));
-        QCOMPARE(b->seq, quint16(8));
+        QCOMPARE(a->seq, quint32(7));
+        QCOMPARE(b->seq, quint32(8));
         const auto events = decodeEvents(a->payload);
         QVERIFY(events);
         QCOMPARE(events->size(), 3);
@@ -71,6 +96,91 @@ private slots:
         QCOMPARE(events->at(2).date, QDate(2026, 12, 16));
         QVERIFY(!r.next());
         QCOMPARE(r.dropped(), 0);
+    }
+
+    void handshakeAndRequests()
+    {
+        Connected c;
+        QVERIFY(c.client.established());
+        for (int i = 1; i <= 3; ++i) {
+            c.controller.feed(
+                c.client.request(FrameType::Call, encodeCallRequest({11, 0, 0, 0, {}})));
+            QByteArray out;
+            std::optional<Frame> q = c.controller.next(out);
+            QVERIFY(q);
+            QCOMPARE(q->seq, quint32(i));
+            c.client.feed(c.controller.reply({quint8(0x83), q->seq, encodeCallReply({1, 0, {}})}));
+            QVERIFY(c.client.answer());
+        }
+        QCOMPARE(c.controller.refused(), 0);
+    }
+
+    // A request recorded on the line (an OpenDoor, say) and sent again.
+    void controllerRefusesReplayedRequests_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("again on the same connection") << "same";
+        QTest::newRow("on a new connection, hello replayed too") << "new";
+        QTest::newRow("before any hello") << "nohello";
+    }
+
+    void controllerRefusesReplayedRequests()
+    {
+        QFETCH(QString, how);
+        Connected c;
+        const QByteArray openDoor =
+            c.client.request(FrameType::Call, encodeCallRequest({11, 0, 0, 0, {}}));
+        QVERIFY(c.send(openDoor));
+        if (how == u"same") {
+            QVERIFY(!c.send(openDoor));
+        } else {
+            ControllerLink fresh(key());
+            QByteArray welcome;
+            if (how == u"new") {
+                fresh.feed(c.recordedHello);
+                QVERIFY(!fresh.next(welcome));
+                QVERIFY(!welcome.isEmpty()); // the controller answers any hello, with a new nonce
+            }
+            fresh.feed(openDoor);
+            QVERIFY(!fresh.next(welcome));
+        }
+    }
+
+    // Answers recorded from a controller, sent to a computer that has opened a new session.
+    void clientRefusesReplayedAnswers_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("recorded welcome") << "welcome";
+        QTest::newRow("recorded answer after a fresh handshake") << "answer";
+        QTest::newRow("answer to an earlier request") << "earlier";
+    }
+
+    void clientRefusesReplayedAnswers()
+    {
+        QFETCH(QString, how);
+        Connected c;
+        QByteArray out;
+        c.controller.feed(c.client.request(FrameType::ReadEvents, {}));
+        const std::optional<Frame> q = c.controller.next(out);
+        QVERIFY(q);
+        const QByteArray recorded = c.controller.reply(
+            {0x81, q->seq, encodeEventBatch({QDateTime::currentDateTime(), someEvents(1)})});
+        if (how == u"welcome") {
+            ClientLink restarted(key());
+            restarted.hello();
+            restarted.feed(c.recordedWelcome + recorded);
+            QVERIFY(!restarted.answer());
+            QVERIFY(!restarted.established());
+        } else if (how == u"answer") {
+            Connected again;
+            again.client.request(FrameType::ReadEvents, {}); // numbered 1 as well
+            again.client.feed(recorded);
+            QVERIFY(!again.client.answer());
+        } else {
+            c.client.request(FrameType::ReadEvents, {});
+            c.client.feed(recorded);
+            QVERIFY(!c.client.answer());
+        }
     }
 
     void hostileFrames_data()
@@ -83,8 +193,8 @@ private slots:
         QByteArray flipped = good;
         flipped[kFrameHeaderSize + 5] = char(flipped.at(kFrameHeaderSize + 5) ^ 0x40);
         QByteArray oversized = good.left(kFrameHeaderSize);
-        oversized[5] = char(0xff);
-        oversized[6] = char(0xff);
+        oversized[7] = char(0xff);
+        oversized[8] = char(0xff);
         QTest::newRow("truncated") << good.left(good.size() - 1) << false;
         QTest::newRow("header only") << good.left(kFrameHeaderSize) << false;
         QTest::newRow("wrong tag") << wrongTag << false;

@@ -1,19 +1,21 @@
 // A gate server as the program starts it (its start routine, its window with the timer
 // stopped so the test drives every tick) over a simulated controller served in-process on
-// loopback, with the simulated sound output.
+// loopback from a thread of its own (the window's start waits for the link's handshake),
+// with the simulated sound output.
 #pragma once
 
+#include "devices/Devices.h"
 #include "gate/controller/GateLinkSettings.h"
 #include "gate/controller/SimulatedController.h"
 #include "gate/server/GateService.h"
 #include "gate/server/GateStart.h"
 #include "gate/server/YanPiaoServer.h"
-#include "devices/Devices.h"
 #include "testsupport/TestApp.h"
 
 #include <QSignalSpy>
-#include <QTimer>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <memory>
 
 namespace korvane::test {
@@ -23,13 +25,13 @@ public:
     explicit GateFixture(int timeoutMs = 300)
     {
         gate::writeLinkKey(app.ctx(), QStringLiteral("gate-test-link"));
-        const gate::GateLinkSettings link = gate::readGateLink(app.ctx(), 1);
         server = std::make_unique<gate::SimulatedController>();
-        sim = std::make_unique<gate::SimulatorServer>(*server, link.key);
-        if (!sim->listen(QStringLiteral("127.0.0.1"), 0))
+        m_simThread.start();
+        m_simHost.moveToThread(&m_simThread);
+        if (!serve(0))
             throw std::runtime_error("simulator cannot listen");
         app.ctx().ini().writeStrings(QStringLiteral("Gate"),
-                                     {{QStringLiteral("com1"), sim->endpoint()},
+                                     {{QStringLiteral("com1"), endpoint},
                                       {QStringLiteral("Timeout"), QString::number(timeoutMs)}});
         app.ctx().ini().writeStrings(QStringLiteral("Devices"), {{QStringLiteral("Sound"), QStringLiteral("sim")}});
         if (!startGateserver(app.ctx()))
@@ -37,6 +39,43 @@ public:
         setRow({{QStringLiteral("isSkFaileVoice"), QStringLiteral("y")},
                 {QStringLiteral("isSkSuccessVoice"), QStringLiteral("y")}});
         app.clock.set(QDateTime(QDate(2026, 12, 16), QTime(14, 30)));
+    }
+
+    ~GateFixture()
+    {
+        m_window.reset();
+        stopServing();
+        m_simThread.quit();
+        m_simThread.wait();
+    }
+
+    // Serves `server` on 127.0.0.1 (port 0: a free one); false when it cannot listen.
+    bool serve(quint16 port)
+    {
+        bool ok = false;
+        const gate::LinkKey key = linkKey();
+        QMetaObject::invokeMethod(
+            &m_simHost,
+            [&] {
+                delete m_sim;
+                m_sim = new gate::SimulatorServer(*server, key);
+                ok = m_sim->listen(QStringLiteral("127.0.0.1"), port);
+                endpoint = m_sim->endpoint();
+                this->port = m_sim->port();
+            },
+            Qt::BlockingQueuedConnection);
+        return ok;
+    }
+    // The simulator goes away, and with it every connection to it.
+    void stopServing()
+    {
+        QMetaObject::invokeMethod(
+            &m_simHost,
+            [this] {
+                delete m_sim;
+                m_sim = nullptr;
+            },
+            Qt::BlockingQueuedConnection);
     }
 
     // The window as the program makes it; its own timer is stopped so ticks come from the test.
@@ -48,6 +87,12 @@ public:
         }
         return *m_window;
     }
+
+    // The program ended and started again: a new window (and link) at the next window().
+    void restart() { m_window.reset(); }
+
+    // The link key the simulator answers with.
+    gate::LinkKey linkKey() { return gate::readGateLink(app.ctx(), 1).key; }
 
     // One tick of the timer, to its end.
     bool tick()
@@ -96,10 +141,14 @@ public:
 
     TestApp app;
     std::unique_ptr<gate::SimulatedController> server;
-    std::unique_ptr<gate::SimulatorServer> sim;
+    QString endpoint;
+    quint16 port = 0;
 
 private:
     std::unique_ptr<TFrmYanPiaoServer> m_window;
+    QThread m_simThread;
+    QObject m_simHost;
+    gate::SimulatorServer* m_sim = nullptr;
 };
 
 } // namespace korvane::test

@@ -1,6 +1,7 @@
 // The gate server end to end: cards presented at a simulated controller on loopback, the
 // server's own start, window and tick, tickets in the database.
 #include "GateFixture.h"
+#include "gate/controller/tests/Relay.h"
 #include "gate/server/GateTickets.h"
 #include "gate/server/MpConfig.h"
 #include "testsupport/Race.h"
@@ -9,7 +10,10 @@
 #include "ui/DBconfig.h"
 #include "ui/FieldBinder.h"
 
+#include <QLabel>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QSystemTrayIcon>
 
 #include <QElapsedTimer>
 #include <QGroupBox>
@@ -146,7 +150,9 @@ private slots:
         QFETCH(QString, time);
         QFETCH(bool, valid);
         GateFixture f;
-        f.app.clock.set(now);
+        // Half a minute in: a read is judged at the second it was made, which may lie a
+        // second before the tick that fetched it.
+        f.app.clock.set(now.addSecs(30));
         f.setRow({{"MpCheckTimeMode", mode}, {"CheckTimeInHours", hours}});
         f.ticket("T", "0006213120", day, time);
         f.server->presentCard(6213120);
@@ -264,6 +270,7 @@ private slots:
     {
         GateFixture f(200);
         f.ticket("T", "0006213120", "2026-12-16", "14:00");
+        f.window();
         f.server->setStalled(true);
         f.server->presentCard(6213120);
         QElapsedTimer t;
@@ -280,6 +287,160 @@ private slots:
         f.server->setStalled(false);
         QVERIFY(f.tick());
         QCOMPARE(f.snack("T"), QStringLiteral("y"));
+    }
+
+    // The converter (here the simulator) restarts under the running server.
+    void controllerRestarted()
+    {
+        GateFixture f;
+        f.ticket("T", "0006213120", "2026-12-16", "14:00");
+        TFrmYanPiaoServer& w = f.window();
+        QCOMPARE(w.service().linkState(), GateService::LinkState::Up);
+        const QString up = w.LblLink->text();
+        const quint16 port = f.port;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^door-controller link lost: "));
+        f.stopServing();
+        for (int i = 0; i < 10 && w.service().linkState() == GateService::LinkState::Up; ++i)
+            QVERIFY(f.tick());
+        QCOMPARE(w.service().linkState(), GateService::LinkState::Down);
+        QVERIFY(w.LblLink->text() != up);
+        QCOMPARE(w.LblLink->text(),
+                 TFrmYanPiaoServer::linkCaption(int(GateService::LinkState::Down)));
+        QVERIFY(w.TrayIcon->toolTip().contains(w.LblLink->text()));
+        // Tries while it is away wait longer each time, and say so.
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            QRegularExpression("^door-controller link still closed: .*next try in 1 s"));
+        QVERIFY(f.tick());
+        QCOMPARE(w.service().reopenWait(), 1);
+
+        QElapsedTimer waited;
+        waited.start();
+        while (!f.serve(port)) {
+            if (waited.elapsed() > 10000)
+                QSKIP(qPrintable(
+                    QStringLiteral("port %1 was taken by another program during the restart")
+                        .arg(port)));
+            QTest::qWait(100);
+        }
+        QTest::ignoreMessage(QtInfoMsg, "door-controller link open again");
+        for (int i = 0; i < 4 * GateService::kMaxReopenWait &&
+                        w.service().linkState() != GateService::LinkState::Up;
+             ++i)
+            QVERIFY(f.tick());
+        QCOMPARE(w.service().linkState(), GateService::LinkState::Up);
+        QCOMPARE(w.LblLink->text(), up);
+        QCOMPARE(w.TrayIcon->toolTip(), QStringLiteral("远程验票"));
+        f.server->presentCard(6213120);
+        QVERIFY(f.tick());
+        QCOMPARE(f.snack("T"), QStringLiteral("y"));
+        QCOMPARE(f.prompts(), QStringList{"valid"});
+    }
+
+    // A link that answers nothing for several reads running is opened again, with a new
+    // handshake.
+    void silentLinkIsReopened()
+    {
+        GateFixture f(100);
+        f.ticket("T", "0006213120", "2026-12-16", "14:00");
+        GateService& s = f.window().service();
+        f.server->setStalled(true);
+        for (int i = 0; i < GateService::kReopenAfterFailedReads; ++i)
+            QVERIFY(f.tick());
+        QCOMPARE(s.linkState(), GateService::LinkState::Up);
+        f.server->setStalled(false);
+        f.server->presentCard(6213120);
+        // This tick opens the link again and reads on it.
+        QTest::ignoreMessage(QtInfoMsg, "door-controller link open again");
+        QVERIFY(f.tick());
+        QCOMPARE(s.linkState(), GateService::LinkState::Up);
+        QCOMPARE(f.snack("T"), QStringLiteral("y"));
+    }
+
+    void refusedClockWrite()
+    {
+        GateFixture f;
+        f.ticket("A", "0006213120", "2026-12-16", "14:00");
+        f.ticket("B", "0012345678", "2026-12-16", "14:00");
+        f.server->setClockRefused(true);
+        for (int i = 0; i < 1201; ++i)
+            QVERIFY(f.tick());
+        QCOMPARE(f.server->clockRequests(), 0);
+        f.server->presentCard(6213120);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^the door controller did not take the clock"));
+        QVERIFY(f.tick());
+        QCOMPARE(f.server->clockRequests(), 1);
+        QCOMPARE(f.server->clockWrites(), 0);
+        // The tick of the refused write still read the card, and so do the ones after it,
+        // which do not ask for the clock again.
+        QCOMPARE(f.snack("A"), QStringLiteral("y"));
+        f.server->presentCard(12345678);
+        QVERIFY(f.tick());
+        QCOMPARE(f.snack("B"), QStringLiteral("y"));
+        QCOMPARE(f.server->clockRequests(), 1);
+        QCOMPARE(f.window().service().clockCounter(), 1);
+    }
+
+    void readsJudgedAtTheirOwnTime_data()
+    {
+        QTest::addColumn<int>("secondsAgo");
+        QTest::addColumn<int>("hours"); // -1: day mode
+        QTest::addColumn<QString>("sold");
+        QTest::addColumn<QStringList>("prompts");
+        const QStringList valid{"valid"}, invalid{"invalid"};
+        QTest::newRow("just now") << 0 << -1 << "14:00" << valid;
+        QTest::newRow("nine minutes ago") << 540 << -1 << "14:00" << valid;
+        QTest::newRow("eleven minutes ago: refused, no prompt")
+            << 660 << -1 << "14:00" << QStringList{};
+        QTest::newRow("0 h, sold in the minute of the read") << 300 << 0 << "14:25" << valid;
+        QTest::newRow("0 h, sold the minute before the read") << 300 << 0 << "14:24" << invalid;
+    }
+
+    void readsJudgedAtTheirOwnTime()
+    {
+        QFETCH(int, secondsAgo);
+        QFETCH(int, hours);
+        QFETCH(QString, sold);
+        QFETCH(QStringList, prompts);
+        GateFixture f;
+        f.app.clock.set(QDateTime(QDate(2026, 12, 16), QTime(14, 30, 30)));
+        if (hours >= 0)
+            f.setRow({{"MpCheckTimeMode", "h"}, {"CheckTimeInHours", hours}});
+        f.ticket("T", "0006213120", "2026-12-16", sold);
+        f.server->presentCard(6213120, 1, 0, secondsAgo);
+        QVERIFY(f.tick());
+        QCOMPARE(f.prompts(), prompts);
+        QCOMPARE(f.snack("T"),
+                 prompts == QStringList{"valid"} ? QStringLiteral("y") : QStringLiteral("n"));
+    }
+
+    // Someone between the server and the controller recorded a card read; after the server
+    // restarts, a peer without the key answers it with those bytes.
+    void replayedAnswerToARestartedServer()
+    {
+        GateFixture f(200);
+        f.ticket("A", "0006213120", "2026-12-16", "09:00");
+        f.ticket("B", "0006213120", "2026-12-16", "10:00");
+        test::Relay relay(f.endpoint);
+        QVERIFY(!relay.endpoint.isEmpty());
+        f.app.ctx().ini().writeStrings(QStringLiteral("Gate"),
+                                       {{QStringLiteral("com1"), relay.endpoint}});
+        f.server->presentCard(6213120);
+        QVERIFY(f.tick());
+        QCOMPARE(f.snack("A"), QStringLiteral("y"));
+
+        test::Replayer replayer(relay.fromController());
+        QVERIFY(!replayer.endpoint.isEmpty());
+        f.app.ctx().ini().writeStrings(QStringLiteral("Gate"),
+                                       {{QStringLiteral("com1"), replayer.endpoint}});
+        f.restart();
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(f.tick());
+        QVERIFY(replayer.chunksAnswered() > 0);
+        QCOMPARE(f.window().service().linkState(), GateService::LinkState::Down);
+        QCOMPARE(f.snack("B"), QStringLiteral("n"));
+        QCOMPARE(f.prompts(), QStringList{"valid"});
     }
 
     void garbageFromController()
