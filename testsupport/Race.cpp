@@ -87,6 +87,31 @@ int Race::count(const QList<QStringList>& results, const QString& answer)
     return n;
 }
 
+int backendPid(Db& db)
+{
+    return db.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+}
+
+Awaited awaitUnlessBlocked(Db& observer, int pid, const std::function<bool()>& finished,
+                           std::chrono::milliseconds limit)
+{
+    using namespace std::chrono_literals;
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+        if (finished())
+            return Awaited::Finished;
+        const QString wait = observer
+                                 .scalar(QStringLiteral("SELECT wait_event_type FROM pg_stat_activity"
+                                                        " WHERE pid = :p"),
+                                         {{QStringLiteral("p"), pid}})
+                                 .toString();
+        if (wait == u"Lock")
+            return Awaited::Blocked;
+        std::this_thread::sleep_for(10ms);
+    }
+    return finished() ? Awaited::Finished : Awaited::TimedOut;
+}
+
 int inChildProcess(const std::function<void()>& body)
 {
     const pid_t child = ::fork();

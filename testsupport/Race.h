@@ -43,21 +43,55 @@ private:
 // Orders two stations inside a round: one opens it once its write is made but not yet
 // committed, the other waits for that before it reads. A fixed sleep loses that order on a
 // loaded machine. The wait is bounded so a station that never opens fails the round
-// rather than the run.
+// rather than the run; wait() tells which of the two happened.
 class Gate {
 public:
     void open() { m_open = true; }
     void reset() { m_open = false; }
-    void wait() const
+    bool wait(std::chrono::milliseconds limit = std::chrono::seconds(30)) const
     {
         using namespace std::chrono_literals;
-        for (int i = 0; i < 2000 && !m_open; ++i)
-            std::this_thread::sleep_for(5ms);
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (!m_open && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(2ms);
+        return m_open;
     }
 
 private:
     std::atomic<bool> m_open{false};
 };
+
+// Stations meeting inside a round: each waits until all have come (all have read before
+// any writes, say). Bounded like Gate, so a station that fails before it comes leaves the
+// others a false from arrive() instead of a hang; reset() before each round.
+class Meeting {
+public:
+    explicit Meeting(int stations) : m_stations(stations) {}
+    void reset() { m_arrived = 0; }
+    bool arrive(std::chrono::milliseconds limit = std::chrono::seconds(30))
+    {
+        using namespace std::chrono_literals;
+        ++m_arrived;
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (m_arrived < m_stations && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(1ms);
+        return m_arrived >= m_stations;
+    }
+
+private:
+    const int m_stations;
+    std::atomic<int> m_arrived{0};
+};
+
+// PostgreSQL only: tells "waits for a lock another connection holds" from "slow" without
+// a deadline. Polls until finished() is true (Finished) or the backend `pid` waits on a
+// lock (Blocked); the bound is only there so that a hung station ends the test. The
+// observer is a connection of its own, outside any transaction (a transaction sees one
+// snapshot of the activity view).
+enum class Awaited { Finished, Blocked, TimedOut };
+int backendPid(Db& db);
+Awaited awaitUnlessBlocked(Db& observer, int pid, const std::function<bool()>& finished,
+                           std::chrono::milliseconds limit = std::chrono::seconds(60));
 
 // Runs body in a forked child process (own connections, own everything), for races where
 // a station must die mid-transaction. Returns the child's wait status.

@@ -66,14 +66,18 @@ public:
 void executeOnBranch(Db& db, const Draft& d, bool in, const FinanceStamp& s, bool counterpart)
 {
     // Whoever changes the status executes the document: a second station finds no draft.
+    // The amount is the one the draft was read with, so a change saved since then finds no
+    // draft either, rather than a journal line of the old amount under the new one.
     // A loan keeps the direction it was made with, whichever way its subject moves money.
     const QString mode = counterpart ? QStringLiteral(":m")
                                      : QStringLiteral("COALESCE(NULLIF(InOutMode, ''), :m)");
     if (db.exec(QStringLiteral("UPDATE CW_InOutRec SET Status = 'y', isBackup = 'n',"
                                " isTransfer = 'n', InOutMode = %1 WHERE BillID = :b AND"
-                               " Status = 'n'").arg(mode),
+                               " Status = 'n' AND ABS(SumMoney - CAST(:s AS NUMERIC(18,4)))"
+                               " < 0.00005").arg(mode),
                 {{QStringLiteral("m"), in ? QStringLiteral("in") : QStringLiteral("out")},
-                 {QStringLiteral("b"), d.billId}}) != 1)
+                 {QStringLiteral("b"), d.billId},
+                 {QStringLiteral("s"), d.amount.toSqlValue()}}) != 1)
         throw NotDraft(QStringLiteral("finance document %1 is no draft").arg(d.billId));
     AccountMovement m;
     m.accountId = d.accountId;

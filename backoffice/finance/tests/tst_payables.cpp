@@ -169,16 +169,15 @@ private Q_SLOTS:
         const int rounds = 8;
         for (int r = 0; r < rounds; ++r)
             provider(QString("R%1").arg(r), {"100", "100"});
-        std::atomic<int> listed{0};
+        test::Meeting listed(2);
         const QList<QStringList> results = test::Race(db().settings(), 2).run(
             rounds,
             [&](Db& d, int station, int round) {
                 CsCheckoutLogic logic(d, who(QString("CW%1").arg(station)));
                 if (!logic.open(QString("R%1").arg(round), "R", when.date()))
                     return QStringLiteral("no provider");
-                ++listed;
-                for (int i = 0; i < 4000 && listed < 2; ++i)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                if (!listed.arrive())
+                    return QStringLiteral("the other station never listed");
                 const PaymentOutcome out =
                     logic.AllocatePurchasePayment({"100", "XianJin", QStringLiteral("现金")}, when);
                 if (out.ok)
@@ -186,7 +185,7 @@ private Q_SLOTS:
                 return out.reload && logic.bills().size() == 1 ? QStringLiteral("reloaded")
                                                                : out.message;
             },
-            [&](int) { listed = 0; });
+            [&](int) { listed.reset(); });
         QCOMPARE(test::Race::count(results, "paid"), rounds);
         QCOMPARE(test::Race::count(results, "reloaded"), rounds);
         for (int r = 0; r < rounds; ++r)

@@ -260,7 +260,7 @@ private Q_SLOTS:
         for (int r = 0; r < rounds; ++r)
             customer(QString("R%1").arg(r), {"100", "100"});
         const ConnectionSettings branchSettings = db().settings();
-        std::atomic<int> listed{0};
+        test::Meeting listed(2);
         const QList<QStringList> results = test::Race(ho().settings(), 2).run(
             rounds,
             [&](Db& h, int station, int round) {
@@ -272,9 +272,8 @@ private Q_SLOTS:
                 GuazhangCheckoutLogic logic(*branch, h, who(QString("CW%1").arg(station)));
                 logic.open(QString("R%1").arg(round), "R", when.addSecs(station));
                 // Both list before either receives.
-                ++listed;
-                for (int i = 0; i < 4000 && listed < 2; ++i)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                if (!listed.arrive())
+                    return QStringLiteral("the other station never listed");
                 const ReceiptOutcome out =
                     logic.AllocateCreditReceipt({"100", "XianJin", QStringLiteral("现金")},
                                                 when.addSecs(station));
@@ -283,7 +282,7 @@ private Q_SLOTS:
                 return out.reload && logic.charges().size() == 1 ? QStringLiteral("reloaded")
                                                                   : out.message;
             },
-            [&](int) { listed = 0; });
+            [&](int) { listed.reset(); });
         QCOMPARE(test::Race::count(results, "received"), rounds);
         QCOMPARE(test::Race::count(results, "reloaded"), rounds);
         for (int r = 0; r < rounds; ++r) {

@@ -409,7 +409,9 @@ private slots:
         QCOMPARE(f.count("Gz_Config", "1=1"), 1);
     }
 
-    // Two stations opening an empty policy table and saving: one row, the other refused.
+    // Two stations opening an empty policy table and saving: one row. The one that comes
+    // second is refused by the fixed key, or, when it read after the first committed,
+    // finds the row there and saves; either way at least one station saved each round.
     void policyRowRace()
     {
         int rowsWrong = 0;
@@ -421,7 +423,7 @@ private slots:
                 try {
                     logic.saveAll();
                     return QString("saved");
-                } catch (const std::exception&) {
+                } catch (const DbError&) {
                     return QString("refused");
                 }
             },
@@ -431,7 +433,9 @@ private slots:
                     ++rowsWrong;
             });
         QCOMPARE(rowsWrong, 0);
-        QVERIFY(test::Race::count(results, "saved") >= 20);
+        for (const QStringList& round : results)
+            QVERIFY2(round.count("saved") >= 1 && round.count("saved") + round.count("refused") == 2,
+                     qPrintable(round.join(", ")));
     }
 
     void bandsAndLeaveTypes()

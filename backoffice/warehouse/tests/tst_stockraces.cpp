@@ -7,7 +7,6 @@
 #include "services/DataServices.h"
 
 #include <QTest>
-#include <QElapsedTimer>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -324,6 +323,7 @@ private Q_SLOTS:
         bill("S1", "CG", "W1", QString(), {"G"});
         Db other;
         other.open(app->databases().branch());
+        const int otherPid = test::backendPid(other);
         Dataset stale;
         openBill(stale, other, "S1");
         audit(db(), "S1", "in");
@@ -340,14 +340,14 @@ private Q_SLOTS:
                 return QStringLiteral("refused");
             }
         });
-        QElapsedTimer t;
-        t.start();
-        while (!f.isFinished() && t.elapsed() < 5000)
-            QThread::msleep(20);
-        const bool waited = !f.isFinished();
+        Db observer;
+        observer.open(app->databases().branch());
+        const test::Awaited waited =
+            test::awaitUnlessBlocked(observer, otherPid, [&] { return f.isFinished(); });
         holding.commit();
         QCOMPARE(f.result(), QStringLiteral("refused"));
-        QVERIFY2(!waited, "the stale audit waited on the goods row");
+        QVERIFY2(waited != test::Awaited::Blocked, "the stale audit waited on the goods row");
+        QVERIFY2(waited == test::Awaited::Finished, "the stale audit never ended");
     }
 
     // Two stations add a first-level goods type and a top-level warehouse at the same

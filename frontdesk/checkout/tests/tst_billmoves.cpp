@@ -276,7 +276,8 @@ private Q_SLOTS:
                         tx.commit();
                         return QString();
                     }
-                    changed.wait();
+                    if (!changed.wait())
+                        return QStringLiteral("the other station never wrote");
                     test::StationContext st(*fx.app, QStringLiteral("DESK2"));
                     ZhuanZhangDetailLogic zz(st.ctx());
                     const QString refused = zz.lookupFirst("001") + zz.lookupSecond("101");

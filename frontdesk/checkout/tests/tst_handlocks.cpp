@@ -46,7 +46,8 @@ private Q_SLOTS:
                         tx.commit();
                         return QString();
                     }
-                    ticked.wait();
+                    if (!ticked.wait())
+                        return QStringLiteral("the other station never wrote");
                     ProscenimLogic desk(st.ctx(), list);
                     const CashierTag tag = desk.findTag("002");
                     return tag.found() ? desk.lockBill(tag) : tag.message;

@@ -636,22 +636,32 @@ private Q_SLOTS:
             own.close();
         });
         a->start();
-        QVERIFY(numbered.tryAcquire(1, 10000));
+        QVERIFY(numbered.tryAcquire(1, 60000));
         SettleResult second;
+        std::atomic<int> secondPid{0};
         QThread* b = QThread::create([&] {
             Db own;
             own.open(settings);
+            secondPid = test::backendPid(own);
             second = Settlement(own, env).SettleBill(rqB, {});
             own.close();
         });
         b->start();
-        const bool alone = b->wait(10000);
+        // Waiting on the first's rows, not being slow, is the fault.
+        Db observer;
+        observer.open(settings);
+        test::Awaited waited = test::Awaited::TimedOut;
+        for (int i = 0; i < 3000 && secondPid == 0 && !b->isFinished(); ++i)
+            QThread::msleep(10);
+        if (secondPid != 0)
+            waited = test::awaitUnlessBlocked(observer, secondPid, [&] { return b->isFinished(); });
         finish.release();
         a->wait();
         b->wait();
         delete a;
         delete b;
-        QVERIFY2(alone, "the second settlement waited for the first");
+        QVERIFY2(waited != test::Awaited::Blocked, "the second settlement waited for the first");
+        QVERIFY2(waited == test::Awaited::Finished, "the second settlement never ended");
         QCOMPARE(second.error, QString());
         QVERIFY(second.settled());
         QCOMPARE(first.outcome, SettleOutcome::Failed);

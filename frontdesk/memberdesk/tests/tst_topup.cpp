@@ -606,9 +606,14 @@ private Q_SLOTS:
                 return TransferCardValue(ho, m, "M002").ok() ? QString("moved") : QString("refused");
             },
             before);
-        QCOMPARE(test::Race::count(results, "paid"), rounds);
+        // Each round adds 100 to A, so whatever the order one of its two transfers fits; the
+        // second fits too once enough is left over from earlier rounds.
+        for (const QStringList& round : results) {
+            QCOMPARE(round.value(2), QString("paid"));
+            QVERIFY2(round.count("moved") >= 1 && round.count("moved") + round.count("refused") == 2,
+                     qPrintable(round.join(", ")));
+        }
         const int moved = test::Race::count(results, "moved");
-        QVERIFY(moved >= rounds);
         const Money a = f.cardBalance("M001");
         QVERIFY2(a >= Money(), qPrintable(a.toString(2)));
         QCOMPARE(a, Money::fromInt(100 * rounds - 70 * moved));

@@ -462,7 +462,8 @@ private Q_SLOTS:
                         tx.commit();
                         return QString();
                     }
-                    written.wait();
+                    if (!written.wait())
+                        return QStringLiteral("the other station never wrote");
                     RoomDialogsLogic logic(own, fx.app->clock);
                     if (dialog.startsWith(u"beds"))
                         return logic.saveBedCount("R1", dialog.section(u' ', 1), "SN");

@@ -20,7 +20,8 @@ LinkKey testKey()
     return LinkKey::fromText(QStringLiteral("tester-key"));
 }
 
-std::unique_ptr<LinkDoorController> linkTo(const QString& endpoint, const LinkKey& key, int timeout = 300)
+// A timeout that only a controller that does not answer reaches, even on a loaded machine.
+std::unique_ptr<LinkDoorController> linkTo(const QString& endpoint, const LinkKey& key, int timeout = 5000)
 {
     auto c = std::make_unique<LinkDoorController>([=](int) { return GateLinkSettings{endpoint, key, timeout}; });
     int port = 1;
@@ -169,7 +170,7 @@ private slots:
             QCOMPARE(c.SaveBufferToValues(), -1);
             return;
         }
-        auto c = linkTo(served.endpoint, testKey(), 200);
+        auto c = linkTo(served.endpoint, testKey(), 500);
         QVERIFY(c);
         served.controller.setStalled(how == u"stall");
         served.controller.setGarbage(how == u"garbage");
@@ -177,7 +178,7 @@ private slots:
         QElapsedTimer t;
         t.start();
         QCOMPARE(c->SaveBufferToValues(), -1);
-        QVERIFY(t.elapsed() < 2000);
+        QVERIFY(t.elapsed() < 5000);
         QVERIFY(!c->lastError().isEmpty());
         int a = 0;
         QString text;

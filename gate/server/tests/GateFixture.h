@@ -22,7 +22,7 @@ namespace korvane::test {
 
 class GateFixture {
 public:
-    explicit GateFixture(int timeoutMs = 300)
+    explicit GateFixture(int timeoutMs = 5000)
     {
         gate::writeLinkKey(app.ctx(), QStringLiteral("gate-test-link"));
         server = std::make_unique<gate::SimulatedController>();
@@ -99,7 +99,7 @@ public:
     {
         QSignalSpy done(&window().service(), &GateService::tickFinished);
         window().WaiterOnDutyTimerTimer();
-        return done.count() > 0 || done.wait(5000);
+        return done.count() > 0 || done.wait(30000);
     }
 
     void setRow(const QList<QPair<QString, QVariant>>& values)

@@ -268,7 +268,10 @@ private slots:
 
     void stalledController()
     {
-        GateFixture f(200);
+        // A line timeout well above a loaded machine's hiccups: a call held up by the hung
+        // line cannot return before it.
+        constexpr int timeoutMs = 1500;
+        GateFixture f(timeoutMs);
         f.ticket("T", "0006213120", "2026-12-16", "14:00");
         f.window();
         f.server->setStalled(true);
@@ -278,10 +281,10 @@ private slots:
         QSignalSpy done(&f.window().service(), &GateService::tickFinished);
         f.window().WaiterOnDutyTimerTimer();
         // The window's thread is not held up by the hung line...
-        QVERIFY(t.elapsed() < 150);
+        QVERIFY(t.elapsed() < timeoutMs);
         QVERIFY(f.window().service().isBusy());
         // ...and the tick ends after the timeout, freeing the next one.
-        QVERIFY(done.wait(3000));
+        QVERIFY(done.wait(5 * timeoutMs));
         QVERIFY(!f.window().service().isBusy());
         QCOMPARE(f.snack("T"), QStringLiteral("n"));
         f.server->setStalled(false);
@@ -445,7 +448,7 @@ private slots:
 
     void garbageFromController()
     {
-        GateFixture f(200);
+        GateFixture f(1000);
         f.ticket("T", "0006213120", "2026-12-16", "14:00");
         f.server->setGarbage(true);
         f.server->presentCard(6213120);

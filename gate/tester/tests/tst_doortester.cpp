@@ -38,7 +38,7 @@ public:
             {{QStringLiteral("com1"), served.endpoint},
              {QStringLiteral("com3"), QStringLiteral("tcp:127.0.0.1:1")},
              {QStringLiteral("LinkKey"), secrets::protect(kLinkText, ctx.secretKeyFile())},
-             {QStringLiteral("Timeout"), QStringLiteral("300")}});
+             {QStringLiteral("Timeout"), QStringLiteral("5000")}});
         program.writeStrings(QStringLiteral("System"),
                              {{QStringLiteral("Caption"), QStringLiteral("门禁控制器测试")},
                               {QStringLiteral("CommNum"), QStringLiteral("1")}});

@@ -252,7 +252,9 @@ private slots:
         for (const QStringList& round : results) {
             QVERIFY2(!round.join(u',').contains(u"error"), qPrintable(round.join(u',')));
             // One station priced and gave; the other found nothing left to give.
-            QCOMPARE(round.count(QStringLiteral("3")) + round.count(QStringLiteral("0")), 2);
+            QStringList sorted = round;
+            sorted.sort();
+            QCOMPARE(sorted, (QStringList{QStringLiteral("0"), QStringLiteral("3")}));
         }
     }
 };

@@ -165,6 +165,7 @@ private Q_SLOTS:
     void twoStationsRecallOneBill()
     {
         QString ktsn;
+        test::Meeting bothTried(2);
         const auto results = test::Race(fx.app->databases().branch(), 2)
                                  .run(
                                      6,
@@ -173,13 +174,17 @@ private Q_SLOTS:
                                          s.ctx().setModuleCode(QStringLiteral("JSF"));
                                          TakeawayBillLogic b(s.ctx());
                                          const auto r = b.TakeBill(ktsn);
-                                         // The winner keeps the bill while the other tries.
-                                         std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                                         // The winner keeps the bill until the other has tried.
+                                         if (!bothTried.arrive())
+                                             return QStringLiteral("the other station never tried");
                                          return r == TakeawayBillLogic::Take::Taken
                                                     ? QStringLiteral("taken")
                                                     : TakeawayBillLogic::message(r);
                                      },
-                                     [&](int) { ktsn = heldBill(); },
+                                     [&](int) {
+                                         ktsn = heldBill();
+                                         bothTried.reset();
+                                     },
                                      [&](int) {});
         for (const QStringList& round : results)
             QCOMPARE(round.count(QStringLiteral("taken")), 1);

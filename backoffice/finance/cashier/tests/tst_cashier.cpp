@@ -98,6 +98,76 @@ class TstCashier : public QObject {
         return ids;
     }
 
+    // Station 0 executes document `bill` at 10, station 1 saves a change of it to 25; both
+    // from the row as they read it. `read` runs between the reading and the writing.
+    QString executeOrSave(int s, const QString& bill, const std::function<void()>& read = {})
+    {
+        test::StationContext station(*app, QStringLiteral("PC%1").arg(s));
+        station.loginAs(opLsh);
+        Dataset docs(&station.ctx().branch());
+        InOutRecLogic logic(station.ctx(), docs, DocumentKind::InOut);
+        docs.open("SELECT * FROM CW_InOutRec WHERE BillID = :b", {{"b", bill}});
+        docs.edit();
+        docs.setValue("SumMoney", s == 0 ? "10" : "25");
+        if (read)
+            read();
+        try {
+            if (s == 0)
+                return logic.execute(station.ctx().machineName()).ok() ? QStringLiteral("executed")
+                                                                       : QStringLiteral("not executed");
+            logic.postDraft();
+            return QStringLiteral("saved");
+        } catch (const DbError& e) {
+            // Only the refusals of a row changed since the read; anything else is a failure.
+            if (e.message().contains(u"changed or deleted by another station") ||
+                e.message().contains(u"is executed"))
+                return QStringLiteral("refused");
+            throw;
+        }
+    }
+
+    void draftForRace(const QString& bill)
+    {
+        insertDocument(bill, "SR", "2024-03-10", hotel);
+        db().exec("UPDATE CW_InOutRec SET SumMoney = 1 WHERE BillID = :b", {{"b", bill}});
+    }
+
+    // What holds of one document after the two stations, whatever their order: the
+    // document holds the amount of the station that wrote last, it is executed exactly when
+    // the executing station says so, and the journal carries the amount it holds.
+    void checkRaceRows(const QString& bill, const QStringList& answers)
+    {
+        const QString executor = answers.value(0), saver = answers.value(1);
+        QVERIFY2(QStringList({"executed", "not executed", "refused"}).contains(executor) &&
+                     QStringList({"saved", "refused"}).contains(saver),
+                 qPrintable(bill + QStringLiteral(": ") + answers.join(QStringLiteral(", "))));
+        // The one who wrote first always got its write in.
+        QVERIFY2(executor == u"executed" || saver == u"saved",
+                 qPrintable(bill + QStringLiteral(": ") + answers.join(QStringLiteral(", "))));
+        const Params b{{"b", bill}};
+        const bool executed = executor == u"executed";
+        const QString stored =
+            Money::fromVariant(db().scalar("SELECT SumMoney FROM CW_InOutRec WHERE BillID = :b", b)).toString(2);
+        // When both wrote, either came last: the saver between the executor's draft and its
+        // execution, or the executor after reading the saved change.
+        const QString amount = !executed ? QStringLiteral("25.00")
+                               : saver != u"saved" || stored != u"25.00" ? QStringLiteral("10.00")
+                                                                         : stored;
+        const QString expected = QStringList{executed ? "y" : "n", amount, executed ? "1" : "0",
+                                             executed ? amount : "-"}.join(u'/');
+        const int lines = db().scalar("SELECT COUNT(*) FROM CW_BookOfAccount WHERE LinkBillID = :b", b).toInt();
+        const QString actual =
+            QStringList{db().scalar("SELECT Status FROM CW_InOutRec WHERE BillID = :b", b).toString(), stored,
+                        QString::number(lines),
+                        lines == 1 ? Money::fromVariant(db().scalar("SELECT MoneyIn FROM CW_BookOfAccount"
+                                                                    " WHERE LinkBillID = :b", b))
+                                         .toString(2)
+                                   : QStringLiteral("-")}
+                .join(u'/');
+        QVERIFY2(actual == expected, qPrintable(bill + QStringLiteral(": ") + answers.join(QStringLiteral(", ")) +
+                                                QStringLiteral(": ") + actual + QStringLiteral(", not ") + expected));
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -817,69 +887,56 @@ private Q_SLOTS:
         QVERIFY(editor->LblExecuted->isVisible());
     }
 
-    // One station executes a draft while another saves a change to it: the journal always
-    // carries the amount the document holds, and a change never turns an executed document
-    // back into a draft.
+    // One station executes a draft while another saves a change to it, in whatever order
+    // the database lets them in: the journal always carries the amount the document holds,
+    // and a change never turns an executed document back into a draft.
     void executeWhileAnotherSaves()
     {
         login({202, 207});
+        constexpr int rounds = 8;
+        const auto billOf = [](int round) { return QStringLiteral("R%1").arg(round); };
         const auto results = test::Race(app->databases().branch(), 2)
                                  .run(
-                                     4,
-                                     [&](Db&, int s, int round) {
-                                         test::StationContext station(*app, QStringLiteral("PC%1").arg(s));
-                                         station.loginAs(opLsh);
-                                         Dataset docs(&station.ctx().branch());
-                                         InOutRecLogic logic(station.ctx(), docs, DocumentKind::InOut);
-                                         docs.open("SELECT * FROM CW_InOutRec WHERE BillID = :b",
-                                                   {{"b", QStringLiteral("R%1").arg(round)}});
-                                         docs.edit();
-                                         docs.setValue("SumMoney", s == 0 ? "10" : "25");
-                                         try {
-                                             if (s == 0)
-                                                 return logic.execute(station.ctx().machineName()).ok()
-                                                            ? QStringLiteral("executed")
-                                                            : QStringLiteral("not executed");
-                                             logic.postDraft();
-                                             return QStringLiteral("saved");
-                                         } catch (const DbError&) {
-                                             return QStringLiteral("refused");
-                                         }
-                                     },
-                                     [&](int round) {
-                                         insertDocument(QStringLiteral("R%1").arg(round), "SR",
-                                                        "2024-03-10", hotel);
-                                         db().exec("UPDATE CW_InOutRec SET SumMoney = 1 WHERE BillID = :b",
-                                                   {{"b", QStringLiteral("R%1").arg(round)}});
-                                     },
-                                     [&](int round) {
-                                         const Params b{{"b", QStringLiteral("R%1").arg(round)}};
-                                         const QString status = db().scalar(
-                                             "SELECT Status FROM CW_InOutRec WHERE BillID = :b", b).toString();
-                                         const Money stored = Money::fromVariant(db().scalar(
-                                             "SELECT SumMoney FROM CW_InOutRec WHERE BillID = :b", b));
-                                         const int lines = db().scalar("SELECT COUNT(*) FROM"
-                                             " CW_BookOfAccount WHERE LinkBillID = :b", b).toInt();
-                                         if (status == u"y") {
-                                             QCOMPARE(lines, 1);
-                                             QCOMPARE(stored, m("10"));
-                                             QCOMPARE(Money::fromVariant(db().scalar(
-                                                          "SELECT MoneyIn FROM CW_BookOfAccount WHERE"
-                                                          " LinkBillID = :b", b)),
-                                                      stored);
-                                         } else {
-                                             QCOMPARE(lines, 0);
-                                             QCOMPARE(stored, m("25"));
-                                         }
-                                     });
-        // Each station either wrote what it read or was refused; none failed outright.
-        QCOMPARE(test::Race::count(results, "executed") + test::Race::count(results, "saved") +
-                     test::Race::count(results, "refused"),
-                 8);
-        QVERIFY(test::Race::count(results, "executed") >= 1);
+                                     rounds, [&](Db&, int s, int round) { return executeOrSave(s, billOf(round)); },
+                                     [&](int round) { draftForRace(billOf(round)); });
+        for (int round = 0; round < rounds; ++round)
+            checkRaceRows(billOf(round), results.at(round));
         // The journal's balances follow each other.
         QCOMPARE(money("SELECT YeMoney FROM CW_Account"),
-                 m("1000") + Money::fromVariant(db().scalar("SELECT SUM(MoneyIn) FROM CW_BookOfAccount")));
+                 m("1000") + Money::fromVariant(db().scalar("SELECT COALESCE(SUM(MoneyIn), 0) FROM CW_BookOfAccount")));
+    }
+
+    // The same two stations with the order forced: both have read the draft, then the
+    // first writes and commits, then the second writes from its stale row and is refused.
+    void executeAndSaveInOrder_data()
+    {
+        QTest::addColumn<int>("first"); // the station let in first
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<QString>("balance");
+        QTest::newRow("execute first") << 0 << QStringList{"executed", "refused"} << "1010";
+        QTest::newRow("save first") << 1 << QStringList{"refused", "saved"} << "1000";
+    }
+    void executeAndSaveInOrder()
+    {
+        QFETCH(int, first);
+        QFETCH(QStringList, answers);
+        QFETCH(QString, balance);
+        login({202, 207});
+        draftForRace("R0");
+        test::Meeting bothRead(2);
+        test::Gate written;
+        const auto results = test::Race(app->databases().branch(), 2).run(1, [&](Db&, int s, int) {
+            bool ordered = true;
+            const QString answer = executeOrSave(s, "R0", [&] {
+                ordered = bothRead.arrive() && (s == first || written.wait());
+            });
+            if (s == first)
+                written.open();
+            return ordered ? answer : QStringLiteral("order not forced: ") + answer;
+        });
+        QCOMPARE(results.value(0), answers);
+        checkRaceRows("R0", results.value(0));
+        QCOMPARE(money("SELECT YeMoney FROM CW_Account"), Money::fromString(balance));
     }
 };
 
