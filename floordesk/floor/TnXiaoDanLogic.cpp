@@ -6,6 +6,7 @@
 #include "db/Dataset.h"
 #include "db/Db.h"
 #include "db/ErrorLog.h"
+#include "frontdesk/checkout/CheckoutRecords.h"
 #include "frontdesk/ordering/LineEditsLogic.h"
 #include "frontdesk/rotation/WaiterRotation.h"
 #include "frontdesk/shell/DeskServices.h"
@@ -233,8 +234,7 @@ HandTotals TnXiaoDanLogic::RefreshHandTotals()
         QStringLiteral(
             "SELECT (SELECT SUM(Price * (Number - GiveNumber) * AgioRate + FeeMoney) FROM "
             "CY_BuyDish WHERE KTSN = :k AND RoomDetailSN = :t AND isCancel = 'n' AND "
-            "isItemOfSet = 'n'), (SELECT SUM(RealMoney) FROM CY_CheckOutDetail WHERE KTSN = :k "
-            "AND RoomDetailSN = :t), (SELECT OverXiaoFeiMoneyXz FROM CY_Config WHERE MokuanID = "
+            "isItemOfSet = 'n'), (SELECT OverXiaoFeiMoneyXz FROM CY_Config WHERE MokuanID = "
             ":m), (SELECT MAX(isInphase) FROM CY_OpenDisk WHERE KTSN = :k AND RoomDetailSN = :t "
             "AND MokuanID = 'SN')"),
         {{QStringLiteral("k"), ktsn},
@@ -243,11 +243,12 @@ HandTotals TnXiaoDanLogic::RefreshHandTotals()
     QString reserveText, inphase;
     if (q.next()) {
         t.consumed = Money::fromVariant(q.value(0));
-        t.received = Money::fromVariant(q.value(1));
-        reserveText = q.value(2).toString().trimmed();
-        inphase = q.value(3).toString().trimmed();
+        reserveText = q.value(1).toString().trimmed();
+        inphase = q.value(2).toString().trimmed();
     }
     q.finish();
+    // Deposits in a foreign kind count at their rate, as the consumption check counts them.
+    t.received = CheckoutRecords(m_ctx.branch()).receivedMoneyForTag(ktsn, tagNumber);
     t.reserve = Money::fromVariant(reserveText);
     // A reserve of 0 or less (-1 is "none") holds nothing back.
     t.balance = t.received - t.consumed - (t.reserve > Money() ? t.reserve : Money());

@@ -44,7 +44,9 @@ namespace {
 const QString kTotalPagesMark = QStringLiteral("\x01TotalPages\x01");
 
 // ---------------------------------------------------------------------------------------
-// Expressions: [Source."Field"], [SUM(Source."Field")], [COUNT(Source)],
+// Expressions: [Source."Field"], [SUM(Source."Field")], [SUM(Source."A" * Source."B")]
+// (row by row, an empty factor counting as 1, so money in a kind sums with its rate),
+// [COUNT(Source)],
 // [MoneyInWords(expr)], [Page], [TotalPages], [Line], [Date], [Time], [DateTime],
 // 'text' and numbers.
 
@@ -169,11 +171,11 @@ private:
         return v;
     }
 
-    Value sum(const QString& source, const QString& name)
+    Value sum(const QString& source, const QString& name, const QString& factor = {})
     {
         Value e;
         const Dataset* ds = sourceWithField(source, name, e);
-        if (!ds)
+        if (!ds || (!factor.isEmpty() && !sourceWithField(source, factor, e)))
             return e;
         int from = 0, to = ds->rowCount();
         if (source.toLower() == c.masterSource && c.rangeTo >= 0) {
@@ -181,8 +183,16 @@ private:
             to = std::min(c.rangeTo, ds->rowCount());
         }
         Money total;
-        for (int r = from; r < to; ++r)
-            total += Money::fromVariant(ds->valueAt(r, name));
+        for (int r = from; r < to; ++r) {
+            const Money m = Money::fromVariant(ds->valueAt(r, name));
+            if (factor.isEmpty()) {
+                total += m;
+                continue;
+            }
+            const QVariant f = ds->valueAt(r, factor);
+            total +=
+                f.isNull() || f.toString().trimmed().isEmpty() ? m : m.times(Money::fromVariant(f));
+        }
         Value v;
         v.isMoney = true;
         v.money = total;
@@ -223,7 +233,13 @@ private:
                 QString f;
                 if (!fieldName(f))
                     return err(QStringLiteral("SUM 需要 数据源.\"字段\""));
-                result = sum(source, f);
+                QString factor;
+                if (eat(u'*')) {
+                    // Both factors come from the one source, row by row.
+                    if (ident().toLower() != source.toLower() || !fieldName(factor))
+                        return err(QStringLiteral("SUM 的乘数需要同一数据源.\"字段\""));
+                }
+                result = sum(source, f, factor);
             } else if (lower == u"count") {
                 const QString source = ident();
                 Value e;

@@ -14,11 +14,12 @@ QDate BusinessDay(const QDateTime& moment, const QString& dayStart)
 
 bool InitBusinessDate(AppContext& ctx, QString& curBusinessDate, QString& curShiftName)
 {
-    QDateTime moment = ctx.branch().serverNow();
-    if (moment.isValid())
-        SetLocalClock(ctx, moment);
-    else
-        moment = ctx.clock().now();
+    const QDateTime server = ctx.branch().serverNow();
+    if (server.isValid())
+        SetLocalClock(ctx, server);
+    // The day is the program clock's, which now follows the server: every row the window
+    // stamps afterwards reads the same clock, so date and moment never disagree.
+    const QDateTime moment = ctx.clock().now();
     curBusinessDate = moment.toString(QStringLiteral("yyyy-MM-dd"));
 
     QString configured;

@@ -85,6 +85,18 @@ private Q_SLOTS:
         QVERIFY(app().prompt.entries.isEmpty());
     }
 
+    // The day is the one of the clock the window stamps its rows with: a clock kept apart
+    // from the server at 02:15 is still the day before under a 06:00 start.
+    void dayOfTheProgramClock()
+    {
+        setDayStart("06:00");
+        app().clock.followsServer = false;
+        app().clock.set(QDateTime(QDate(2024, 3, 10), QTime(2, 15)));
+        QString date, shift;
+        QVERIFY(InitBusinessDate(app().ctx(), date, shift));
+        QCOMPARE(date, QString("2024-03-09"));
+    }
+
     void acceptedDayStarts_data()
     {
         QTest::addColumn<QString>("configured");

@@ -280,7 +280,7 @@ void TFrmOv_CheckDetail::BtnOkClick()
     }
     Result = QStringLiteral("y");
     PaymentIds << out.paymentId;
-    if (b < due) {
+    if (!CheckDetailLogic::covers(due, tendered, rate)) {
         RecMoney = due - b;
         HeldCard.clear();
         LblCardInfo->hide();

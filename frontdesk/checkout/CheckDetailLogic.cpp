@@ -92,6 +92,11 @@ Money CheckDetailLogic::bookedAmount(Money due, Money tendered, Money rate)
     return tendered;
 }
 
+bool CheckDetailLogic::covers(Money due, Money tendered, Money rate)
+{
+    return tendered.times(rate) >= due;
+}
+
 CheckDetailLogic::OpenTag CheckDetailLogic::findOpenTag(const QString& typed)
 {
     OpenTag tag;

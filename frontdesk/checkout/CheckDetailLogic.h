@@ -41,6 +41,10 @@ public:
     // The amount booked in the kind's currency: the due converted back when more was
     // tendered than is due, else what was tendered.
     static Money bookedAmount(Money due, Money tendered, Money rate);
+    // Whether what was tendered covers the due. Decided on the tendered amount, not on the
+    // booked one: a due converted back into a kind and out again may come back short by a
+    // rounding step, which is no amount still due.
+    static bool covers(Money due, Money tendered, Money rate);
 
     struct OpenTag {
         bool found = false;

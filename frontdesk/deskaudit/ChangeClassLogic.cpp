@@ -21,18 +21,25 @@ Money rateOf(const QVariant& v)
 
 } // namespace
 
-QString HandoverFootMemo(const QList<HandoverTopUp>& topUps, Money total)
+QString HandoverFootMemo(const QList<HandoverTopUp>& topUps, Money total,
+                         const QList<HandoverTopUp>& pointCredits)
 {
+    auto line = [](const HandoverTopUp& t, Money shown) {
+        const bool stored = t.cardTypeId == u"IdCard";
+        return QStringLiteral("   ") + (stored ? QStringLiteral("(C)") : QStringLiteral("(J)")) +
+               t.checkTypeName + u':' + shown.toString(2) + kLineEnd;
+    };
     QString memo;
     if (!topUps.isEmpty())
         memo += QStringLiteral("卡类充值:") + kLineEnd;
-    for (const HandoverTopUp& t : topUps) {
-        const bool stored = t.cardTypeId == u"IdCard";
-        const Money shown = stored ? t.cardValue - t.zsCardValue : t.zsCardValue;
-        memo += QStringLiteral("   ") + (stored ? QStringLiteral("(C)") : QStringLiteral("(J)")) +
-                t.checkTypeName + u':' + shown.toString(2) + kLineEnd;
-    }
-    return memo + HandoverFootLine(QStringLiteral("合计:"), total);
+    for (const HandoverTopUp& t : topUps)
+        memo += line(t, t.cardTypeId == u"IdCard" ? t.cardValue - t.zsCardValue : t.zsCardValue);
+    memo += HandoverFootLine(QStringLiteral("合计:"), total);
+    if (!pointCredits.isEmpty())
+        memo += QStringLiteral("积分兑换入卡(不计收款):") + kLineEnd;
+    for (const HandoverTopUp& t : pointCredits)
+        memo += line(t, t.cardValue);
+    return memo;
 }
 
 QString HandoverFootLine(const QString& caption, Money amount)
@@ -227,33 +234,40 @@ HandoverSheet ChangeClassLogic::buildSheet(const HandoverFilter& f)
 
     sheet.headOfficeRead = openHeadOffice();
     if (sheet.headOfficeRead) {
+        Params topUpParams = withHotel(c.params);
+        topUpParams.insert(QStringLiteral("points"), QLatin1String(kPointsCreditKind));
         QSqlQuery t = m_ho->query(
             QStringLiteral("SELECT CardTypeID, CheckTypeName, ToRmbRate, SUM(CardValue), "
-                           "SUM(ZsCardValue) FROM HY_CardValueOpLog WHERE CheckoutDate = :day "
+                           "SUM(ZsCardValue), CASE WHEN CheckTypeID = :points THEN 1 ELSE 0 "
+                           "END AS FromPoints FROM HY_CardValueOpLog WHERE CheckoutDate = :day "
                            "AND CardTypeID IN ('IdCard', 'JiCiCard') AND OpTypeFlag = 'CZ' "
                            "AND HotelID = :hotel") +
                 c.cards +
-                QStringLiteral(" GROUP BY CardTypeID, CheckTypeName, ToRmbRate "
-                               "ORDER BY CardTypeID, CheckTypeName, ToRmbRate"),
-            withHotel(c.params));
+                QStringLiteral(" GROUP BY CardTypeID, CheckTypeName, ToRmbRate, FromPoints "
+                               "ORDER BY FromPoints, CardTypeID, CheckTypeName, ToRmbRate"),
+            topUpParams);
         while (t.next()) {
             const QString type = t.value(0).toString(), name = t.value(1).toString();
             const Money rate = rateOf(t.value(2));
             const Money value = Money::fromVariant(t.value(3));
             const Money bonus = Money::fromVariant(t.value(4));
-            if (sheet.topUps.isEmpty() || sheet.topUps.last().cardTypeId != type ||
-                sheet.topUps.last().checkTypeName != name)
-                sheet.topUps.append({type, name, {}, {}, {}});
-            HandoverTopUp& u = sheet.topUps.last();
+            // A card credited from points took in no money: apart, outside the takings.
+            QList<HandoverTopUp>& list =
+                t.value(5).toInt() == 1 ? sheet.pointCredits : sheet.topUps;
+            if (list.isEmpty() || list.last().cardTypeId != type ||
+                list.last().checkTypeName != name)
+                list.append({type, name, {}, {}, {}});
+            HandoverTopUp& u = list.last();
             u.cardValue += value;
             u.zsCardValue += bonus;
-            u.rmbMoney += (type == u"IdCard" ? value - bonus : bonus).times(rate);
+            if (&list == &sheet.topUps)
+                u.rmbMoney += (type == u"IdCard" ? value - bonus : bonus).times(rate);
         }
         for (const HandoverTopUp& u : std::as_const(sheet.topUps))
             total += u.rmbMoney;
     }
     sheet.total = total;
-    sheet.footMemo = HandoverFootMemo(sheet.topUps, total);
+    sheet.footMemo = HandoverFootMemo(sheet.topUps, total, sheet.pointCredits);
     openValueRows(m_vars, branch,
                   {QStringLiteral("RptCheckDate"), QStringLiteral("RptBanCiName"),
                    QStringLiteral("RptOperator"), QStringLiteral("RptFootMemo")},

@@ -29,18 +29,24 @@ struct HandoverTopUp {
     Money cardValue, zsCardValue, rmbMoney; // rmbMoney: what the foot adds, in base currency
 };
 
+// The payment kind of a card credited from its points: no money came in.
+inline constexpr const char* kPointsCreditKind = "JiFenXianJin";
+
 struct HandoverSheet {
     QString banCiName;    // RptBanCiName
     QString operatorName; // RptOperator
     QList<HandoverKind> kinds;
     QList<HandoverTopUp> topUps;
-    Money total;                 // payments and top-ups in base currency
+    QList<HandoverTopUp> pointCredits; // cards credited from points: shown, never takings
+    Money total;                       // payments and top-ups in base currency
     QString footMemo;            // RptFootMemo
     bool headOfficeRead = false; // the card ledger could be read
 };
 
-// The foot of the sheet: the top-up lines and the total, each line ending in "\n\r".
-QString HandoverFootMemo(const QList<HandoverTopUp>& topUps, Money total);
+// The foot of the sheet: the top-up lines, the total, then the cards credited from points
+// (outside the total), each line ending in "\n\r".
+QString HandoverFootMemo(const QList<HandoverTopUp>& topUps, Money total,
+                         const QList<HandoverTopUp>& pointCredits = {});
 
 // What every desk's shift report reads the same way. The filter as bound conditions: on
 // payment rows (RiceMarketName) and on rows that name the shift as BanCiName (the card

@@ -1,5 +1,7 @@
 #include "JiFenExchangeLogic.h"
 
+#include "TopUpLogic.h"
+
 #include "app/AppContext.h"
 #include "app/DataModules.h"
 #include "app/PubDM.h"
@@ -136,6 +138,11 @@ ExchangeOutcome PostExchange(Db& branch, Db& ho, CardPosting& posting, Dataset& 
                              const ExchangeInput& in)
 {
     ExchangeOutcome out;
+    out.message = MissingBusinessDay(in.businessDate, in.shiftName);
+    if (!out.message.isEmpty()) {
+        out.status = PostingStatus::Refused;
+        return out;
+    }
     const QString key = log.text(QStringLiteral("OpLsh"));
     const bool credit = in.creditsCard();
     const bool stock = !in.isCash() && in.itemFlag == u"WAT";

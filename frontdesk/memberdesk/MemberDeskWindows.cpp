@@ -492,6 +492,8 @@ memberdesk::TopUpForm CardTopUpWindow::form() const
     f.salerName = EdtSalerName->text();
     f.invoice = EdtIsInvoice->isChecked();
     f.endDate = EdtCardEndDate->date();
+    f.businessDate = CurBusinessDate;
+    f.shiftName = CurShiftName;
     return f;
 }
 
@@ -747,10 +749,18 @@ void TFrmHY_CardZhuanZhang::BtnSaveClick()
         if (!m_logic.target().found && !EdtAddCardID->text().trimmed().isEmpty())
             m_logic.checkTarget(EdtAddCardID->text());
     }
-    const memberdesk::TransferForm form{EdtCardID->text(), EdtAddCardID->text(), EdtTransferMoney->text(),
-                                        dbCheckoutType->currentData().toString(), m_keMuId, dbkuID->text(),
-                                        m_zhaiYaoId, dbzhaiyaoID->text(), dbcwDate->text().trimmed(),
-                                        dbcwBillID->text().trimmed()};
+    const memberdesk::TransferForm form{EdtCardID->text(),
+                                        EdtAddCardID->text(),
+                                        EdtTransferMoney->text(),
+                                        dbCheckoutType->currentData().toString(),
+                                        m_keMuId,
+                                        dbkuID->text(),
+                                        m_zhaiYaoId,
+                                        dbzhaiyaoID->text(),
+                                        dbcwDate->text().trimmed(),
+                                        dbcwBillID->text().trimmed(),
+                                        CurBusinessDate,
+                                        CurShiftName};
     const memberdesk::SaveCheck problem = m_logic.saveProblem(form);
     if (!problem.message.isEmpty()) {
         if (problem.warning)

@@ -179,6 +179,13 @@ Money ReceivedFor(Money c, const members::Tier& t)
     return c > Money() ? c - t.money - c.times(t.rate) : c + t.money - c.times(t.rate);
 }
 
+QString MissingBusinessDay(const QString& businessDate, const QString& shiftName)
+{
+    if (businessDate.trimmed().isEmpty() || shiftName.trimmed().isEmpty())
+        return QStringLiteral("缺少营业日期或班次,不能保存!");
+    return {};
+}
+
 TopUpLogic::TopUpLogic(AppContext& ctx, const QString& kind) : m_ctx(ctx), m_kind(kind) {}
 
 void TopUpLogic::open()
@@ -296,31 +303,41 @@ SaveCheck TopUpLogic::saveProblem(const TopUpForm& f) const
 TopUpLogic::Saved TopUpLogic::save(const TopUpForm& f)
 {
     Saved out;
+    out.message = MissingBusinessDay(f.businessDate, f.shiftName);
+    if (!out.message.isEmpty()) {
+        out.status = PostingStatus::Refused;
+        return out;
+    }
     const bool count = countCard();
     Money received, credited;
     parseMoney(f.receivedText, received);
     parseMoney(f.creditText, credited);
     const PaymentKind kind = paymentKind(f.checkTypeId);
-    const Money rate = kind.toRmbRate > Money() && !count ? kind.toRmbRate : Money::fromInt(1);
+    // The row keeps the amount as handed over with its kind's rate; whoever totals money
+    // across kinds converts it, once.
+    const Money rate = kind.toRmbRate > Money() ? kind.toRmbRate : Money::fromInt(1);
     const Money tc = commission(received, f.salerCode);
     const QDateTime now = m_ctx.clock().now();
     const QString hotel = loginText(m_ctx, "HotelID");
     const QString hotelName = loginText(m_ctx, "HotelName");
     const QString op = m_ctx.operatorName();
-    const QString businessDate = f.createDate;
+    const QString businessDate = f.businessDate;
 
     CardMovement m;
     m.kind = m_kind;
     m.cardCode = m_card.code;
     m.opType = QLatin1String(cardop::Credit);
     m.value = credited;
-    m.bonus = count ? received : credited - received.times(rate);
+    // Stored value: the credit less what was handed over, so that CardValue - ZsCardValue
+    // is the amount received in its own currency.
+    m.bonus = count ? received : credited - received;
     // A withdrawal never takes the card below nothing, whatever was read at the check.
     m.overdraft = Overdraft::Refuse;
     m.key = m_key;
     m.billNo = f.cksn;
     m.memo = f.memo.isEmpty() ? QStringLiteral("充值") : f.memo;
     m.businessDate = businessDate;
+    m.shiftName = f.shiftName;
     m.hotelId = hotel;
     m.hotelName = hotelName;
     m.mokuanId = m_ctx.moduleCode();
@@ -556,6 +573,9 @@ SaveCheck TransferLogic::saveProblem(const TransferForm& f) const
 TransferLogic::Saved TransferLogic::save(const TransferForm& f)
 {
     Saved out;
+    out.message = MissingBusinessDay(f.businessDate, f.shiftName);
+    if (!out.message.isEmpty())
+        return out;
     Money amount;
     parseMoney(f.amountText, amount);
     PaymentKind kind;
@@ -570,7 +590,8 @@ TransferLogic::Saved TransferLogic::save(const TransferForm& f)
     m.value = amount;
     m.billNo = f.cksn;
     m.memo = QStringLiteral("转卡->") + m_to.faceName;
-    m.businessDate = f.createDate;
+    m.businessDate = f.businessDate;
+    m.shiftName = f.shiftName;
     m.hotelId = loginText(m_ctx, "HotelID");
     m.hotelName = loginText(m_ctx, "HotelName");
     m.mokuanId = m_ctx.moduleCode();

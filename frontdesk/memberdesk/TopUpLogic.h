@@ -66,14 +66,20 @@ struct LoadedCard {
     Money jiFen;
 };
 
-// What the operator has typed and picked, as the window holds it.
+// What the operator has typed and picked, as the window holds it; the business day and
+// shift are the window's own (InitBusinessDate), never a box the operator types in.
 struct TopUpForm {
     QString cardText, receivedText, creditText;
     QString checkTypeId, keMuId, keMuName, zhaiYaoId, zhaiYaoName;
     QString createDate, cksn, memo, salerCode, salerName;
     bool invoice = false;
     QDate endDate;
+    QString businessDate, shiftName;
 };
+
+// The refusal of money booked without its business day or shift: the handover, which
+// reads by day and shift, would never count it.
+QString MissingBusinessDay(const QString& businessDate, const QString& shiftName);
 
 struct SaveCheck {
     QString message; // empty: the save may go on
@@ -81,6 +87,8 @@ struct SaveCheck {
 };
 
 // The document as it is booked: the ledger row's values, and what the vouchers print.
+// A stored-value row's received amount (cardValue - zsValue) is in the payment kind's own
+// currency, as handed over; a count card's is zsValue.
 struct TopUpRecord {
     QString cardOpLsh, cksn, cardTypeId, createDate, clientName, cardFaceId, cardCode;
     QString checkTypeName, operatorName, endDate, cardTypeName;
@@ -146,6 +154,7 @@ private:
 struct TransferForm {
     QString fromText, toText, amountText, checkTypeId, keMuId, keMuName, zhaiYaoId,
         zhaiYaoName, createDate, cksn;
+    QString businessDate, shiftName; // the window's, as for a top-up
 };
 
 class TransferLogic {

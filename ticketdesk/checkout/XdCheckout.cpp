@@ -29,6 +29,16 @@ namespace {
 
 const QString kCash = QStringLiteral("XianJin");
 
+// A card's rate as the rate field shows it: two decimals at least, and every one of the
+// four it may have, so that 0.875 prices the bill at 0.875.
+QString rateText(Money rate)
+{
+    QString s = rate.toString(4);
+    while (s.endsWith(u'0') && s.size() - s.indexOf(u'.') > 3)
+        s.chop(1);
+    return s;
+}
+
 } // namespace
 
 TFrmXD_Checkout::TFrmXD_Checkout(AppContext& ctx, QWidget* parent)
@@ -784,7 +794,7 @@ void TFrmXD_Checkout::btnPkAgioClick()
     // A type that binds item-type rates never gives the whole-bill rate.
     const bool wholeBillRate = rateAllowed && !(binding.found && binding.bindsRates);
     if (wholeBillRate)
-        EdtCashAgioRate->setText(CardRate.toString(2));
+        EdtCashAgioRate->setText(rateText(CardRate));
     if (binding.found && (binding.bindsRates || binding.bindsItems)) {
         CardRuleRequest rq;
         rq.ktsn = BillKey;
@@ -797,7 +807,7 @@ void TFrmXD_Checkout::btnPkAgioClick()
         LoadBill();
         // The reload resets the rate; the card's rate stays what step 8 gave.
         if (wholeBillRate)
-            EdtCashAgioRate->setText(CardRate.toString(2));
+            EdtCashAgioRate->setText(rateText(CardRate));
     }
     RecalcTotals();
     if (ClientKind == u"IdCard") {

@@ -101,6 +101,9 @@ QString CheckoutRefusal(const CheckoutPostInput& in)
         if (CardKindOf(row).isEmpty() && row.CheckTypeID != u"KFCheck")
             continue;
         const Money amount = row.value();
+        // A card row left at 0 is the card read for its rate or points: it pays nothing.
+        if (amount.isZero() && !CardKindOf(row).isEmpty())
+            continue;
         if (amount <= Money())
             return row.CheckTypeName + QStringLiteral("金额应大于0!");
         Money others;

@@ -961,6 +961,8 @@ void Station::topUpCountCard(const QString& card, const CountCardUse& use)
     f.keMuId = QStringLiteral("00010012");
     f.keMuName = QStringLiteral("计次卡充值");
     f.createDate = m_env->businessDate;
+    f.businessDate = m_env->businessDate;
+    f.shiftName = m_env->shiftName;
     f.cksn = topUp.cksn();
     f.memo = QStringLiteral("充值");
     f.endDate = m_day.venue.day.addDays(365);

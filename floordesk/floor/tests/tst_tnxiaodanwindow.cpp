@@ -93,6 +93,39 @@ private Q_SLOTS:
                  QString("0"));
     }
 
+    // What the tag has paid counts each deposit at its kind's rate, as the consumption
+    // check counts it.
+    void depositsInTheirCurrency_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("received");
+        QTest::newRow("cash") << "XianJin"
+                              << "1"
+                              << "100.00";
+        QTest::newRow("dollars at 7") << "MeiYuan"
+                                      << "7"
+                                      << "700.00";
+        QTest::newRow("a rate of four decimals") << "GangBi"
+                                                 << "0.9125"
+                                                 << "91.25";
+    }
+    void depositsInTheirCurrency()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, rate);
+        QFETCH(QString, received);
+        db().exec("DELETE FROM CY_CheckOutDetail WHERE KTSN = :k AND RoomDetailSN = '001'",
+                  {{"k", party}});
+        db().exec("INSERT INTO CY_CheckOutDetail (CheckOutDetailID, KTSN, RoomDetailSN, MokuanID, "
+                  "CheckTypeID, RealMoney, ToRmbRate) VALUES ('YJ1', :k, '001', 'SN', :c, 100, :r)",
+                  {{"k", party}, {"c", kind}, {"r", rate}});
+        auto w = open();
+        test::typeAndEnter(w->EdtHandCode, "001");
+        QVERIFY2(w->LabelItemInfo->text().startsWith("☆ 已收:" + received + " - 消费:"),
+                 qPrintable(w->LabelItemInfo->text()));
+    }
+
     // "项目做法" opens the notes dialog on the current line; its note reaches the grid.
     void notesFromTheExtraButtons()
     {

@@ -169,6 +169,8 @@ private Q_SLOTS:
             form.checkTypeId = QStringLiteral("XianJin");
             form.keMuName = QStringLiteral("充值卡充值");
             form.createDate = QStringLiteral("2024-03-10");
+            form.businessDate = QStringLiteral("2024-03-10");
+            form.shiftName = QStringLiteral("早班");
             form.cksn = topUp.cksn();
             form.endDate = QDate(2025, 3, 10);
             topUp.save(form);

@@ -3,6 +3,7 @@
 #include "TestApp.h"
 #include "TestMain.h"
 #include "frontdesk/checkout/Checkout.h"
+#include "frontdesk/checkout/CheckoutRecords.h"
 #include "frontdesk/checkout/CheckoutRegistrations.h"
 #include "frontdesk/checkout/HandLock.h"
 #include "frontdesk/checkout/JoinBill.h"
@@ -394,6 +395,47 @@ private Q_SLOTS:
         QVERIFY(printer.jobs[0].pages >= 1);
         QCOMPARE(db().scalar("SELECT COUNT(*) FROM CY_CheckOut").toInt(), settledBefore);
         QCOMPARE(locked(), 0);
+    }
+
+    // The bill's "收款合计" is what came in, each payment at its kind's rate.
+    void billTotalOfPaymentsInTheirCurrency_data()
+    {
+        QTest::addColumn<QStringList>("payments"); // kind:amount:rate
+        QTest::addColumn<QString>("total");
+        QTest::newRow("cash") << QStringList{"XianJin:650:1"} << "650.00";
+        QTest::newRow("100 dollars at 6.5") << QStringList{"MeiYuan:100:6.5"} << "650.00";
+        QTest::newRow("cash and dollars")
+            << QStringList{"XianJin:100:1", "MeiYuan:20:6.5"} << "230.00";
+        QTest::newRow("a rate of four decimals") << QStringList{"GangBi:100:0.9125"} << "91.25";
+    }
+    void billTotalOfPaymentsInTheirCurrency()
+    {
+        QFETCH(QStringList, payments);
+        QFETCH(QString, total);
+        db().exec("DELETE FROM CY_CheckOutDetail WHERE KTSN = :k", {{"k", party}});
+        for (const QString& p : std::as_const(payments)) {
+            const QStringList part = p.split(u':');
+            CheckoutDetailRow row =
+                CheckoutRecords::newRow(app->ctx(), party, "001", "2024-03-10", "早班");
+            row.checkTypeId = row.checkTypeName = part[0];
+            row.realMoney = Money::fromString(part[1]);
+            row.toRmbRate = Money::fromString(part[2]);
+            CheckoutRecords(db()).appendDetail(row);
+        }
+        TFrmOv_Checkout c(*desk);
+        c.HandCode = "001";
+        c.KTSN = party;
+        c.show();
+        QString path;
+        const report::PreparedReport bill = c.logic().PrepareCheckoutBill(&path);
+        QStringList texts;
+        for (const report::PreparedPage& page : bill.pages)
+            for (const report::PageItem& i : page.items)
+                if (i.kind == report::PageItem::Kind::Text)
+                    texts << i.text;
+        const qsizetype at = texts.indexOf("收款合计:");
+        QVERIFY2(at >= 0 && at + 1 < texts.size(), qPrintable(path));
+        QCOMPARE(texts[at + 1], total);
     }
 
     void reportFolder_data()

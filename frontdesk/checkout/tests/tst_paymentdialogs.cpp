@@ -128,6 +128,44 @@ private Q_SLOTS:
         QCOMPARE(CheckoutRecords(f.db()).receivedMoney("KP1"), Money::fromInt(650));
     }
 
+    // Foreign money over the due: the due converted back is booked, nothing stays due and
+    // the change is handed back, even where the conversion rounds a step short.
+    void foreignCurrencyOverTheDue_data()
+    {
+        QTest::addColumn<QString>("due");
+        QTest::addColumn<QString>("tendered");
+        QTest::addColumn<QString>("booked");
+        QTest::addColumn<QString>("change");
+        QTest::newRow("100 with 20 dollars") << "100"
+                                             << "20"
+                                             << "15.3846"
+                                             << "30.00";
+        QTest::newRow("579 with 100 dollars") << "579"
+                                              << "100"
+                                              << "89.0769"
+                                              << "71.00";
+        QTest::newRow("exactly covered") << "650"
+                                         << "100"
+                                         << "100.0000"
+                                         << "0.00";
+    }
+    void foreignCurrencyOverTheDue()
+    {
+        QFETCH(QString, due);
+        QFETCH(QString, tendered);
+        QFETCH(QString, booked);
+        QFETCH(QString, change);
+        open(due);
+        pick("MeiYuan");
+        pay(tendered);
+        QCOMPARE(w->result(), int(QDialog::Accepted));
+        QCOMPARE(w->RecMoney, Money());
+        QCOMPARE(w->ChangeGiven.toString(2), change);
+        QCOMPARE(rows().size(), 1);
+        QCOMPARE(rows().first().realMoney.toString(4), booked);
+        QCOMPARE(rows().first().toRmbRate, Money::fromString("6.5"));
+    }
+
     void bankCardKindTakesItsNumbers()
     {
         open("80");

@@ -39,6 +39,8 @@ struct MemberDeskFixture : CardTestFixture {
         f.keMuName = QStringLiteral("充值卡充值");
         f.createDate = QStringLiteral("2024-03-10");
         f.endDate = QDate(2025, 3, 10);
+        f.businessDate = QStringLiteral("2024-03-10");
+        f.shiftName = QStringLiteral("早班");
         return f;
     }
     Money cardBalance(const QString& id)

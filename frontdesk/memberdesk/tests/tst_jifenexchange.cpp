@@ -3,6 +3,7 @@
 #include "Screenshots.h"
 #include "TestMain.h"
 #include "db/Dataset.h"
+#include "frontdesk/deskaudit/ChangeClassLogic.h"
 #include "frontdesk/memberdesk/JiFenExchange.h"
 #include "frontdesk/memberdesk/JiFenExchangeLogic.h"
 #include "tools/korvane-db/VenueInit.h"
@@ -212,6 +213,25 @@ private Q_SLOTS:
         QCOMPARE(f.count("SELECT COUNT(*) FROM CK_GoodsChangeLog"), 0);
     }
 
+    // Points turned into card value took in no money: the shift's handover shows the credit
+    // apart and leaves it out of the takings.
+    void pointsCreditIsNoTakings()
+    {
+        Try t;
+        t.mode = CashMode;
+        t.cash = "20";
+        t.jiFen = "40";
+        QCOMPARE(exchange(t), QString("保存成功!"));
+        Dataset pay, cards, credit, head, detail, vars;
+        const HandoverSheet sheet =
+            ChangeClassLogic(f.ctx(), pay, cards, credit, head, detail, vars)
+                .build({"2024-03-09", "早班", {}});
+        QVERIFY(sheet.topUps.isEmpty());
+        QCOMPARE(sheet.total, Money());
+        QCOMPARE(sheet.footMemo,
+                 QString("合计:0.00\n\r积分兑换入卡(不计收款):\n\r   (C)积分兑换:20.00\n\r"));
+    }
+
     // Bar goods leave the machine's warehouse under the business date; a catering gift
     // changes no stock.
     void giftStock()
@@ -324,6 +344,7 @@ private Q_SLOTS:
                 in.price = Money::fromInt(5);
                 in.jiFen = Money::fromInt(60);
                 in.businessDate = in.createDate = "2024-03-10";
+                in.shiftName = "早班";
                 in.station = QString("DESK%1").arg(station);
                 in.at = QDateTime(QDate(2024, 3, 10), QTime(10, 0));
                 CardPosting posting;

@@ -2,23 +2,25 @@
 #include "backoffice/finance/AccountPosting.h"
 #include "Screenshots.h"
 #include "TestMain.h"
+#include "backoffice/members/QryInFrm.h"
+#include "devices/Devices.h"
+#include "devices/Fingerprint.h"
+#include "devices/VisualCard.h"
+#include "frontdesk/deskaudit/ChangeClassLogic.h"
 #include "frontdesk/memberdesk/MemberDeskWindows.h"
 #include "frontdesk/shell/DeskCommands.h"
 #include "frontdesk/shell/DeskRegistry.h"
 #include "tools/korvane-db/VenueInit.h"
-#include "backoffice/members/QryInFrm.h"
-#include "devices/Devices.h"
-#include "devices/Fingerprint.h"
-#include "ui/FieldBinder.h"
-#include "devices/VisualCard.h"
 #include "services/CardPosting.h"
 #include "ui/DbGrid.h"
+#include "ui/FieldBinder.h"
 
 #include <QComboBox>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlQuery>
 #include <QTest>
 #include <QToolButton>
 
@@ -267,6 +269,117 @@ private Q_SLOTS:
         QVERIFY(printer.jobs[0].texts().contains("充后次数:18"));
     }
 
+    // The latest ledger row of a card, as the handover reads it.
+    QString ledgerRow(const QString& card)
+    {
+        QSqlQuery q =
+            f.ho().query("SELECT CheckoutDate, BanCiName, CheckTypeName, ToRmbRate, "
+                         "CardValue - ZsCardValue FROM HY_CardValueOpLog WHERE CardCode = :c "
+                         "AND CardOpLsh NOT LIKE 'OPEN%' ORDER BY CardOpLsh DESC LIMIT 1",
+                         {{"c", card}});
+        if (!q.next())
+            return {};
+        return QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                           Money::fromVariant(q.value(3)).toString(4),
+                           Money::fromVariant(q.value(4)).toString(2)}
+            .join(u'/');
+    }
+    HandoverSheet handover(const QString& day, const QString& shift)
+    {
+        Dataset pay, cards, credit, head, detail, vars;
+        return ChangeClassLogic(f.ctx(), pay, cards, credit, head, detail, vars)
+            .build({day, shift, {}});
+    }
+    // Swipe, the kind picked, the amount and Enter, PgDn.
+    void topUpOf(TFrmHY_MemberAddMoney& w, const QString& card, const QString& kind,
+                 const QString& received)
+    {
+        swipe(w.EdtCardID, card);
+        const int i = w.dbCheckoutType->findData(kind);
+        QVERIFY2(i >= 0, qPrintable(kind));
+        w.dbCheckoutType->setCurrentIndex(i);
+        w.EdtAddMoney->setText(received);
+        QTest::keyClick(w.EdtAddMoney, Qt::Key_Return);
+        QTest::keyClick(&w, Qt::Key_PageDown);
+    }
+
+    // Money handed over in a kind: the row keeps it as handed over with the kind's rate and
+    // the station's day and shift, the voucher prints it so, and the shift's handover
+    // counts it once in yuan.
+    void topUpInTheShiftHandover_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("yuan");
+        QTest::newRow("cash") << "XianJin"
+                              << "现金"
+                              << "1.0000"
+                              << "100.00";
+        QTest::newRow("dollars at 7") << "MeiYuan"
+                                      << "美元"
+                                      << "7.0000"
+                                      << "700.00";
+        QTest::newRow("a rate of four decimals") << "GangBi"
+                                                 << "港币"
+                                                 << "0.9125"
+                                                 << "91.25";
+        QTest::newRow("a kind without a rate") << "NoRate"
+                                               << "代金券"
+                                               << "1.0000"
+                                               << "100.00";
+    }
+    void topUpInTheShiftHandover()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, name);
+        QFETCH(QString, rate);
+        QFETCH(QString, yuan);
+        f.db().exec(
+            "INSERT INTO CW_CheckoutType (CheckTypeID, CheckTypeName, ToRmbRate, IsSystem, isStop) "
+            "VALUES ('GangBi', '港币', 0.9125, 'n', 'n')");
+        f.ctx().ini().writeString("Report", "BanCiName", "早班");
+        TFrmHY_MemberAddMoney w(f.ctx());
+        usePrinter(w);
+        w.show();
+        topUpOf(w, "M001", kind, "100");
+        QCOMPARE(f.app->prompt.last(), QString("操作成功!"));
+        const QString day = w.CurBusinessDate;
+        QCOMPARE(ledgerRow("M001"), QStringList({day, "早班", name, rate, "100.00"}).join(u'/'));
+        QVERIFY(printer.jobs[0].texts().contains("收到金额:100.00"));
+        QVERIFY(printer.jobs[0].texts().contains("结算方式:" + name));
+        const HandoverSheet sheet = handover(day, "早班");
+        QCOMPARE(sheet.topUps.size(), 1);
+        QCOMPARE(sheet.topUps[0].rmbMoney.toString(2), yuan);
+        QVERIFY2(sheet.footMemo.contains("   (C)" + name + ":100.00\n\r"),
+                 qPrintable(sheet.footMemo));
+        QVERIFY2(sheet.footMemo.contains("合计:" + yuan), qPrintable(sheet.footMemo));
+    }
+
+    // After midnight, before the day start, a top-up belongs to the day before, whatever
+    // the date box says: its row, its book line and the handover of that day.
+    void topUpAfterMidnight()
+    {
+        f.setConfig("DayStartTime = '06:00'");
+        f.ctx().ini().writeString("Report", "BanCiName", "夜班");
+        f.app->clock.followsServer = false;
+        f.app->clock.set(QDateTime(QDate(2024, 3, 11), QTime(0, 30)));
+        TFrmHY_MemberAddMoney w(f.ctx());
+        usePrinter(w);
+        w.show();
+        QCOMPARE(w.dbcwDate->text(), QString("2024-03-11"));
+        w.dbcwDate->setText("2024-03-15");
+        topUpOf(w, "M001", "XianJin", "400");
+        QCOMPARE(f.app->prompt.last(), QString("操作成功!"));
+        QCOMPARE(ledgerRow("M001"), QString("2024-03-10/夜班/现金/1.0000/400.00"));
+        QCOMPARE(f.db()
+                     .scalar("SELECT CreateDate FROM CW_BookOfAccount WHERE AccountID = 'IdCard'")
+                     .toString(),
+                 QString("2024-03-10"));
+        QCOMPARE(handover("2024-03-10", "夜班").total, Money::fromInt(400));
+        QVERIFY(handover("2024-03-11", "").topUps.isEmpty());
+    }
+
     // "+" saves the transfer after the source card's password; three wrong ones refuse it.
     void transferByKeys_data()
     {
@@ -298,6 +411,14 @@ private Q_SLOTS:
         QCOMPARE(f.cardBalance("M001"), Money::fromInt(moved ? 200 : 500));
         QCOMPARE(asked, moved ? typed.size() : 3);
         QCOMPARE(printer.jobs.size(), moved ? 1 : 0);
+        // Both rows belong to the station's day and shift.
+        QCOMPARE(f.ho()
+                     .scalar("SELECT COUNT(*) FROM HY_CardValueOpLog WHERE CheckoutDate = :d AND "
+                             "BanCiName = :s AND CardOpLsh NOT LIKE 'OPEN%'",
+                             {{"d", w.CurBusinessDate}, {"s", w.CurShiftName}})
+                     .toInt(),
+                 moved ? 2 : 0);
+        QVERIFY(!w.CurShiftName.isEmpty());
     }
 
     // The hub opens the top-up through the program's dialog runner and lists the saved row;

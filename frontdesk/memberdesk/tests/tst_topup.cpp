@@ -190,7 +190,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("received");
         QTest::addColumn<QString>("bonus");
         QTest::newRow("cash") << "XianJin" << "1200" << "160";
-        QTest::newRow("foreign currency") << "MeiYuan" << "100" << "50";
+        // 100 dollars handed over credit 750: the row keeps the 100, its bonus is the rest.
+        QTest::newRow("foreign currency") << "MeiYuan"
+                                          << "100"
+                                          << "650";
     }
     void topUpBooksBothDatabases()
     {
@@ -230,6 +233,61 @@ private Q_SLOTS:
                  Money::fromString(received));
         QCOMPARE(f.disagreement("M001", "IdCard"), QString());
         QCOMPARE(saved.record.zsValue, Money::fromString(bonus));
+    }
+
+    // Money without its business day or shift would never reach a handover: refused, and
+    // nothing moves on either database.
+    void noBookingWithoutDayAndShift_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<QString>("shift");
+        QTest::newRow("top-up, no day") << "top-up"
+                                        << ""
+                                        << "早班";
+        QTest::newRow("top-up, no shift") << "top-up"
+                                          << "2024-03-10"
+                                          << " ";
+        QTest::newRow("count top-up, no shift") << "count"
+                                                << "2024-03-10"
+                                                << "";
+        QTest::newRow("transfer, no day") << "transfer"
+                                          << ""
+                                          << "早班";
+    }
+    void noBookingWithoutDayAndShift()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, day);
+        QFETCH(QString, shift);
+        const int rows = f.hoCount("SELECT COUNT(*) FROM HY_CardValueOpLog");
+        QString message;
+        if (what == "transfer") {
+            memberdesk::TransferLogic logic(f.ctx());
+            logic.open();
+            logic.checkSource("M001");
+            logic.checkTarget("M002");
+            message = logic
+                          .save({"M001", "M002", "100", "XianJin", "00010008", "充值卡充值", "", "",
+                                 "2024-03-10", logic.sourceCksn(), day, shift})
+                          .message;
+        } else {
+            const bool count = what == "count";
+            TopUpLogic logic = opened(count ? "JiCiCard" : "IdCard");
+            QVERIFY(logic.checkCard(count ? "C001" : "M001").found);
+            memberdesk::TopUpForm form =
+                f.form(count ? "C001" : "M001", "100", count ? "10" : "100");
+            form.cksn = logic.cksn();
+            form.businessDate = day;
+            form.shiftName = shift;
+            const auto saved = logic.save(form);
+            QVERIFY(!saved.ok());
+            message = saved.message;
+        }
+        QCOMPARE(message, QString("缺少营业日期或班次,不能保存!"));
+        QCOMPARE(f.hoCount("SELECT COUNT(*) FROM HY_CardValueOpLog"), rows);
+        QCOMPARE(f.cardBalance("M001"), Money::fromInt(500));
+        QCOMPARE(f.count("SELECT COUNT(*) FROM CW_BookOfAccount"), 0);
     }
 
     // A withdrawal checked against 500 meets a card another desk has emptied meanwhile: the
@@ -418,8 +476,9 @@ private Q_SLOTS:
         QVERIFY(logic.sourceCksn() != logic.targetCksn());
         logic.checkSource(from);
         logic.checkTarget(to);
-        memberdesk::TransferForm form{from, to, amount, "XianJin", "00010008", "充值卡充值", "", "",
-                                      "2024-03-10", logic.sourceCksn()};
+        memberdesk::TransferForm form{from,         to,    amount, "XianJin",    "00010008",
+                                      "充值卡充值", "",    "",     "2024-03-10", logic.sourceCksn(),
+                                      "2024-03-10", "早班"};
         QCOMPARE(logic.saveProblem(form).message, message);
         if (!message.isEmpty())
             return;

@@ -2,6 +2,7 @@
 #include "TestMain.h"
 #include "app/Clock.h"
 #include "app/PubDM.h"
+#include "frontdesk/checkout/CheckByCard.h"
 #include "ticketdesk/checkout/tests/CheckoutFixture.h"
 #include "ticketdesk/takeaway/CheckoutPost.h"
 #include "ticketdesk/takeaway/CheckoutPostWindow.h"
@@ -195,6 +196,11 @@ private Q_SLOTS:
         QTest::newRow("a card over the due less the others")
             << "" << "DaiJin=30.00 IdCard=40.00@M001" << "" << ""
             << U("充值卡金额超出(应收金额－其它结帐方式的金额和)!");
+        QTest::newRow("a card row at 0 pays nothing")
+            << ""
+            << "XianJin=60.00 IdCard=0.00@M001" << U("现金:60 充值卡:0")
+            << "IdCard/0/1/IdCard/M001|XianJin/60/1//"
+            << "";
         QTest::newRow("a negative card amount tops up nothing")
             << "" << "IdCard=-10.00@M001" << "" << "" << U("充值卡金额应大于0!");
         QTest::newRow("a credit amount over the due")
@@ -285,6 +291,49 @@ private Q_SLOTS:
             QCOMPARE(settled(), QStringLiteral("n/0/0/n/n"));
             QCOMPARE(payments(), QString());
         }
+    }
+
+    // F12 reads a stored-value card for its rate: the bill is priced at all four of the
+    // rate's decimals and the card row is prepared at 0. The guest then pays cash; either
+    // settle key settles the bill, and the card, which paid nothing, keeps its money.
+    void cardReadThenCash_data()
+    {
+        QTest::addColumn<char>("key");
+        QTest::newRow("+ prints and settles") << '+';
+        QTest::newRow("- settles") << '-';
+    }
+    void cardReadThenCash()
+    {
+        QFETCH(char, key);
+        fx.app->dialogs.on(QStringLiteral("TFrmCY_CheckByCard"), [](QDialog& d) {
+            CardChoice c;
+            c.cardNo = QStringLiteral("M001");
+            c.cardKind = QStringLiteral("IdCard");
+            c.balance = c.available = Money::fromInt(500);
+            c.agioRate = Money::fromString(QStringLiteral("0.875"));
+            static_cast<TFrmCY_CheckByCard&>(d).Result = c;
+            return int(QDialog::Accepted);
+        });
+        // Every line of the bill of 60 takes the whole-bill rate.
+        fx.db().exec(QStringLiteral("UPDATE CY_BuyDish SET IsAgio = 'y' WHERE KTSN = :k"),
+                     {{QStringLiteral("k"), fx.ktsn}});
+        XdCheckoutPost program(ctx());
+        w = std::make_unique<TFrmXD_Checkout>(ctx());
+        w->BillKey = fx.ktsn;
+        w->setPosting(&program);
+        w->setPrinter(&fx.printer);
+        w->show();
+        QTest::keyClick(w.get(), Qt::Key_F12);
+        QCOMPARE(w->EdtCashAgioRate->text(), QStringLiteral("0.875"));
+        QCOMPARE(w->EdtRealMoney->text(), QStringLiteral("52.50"));
+        fx.pay(*w, QStringLiteral("XianJin"), QStringLiteral("52.50"));
+        QTest::keyClick(w.get(), key);
+        QVERIFY2(fx.app->prompt.texts().isEmpty(), qPrintable(fx.app->prompt.texts().join(u'|')));
+        QCOMPARE(w->Result, QStringLiteral("y"));
+        QCOMPARE(settled(), QStringLiteral("y/1/1/y/n"));
+        QCOMPARE(payments(), QStringLiteral("IdCard/0/1/IdCard/M001|XianJin/52.5/1//"));
+        QCOMPARE(member(QStringLiteral("M001")).section(u'/', 0, 0), QStringLiteral("500"));
+        QCOMPARE(ledgerSum(QStringLiteral("M001")), Money());
     }
 
     void effectiveRate()
