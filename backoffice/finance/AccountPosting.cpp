@@ -94,14 +94,18 @@ void EnsureSystemAccount(Db& db, const SystemAccount& a)
                 " Memo, CreateDate, HotelID, Operator, isStop, isTransfer, isBackup, Status,"
                 " EndDate, MokuanID, LimitShu, YaJinShu, XiaoFeiShu, YiFuShu) VALUES (:id, :name,"
                 " '现金帐户', :shuiming, 0, '系统自动创建类型', :today, :hotel, :op, 'n', 'n', 'n',"
-                " 'ZC', :end, 'CW', 0, 0, 0, 0) ON CONFLICT (AccountID) DO NOTHING"),
+                " :status, :end, :mokuan, 0, 0, 0, 0) ON CONFLICT (AccountID) DO NOTHING"),
             {{QStringLiteral("id"), a.accountId},
              {QStringLiteral("name"), a.accountName},
              {QStringLiteral("shuiming"), a.shuiMing},
              {QStringLiteral("today"), today},
              {QStringLiteral("hotel"), a.hotelId},
              {QStringLiteral("op"), a.operatorName},
-             {QStringLiteral("end"), a.today.addDays(365).toString(QStringLiteral("yyyy-MM-dd"))}});
+             {QStringLiteral("status"), a.listed ? QStringLiteral("ZC") : QStringLiteral("")},
+             {QStringLiteral("end"),
+              a.listed ? a.today.addDays(365).toString(QStringLiteral("yyyy-MM-dd"))
+                       : QStringLiteral("")},
+             {QStringLiteral("mokuan"), a.listed ? QStringLiteral("CW") : QStringLiteral("")}});
 }
 
 } // namespace korvane

@@ -31,7 +31,7 @@ public:
 SystemAccount PurchaseAccount(const FinanceWho& who, const QDate& today)
 {
     return {QStringLiteral("CKCG"), QStringLiteral("仓库采购"), QStringLiteral("仓库采购结算"),
-            who.hotelId, who.operatorName, today};
+            who.hotelId, who.operatorName, today, false};
 }
 
 // ---- payables list

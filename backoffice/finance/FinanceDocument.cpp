@@ -67,14 +67,25 @@ void executeOnBranch(Db& db, const Draft& d, bool in, const FinanceStamp& s, boo
 {
     // Whoever changes the status executes the document: a second station finds no draft.
     // A loan keeps the direction it was made with, whichever way its subject moves money.
+    // The draft must still hold what was read: a save from another station in between
+    // would leave a document that shows one amount and posted another.
     const QString mode = counterpart ? QStringLiteral(":m")
                                      : QStringLiteral("COALESCE(NULLIF(InOutMode, ''), :m)");
     if (db.exec(QStringLiteral("UPDATE CW_InOutRec SET Status = 'y', isBackup = 'n',"
                                " isTransfer = 'n', InOutMode = %1 WHERE BillID = :b AND"
-                               " Status = 'n'").arg(mode),
+                               " Status = 'n' AND ABS(COALESCE(SumMoney, 0) - CAST(:s AS"
+                               " NUMERIC(18,4))) < 0.00005 AND COALESCE(InOutTypeID, '') = :t AND"
+                               " COALESCE(AccountID, '') = :acc AND COALESCE(KeMuID, '') = :k AND"
+                               " COALESCE(ClientID, '') = :c")
+                    .arg(mode),
                 {{QStringLiteral("m"), in ? QStringLiteral("in") : QStringLiteral("out")},
-                 {QStringLiteral("b"), d.billId}}) != 1)
-        throw NotDraft(QStringLiteral("finance document %1 is no draft").arg(d.billId));
+                 {QStringLiteral("b"), d.billId},
+                 {QStringLiteral("s"), d.amount.toSqlValue()},
+                 {QStringLiteral("t"), d.typeId},
+                 {QStringLiteral("acc"), d.accountId},
+                 {QStringLiteral("k"), d.keMuId},
+                 {QStringLiteral("c"), d.clientId}}) != 1)
+        throw NotDraft(QStringLiteral("finance document %1 is no draft as read").arg(d.billId));
     AccountMovement m;
     m.accountId = d.accountId;
     m.moneyIn = in;
@@ -151,6 +162,14 @@ ExecuteOutcome viaHeadOffice(Db& branch, Db& ho, CardPosting& cards, const Draft
     CardPostingRequest rq;
     rq.card = m;
     rq.station = station;
+    // The ledger row records the money received; what the customer owes stays the sum of
+    // its open charges and the advance waits as prepayment, where the settlement uses it.
+    rq.headOffice = [&](Db& h, const MoveResult& moved) {
+        if (moved.status != MoveStatus::Done)
+            return; // booked on an earlier attempt, with its prepayment
+        MoveCreditOwed(h, moved.key, d.clientId, d.amount);
+        MoveCreditPrepayment(h, moved.key, d.clientId, d.amount);
+    };
     rq.branchDone = [&](Db& b) { return documentExecuted(b, d.billId); };
     rq.branch = [&](Db& b, const MoveResult&) {
         try {
@@ -176,7 +195,33 @@ ExecuteOutcome viaHeadOffice(Db& branch, Db& ho, CardPosting& cards, const Draft
                                 : out.error);
 }
 
+void moveCreditCustomer(Db& ho, const QString& key, const QString& wldwId, Money delta,
+                        const char* column, const char* rowKind)
+{
+    if (ho.exec(QStringLiteral("UPDATE HY_QianYueKF SET %1 = COALESCE(%1, 0) + CAST(:d AS"
+                               " NUMERIC(18,4)), isTransfer = 'n', isBackup = 'n' WHERE WldwID = :w")
+                    .arg(QLatin1String(column)),
+                {{QStringLiteral("d"), delta.toSqlValue()}, {QStringLiteral("w"), wldwId}}) != 1)
+        throw DbError(QStringLiteral("挂帐客户 %1 不存在").arg(wldwId));
+    ho.exec(QStringLiteral("INSERT INTO HY_CardGzCheckLog (CardOpLsh, RowKind, ChargeLsh,"
+                           " GzCheckMoney) VALUES (:k, :r, :w, :g)"),
+            {{QStringLiteral("k"), key},
+             {QStringLiteral("r"), QLatin1String(rowKind)},
+             {QStringLiteral("w"), wldwId},
+             {QStringLiteral("g"), delta.toSqlValue()}});
+}
+
 } // namespace
+
+void MoveCreditOwed(Db& ho, const QString& key, const QString& wldwId, Money delta)
+{
+    moveCreditCustomer(ho, key, wldwId, delta, "GuazhangMoney", "g");
+}
+
+void MoveCreditPrepayment(Db& ho, const QString& key, const QString& wldwId, Money delta)
+{
+    moveCreditCustomer(ho, key, wldwId, delta, "YFKMoney", "y");
+}
 
 QString CreditReceiptKey(const QString& billId)
 {
@@ -215,11 +260,14 @@ void InsertExecutedDocument(Db& db, const ExecutedDocument& d, const FinanceStam
 
 ExecuteOutcome ExecuteFinanceDocument(Db& branch, Db& ho, CardPosting& cards, const QString& billId,
                                       const FinanceStamp& stamp, bool counterpart,
-                                      const QString& station)
+                                      const QString& station,
+                                      const std::optional<DraftAsShown>& shown)
 {
     try {
         const std::optional<Draft> d = readDraft(branch, billId);
-        if (!d)
+        if (!d || (shown && !(d->amount == shown->amount && d->typeId == shown->typeId &&
+                              d->accountId == shown->accountId && d->keMuId == shown->keMuId &&
+                              d->clientId == shown->clientId)))
             return {ExecuteResult::NotDraft, {}};
         const std::optional<bool> in = subjectDirection(branch, d->keMuId);
         if (!in)

@@ -66,15 +66,6 @@ QString customerFilter(const QString& wldwId)
     return wldwId.isEmpty() ? QString() : QStringLiteral(" AND CardCode = :w");
 }
 
-bool ledgerHas(Db& ho, const QString& column, const QString& value, const QString& flag)
-{
-    return ho.scalar(QStringLiteral("SELECT COUNT(*) FROM HY_CardValueOpLog WHERE %1 = :v AND"
-                                    " CardTypeID = 'GuaZhang' AND OpTypeFlag = :f")
-                         .arg(column),
-                     {{QStringLiteral("v"), value}, {QStringLiteral("f"), flag}})
-               .toInt() > 0;
-}
-
 } // namespace
 
 GatheringLogic::GatheringLogic(Db& headOffice)
@@ -145,7 +136,7 @@ ChargeOutcome AddCreditCharge(Db& ho, const FinanceWho& who, const ManualCharge&
             QString cksn;
             for (int s = 0;; ++s) {
                 cksn = at.addSecs(s).toString(QStringLiteral("yyyyMMddHHmmss"));
-                if (!ledgerHas(ho, QStringLiteral("CKSN"), cksn, QStringLiteral("XF")))
+                if (!CreditNumberTaken(ho, QStringLiteral("XF"), cksn))
                     break;
             }
             if (FindLedgerEntry(ho, key).found)
@@ -173,6 +164,10 @@ ChargeOutcome AddCreditCharge(Db& ho, const FinanceWho& who, const ManualCharge&
                         {QStringLiteral("ZhaiYaoName"), QStringLiteral("录入")},
                         {QStringLiteral("isAudit"), QStringLiteral("n")}};
             Db::Transaction tx(ho);
+            // Two stations may draw one number in the same second: the one that finds it
+            // taken draws again.
+            if (!ClaimCreditNumber(ho, QStringLiteral("XF"), cksn, key))
+                continue;
             const MoveResult moved = MoveCardValue(ho, m);
             if (moved.status == MoveStatus::KeyConflict)
                 continue; // another station took the millisecond

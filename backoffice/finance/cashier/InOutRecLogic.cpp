@@ -208,14 +208,30 @@ void InOutRecLogic::reread(const QString& billId)
 ExecuteOutcome InOutRecLogic::execute(const QString& station)
 {
     const QString billId = m_docs.text(QStringLiteral("BillID"));
+    // What the execution posts is saved only while the row still holds it as read: the
+    // columns are set again so the save's WHERE carries them.
+    static const char* const shownColumns[] = {"SumMoney", "InOutTypeID", "AccountID", "KeMuID",
+                                               "ClientID"};
+    if (m_docs.state() != Dataset::State::Insert) {
+        if (!m_docs.isEditing())
+            m_docs.edit();
+        for (const char* c : shownColumns)
+            m_docs.setValue(QLatin1String(c), m_docs.value(QLatin1String(c)));
+    }
     postDraft();
+    const DraftAsShown shown{m_docs.money(QStringLiteral("SumMoney")),
+                             m_docs.text(QStringLiteral("InOutTypeID")),
+                             m_docs.text(QStringLiteral("AccountID")),
+                             m_docs.text(QStringLiteral("KeMuID")),
+                             m_docs.text(QStringLiteral("ClientID"))};
     const bool counterpart = m_kind == DocumentKind::InOut;
     const bool viaHeadOffice = counterpart && m_docs.text(QStringLiteral("InOutTypeID")) == u"GZYSK";
     if (viaHeadOffice && !m_ctx.pubDm().openHeadOffice())
         return {ExecuteResult::Failed, QStringLiteral("head-office database not reachable")};
     CardPosting cards;
     const ExecuteOutcome out = ExecuteFinanceDocument(m_ctx.branch(), m_ctx.headOffice(), cards,
-                                                      billId, stamp(), counterpart, station);
+                                                      billId, stamp(), counterpart, station,
+                                                      shown);
     reread(billId);
     return out;
 }

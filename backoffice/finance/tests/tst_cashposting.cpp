@@ -3,8 +3,11 @@
 #include "TestApp.h"
 #include "TestMain.h"
 #include "backoffice/finance/CashAccounts.h"
+#include "backoffice/finance/CsCheckoutLogic.h"
 #include "backoffice/finance/FinanceDocument.h"
+#include "backoffice/finance/GuazhangCheckoutLogic.h"
 #include "services/CardPosting.h"
+#include "services/MemberCardBalance.h"
 #include "ui/DbGrid.h"
 
 #include <QLineEdit>
@@ -177,8 +180,9 @@ private Q_SLOTS:
         QCOMPARE(money("SELECT YeMoney FROM CW_Account"), m("1000"));
     }
 
-    // The credit customer's advance lowers what it owes on the head office; a failed
-    // commit on either side leaves both databases as they were, and a retry books once.
+    // The credit customer's advance becomes its prepayment on the head office, what it
+    // owes stays; a failed commit on either side leaves both databases as they were, and
+    // a retry books once.
     void creditCustomerAdvance_data()
     {
         QTest::addColumn<int>("failAt"); // -1: nothing fails
@@ -199,9 +203,12 @@ private Q_SLOTS:
         });
         const ExecuteOutcome first = ExecuteFinanceDocument(db(), ho(), cards, "D1", stamp());
         const Money owed = money(ho(), "SELECT GuazhangMoney FROM HY_QianYueKF");
+        const Money prepaid = money(ho(), "SELECT YFKMoney FROM HY_QianYueKF");
+        QCOMPARE(owed, m("500"));
         if (failAt < 0) {
             QVERIFY(first.ok());
-            QCOMPARE(owed, m("400"));
+            QCOMPARE(prepaid, m("100"));
+            QCOMPARE(money(ho(), "SELECT CardValue FROM HY_CardValueOpLog"), m("-100"));
             QCOMPARE(money("SELECT YeMoney FROM CW_Account"), m("1100"));
             QCOMPARE(ho().scalar("SELECT COUNT(*) FROM HY_CardValueOpLog WHERE CardOpLsh = :k",
                                  {{"k", CreditReceiptKey("D1")}})
@@ -210,16 +217,40 @@ private Q_SLOTS:
             return;
         }
         QVERIFY(!first.ok());
-        QCOMPARE(owed, m("500"));
+        QCOMPARE(prepaid, m("0"));
         QCOMPARE(db().scalar("SELECT Status FROM CW_InOutRec").toString(), QString("n"));
         QCOMPARE(money("SELECT YeMoney FROM CW_Account"), m("1000"));
         QCOMPARE(count("SELECT COUNT(*) FROM CW_BookOfAccount"), 0);
         // Tried again once the databases answer: booked once on each side.
         cards.setStageHook({});
         QVERIFY(ExecuteFinanceDocument(db(), ho(), cards, "D1", stamp()).ok());
-        QCOMPARE(money(ho(), "SELECT GuazhangMoney FROM HY_QianYueKF"), m("400"));
+        QCOMPARE(money(ho(), "SELECT GuazhangMoney FROM HY_QianYueKF"), m("500"));
+        QCOMPARE(money(ho(), "SELECT YFKMoney FROM HY_QianYueKF"), m("100"));
         QCOMPARE(money("SELECT YeMoney FROM CW_Account"), m("1100"));
         QCOMPARE(count("SELECT COUNT(*) FROM CW_BookOfAccount"), 1);
+    }
+
+    // A customer owing one charge of 300 pays 2,000 in advance: a start's card balancing
+    // keeps both, and the settlement finds the advance as the prepayment.
+    void advanceSurvivesBalancing()
+    {
+        ho().exec("INSERT INTO HY_QianYueKF (WldwID, UnitName, GuazhangMoney, YFKMoney, LimitMoney,"
+                  " MokuanID) VALUES ('GZ0002', '云泉商贸', 300, 0, 10000, 'Bam')");
+        ho().exec("INSERT INTO HY_CardValueOpLog (CardOpLsh, CardTypeID, OpTypeFlag, CardCode, CKSN,"
+                  " CardValue, GzCheckMoney, isGzCheck, CheckoutDate, HotelID) VALUES ('X1',"
+                  " 'GuaZhang', 'XF', 'GZ0002', 'G1', 300, 0, 'n', '2024-03-01', :h)",
+                  {{"h", hotel}});
+        draft("D1", "GZYSK", "K_IN", "2000", "GZ0002");
+        CardPosting cards;
+        QVERIFY(ExecuteFinanceDocument(db(), ho(), cards, "D1", stamp()).ok());
+        BalanceMemberCards(ho(), hotel);
+        QCOMPARE(money(ho(), "SELECT GuazhangMoney FROM HY_QianYueKF"), m("300"));
+        QCOMPARE(money(ho(), "SELECT YFKMoney FROM HY_QianYueKF"), m("2000"));
+        finance::GuazhangCheckoutLogic settlement(
+            db(), ho(), {hotel, QStringLiteral("总店"), QStringLiteral("王会计"), "CW1"});
+        settlement.open("GZ0002", QStringLiteral("云泉商贸"), app->clock.now());
+        QCOMPARE(settlement.totals().prepayment, m("2000"));
+        QCOMPARE(settlement.totals().receivable(), m("-1700"));
     }
 
     void accountListCommands_data()
@@ -241,8 +272,12 @@ private Q_SLOTS:
         QFETCH(QString, question);
         QFETCH(QString, state);
         db().exec("INSERT INTO CW_Account (AccountID, AccountName, YeMoney, Status, isStop, MokuanID)"
-                  " VALUES ('A2', '银行', :b, 'SC', 'y', 'CW'), ('CKCG', '仓库采购', 0, '', 'n', '')",
+                  " VALUES ('A2', '银行', :b, 'SC', 'y', 'CW')",
                   {{"b", balance}});
+        // The purchase payment's own system account, as its first posting stores it.
+        EnsureSystemAccount(db(), finance::PurchaseAccount({hotel, QStringLiteral("总店"),
+                                                            QStringLiteral("王会计"), "CW1"},
+                                                           QDate(2024, 3, 10)));
         if (question.isEmpty() || button != u"btnRestore")
             db().exec("UPDATE CW_Account SET Status = 'ZC', isStop = 'n' WHERE AccountID = 'A2'");
         TFrmCW_Account w(app->ctx());

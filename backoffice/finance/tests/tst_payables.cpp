@@ -138,6 +138,13 @@ private Q_SLOTS:
         const Money owedAfter = owedBefore - m(paid);
         QCOMPARE(money("SELECT NowMoney FROM CK_Provider"), owedAfter);
         QCOMPARE(money("SELECT YeMoney FROM CW_Account WHERE AccountID = 'CKCG'"), -m(paid));
+        // The system account the first payment stores: outside the account list.
+        QCOMPARE(db().scalar("SELECT AccountName || '|' || AccountType || '|' || ShuiMing || '|' ||"
+                             " Memo || '|' || isStop || '|' || COALESCE(Status, '') || '|' ||"
+                             " COALESCE(EndDate, '') || '|' || COALESCE(MokuanID, '') || '|' ||"
+                             " CreateDate || '|' || Operator FROM CW_Account WHERE AccountID = 'CKCG'")
+                     .toString(),
+                 QStringLiteral("仓库采购|现金帐户|仓库采购结算|系统自动创建类型|n||||2024-03-10|王会计"));
         QCOMPARE(money("SELECT MoneyOut FROM CW_BookOfAccount WHERE LinkBillID = :b",
                        {{"b", logic.documentId()}}),
                  m(paid));

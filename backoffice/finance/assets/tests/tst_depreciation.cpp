@@ -70,6 +70,9 @@ private Q_SLOTS:
                                             << "" << "0.00" << "12000.00";
         QTest::newRow("cost 0") << "0" << 0.0 << 0.0 << 0.95 / 60 << 60 << 0 << true << "0.00"
                                 << "0.00" << "0.00";
+        // No rounding before the value is stored: the month's 4000/3 keeps four decimals.
+        QTest::newRow("a third") << "0" << 4000.0 << 0.0 << 1.0 / 3 << 60 << 0 << true
+                                 << "1333.3333" << "1333.3333" << "2666.6667";
     }
     void oneCard()
     {
@@ -97,13 +100,15 @@ private Q_SLOTS:
 
         QVERIFY(AccrueMonthlyDepreciation(db(), march, "王会计"));
 
-        QCOMPARE(money("SELECT ZcLjZj FROM ZC_CardDetail WHERE ZcCode = 'A01'").toString(), newLj);
-        QCOMPARE(money("SELECT ZcJz FROM ZC_CardDetail WHERE ZcCode = 'A01'").toString(), newNet);
+        QCOMPARE(money("SELECT ZcLjZj FROM ZC_CardDetail WHERE ZcCode = 'A01'"),
+                 Money::fromString(newLj));
+        QCOMPARE(money("SELECT ZcJz FROM ZC_CardDetail WHERE ZcCode = 'A01'"),
+                 Money::fromString(newNet));
         QCOMPARE(value("SELECT UseMonth FROM ZC_CardDetail WHERE ZcCode = 'A01'").toInt(),
                  used + (accrued ? 1 : 0));
         QCOMPARE(count("SELECT COUNT(*) FROM ZC_ZheJiuLog WHERE ZcCode = 'A01'"), accrued ? 1 : 0);
         if (accrued) {
-            QCOMPARE(money("SELECT ZJMoney FROM ZC_ZheJiuLog").toString(), amount);
+            QCOMPARE(money("SELECT ZJMoney FROM ZC_ZheJiuLog"), Money::fromString(amount));
             QSqlQuery q = db().query("SELECT ZJMonth, CreateDate, Operator, DepartmentName,"
                                      " ZJKeMuName FROM ZC_ZheJiuLog");
             QVERIFY(q.next());
