@@ -1,8 +1,8 @@
 #include "FinanceDocument.h"
 
 #include "db/Db.h"
-#include "services/CardPosting.h"
 #include "db/ErrorLog.h"
+#include "services/CardPosting.h"
 
 #include <QSqlQuery>
 #include <optional>
@@ -69,8 +69,8 @@ void executeOnBranch(Db& db, const Draft& d, bool in, const FinanceStamp& s, boo
     // A loan keeps the direction it was made with, whichever way its subject moves money.
     // The draft must still hold what was read: a save from another station in between
     // would leave a document that shows one amount and posted another.
-    const QString mode = counterpart ? QStringLiteral(":m")
-                                     : QStringLiteral("COALESCE(NULLIF(InOutMode, ''), :m)");
+    const QString mode =
+        counterpart ? QStringLiteral(":m") : QStringLiteral("COALESCE(NULLIF(InOutMode, ''), :m)");
     if (db.exec(QStringLiteral("UPDATE CW_InOutRec SET Status = 'y', isBackup = 'n',"
                                " isTransfer = 'n', InOutMode = %1 WHERE BillID = :b AND"
                                " Status = 'n' AND ABS(COALESCE(SumMoney, 0) - CAST(:s AS"
@@ -102,19 +102,20 @@ void executeOnBranch(Db& db, const Draft& d, bool in, const FinanceStamp& s, boo
     PostAccountMovement(db, m);
     if (!counterpart)
         return;
-    const Params p{{QStringLiteral("a"), d.amount.toSqlValue()},
-                   {QStringLiteral("c"), d.clientId}};
+    const Params p{{QStringLiteral("a"), d.amount.toSqlValue()}, {QStringLiteral("c"), d.clientId}};
     // A counterpart row that is gone is skipped: the document still books the money.
     if (d.typeId == u"CGYFK")
-        db.exec(QStringLiteral("UPDATE CK_Provider SET NowMoney = NowMoney - CAST(:a AS NUMERIC(18,4)),"
-                               " YfkTxkMoney = YfkTxkMoney + CAST(:a AS NUMERIC(18,4))"
-                               " WHERE ProviderID = :c"),
-                p);
+        db.exec(
+            QStringLiteral("UPDATE CK_Provider SET NowMoney = NowMoney - CAST(:a AS NUMERIC(18,4)),"
+                           " YfkTxkMoney = YfkTxkMoney + CAST(:a AS NUMERIC(18,4))"
+                           " WHERE ProviderID = :c"),
+            p);
     else if (d.typeId == u"CKYSK")
-        db.exec(QStringLiteral("UPDATE CK_Client SET NowMoney = NowMoney - CAST(:a AS NUMERIC(18,4)),"
-                               " YskTxkMoney = YskTxkMoney + CAST(:a AS NUMERIC(18,4))"
-                               " WHERE ClientID = :c"),
-                p);
+        db.exec(
+            QStringLiteral("UPDATE CK_Client SET NowMoney = NowMoney - CAST(:a AS NUMERIC(18,4)),"
+                           " YskTxkMoney = YskTxkMoney + CAST(:a AS NUMERIC(18,4))"
+                           " WHERE ClientID = :c"),
+            p);
 }
 
 bool documentExecuted(Db& db, const QString& billId)
@@ -189,19 +190,20 @@ ExecuteOutcome viaHeadOffice(Db& branch, Db& ho, CardPosting& cards, const Draft
         return {ExecuteResult::Executed, {}};
     if (notDraft)
         return {ExecuteResult::NotDraft, {}};
-    return executionFailed(d.billId, out.error.isEmpty()
-                                ? QStringLiteral("card posting ended in state %1")
-                                      .arg(int(out.status))
-                                : out.error);
+    return executionFailed(
+        d.billId, out.error.isEmpty()
+                      ? QStringLiteral("card posting ended in state %1").arg(int(out.status))
+                      : out.error);
 }
 
 void moveCreditCustomer(Db& ho, const QString& key, const QString& wldwId, Money delta,
                         const char* column, const char* rowKind)
 {
-    if (ho.exec(QStringLiteral("UPDATE HY_QianYueKF SET %1 = COALESCE(%1, 0) + CAST(:d AS"
-                               " NUMERIC(18,4)), isTransfer = 'n', isBackup = 'n' WHERE WldwID = :w")
-                    .arg(QLatin1String(column)),
-                {{QStringLiteral("d"), delta.toSqlValue()}, {QStringLiteral("w"), wldwId}}) != 1)
+    if (ho.exec(
+            QStringLiteral("UPDATE HY_QianYueKF SET %1 = COALESCE(%1, 0) + CAST(:d AS"
+                           " NUMERIC(18,4)), isTransfer = 'n', isBackup = 'n' WHERE WldwID = :w")
+                .arg(QLatin1String(column)),
+            {{QStringLiteral("d"), delta.toSqlValue()}, {QStringLiteral("w"), wldwId}}) != 1)
         throw DbError(QStringLiteral("挂帐客户 %1 不存在").arg(wldwId));
     ho.exec(QStringLiteral("INSERT INTO HY_CardGzCheckLog (CardOpLsh, RowKind, ChargeLsh,"
                            " GzCheckMoney) VALUES (:k, :r, :w, :g)"),

@@ -59,9 +59,9 @@ struct DraftAsShown {
 // status and on the amount, type, account, subject and counterpart it was read with), the
 // posting on its account in the subject's direction, and with `counterpart` the
 // counterpart's balance by document type (CGYFK provider, CKYSK receivable customer,
-// GZYSK credit customer); without it (a loan) a preset InOutMode is kept. The credit customer lives on the head office: its change goes
-// first through the card posting keyed by the document, the branch after it, and a branch
-// that fails gives the head-office change back. Never raises.
+// GZYSK credit customer); without it (a loan) a preset InOutMode is kept. The credit customer lives
+// on the head office: its change goes first through the card posting keyed by the document, the
+// branch after it, and a branch that fails gives the head-office change back. Never raises.
 ExecuteOutcome ExecuteFinanceDocument(Db& branch, Db& headOffice, CardPosting& cards,
                                       const QString& billId, const FinanceStamp& stamp,
                                       bool counterpart = true, const QString& station = {},

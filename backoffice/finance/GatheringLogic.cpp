@@ -23,14 +23,16 @@ QList<QPair<QString, QString>> pairs(Db& db, const QString& sql)
 
 QList<QPair<QString, QString>> PaymentKinds(Db& branch)
 {
-    return pairs(branch, QStringLiteral("SELECT CheckTypeID, CheckTypeName FROM CW_CheckoutType"
-                                        " WHERE IsSystem = 'n' OR CheckTypeID IN ('XianJin',"
-                                        " 'WaiBiShuaKa', 'ShuaKa') ORDER BY ShowOrder, CheckTypeID"));
+    return pairs(branch,
+                 QStringLiteral("SELECT CheckTypeID, CheckTypeName FROM CW_CheckoutType"
+                                " WHERE IsSystem = 'n' OR CheckTypeID IN ('XianJin',"
+                                " 'WaiBiShuaKa', 'ShuaKa') ORDER BY ShowOrder, CheckTypeID"));
 }
 
 QList<QPair<QString, QString>> Subjects(Db& branch)
 {
-    return pairs(branch, QStringLiteral("SELECT KeMuTreeID, KeMuName FROM CW_CwKm ORDER BY KeMuTreeID"));
+    return pairs(branch,
+                 QStringLiteral("SELECT KeMuTreeID, KeMuName FROM CW_CwKm ORDER BY KeMuTreeID"));
 }
 
 QList<QPair<QString, QString>> Summaries(Db& branch)
@@ -44,7 +46,6 @@ QList<QPair<QString, QString>> ChargeableCustomers(Db& headOffice)
     return pairs(headOffice, QStringLiteral("SELECT WldwID, UnitName FROM HY_QianYueKF WHERE "
                                             "MokuanID = 'Bam' ORDER BY UnitName, WldwID"));
 }
-
 
 namespace {
 
@@ -76,10 +77,11 @@ GatheringLogic::GatheringLogic(Db& headOffice)
 QList<CreditCustomer> GatheringLogic::customers(const QString& hotelId)
 {
     QList<CreditCustomer> list;
-    QSqlQuery q = m_ho.query(QStringLiteral("SELECT WldwID, UnitName FROM HY_QianYueKF WHERE"
-                                            " HotelID LIKE :h AND MokuanID = 'Bam' AND"
-                                            " COALESCE(UnitName, '') <> '' ORDER BY WldwID"),
-                             {{QStringLiteral("h"), QLatin1Char('%') + hotelId + QLatin1Char('%')}});
+    QSqlQuery q =
+        m_ho.query(QStringLiteral("SELECT WldwID, UnitName FROM HY_QianYueKF WHERE"
+                                  " HotelID LIKE :h AND MokuanID = 'Bam' AND"
+                                  " COALESCE(UnitName, '') <> '' ORDER BY WldwID"),
+                   {{QStringLiteral("h"), QLatin1Char('%') + hotelId + QLatin1Char('%')}});
     while (q.next())
         list.append({q.value(0).toString(), q.value(1).toString()});
     return list;
@@ -175,9 +177,10 @@ ChargeOutcome AddCreditCharge(Db& ho, const FinanceWho& who, const ManualCharge&
                 out.message = QStringLiteral("请挂帐客户!");
                 return out;
             }
-            ho.exec(QStringLiteral("UPDATE HY_CardValueOpLog SET CardGroupID = 'GuaZhang',"
-                                   " CardGroupName = '挂帐客户', FkHotelID = :h WHERE CardOpLsh = :k"),
-                    {{QStringLiteral("h"), who.hotelId}, {QStringLiteral("k"), key}});
+            ho.exec(
+                QStringLiteral("UPDATE HY_CardValueOpLog SET CardGroupID = 'GuaZhang',"
+                               " CardGroupName = '挂帐客户', FkHotelID = :h WHERE CardOpLsh = :k"),
+                {{QStringLiteral("h"), who.hotelId}, {QStringLiteral("k"), key}});
             tx.commit();
             out.ok = true;
             out.key = key;

@@ -74,8 +74,12 @@ QList<SpreadStep> SpreadOverItems(const QList<SpreadItem>& items, Money availabl
 
 SystemAccount GuaZhangAccount(const FinanceWho& who, const QDate& today)
 {
-    return {QStringLiteral("GuaZhang"), QStringLiteral("挂帐结算"), QStringLiteral("挂帐客户消费结算"),
-            who.hotelId, who.operatorName, today};
+    return {QStringLiteral("GuaZhang"),
+            QStringLiteral("挂帐结算"),
+            QStringLiteral("挂帐客户消费结算"),
+            who.hotelId,
+            who.operatorName,
+            today};
 }
 
 GuazhangCheckoutLogic::GuazhangCheckoutLogic(Db& branch, Db& headOffice, FinanceWho who)
@@ -112,10 +116,10 @@ void GuazhangCheckoutLogic::listCharges()
         holders << QStringLiteral(":u%1").arg(i);
         params.insert(QStringLiteral("u%1").arg(i), unchosen[i]);
     }
-    const QString chosen =
-        holders.isEmpty() ? QStringLiteral("'y'")
-                          : QStringLiteral("CASE WHEN CardOpLsh IN (%1) THEN 'n' ELSE 'y' END")
-                                .arg(holders.join(QStringLiteral(", ")));
+    const QString chosen = holders.isEmpty()
+                               ? QStringLiteral("'y'")
+                               : QStringLiteral("CASE WHEN CardOpLsh IN (%1) THEN 'n' ELSE 'y' END")
+                                     .arg(holders.join(QStringLiteral(", ")));
     qryCharges.open(
         QStringLiteral(
             "SELECT %1 AS Chosen, CardOpLsh, CKSN,"
@@ -317,32 +321,33 @@ ReceiptOutcome GuazhangCheckoutLogic::postOnce(const ReceiptForm& form, Money re
         for (const SpreadStep& s : steps) {
             const CreditCharge& c = m_charges[s.index];
             const Money now = s.full ? -c.cardValue : c.gzCheckMoney - s.portion;
-            if (ho.exec(QStringLiteral(
-                            "UPDATE HY_CardValueOpLog SET isGzCheck = :s, GzCheckMoney = :g,"
-                            " GzCheckDate = :d, GzCheckOperator = :op, AccountID = :k,"
-                            " isTransfer = 'n', isBackup = 'n' WHERE CardOpLsh = :c AND"
-                            " isGzCheck = 'n' AND ABS(COALESCE(GzCheckMoney, 0) -"
-                            " CAST(:old AS NUMERIC(18,4))) < %1")
-                            .arg(QLatin1String(kReceiptSlack)),
-                        {{QStringLiteral("s"), s.full ? QStringLiteral("y") : QStringLiteral("n")},
-                         {QStringLiteral("g"), now.toSqlValue()},
-                         {QStringLiteral("d"), today},
-                         {QStringLiteral("op"), m_who.operatorName},
-                         {QStringLiteral("k"), m_key},
-                         {QStringLiteral("c"), c.key},
-                         {QStringLiteral("old"), c.gzCheckMoney.toSqlValue()}}) != 1) {
+            if (ho.exec(
+                    QStringLiteral("UPDATE HY_CardValueOpLog SET isGzCheck = :s, GzCheckMoney = :g,"
+                                   " GzCheckDate = :d, GzCheckOperator = :op, AccountID = :k,"
+                                   " isTransfer = 'n', isBackup = 'n' WHERE CardOpLsh = :c AND"
+                                   " isGzCheck = 'n' AND ABS(COALESCE(GzCheckMoney, 0) -"
+                                   " CAST(:old AS NUMERIC(18,4))) < %1")
+                        .arg(QLatin1String(kReceiptSlack)),
+                    {{QStringLiteral("s"), s.full ? QStringLiteral("y") : QStringLiteral("n")},
+                     {QStringLiteral("g"), now.toSqlValue()},
+                     {QStringLiteral("d"), today},
+                     {QStringLiteral("op"), m_who.operatorName},
+                     {QStringLiteral("k"), m_key},
+                     {QStringLiteral("c"), c.key},
+                     {QStringLiteral("old"), c.gzCheckMoney.toSqlValue()}}) != 1) {
                 changed = true;
                 throw ReceiptListChanged(QStringLiteral("挂帐单 %1 已被改动").arg(c.cksn));
             }
-            ho.exec(QStringLiteral("INSERT INTO HY_CardGzCheckLog (CardOpLsh, RowKind, ChargeLsh,"
-                                   " GzCheckMoney, OldAccountID, OldGzCheckDate, OldGzCheckOperator)"
-                                   " VALUES (:k, 'c', :c, :g, :a, :d, :op)"),
-                    {{QStringLiteral("k"), m_key},
-                     {QStringLiteral("c"), c.key},
-                     {QStringLiteral("g"), (now - c.gzCheckMoney).toSqlValue()},
-                     {QStringLiteral("a"), c.accountId},
-                     {QStringLiteral("d"), c.gzCheckDate},
-                     {QStringLiteral("op"), c.gzCheckOperator}});
+            ho.exec(
+                QStringLiteral("INSERT INTO HY_CardGzCheckLog (CardOpLsh, RowKind, ChargeLsh,"
+                               " GzCheckMoney, OldAccountID, OldGzCheckDate, OldGzCheckOperator)"
+                               " VALUES (:k, 'c', :c, :g, :a, :d, :op)"),
+                {{QStringLiteral("k"), m_key},
+                 {QStringLiteral("c"), c.key},
+                 {QStringLiteral("g"), (now - c.gzCheckMoney).toSqlValue()},
+                 {QStringLiteral("a"), c.accountId},
+                 {QStringLiteral("d"), c.gzCheckDate},
+                 {QStringLiteral("op"), c.gzCheckOperator}});
         }
         if (ho.exec(QStringLiteral("UPDATE HY_QianYueKF SET YFKMoney = :n, isTransfer = 'n',"
                                    " isBackup = 'n' WHERE WldwID = :w AND ABS(COALESCE(YFKMoney, 0)"

@@ -30,11 +30,12 @@ class TstDocumentStations : public QObject {
 
     void draft(const QString& id)
     {
-        db().exec("INSERT INTO CW_InOutRec (BillID, HotelID, CreateDate, InOutTypeID, InOutTypeName,"
-                  " AccountID, AccountName, CheckTypeID, KeMuID, SumMoney, ClientID, ClientName,"
-                  " Memo, Status) VALUES (:b, '001', '2024-03-10', 'SR', '收入', 'A1', '前台现金',"
-                  " 'XianJin', 'KM_IN', 100, '', '', '', 'n')",
-                  {{"b", id}});
+        db().exec(
+            "INSERT INTO CW_InOutRec (BillID, HotelID, CreateDate, InOutTypeID, InOutTypeName,"
+            " AccountID, AccountName, CheckTypeID, KeMuID, SumMoney, ClientID, ClientName,"
+            " Memo, Status) VALUES (:b, '001', '2024-03-10', 'SR', '收入', 'A1', '前台现金',"
+            " 'XianJin', 'KM_IN', 100, '', '', '', 'n')",
+            {{"b", id}});
     }
 
     // One station's editor on the document, as the list opens it.
@@ -83,11 +84,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("amount");
         QTest::addColumn<int>("lines");
-        QTest::newRow("executed elsewhere, then executed here")
-            << "execute" << "execute" << "y" << "100" << 1;
-        QTest::newRow("executed elsewhere, then saved here") << "execute" << "save" << "y" << "100" << 1;
-        QTest::newRow("amount saved elsewhere, then executed here")
-            << "save" << "execute" << "n" << "200" << 0;
+        QTest::newRow("executed elsewhere, then executed here") << "execute"
+                                                                << "execute"
+                                                                << "y"
+                                                                << "100" << 1;
+        QTest::newRow("executed elsewhere, then saved here") << "execute"
+                                                             << "save"
+                                                             << "y"
+                                                             << "100" << 1;
+        QTest::newRow("amount saved elsewhere, then executed here") << "save"
+                                                                    << "execute"
+                                                                    << "n"
+                                                                    << "200" << 0;
     }
     void staleEditor()
     {
@@ -108,13 +116,17 @@ private Q_SLOTS:
             there.docs.edit();
             there.docs.setValue("SumMoney", "200");
         }
-        QCOMPARE(there.run(other, "PC2"), other == u"save" ? QString("saved") : QString("executed"));
+        QCOMPARE(there.run(other, "PC2"),
+                 other == u"save" ? QString("saved") : QString("executed"));
 
         QCOMPARE(here.run(mine, "PC1"), QString("refused"));
         const Params d1{{"b", "D1"}};
-        QCOMPARE(db().scalar("SELECT Status FROM CW_InOutRec WHERE BillID = :b", d1).toString(), status);
-        QCOMPARE(money("SELECT SumMoney FROM CW_InOutRec WHERE BillID = :b", d1), Money::fromString(amount));
-        QCOMPARE(db().scalar("SELECT Memo FROM CW_InOutRec WHERE BillID = :b", d1).toString(), QString(""));
+        QCOMPARE(db().scalar("SELECT Status FROM CW_InOutRec WHERE BillID = :b", d1).toString(),
+                 status);
+        QCOMPARE(money("SELECT SumMoney FROM CW_InOutRec WHERE BillID = :b", d1),
+                 Money::fromString(amount));
+        QCOMPARE(db().scalar("SELECT Memo FROM CW_InOutRec WHERE BillID = :b", d1).toString(),
+                 QString(""));
         QCOMPARE(db().scalar("SELECT COUNT(*) FROM CW_BookOfAccount").toInt(), lines);
         QCOMPARE(money("SELECT YeMoney FROM CW_Account"), m("1000") + (lines ? m("100") : Money()));
     }
@@ -128,49 +140,50 @@ private Q_SLOTS:
         const auto id = [](int round) { return QStringLiteral("R%1").arg(round); };
         // Both editors read the draft before either writes.
         std::atomic<int> read{0};
-        const auto results = test::Race(app->databases().branch(), 2)
-                                 .run(
-                                     rounds,
-                                     [&](Db&, int s, int round) {
-                                         test::StationContext station(*app, QStringLiteral("PC%1").arg(s));
-                                         station.loginAs(opLsh);
-                                         Editor e(station.ctx(), id(round));
-                                         ++read;
-                                         for (int i = 0; i < 4000 && read < 2; ++i)
-                                             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                                         if (s == 0)
-                                             return e.run("execute", station.ctx().machineName());
-                                         e.docs.edit();
-                                         e.docs.setValue("SumMoney", "200");
-                                         return e.run("save", station.ctx().machineName());
-                                     },
-                                     [&](int round) {
-                                         draft(id(round));
-                                         read = 0;
-                                     },
-                                     [&](int round) {
-                                         const Params b{{"b", id(round)}};
-                                         const QString status =
-                                             db().scalar("SELECT Status FROM CW_InOutRec WHERE BillID = :b", b)
-                                                 .toString();
-                                         const Money stored =
-                                             money("SELECT SumMoney FROM CW_InOutRec WHERE BillID = :b", b);
-                                         const int lines = db().scalar("SELECT COUNT(*) FROM CW_BookOfAccount"
-                                                                       " WHERE LinkBillID = :b",
-                                                                       b)
-                                                               .toInt();
-                                         if (status == u"y") {
-                                             QCOMPARE(lines, 1);
-                                             QCOMPARE(stored, m("100"));
-                                             QCOMPARE(money("SELECT MoneyIn FROM CW_BookOfAccount WHERE"
-                                                            " LinkBillID = :b",
-                                                            b),
-                                                      stored);
-                                         } else {
-                                             QCOMPARE(lines, 0);
-                                             QCOMPARE(stored, m("200"));
-                                         }
-                                     });
+        const auto results =
+            test::Race(app->databases().branch(), 2)
+                .run(
+                    rounds,
+                    [&](Db&, int s, int round) {
+                        test::StationContext station(*app, QStringLiteral("PC%1").arg(s));
+                        station.loginAs(opLsh);
+                        Editor e(station.ctx(), id(round));
+                        ++read;
+                        for (int i = 0; i < 4000 && read < 2; ++i)
+                            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                        if (s == 0)
+                            return e.run("execute", station.ctx().machineName());
+                        e.docs.edit();
+                        e.docs.setValue("SumMoney", "200");
+                        return e.run("save", station.ctx().machineName());
+                    },
+                    [&](int round) {
+                        draft(id(round));
+                        read = 0;
+                    },
+                    [&](int round) {
+                        const Params b{{"b", id(round)}};
+                        const QString status =
+                            db().scalar("SELECT Status FROM CW_InOutRec WHERE BillID = :b", b)
+                                .toString();
+                        const Money stored =
+                            money("SELECT SumMoney FROM CW_InOutRec WHERE BillID = :b", b);
+                        const int lines = db().scalar("SELECT COUNT(*) FROM CW_BookOfAccount"
+                                                      " WHERE LinkBillID = :b",
+                                                      b)
+                                              .toInt();
+                        if (status == u"y") {
+                            QCOMPARE(lines, 1);
+                            QCOMPARE(stored, m("100"));
+                            QCOMPARE(money("SELECT MoneyIn FROM CW_BookOfAccount WHERE"
+                                           " LinkBillID = :b",
+                                           b),
+                                     stored);
+                        } else {
+                            QCOMPARE(lines, 0);
+                            QCOMPARE(stored, m("200"));
+                        }
+                    });
         for (const QStringList& round : results) {
             QVERIFY2(round.value(0) == u"executed" || round.value(0) == u"refused",
                      qPrintable(round.value(0)));
