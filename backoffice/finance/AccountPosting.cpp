@@ -13,12 +13,12 @@ namespace {
 // add up and each journal line carries the balance its own posting left. False: no account.
 bool moveBalance(Db& db, const AccountMovement& m, PostedMovement& done)
 {
-    QSqlQuery q = db.query(QStringLiteral("UPDATE CW_Account SET YeMoney = YeMoney + "
-                                          "CAST(:delta AS NUMERIC(18,4)) WHERE AccountID = :id "
-                                          "RETURNING AccountName, YeMoney"),
-                           {{QStringLiteral("delta"),
-                             (m.moneyIn ? m.amount : -m.amount).toSqlValue()},
-                            {QStringLiteral("id"), m.accountId}});
+    QSqlQuery q =
+        db.query(QStringLiteral("UPDATE CW_Account SET YeMoney = YeMoney + "
+                                "CAST(:delta AS NUMERIC(18,4)) WHERE AccountID = :id "
+                                "RETURNING AccountName, YeMoney"),
+                 {{QStringLiteral("delta"), (m.moneyIn ? m.amount : -m.amount).toSqlValue()},
+                  {QStringLiteral("id"), m.accountId}});
     if (!q.next())
         return false;
     done.accountName = q.value(0).toString();
@@ -29,12 +29,13 @@ bool moveBalance(Db& db, const AccountMovement& m, PostedMovement& done)
 
 PostedMovement writeJournal(Db& db, const AccountMovement& m, PostedMovement done)
 {
-    done.journalId = m.journalId.isEmpty() ? nextSerial(db, m.journalCode, m.when.date(), 4)
-                                           : m.journalId;
+    done.journalId =
+        m.journalId.isEmpty() ? nextSerial(db, m.journalCode, m.when.date(), 4) : m.journalId;
     db.exec(QStringLiteral(
                 "INSERT INTO CW_BookOfAccount (OpLsh, HotelID, HotelName, AccountID, AccountName,"
                 " MoneyIn, MoneyOut, Balance, InOutTypeID, InOutTypeName, CreateDate, CreateTime,"
-                " Operator, OpLog, LinkBillID, isTransfer, isBackup) VALUES (:id, :hotel, :hotelName, :acc, :accName,"
+                " Operator, OpLog, LinkBillID, isTransfer, isBackup) VALUES (:id, :hotel, "
+                ":hotelName, :acc, :accName,"
                 " :in, :out, :bal, :type, :typeName, :date, :time, :op, :log, :link, 'n', 'n')"),
             {{QStringLiteral("id"), done.journalId},
              {QStringLiteral("hotel"), m.hotelId},
@@ -94,14 +95,18 @@ void EnsureSystemAccount(Db& db, const SystemAccount& a)
                 " Memo, CreateDate, HotelID, Operator, isStop, isTransfer, isBackup, Status,"
                 " EndDate, MokuanID, LimitShu, YaJinShu, XiaoFeiShu, YiFuShu) VALUES (:id, :name,"
                 " '现金帐户', :shuiming, 0, '系统自动创建类型', :today, :hotel, :op, 'n', 'n', 'n',"
-                " 'ZC', :end, 'CW', 0, 0, 0, 0) ON CONFLICT (AccountID) DO NOTHING"),
+                " :status, :end, :mokuan, 0, 0, 0, 0) ON CONFLICT (AccountID) DO NOTHING"),
             {{QStringLiteral("id"), a.accountId},
              {QStringLiteral("name"), a.accountName},
              {QStringLiteral("shuiming"), a.shuiMing},
              {QStringLiteral("today"), today},
              {QStringLiteral("hotel"), a.hotelId},
              {QStringLiteral("op"), a.operatorName},
-             {QStringLiteral("end"), a.today.addDays(365).toString(QStringLiteral("yyyy-MM-dd"))}});
+             {QStringLiteral("status"), a.listed ? QStringLiteral("ZC") : QStringLiteral("")},
+             {QStringLiteral("end"),
+              a.listed ? a.today.addDays(365).toString(QStringLiteral("yyyy-MM-dd"))
+                       : QStringLiteral("")},
+             {QStringLiteral("mokuan"), a.listed ? QStringLiteral("CW") : QStringLiteral("")}});
 }
 
 } // namespace korvane

@@ -48,6 +48,8 @@ struct SystemAccount {
     QString accountId, accountName, shuiMing;
     QString hotelId, operatorName;
     QDate today;
+    // False: Status, EndDate and MokuanID stay empty, so the account list leaves it out.
+    bool listed = true;
 };
 // Inserts the account with its creation values unless a row of the id exists; two
 // stations creating it at once leave one row. Call it in the posting's transaction.

@@ -30,8 +30,13 @@ public:
 
 SystemAccount PurchaseAccount(const FinanceWho& who, const QDate& today)
 {
-    return {QStringLiteral("CKCG"), QStringLiteral("仓库采购"), QStringLiteral("仓库采购结算"),
-            who.hotelId, who.operatorName, today};
+    return {QStringLiteral("CKCG"),
+            QStringLiteral("仓库采购"),
+            QStringLiteral("仓库采购结算"),
+            who.hotelId,
+            who.operatorName,
+            today,
+            false};
 }
 
 // ---- payables list
@@ -61,8 +66,8 @@ void PlaymentLogic::openPayables(const QDate& from, const QDate& to, const QStri
 {
     Params p{{QStringLiteral("f"), from.toString(QStringLiteral("yyyy-MM-dd"))},
              {QStringLiteral("t"), to.toString(QStringLiteral("yyyy-MM-dd"))}};
-    QString sql = QLatin1String(kBillColumns) +
-                  QStringLiteral(" AND CreateDate >= :f AND CreateDate <= :t");
+    QString sql =
+        QLatin1String(kBillColumns) + QStringLiteral(" AND CreateDate >= :f AND CreateDate <= :t");
     if (!providerId.isEmpty()) {
         sql += QStringLiteral(" AND ProviderID = :p");
         p.insert(QStringLiteral("p"), providerId);
@@ -143,7 +148,8 @@ PaymentOutcome CsCheckoutLogic::AllocatePurchasePayment(const PaymentForm& form,
     // Another station paid some of these bills after they were shown: the operator pays
     // only over what is on the screen.
     auto same = [](const PurchaseBill& a, const PurchaseBill& b) {
-        return a.billId == b.billId && a.checkOutMoney == b.checkOutMoney && a.sumMoney == b.sumMoney;
+        return a.billId == b.billId && a.checkOutMoney == b.checkOutMoney &&
+               a.sumMoney == b.sumMoney;
     };
     if (!std::equal(shown.begin(), shown.end(), m_bills.begin(), m_bills.end(), same)) {
         out.message = QStringLiteral("付款失败!");
@@ -175,17 +181,18 @@ PaymentOutcome CsCheckoutLogic::AllocatePurchasePayment(const PaymentForm& form,
         for (const SpreadStep& s : steps) {
             const PurchaseBill& b = m_bills[s.index];
             const Money now = s.full ? b.sumMoney : b.checkOutMoney + s.portion;
-            if (m_db.exec(QStringLiteral("UPDATE CK_GoodsChange SET isCheckOut = :s, CheckOutMoney ="
-                                         " :m, CheckOutDate = :d, isTransfer = 'n'"
-                                         " WHERE BillID = :b AND isCheckOut = 'n' AND"
-                                         " ABS(COALESCE(CheckOutMoney, 0) - CAST(:old AS"
-                                         " NUMERIC(18,4))) < %1")
-                              .arg(QLatin1String(kPaymentSlack)),
-                          {{QStringLiteral("s"), s.full ? QStringLiteral("y") : QStringLiteral("n")},
-                           {QStringLiteral("m"), now.toSqlValue()},
-                           {QStringLiteral("d"), today},
-                           {QStringLiteral("b"), b.billId},
-                           {QStringLiteral("old"), b.checkOutMoney.toSqlValue()}}) != 1)
+            if (m_db.exec(
+                    QStringLiteral("UPDATE CK_GoodsChange SET isCheckOut = :s, CheckOutMoney ="
+                                   " :m, CheckOutDate = :d, isTransfer = 'n'"
+                                   " WHERE BillID = :b AND isCheckOut = 'n' AND"
+                                   " ABS(COALESCE(CheckOutMoney, 0) - CAST(:old AS"
+                                   " NUMERIC(18,4))) < %1")
+                        .arg(QLatin1String(kPaymentSlack)),
+                    {{QStringLiteral("s"), s.full ? QStringLiteral("y") : QStringLiteral("n")},
+                     {QStringLiteral("m"), now.toSqlValue()},
+                     {QStringLiteral("d"), today},
+                     {QStringLiteral("b"), b.billId},
+                     {QStringLiteral("old"), b.checkOutMoney.toSqlValue()}}) != 1)
                 throw PaymentListChanged(QStringLiteral("采购单 %1 已被改动").arg(b.billId));
         }
         const Money prepaymentLeft = paid > payable ? paid - payable : Money();
@@ -220,7 +227,8 @@ PaymentOutcome CsCheckoutLogic::AllocatePurchasePayment(const PaymentForm& form,
         doc.checkTypeName = form.checkTypeName;
         doc.clientId = m_providerId;
         doc.clientName = m_providerName;
-        InsertExecutedDocument(m_db, doc, {m_who.hotelId, m_who.hotelName, m_who.operatorName, now});
+        InsertExecutedDocument(m_db, doc,
+                               {m_who.hotelId, m_who.hotelName, m_who.operatorName, now});
         m_db.exec(QStringLiteral("UPDATE CW_InOutRec SET ClientLinkValue = :v WHERE BillID = :b"),
                   {{QStringLiteral("v"), nowOwed.toSqlValue()}, {QStringLiteral("b"), m_billId}});
 

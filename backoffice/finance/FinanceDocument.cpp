@@ -1,8 +1,8 @@
 #include "FinanceDocument.h"
 
 #include "db/Db.h"
-#include "services/CardPosting.h"
 #include "db/ErrorLog.h"
+#include "services/CardPosting.h"
 
 #include <QSqlQuery>
 #include <optional>
@@ -66,19 +66,26 @@ public:
 void executeOnBranch(Db& db, const Draft& d, bool in, const FinanceStamp& s, bool counterpart)
 {
     // Whoever changes the status executes the document: a second station finds no draft.
-    // The amount is the one the draft was read with, so a change saved since then finds no
-    // draft either, rather than a journal line of the old amount under the new one.
     // A loan keeps the direction it was made with, whichever way its subject moves money.
-    const QString mode = counterpart ? QStringLiteral(":m")
-                                     : QStringLiteral("COALESCE(NULLIF(InOutMode, ''), :m)");
+    // The draft must still hold what was read: a save from another station in between
+    // would leave a document that shows one amount and posted another.
+    const QString mode =
+        counterpart ? QStringLiteral(":m") : QStringLiteral("COALESCE(NULLIF(InOutMode, ''), :m)");
     if (db.exec(QStringLiteral("UPDATE CW_InOutRec SET Status = 'y', isBackup = 'n',"
                                " isTransfer = 'n', InOutMode = %1 WHERE BillID = :b AND"
-                               " Status = 'n' AND ABS(SumMoney - CAST(:s AS NUMERIC(18,4)))"
-                               " < 0.00005").arg(mode),
+                               " Status = 'n' AND ABS(COALESCE(SumMoney, 0) - CAST(:s AS"
+                               " NUMERIC(18,4))) < 0.00005 AND COALESCE(InOutTypeID, '') = :t AND"
+                               " COALESCE(AccountID, '') = :acc AND COALESCE(KeMuID, '') = :k AND"
+                               " COALESCE(ClientID, '') = :c")
+                    .arg(mode),
                 {{QStringLiteral("m"), in ? QStringLiteral("in") : QStringLiteral("out")},
                  {QStringLiteral("b"), d.billId},
-                 {QStringLiteral("s"), d.amount.toSqlValue()}}) != 1)
-        throw NotDraft(QStringLiteral("finance document %1 is no draft").arg(d.billId));
+                 {QStringLiteral("s"), d.amount.toSqlValue()},
+                 {QStringLiteral("t"), d.typeId},
+                 {QStringLiteral("acc"), d.accountId},
+                 {QStringLiteral("k"), d.keMuId},
+                 {QStringLiteral("c"), d.clientId}}) != 1)
+        throw NotDraft(QStringLiteral("finance document %1 is no draft as read").arg(d.billId));
     AccountMovement m;
     m.accountId = d.accountId;
     m.moneyIn = in;
@@ -95,19 +102,20 @@ void executeOnBranch(Db& db, const Draft& d, bool in, const FinanceStamp& s, boo
     PostAccountMovement(db, m);
     if (!counterpart)
         return;
-    const Params p{{QStringLiteral("a"), d.amount.toSqlValue()},
-                   {QStringLiteral("c"), d.clientId}};
+    const Params p{{QStringLiteral("a"), d.amount.toSqlValue()}, {QStringLiteral("c"), d.clientId}};
     // A counterpart row that is gone is skipped: the document still books the money.
     if (d.typeId == u"CGYFK")
-        db.exec(QStringLiteral("UPDATE CK_Provider SET NowMoney = NowMoney - CAST(:a AS NUMERIC(18,4)),"
-                               " YfkTxkMoney = YfkTxkMoney + CAST(:a AS NUMERIC(18,4))"
-                               " WHERE ProviderID = :c"),
-                p);
+        db.exec(
+            QStringLiteral("UPDATE CK_Provider SET NowMoney = NowMoney - CAST(:a AS NUMERIC(18,4)),"
+                           " YfkTxkMoney = YfkTxkMoney + CAST(:a AS NUMERIC(18,4))"
+                           " WHERE ProviderID = :c"),
+            p);
     else if (d.typeId == u"CKYSK")
-        db.exec(QStringLiteral("UPDATE CK_Client SET NowMoney = NowMoney - CAST(:a AS NUMERIC(18,4)),"
-                               " YskTxkMoney = YskTxkMoney + CAST(:a AS NUMERIC(18,4))"
-                               " WHERE ClientID = :c"),
-                p);
+        db.exec(
+            QStringLiteral("UPDATE CK_Client SET NowMoney = NowMoney - CAST(:a AS NUMERIC(18,4)),"
+                           " YskTxkMoney = YskTxkMoney + CAST(:a AS NUMERIC(18,4))"
+                           " WHERE ClientID = :c"),
+            p);
 }
 
 bool documentExecuted(Db& db, const QString& billId)
@@ -155,6 +163,14 @@ ExecuteOutcome viaHeadOffice(Db& branch, Db& ho, CardPosting& cards, const Draft
     CardPostingRequest rq;
     rq.card = m;
     rq.station = station;
+    // The ledger row records the money received; what the customer owes stays the sum of
+    // its open charges and the advance waits as prepayment, where the settlement uses it.
+    rq.headOffice = [&](Db& h, const MoveResult& moved) {
+        if (moved.status != MoveStatus::Done)
+            return; // booked on an earlier attempt, with its prepayment
+        MoveCreditOwed(h, moved.key, d.clientId, d.amount);
+        MoveCreditPrepayment(h, moved.key, d.clientId, d.amount);
+    };
     rq.branchDone = [&](Db& b) { return documentExecuted(b, d.billId); };
     rq.branch = [&](Db& b, const MoveResult&) {
         try {
@@ -174,13 +190,40 @@ ExecuteOutcome viaHeadOffice(Db& branch, Db& ho, CardPosting& cards, const Draft
         return {ExecuteResult::Executed, {}};
     if (notDraft)
         return {ExecuteResult::NotDraft, {}};
-    return executionFailed(d.billId, out.error.isEmpty()
-                                ? QStringLiteral("card posting ended in state %1")
-                                      .arg(int(out.status))
-                                : out.error);
+    return executionFailed(
+        d.billId, out.error.isEmpty()
+                      ? QStringLiteral("card posting ended in state %1").arg(int(out.status))
+                      : out.error);
+}
+
+void moveCreditCustomer(Db& ho, const QString& key, const QString& wldwId, Money delta,
+                        const char* column, const char* rowKind)
+{
+    if (ho.exec(
+            QStringLiteral("UPDATE HY_QianYueKF SET %1 = COALESCE(%1, 0) + CAST(:d AS"
+                           " NUMERIC(18,4)), isTransfer = 'n', isBackup = 'n' WHERE WldwID = :w")
+                .arg(QLatin1String(column)),
+            {{QStringLiteral("d"), delta.toSqlValue()}, {QStringLiteral("w"), wldwId}}) != 1)
+        throw DbError(QStringLiteral("挂帐客户 %1 不存在").arg(wldwId));
+    ho.exec(QStringLiteral("INSERT INTO HY_CardGzCheckLog (CardOpLsh, RowKind, ChargeLsh,"
+                           " GzCheckMoney) VALUES (:k, :r, :w, :g)"),
+            {{QStringLiteral("k"), key},
+             {QStringLiteral("r"), QLatin1String(rowKind)},
+             {QStringLiteral("w"), wldwId},
+             {QStringLiteral("g"), delta.toSqlValue()}});
 }
 
 } // namespace
+
+void MoveCreditOwed(Db& ho, const QString& key, const QString& wldwId, Money delta)
+{
+    moveCreditCustomer(ho, key, wldwId, delta, "GuazhangMoney", "g");
+}
+
+void MoveCreditPrepayment(Db& ho, const QString& key, const QString& wldwId, Money delta)
+{
+    moveCreditCustomer(ho, key, wldwId, delta, "YFKMoney", "y");
+}
 
 QString CreditReceiptKey(const QString& billId)
 {
@@ -219,11 +262,14 @@ void InsertExecutedDocument(Db& db, const ExecutedDocument& d, const FinanceStam
 
 ExecuteOutcome ExecuteFinanceDocument(Db& branch, Db& ho, CardPosting& cards, const QString& billId,
                                       const FinanceStamp& stamp, bool counterpart,
-                                      const QString& station)
+                                      const QString& station,
+                                      const std::optional<DraftAsShown>& shown)
 {
     try {
         const std::optional<Draft> d = readDraft(branch, billId);
-        if (!d)
+        if (!d || (shown && !(d->amount == shown->amount && d->typeId == shown->typeId &&
+                              d->accountId == shown->accountId && d->keMuId == shown->keMuId &&
+                              d->clientId == shown->clientId)))
             return {ExecuteResult::NotDraft, {}};
         const std::optional<bool> in = subjectDirection(branch, d->keMuId);
         if (!in)

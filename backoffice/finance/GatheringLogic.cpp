@@ -23,14 +23,16 @@ QList<QPair<QString, QString>> pairs(Db& db, const QString& sql)
 
 QList<QPair<QString, QString>> PaymentKinds(Db& branch)
 {
-    return pairs(branch, QStringLiteral("SELECT CheckTypeID, CheckTypeName FROM CW_CheckoutType"
-                                        " WHERE IsSystem = 'n' OR CheckTypeID IN ('XianJin',"
-                                        " 'WaiBiShuaKa', 'ShuaKa') ORDER BY ShowOrder, CheckTypeID"));
+    return pairs(branch,
+                 QStringLiteral("SELECT CheckTypeID, CheckTypeName FROM CW_CheckoutType"
+                                " WHERE IsSystem = 'n' OR CheckTypeID IN ('XianJin',"
+                                " 'WaiBiShuaKa', 'ShuaKa') ORDER BY ShowOrder, CheckTypeID"));
 }
 
 QList<QPair<QString, QString>> Subjects(Db& branch)
 {
-    return pairs(branch, QStringLiteral("SELECT KeMuTreeID, KeMuName FROM CW_CwKm ORDER BY KeMuTreeID"));
+    return pairs(branch,
+                 QStringLiteral("SELECT KeMuTreeID, KeMuName FROM CW_CwKm ORDER BY KeMuTreeID"));
 }
 
 QList<QPair<QString, QString>> Summaries(Db& branch)
@@ -44,7 +46,6 @@ QList<QPair<QString, QString>> ChargeableCustomers(Db& headOffice)
     return pairs(headOffice, QStringLiteral("SELECT WldwID, UnitName FROM HY_QianYueKF WHERE "
                                             "MokuanID = 'Bam' ORDER BY UnitName, WldwID"));
 }
-
 
 namespace {
 
@@ -66,15 +67,6 @@ QString customerFilter(const QString& wldwId)
     return wldwId.isEmpty() ? QString() : QStringLiteral(" AND CardCode = :w");
 }
 
-bool ledgerHas(Db& ho, const QString& column, const QString& value, const QString& flag)
-{
-    return ho.scalar(QStringLiteral("SELECT COUNT(*) FROM HY_CardValueOpLog WHERE %1 = :v AND"
-                                    " CardTypeID = 'GuaZhang' AND OpTypeFlag = :f")
-                         .arg(column),
-                     {{QStringLiteral("v"), value}, {QStringLiteral("f"), flag}})
-               .toInt() > 0;
-}
-
 } // namespace
 
 GatheringLogic::GatheringLogic(Db& headOffice)
@@ -85,10 +77,11 @@ GatheringLogic::GatheringLogic(Db& headOffice)
 QList<CreditCustomer> GatheringLogic::customers(const QString& hotelId)
 {
     QList<CreditCustomer> list;
-    QSqlQuery q = m_ho.query(QStringLiteral("SELECT WldwID, UnitName FROM HY_QianYueKF WHERE"
-                                            " HotelID LIKE :h AND MokuanID = 'Bam' AND"
-                                            " COALESCE(UnitName, '') <> '' ORDER BY WldwID"),
-                             {{QStringLiteral("h"), QLatin1Char('%') + hotelId + QLatin1Char('%')}});
+    QSqlQuery q =
+        m_ho.query(QStringLiteral("SELECT WldwID, UnitName FROM HY_QianYueKF WHERE"
+                                  " HotelID LIKE :h AND MokuanID = 'Bam' AND"
+                                  " COALESCE(UnitName, '') <> '' ORDER BY WldwID"),
+                   {{QStringLiteral("h"), QLatin1Char('%') + hotelId + QLatin1Char('%')}});
     while (q.next())
         list.append({q.value(0).toString(), q.value(1).toString()});
     return list;
@@ -145,7 +138,7 @@ ChargeOutcome AddCreditCharge(Db& ho, const FinanceWho& who, const ManualCharge&
             QString cksn;
             for (int s = 0;; ++s) {
                 cksn = at.addSecs(s).toString(QStringLiteral("yyyyMMddHHmmss"));
-                if (!ledgerHas(ho, QStringLiteral("CKSN"), cksn, QStringLiteral("XF")))
+                if (!CreditNumberTaken(ho, QStringLiteral("XF"), cksn))
                     break;
             }
             if (FindLedgerEntry(ho, key).found)
@@ -173,6 +166,10 @@ ChargeOutcome AddCreditCharge(Db& ho, const FinanceWho& who, const ManualCharge&
                         {QStringLiteral("ZhaiYaoName"), QStringLiteral("录入")},
                         {QStringLiteral("isAudit"), QStringLiteral("n")}};
             Db::Transaction tx(ho);
+            // Two stations may draw one number in the same second: the one that finds it
+            // taken draws again.
+            if (!ClaimCreditNumber(ho, QStringLiteral("XF"), cksn, key))
+                continue;
             const MoveResult moved = MoveCardValue(ho, m);
             if (moved.status == MoveStatus::KeyConflict)
                 continue; // another station took the millisecond
@@ -180,9 +177,10 @@ ChargeOutcome AddCreditCharge(Db& ho, const FinanceWho& who, const ManualCharge&
                 out.message = QStringLiteral("请挂帐客户!");
                 return out;
             }
-            ho.exec(QStringLiteral("UPDATE HY_CardValueOpLog SET CardGroupID = 'GuaZhang',"
-                                   " CardGroupName = '挂帐客户', FkHotelID = :h WHERE CardOpLsh = :k"),
-                    {{QStringLiteral("h"), who.hotelId}, {QStringLiteral("k"), key}});
+            ho.exec(
+                QStringLiteral("UPDATE HY_CardValueOpLog SET CardGroupID = 'GuaZhang',"
+                               " CardGroupName = '挂帐客户', FkHotelID = :h WHERE CardOpLsh = :k"),
+                {{QStringLiteral("h"), who.hotelId}, {QStringLiteral("k"), key}});
             tx.commit();
             out.ok = true;
             out.key = key;

@@ -1,5 +1,6 @@
 #include "GuazhangCheckoutLogic.h"
 
+#include "FinanceDocument.h"
 #include "db/Db.h"
 #include "db/ErrorLog.h"
 #include "services/CardValueOpLog.h"
@@ -25,7 +26,35 @@ public:
     using DbError::DbError;
 };
 
+// Another station took the receipt number since it was drawn.
+class NumberTaken : public DbError {
+public:
+    using DbError::DbError;
+};
+
 } // namespace
+
+bool ClaimCreditNumber(Db& ho, const QString& flag, const QString& cksn, const QString& key)
+{
+    return ho.exec(QStringLiteral("INSERT INTO HY_GzBillNo (OpTypeFlag, CKSN, CardOpLsh) VALUES"
+                                  " (:f, :n, :k) ON CONFLICT (OpTypeFlag, CKSN) DO NOTHING"),
+                   {{QStringLiteral("f"), flag},
+                    {QStringLiteral("n"), cksn},
+                    {QStringLiteral("k"), key}}) == 1;
+}
+
+bool CreditNumberTaken(Db& ho, const QString& flag, const QString& cksn)
+{
+    const Params p{{QStringLiteral("f"), flag}, {QStringLiteral("n"), cksn}};
+    return ho.scalar(QStringLiteral("SELECT COUNT(*) FROM HY_GzBillNo WHERE OpTypeFlag = :f AND"
+                                    " CKSN = :n"),
+                     p)
+                   .toInt() > 0 ||
+           ho.scalar(QStringLiteral("SELECT COUNT(*) FROM HY_CardValueOpLog WHERE CKSN = :n AND"
+                                    " CardTypeID = 'GuaZhang' AND OpTypeFlag = :f"),
+                     p)
+                   .toInt() > 0;
+}
 
 QList<SpreadStep> SpreadOverItems(const QList<SpreadItem>& items, Money available)
 {
@@ -45,8 +74,12 @@ QList<SpreadStep> SpreadOverItems(const QList<SpreadItem>& items, Money availabl
 
 SystemAccount GuaZhangAccount(const FinanceWho& who, const QDate& today)
 {
-    return {QStringLiteral("GuaZhang"), QStringLiteral("挂帐结算"), QStringLiteral("挂帐客户消费结算"),
-            who.hotelId, who.operatorName, today};
+    return {QStringLiteral("GuaZhang"),
+            QStringLiteral("挂帐结算"),
+            QStringLiteral("挂帐客户消费结算"),
+            who.hotelId,
+            who.operatorName,
+            today};
 }
 
 GuazhangCheckoutLogic::GuazhangCheckoutLogic(Db& branch, Db& headOffice, FinanceWho who)
@@ -59,9 +92,9 @@ void GuazhangCheckoutLogic::open(const QString& wldwId, const QString& name, con
     m_wldwId = wldwId;
     m_name = name;
     CompletePendingCardPostings(m_branch, m_ho, m_who.station, nullptr, now);
-    m_ho.exec(QStringLiteral("UPDATE HY_CardValueOpLog SET isChoiced = 'n' WHERE CardCode = :w"
-                             " AND CardTypeID = 'GuaZhang' AND OpTypeFlag = 'XF' AND isGzCheck = 'n'"),
-              {{QStringLiteral("w"), wldwId}});
+    // Every open charge starts chosen; the ticks stay in this window, not in the charge
+    // rows that every station shares.
+    m_unchosen.clear();
     m_key = freeReceiptKey(now);
     m_cksn = freeReceiptNumber(now);
     SumChosenCreditBills();
@@ -74,15 +107,29 @@ void GuazhangCheckoutLogic::reload()
 
 void GuazhangCheckoutLogic::listCharges()
 {
+    // The grid's tick column comes from this window's choices, each key bound.
+    Params params{{QStringLiteral("w"), m_wldwId}};
+    QStringList holders;
+    QStringList unchosen(m_unchosen.begin(), m_unchosen.end());
+    unchosen.sort();
+    for (int i = 0; i < unchosen.size(); ++i) {
+        holders << QStringLiteral(":u%1").arg(i);
+        params.insert(QStringLiteral("u%1").arg(i), unchosen[i]);
+    }
+    const QString chosen = holders.isEmpty()
+                               ? QStringLiteral("'y'")
+                               : QStringLiteral("CASE WHEN CardOpLsh IN (%1) THEN 'n' ELSE 'y' END")
+                                     .arg(holders.join(QStringLiteral(", ")));
     qryCharges.open(
         QStringLiteral(
-            "SELECT CASE WHEN isChoiced = 'n' THEN 'y' ELSE 'n' END AS Chosen, CardOpLsh, CKSN,"
+            "SELECT %1 AS Chosen, CardOpLsh, CKSN,"
             " CardValue, COALESCE(GzCheckMoney, 0) AS GzCheckMoney, CardValue +"
             " COALESCE(GzCheckMoney, 0) AS GuaZhangMoney, CheckoutDate, Operator, AccountID,"
             " GzCheckDate, GzCheckOperator FROM HY_CardValueOpLog WHERE CardCode = :w AND"
             " CardTypeID = 'GuaZhang' AND OpTypeFlag = 'XF' AND isGzCheck = 'n'"
-            " ORDER BY CheckoutDate, CKSN, CardOpLsh"),
-        {{QStringLiteral("w"), m_wldwId}});
+            " ORDER BY CheckoutDate, CKSN, CardOpLsh")
+            .arg(chosen),
+        params);
     m_charges.clear();
     for (int r = 0; r < qryCharges.rowCount(); ++r) {
         auto at = [&](const char* f) { return qryCharges.valueAt(r, QLatin1String(f)); };
@@ -91,7 +138,7 @@ void GuazhangCheckoutLogic::listCharges()
         c.cksn = at("CKSN").toString();
         c.cardValue = Money::fromVariant(at("CardValue"));
         c.gzCheckMoney = Money::fromVariant(at("GzCheckMoney"));
-        c.chosen = at("Chosen").toString() == u"y";
+        c.chosen = !m_unchosen.contains(c.key);
         c.accountId = at("AccountID").toString();
         c.gzCheckDate = at("GzCheckDate").toString();
         c.gzCheckOperator = at("GzCheckOperator").toString();
@@ -101,9 +148,10 @@ void GuazhangCheckoutLogic::listCharges()
 
 void GuazhangCheckoutLogic::setChosen(const QString& chargeKey, bool chosen)
 {
-    m_ho.exec(QStringLiteral("UPDATE HY_CardValueOpLog SET isChoiced = :c WHERE CardOpLsh = :k"),
-              {{QStringLiteral("c"), chosen ? QStringLiteral("n") : QStringLiteral("y")},
-               {QStringLiteral("k"), chargeKey}});
+    if (chosen)
+        m_unchosen.remove(chargeKey);
+    else
+        m_unchosen.insert(chargeKey);
 }
 
 CreditTotals GuazhangCheckoutLogic::SumChosenCreditBills()
@@ -126,7 +174,7 @@ QString GuazhangCheckoutLogic::freeReceiptKey(const QDateTime& at) const
 {
     for (int i = 0;; ++i) {
         const QString key = CardOpLshFor(m_who.hotelId, at.addMSecs(i));
-        if (!FindLedgerEntry(m_ho, key).found &&
+        if (!m_spentKeys.contains(key) && !FindLedgerEntry(m_ho, key).found &&
             !FindLedgerEntry(m_ho, key + QStringLiteral("R")).found)
             return key;
     }
@@ -138,10 +186,7 @@ QString GuazhangCheckoutLogic::freeReceiptNumber(const QDateTime& at) const
 {
     for (int i = 0; i < 86400; ++i) {
         const QString no = m_who.hotelId + at.addSecs(i).toString(QStringLiteral("HHmmss"));
-        if (m_ho.scalar(QStringLiteral("SELECT COUNT(*) FROM HY_CardValueOpLog WHERE CKSN = :n"
-                                       " AND CardTypeID = 'GuaZhang' AND OpTypeFlag = 'CZ'"),
-                        {{QStringLiteral("n"), no}})
-                .toInt() == 0)
+        if (!CreditNumberTaken(m_ho, QStringLiteral("CZ"), no))
             return no;
     }
     throw DbError(QStringLiteral("no free receipt number"));
@@ -153,6 +198,7 @@ ReceiptOutcome GuazhangCheckoutLogic::AllocateCreditReceipt(const ReceiptForm& f
     ReceiptOutcome out;
     try {
         const QList<CreditCharge> shown = m_charges;
+        const Money shownPrepayment = m_totals.prepayment;
         // A receipt of this station still to be given back goes back before the charges
         // are read, so they are read as they stand.
         CompletePendingCardPostings(m_branch, m_ho, m_who.station, nullptr, now);
@@ -162,7 +208,8 @@ ReceiptOutcome GuazhangCheckoutLogic::AllocateCreditReceipt(const ReceiptForm& f
         auto same = [](const CreditCharge& a, const CreditCharge& b) {
             return a.key == b.key && a.cardValue == b.cardValue && a.gzCheckMoney == b.gzCheckMoney;
         };
-        if (!std::equal(shown.begin(), shown.end(), m_charges.begin(), m_charges.end(), same)) {
+        if (!std::equal(shown.begin(), shown.end(), m_charges.begin(), m_charges.end(), same) ||
+            m_totals.prepayment != shownPrepayment) {
             out.message = QStringLiteral("收款失败!");
             out.reload = true;
             return out;
@@ -185,12 +232,18 @@ ReceiptOutcome GuazhangCheckoutLogic::AllocateCreditReceipt(const ReceiptForm& f
             return out;
         // A key given back, or taken by another station in the same millisecond, is spent:
         // the receipt books under the next free one.
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            out = postOnce(form, received, now);
+        // A receipt number another station took in the same second is drawn again.
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            bool numberTaken = false;
+            out = postOnce(form, received, now, numberTaken);
+            if (numberTaken)
+                continue;
             const bool keyTaken = out.status == PostingStatus::KeySpent ||
                                   (out.status == PostingStatus::Refused && !out.reload);
             if (!keyTaken)
                 break;
+            // Another station's receipt may hold it on the branch before the ledger shows it.
+            m_spentKeys.insert(m_key);
             m_key = freeReceiptKey(now);
         }
     } catch (const DbError& e) {
@@ -202,7 +255,7 @@ ReceiptOutcome GuazhangCheckoutLogic::AllocateCreditReceipt(const ReceiptForm& f
 }
 
 ReceiptOutcome GuazhangCheckoutLogic::postOnce(const ReceiptForm& form, Money received,
-                                               const QDateTime& now)
+                                               const QDateTime& now, bool& numberTaken)
 {
     ReceiptOutcome out;
     QList<SpreadItem> items;
@@ -218,13 +271,14 @@ ReceiptOutcome GuazhangCheckoutLogic::postOnce(const ReceiptForm& form, Money re
     const QString today = day(now);
     m_cksn = freeReceiptNumber(now);
 
-    // What the customer owes falls by what the receipt settled, so it stays the sum of
-    // the open charges; money received beyond them is the prepayment.
+    // The receipt's ledger row records the money received; what the customer owes falls by
+    // what the receipt settled, so it stays the sum of the open charges, and money received
+    // beyond them is the prepayment.
     CardMovement m;
     m.kind = QStringLiteral("GuaZhang");
     m.cardCode = m_wldwId;
     m.opType = QStringLiteral("CZ");
-    m.value = -settled;
+    m.value = -received;
     m.overdraft = Overdraft::Allow;
     m.mustBeInUse = false;
     m.key = m_key;
@@ -253,35 +307,47 @@ ReceiptOutcome GuazhangCheckoutLogic::postOnce(const ReceiptForm& form, Money re
     rq.headOffice = [&](Db& ho, const MoveResult& moved) {
         if (moved.status != MoveStatus::Done)
             return; // booked on an earlier attempt, with its settlement
+        if (!ClaimCreditNumber(ho, QStringLiteral("CZ"), m_cksn, m_key)) {
+            numberTaken = true;
+            throw NumberTaken(QStringLiteral("收款单号 %1 已被占用").arg(m_cksn));
+        }
+        // Before and after as the receipt saw them: the receivable, less what came in.
+        ho.exec(QStringLiteral("UPDATE HY_CardValueOpLog SET OldCardValue = :o, NowCardValue = :n"
+                               " WHERE CardOpLsh = :k"),
+                {{QStringLiteral("o"), receivable.toSqlValue()},
+                 {QStringLiteral("n"), (receivable - received).toSqlValue()},
+                 {QStringLiteral("k"), m_key}});
+        MoveCreditOwed(ho, m_key, m_wldwId, received - settled);
         for (const SpreadStep& s : steps) {
             const CreditCharge& c = m_charges[s.index];
             const Money now = s.full ? -c.cardValue : c.gzCheckMoney - s.portion;
-            if (ho.exec(QStringLiteral(
-                            "UPDATE HY_CardValueOpLog SET isGzCheck = :s, GzCheckMoney = :g,"
-                            " GzCheckDate = :d, GzCheckOperator = :op, AccountID = :k,"
-                            " isTransfer = 'n', isBackup = 'n' WHERE CardOpLsh = :c AND"
-                            " isGzCheck = 'n' AND ABS(COALESCE(GzCheckMoney, 0) -"
-                            " CAST(:old AS NUMERIC(18,4))) < %1")
-                            .arg(QLatin1String(kReceiptSlack)),
-                        {{QStringLiteral("s"), s.full ? QStringLiteral("y") : QStringLiteral("n")},
-                         {QStringLiteral("g"), now.toSqlValue()},
-                         {QStringLiteral("d"), today},
-                         {QStringLiteral("op"), m_who.operatorName},
-                         {QStringLiteral("k"), m_key},
-                         {QStringLiteral("c"), c.key},
-                         {QStringLiteral("old"), c.gzCheckMoney.toSqlValue()}}) != 1) {
+            if (ho.exec(
+                    QStringLiteral("UPDATE HY_CardValueOpLog SET isGzCheck = :s, GzCheckMoney = :g,"
+                                   " GzCheckDate = :d, GzCheckOperator = :op, AccountID = :k,"
+                                   " isTransfer = 'n', isBackup = 'n' WHERE CardOpLsh = :c AND"
+                                   " isGzCheck = 'n' AND ABS(COALESCE(GzCheckMoney, 0) -"
+                                   " CAST(:old AS NUMERIC(18,4))) < %1")
+                        .arg(QLatin1String(kReceiptSlack)),
+                    {{QStringLiteral("s"), s.full ? QStringLiteral("y") : QStringLiteral("n")},
+                     {QStringLiteral("g"), now.toSqlValue()},
+                     {QStringLiteral("d"), today},
+                     {QStringLiteral("op"), m_who.operatorName},
+                     {QStringLiteral("k"), m_key},
+                     {QStringLiteral("c"), c.key},
+                     {QStringLiteral("old"), c.gzCheckMoney.toSqlValue()}}) != 1) {
                 changed = true;
                 throw ReceiptListChanged(QStringLiteral("挂帐单 %1 已被改动").arg(c.cksn));
             }
-            ho.exec(QStringLiteral("INSERT INTO HY_CardGzCheckLog (CardOpLsh, RowKind, ChargeLsh,"
-                                   " GzCheckMoney, OldAccountID, OldGzCheckDate, OldGzCheckOperator)"
-                                   " VALUES (:k, 'c', :c, :g, :a, :d, :op)"),
-                    {{QStringLiteral("k"), m_key},
-                     {QStringLiteral("c"), c.key},
-                     {QStringLiteral("g"), (now - c.gzCheckMoney).toSqlValue()},
-                     {QStringLiteral("a"), c.accountId},
-                     {QStringLiteral("d"), c.gzCheckDate},
-                     {QStringLiteral("op"), c.gzCheckOperator}});
+            ho.exec(
+                QStringLiteral("INSERT INTO HY_CardGzCheckLog (CardOpLsh, RowKind, ChargeLsh,"
+                               " GzCheckMoney, OldAccountID, OldGzCheckDate, OldGzCheckOperator)"
+                               " VALUES (:k, 'c', :c, :g, :a, :d, :op)"),
+                {{QStringLiteral("k"), m_key},
+                 {QStringLiteral("c"), c.key},
+                 {QStringLiteral("g"), (now - c.gzCheckMoney).toSqlValue()},
+                 {QStringLiteral("a"), c.accountId},
+                 {QStringLiteral("d"), c.gzCheckDate},
+                 {QStringLiteral("op"), c.gzCheckOperator}});
         }
         if (ho.exec(QStringLiteral("UPDATE HY_QianYueKF SET YFKMoney = :n, isTransfer = 'n',"
                                    " isBackup = 'n' WHERE WldwID = :w AND ABS(COALESCE(YFKMoney, 0)"
@@ -299,7 +365,13 @@ ReceiptOutcome GuazhangCheckoutLogic::postOnce(const ReceiptForm& form, Money re
                  {QStringLiteral("w"), m_wldwId},
                  {QStringLiteral("g"), (prepaymentLeft - prepayment).toSqlValue()}});
     };
-    rq.branchDone = [&](Db& b) { return JournalLineExists(b, m_key); };
+    // The journal line's own number is drawn; the receipt's number and type find it again.
+    rq.branchDone = [&](Db& b) {
+        return b.scalar(QStringLiteral("SELECT COUNT(*) FROM CW_BookOfAccount WHERE LinkBillID ="
+                                       " :n AND InOutTypeID = 'GZSK'"),
+                        {{QStringLiteral("n"), m_cksn}})
+                   .toInt() > 0;
+    };
     rq.branch = [&](Db& b, const MoveResult&) {
         AccountMovement a;
         a.accountId = account.accountId;
@@ -310,8 +382,6 @@ ReceiptOutcome GuazhangCheckoutLogic::postOnce(const ReceiptForm& form, Money re
         a.opLog = QStringLiteral("[挂帐收款]卡号: ") + m_wldwId + QStringLiteral(" 挂帐:") + m_name;
         a.linkBillId = m_cksn;
         a.journalCode = QStringLiteral("RJZ");
-        // The receipt's own key: a retried receipt never posts its cash twice.
-        a.journalId = m_key;
         a.hotelId = m_who.hotelId;
         a.hotelName = m_who.hotelName;
         a.operatorName = m_who.operatorName;

@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 namespace korvane {
@@ -71,12 +72,13 @@ class GuazhangCheckoutLogic {
 public:
     GuazhangCheckoutLogic(Db& branch, Db& headOffice, FinanceWho who);
 
-    // Marks all the customer's open charges chosen, lists them and reads the prepayment.
+    // Lists the customer's open charges, all chosen, and reads the prepayment.
     void open(const QString& wldwId, const QString& name, const QDateTime& now);
     void reload();
-    // The charge list as the grid shows it (Chosen 'y' for a ticked charge).
+    // The charge list as the grid shows it (Chosen 'y' for a ticked charge, after a read).
     Dataset qryCharges;
     const QList<CreditCharge>& charges() const { return m_charges; }
+    // The tick is this window's own; the next read of the list shows it.
     void setChosen(const QString& chargeKey, bool chosen);
 
     // SumChosenCreditBills: the charges read again, summed over the chosen ones.
@@ -93,17 +95,28 @@ private:
     void listCharges();
     QString freeReceiptKey(const QDateTime& at) const;
     QString freeReceiptNumber(const QDateTime& at) const;
-    ReceiptOutcome postOnce(const ReceiptForm& form, Money received, const QDateTime& now);
+    ReceiptOutcome postOnce(const ReceiptForm& form, Money received, const QDateTime& now,
+                            bool& numberTaken);
 
     Db& m_branch;
     Db& m_ho;
     FinanceWho m_who;
     QString m_wldwId, m_name;
     QList<CreditCharge> m_charges;
+    QSet<QString> m_unchosen;  // keys of the charges this window unticked
+    QSet<QString> m_spentKeys; // receipt keys a posting found taken
     CreditTotals m_totals;
     QString m_key, m_cksn;
     CardPosting m_posting;
 };
+
+// Takes the number of a credit charge (XF) or receipt (CZ) for the ledger row of `key`, in
+// the caller's head-office transaction; false when another row holds it (a station that
+// drew it in the same second): the caller draws again.
+bool ClaimCreditNumber(Db& headOffice, const QString& opTypeFlag, const QString& cksn,
+                       const QString& key);
+// A charge or receipt carries the number, or it was taken.
+bool CreditNumberTaken(Db& headOffice, const QString& opTypeFlag, const QString& cksn);
 
 // The branch's GuaZhang account as the first receipt creates it.
 SystemAccount GuaZhangAccount(const FinanceWho& who, const QDate& today);

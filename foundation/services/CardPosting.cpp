@@ -410,6 +410,13 @@ void giveBackCreditSettlement(Db& ho, const QString& key)
                 " HY_QianYueKF.WldwID), isTransfer = 'n', isBackup = 'n' WHERE WldwID IN (SELECT"
                 " ChargeLsh FROM HY_CardGzCheckLog WHERE CardOpLsh = :k AND RowKind = 'y')"),
             k);
+    // What the customer owes, where the receipt moved it apart from its ledger value.
+    ho.exec(QStringLiteral(
+                "UPDATE HY_QianYueKF SET GuazhangMoney = GuazhangMoney - (SELECT L.GzCheckMoney FROM"
+                " HY_CardGzCheckLog L WHERE L.CardOpLsh = :k AND L.RowKind = 'g' AND L.ChargeLsh ="
+                " HY_QianYueKF.WldwID), isTransfer = 'n', isBackup = 'n' WHERE WldwID IN (SELECT"
+                " ChargeLsh FROM HY_CardGzCheckLog WHERE CardOpLsh = :k AND RowKind = 'g')"),
+            k);
 }
 
 } // namespace
@@ -494,6 +501,16 @@ PostingOutcome CardPosting::post(Db& branch, Db& ho, const CardPostingRequest& r
             return out;
         }
     } catch (const std::exception& e) {
+        // Another station drew the key between the check and the pending row: its row, or
+        // the ledger row it booked since, holds the key.
+        const std::optional<bool> taken =
+            readBack<bool>(QStringLiteral("卡操作记录 %1").arg(m.key), [&] {
+                return !store.heldBy(branch, m.key, rq.station) || keyState(ho, m.key).booked;
+            });
+        if (taken.value_or(false)) {
+            out.status = PostingStatus::KeySpent;
+            return out;
+        }
         LogCaughtError(QStringLiteral("卡操作"), e);
         out.error = errorText(e);
         return out;

@@ -9,12 +9,13 @@ namespace korvane {
 
 namespace {
 
-// One correction: the ledger rows of one kind (and flag and branch) summed per card and
-// compared with up to two stored columns of the card table.
+// One correction: the ledger rows of one kind (and flag) summed per card and compared with
+// up to two stored columns of the card table. Every branch's rows count: the card tables
+// are the head office's, shared by all branches, and every movement at any branch keeps
+// these totals, so a sum of one branch's rows would flip them with each branch's start.
 struct BalanceCorrection {
     const char* kind; // the card table by CardKindTableFor
     const char* flag; // nullptr: every flag
-    bool thisBranch;  // only the rows written at the operator's branch
     const char* columns[2];
     const char* sums[2];
     const char* companion; // set along with the first column, e.g. "QtdXfMoney = 0"
@@ -23,58 +24,29 @@ struct BalanceCorrection {
 const BalanceCorrection kBalanceCorrections[] = {
     {"IdCard",
      nullptr,
-     false,
      {"SumMoney", "JiFen"},
      {"SUM(COALESCE(CardValue, 0))", "SUM(COALESCE(JiFenValue, 0))"},
      nullptr},
-    {"IdCard",
-     "XF",
-     true,
-     {"XFSumMoney", nullptr},
-     {"-SUM(COALESCE(CardValue, 0))", nullptr},
-     nullptr},
-    {"IdCard",
-     "CZ",
-     true,
-     {"QtdXfMoney", nullptr},
-     {"SUM(COALESCE(CardValue, 0))", nullptr},
-     nullptr},
+    {"IdCard", "XF", {"XFSumMoney", nullptr}, {"-SUM(COALESCE(CardValue, 0))", nullptr}, nullptr},
+    {"IdCard", "CZ", {"QtdXfMoney", nullptr}, {"SUM(COALESCE(CardValue, 0))", nullptr}, nullptr},
     {"JiFenCard",
      "XF",
-     true,
      {"XFSumMoney", nullptr},
      {"SUM(COALESCE(CardValue, 0))", nullptr},
      "QtdXfMoney = 0"},
-    {"JiFenCard",
-     nullptr,
-     false,
-     {"JiFen", nullptr},
-     {"SUM(COALESCE(JiFenValue, 0))", nullptr},
-     nullptr},
+    {"JiFenCard", nullptr, {"JiFen", nullptr}, {"SUM(COALESCE(JiFenValue, 0))", nullptr}, nullptr},
     {"JiCiCard",
      nullptr,
-     false,
      {"CanXfTimes", "JiFen"},
      {"SUM(COALESCE(CardValue, 0))", "SUM(COALESCE(JiFenValue, 0))"},
      nullptr},
-    {"JiCiCard",
-     "CZ",
-     true,
-     {"SumMoney", nullptr},
-     {"SUM(COALESCE(ZsCardValue, 0))", nullptr},
-     nullptr},
+    {"JiCiCard", "CZ", {"SumMoney", nullptr}, {"SUM(COALESCE(ZsCardValue, 0))", nullptr}, nullptr},
     {"GuaZhang",
      "XF",
-     false,
      {"GuazhangMoney", "JiFen"},
      {"SUM(COALESCE(CardValue, 0) + COALESCE(GzCheckMoney, 0))", "SUM(COALESCE(JiFenValue, 0))"},
      nullptr},
-    {"GuaZhang",
-     "XF",
-     false,
-     {"XFSumMoney", nullptr},
-     {"SUM(COALESCE(CardValue, 0))", nullptr},
-     nullptr},
+    {"GuaZhang", "XF", {"XFSumMoney", nullptr}, {"SUM(COALESCE(CardValue, 0))", nullptr}, nullptr},
 };
 
 // The card's stored columns as read with the sums, for the conditional write.
@@ -86,7 +58,7 @@ struct CardTotals {
 
 class Correction {
 public:
-    Correction(Db& ho, const BalanceCorrection& c, const QString& branch) : m_ho(ho), m_c(c)
+    Correction(Db& ho, const BalanceCorrection& c) : m_ho(ho), m_c(c)
     {
         const CardKindTable* t = CardKindTableFor(QLatin1String(c.kind));
         if (!t)
@@ -104,10 +76,6 @@ public:
         if (c.flag) {
             where += QStringLiteral(" AND OpTypeFlag = :flag");
             m_params.insert(QStringLiteral("flag"), QLatin1String(c.flag));
-        }
-        if (c.thisBranch) {
-            where += QStringLiteral(" AND HotelID = :hotel");
-            m_params.insert(QStringLiteral("hotel"), branch);
         }
         // One statement reads the stored columns and the ledger's sums together, so they
         // agree with each other: a payment commits its card row and its ledger row at once.
@@ -233,10 +201,10 @@ void BalanceMemberCards(AppContext& ctx)
     BalanceMemberCards(ctx.headOffice(), branch);
 }
 
-void BalanceMemberCards(Db& ho, const QString& branch)
+void BalanceMemberCards(Db& ho, const QString& /*branch*/)
 {
     for (const BalanceCorrection& c : kBalanceCorrections)
-        Correction(ho, c, branch).run();
+        Correction(ho, c).run();
 }
 
 } // namespace korvane

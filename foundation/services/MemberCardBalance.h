@@ -10,15 +10,18 @@ namespace korvane {
 class AppContext;
 class Db;
 
-// "This branch" is the logged-in operator's. Returns without doing anything when the head
-// office cannot be reached. A database error stops the run and reaches the caller; the
-// corrections already written stay.
+// Returns without doing anything when the head office cannot be reached. A database error
+// stops the run and reaches the caller; the corrections already written stay.
 void BalanceMemberCards(AppContext& ctx);
 
-// The same on one head-office connection for the ledger rows of the given branch. Each
-// card is written only while it still holds the totals read with the ledger's sums; a card
-// that a payment or top-up changed in between is read again and corrected from the new
-// sums, so a movement committed during the run is never undone.
+// The same on one head-office connection. The totals are the head office's, shared by
+// every branch, so they are summed over every branch's rows and a start at any branch
+// leaves the same totals; `branch` is the caller's and decides nothing. A credit
+// customer's GuazhangMoney is the sum of its open charges; its advance lives in YFKMoney,
+// which balancing leaves alone. Each card is written only while it still holds the totals
+// read with the ledger's sums; a card that a payment or top-up changed in between is read
+// again and corrected from the new sums, so a movement committed during the run is never
+// undone.
 void BalanceMemberCards(Db& ho, const QString& branch);
 
 } // namespace korvane

@@ -403,16 +403,16 @@ private Q_SLOTS:
                                          << "M1"
                                          << "JiFen"
                                          << "50.00";
-        QTest::newRow("2 member spent here, positive") << "HY_Member"
-                                                       << "MemberID"
-                                                       << "M1"
-                                                       << "XFSumMoney"
-                                                       << "120.00";
-        QTest::newRow("3 member credited here") << "HY_Member"
-                                                << "MemberID"
-                                                << "M1"
-                                                << "QtdXfMoney"
-                                                << "500.00";
+        QTest::newRow("2 member spent at every branch, positive") << "HY_Member"
+                                                                  << "MemberID"
+                                                                  << "M1"
+                                                                  << "XFSumMoney"
+                                                                  << "200.00";
+        QTest::newRow("3 member credited at every branch") << "HY_Member"
+                                                           << "MemberID"
+                                                           << "M1"
+                                                           << "QtdXfMoney"
+                                                           << "700.00";
         QTest::newRow("no ledger rows: balance kept") << "HY_Member"
                                                       << "MemberID"
                                                       << "M3"
@@ -423,11 +423,11 @@ private Q_SLOTS:
                                                      << "M3"
                                                      << "JiFen"
                                                      << "7.00";
-        QTest::newRow("4 points card spent here") << "HY_JFAgioCardDetail"
-                                                  << "CardCode"
-                                                  << "J1"
-                                                  << "XFSumMoney"
-                                                  << "300.00";
+        QTest::newRow("4 points card spent at every branch") << "HY_JFAgioCardDetail"
+                                                             << "CardCode"
+                                                             << "J1"
+                                                             << "XFSumMoney"
+                                                             << "400.00";
         QTest::newRow("4 points card second total zeroed") << "HY_JFAgioCardDetail"
                                                            << "CardCode"
                                                            << "J1"
@@ -448,11 +448,11 @@ private Q_SLOTS:
                                              << "C1"
                                              << "JiFen"
                                              << "3.00";
-        QTest::newRow("7 count card money here") << "HY_JiCiCardDetail"
-                                                 << "CardCode"
-                                                 << "C1"
-                                                 << "SumMoney"
-                                                 << "500.00";
+        QTest::newRow("7 count card money of every branch") << "HY_JiCiCardDetail"
+                                                            << "CardCode"
+                                                            << "C1"
+                                                            << "SumMoney"
+                                                            << "750.00";
         QTest::newRow("8 credit owed, settlements counted") << "HY_QianYueKF"
                                                             << "WldwID"
                                                             << "G1"
@@ -479,6 +479,28 @@ private Q_SLOTS:
         balanceFixture();
         BalanceMemberCards(ctx());
         QCOMPARE(money(table, key, code, column), expected);
+    }
+
+    // The card totals are the head office's, shared by the branches: whichever branch's
+    // back office starts last, the totals come out the same.
+    void balanceFromEitherBranch()
+    {
+        balanceFixture();
+        const auto totals = [&] {
+            QStringList t;
+            for (const char* c : {"SumMoney", "XFSumMoney", "QtdXfMoney"})
+                t << money("HY_Member", "MemberID", "M1", QLatin1String(c));
+            t << money("HY_JFAgioCardDetail", "CardCode", "J1", "XFSumMoney")
+              << money("HY_JiCiCardDetail", "CardCode", "C1", "SumMoney")
+              << money("HY_QianYueKF", "WldwID", "G1", "GuazhangMoney");
+            return t;
+        };
+        BalanceMemberCards(ho(), m_branch);
+        const QStringList first = totals();
+        BalanceMemberCards(ho(), m_other);
+        QCOMPARE(totals(), first);
+        BalanceMemberCards(ho(), m_branch);
+        QCOMPARE(totals(), first);
     }
 
     void balanceTouchesOnlyCardsThatDiffer()

@@ -462,9 +462,11 @@ CREATE INDEX HY_CardValueOpLog_Date ON HY_CardValueOpLog (CheckoutDate, HotelID)
 CREATE INDEX HY_CardValueOpLog_Issuer ON HY_CardValueOpLog (FkHotelID, CardTypeID, CheckoutDate);
 CREATE INDEX HY_CardValueOpLog_Created ON HY_CardValueOpLog (CreateDate);
 
--- What a credit receipt changed on each charge it settled ('c') and on the customer's
--- prepayment ('y', ChargeLsh the customer's WldwID), so that giving the receipt back
--- restores them. GzCheckMoney is the change: of the charge's GzCheckMoney, or of YFKMoney.
+-- What a credit receipt changed on each charge it settled ('c'), on the customer's
+-- prepayment ('y', ChargeLsh the customer's WldwID) and on what the customer owes beyond
+-- the receipt's ledger value ('g', ChargeLsh the WldwID), so that giving the receipt back
+-- restores them. GzCheckMoney is the change: of the charge's GzCheckMoney, of YFKMoney or
+-- of GuazhangMoney.
 CREATE TABLE HY_CardGzCheckLog (
     CardOpLsh VARCHAR(48) NOT NULL,
     RowKind CHAR(1) NOT NULL,
@@ -474,6 +476,16 @@ CREATE TABLE HY_CardGzCheckLog (
     OldGzCheckDate VARCHAR(10) DEFAULT '',
     OldGzCheckOperator VARCHAR(50) DEFAULT '',
     PRIMARY KEY (CardOpLsh, RowKind, ChargeLsh)
+);
+
+-- The numbers of credit charges (XF) and receipts (CZ), one row a number, written with
+-- the ledger row that carries it: two stations that draw one number in the same second
+-- cannot both keep it.
+CREATE TABLE HY_GzBillNo (
+    OpTypeFlag VARCHAR(2) NOT NULL,
+    CKSN VARCHAR(32) NOT NULL,
+    CardOpLsh VARCHAR(48) DEFAULT '',
+    PRIMARY KEY (OpTypeFlag, CKSN)
 );
 
 -- Card types, shared by every branch; their per-type rules live on each branch

@@ -62,7 +62,8 @@ FinanceStamp InOutRecLogic::stamp() const
 
 void InOutRecLogic::openLookups()
 {
-    qryAccount.open(QStringLiteral("SELECT AccountID, AccountName FROM CW_Account ORDER BY AccountID"));
+    qryAccount.open(
+        QStringLiteral("SELECT AccountID, AccountName FROM CW_Account ORDER BY AccountID"));
     if (m_kind == DocumentKind::Loan)
         return;
     qryCheckType.open(QStringLiteral(
@@ -161,27 +162,33 @@ void InOutRecLogic::copyNames()
     if (!m_docs.isEditing())
         m_docs.edit();
     Db& db = m_ctx.branch();
-    m_docs.setValue(QStringLiteral("AccountName"),
-                    nameOf(db, QStringLiteral("SELECT AccountName FROM CW_Account WHERE AccountID = :id"),
-                           m_docs.text(QStringLiteral("AccountID"))));
+    m_docs.setValue(
+        QStringLiteral("AccountName"),
+        nameOf(db, QStringLiteral("SELECT AccountName FROM CW_Account WHERE AccountID = :id"),
+               m_docs.text(QStringLiteral("AccountID"))));
     if (m_kind == DocumentKind::Loan) {
         m_docs.setValue(QStringLiteral("InOutTypeName"), QStringLiteral("员工借款"));
         m_docs.setValue(QStringLiteral("CheckTypeName"), QStringLiteral("现金"));
         return;
     }
-    m_docs.setValue(QStringLiteral("InOutTypeName"),
-                    nameOf(db, QStringLiteral("SELECT InOutTypeName FROM CW_InOutType WHERE InOutTypeID = :id"),
-                           m_docs.text(QStringLiteral("InOutTypeID"))));
-    m_docs.setValue(QStringLiteral("CheckTypeName"),
-                    nameOf(db, QStringLiteral("SELECT CheckTypeName FROM CW_CheckoutType WHERE CheckTypeID = :id"),
-                           m_docs.text(QStringLiteral("CheckTypeID"))));
+    m_docs.setValue(
+        QStringLiteral("InOutTypeName"),
+        nameOf(db, QStringLiteral("SELECT InOutTypeName FROM CW_InOutType WHERE InOutTypeID = :id"),
+               m_docs.text(QStringLiteral("InOutTypeID"))));
+    m_docs.setValue(
+        QStringLiteral("CheckTypeName"),
+        nameOf(db,
+               QStringLiteral("SELECT CheckTypeName FROM CW_CheckoutType WHERE CheckTypeID = :id"),
+               m_docs.text(QStringLiteral("CheckTypeID"))));
 }
 
 void InOutRecLogic::postDraft()
 {
     // A row read after another station executed it is no draft to save.
     const QString readStatus =
-        m_docs.isEditing() ? m_docs.pendingEdit().original.value(m_docs.fieldIndex(QStringLiteral("Status"))).toString()
+        m_docs.isEditing() ? m_docs.pendingEdit()
+                                 .original.value(m_docs.fieldIndex(QStringLiteral("Status")))
+                                 .toString()
                            : m_docs.text(QStringLiteral("Status"));
     if (m_docs.state() != Dataset::State::Insert && readStatus == u"y")
         throw DbError(QStringLiteral("finance document %1 is executed")
@@ -208,14 +215,29 @@ void InOutRecLogic::reread(const QString& billId)
 ExecuteOutcome InOutRecLogic::execute(const QString& station)
 {
     const QString billId = m_docs.text(QStringLiteral("BillID"));
+    // What the execution posts is saved only while the row still holds it as read: the
+    // columns are set again so the save's WHERE carries them.
+    static const char* const shownColumns[] = {"SumMoney", "InOutTypeID", "AccountID", "KeMuID",
+                                               "ClientID"};
+    if (m_docs.state() != Dataset::State::Insert) {
+        if (!m_docs.isEditing())
+            m_docs.edit();
+        for (const char* c : shownColumns)
+            m_docs.setValue(QLatin1String(c), m_docs.value(QLatin1String(c)));
+    }
     postDraft();
+    const DraftAsShown shown{
+        m_docs.money(QStringLiteral("SumMoney")), m_docs.text(QStringLiteral("InOutTypeID")),
+        m_docs.text(QStringLiteral("AccountID")), m_docs.text(QStringLiteral("KeMuID")),
+        m_docs.text(QStringLiteral("ClientID"))};
     const bool counterpart = m_kind == DocumentKind::InOut;
-    const bool viaHeadOffice = counterpart && m_docs.text(QStringLiteral("InOutTypeID")) == u"GZYSK";
+    const bool viaHeadOffice =
+        counterpart && m_docs.text(QStringLiteral("InOutTypeID")) == u"GZYSK";
     if (viaHeadOffice && !m_ctx.pubDm().openHeadOffice())
         return {ExecuteResult::Failed, QStringLiteral("head-office database not reachable")};
     CardPosting cards;
     const ExecuteOutcome out = ExecuteFinanceDocument(m_ctx.branch(), m_ctx.headOffice(), cards,
-                                                      billId, stamp(), counterpart, station);
+                                                      billId, stamp(), counterpart, station, shown);
     reread(billId);
     return out;
 }
@@ -238,11 +260,12 @@ QString InOutRecLogic::deleteRefusal() const
 void InOutRecLogic::openMonth(const QString& typeId, const QDate& d)
 {
     m_docs.close();
-    m_docs.open(QStringLiteral("SELECT * FROM CW_InOutRec WHERE HotelID LIKE :h AND InOutTypeID = :t"
-                               " AND SUBSTR(CreateDate, 1, 7) = :m ORDER BY CreateDate, BillID"),
-                {{QStringLiteral("h"), login(QStringLiteral("HotelID")) + u'%'},
-                 {QStringLiteral("t"), m_kind == DocumentKind::Loan ? QStringLiteral("YGJK") : typeId},
-                 {QStringLiteral("m"), docMonth(d)}});
+    m_docs.open(
+        QStringLiteral("SELECT * FROM CW_InOutRec WHERE HotelID LIKE :h AND InOutTypeID = :t"
+                       " AND SUBSTR(CreateDate, 1, 7) = :m ORDER BY CreateDate, BillID"),
+        {{QStringLiteral("h"), login(QStringLiteral("HotelID")) + u'%'},
+         {QStringLiteral("t"), m_kind == DocumentKind::Loan ? QStringLiteral("YGJK") : typeId},
+         {QStringLiteral("m"), docMonth(d)}});
 }
 
 void InOutRecLogic::searchLoans(const QDate& from, const QDate& to, const QString& employee)
@@ -269,7 +292,8 @@ TicketJob InOutRecLogic::voucher(const QString& typeName, const QString& checkTy
                               : QString();
     const QString amount = m_docs.money(QStringLiteral("SumMoney")).toString(2);
     const bool loan = m_kind == DocumentKind::Loan;
-    QStringList body{QStringLiteral("流水单号:") + f("BillID"), QStringLiteral("原始单号:") + f("YSDH")};
+    QStringList body{QStringLiteral("流水单号:") + f("BillID"),
+                     QStringLiteral("原始单号:") + f("YSDH")};
     if (loan)
         body << QStringLiteral("借款金额:") + amount << QStringLiteral("结算方式:现金")
              << QStringLiteral("支出帐户:") + accountName
@@ -279,7 +303,8 @@ TicketJob InOutRecLogic::voucher(const QString& typeName, const QString& checkTy
              << QStringLiteral("结算方式:") + checkTypeName
              << QStringLiteral("收支帐户:") + accountName
              << QStringLiteral("往来单位:") + f("ClientName");
-    body << QStringLiteral("操 作 员:") + f("Operator") << QStringLiteral("审 核 员:") + f("Assessor")
+    body << QStringLiteral("操 作 员:") + f("Operator")
+         << QStringLiteral("审 核 员:") + f("Assessor")
          << QStringLiteral("经 手 人:") + f("Auditor");
     TicketJob job;
     job.title = loan ? QStringLiteral("员工借款凭证") : QStringLiteral("业务收支凭证");

@@ -10,9 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTabWidget>
-#include <QTreeWidget>
 #include <QSqlQuery>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 #include <atomic>
@@ -46,23 +45,30 @@ class TstPayables : public QObject {
         Money owed;
         for (int i = 0; i < amounts.size(); ++i) {
             owed += m(amounts[i]);
-            db().exec("INSERT INTO CK_GoodsChange (BillID, BillType, ProviderID, ProviderName, SumMoney,"
-                      " CheckOutMoney, isCheckOut, isAudit, isDbID, LimitDate, CreateDate) VALUES (:b,"
-                      " :t, :p, :n, :s, 0, 'n', 'y', 'n', :l, '2024-03-05')",
-                      {{"b", QString("%1B%2").arg(id).arg(i + 1)}, {"t", i % 2 ? "ZBD" : "CG"},
-                       {"p", id}, {"n", QStringLiteral("供应商") + id}, {"s", amounts[i]},
-                       {"l", due.value(i)}});
+            db().exec(
+                "INSERT INTO CK_GoodsChange (BillID, BillType, ProviderID, ProviderName, SumMoney,"
+                " CheckOutMoney, isCheckOut, isAudit, isDbID, LimitDate, CreateDate) VALUES (:b,"
+                " :t, :p, :n, :s, 0, 'n', 'y', 'n', :l, '2024-03-05')",
+                {{"b", QString("%1B%2").arg(id).arg(i + 1)},
+                 {"t", i % 2 ? "ZBD" : "CG"},
+                 {"p", id},
+                 {"n", QStringLiteral("供应商") + id},
+                 {"s", amounts[i]},
+                 {"l", due.value(i)}});
         }
         db().exec("INSERT INTO CK_Provider (ProviderID, ProviderName, NowMoney, YfkTxkMoney) VALUES"
                   " (:p, :n, :o, :y)",
-                  {{"p", id}, {"n", QStringLiteral("供应商") + id}, {"o", owed.toSqlValue()},
+                  {{"p", id},
+                   {"n", QStringLiteral("供应商") + id},
+                   {"o", owed.toSqlValue()},
                    {"y", prepay}});
     }
     QStringList bills(const QString& id)
     {
         QStringList out;
         QSqlQuery q = db().query("SELECT CheckOutMoney, isCheckOut FROM CK_GoodsChange WHERE"
-                                 " ProviderID = :p ORDER BY BillID", {{"p", id}});
+                                 " ProviderID = :p ORDER BY BillID",
+                                 {{"p", id}});
         while (q.next())
             out << Money::fromVariant(q.value(0)).toString(0) + u'/' + q.value(1).toString();
         return out;
@@ -78,7 +84,8 @@ private Q_SLOTS:
         app->loginAs(op);
         app->clock.followsServer = false;
         app->clock.set(when);
-        hotel = db().scalar("SELECT HotelID FROM Sys_Account WHERE OpLsh = :o", {{"o", op}}).toString();
+        hotel =
+            db().scalar("SELECT HotelID FROM Sys_Account WHERE OpLsh = :o", {{"o", op}}).toString();
     }
     void cleanup() { app.reset(); }
 
@@ -92,20 +99,33 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("after");
         QTest::addColumn<QString>("prepayAfter");
         const QString ok = QStringLiteral("付款成功!");
-        QTest::newRow("70 with a prepayment of 30") << QStringList{"100"} << "y" << "30" << "70"
-            << ok << QStringList{"100/y"} << "0";
-        QTest::newRow("250 over 100 and 200") << QStringList{"100", "200"} << "yy" << "0" << "250"
-            << ok << QStringList{"100/y", "150/n"} << "0";
-        QTest::newRow("400 over 100 and 200") << QStringList{"100", "200"} << "yy" << "0" << "400"
-            << ok << QStringList{"100/y", "200/y"} << "100";
-        QTest::newRow("an unticked bill stays open") << QStringList{"100", "200"} << "ny" << "0"
+        QTest::newRow("70 with a prepayment of 30") << QStringList{"100"} << "y"
+                                                    << "30"
+                                                    << "70" << ok << QStringList{"100/y"} << "0";
+        QTest::newRow("250 over 100 and 200")
+            << QStringList{"100", "200"} << "yy"
+            << "0"
+            << "250" << ok << QStringList{"100/y", "150/n"} << "0";
+        QTest::newRow("400 over 100 and 200")
+            << QStringList{"100", "200"} << "yy"
+            << "0"
+            << "400" << ok << QStringList{"100/y", "200/y"} << "100";
+        QTest::newRow("an unticked bill stays open")
+            << QStringList{"100", "200"} << "ny"
+            << "0"
             << "200" << ok << QStringList{"0/n", "200/y"} << "0";
-        QTest::newRow("a payable below 0") << QStringList{"100"} << "y" << "150" << "10"
-            << QStringLiteral("应付金额小于0,不能操作!") << QStringList{"0/n"} << "150";
-        QTest::newRow("a negative amount") << QStringList{"100"} << "y" << "0" << "-10"
-            << QStringLiteral("请输入今支付金额!") << QStringList{"0/n"} << "0";
-        QTest::newRow("0") << QStringList{"100"} << "y" << "0" << "0"
-            << QStringLiteral("请输入今支付金额!") << QStringList{"0/n"} << "0";
+        QTest::newRow("a payable below 0")
+            << QStringList{"100"} << "y"
+            << "150"
+            << "10" << QStringLiteral("应付金额小于0,不能操作!") << QStringList{"0/n"} << "150";
+        QTest::newRow("a negative amount")
+            << QStringList{"100"} << "y"
+            << "0"
+            << "-10" << QStringLiteral("请输入今支付金额!") << QStringList{"0/n"} << "0";
+        QTest::newRow("0") << QStringList{"100"} << "y"
+                           << "0"
+                           << "0" << QStringLiteral("请输入今支付金额!") << QStringList{"0/n"}
+                           << "0";
     }
     void payments()
     {
@@ -138,11 +158,22 @@ private Q_SLOTS:
         const Money owedAfter = owedBefore - m(paid);
         QCOMPARE(money("SELECT NowMoney FROM CK_Provider"), owedAfter);
         QCOMPARE(money("SELECT YeMoney FROM CW_Account WHERE AccountID = 'CKCG'"), -m(paid));
+        // The system account the first payment stores: outside the account list.
+        QCOMPARE(
+            db().scalar("SELECT AccountName || '|' || AccountType || '|' || ShuiMing || '|' ||"
+                        " Memo || '|' || isStop || '|' || COALESCE(Status, '') || '|' ||"
+                        " COALESCE(EndDate, '') || '|' || COALESCE(MokuanID, '') || '|' ||"
+                        " CreateDate || '|' || Operator FROM CW_Account WHERE AccountID = 'CKCG'")
+                .toString(),
+            QStringLiteral(
+                "仓库采购|现金帐户|仓库采购结算|系统自动创建类型|n||||2024-03-10|王会计"));
         QCOMPARE(money("SELECT MoneyOut FROM CW_BookOfAccount WHERE LinkBillID = :b",
                        {{"b", logic.documentId()}}),
                  m(paid));
         QCOMPARE(db().scalar("SELECT InOutTypeID || KeMuID || InOutMode || Status || ClientID FROM"
-                             " CW_InOutRec WHERE BillID = :b", {{"b", logic.documentId()}}).toString(),
+                             " CW_InOutRec WHERE BillID = :b",
+                             {{"b", logic.documentId()}})
+                     .toString(),
                  QString("CGFK00020002outyP1"));
         QCOMPARE(money("SELECT ClientLinkValue FROM CW_InOutRec"), owedAfter);
         QCOMPARE(money("SELECT SumMoney FROM CW_InOutRec"), m(paid));
@@ -211,7 +242,9 @@ private Q_SLOTS:
             test::saveScreenshot(&c, QStringLiteral("TFrmCW_CsCheckout"));
             c.BtnPrintClick();
             c.Printer = nullptr;
-            [&] { QCOMPARE(printer.jobs.value(0).texts().value(1), QStringLiteral("   采购付款凭证")); }();
+            [&] {
+                QCOMPARE(printer.jobs.value(0).texts().value(1), QStringLiteral("   采购付款凭证"));
+            }();
             c.BtnSaveClick();
             return 1;
         });

@@ -2,6 +2,7 @@
 #include "Screenshots.h"
 #include "TestApp.h"
 #include "TestMain.h"
+#include "backoffice/finance/FinanceDocument.h"
 #include "backoffice/finance/Gathering.h"
 #include "backoffice/finance/GatheringLogic.h"
 #include "backoffice/finance/GuazhangCheckoutLogic.h"
@@ -13,10 +14,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
+#include <QSqlQuery>
 #include <QTabWidget>
-#include <QTreeWidget>
-#include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 #include <algorithm>
 #include <atomic>
 #include <thread>
@@ -50,18 +52,25 @@ class TstReceivables : public QObject {
         Money owed;
         for (int i = 0; i < charges.size(); ++i) {
             owed += m(charges[i]);
-            ho().exec("INSERT INTO HY_CardValueOpLog (CardOpLsh, CardTypeID, OpTypeFlag, CardCode,"
-                      " ClientName, CKSN, CardValue, GzCheckMoney, isGzCheck, isChoiced, CheckoutDate,"
-                      " Operator, AccountID) VALUES (:k, 'GuaZhang', 'XF', :c, :n, :s, :v, 0, 'n', 'y',"
-                      " :d, '李经理', 'GuaZhang')",
-                      {{"k", id + QString("-%1").arg(i)}, {"c", id}, {"n", QStringLiteral("客户") + id},
-                       {"s", QString("G%1").arg(i + 1)}, {"v", charges[i]},
-                       {"d", QString("2024-03-0%1").arg(i + 1)}});
+            ho().exec(
+                "INSERT INTO HY_CardValueOpLog (CardOpLsh, CardTypeID, OpTypeFlag, CardCode,"
+                " ClientName, CKSN, CardValue, GzCheckMoney, isGzCheck, isChoiced, CheckoutDate,"
+                " Operator, AccountID) VALUES (:k, 'GuaZhang', 'XF', :c, :n, :s, :v, 0, 'n', 'y',"
+                " :d, '李经理', 'GuaZhang')",
+                {{"k", id + QString("-%1").arg(i)},
+                 {"c", id},
+                 {"n", QStringLiteral("客户") + id},
+                 {"s", QString("G%1").arg(i + 1)},
+                 {"v", charges[i]},
+                 {"d", QString("2024-03-0%1").arg(i + 1)}});
         }
         ho().exec("INSERT INTO HY_QianYueKF (WldwID, UnitName, HotelID, MokuanID, GuazhangMoney,"
                   " YFKMoney, LimitMoney) VALUES (:c, :n, :h, 'Bam', :g, :y, 100000)",
-                  {{"c", id}, {"n", QStringLiteral("客户") + id}, {"h", hotel},
-                   {"g", owed.toSqlValue()}, {"y", prepay}});
+                  {{"c", id},
+                   {"n", QStringLiteral("客户") + id},
+                   {"h", hotel},
+                   {"g", owed.toSqlValue()},
+                   {"y", prepay}});
     }
     Money owed(const QString& id)
     {
@@ -71,7 +80,10 @@ class TstReceivables : public QObject {
     {
         return money(ho(), "SELECT YFKMoney FROM HY_QianYueKF WHERE WldwID = :c", {{"c", id}});
     }
-    Money account() { return money(db(), "SELECT YeMoney FROM CW_Account WHERE AccountID = 'GuaZhang'"); }
+    Money account()
+    {
+        return money(db(), "SELECT YeMoney FROM CW_Account WHERE AccountID = 'GuaZhang'");
+    }
     // The charges as "GzCheckMoney/isGzCheck" in list order.
     QStringList charges(const QString& id)
     {
@@ -83,6 +95,30 @@ class TstReceivables : public QObject {
             out << Money::fromVariant(q.value(0)).toString(0) + u'/' + q.value(1).toString();
         return out;
     }
+    // The CKSNs of the charges whose last settlement was the receipt of `key`, in list order.
+    QStringList settledBy(const QString& key)
+    {
+        QStringList out;
+        QSqlQuery q = ho().query("SELECT CKSN FROM HY_CardValueOpLog WHERE AccountID = :k AND"
+                                 " OpTypeFlag = 'XF' ORDER BY CKSN",
+                                 {{"k", key}});
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    }
+    // A connection of its own to the branch for a race station's thread.
+    Db& stationBranch()
+    {
+        thread_local std::unique_ptr<Db> branch;
+        thread_local QString opened;
+        if (!branch || opened != db().settings().database) {
+            branch = std::make_unique<Db>();
+            branch->open(db().settings());
+            opened = db().settings().database;
+        }
+        return *branch;
+    }
+
     // The member-card balancing recomputes what the customer owes from the charges: it must
     // find nothing to correct.
     void verifyBalanced(const QString& id)
@@ -102,7 +138,8 @@ private Q_SLOTS:
         app->loginAs(op);
         app->clock.followsServer = false;
         app->clock.set(when);
-        hotel = db().scalar("SELECT HotelID FROM Sys_Account WHERE OpLsh = :o", {{"o", op}}).toString();
+        hotel =
+            db().scalar("SELECT HotelID FROM Sys_Account WHERE OpLsh = :o", {{"o", op}}).toString();
     }
     void cleanup() { app.reset(); }
 
@@ -117,20 +154,41 @@ private Q_SLOTS:
         QTest::addColumn<QString>("prepayAfter");
         QTest::addColumn<QString>("settled");
         const QString ok = QStringLiteral("收款成功!");
-        QTest::newRow("300 over 100, 150, 200") << QStringList{"100", "150", "200"} << "yyy" << "0"
-            << "300" << ok << QStringList{"-100/y", "-150/y", "-50/n"} << "0" << "300";
-        QTest::newRow("500 with a prepayment of 50") << QStringList{"100", "150"} << "yy" << "50"
-            << "500" << ok << QStringList{"-100/y", "-150/y"} << "300" << "250";
-        QTest::newRow("an unticked charge stays open") << QStringList{"100", "150", "200"} << "yny"
-            << "0" << "300" << ok << QStringList{"-100/y", "0/n", "-200/y"} << "0" << "300";
-        QTest::newRow("0 from the prepayment alone") << QStringList{"100", "150"} << "yy" << "120"
-            << "0" << ok << QStringList{"-100/y", "-20/n"} << "0" << "120";
-        QTest::newRow("a receivable below 0") << QStringList{"100"} << "y" << "150" << "10"
-            << QStringLiteral("应收金额小于0,不能操作!") << QStringList{"0/n"} << "150" << "0";
-        QTest::newRow("a negative amount") << QStringList{"100"} << "y" << "0" << "-5"
-            << QStringLiteral("请输入今实收金额!") << QStringList{"0/n"} << "0" << "0";
-        QTest::newRow("no amount") << QStringList{"100"} << "y" << "0" << " "
-            << QStringLiteral("请输入今实收金额!") << QStringList{"0/n"} << "0" << "0";
+        QTest::newRow("300 over 100, 150, 200")
+            << QStringList{"100", "150", "200"} << "yyy"
+            << "0"
+            << "300" << ok << QStringList{"-100/y", "-150/y", "-50/n"} << "0"
+            << "300";
+        QTest::newRow("500 with a prepayment of 50")
+            << QStringList{"100", "150"} << "yy"
+            << "50"
+            << "500" << ok << QStringList{"-100/y", "-150/y"} << "300"
+            << "250";
+        QTest::newRow("an unticked charge stays open")
+            << QStringList{"100", "150", "200"} << "yny"
+            << "0"
+            << "300" << ok << QStringList{"-100/y", "0/n", "-200/y"} << "0"
+            << "300";
+        QTest::newRow("0 from the prepayment alone")
+            << QStringList{"100", "150"} << "yy"
+            << "120"
+            << "0" << ok << QStringList{"-100/y", "-20/n"} << "0"
+            << "120";
+        QTest::newRow("a receivable below 0")
+            << QStringList{"100"} << "y"
+            << "150"
+            << "10" << QStringLiteral("应收金额小于0,不能操作!") << QStringList{"0/n"} << "150"
+            << "0";
+        QTest::newRow("a negative amount")
+            << QStringList{"100"} << "y"
+            << "0"
+            << "-5" << QStringLiteral("请输入今实收金额!") << QStringList{"0/n"} << "0"
+            << "0";
+        QTest::newRow("no amount")
+            << QStringList{"100"} << "y"
+            << "0"
+            << " " << QStringLiteral("请输入今实收金额!") << QStringList{"0/n"} << "0"
+            << "0";
     }
     void receipts()
     {
@@ -163,19 +221,33 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(account(), m(received));
-        QCOMPARE(money(db(), "SELECT MoneyIn FROM CW_BookOfAccount WHERE OpLsh = :k", {{"k", out.key}}),
-                 m(received));
-        QCOMPARE(db().scalar("SELECT LinkBillID FROM CW_BookOfAccount WHERE OpLsh = :k", {{"k", out.key}})
-                     .toString(),
-                 out.cksn);
-        // The receipt's ledger row: the receipt number's and the key's forms, what it settled.
-        QCOMPARE(money(ho(), "SELECT CardValue FROM HY_CardValueOpLog WHERE CardOpLsh = :k",
-                       {{"k", out.key}}),
-                 -m(settled));
+        // The journal line's number comes from the code "RJZ"; it links the receipt's number.
+        QSqlQuery j =
+            db().query("SELECT OpLsh, LinkBillID, MoneyIn, InOutTypeID FROM CW_BookOfAccount");
+        QVERIFY(j.next());
+        QCOMPARE(j.value(0).toString(), QString("RJZ2403100001"));
+        QCOMPARE(j.value(1).toString(), out.cksn);
+        QCOMPARE(Money::fromVariant(j.value(2)), m(received));
+        QCOMPARE(j.value(3).toString(), QString("GZSK"));
+        QVERIFY(!j.next());
+        // The receipt's ledger row records the money received against the receivable.
+        Money receivable = -m(prepay);
+        for (int i = 0; i < ticks.size(); ++i)
+            receivable += ticks[i] == u'y' ? m(amounts[i]) : Money();
+        QSqlQuery r =
+            ho().query("SELECT CardValue, OldCardValue, NowCardValue FROM HY_CardValueOpLog"
+                       " WHERE CardOpLsh = :k",
+                       {{"k", out.key}});
+        QVERIFY(r.next());
+        QCOMPARE(Money::fromVariant(r.value(0)).roundedTo(4), -m(received));
+        QCOMPARE(Money::fromVariant(r.value(1)).roundedTo(4), receivable);
+        QCOMPARE(Money::fromVariant(r.value(2)).roundedTo(4), receivable - m(received));
         QCOMPARE(out.key, hotel + "240310140506789");
         QCOMPARE(out.cksn, hotel + "140506");
         QCOMPARE(ho().scalar("SELECT COUNT(*) FROM HY_CardValueOpLog WHERE AccountID = :k AND"
-                             " OpTypeFlag = 'XF'", {{"k", out.key}}).toInt(),
+                             " OpTypeFlag = 'XF'",
+                             {{"k", out.key}})
+                     .toInt(),
                  int(std::count_if(after.begin(), after.end(),
                                    [](const QString& c) { return c != u"0/n"; })));
     }
@@ -194,9 +266,198 @@ private Q_SLOTS:
             QVERIFY2(out.ok, qPrintable(out.message));
             numbers << out.cksn << out.key;
         }
-        QCOMPARE(numbers, (QStringList{hotel + "140506", hotel + "240309140506789", hotel + "140507",
-                                       hotel + "240310140506789", hotel + "140508",
-                                       hotel + "240310140506790"}));
+        QCOMPARE(numbers, (QStringList{hotel + "140506", hotel + "240309140506789",
+                                       hotel + "140507", hotel + "240310140506789",
+                                       hotel + "140508", hotel + "240310140506790"}));
+    }
+
+    // A window lists the charges and unticks one; another station moves on before the
+    // receipt. The receipt settles exactly what its window showed as chosen, or it is
+    // refused with nothing written and the list read again.
+    void staleSettlement_data()
+    {
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("another window opens the customer")
+            << "open" << true << QStringList{"-100/y", "0/n", "-200/y"};
+        QTest::newRow("another window settles a charge")
+            << "receive" << false << QStringList{"-100/y", "0/n", "0/n"};
+        QTest::newRow("an advance is received meanwhile")
+            << "advance" << false << QStringList{"0/n", "0/n", "0/n"};
+    }
+    void staleSettlement()
+    {
+        QFETCH(QString, other);
+        QFETCH(bool, ok);
+        QFETCH(QStringList, after);
+        customer("K1", {"100", "150", "200"});
+        GuazhangCheckoutLogic mine(db(), ho(), who("CW1"));
+        mine.open("K1", "K1", when);
+        mine.setChosen(mine.charges()[1].key, false);
+        QCOMPARE(mine.SumChosenCreditBills().chosen, m("300"));
+
+        GuazhangCheckoutLogic theirs(db(), ho(), who("CW2"));
+        theirs.open("K1", "K1", when.addSecs(5));
+        Money theirCash;
+        if (other == u"receive") {
+            theirs.setChosen(theirs.charges()[1].key, false);
+            theirs.setChosen(theirs.charges()[2].key, false);
+            QVERIFY(theirs
+                        .AllocateCreditReceipt({"100", "XianJin", QStringLiteral("现金")},
+                                               when.addSecs(5))
+                        .ok);
+            theirCash = m("100");
+        } else if (other == u"advance") {
+            db().exec("INSERT INTO CW_Account (AccountID, AccountName, YeMoney, MokuanID) VALUES"
+                      " ('A1', '前台现金', 0, 'CW')");
+            db().exec("INSERT INTO CW_CwKm (KeMuTreeID, KeMuID, KeMuName, YeFxFlag, isLastNode)"
+                      " VALUES ('K_IN', 'K_IN', '收入', 'in', 'y')");
+            db().exec(
+                "INSERT INTO CW_InOutRec (BillID, HotelID, InOutTypeID, InOutTypeName,"
+                " AccountID, KeMuID, SumMoney, ClientID, ClientName, Status) VALUES ('D1', :h,"
+                " 'GZYSK', '挂帐预收款', 'A1', 'K_IN', 50, 'K1', '客户K1', 'n')",
+                {{"h", hotel}});
+            CardPosting cards;
+            QVERIFY(ExecuteFinanceDocument(
+                        db(), ho(), cards, "D1",
+                        {hotel, QStringLiteral("总店"), QStringLiteral("李会计"), when}, true,
+                        "CW2")
+                        .ok());
+        }
+        const Money owedBefore = owed("K1");
+        const Money prepaymentBefore = prepayment("K1");
+
+        const ReceiptOutcome out =
+            mine.AllocateCreditReceipt({"300", "XianJin", QStringLiteral("现金")}, when);
+        QCOMPARE(out.ok, ok);
+        QCOMPARE(charges("K1"), after);
+        if (ok) {
+            QCOMPARE(settledBy(out.key), (QStringList{"G1", "G3"}));
+            QCOMPARE(owed("K1"), owedBefore - m("300"));
+            QCOMPARE(account(), m("300"));
+        } else {
+            QVERIFY(out.reload);
+            QCOMPARE(owed("K1"), owedBefore);
+            QCOMPARE(prepayment("K1"), prepaymentBefore);
+            QCOMPARE(account(), theirCash);
+            // The list read again shows the window's own ticks.
+            QVERIFY(!mine.charges().isEmpty());
+            QCOMPARE(mine.charges().size(), other == u"receive" ? 2 : 3);
+            QCOMPARE(mine.qryCharges.valueAt(other == u"receive" ? 0 : 1, "Chosen").toString(),
+                     QString("n"));
+        }
+        verifyBalanced("K1");
+    }
+
+    // Two windows list one customer's charges, each unticks another one, and both
+    // receive: whichever lands settles exactly the charges its own window left ticked, and
+    // the charges, the customer, the account and the journal agree.
+    void settlementFromTwoWindows()
+    {
+        const int rounds = 8;
+        for (int r = 0; r < rounds; ++r)
+            customer(QString("R%1").arg(r), {"100", "150", "200"});
+        std::atomic<int> listed{0}, ticked{0};
+        const auto waitFor = [](std::atomic<int>& n) {
+            ++n;
+            for (int i = 0; i < 4000 && n < 2; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+        const QList<QStringList> results =
+            test::Race(ho().settings(), 2)
+                .run(
+                    rounds,
+                    [&](Db& h, int station, int round) {
+                        GuazhangCheckoutLogic logic(stationBranch(), h,
+                                                    who(QString("CW%1").arg(station)));
+                        logic.open(QString("R%1").arg(round), "R", when.addSecs(station));
+                        waitFor(listed);
+                        // Station 0 leaves out the 150, station 1 the 100.
+                        logic.setChosen(logic.charges()[station == 0 ? 1 : 0].key, false);
+                        waitFor(ticked);
+                        const ReceiptOutcome out = logic.AllocateCreditReceipt(
+                            {"300", "XianJin", QStringLiteral("现金")}, when.addSecs(station));
+                        if (out.ok)
+                            return QStringLiteral("received ") + out.key;
+                        return out.reload ? QStringLiteral("reloaded") : out.message;
+                    },
+                    [&](int) {
+                        listed = 0;
+                        ticked = 0;
+                    },
+                    [&](int round) {
+                        const QString id = QString("R%1").arg(round);
+                        Money settled;
+                        for (const QString& c : charges(id))
+                            settled -= Money::fromString(c.section('/', 0, 0));
+                        QCOMPARE(settled, m("450") - owed(id));
+                        verifyBalanced(id);
+                    });
+        int landed = 0;
+        for (const QStringList& round : results) {
+            for (int station = 0; station < round.size(); ++station) {
+                const QString r = round[station];
+                if (r.startsWith(u"received ")) {
+                    ++landed;
+                    QCOMPARE(settledBy(r.mid(9)),
+                             station == 0 ? (QStringList{"G1", "G3"}) : (QStringList{"G2", "G3"}));
+                } else {
+                    QCOMPARE(r, QString("reloaded"));
+                }
+            }
+        }
+        QCOMPARE(account(), Money::fromInt(300 * landed));
+        QCOMPARE(db().scalar("SELECT COUNT(*) FROM CW_BookOfAccount").toInt(), landed);
+    }
+
+    // Two stations draw a charge's or a receipt's number in the same millisecond: every
+    // one lands under a number of its own.
+    void numbersDrawnInOneSecond_data()
+    {
+        QTest::addColumn<bool>("receipt");
+        QTest::newRow("charge") << false;
+        QTest::newRow("receipt") << true;
+    }
+    void numbersDrawnInOneSecond()
+    {
+        QFETCH(bool, receipt);
+        const int rounds = 10;
+        for (int r = 0; r < rounds; ++r)
+            for (int s = 0; s < 2; ++s)
+                customer(QString("N%1S%2").arg(r).arg(s), {"100"});
+        const QList<QStringList> results =
+            test::Race(ho().settings(), 2).run(rounds, [&](Db& h, int station, int round) {
+                const QString id = QString("N%1S%2").arg(round).arg(station);
+                const FinanceWho w = who(QString("CW%1").arg(station));
+                if (!receipt) {
+                    const ChargeOutcome out =
+                        AddCreditCharge(h, w, {id, "10", "", "", "2024-03-10", ""}, when);
+                    return out.ok ? QStringLiteral("ok") : out.message;
+                }
+                GuazhangCheckoutLogic logic(stationBranch(), h, w);
+                logic.open(id, id, when);
+                const ReceiptOutcome out =
+                    logic.AllocateCreditReceipt({"100", "XianJin", QStringLiteral("现金")}, when);
+                return out.ok ? QStringLiteral("ok")
+                              : QStringLiteral("%1 %2").arg(out.message).arg(int(out.status));
+            });
+        for (const QStringList& round : results)
+            for (const QString& r : round)
+                QVERIFY2(r == u"ok", qPrintable(r));
+        QCOMPARE(test::Race::count(results, "ok"), 2 * rounds);
+        const QString flag = receipt ? "CZ" : "XF";
+        QSqlQuery q = ho().query("SELECT CKSN FROM HY_CardValueOpLog WHERE CardTypeID = 'GuaZhang'"
+                                 " AND OpTypeFlag = :f AND MokuanID = :m",
+                                 {{"f", flag}, {"m", receipt ? "Bam" : "KF"}});
+        QSet<QString> numbers;
+        int rows = 0;
+        while (q.next()) {
+            numbers.insert(q.value(0).toString());
+            ++rows;
+        }
+        QCOMPARE(rows, 2 * rounds);
+        QCOMPARE(int(numbers.size()), rows);
     }
 
     void commitFailures_data()
@@ -231,7 +492,8 @@ private Q_SLOTS:
         logic.posting().setStageHook({});
         if (reversalFails) {
             QCOMPARE(first.status, PostingStatus::ReversalPending);
-            QCOMPARE(charges("K1"), (QStringList{"-100/y", "-150/y", "-50/n"})); // not yet given back
+            QCOMPARE(charges("K1"),
+                     (QStringList{"-100/y", "-150/y", "-50/n"})); // not yet given back
             QCOMPARE(CompletePendingCardPostings(db(), ho(), "CW1"), 0);
         }
         if (!posted) {
@@ -314,13 +576,17 @@ private Q_SLOTS:
         QCOMPARE(owed("K1"), m("80"));
         QCOMPARE(add.EdtAmount->text(), QString("0"));
         QVERIFY(add.EdtOriginalNo->text().isEmpty());
-        QCOMPARE(ho().scalar("SELECT CKSN || '|' || ZhaiYaoID || '|' || ZhaiYaoName || '|' ||"
-                             " MokuanID || '|' || CardGroupID || '|' || isAudit FROM HY_CardValueOpLog"
-                             " WHERE CardOpLsh = :k", {{"k", hotel + "140506789"}}).toString(),
-                 QStringLiteral("20240310140506|Y-01|录入|KF|GuaZhang|n"));
+        QCOMPARE(
+            ho().scalar("SELECT CKSN || '|' || ZhaiYaoID || '|' || ZhaiYaoName || '|' ||"
+                        " MokuanID || '|' || CardGroupID || '|' || isAudit FROM HY_CardValueOpLog"
+                        " WHERE CardOpLsh = :k",
+                        {{"k", hotel + "140506789"}})
+                .toString(),
+            QStringLiteral("20240310140506|Y-01|录入|KF|GuaZhang|n"));
         test::saveScreenshot(&add, QStringLiteral("TFrmCW_GatheringAdd"));
 
-        const ChargeOutcome again = AddCreditCharge(ho(), who(), {"K1", "30", "", "", "2024-03-10", ""}, when);
+        const ChargeOutcome again =
+            AddCreditCharge(ho(), who(), {"K1", "30", "", "", "2024-03-10", ""}, when);
         QVERIFY(again.ok);
         QCOMPARE(again.key, hotel + "140506790");
         QCOMPARE(again.cksn, QString("20240310140507"));
@@ -346,14 +612,21 @@ private Q_SLOTS:
         w.EdtReceived->setText("500");
         w.BtnPrintClick();
         QCOMPARE(printer.jobs.size(), 1);
-        QCOMPARE(printer.jobs[0].texts().mid(1, 5),
-                 (QStringList{QStringLiteral("   挂帐收款凭证"), QString(52, '-'),
-                              QStringLiteral("流水单号:") + hotel + "140506",
-                              QStringLiteral("挂帐单位:客户K1"), QStringLiteral("单收金额:250.00")}));
+        QCOMPARE(
+            printer.jobs[0].texts().mid(1, 5),
+            (QStringList{QStringLiteral("   挂帐收款凭证"), QString(52, '-'),
+                         QStringLiteral("流水单号:") + hotel + "140506",
+                         QStringLiteral("挂帐单位:客户K1"), QStringLiteral("单收金额:250.00")}));
         w.BtnSaveClick();
         QCOMPARE(app->prompt.last(), QStringLiteral("收款成功!"));
         QCOMPARE(w.Result, QString("y"));
+        // 500 received: 250 settles both charges, the rest joins the prepayment.
         QCOMPARE(prepayment("K1"), m("300"));
+        QCOMPARE(owed("K1"), m("0"));
+        GatheringLogic list(ho());
+        list.openReceipts(when.date(), when.date(), "K1");
+        QCOMPARE(list.qryReceipts.rowCount(), 1);
+        QCOMPARE(list.qryReceipts.money("CardValue"), m("-500"));
     }
 
     // The receivables list: customers, open charges, receipts and what a receipt settled.

@@ -21,7 +21,10 @@ class TstDepreciation : public QObject {
     const QDateTime march = QDateTime(QDate(2024, 3, 10), QTime(12, 0));
 
     Db& db() { return app->branch(); }
-    QString value(const QString& sql, const Params& p = {}) { return db().scalar(sql, p).toString(); }
+    QString value(const QString& sql, const Params& p = {})
+    {
+        return db().scalar(sql, p).toString();
+    }
     Money money(const QString& sql, const Params& p = {})
     {
         return Money::fromVariant(db().scalar(sql, p));
@@ -50,26 +53,44 @@ private Q_SLOTS:
         QTest::addColumn<QString>("newLj");
         QTest::addColumn<QString>("newNet");
         // Residual rate 0.05 throughout.
-        QTest::newRow("net value over the months left") << "1" << 12000.0 << 2000.0 << 0.0 << 60
-                                                        << 10 << true << "190.00" << "2190.00"
-                                                        << "9810.00";
-        QTest::newRow("cost over the expected months") << "0" << 12000.0 << 0.0 << 0.95 / 60 << 60
-                                                       << 0 << true << "190.00" << "190.00"
-                                                       << "11810.00";
-        QTest::newRow("monthly rate 0") << "0" << 12000.0 << 0.0 << 0.0 << 60 << 0 << true
-                                        << "0.00" << "0.00" << "12000.00";
-        QTest::newRow("one month left") << "1" << 12000.0 << 11000.0 << 0.0 << 60 << 59 << true
-                                        << "950.00" << "11950.00" << "50.00";
-        QTest::newRow("empty basis is net value") << "" << 12000.0 << 2000.0 << 0.0 << 60 << 10
-                                                  << true << "190.00" << "2190.00" << "9810.00";
-        QTest::newRow("expected months reached") << "0" << 12000.0 << 11400.0 << 0.95 / 60 << 60
-                                                 << 60 << false << "" << "11400.00" << "600.00";
-        QTest::newRow("no month left") << "1" << 12000.0 << 11400.0 << 0.0 << 60 << 60 << false
-                                       << "" << "11400.00" << "600.00";
-        QTest::newRow("no expected months") << "1" << 12000.0 << 0.0 << 0.0 << 0 << 0 << false
-                                            << "" << "0.00" << "12000.00";
+        QTest::newRow("net value over the months left")
+            << "1" << 12000.0 << 2000.0 << 0.0 << 60 << 10 << true << "190.00"
+            << "2190.00"
+            << "9810.00";
+        QTest::newRow("cost over the expected months")
+            << "0" << 12000.0 << 0.0 << 0.95 / 60 << 60 << 0 << true << "190.00"
+            << "190.00"
+            << "11810.00";
+        QTest::newRow("monthly rate 0") << "0" << 12000.0 << 0.0 << 0.0 << 60 << 0 << true << "0.00"
+                                        << "0.00"
+                                        << "12000.00";
+        QTest::newRow("one month left")
+            << "1" << 12000.0 << 11000.0 << 0.0 << 60 << 59 << true << "950.00"
+            << "11950.00"
+            << "50.00";
+        QTest::newRow("empty basis is net value")
+            << "" << 12000.0 << 2000.0 << 0.0 << 60 << 10 << true << "190.00"
+            << "2190.00"
+            << "9810.00";
+        QTest::newRow("expected months reached")
+            << "0" << 12000.0 << 11400.0 << 0.95 / 60 << 60 << 60 << false << ""
+            << "11400.00"
+            << "600.00";
+        QTest::newRow("no month left")
+            << "1" << 12000.0 << 11400.0 << 0.0 << 60 << 60 << false << ""
+            << "11400.00"
+            << "600.00";
+        QTest::newRow("no expected months") << "1" << 12000.0 << 0.0 << 0.0 << 0 << 0 << false << ""
+                                            << "0.00"
+                                            << "12000.00";
         QTest::newRow("cost 0") << "0" << 0.0 << 0.0 << 0.95 / 60 << 60 << 0 << true << "0.00"
-                                << "0.00" << "0.00";
+                                << "0.00"
+                                << "0.00";
+        // No rounding before the value is stored: the month's 4000/3 keeps four decimals.
+        QTest::newRow("a third") << "0" << 4000.0 << 0.0 << 1.0 / 3 << 60 << 0 << true
+                                 << "1333.3333"
+                                 << "1333.3333"
+                                 << "2666.6667";
     }
     void oneCard()
     {
@@ -97,13 +118,15 @@ private Q_SLOTS:
 
         QVERIFY(AccrueMonthlyDepreciation(db(), march, "王会计"));
 
-        QCOMPARE(money("SELECT ZcLjZj FROM ZC_CardDetail WHERE ZcCode = 'A01'").toString(), newLj);
-        QCOMPARE(money("SELECT ZcJz FROM ZC_CardDetail WHERE ZcCode = 'A01'").toString(), newNet);
+        QCOMPARE(money("SELECT ZcLjZj FROM ZC_CardDetail WHERE ZcCode = 'A01'"),
+                 Money::fromString(newLj));
+        QCOMPARE(money("SELECT ZcJz FROM ZC_CardDetail WHERE ZcCode = 'A01'"),
+                 Money::fromString(newNet));
         QCOMPARE(value("SELECT UseMonth FROM ZC_CardDetail WHERE ZcCode = 'A01'").toInt(),
                  used + (accrued ? 1 : 0));
         QCOMPARE(count("SELECT COUNT(*) FROM ZC_ZheJiuLog WHERE ZcCode = 'A01'"), accrued ? 1 : 0);
         if (accrued) {
-            QCOMPARE(money("SELECT ZJMoney FROM ZC_ZheJiuLog").toString(), amount);
+            QCOMPARE(money("SELECT ZJMoney FROM ZC_ZheJiuLog"), Money::fromString(amount));
             QSqlQuery q = db().query("SELECT ZJMonth, CreateDate, Operator, DepartmentName,"
                                      " ZJKeMuName FROM ZC_ZheJiuLog");
             QVERIFY(q.next());
@@ -126,7 +149,8 @@ private Q_SLOTS:
         QVERIFY(!AccrueMonthlyDepreciation(db(), march.addDays(5), "王会计"));
         QCOMPARE(money("SELECT ZcLjZj FROM ZC_CardDetail").toString(), QString("190.00"));
         QCOMPARE(count("SELECT COUNT(*) FROM ZC_ZheJiuLog"), 1);
-        QVERIFY(AccrueMonthlyDepreciation(db(), QDateTime(QDate(2024, 4, 1), QTime(0, 10)), "王会计"));
+        QVERIFY(
+            AccrueMonthlyDepreciation(db(), QDateTime(QDate(2024, 4, 1), QTime(0, 10)), "王会计"));
         QCOMPARE(money("SELECT ZcLjZj FROM ZC_CardDetail").toString(), QString("380.00"));
         QCOMPARE(value("SELECT MAX(ZJMonth) FROM ZC_ZheJiuLog"), QString("2024-04"));
     }
@@ -150,7 +174,8 @@ private Q_SLOTS:
             test::FailingStatement fail(db(), "INSERT", "ZC_ZheJiuLog", "A02");
             QVERIFY_THROWS_EXCEPTION(DbError, AccrueMonthlyDepreciation(db(), march, "王会计"));
             QCOMPARE(count("SELECT COUNT(*) FROM ZC_ZheJiuLog"), 0);
-            QCOMPARE(count("SELECT COUNT(*) FROM ZC_CardDetail WHERE UseMonth <> 0 OR ZcLjZj <> 0"), 0);
+            QCOMPARE(count("SELECT COUNT(*) FROM ZC_CardDetail WHERE UseMonth <> 0 OR ZcLjZj <> 0"),
+                     0);
         }
         QVERIFY(AccrueMonthlyDepreciation(db(), march, "王会计"));
         QCOMPARE(count("SELECT COUNT(*) FROM ZC_ZheJiuLog"), 3);
@@ -162,17 +187,17 @@ private Q_SLOTS:
     void twoStationsOneMonth()
     {
         for (int i = 1; i <= 6; ++i)
-            test::addCard(db(), {QStringLiteral("A%1").arg(i, 2, 10, QLatin1Char('0')), "平均年限法",
-                                 i % 2 ? "0" : "1", 12000, 0, 12000, 0.05, 0.95 / 60, 120, 0});
+            test::addCard(db(),
+                          {QStringLiteral("A%1").arg(i, 2, 10, QLatin1Char('0')), "平均年限法",
+                           i % 2 ? "0" : "1", 12000, 0, 12000, 0.05, 0.95 / 60, 120, 0});
         const int rounds = 10;
         const auto monthOf = [&](int round) { return march.addMonths(round); };
         const QList<QStringList> results =
-            test::Race(app->databases().branch(), 2)
-                .run(rounds, [&](Db& station, int, int round) {
-                    return AccrueMonthlyDepreciation(station, monthOf(round), "王会计")
-                               ? QStringLiteral("accrued")
-                               : QStringLiteral("already");
-                });
+            test::Race(app->databases().branch(), 2).run(rounds, [&](Db& station, int, int round) {
+                return AccrueMonthlyDepreciation(station, monthOf(round), "王会计")
+                           ? QStringLiteral("accrued")
+                           : QStringLiteral("already");
+            });
         for (QStringList round : results) {
             round.sort();
             QCOMPARE(round, (QStringList{"accrued", "already"}));
@@ -201,7 +226,8 @@ private Q_SLOTS:
                     rounds,
                     [&](Db& station, int s, int round) {
                         if (s == 0)
-                            return AccrueMonthlyDepreciation(station, march.addMonths(round), "王会计")
+                            return AccrueMonthlyDepreciation(station, march.addMonths(round),
+                                                             "王会计")
                                        ? QStringLiteral("accrued")
                                        : QStringLiteral("already");
                         Dataset bill;

@@ -490,8 +490,11 @@ private Q_SLOTS:
                                << "SELECT NowMoney || '/' || YfkTxkMoney FROM CK_Provider" << "60/40";
         QTest::newRow("CKYSK") << "CKYSK" << "TFrmCK_ChoiceProviderClient" << "C1"
                                << "SELECT NowMoney || '/' || YskTxkMoney FROM CK_Client" << "260/40";
+        // A credit customer's advance waits as its prepayment; what it owes stays.
         QTest::newRow("GZYSK") << "GZYSK" << "TFrmCW_GuaZhangChoice" << "GZ1"
-                               << "SELECT GuazhangMoney FROM HY_QianYueKF WHERE WldwID = 'GZ1'" << "460";
+                               << "SELECT GuazhangMoney || '/' || YFKMoney FROM HY_QianYueKF WHERE"
+                                  " WldwID = 'GZ1'"
+                               << "500/40";
     }
     void counterpartBalances()
     {
