@@ -401,6 +401,10 @@ void TFrmZel_Popedom::BtnSaveClick()
     case R::NoName:
         ctx().prompt().info(QStringLiteral("请输入姓名!"));
         return;
+    case R::NoPassword:
+        ctx().prompt().info(QStringLiteral("请输入密码!"));
+        EdtPassword->setFocus();
+        return;
     case R::Duplicate:
         ctx().prompt().info(QStringLiteral("工号重复,保存失败!"));
         return;

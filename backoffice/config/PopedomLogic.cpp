@@ -2,6 +2,7 @@
 
 #include "ConfigRows.h"
 #include "services/Guid.h"
+#include "services/OperatorPassword.h"
 #include "services/PasswordHash.h"
 
 #include <algorithm>
@@ -82,6 +83,10 @@ PopedomLogic::SaveResult PopedomLogic::saveOperator(const QString& typedPassword
         return SaveResult::NoStaffNo;
     if (qryAccount.text(QStringLiteral("EmployeName")).trimmed().isEmpty())
         return SaveResult::NoName;
+    // The approval dialog trims what is typed, so blanks alone would be an empty password.
+    if (typedPassword.trimmed().isEmpty() &&
+        (!typedPassword.isEmpty() || OperatorHasNoPassword(qryAccount)))
+        return SaveResult::NoPassword;
     if (!qryAccount.isEditing())
         qryAccount.edit();
     if (qryAccount.text(QStringLiteral("isAgioAudit")).trimmed() != u"y")

@@ -31,9 +31,10 @@ public:
     // every approval flag 'n', lowest rate 1.
     void appendOperator(const QString& hotelId);
 
-    enum class SaveResult { Saved, NoStaffNo, NoName, Duplicate };
+    enum class SaveResult { Saved, NoStaffNo, NoName, NoPassword, Duplicate };
     // Checks, puts the rate back to 1 without discount authority, hashes a typed
-    // password (an empty box keeps the stored one) and posts. A failed post other than a
+    // password (an empty box keeps the stored one; an operator with none stored must be
+    // given one, blanks alone are none) and posts. A failed post other than a
     // duplicate staff number raises DbError; the row stays in edit either way.
     SaveResult saveOperator(const QString& typedPassword);
 

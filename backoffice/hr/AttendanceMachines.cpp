@@ -101,6 +101,12 @@ bool ConnectTerminal(AttendanceTerminal& terminal, const Dataset& rows, Terminal
                                    rows.text(QStringLiteral("LinkRate")).trimmed().toInt());
 }
 
+bool LinkedToCurrent(const TerminalLink& link, const Dataset& rows)
+{
+    return link.tried() && !rows.isEmpty() &&
+           link.machineId == rows.text(QStringLiteral("MachineID")).trimmed();
+}
+
 CardWrite WriteEmployeeCard(AttendanceTerminal& terminal, int machine, bool haveEmployee,
                             const QString& employeSn, const QString& employeName,
                             const QString& cardNumber)

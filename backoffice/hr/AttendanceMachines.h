@@ -55,6 +55,9 @@ private:
 // network, else its serial port (taken by its whole number) and baud rate. link is set
 // even when the connection fails.
 bool ConnectTerminal(AttendanceTerminal& terminal, const Dataset& rows, TerminalLink& link);
+// True when the link was made to the rows' current terminal. A device command goes to the
+// connected terminal while its message names the current row, so both must be one.
+bool LinkedToCurrent(const TerminalLink& link, const Dataset& rows);
 
 enum class CardWrite { NoEmployee, NoCard, Written, Failed };
 

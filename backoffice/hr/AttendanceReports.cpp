@@ -13,7 +13,6 @@
 #include "ui/EmployeePicker.h"
 #include "ui/GridPrint.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
@@ -214,6 +213,7 @@ void TFrmKQ_Progress::advance(int done)
 {
     lblDone->setText(QStringLiteral("已处理人数:%1").arg(done));
     pbProgress->setValue(done);
+    repaint();
 }
 
 void TFrmKQ_Progress::stop()
@@ -308,6 +308,9 @@ void TFrmKQ_QryReportLog::BuildReports()
 {
     computed = 0;
     const ReportFilter f = filter();
+    // No event loop between the days' writes: the progress box is painted directly, and no
+    // command of the window can start a second run inside this one.
+    const hrui::CommandsPaused paused(this);
     DayReport report(ctx().branch(), operatorSetting(ctx(), QStringLiteral("HotelID")));
     for (QDate d = dtpFrom->date(); d <= dtpTo->date(); d = d.addDays(1)) {
         const QString day = d.toString(ReportDateFormat);
@@ -317,7 +320,6 @@ void TFrmKQ_QryReportLog::BuildReports()
         FrmProgress->start(day, int(staff.size()));
         int done = 0;
         for (const DayEmployee& e : staff) {
-            QApplication::processEvents();
             report.BuildDayReport(day, e.employeSn, e.bcNo, e.departmentSn);
             ++computed;
             FrmProgress->advance(++done);

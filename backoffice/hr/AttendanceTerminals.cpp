@@ -11,7 +11,6 @@
 #include "ui/EmployeePicker.h"
 #include "ui/FieldBinder.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -35,11 +34,6 @@ QPushButton* terminalButton(QWidget* parent, const QString& name, const QString&
     auto* b = hrui::button(parent, name, caption);
     b->setMinimumHeight(44);
     return b;
-}
-
-void processPendingEvents()
-{
-    QApplication::processEvents();
 }
 
 } // namespace
@@ -244,10 +238,20 @@ bool TFrmKQ_ZwjConfig::haveRow()
     return true;
 }
 
+bool TFrmKQ_ZwjConfig::connectedToRow()
+{
+    if (!haveRow())
+        return false;
+    if (!LinkedToCurrent(link, qryMachine)) {
+        ctx().prompt().info(QStringLiteral("请先连接考勤机!"));
+        return false;
+    }
+    return true;
+}
+
 void TFrmKQ_ZwjConfig::report(bool ok, const QString& success, const QString& failure)
 {
-    const QString id = qryMachine.text(QStringLiteral("MachineID"));
-    ctx().prompt().info(id + (ok ? success : failure));
+    ctx().prompt().info(link.machineId + (ok ? success : failure));
 }
 
 void TFrmKQ_ZwjConfig::btnConnectClick()
@@ -260,21 +264,22 @@ void TFrmKQ_ZwjConfig::btnConnectClick()
 
 void TFrmKQ_ZwjConfig::btnSyncTimeClick()
 {
-    if (haveRow())
+    if (connectedToRow())
         report(terminal->SyncDeviceTime(link.machine), QStringLiteral("号机同步时间成功!"),
                QStringLiteral("号机同步时间失败!"));
 }
 
 void TFrmKQ_ZwjConfig::btnClearLogClick()
 {
-    if (haveRow())
+    if (connectedToRow())
         report(terminal->ClearDeviceLogs(link.machine), QStringLiteral("号机清除考勤记录成功!"),
                QStringLiteral("号机清除考勤记录失败!"));
 }
 
 void TFrmKQ_ZwjConfig::btnClearDataClick()
 {
-    if (!haveRow() || !ctx().prompt().ask(QStringLiteral("您确定要清空考勤机的所有数据吗?"), Prompt::Icon::Question))
+    if (!connectedToRow() || !ctx().prompt().ask(QStringLiteral("您确定要清空考勤机的所有数据吗?"),
+                                                 Prompt::Icon::Question))
         return;
     report(terminal->ClearDeviceData(link.machine), QStringLiteral("号机清除数据成功!"),
            QStringLiteral("号机清除数据失败!"));
@@ -282,13 +287,13 @@ void TFrmKQ_ZwjConfig::btnClearDataClick()
 
 void TFrmKQ_ZwjConfig::btnRestartClick()
 {
-    if (haveRow())
+    if (connectedToRow())
         terminal->RestartDevice(link.machine);
 }
 
 void TFrmKQ_ZwjConfig::btnReadInfoClick()
 {
-    if (!haveRow())
+    if (!connectedToRow())
         return;
     const TerminalCounter counters[] = {TerminalCounter::Users,        TerminalCounter::UserCapacity,
                                         TerminalCounter::Records,      TerminalCounter::RecordCapacity,
@@ -372,7 +377,7 @@ void TFrmKQ_ReadZwjData::btnClearLogClick()
         ctx().prompt().info(QStringLiteral("请先登记考勤机!"));
         return;
     }
-    if (!link.tried()) {
+    if (!LinkedToCurrent(link, qryMachine)) {
         ctx().prompt().info(QStringLiteral("请先连接考勤机!"));
         return;
     }
@@ -388,7 +393,7 @@ void TFrmKQ_ReadZwjData::btnCollectClick()
         ctx().prompt().info(QStringLiteral("请先登记考勤机!"));
         return;
     }
-    if (!link.tried()) {
+    if (!LinkedToCurrent(link, qryMachine)) {
         ctx().prompt().info(QStringLiteral("请先连接考勤机!"));
         return;
     }
@@ -401,9 +406,14 @@ void TFrmKQ_ReadZwjData::btnCollectClick()
     const CollectionOptions options = CollectionOptions::read(db);
     const QString path = BackupFileName(options, link.machineId, ctx().clock().now().date(), ctx().programDir());
     Memo1->clear();
+    // No event loop runs during the collection (its import holds the write lock): the memo
+    // is painted line by line instead, and no command can start inside this one.
+    const hrui::CommandsPaused paused(this);
     PunchCollection collection(db, operatorSetting(ctx(), QStringLiteral("HotelID")));
-    collection.message = [this](const QString& line) { Memo1->appendPlainText(line); };
-    collection.pump = processPendingEvents;
+    collection.message = [this](const QString& line) {
+        Memo1->appendPlainText(line);
+        Memo1->repaint();
+    };
     try {
         collection.collect(*terminal, link, width, options, path);
     } catch (const std::exception& e) {

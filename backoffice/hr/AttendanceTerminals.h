@@ -63,6 +63,8 @@ protected:
 
 private:
     bool haveRow();
+    // A row, and the connection made to it; says what is missing otherwise.
+    bool connectedToRow();
     void report(bool ok, const QString& success, const QString& failure);
     FieldBinder* m_binder = nullptr;
     QList<QWidget*> m_tcpWidgets, m_serialWidgets;

@@ -719,12 +719,27 @@ void TFrmHR_LeaveDetail::btnAuditClick()
         setState();
         return;
     }
-    if (logic.isApproved() || !ctx().prompt().ask(QStringLiteral("确认请假批准生效吗?"))) {
+    if (logic.isApproved()) {
+        setState();
+        return;
+    }
+    // What is approved is what the editor shows, checked as a save checks it.
+    if (!rows.isEditing())
+        rows.edit();
+    takeDates();
+    if (const QString problem = logic.checkLeave().first; !problem.isEmpty()) {
+        ctx().prompt().info(problem);
+        return;
+    }
+    if (!ctx().prompt().ask(QStringLiteral("确认请假批准生效吗?"))) {
         setState();
         return;
     }
     try {
-        logic.approveLeave();
+        if (const QString problem = logic.approveLeave().first; !problem.isEmpty()) {
+            ctx().prompt().info(problem);
+            return;
+        }
     } catch (const std::exception& e) {
         LogCaughtError(QStringLiteral("approving a leave"), e);
         ctx().prompt().info(QStringLiteral("审核失败!"));

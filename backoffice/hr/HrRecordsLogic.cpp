@@ -152,9 +152,7 @@ void HrRecordsLogic::savePlain()
     rows.setValue(QStringLiteral("isTransfer"), QStringLiteral("n"));
     if (m_kind.table == u"HR_LeaveDetail") {
         rows.setValue(QStringLiteral("isBackup"), QStringLiteral("n"));
-        for (const QString& f : {QStringLiteral("StartTime"), QStringLiteral("EndTime")})
-            if (const std::optional<QString> t = normalizeTimeOfDay(rows.text(f)))
-                rows.setValue(f, *t);
+        normaliseLeaveTimes();
     }
     // The upload flag marks the row changed, so the update is conditional on the
     // approval state it was read with.
@@ -315,6 +313,27 @@ QPair<QString, QString> HrRecordsLogic::checkLeave() const
         return {QStringLiteral("无效的结束时间,请重新输入!"), save};
     if (TimeToMinutes(*start) > TimeToMinutes(*end))
         return {QStringLiteral("开始时间不能大于结束时间,请重新输入!"), save};
+    return {};
+}
+
+void HrRecordsLogic::normaliseLeaveTimes()
+{
+    for (const QString& f : {QStringLiteral("StartTime"), QStringLiteral("EndTime")})
+        if (const std::optional<QString> t = normalizeTimeOfDay(rows.text(f)))
+            rows.setValue(f, *t);
+}
+
+QPair<QString, QString> HrRecordsLogic::approveLeave()
+{
+    const QPair<QString, QString> problem = checkLeave();
+    if (!problem.first.isEmpty())
+        return problem;
+    if (!rows.isEditing())
+        rows.edit();
+    normaliseLeaveTimes();
+    rows.setValue(QStringLiteral("isTransfer"), QStringLiteral("n"));
+    rows.setValue(QStringLiteral("isBackup"), QStringLiteral("n"));
+    approve();
     return {};
 }
 

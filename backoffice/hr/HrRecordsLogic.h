@@ -51,7 +51,10 @@ public:
     void appendLeave();
     // The first failed check: {message, title}; empty message when the row may be saved.
     QPair<QString, QString> checkLeave() const;
-    void approveLeave() { approve(); }
+    // Approves the leave as it stands in the row (the editor's fields taken first): the
+    // checks of a save, its times written "HH:mm" as a save writes them, then approve().
+    // Returns the first failed check, nothing written then.
+    QPair<QString, QString> approveLeave();
     // Marks the current row approved by the operator today; raises (the row as it was)
     // when another station approved it first or the post fails.
     void approve();
@@ -78,6 +81,8 @@ private:
     void postInTransaction(const std::function<void()>& after);
     // Raises when the row was read approved.
     void refuseApproved();
+    // "8:30" as "08:30": the front desk compares leave times as text.
+    void normaliseLeaveTimes();
     QString today() const;
 
     AppContext& m_ctx;

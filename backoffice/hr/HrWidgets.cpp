@@ -2,6 +2,7 @@
 
 #include "ui/DbGrid.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -81,6 +82,23 @@ CodeItems names(const QStringList& list)
     for (const QString& n : list)
         items.append({n, n});
     return items;
+}
+
+CommandsPaused::CommandsPaused(QWidget* window)
+{
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+        if (b->isEnabled()) {
+            b->setEnabled(false);
+            m_paused << b;
+        }
+    }
+}
+
+CommandsPaused::~CommandsPaused()
+{
+    for (const QPointer<QAbstractButton>& b : m_paused)
+        if (b)
+            b->setEnabled(true);
 }
 
 } // namespace korvane::hrui

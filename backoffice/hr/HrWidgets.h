@@ -4,6 +4,8 @@
 
 #include "db/CodeItems.h"
 
+#include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +15,7 @@ class QDateEdit;
 class QFormLayout;
 class QGridLayout;
 class QLineEdit;
+class QAbstractButton;
 class QPushButton;
 class QWidget;
 
@@ -32,6 +35,19 @@ DbGrid* grid(QWidget* parent, const QString& name);
 CodeItems names(const QStringList& list);
 // Puts a caption and a control at (row, pair) of a grid of caption/control pairs.
 void place(QGridLayout* grid, int row, int pair, const QString& caption, QWidget* control);
+
+// Disables every enabled button of a window for a long run (a collection, the day
+// reports) and enables them again at scope exit, so no command starts inside the run.
+class CommandsPaused {
+public:
+    explicit CommandsPaused(QWidget* window);
+    ~CommandsPaused();
+    CommandsPaused(const CommandsPaused&) = delete;
+    CommandsPaused& operator=(const CommandsPaused&) = delete;
+
+private:
+    QList<QPointer<QAbstractButton>> m_paused;
+};
 
 } // namespace hrui
 } // namespace korvane

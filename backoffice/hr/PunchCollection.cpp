@@ -179,8 +179,6 @@ CollectionResult PunchCollection::collect(AttendanceTerminal& terminal, const Te
                         throw AttendanceTerminalError(file.errorString().toStdString());
                     say(head + QStringLiteral("成功!"));
                 }
-                if (pump)
-                    pump();
             }
             say(link.machineId + QStringLiteral("号机数据已采集到指定目录[") + path + QStringLiteral("]!"));
             say(QStringLiteral("共采集数据[%1]条,错误数据[%2]条,成功[%3]条")
@@ -261,8 +259,6 @@ PunchCollection::ImportResult PunchCollection::importLines(const QString& path, 
             ++r.duplicates;
             r.messages << QStringLiteral("第[%1]条...      ").arg(k) + shown + QStringLiteral(" 数据重复,不作插入!");
         }
-        if (pump)
-            pump();
     }
     tx.commit();
     return r;

@@ -54,8 +54,6 @@ public:
 
     // Each line of the collection's log, as it happens.
     std::function<void(const QString&)> message;
-    // Run between records and imported lines (the window processes its events).
-    std::function<void()> pump;
 
     // Collects from the connected terminal into path and imports the new lines. Database
     // errors of the import reach the caller with nothing of the import stored and the

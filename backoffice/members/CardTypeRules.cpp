@@ -6,6 +6,7 @@
 #include "services/SerialNumbers.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace korvane::members {
 
@@ -159,18 +160,14 @@ void DeleteCardType(Db& branch, Db& ho, const QString& cardTypeId)
         branch.exec(QStringLiteral("DELETE FROM %1 WHERE CardTypeID = :t")
                         .arg(QLatin1String(table)),
                     p);
-    QSqlQuery row;
-    QVariantList kept;
+    // The whole row, every column as it stands, for the give-back.
+    QSqlRecord kept;
     {
         Db::Transaction ht(ho);
         QSqlQuery q = ho.selectForUpdate(
-            QStringLiteral("SELECT CardTypeID, CardTypeName, isBindGiveItem, isBindAgioItem, "
-                           "ShowOrder, HotelID FROM HY_CardType WHERE CardTypeID = :t"),
-            p);
-        if (q.next()) {
-            for (int i = 0; i < 6; ++i)
-                kept << q.value(i);
-        }
+            QStringLiteral("SELECT * FROM HY_CardType WHERE CardTypeID = :t"), p);
+        if (q.next())
+            kept = q.record();
         q.finish();
         ho.exec(QStringLiteral("DELETE FROM HY_CardType WHERE CardTypeID = :t"), p);
         ht.commit();
@@ -180,15 +177,18 @@ void DeleteCardType(Db& branch, Db& ho, const QString& cardTypeId)
     } catch (const DbError& e) {
         LogCaughtError(QStringLiteral("deleting the rules of card type %1").arg(cardTypeId), e);
         if (!kept.isEmpty()) {
-            ho.exec(QStringLiteral("INSERT INTO HY_CardType (CardTypeID, CardTypeName, "
-                                   "isBindGiveItem, isBindAgioItem, ShowOrder, HotelID, "
-                                   "isTransfer) VALUES (:a, :b, :c, :d, :e, :f, 'n')"),
-                    {{QStringLiteral("a"), kept[0]},
-                     {QStringLiteral("b"), kept[1]},
-                     {QStringLiteral("c"), kept[2]},
-                     {QStringLiteral("d"), kept[3]},
-                     {QStringLiteral("e"), kept[4]},
-                     {QStringLiteral("f"), kept[5]}});
+            // column names come from the table's own record, never from input
+            QStringList columns, values;
+            Params row;
+            for (int i = 0; i < kept.count(); ++i) {
+                const QString name = QStringLiteral("c%1").arg(i);
+                columns << kept.fieldName(i);
+                values << u':' + name;
+                row.insert(name, kept.value(i));
+            }
+            ho.exec(QStringLiteral("INSERT INTO HY_CardType (%1) VALUES (%2)")
+                        .arg(columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))),
+                    row);
         }
         throw;
     }

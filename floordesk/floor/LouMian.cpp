@@ -13,8 +13,7 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -22,7 +21,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPixmap>
-#include <QFontMetrics>
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -179,6 +177,10 @@ TFrmOv_LouMian::TFrmOv_LouMian(FrontDesk& desk, QWidget* parent)
     connect(RefurbishRoomTimerAlert, &QTimer::timeout, this,
             [this] { RefurbishRoomTimerAlertTimer(); });
     RefurbishRoomTimerAlert->start();
+    RefreshDelay = new QTimer(this);
+    RefreshDelay->setObjectName(QStringLiteral("RefreshDelay"));
+    RefreshDelay->setSingleShot(true);
+    connect(RefreshDelay, &QTimer::timeout, this, [this] { RefreshDelayTimer(); });
     resize(1366, 768);
 }
 
@@ -548,26 +550,21 @@ void TFrmOv_LouMian::LoadFloorSideGrids()
     m_board.LoadFloorSideGrids(qryWaitStart, qryToDo, qryDaoPai, ctx().clock().now());
 }
 
-void TFrmOv_LouMian::DelayWithMessages(int ms)
-{
-    // A monotonic clock: a wrapping tick counter cannot lengthen the wait.
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, int(ms - t.elapsed()));
-}
-
 void TFrmOv_LouMian::RefurbishRoomTimerAlertTimer()
 {
-    // The wait handles messages, so a tick can arrive while a refresh runs.
-    if (!m_gate || m_refreshing)
+    // The wait is a timer, not a loop: an idle station spends nothing while it runs, and
+    // a tick or a dialog's refresh during it joins the refresh already waiting.
+    if (!m_gate || RefreshDelay->isActive())
         return;
-    struct Running {
-        bool& flag;
-        ~Running() { flag = false; }
-    } running{m_refreshing};
-    m_refreshing = true;
-    DelayWithMessages(RefreshDelayMs);
+    if (RefreshDelayMs > 0) {
+        RefreshDelay->start(RefreshDelayMs);
+        return;
+    }
+    RefreshDelayTimer();
+}
+
+void TFrmOv_LouMian::RefreshDelayTimer()
+{
     if (!m_gate)
         return;
     try {

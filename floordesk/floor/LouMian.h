@@ -55,6 +55,8 @@ public:
     QPushButton* btnUp = nullptr;
     QPushButton* btnDown = nullptr;
     QTimer* RefurbishRoomTimerAlert = nullptr;
+    // Single shot: the wait of RefreshDelayMs between a refresh's start and its reads.
+    QTimer* RefreshDelay = nullptr;
     QWidget* ToDoPanel = nullptr; // "待确认" with its "取消"
     QPushButton* btnCancel = nullptr;
     QTableView* grdWaitStart = nullptr;
@@ -74,9 +76,12 @@ public:
     void LoadFloorSideGrids();
     void OpenWalkInDispatch(const QString& room);
     void ChangeRoomState(const QString& code);
-    void DelayWithMessages(int ms);
 
+    // Starts the refresh: its wait, or the reads at once without one. A refresh already
+    // waiting is not started again.
     void RefurbishRoomTimerAlertTimer();
+    // The wait's end: reads the board unless the gate closed meanwhile.
+    void RefreshDelayTimer();
     void btnShuXinStatusClick();
     void btnHandGroupChange(QAbstractButton* button);
     void ItemPancelChoiceChange(int number);
@@ -109,7 +114,6 @@ private:
     QList<QPushButton*> m_rooms;
     bool m_present = false;
     bool m_gate = false;
-    bool m_refreshing = false;
 };
 
 } // namespace korvane

@@ -23,6 +23,30 @@ std::int64_t roundDiv(__int128 num, __int128 den)
     return std::int64_t(negative ? -q : q);
 }
 
+// Chinese input methods often type full-width forms; they are the same digits and signs.
+// Every other script's digits are refused rather than read by their code points.
+QString asciiAmount(const QString& text)
+{
+    QString t = text.trimmed();
+    for (QChar& c : t) {
+        const char16_t u = c.unicode();
+        if (u >= 0xFF10 && u <= 0xFF19)
+            c = QChar(char16_t(u'0' + (u - 0xFF10)));
+        else if (u == 0xFF0E)
+            c = u'.';
+        else if (u == 0xFF0D)
+            c = u'-';
+        else if (u == 0xFF0B)
+            c = u'+';
+    }
+    return t;
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
 } // namespace
 
 Money Money::fromDouble(double value)
@@ -35,7 +59,7 @@ Money Money::fromDouble(double value)
 
 Money Money::fromString(const QString& text, bool* ok)
 {
-    QString t = text.trimmed();
+    const QString t = asciiAmount(text);
     if (ok)
         *ok = false;
     if (t.isEmpty())
@@ -48,7 +72,7 @@ Money Money::fromString(const QString& text, bool* ok)
     }
     __int128 whole = 0;
     int digits = 0;
-    for (; i < t.size() && t[i].isDigit(); ++i, ++digits) {
+    for (; i < t.size() && isAsciiDigit(t[i]); ++i, ++digits) {
         whole = whole * 10 + (t[i].unicode() - '0');
         if (whole * Scale > MaxUnits)
             return {}; // beyond what an amount can hold: not a number, never a wrapped one
@@ -58,7 +82,7 @@ Money Money::fromString(const QString& text, bool* ok)
     bool roundUp = false;
     if (i < t.size() && t[i] == u'.') {
         ++i;
-        for (; i < t.size() && t[i].isDigit(); ++i, ++digits) {
+        for (; i < t.size() && isAsciiDigit(t[i]); ++i, ++digits) {
             int d = t[i].unicode() - '0';
             if (fracDigits < 4) {
                 frac = frac * 10 + d;

@@ -19,6 +19,7 @@ using namespace korvane;
 
 namespace {
 const QString kRetry = QStringLiteral("工号卡号或密码不正确,请重输!");
+const QString kNoPassword = QStringLiteral("该操作员还没有设置密码,请先由管理员设置密码!");
 
 // Operators of the fixture: 甲 staff 8001; 乙 staff 8002 whose card number is 甲's staff
 // number; 丙 stopped; 丁 with an empty password and an empty card number.
@@ -102,35 +103,41 @@ private Q_SLOTS:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("who");
+        QTest::addColumn<QString>("message"); // of a refusal
         QTest::newRow("staff number") << "8001"
                                       << "a1"
                                       << "ok"
-                                      << "甲";
+                                      << "甲" << QString();
         QTest::newRow("same number as card") << "8001"
                                              << "b2"
                                              << "enter"
-                                             << "乙";
-        QTest::newRow("empty password") << "8004"
-                                        << ""
-                                        << "ok"
-                                        << "丁";
+                                             << "乙" << QString();
+        // 丁 has no password: nothing logs in as 丁 until one is set.
+        QTest::newRow("no password set") << "8004"
+                                         << ""
+                                         << "ok"
+                                         << "" << kNoPassword;
+        QTest::newRow("no password set, one typed") << "8004"
+                                                    << "x"
+                                                    << "enter"
+                                                    << "" << kNoPassword;
         QTest::newRow("wrong password") << "8001"
                                         << "zz"
                                         << "ok"
-                                        << "";
+                                        << "" << kRetry;
         QTest::newRow("stopped operator") << "8003"
                                           << "c3"
                                           << "enter"
-                                          << "";
+                                          << "" << kRetry;
         QTest::newRow("unknown number") << "9999"
                                         << "a1"
                                         << "ok"
-                                        << "";
+                                        << "" << kRetry;
         // 丁's card number is empty too; an empty number must still find nobody.
         QTest::newRow("empty number") << ""
                                       << ""
                                       << "ok"
-                                      << "";
+                                      << "" << kRetry;
     }
     void confirm()
     {
@@ -138,6 +145,7 @@ private Q_SLOTS:
         QFETCH(QString, password);
         QFETCH(QString, how);
         QFETCH(QString, who);
+        QFETCH(QString, message);
         type(number, password);
         act(how);
         Dataset& op = app->ctx().pubDm().qryLogin;
@@ -152,7 +160,7 @@ private Q_SLOTS:
         } else {
             QVERIFY(login->isVisible());
             QCOMPARE(login->LoginTriesLeft(), 2);
-            QCOMPARE(app->prompt.texts(), QStringList({kRetry}));
+            QCOMPARE(app->prompt.texts(), QStringList({message}));
             QCOMPARE(app->prompt.entries[0].icon, Prompt::Icon::Information);
             QCOMPARE(login->focusWidget(), login->EdtPassWord);
             QCOMPARE(login->EdtCardNo->text(), number);
@@ -221,7 +229,7 @@ private Q_SLOTS:
         QTest::newRow("right password") << "8001"
                                         << "a1" << true << 3;
         QTest::newRow("operator without password") << "8004"
-                                                   << "" << true << 3;
+                                                   << "" << false << 3;
         QTest::newRow("password not typed yet") << "8001"
                                                 << "" << false << 3;
         QTest::newRow("wrong password counts") << "8001"
@@ -267,9 +275,11 @@ private Q_SLOTS:
         QTest::newRow("plain, equal") << QVariant("old") << "old" << true << true;
         QTest::newRow("plain, other case") << QVariant("old") << "OLD" << false << false;
         QTest::newRow("plain, trailing blank") << QVariant("old") << "old " << false << false;
-        QTest::newRow("empty, empty") << QVariant("") << "" << true << true;
+        // An empty password is no password: never accepted, never stored as a hash.
+        QTest::newRow("empty, empty") << QVariant("") << "" << false << false;
         QTest::newRow("null, empty")
-            << QVariant(QMetaType::fromType<QString>()) << "" << true << true;
+            << QVariant(QMetaType::fromType<QString>()) << "" << false << false;
+        QTest::newRow("hash of empty, empty") << QVariant("#") << "" << false << false;
         QTest::newRow("empty, typed") << QVariant("") << "x" << false << false;
     }
     void checkOperatorPassword()
@@ -512,9 +522,12 @@ private Q_SLOTS:
         QTest::newRow("own staff number") << "8002"
                                           << "b2"
                                           << "乙" << 1;
-        QTest::newRow("empty password") << "8004"
-                                        << ""
-                                        << "丁" << 1;
+        QTest::newRow("no password set") << "8004"
+                                         << ""
+                                         << "" << 1;
+        QTest::newRow("no password set, one typed") << "8004"
+                                                    << "x"
+                                                    << "" << 1;
         QTest::newRow("wrong password") << "8001"
                                         << "zz"
                                         << "" << 2;

@@ -29,6 +29,17 @@ private Q_SLOTS:
         QTest::newRow("beyond, negative") << "-1000000000000000" << qint64(0) << false;
         QTest::newRow("forty digits") << QString(40, u'9') << qint64(0) << false;
         QTest::newRow("huge exponent") << "1e300" << qint64(0) << false;
+        QTest::newRow("full-width digits") << "１００" << qint64(1000000) << true;
+        QTest::newRow("full-width point") << "１２．５" << qint64(125000) << true;
+        QTest::newRow("full-width minus") << "－３" << qint64(-30000) << true;
+        QTest::newRow("full-width plus") << "＋３" << qint64(30000) << true;
+        QTest::newRow("mixed widths") << "1０.５0" << qint64(105000) << true;
+        QTest::newRow("Arabic-Indic") << "\u0661\u0660\u0660" << qint64(0) << false;
+        QTest::newRow("Devanagari") << "\u0967\u0966" << qint64(0) << false;
+        QTest::newRow("Arabic-Indic fraction") << "1.\u0665" << qint64(0) << false;
+        QTest::newRow("superscript") << "1\u00B2" << qint64(0) << false;
+        QTest::newRow("sign alone") << "-" << qint64(0) << false;
+        QTest::newRow("two signs") << "+-1" << qint64(0) << false;
     }
     void parse()
     {

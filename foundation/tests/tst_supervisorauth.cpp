@@ -264,24 +264,67 @@ private Q_SLOTS:
         QCOMPARE(dlg->AuditOperator, QStringLiteral("收银乙"));
     }
 
+    // Nobody approves without a password: a holder with one is asked for it, a holder with
+    // none stored (plain empty or the hash of an empty one) is told to get one first,
+    // whatever is typed and however the dialog is confirmed.
+    void emptyPassword_data()
+    {
+        QTest::addColumn<QString>("stored"); // "hash" = the hash of "x"
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("enterInNumber");
+        QTest::addColumn<QString>("message");
+        const QString noPassword = QStringLiteral("该操作员还没有设置密码,请先由管理员设置密码!");
+        const QString ask = QStringLiteral("密码不正确,请输入密码!");
+        QTest::newRow("has one, none typed") << "hash"
+                                             << "" << false << ask;
+        QTest::newRow("has one, Enter in number") << "hash"
+                                                  << "" << true << QString();
+        QTest::newRow("hash of empty, none typed") << "empty hash"
+                                                   << "" << false << noPassword;
+        QTest::newRow("hash of empty, Enter in number") << "empty hash"
+                                                        << "" << true << QString();
+        QTest::newRow("plain empty, none typed") << ""
+                                                 << "" << false << noPassword;
+        QTest::newRow("plain empty, one typed") << ""
+                                                << "x" << false << noPassword;
+        QTest::newRow("plain empty, blanks typed") << ""
+                                                   << "  " << false << noPassword;
+    }
     void emptyPassword()
     {
-        grant(QStringLiteral("9001"), QStringLiteral("isKeyAudit"), QStringLiteral("y"));
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        QFETCH(bool, enterInNumber);
+        QFETCH(QString, message);
         grant(QStringLiteral("9002"), QStringLiteral("isKeyAudit"), QStringLiteral("y"));
+        const QString value = stored == u"hash"         ? passwords::hash(QStringLiteral("x"))
+                              : stored == u"empty hash" ? passwords::hash(QString())
+                                                        : QString();
         db().exec(QStringLiteral("UPDATE Sys_Account SET Password = :p WHERE EmployeSN = '9002'"),
-                  {{QStringLiteral("p"), passwords::hash(QString())}});
-        // a holder with a password is asked for it
-        auto asked = approve(QStringLiteral("PaoDan"), QStringLiteral("9001"), QString());
-        QCOMPARE(app->prompt.last(), QStringLiteral("密码不正确,请输入密码!"));
-        QCOMPARE(asked->AuditResult, QStringLiteral("n"));
-        // a holder without one is approved by Enter in the number field
+                  {{QStringLiteral("p"), value}});
         TFrmSys_CardAuditLogin dlg(app->ctx());
         dlg.AuditCode = QStringLiteral("PaoDan");
         dlg.show();
         dlg.EdtCardNo->setText(QStringLiteral("9002"));
-        dlg.EdtCardNoEnter();
-        QCOMPARE(dlg.AuditResult, QStringLiteral("y"));
-        QCOMPARE(dlg.AuditOperator, QStringLiteral("收银乙"));
+        dlg.EdtPassWord->setText(typed);
+        if (enterInNumber)
+            dlg.EdtCardNoEnter();
+        else
+            dlg.BtnOkClick();
+        QCOMPARE(dlg.AuditResult, QStringLiteral("n"));
+        QVERIFY(dlg.AuditOperator.isEmpty());
+        if (message.isEmpty()) {
+            QVERIFY(app->prompt.entries.isEmpty());
+            QCOMPARE(dlg.focusWidget(), dlg.EdtPassWord);
+        } else {
+            QCOMPARE(app->prompt.last(), message);
+        }
+        // a plain empty value is never rewritten as if it had been confirmed
+        if (stored.isEmpty())
+            QCOMPARE(db().scalar(QStringLiteral(
+                                     "SELECT Password FROM Sys_Account WHERE EmployeSN = '9002'"))
+                         .toString(),
+                     QString());
     }
 
     void screenSetMakesTheApproverTheOperator()

@@ -3,6 +3,7 @@
 #include "BaseWindowParts.h"
 #include "LoginLookup.h"
 #include "TouchParts.h"
+#include "services/OperatorPassword.h"
 
 #include <QButtonGroup>
 #include <QFormLayout>
@@ -169,6 +170,7 @@ bool TFrmCardLogo::SetUser()
     LoginLookup lookup(ctx().pubDm().qryLogin);
     const bool found = lookup.find(EdtCardNo->text(), EdtPassWord->text());
     m_candidates = lookup.candidates();
+    m_noPassword = lookup.noPassword();
     return found;
 }
 
@@ -189,7 +191,8 @@ void TFrmCardLogo::loginFailed()
         reject();
         return;
     }
-    ctx().prompt().info(QStringLiteral("工号卡号或密码不正确,请重输!"));
+    ctx().prompt().info(m_noPassword ? OperatorNoPasswordMessage()
+                                     : QStringLiteral("工号卡号或密码不正确,请重输!"));
     EdtPassWord->setFocus();
 }
 

@@ -70,6 +70,7 @@ private:
     void loginFailed();
 
     int m_candidates = 0; // active operators the last SetUser found for the number
+    bool m_noPassword = false; // one of them has no password set
 };
 
 } // namespace korvane

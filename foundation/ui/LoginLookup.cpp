@@ -10,6 +10,7 @@ bool LoginLookup::find(const QString& number, const QString& password)
     Dataset& op = m_qryLogin;
     op.close();
     m_candidates = 0;
+    m_noPassword = false;
     if (number.isEmpty())
         return false;
     op.open(QStringLiteral("SELECT A.*, B.HotelName, B.HotelHpCode FROM Sys_Account A"
@@ -22,6 +23,10 @@ bool LoginLookup::find(const QString& number, const QString& password)
         op.setRow(r);
         if (CheckOperatorPassword(*op.db(), op, password))
             return true;
+    }
+    for (int r = 0; r < op.rowCount() && !m_noPassword; ++r) {
+        op.setRow(r);
+        m_noPassword = OperatorHasNoPassword(op);
     }
     op.close();
     return false;

@@ -22,10 +22,14 @@ public:
 
     // Active operators the last find() saw for its number, whatever the password.
     int candidates() const { return m_candidates; }
+    // The last find() failed and one of its candidates has no password set: the operator
+    // is told to get one rather than to type again.
+    bool noPassword() const { return m_noPassword; }
 
 private:
     Dataset& m_qryLogin;
     int m_candidates = 0;
+    bool m_noPassword = false;
 };
 
 } // namespace korvane

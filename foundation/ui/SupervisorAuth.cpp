@@ -84,6 +84,10 @@ void TFrmSys_CardAuditLogin::BtnOkClick()
         refuse(kAuditNeedPassword, EdtPassWord);
         return;
     }
+    if (match == SupervisorAuthLogic::Match::NoPassword) {
+        refuse(OperatorNoPasswordMessage(), EdtCardNo);
+        return;
+    }
     approve();
 }
 
@@ -149,10 +153,7 @@ void TFrmSys_CardAuditLogin::EdtCardNoEnter()
         m_logic.openCandidates(AuditCode);
     if (EdtCardNo->text().isEmpty() || m_logic.locateByNumber(EdtCardNo->text()) < 0)
         return;
-    if (CheckOperatorPassword(*qryLogin.db(), qryLogin, QString())) {
-        BtnOkClick();
-        return;
-    }
+    // Nobody approves without a password, so a found approver is always asked for one.
     EdtPassWord->setFocus();
 }
 

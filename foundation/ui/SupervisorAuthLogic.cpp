@@ -117,12 +117,21 @@ SupervisorAuthLogic::Match SupervisorAuthLogic::findApprover(const QString& numb
                     return Match::Approved;
             }
         }
+        for (int r = 0; r < m_qry.rowCount(); ++r) {
+            const bool named =
+                sameNumber(m_qry.valueAt(r, QStringLiteral("AuditKaHao")).toString(), number) ||
+                sameNumber(m_qry.valueAt(r, QStringLiteral("EmployeSN")).toString(), number);
+            if (!named)
+                continue;
+            m_qry.setRow(r);
+            if (OperatorHasNoPassword(m_qry))
+                return Match::NoPassword;
+        }
         return Match::NotFound;
     }
     if (locateByNumber(number) < 0)
         return Match::NotFound;
-    return CheckOperatorPassword(*m_qry.db(), m_qry, QString()) ? Match::Approved
-                                                                : Match::NeedPassword;
+    return OperatorHasNoPassword(m_qry) ? Match::NoPassword : Match::NeedPassword;
 }
 
 void SupervisorAuthLogic::TakeOverLogin(Dataset& qryLogin, const QString& number,

@@ -29,11 +29,12 @@ public:
     // never input; "" = every account), with their branch, in the given order.
     static void openAccounts(Dataset& qry, const QString& condition, const QString& orderBy);
 
-    enum class Match { Approved, NotFound, NeedPassword };
+    enum class Match { Approved, NotFound, NeedPassword, NoPassword };
     // Number and password as the dialog hands them (already trimmed where it trims). A
     // non-empty password: the first card holder, else the first staff number, whose
-    // password matches. An empty password: the first card holder, else staff number, and
-    // NeedPassword when that one has a password. Approved leaves qryLogin on the approver.
+    // password matches. An empty password never approves: NeedPassword for the first card
+    // holder, else staff number. NoPassword when the candidate the number names has no
+    // password set. Approved leaves qryLogin on the approver.
     Match findApprover(const QString& number, const QString& password);
     // The first candidate (card number first) for the number, or -1; leaves the row there.
     int locateByNumber(const QString& number);

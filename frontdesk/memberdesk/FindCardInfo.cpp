@@ -182,6 +182,10 @@ void TFrmCs_FindCardInfo::btnModPwdClick()
     case PasswordChange::Mismatch:
         ctx().prompt().warn(QStringLiteral("新密码两次输入不一样!"));
         break;
+    case PasswordChange::EmptyNew:
+        ctx().prompt().warn(QStringLiteral("新密码不能为空!"));
+        EdtNewPassword->setFocus();
+        break;
     case PasswordChange::Changed:
         break;
     }

@@ -130,6 +130,8 @@ PasswordChange ChangeCardPassword(Db& ho, LookupKind kind, const QString& number
         return PasswordChange::WrongOld;
     if (newPassword.trimmed() != confirmation.trimmed())
         return PasswordChange::Mismatch;
+    if (newPassword.trimmed().isEmpty())
+        return PasswordChange::EmptyNew;
     // The confirmation column follows, so the card record keeps one password.
     const int n = ho.exec(QStringLiteral("UPDATE %1 SET %2 = :h, RepeatPassword = :h, isTransfer = 'n', "
                                          "isBackup = 'n' WHERE %3 = :k AND COALESCE(%2, '') = :old")

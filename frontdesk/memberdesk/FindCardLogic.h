@@ -23,7 +23,7 @@ struct FoundCard {
     QStringList lines;
 };
 
-enum class PasswordChange { Changed, NoCard, WrongOld, Mismatch };
+enum class PasswordChange { Changed, NoCard, WrongOld, Mismatch, EmptyNew };
 
 // The password change on the head office's connection (see FindCardLogic).
 PasswordChange ChangeCardPassword(Db& ho, LookupKind kind, const QString& number, const QString& oldPassword,
@@ -36,9 +36,10 @@ public:
     // The first row, by key, whose face or chip number is the number as typed.
     FoundCard search(LookupKind kind, const QString& number);
     // Stored-value and count cards: verifies the old password as typed, compares the
-    // trimmed new ones and stores the hash of the new one (empty allowed) in the card's
-    // password and its confirmation. The write holds only while the password is still
-    // the one verified: a change by another station meanwhile refuses this one.
+    // trimmed new ones and stores the hash of the new one in the card's password and its
+    // confirmation; an empty new one is refused, as no card may be used without one. The write
+    // holds only while the password is still the one verified: a change by another station
+    // meanwhile refuses this one.
     PasswordChange changePassword(LookupKind kind, const QString& number, const QString& oldPassword,
                                   const QString& newPassword, const QString& confirmation);
     // The first stored-value member, by key, one of whose three templates the engine

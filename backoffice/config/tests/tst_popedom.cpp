@@ -169,27 +169,42 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("staffNo");
         QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("message");
         QTest::newRow("no staff number") << ""
                                          << "周"
+                                         << "pw"
                                          << "请输入工号!";
         QTest::newRow("no name") << "0009"
                                  << ""
+                                 << "pw"
                                  << "请输入姓名!";
+        // An operator saved without a password could log in and approve with none.
+        QTest::newRow("no password") << "0009"
+                                     << "周"
+                                     << ""
+                                     << "请输入密码!";
+        QTest::newRow("blanks for a password") << "0009"
+                                               << "周"
+                                               << "   "
+                                               << "请输入密码!";
         QTest::newRow("duplicate") << "0001"
                                    << "周"
+                                   << "pw"
                                    << "工号重复,保存失败!";
     }
     void operatorChecks()
     {
         QFETCH(QString, staffNo);
         QFETCH(QString, name);
+        QFETCH(QString, password);
         QFETCH(QString, message);
         TFrmZel_Popedom w(app->ctx());
         w.show();
         QTest::mouseClick(w.btnAdd, Qt::LeftButton);
         w.DbEmployeSN->setText(staffNo);
         w.DbEmployeName->setText(name);
+        w.EdtPassword->setText(password);
         QTest::mouseClick(w.BtnSave, Qt::LeftButton);
         QCOMPARE(app->prompt.texts(), QStringList({message}));
         QCOMPARE(app->branch().scalar("SELECT COUNT(*) FROM Sys_Account").toInt(), 1);

@@ -9,8 +9,10 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 using namespace korvane;
@@ -227,7 +229,22 @@ private slots:
 
         tick(w.Tv, "001");
         tick(w.Tv, "002");
+        // The run keeps the window's commands disabled and runs no event loop.
+        bool loopRan = false, commandLive = false;
+        int steps = 0;
+        QTimer::singleShot(0, &w, [&] { loopRan = true; });
+        connect(w.FrmProgress->pbProgress, &QProgressBar::valueChanged, &w, [&](int done) {
+            if (done <= 0)
+                return;
+            ++steps;
+            commandLive = commandLive || w.btnFindOk->isEnabled() || w.btnFindClose->isEnabled();
+            QVERIFY2(!loopRan, "an event loop ran between the day reports");
+        });
         w.btnFindOk->click();
+        QCOMPARE(steps, 60);
+        QVERIFY(!commandLive);
+        QVERIFY(!loopRan);
+        QVERIFY(w.btnFindOk->isEnabled());
         QCOMPARE(w.computed, 60);
         QCOMPARE(f.count("KQ_DayReportLog", "1=1"), 60);
         QCOMPARE(w.FrmProgress->lblTotal->text(), QString("总人数:20"));

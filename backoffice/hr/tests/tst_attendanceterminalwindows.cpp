@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -149,7 +150,7 @@ private slots:
         TFrmKQ_ZwjConfig w(app->ctx());
         show(&w);
         w.btnSyncTime->click();
-        QCOMPARE(app->prompt.last(), QString("1号机同步时间失败!")); // machine 0 before a connection
+        QCOMPARE(app->prompt.last(), QString("请先连接考勤机!"));
         w.btnConnect->click();
         QCOMPARE(app->prompt.last(), QString("连接成功!"));
         w.btnReadInfo->click();
@@ -164,6 +165,82 @@ private slots:
         w.btnClearData->click();
         QCOMPARE(app->prompt.last(), QString("1号机清除数据成功!"));
         QCOMPARE(entrance().value("users").toArray().size(), 0);
+    }
+
+    // A command goes to the terminal its message names: connected to the entrance (1), the
+    // kitchen's row (2) chosen in the grid is refused until it is connected itself, and
+    // then only its own punches are cleared.
+    void commandGoesToTheNamedTerminal_data()
+    {
+        QTest::addColumn<bool>("collectionWindow");
+        QTest::newRow("registry") << false;
+        QTest::newRow("collection") << true;
+    }
+    void commandGoesToTheNamedTerminal()
+    {
+        QFETCH(bool, collectionWindow);
+        db().exec("UPDATE KQ_ioConfig SET IsClear = 'n'");
+        TFrmKQ_ZwjConfig registry(app->ctx());
+        TFrmKQ_ReadZwjData collection(app->ctx());
+        QWidget* shown = collectionWindow ? static_cast<QWidget*>(&collection) : &registry;
+        DbGrid* grid = collectionWindow ? collection.DBGrid1 : registry.DBGrid1;
+        Dataset& rows = collectionWindow ? collection.qryMachine : registry.qryMachine;
+        QPushButton* connectButton = collectionWindow ? collection.btnConnect : registry.btnConnect;
+        QPushButton* clear = collectionWindow ? collection.btnClearLog : registry.btnClearLog;
+        show(shown);
+        const auto records = [this](const QString& link) {
+            return sims().terminal(link).value("records").toArray().size();
+        };
+        const QString kitchen = SimulatedTerminals::serialLink("/dev/ttyS0");
+        const QString door = SimulatedTerminals::tcpLink("192.168.1.201", 4370);
+        QCOMPARE(records(door), 5);
+        QCOMPARE(records(kitchen), 2);
+        connectButton->click();
+        QCOMPARE(app->prompt.last(), QString("连接成功!"));
+        grid->setCurrentIndex(grid->model()->index(1, 0));
+        QCOMPARE(rows.text("MachineID"), QString("2"));
+        clear->click();
+        QCOMPARE(app->prompt.last(), QString("请先连接考勤机!"));
+        QCOMPARE(records(door), 5);
+        connectButton->click();
+        QCOMPARE(app->prompt.last(), QString("连接成功!"));
+        clear->click();
+        QCOMPARE(app->prompt.last(), QString("2号机清除考勤记录成功!"));
+        QCOMPARE(records(kitchen), 0);
+        QCOMPARE(records(door), 5);
+    }
+
+    // While the collection runs, every command of its window is disabled and no event loop
+    // runs (its import holds the write lock); afterwards the commands are back.
+    void collectionPausesTheWindow()
+    {
+        TFrmKQ_ReadZwjData w(app->ctx());
+        show(&w);
+        w.btnConnect->click();
+        QCOMPARE(app->prompt.last(), QString("连接成功!"));
+        const QList<QPushButton*> commands = w.findChildren<QPushButton*>();
+        QList<bool> enabledBefore;
+        for (QPushButton* b : commands)
+            enabledBefore << b->isEnabled();
+        bool loopRan = false, lineSeen = false, commandLive = false;
+        QTimer::singleShot(0, &w, [&] { loopRan = true; });
+        connect(w.Memo1, &QPlainTextEdit::textChanged, &w, [&] {
+            if (w.Memo1->toPlainText().isEmpty())
+                return;
+            lineSeen = true;
+            for (QPushButton* b : commands)
+                commandLive = commandLive || b->isEnabled();
+            QVERIFY2(!loopRan, "an event loop ran inside the collection");
+        });
+        w.btnCollect->click();
+        QVERIFY(lineSeen);
+        QVERIFY(!commandLive);
+        QVERIFY(!loopRan);
+        QVERIFY(w.Memo1->toPlainText().contains("正在导入数据库..."));
+        QList<bool> enabledAfter;
+        for (QPushButton* b : commands)
+            enabledAfter << b->isEnabled();
+        QCOMPARE(enabledAfter, enabledBefore);
     }
 
     // The window's own terminal, from [Devices]: the morning's punches reach the log, the

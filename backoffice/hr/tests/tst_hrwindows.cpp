@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTest>
@@ -335,6 +336,56 @@ private slots:
         w.btnDelClick();
         QCOMPARE(app->prompt.last(), QString("已经执行,不能删除！"));
         QCOMPARE(db().scalar("SELECT COUNT(*) FROM HR_LeaveDetail WHERE KqID = :k", {{"k", id}}).toInt(), 1);
+    }
+
+    // The approval takes the leave as the editor shows it, through the checks of a save:
+    // the dates picked and the times typed reach the database, the times as "HH:mm".
+    void editedLeaveApprovedAsShown_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("approved as shown") << "8:30"
+                                           << "9:05"
+                                           << "审核成功!";
+        QTest::newRow("checked as a save") << "10:00"
+                                           << "9:05"
+                                           << "开始时间不能大于结束时间,请重新输入!";
+    }
+    void editedLeaveApprovedAsShown()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(QString, message);
+        Dataset centre(&db());
+        centre.open("SELECT * FROM HR_LeaveDetail WHERE isAudit = 'n' ORDER BY KqID");
+        QVERIFY(!centre.isEmpty());
+        const QString id = centre.text("KqID");
+        const QDate day = QDate::fromString(centre.text("StartDate"), "yyyy-MM-dd").addDays(1);
+        QVERIFY(day.isValid());
+        TFrmHR_LeaveDetail w(app->ctx(), "DBXAudit", centre);
+        w.show();
+        w.rbHour->click();
+        w.dtpStartDate->setDate(day);
+        w.dtpEndDate->setDate(day);
+        w.EdtStartTime->setText(start);
+        w.EdtEndTime->setText(end);
+        app->prompt.answer(true);
+        w.btnAudit->click();
+        QCOMPARE(app->prompt.last(), message);
+        QSqlQuery q =
+            db().query("SELECT isAudit, LeaveState, StartDate, EndDate, StartTime, EndTime"
+                       " FROM HR_LeaveDetail WHERE KqID = :k",
+                       {{"k", id}});
+        QVERIFY(q.next());
+        if (message != u"审核成功!") {
+            QCOMPARE(q.value(0).toString(), QString("n"));
+            return;
+        }
+        const QString shown = day.toString("yyyy-MM-dd");
+        QCOMPARE(QStringList({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                              q.value(3).toString(), q.value(4).toString(), q.value(5).toString()}),
+                 QStringList({"y", "1", shown, shown, "08:30", "09:05"}));
     }
 
     // 打印 prints the list's rows under its title, here into a PDF file.

@@ -6,6 +6,7 @@
 #include "db/Dataset.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 
 using namespace korvane;
@@ -212,6 +213,39 @@ private Q_SLOTS:
                      left);
         QCOMPARE(ho().scalar("SELECT COUNT(*) FROM HY_CardType").toInt(), 1 + left);
         QCOMPARE(branch().scalar("SELECT COUNT(*) FROM HY_ZsCardValeRate").toInt(), 1 + left);
+    }
+
+    // The head office commits first; when the branch's commit then fails, the type comes
+    // back with every column as it was, not only the few the form edits.
+    void deleteGivesTheWholeTypeBack()
+    {
+        ho().exec(
+            "INSERT INTO HY_CardType (CardTypeID, CardTypeName, isBindGiveItem, isBindAgioItem,"
+            " ShowOrder, HotelID, isTransfer) VALUES ('T1', '金卡', 'y', 'y', 7, 'H9', 'y')");
+        tier("090000001", "T1", "500", "0.05", "0");
+        // A deferred reference to the tier lets every delete through and fails the commit.
+        if (branch().driver() == DbDriver::Sqlite)
+            branch().exec("PRAGMA foreign_keys = ON");
+        branch().exec(
+            "CREATE TABLE TierProbe (OpLsh VARCHAR(32) REFERENCES HY_ZsCardValeRate (OpLsh)"
+            " DEFERRABLE INITIALLY DEFERRED)");
+        branch().exec("INSERT INTO TierProbe (OpLsh) VALUES ('090000001')");
+        const auto row = [this] {
+            QStringList values;
+            QSqlQuery q = ho().query("SELECT * FROM HY_CardType WHERE CardTypeID = 'T1'");
+            if (q.next())
+                for (int i = 0; i < q.record().count(); ++i)
+                    values << q.record().fieldName(i).toLower() + '=' + q.value(i).toString();
+            return values;
+        };
+        const QStringList before = row();
+        QCOMPARE(before.size(), 7);
+        QVERIFY_THROWS_EXCEPTION(DbError, DeleteCardType(branch(), ho(), "T1"));
+        QCOMPARE(row(), before);
+        QCOMPARE(branch()
+                     .scalar("SELECT COUNT(*) FROM HY_ZsCardValeRate WHERE CardTypeID = 'T1'")
+                     .toInt(),
+                 1);
     }
 
     // New keys keep their forms and are never one already in use.

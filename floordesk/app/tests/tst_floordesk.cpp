@@ -255,8 +255,9 @@ private Q_SLOTS:
         QCOMPARE(w.LabelOperator->text(), U("☆ 楼面甲 ☆"));
     }
 
-    // A dialog that fails leaves the gate open, and a tick during a refresh's wait starts
-    // no second one.
+    // A dialog that fails leaves the gate open. The refresh waits on a single-shot timer,
+    // not in a loop: the call returns at once with nothing read, a tick during the wait
+    // starts no second refresh, and the wait's end reads the board once.
     void refreshGate()
     {
         login();
@@ -269,18 +270,19 @@ private Q_SLOTS:
         press(&w, Qt::Key_2, QStringLiteral("2"));
         QVERIFY(w.refreshGateOpen());
 
-        // Long enough that a loaded machine still delivers the 5 ms tick inside the wait.
-        w.RefreshDelayMs = 500;
-        bool ticked = false;
-        QTimer::singleShot(5, &w, [&] {
-            ticked = true;
-            w.RefurbishRoomTimerAlertTimer();
-        });
+        w.RefreshDelayMs = 60000;
         const int before = w.boardQueryCount();
         w.RefurbishRoomTimerAlertTimer();
-        QVERIFY(ticked);
+        QVERIFY(w.RefreshDelay->isActive());
+        QVERIFY(w.RefreshDelay->isSingleShot());
+        QCOMPARE(w.RefreshDelay->interval(), 60000);
+        QCOMPARE(w.boardQueryCount(), before);
+        w.RefurbishRoomTimerAlertTimer(); // a tick during the wait
+        w.RefreshDelay->stop();           // the wait's end, as its timer would deliver it
+        w.RefreshDelayTimer();
         // One refresh of an empty venue: the rooms and the three side lists.
         QCOMPARE(w.boardQueryCount() - before, 4);
+        QVERIFY(!w.RefreshDelay->isActive());
     }
 
     // The board opens on the first hall; the hall bar and the pages move over the rooms,

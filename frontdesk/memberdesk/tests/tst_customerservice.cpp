@@ -444,7 +444,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("stored"); // the password that opens the card afterwards
         QTest::newRow("changed") << 0 << "F001" << "123456" << " 888 " << "888" << "" << "888";
-        QTest::newRow("an empty new one is allowed") << 0 << "M001" << "123456" << "" << "  " << "" << "";
+        // A card with an empty password could never be a transfer source.
+        QTest::newRow("an empty new one is refused") << 0 << "M001"
+                                                     << "123456"
+                                                     << ""
+                                                     << "  "
+                                                     << "新密码不能为空!"
+                                                     << "123456";
+        QTest::newRow("blanks are empty") << 1 << "JC01"
+                                          << "123456"
+                                          << "  "
+                                          << " "
+                                          << "新密码不能为空!"
+                                          << "123456";
         QTest::newRow("count card") << 1 << "JC01" << "123456" << "777" << "777" << "" << "777";
         QTest::newRow("old one not trimmed") << 0 << "F001" << " 123456" << "1" << "1" << "旧密码不正确!" << "123456";
         QTest::newRow("wrong old one") << 0 << "F001" << "000000" << "1" << "1" << "旧密码不正确!" << "123456";

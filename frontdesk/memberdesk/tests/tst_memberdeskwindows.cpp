@@ -107,6 +107,23 @@ private Q_SLOTS:
         QVERIFY(printer.jobs[0].texts().contains("持卡姓名:林雅婷"));
     }
 
+    // An input method's full-width digits are the amount they show, not their code points.
+    void topUpTypedInFullWidth()
+    {
+        TFrmHY_MemberAddMoney w(f.ctx());
+        usePrinter(w);
+        w.show();
+        swipe(w.EdtCardID, "M001");
+        w.EdtAddMoney->setText("１２００");
+        QTest::keyClick(w.EdtAddMoney, Qt::Key_Return);
+        QCOMPARE(w.EdtCardValue->text(), QString("1360.00"));
+        QTest::keyClick(&w, Qt::Key_PageDown);
+        QCOMPARE(f.app->prompt.last(), QString("操作成功!"));
+        QCOMPARE(f.cardBalance("M001"), Money::fromInt(1860));
+        QCOMPARE(printer.jobs.size(), 1);
+        QVERIFY(printer.jobs[0].texts().contains("收到金额:1200.00"));
+    }
+
     SimulatedVisualCard* useVisualCard()
     {
         auto sim = std::make_unique<SimulatedVisualCard>();
