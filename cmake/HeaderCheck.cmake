@@ -39,8 +39,9 @@ function(korvane_check_headers_of target)
         PRIVATE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
     target_compile_definitions(${target}_headers
         PRIVATE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
+    # Only whether it compiles matters: no optimisation or debug information to make.
     target_compile_options(${target}_headers
-        PRIVATE $<TARGET_PROPERTY:${target},COMPILE_OPTIONS>)
+        PRIVATE $<TARGET_PROPERTY:${target},COMPILE_OPTIONS> -O0 -g0)
     add_dependencies(header-check ${target}_headers)
 endfunction()
 
