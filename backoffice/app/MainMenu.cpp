@@ -59,7 +59,7 @@ const MainEntry kEntries[] = {
     {"仓库管理/库存管理/库存报警", "btnKCBJ", 160, "TFrmCK_StockpileAlert", Opens::Docked},
     {"仓库管理/分仓库存", "btnFCKC", 116, "TFrmCK_StockpileByWarehouse", Opens::Docked},
     {"仓库管理/货品库存", "btnHPKC", 116, "TFrmCK_Stockpile", Opens::Docked},
-    {"仓库管理/单据查询", "btnCkFindBill", 161, "TFrmCK_BillFind", Opens::Modal},
+    {"仓库管理/单据查询", "btnCkFindBill", 161, "TFrmCK_BillFind", Opens::Docked},
     {"仓库管理/价格查询", "N1", 161, "TFrmCK_GoodsPriceAnalyse", Opens::Modal},
     {"仓库管理/基础资料/货品类别", "btnGoodsType", 115, "TFrmCK_GoodsType", Opens::Docked},
     {"仓库管理/基础资料/货品定义", "btnGoodsInfo", 115, "TFrmCK_GoodsDefine", Opens::Docked},

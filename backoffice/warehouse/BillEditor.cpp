@@ -416,6 +416,9 @@ bool TFrmCK_BillDetail::AddBillGoodsLine(const QString& goodsId)
             showBillInfo(NoGoodsText);
             return false;
         }
+    } catch (const warehouse::BillAudited& e) {
+        showBillInfo(e.message());
+        return false;
     } catch (const DbError& e) {
         LogCaughtError(QStringLiteral("adding a goods line"), e);
         return false;

@@ -2,6 +2,7 @@
 
 #include "app/AppContext.h"
 #include "app/PubDM.h"
+#include "db/ErrorLog.h"
 #include "services/DataServices.h"
 #include "services/Guid.h"
 #include "services/SerialNumbers.h"
@@ -37,13 +38,47 @@ Money stockPrice(Money inPrice, Money ratio)
     return ratio.isZero() ? Money() : inPrice.dividedBy(ratio);
 }
 
+// A dataset's current row as it stands, to be put back after a rolled-back write: the
+// pending edit, or the row itself taken as an edit that changes nothing.
+struct RowSnapshot {
+    Dataset::PendingEdit edit;
+    bool browsing = false;
+};
+
+RowSnapshot snapshotOf(Dataset& ds)
+{
+    if (ds.isEditing())
+        return {ds.pendingEdit(), false};
+    if (!ds.isOpen() || ds.row() < 0)
+        return {};
+    ds.edit();
+    RowSnapshot s{ds.pendingEdit(), true};
+    ds.cancel();
+    return s;
+}
+
+void restoreRow(Dataset& ds, const RowSnapshot& s)
+{
+    if (s.edit.state == Dataset::State::Inactive)
+        return;
+    if (ds.state() == Dataset::State::Edit)
+        ds.cancel();
+    ds.restorePendingEdit(s.edit);
+    if (s.browsing)
+        ds.cancel();
+}
+
 } // namespace
+
+BillAudited::BillAudited() : DbError(QStringLiteral("该单据已被其他站点审核,请刷新!")) {}
 
 BillEditorLogic::BillEditorLogic(AppContext& ctx, BillKind kind, Dataset& header, Dataset& lines)
     : m_ctx(ctx), m_kind(std::move(kind)), m_header(header), m_lines(lines)
 {
     m_header.setDb(&ctx.branch());
     m_header.setUpdateTarget(kHeaderTable, {QStringLiteral("BillID")});
+    // Every save of the header relies on the bill being open as it was read.
+    m_header.setGuardColumns({QStringLiteral("isAudit")});
     m_lines.setDb(&ctx.branch());
     m_lines.setUpdateTarget(kLineTable, {QStringLiteral("OpLsh")});
 }
@@ -192,10 +227,10 @@ BillEditorLogic::AddResult BillEditorLogic::AddBillGoodsLine(const QString& good
         return AddResult::NoGoods;
     const QVariantMap goods = rowOf(q);
     q.finish();
-    postLine();
-    if (m_header.isEditing())
-        m_header.post();
-    try {
+    writeBill([&] {
+        postLine();
+        if (m_header.isEditing())
+            m_header.post();
         m_lines.append();
         const QList<QPair<QString, QVariant>> values{
             {QStringLiteral("OpLsh"), NewGuidKey()},
@@ -217,11 +252,7 @@ BillEditorLogic::AddResult BillEditorLogic::AddBillGoodsLine(const QString& good
             m_lines.setValue(field, value);
         fillNewLine(goods);
         postLine();
-    } catch (...) {
-        if (m_lines.state() == Dataset::State::Insert)
-            m_lines.cancel();
-        throw;
-    }
+    });
     return AddResult::Added;
 }
 
@@ -299,13 +330,57 @@ void BillEditorLogic::applyLineRules()
     }
 }
 
+void BillEditorLogic::holdOpenBill()
+{
+    if (!hasBill() || isNewBill())
+        return;
+    QSqlQuery q = m_ctx.branch().selectForUpdate(
+        QStringLiteral("SELECT BillID FROM CK_GoodsChange WHERE BillID = :b AND isAudit = 'n'"),
+        {{QStringLiteral("b"), m_header.text(QStringLiteral("BillID"))}});
+    if (!q.next())
+        throw BillAudited();
+}
+
+void BillEditorLogic::writeBill(const std::function<void()>& write)
+{
+    Db& db = m_ctx.branch();
+    const bool outermost = !db.inTransaction();
+    const RowSnapshot head = snapshotOf(m_header);
+    const Dataset::PendingEdit line = m_lines.pendingEdit();
+    try {
+        Db::Transaction tx(db);
+        holdOpenBill();
+        write();
+        tx.commit();
+    } catch (...) {
+        // The datasets went ahead of the rolled-back database. An inner call leaves that
+        // to the outermost, once the transaction is over.
+        if (outermost) {
+            try {
+                restoreRow(m_header, head);
+                ReloadBillLines();
+                if (line.state == Dataset::State::Insert)
+                    m_lines.append();
+                m_lines.restorePendingEdit(line);
+            } catch (const DbError& e) {
+                LogCaughtError(QStringLiteral("re-reading bill %1 after a failed write")
+                                   .arg(m_header.text(QStringLiteral("BillID"))),
+                               e);
+            }
+        }
+        throw;
+    }
+}
+
 bool BillEditorLogic::postLine()
 {
     if (!m_lines.isEditing())
         return false;
-    applyLineRules();
-    m_lines.post();
-    recomputeTotals();
+    writeBill([this] {
+        applyLineRules();
+        m_lines.post();
+        recomputeTotals();
+    });
     return true;
 }
 
@@ -316,16 +391,20 @@ Money BillEditorLogic::recomputeTotals()
 
 void BillEditorLogic::postPending()
 {
-    if (m_header.isEditing())
-        m_header.post();
-    postLine();
+    writeBill([this] {
+        if (m_header.isEditing())
+            m_header.post();
+        postLine();
+    });
 }
 
 Money BillEditorLogic::totals()
 {
-    if (postLine())
-        return m_header.money(QStringLiteral("SumMoney"));
-    return recomputeTotals();
+    Money total;
+    writeBill([&] {
+        total = postLine() ? m_header.money(QStringLiteral("SumMoney")) : recomputeTotals();
+    });
+    return total;
 }
 
 void BillEditorLogic::removeLine()
@@ -334,22 +413,11 @@ void BillEditorLogic::removeLine()
         return;
     if (m_lines.isEditing())
         m_lines.cancel();
-    // The bill's amount carries each line's tax: take off what the line added to it.
-    const bool inUnits = m_kind.purchaseUnits;
-    const Money lineTotal = warehouse::lineMoney(
-        m_lines.money(inUnits ? QStringLiteral("InRealNumber") : QStringLiteral("RealNumber")),
-        m_lines.money(inUnits ? QStringLiteral("InPrice") : QStringLiteral("Price")),
-        m_lines.money(QStringLiteral("AgioRate")), m_lines.money(QStringLiteral("TaxRate")));
-    {
-        // The bill's amount and its lines change together.
-        Db::Transaction tx(m_ctx.branch());
-        m_header.edit();
-        m_header.setValue(QStringLiteral("SumMoney"),
-                          (m_header.money(QStringLiteral("SumMoney")) - lineTotal).toSqlValue());
-        m_header.post();
+    // Every header total follows the lines that remain.
+    writeBill([this] {
         m_lines.remove();
-        tx.commit();
-    }
+        recomputeTotals();
+    });
 }
 
 QStringList BillEditorLogic::clerkNames()

@@ -7,6 +7,8 @@
 #include "BillKind.h"
 #include "StockPosting.h"
 
+#include <functional>
+
 class QString;
 
 namespace korvane {
@@ -14,6 +16,13 @@ class AppContext;
 }
 
 namespace korvane::warehouse {
+
+// A write to a bill that another station audited since this one read it (or that is gone):
+// nothing of the write was stored.
+class BillAudited : public DbError {
+public:
+    BillAudited();
+};
 
 struct GoodsHit {
     QString id;
@@ -59,6 +68,10 @@ public:
     bool hasLines() const { return !m_lines.isEmpty(); }
     bool headerEditing() const { return m_header.isEditing(); }
 
+    // Every write below to a stored bill runs in one transaction that first takes the
+    // bill's header as still open, else raises BillAudited; on any failure nothing is
+    // written and the datasets are back as they were before the call.
+
     // Adds one line of the goods, posts it and recomputes the totals. Database errors
     // reach the caller with the line dropped.
     AddResult AddBillGoodsLine(const QString& goodsId);
@@ -69,7 +82,7 @@ public:
     void postPending();
     // F3: posts a pending line edit (which runs the totals), else runs the totals.
     Money totals();
-    // Takes the line's money off the bill's amount and deletes the line.
+    // Deletes the line; the header's totals follow the remaining lines.
     void removeLine();
     // Names of the purchasing clerks, for the "业务员" list.
     QStringList clerkNames();
@@ -126,6 +139,12 @@ protected:
     virtual void auditExtras() {}
 
     bool setLineNumber(const QString& field, const QString& text);
+    // Runs the writes in one transaction that holds the stored bill as open first (see
+    // above); the outermost call puts the datasets back when the transaction fails.
+    void writeBill(const std::function<void()>& write);
+    // Takes the header row for the current transaction; raises BillAudited when the bill
+    // is no longer open. Nothing for a bill not stored yet.
+    void holdOpenBill();
     QString today() const;
     QString operatorValue(const QString& field) const;
     StockPosting engine();

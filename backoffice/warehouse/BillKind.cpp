@@ -49,6 +49,14 @@ QList<BillKind> makeKinds()
         k.needsWarehouse = k.code != u"CGDD" && k.code != u"TJ";
         k.cashPayment = k.code == u"CG" || k.code == u"ZBD" || k.code == u"CT";
         k.approverTyped = k.code == u"BHSQ";
+        // A department's stock, a direct purchase and a new price each have their own
+        // question; every other kind changes a warehouse's stock.
+        if (k.code == u"ZBD")
+            k.auditQuestion = QStringLiteral("马上直拨审核吗?");
+        else if (k.code == u"BS" || k.code == u"XH" || k.code == u"FDBR" || k.code == u"FDBC")
+            k.auditQuestion = QStringLiteral("马上修改对应部门的货品库存吗?");
+        else if (k.code == u"TJ")
+            k.auditQuestion = QStringLiteral("马上调价吗?");
     }
     return kinds;
 }

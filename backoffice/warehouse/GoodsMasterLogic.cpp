@@ -301,7 +301,7 @@ void GoodsCatalogLogic::saveGoods(Dataset& goods, const QString& oldCode, const 
             m_db.exec(QStringLiteral("UPDATE CK_GoodsChangeLog SET GoodsID = :g WHERE GoodsID = :old"),
                       p);
             m_db.exec(QStringLiteral("UPDATE CY_DishDatum SET GoodsID = :g, GoodsName = :n,"
-                                     " UnitID = :u WHERE GoodsID = :old"),
+                                     " UnitID = :u, isWater = 'y' WHERE GoodsID = :old"),
                       p);
         }
         tx.commit();

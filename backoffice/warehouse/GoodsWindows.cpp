@@ -399,6 +399,10 @@ TFrmCK_GoodsDefineDetail::TFrmCK_GoodsDefineDetail(AppContext& ctx, Dataset& goo
     EdtUsefulLife = edit(TabSheet1, QStringLiteral("EdtUsefulLife"));
     EdtWasteRate = edit(TabSheet1, QStringLiteral("EdtWasteRate"));
     EdtNowAvgPrice = edit(TabSheet1, QStringLiteral("EdtNowAvgPrice"), true);
+    EdtNowBuyPrice = edit(TabSheet1, QStringLiteral("EdtNowBuyPrice"), true);
+    EdtHighPrice = edit(TabSheet1, QStringLiteral("EdtHighPrice"), true);
+    EdtLowerPrice = edit(TabSheet1, QStringLiteral("EdtLowerPrice"), true);
+    EdtNowSalePrice = edit(TabSheet1, QStringLiteral("EdtNowSalePrice"), true);
     EdtisStop = new RadioGroup(
         QStringLiteral("是否停用"),
         {{QStringLiteral("是"), QStringLiteral("y")}, {QStringLiteral("否"), QStringLiteral("n")}},
@@ -440,6 +444,12 @@ TFrmCK_GoodsDefineDetail::TFrmCK_GoodsDefineDetail(AppContext& ctx, Dataset& goo
     ++row;
     put(QStringLiteral("参考售价或\n分店调拨价"), EdtPrice, 0);
     put(QStringLiteral("参考进价"), EdtChengBen, 1);
+    ++row;
+    put(QStringLiteral("最近进价"), EdtNowBuyPrice, 0);
+    put(QStringLiteral("最近售价"), EdtNowSalePrice, 1);
+    ++row;
+    put(QStringLiteral("最高采购进价"), EdtHighPrice, 0);
+    put(QStringLiteral("最低采购进价"), EdtLowerPrice, 1);
     ++row;
     put(QStringLiteral("最低库存"), EdtLowerNumber, 0);
     put(QStringLiteral("最高库存"), EdtHighNumber, 1);
@@ -487,6 +497,10 @@ TFrmCK_GoodsDefineDetail::TFrmCK_GoodsDefineDetail(AppContext& ctx, Dataset& goo
     m_binder->bindInteger(EdtUsefulLife, QStringLiteral("UsefulLife"));
     m_binder->bindMoney(EdtWasteRate, QStringLiteral("WasteRate"), 4);
     m_binder->bindMoney(EdtNowAvgPrice, QStringLiteral("NowAvgPrice"), 4);
+    m_binder->bindMoney(EdtNowBuyPrice, QStringLiteral("NowBuyPrice"), 4);
+    m_binder->bindMoney(EdtHighPrice, QStringLiteral("HighPrice"), 4);
+    m_binder->bindMoney(EdtLowerPrice, QStringLiteral("LowerPrice"), 4);
+    m_binder->bindMoney(EdtNowSalePrice, QStringLiteral("NowSalePrice"), 4);
     m_binder->bindRadio(EdtisStop, QStringLiteral("isStop"));
     m_binder->bindCheck(EdtisZdControl, QStringLiteral("isZdControl"));
     m_binder->bindText(EdtMemo, QStringLiteral("Memo"), 200);

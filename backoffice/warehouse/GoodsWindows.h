@@ -112,6 +112,11 @@ public:
     QLineEdit* EdtUsefulLife = nullptr;
     QLineEdit* EdtWasteRate = nullptr;
     QLineEdit* EdtNowAvgPrice = nullptr;
+    // Read-only: the purchase and sale figures the postings keep.
+    QLineEdit* EdtNowBuyPrice = nullptr;
+    QLineEdit* EdtHighPrice = nullptr;
+    QLineEdit* EdtLowerPrice = nullptr;
+    QLineEdit* EdtNowSalePrice = nullptr;
     RadioGroup* EdtisStop = nullptr;
     QCheckBox* EdtisZdControl = nullptr;
     QLineEdit* EdtMemo = nullptr;

@@ -214,6 +214,8 @@ void TFrmCK_PurchaseImportBase::BtnImportClick()
     try {
         // An order imported meanwhile by another station is not open any more: nothing.
         own().importOrder(picker.BillID);
+    } catch (const warehouse::BillAudited& e) {
+        showBillInfo(e.message());
     } catch (const DbError& e) {
         LogCaughtError(QStringLiteral("importing purchase order %1").arg(picker.BillID), e);
         showBillInfo(QStringLiteral("导入订单失败!"));

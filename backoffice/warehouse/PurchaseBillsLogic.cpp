@@ -189,13 +189,13 @@ QString PurchaseOrderLogic::saveRefusal()
 
 void PurchaseOrderLogic::save()
 {
-    Db::Transaction tx(ctx().branch());
-    postLine();
-    if (header().isEditing())
-        header().post();
-    engine().StampBillLines(header().text(QStringLiteral("BillID")),
-                            header().text(QStringLiteral("HotelID")));
-    tx.commit();
+    writeBill([this] {
+        postLine();
+        if (header().isEditing())
+            header().post();
+        engine().StampBillLines(header().text(QStringLiteral("BillID")),
+                                header().text(QStringLiteral("HotelID")));
+    });
 }
 
 // ---- purchase bill
@@ -210,14 +210,13 @@ FinanceStamp PurchaseLogic::stamp() const
 
 PurchaseLogic::ImportResult PurchaseLogic::importOrder(const QString& orderId)
 {
-    postLine();
     // A new bill is stored first, so a failed import leaves it as it was on screen.
-    if (header().isEditing())
-        header().post();
+    postPending();
     Db& db = ctx().branch();
     const QString billId = header().text(QStringLiteral("BillID"));
     try {
         Db::Transaction tx(db);
+        holdOpenBill();
         if (db.exec(QStringLiteral("UPDATE CK_GoodsChange SET isAudit = 'y' WHERE BillID = :o"
                                    " AND BillType = 'CGDD' AND isAudit = 'n'"),
                     {{QStringLiteral("o"), orderId}}) != 1)

@@ -78,12 +78,14 @@ void GoodsRequestLogic::fillNewLine(const QVariantMap& goods)
 bool GoodsRequestLogic::saveRequest()
 {
     try {
-        Db::Transaction tx(ctx().branch());
-        postPending();
-        engine().StampBillLines(header().text(QStringLiteral("BillID")),
-                                header().text(QStringLiteral("HotelID")));
-        tx.commit();
+        writeBill([this] {
+            postPending();
+            engine().StampBillLines(header().text(QStringLiteral("BillID")),
+                                    header().text(QStringLiteral("HotelID")));
+        });
         return true;
+    } catch (const BillAudited&) {
+        throw;
     } catch (const DbError& e) {
         LogCaughtError(QStringLiteral("saving goods request %1")
                            .arg(header().text(QStringLiteral("BillID"))),

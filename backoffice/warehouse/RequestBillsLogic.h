@@ -31,7 +31,8 @@ public:
     bool headOfficeGoodsOnly() const override { return true; }
     QString addGoodsRefusal(bool) const override { return {}; }
     QString saveRefusal() override { return {}; }
-    // Posts the pending edits and stamps the lines; false (logged) when it failed.
+    // Posts the pending edits and stamps the lines; false (logged) when it failed. A
+    // request received meanwhile raises BillAudited.
     bool saveRequest();
 
 protected:

@@ -99,21 +99,27 @@ bool StockTakeLogic::choosePlace(const QString& code, const QString& name, const
     if (code.isEmpty() || code == header().text(QStringLiteral("WarehouseID")))
         return false;
     Db& db = ctx().branch();
-    Db::Transaction tx(db);
-    if (lines().isEditing())
-        lines().cancel();
-    if (hasLines())
-        db.exec(QStringLiteral("DELETE FROM CK_GoodsChangeDetail WHERE BillID = :b"),
-                {{QStringLiteral("b"), header().text(QStringLiteral("BillID"))}});
-    setPlace(QString(), code, name);
-    if (!hotelId.isEmpty())
-        header().setValue(QStringLiteral("HotelID"), hotelId);
-    LoadPlaceStockLines(code);
-    tx.commit();
+    writeBill([&] {
+        if (lines().isEditing())
+            lines().cancel();
+        if (hasLines())
+            db.exec(QStringLiteral("DELETE FROM CK_GoodsChangeDetail WHERE BillID = :b"),
+                    {{QStringLiteral("b"), header().text(QStringLiteral("BillID"))}});
+        setPlace(QString(), code, name);
+        if (!hotelId.isEmpty())
+            header().setValue(QStringLiteral("HotelID"), hotelId);
+        LoadPlaceStockLines(code);
+    });
     return true;
 }
 
 void StockTakeLogic::LoadPlaceStockLines(const QString& place)
+{
+    // One transaction and one total for the whole place: a place holds thousands of rows.
+    writeBill([&] { loadPlaceStock(place); });
+}
+
+void StockTakeLogic::loadPlaceStock(const QString& place)
 {
     postLine();
     Db& db = ctx().branch();
@@ -134,8 +140,6 @@ void StockTakeLogic::LoadPlaceStockLines(const QString& place)
     }
     const QString billId = header().text(QStringLiteral("BillID"));
     const QString day = header().text(QStringLiteral("CreateDate"));
-    // One transaction and one total for the whole place: a place holds thousands of rows.
-    Db::Transaction tx(db);
     if (header().isEditing())
         header().post();
     const QString insert = QStringLiteral(
@@ -158,7 +162,6 @@ void StockTakeLogic::LoadPlaceStockLines(const QString& place)
                          {QStringLiteral("q"), r.book}});
     ReloadBillLines();
     recomputeTotals();
-    tx.commit();
 }
 
 QString StockTakeLogic::addGoodsRefusal(bool picker) const

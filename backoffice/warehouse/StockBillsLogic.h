@@ -50,6 +50,9 @@ public:
 protected:
     void fillNewLine(const QVariantMap& goods) override;
     void applyLineRules() override;
+
+private:
+    void loadPlaceStock(const QString& place);
 };
 
 // NL (out of a warehouse to a staff department) and TL (back into it).

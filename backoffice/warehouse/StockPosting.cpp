@@ -19,6 +19,11 @@ Money one()
 {
     return Money::fromInt(1);
 }
+// A stored figure as a number for a computation that rounds only its result.
+double exact(Money v)
+{
+    return double(v.units()) / Money::Scale;
+}
 bool isPurchase(const QString& billType)
 {
     return billType == u"CG" || billType == u"ZBD";
@@ -590,8 +595,10 @@ void ItemToGoodsCleft::RecountGoodsStock()
 }
 
 QList<ItemToGoodsCleft::RecipeGoods> ItemToGoodsCleft::recipe(const QString& item,
-                                                              const QString& kind)
+                                                              const QString& kind, bool* faulty)
 {
+    if (faulty)
+        *faulty = false;
     QSqlQuery q =
         m_db.query(QStringLiteral("SELECT d.GoodsID, d.MatchNum, g.WasteRate, t.TransformNumber,"
                                   " g.NowAvgPrice, d.OpLsh FROM CY_DishDatum d"
@@ -602,18 +609,19 @@ QList<ItemToGoodsCleft::RecipeGoods> ItemToGoodsCleft::recipe(const QString& ite
                    {{QStringLiteral("i"), item}, {QStringLiteral("f"), kind}});
     QList<RecipeGoods> goods;
     while (q.next()) {
-        const Money denominator = (one() - m(q.value(2))).times(m(q.value(3)));
-        if (denominator.isZero()) {
+        const Money keep = one() - m(q.value(2)), transform = m(q.value(3));
+        if (keep.isZero() || transform.isZero()) {
             // One bad row must not hold back the consumption of every other line.
             qCWarning(lcKorvaneError).noquote()
                 << QStringLiteral("recipe row %1 of %2 %3 skipped: goods %4 has waste rate 1 or"
                                   " its conversion is 0")
                        .arg(q.value(5).toString(), kind, item, q.value(0).toString());
+            if (faulty)
+                *faulty = true;
             continue;
         }
-        const Money match = m(q.value(1));
-        const Money quantity = match.dividedBy(denominator);
-        const Money cost = m(q.value(4)).times(match).dividedBy(denominator);
+        const double quantity = exact(m(q.value(1))) / (exact(keep) * exact(transform));
+        const double cost = exact(m(q.value(4))) * quantity;
         if (!goods.isEmpty() && goods.last().goods == q.value(0).toString()) {
             goods.last().quantity += quantity;
             goods.last().cost += cost;
@@ -624,13 +632,16 @@ QList<ItemToGoodsCleft::RecipeGoods> ItemToGoodsCleft::recipe(const QString& ite
     return goods;
 }
 
-const QList<ItemToGoodsCleft::RecipeGoods>& ItemToGoodsCleft::cachedRecipe(const QString& item,
-                                                                          const QString& kind)
+const ItemToGoodsCleft::Recipe& ItemToGoodsCleft::cachedRecipe(const QString& item,
+                                                               const QString& kind)
 {
     const QString key = kind + u'\x1f' + item;
     auto it = m_recipes.constFind(key);
-    if (it == m_recipes.constEnd())
-        it = m_recipes.insert(key, recipe(item, kind));
+    if (it == m_recipes.constEnd()) {
+        Recipe r;
+        r.goods = recipe(item, kind, &r.faulty);
+        it = m_recipes.insert(key, r);
+    }
     return it.value();
 }
 
@@ -658,6 +669,9 @@ bool ItemToGoodsCleft::SplitSoldItemsToGoods(const QString& date)
                 lines.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
                               q.value(3).toString(), m(q.value(4))});
         }
+        // A line is marked consumed only with all it takes out: one whose recipe has a row
+        // that cannot be computed waits, unmarked, until the recipe is mended.
+        lines.removeIf([this](const Line& l) { return cachedRecipe(l.item, l.kind).faulty; });
         // Each line is marked only while it is still unconsumed; a line another run took
         // meanwhile fails the whole run rather than leaving its stock taken twice.
         constexpr int chunk = 400;
@@ -682,9 +696,9 @@ bool ItemToGoodsCleft::SplitSoldItemsToGoods(const QString& date)
         }
         QList<StockPosting::GoodsSale> uses;
         for (const Line& l : lines)
-            for (const RecipeGoods& g : cachedRecipe(l.item, l.kind))
-                uses.append({g.goods, l.department, l.number.times(g.quantity),
-                             l.number.times(g.cost)});
+            for (const RecipeGoods& g : cachedRecipe(l.item, l.kind).goods)
+                uses.append({g.goods, l.department, Money::fromDouble(exact(l.number) * g.quantity),
+                             Money::fromDouble(exact(l.number) * g.cost)});
         StockPosting(m_db, date).PostSales(uses, QStringLiteral("CPBHS"));
         tx.commit();
         return true;
@@ -697,6 +711,11 @@ bool ItemToGoodsCleft::SplitSoldItemsToGoods(const QString& date)
 
 Money ItemToGoodsCleft::RealUsageFactor(const QString& goods, const QString& from,
                                         const QString& to)
+{
+    return Money::fromDouble(usageFactor(goods, from, to));
+}
+
+double ItemToGoodsCleft::usageFactor(const QString& goods, const QString& from, const QString& to)
 {
     QSqlQuery q = m_db.query(
         QStringLiteral("SELECT BillType, SUM(InNumber), SUM(OutNumber) FROM"
@@ -716,7 +735,7 @@ Money ItemToGoodsCleft::RealUsageFactor(const QString& goods, const QString& fro
         else
             used = out;
     }
-    return used.isZero() ? one() : one() + loss.dividedBy(used);
+    return used.isZero() ? 1.0 : 1.0 + exact(loss) / exact(used);
 }
 
 bool ItemToGoodsCleft::CostSoldItems(const QString& from, const QString& to)
@@ -746,15 +765,16 @@ bool ItemToGoodsCleft::CostSoldItems(const QString& from, const QString& to)
             Money theoretical, actual;
         };
         QList<Costs> costs;
-        QHash<QString, Money> factors;
+        QHash<QString, double> factors;
         for (const auto& [item, kind] : items) {
-            Costs c{item, kind, {}, {}};
-            for (const RecipeGoods& g : cachedRecipe(item, kind)) {
+            double theoretical = 0, actual = 0;
+            for (const RecipeGoods& g : cachedRecipe(item, kind).goods) {
                 if (!factors.contains(g.goods))
-                    factors.insert(g.goods, RealUsageFactor(g.goods, from, to));
-                c.theoretical += g.cost;
-                c.actual += g.cost.times(factors.value(g.goods));
+                    factors.insert(g.goods, usageFactor(g.goods, from, to));
+                theoretical += g.cost;
+                actual += g.cost * factors.value(g.goods);
             }
+            Costs c{item, kind, Money::fromDouble(theoretical), Money::fromDouble(actual)};
             // A line whose recipe costs nothing keeps its former costs.
             if (!c.theoretical.isZero())
                 costs.append(c);

@@ -112,7 +112,8 @@ public:
 // unit cost. Each run is one transaction; a failure rolls the run back, is logged and
 // answers false with lastError() set. Two stations may run it at once: the lines are held
 // first and each is consumed once. A recipe row that divides by zero (waste rate 1,
-// conversion 0) is skipped and logged.
+// conversion 0) is skipped and logged; a line whose recipe holds one is left unconsumed
+// until the recipe is mended.
 class ItemToGoodsCleft {
 public:
     explicit ItemToGoodsCleft(Db& db);
@@ -129,24 +130,32 @@ public:
     // consumption.
     Money RealUsageFactor(const QString& goods, const QString& from, const QString& to);
 
+    // Quotients are kept unrounded until a figure is stored (rounded once, to four
+    // decimals): a rounded part of a recipe, multiplied or summed, would drift.
     struct RecipeGoods {
         QString goods;
-        Money quantity; // stock units for one sold unit
-        Money cost;     // their cost at the moving-average price
+        double quantity = 0; // stock units for one sold unit
+        double cost = 0;     // their cost at the moving-average price
     };
-    // The recipe of an item grouped by goods, without the rows that divide by zero.
-    QList<RecipeGoods> recipe(const QString& item, const QString& kind);
+    // The recipe of an item grouped by goods, without the rows that divide by zero;
+    // `faulty` (when given) tells whether there were any.
+    QList<RecipeGoods> recipe(const QString& item, const QString& kind, bool* faulty = nullptr);
 
     // The driver text of the last failed run; empty after a run that succeeded.
     QString lastError() const { return m_lastError; }
 
 private:
+    double usageFactor(const QString& goods, const QString& from, const QString& to);
+    struct Recipe {
+        QList<RecipeGoods> goods;
+        bool faulty = false;
+    };
     // Read once per run: a run walks many lines of few items.
-    const QList<RecipeGoods>& cachedRecipe(const QString& item, const QString& kind);
+    const Recipe& cachedRecipe(const QString& item, const QString& kind);
 
     Db& m_db;
     QString m_lastError;
-    QHash<QString, QList<RecipeGoods>> m_recipes;
+    QHash<QString, Recipe> m_recipes;
 };
 
 } // namespace korvane::warehouse

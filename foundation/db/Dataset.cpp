@@ -317,6 +317,13 @@ void Dataset::post()
             requireAsRead(m_fields[i], o, QStringLiteral("o%1").arg(i), where, params);
         }
         if (!sets.isEmpty()) {
+            for (const QString& guard : m_guardColumns) {
+                const int i = fieldIndex(guard);
+                if (i < 0 || m_modified.contains(i) || !writable(i))
+                    continue;
+                const QVariant o = i < m_original.size() ? m_original[i] : QVariant();
+                requireAsRead(m_fields[i], o, QStringLiteral("o%1").arg(i), where, params);
+            }
             if (m_keyFields.isEmpty())
                 throw DbError(QStringLiteral("no key to update %1").arg(m_table));
             QStringList keys;

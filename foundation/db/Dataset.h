@@ -42,6 +42,11 @@ public:
     // Where post() and remove() write. Without a target the dataset is read-only.
     void setUpdateTarget(const QString& table, const QStringList& keyFields);
     QString updateTable() const { return m_table; }
+    // Columns every update of a row must find as this dataset read them, besides the ones
+    // it changes (a document's state: `isAudit`): another station's change of them makes
+    // post() raise, with nothing written. Not checked by inserts.
+    void setGuardColumns(const QStringList& columns) { m_guardColumns = columns; }
+    QStringList guardColumns() const { return m_guardColumns; }
 
     bool isOpen() const { return m_state != State::Inactive; }
     bool isEmpty() const { return m_rows.isEmpty(); }
@@ -126,6 +131,7 @@ private:
     Params m_params;
     QString m_table;
     QStringList m_keyFields;
+    QStringList m_guardColumns;
     QStringList m_fields;
     QHash<QString, int> m_index;
     QList<QVariantList> m_rows;

@@ -483,27 +483,36 @@ private Q_SLOTS:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<bool>("saves");
+        QTest::addColumn<QString>("guard"); // a column the save must find unchanged
         const QString rename = "UPDATE T_Item SET ItemName = '别的' WHERE ItemID = 'B2'";
         const QString noName = "UPDATE T_Item SET ItemName = NULL WHERE ItemID = 'B2'";
         const QString floating = "UPDATE T_Item SET Price = Price + 0.1 + 0.2 WHERE ItemID = 'B2'";
         const QVariant name = QString("新名");
         const QVariant price = QVariant::fromValue(Money::fromInt(70));
-        QTest::newRow("same column") << "" << rename << "ItemName" << name << false;
+        QTest::newRow("same column") << "" << rename << "ItemName" << name << false << "";
         QTest::newRow("other column") << ""
                                       << "UPDATE T_Item SET GroupID = 'G2' WHERE ItemID = 'B2'"
-                                      << "ItemName" << name << true;
+                                      << "ItemName" << name << true << "";
         QTest::newRow("deleted") << ""
                                  << "DELETE FROM T_Item WHERE ItemID = 'B2'"
-                                 << "ItemName" << name << false;
+                                 << "ItemName" << name << false << "";
         QTest::newRow("null unchanged") << noName << ""
-                                        << "ItemName" << name << true;
-        QTest::newRow("null filled in") << noName << rename << "ItemName" << name << false;
+                                        << "ItemName" << name << true << "";
+        QTest::newRow("null filled in") << noName << rename << "ItemName" << name << false << "";
         QTest::newRow("money unchanged") << floating << ""
-                                         << "Price" << price << true;
+                                         << "Price" << price << true << "";
         QTest::newRow("money changed")
             << floating << "UPDATE T_Item SET Price = Price + 0.0001 WHERE ItemID = 'B2'"
-            << "Price" << price << false;
+            << "Price" << price << false << "";
+        const QString stop = "UPDATE T_Item SET isStop = 'n' WHERE ItemID = 'B2'";
+        QTest::newRow("guarded column changed")
+            << "" << stop << "ItemName" << name << false << "isStop";
+        QTest::newRow("guarded column unchanged")
+            << ""
+            << "UPDATE T_Item SET GroupID = 'G2' WHERE ItemID = 'B2'"
+            << "ItemName" << name << true << "isStop";
     }
+
     void saveNoticesAnotherStationsChange()
     {
         QFETCH(QString, before);
@@ -511,6 +520,7 @@ private Q_SLOTS:
         QFETCH(QString, field);
         QFETCH(QVariant, value);
         QFETCH(bool, saves);
+        QFETCH(QString, guard);
         fill();
         if (!before.isEmpty())
             db->exec(before);
@@ -518,6 +528,8 @@ private Q_SLOTS:
         station.open(db->settings());
         Dataset ds(db.get());
         ds.setUpdateTarget("T_Item", {"ItemID"});
+        if (!guard.isEmpty())
+            ds.setGuardColumns({guard});
         ds.open("SELECT * FROM T_Item ORDER BY ItemID");
         QVERIFY(ds.locate("ItemID", "B2"));
         ds.edit();

@@ -124,6 +124,8 @@ CREATE TABLE CY_DishDatum (
     ChengBen NUMERIC(18,4) DEFAULT 0,
     PeiLiaoTypeID VARCHAR(10) DEFAULT 'JH',
     isAutoDelKc CHAR(1) DEFAULT 'n',
+    -- 'y' once the goods editor changed the goods' code
+    isWater CHAR(1) DEFAULT 'n',
     MokuanID VARCHAR(32) DEFAULT 'CY',
     HotelID VARCHAR(32) DEFAULT '',
     isBackup CHAR(1) DEFAULT 'n',

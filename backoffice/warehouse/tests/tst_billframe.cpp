@@ -301,19 +301,28 @@ private Q_SLOTS:
         QCOMPARE(money("SELECT SumMoney FROM CK_GoodsChange"), m("48"));
     }
 
-    void removeLineLeavesOtherTotals()
+    // Removing the only discounted, taxed line leaves totals of the remaining line alone,
+    // at once and in every header column.
+    void removeLineRecomputesEveryTotal()
     {
         auto bill = purchase({}, {"G1", "G3"});
         QVERIFY(bill);
         TestPurchaseBill& w = *bill;
-        const Money goods = w.qryHead.money("GoodsMoney");
+        QCOMPARE(w.qryDetail.text("GoodsID"), QString("G3"));
+        w.qryDetail.edit();
+        w.qryDetail.setValue("AgioRate", "0.9");
+        w.qryDetail.setValue("TaxRate", "0.1");
+        w.logic().postLine();
+        QVERIFY(!money("SELECT TaxMoney FROM CK_GoodsChange").isZero());
         QTest::keyClick(w.EdtGoodsText, Qt::Key_F2);
         QCOMPARE(w.qryDetail.rowCount(), 1);
         QCOMPARE(count("SELECT COUNT(*) FROM CK_GoodsChangeDetail"), 1);
-        QCOMPARE(money("SELECT SumMoney FROM CK_GoodsChange"), m("12"));
-        QCOMPARE(money("SELECT GoodsMoney FROM CK_GoodsChange"), goods);
-        QTest::keyClick(w.EdtGoodsText, Qt::Key_F3);
-        QCOMPARE(money("SELECT GoodsMoney FROM CK_GoodsChange"), m("12"));
+        const Money kept = money("SELECT SumMoney FROM CK_GoodsChangeDetail");
+        QCOMPARE(money("SELECT SumMoney FROM CK_GoodsChange"), kept);
+        QCOMPARE(money("SELECT GoodsMoney FROM CK_GoodsChange"), kept);
+        QCOMPARE(money("SELECT AgioMoney FROM CK_GoodsChange"), Money());
+        QCOMPARE(money("SELECT TaxMoney FROM CK_GoodsChange"), Money());
+        QCOMPARE(w.qryHead.money("GoodsMoney"), kept);
     }
 
     void refusals_data()

@@ -107,10 +107,14 @@ private Q_SLOTS:
         QFile(text).open(QIODevice::WriteOnly);
         bool pictureTaken = false, textRefused = false;
         QString pinyin;
+        QStringList prices; // as the editor shows them, read-only
         app->dialogs.on("TFrmCK_GoodsDefineDetail", [&](QDialog& d) {
             auto& e = static_cast<TFrmCK_GoodsDefineDetail&>(d);
             e.resize(900, 560);
             e.show();
+            for (QLineEdit* edit :
+                 {e.EdtNowBuyPrice, e.EdtHighPrice, e.EdtLowerPrice, e.EdtNowSalePrice})
+                prices << (edit->isReadOnly() ? edit->text() : QStringLiteral("editable"));
             test::saveScreenshot(&e, "warehouse-goods-editor");
             textRefused = !e.loadPicture(text);
             pictureTaken = e.loadPicture(jpeg);
@@ -126,6 +130,13 @@ private Q_SLOTS:
         w.btnEdit->click();
         QVERIFY(textRefused);
         QVERIFY(pictureTaken);
+        QStringList stored;
+        for (const char* column : {"NowBuyPrice", "HighPrice", "LowerPrice", "NowSalePrice"})
+            stored << Money::fromVariant(db().scalar(QStringLiteral("SELECT %1 FROM CK_Goods WHERE"
+                                                                    " GoodsID = 'CF012'")
+                                                         .arg(column)))
+                          .toString(4);
+        QCOMPARE(prices, stored);
         QVERIFY2(pinyin.startsWith("jd"), qPrintable(pinyin));
         QVERIFY(!db().scalar("SELECT GoodsImg FROM CK_Goods WHERE GoodsID = 'CF012'").toByteArray().isEmpty());
         const QStringList texts = app->prompt.texts();

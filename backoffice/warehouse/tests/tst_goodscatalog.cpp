@@ -191,6 +191,7 @@ private Q_SLOTS:
             QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE GoodsID = 'A01'").arg(t)), 0);
         }
         QCOMPARE(text("SELECT UnitID FROM CY_DishDatum WHERE OpLsh = 'R1'"), QString("瓶"));
+        QCOMPARE(text("SELECT isWater FROM CY_DishDatum WHERE OpLsh = 'R1'"), QString("y"));
         QCOMPARE(text("SELECT UnitID FROM CK_GoodsChangeDetail WHERE OpLsh = 'L1'"), QString("瓶"));
     }
 

@@ -147,16 +147,17 @@ private Q_SLOTS:
         QCOMPARE(money("SELECT RealChengBen FROM CY_BuyDish WHERE BuyItemLsh = 'L1'"), m(realCost));
     }
 
-    // A recipe row of a goods with waste rate 1 or a conversion of 0 is left out: the
-    // item's other goods and every other line are consumed and costed.
-    void poisonRecipeRowIsSkipped_data()
+    // A recipe row of a goods with waste rate 1 or a conversion of 0 cannot be computed:
+    // the lines of that item wait, unconsumed and with nothing taken out, while every other
+    // line is consumed; once the recipe is mended the next run consumes them in full.
+    void faultyRecipeWaitsUntilMended_data()
     {
         QTest::addColumn<QString>("waste");
         QTest::addColumn<QString>("transform");
         QTest::newRow("waste rate 1") << "1" << "1";
         QTest::newRow("conversion 0") << "0" << "0";
     }
-    void poisonRecipeRowIsSkipped()
+    void faultyRecipeWaitsUntilMended()
     {
         QFETCH(QString, waste);
         QFETCH(QString, transform);
@@ -171,18 +172,47 @@ private Q_SLOTS:
         line("L1", "A", "1", "n", "y", "2024-03-10");
         line("L2", "B", "1", "n", "y", "2024-03-10");
         line("L3", "A", "1", "n", "y", "2024-03-10");
+        const auto inK = [&](const char* goods) {
+            return money("SELECT COALESCE(SUM(RealNumber), 0) FROM CK_GoodsStockByWarehouse"
+                         " WHERE GoodsID = :g AND WarehouseID = 'K'",
+                         {{"g", goods}});
+        };
         ItemToGoodsCleft cleft(db());
         QVERIFY(cleft.SplitSoldItemsToGoods("2024-03-10"));
-        QCOMPARE(db().scalar("SELECT COUNT(*) FROM CY_BuyDish WHERE isCpbAudit = 'y'").toInt(), 3);
-        QCOMPARE(money("SELECT RealNumber FROM CK_GoodsStockByWarehouse WHERE GoodsID = 'G'"
-                       " AND WarehouseID = 'K'"),
-                 m("-4"));
-        QCOMPARE(db().scalar("SELECT COUNT(*) FROM CK_GoodsStockByWarehouse WHERE GoodsID = 'H'"
-                             " AND WarehouseID = 'K'")
-                     .toInt(),
-                 0);
+        QCOMPARE(consumed("L1"), QString("y"));
+        QCOMPARE(consumed("L2"), QString("n"));
+        QCOMPARE(consumed("L3"), QString("y"));
+        QCOMPARE(inK("G"), m("-2"));
+        QCOMPARE(inK("H"), m("0"));
+
+        db().exec("UPDATE CK_Goods SET WasteRate = 0 WHERE GoodsID = 'H'");
+        db().exec("UPDATE Sys_UnitTransform SET TransformNumber = 1 WHERE KeyID = 'U0'");
+        QVERIFY(cleft.SplitSoldItemsToGoods("2024-03-10"));
+        QCOMPARE(consumed("L2"), QString("y"));
+        QCOMPARE(inK("G"), m("-4"));
+        QCOMPARE(inK("H"), m("-1"));
         QVERIFY(cleft.CostSoldItems("2024-03-10", "2024-03-10"));
-        QCOMPARE(money("SELECT ChengBen FROM CY_BuyDish WHERE BuyItemLsh = 'L2'"), m("20"));
+        QCOMPARE(money("SELECT ChengBen FROM CY_BuyDish WHERE BuyItemLsh = 'L2'"), m("30"));
+    }
+
+    // Two recipe rows of 1/3.1 bottle at 14.9 each: the unit cost is 29.8 / 3.1 =
+    // 9.612903..., stored as 9.6129 (two parts rounded first would give 9.6130), and three
+    // sold take 1.935484 bottles, stored as 1.9355.
+    void quotientsKeepTheirPrecisionUntilStored()
+    {
+        goods("G", "14.9", "0");
+        db().exec("INSERT INTO Sys_UnitTransform (KeyID, TransformNumber) VALUES ('U1', 3.1)");
+        recipe("R1", "A", "G", "1", "U1");
+        recipe("R2", "A", "G", "1", "U1");
+        line("L1", "A", "3", "n", "y", "2024-03-10");
+        ItemToGoodsCleft cleft(db());
+        QVERIFY(cleft.SplitSoldItemsToGoods("2024-03-10"));
+        QCOMPARE(money("SELECT OutNumber FROM CK_GoodsChangeLog WHERE BillType = 'CPBHS'"),
+                 m("1.9355"));
+        QCOMPARE(money("SELECT OutMoney FROM CK_GoodsChangeLog WHERE BillType = 'CPBHS'"),
+                 m("28.8387"));
+        QVERIFY(cleft.CostSoldItems("2024-03-10", "2024-03-10"));
+        QCOMPARE(money("SELECT ChengBen FROM CY_BuyDish WHERE BuyItemLsh = 'L1'"), m("9.6129"));
     }
 
     // A run that fails changes nothing and says why.

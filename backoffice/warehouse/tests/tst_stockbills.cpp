@@ -448,6 +448,32 @@ private Q_SLOTS:
                  0);
     }
 
+    // F2 takes the removed line's adjustment amount off the bill, no other figure: 20 + 10
+    // less the line of 10 at 1.00 adjusted to 2.00 is 20, and a save keeps it.
+    void priceAdjustmentLineRemoved()
+    {
+        login({113});
+        db().exec("INSERT INTO CK_Goods (GoodsID, GoodsName, UnitID, RealNumber, NowAvgPrice,"
+                  " ChengBen, SumMoney) VALUES ('G3', '红酒', '瓶', 40, 2.5, 2.5, 100),"
+                  " ('G4', '啤酒', '瓶', 10, 1, 1, 10)");
+        TFrmCK_GoodsTjDetail w(app->ctx());
+        w.show();
+        for (const auto& [goods, price] : {std::pair{"G3", "3.00"}, {"G4", "2.00"}}) {
+            QVERIFY(w.AddBillGoodsLine(goods));
+            w.EdtPrice->setText(price);
+            w.EdtPriceEnter();
+            QVERIFY(w.logic().postLine());
+        }
+        QCOMPARE(money("SELECT SumMoney FROM CK_GoodsChange"), m("30"));
+        QCOMPARE(w.qryDetail.text("GoodsID"), QString("G4"));
+        QTest::keyClick(w.EdtGoodsText, Qt::Key_F2);
+        QCOMPARE(money("SELECT SumMoney FROM CK_GoodsChange"), m("20"));
+        w.BtnSaveBillClick();
+        QCOMPARE(app->prompt.last(), QString("保存成功!"));
+        QCOMPARE(money("SELECT SumMoney FROM CK_GoodsChange"), m("20"));
+        QCOMPARE(w.qryHead.money("SumMoney"), m("20"));
+    }
+
     // The branch's request: a new one on opening with tomorrow's delivery, head-office goods
     // only; its receipt into the kitchen, which marks the bill as a production one.
     void requestReceivedIntoKitchen()

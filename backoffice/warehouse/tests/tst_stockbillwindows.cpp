@@ -2,6 +2,7 @@
 #include "TestApp.h"
 #include "TestMain.h"
 #include "VenueInit.h"
+#include "backoffice/warehouse/PurchaseBills.h"
 #include "backoffice/warehouse/RequestBills.h"
 #include "backoffice/warehouse/StockBills.h"
 #include "report/PubReport.h"
@@ -46,6 +47,10 @@ class TstStockBillWindows : public QObject {
             return std::make_unique<TFrmCK_WaterGoodsRqAuditDetail>(c);
         if (window == u"TFrmCK_GoodsRqDetail")
             return std::make_unique<TFrmCK_GoodsRqDetail>(c);
+        if (window == u"TFrmCK_GoodsCgDetail")
+            return std::make_unique<TFrmCK_GoodsCgDetail>(c);
+        if (window == u"TFrmCK_GoodsZbdDetail")
+            return std::make_unique<TFrmCK_GoodsZbdDetail>(c);
         return std::make_unique<TFrmCK_GoodsRqAuditDetail>(c);
     }
 
@@ -118,6 +123,76 @@ private Q_SLOTS:
             QCOMPARE(TRpt_PubReportData::templateFile(code, variant), QString("ReportFile/CK/CPDB.kvr"));
         }
         QCOMPARE(app->prompt.entries.size(), 0);
+    }
+
+    // Each kind asks its own question before its audit; No leaves the bill open.
+    void auditQuestion_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("question");
+        const QString warehouse = QStringLiteral("马上修改对应仓库的货品库存吗?");
+        const QString department = QStringLiteral("马上修改对应部门的货品库存吗?");
+        QTest::newRow("purchase") << "TFrmCK_GoodsCgDetail"
+                                  << "CG" << warehouse;
+        QTest::newRow("direct purchase") << "TFrmCK_GoodsZbdDetail"
+                                         << "ZBD" << QStringLiteral("马上直拨审核吗?");
+        QTest::newRow("requisition") << "TFrmCK_GoodsNlDetail"
+                                     << "NL" << warehouse;
+        QTest::newRow("transfer") << "TFrmCK_GoodsDbDetail"
+                                  << "DB" << warehouse;
+        QTest::newRow("loss") << "TFrmCK_GoodsBsDetail"
+                              << "BS" << department;
+        QTest::newRow("consumption") << "TFrmCK_GoodsXhDetail"
+                                     << "XH" << department;
+        QTest::newRow("branch transfer") << "TFrmCK_GoodsFdDbDetail"
+                                         << "FDBR" << department;
+        QTest::newRow("price adjustment") << "TFrmCK_GoodsTjDetail"
+                                          << "TJ" << QStringLiteral("马上调价吗?");
+    }
+    void auditQuestion()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, type);
+        QFETCH(QString, question);
+        const QString op = app->addOperator("0109", QStringLiteral("钱主管"), "pw",
+                                            {103, 105, 106, 107, 111, 113, 125, 126});
+        // Of the demo's branch, whose open bills the editors list.
+        db().exec("UPDATE Sys_Account SET HotelID = (SELECT HotelID FROM Sys_Account WHERE"
+                  " EmployeSN = '0003') WHERE OpLsh = :o",
+                  {{"o", op}});
+        app->loginAs(op);
+        QString bill =
+            db().scalar(
+                    "SELECT MIN(BillID) FROM CK_GoodsChange WHERE BillType = :t AND isAudit = 'n'",
+                    {{"t", type}})
+                .toString();
+        auto w = editor(window);
+        w->ShowBillID = bill;
+        w->show();
+        if (bill.isEmpty()) {
+            // No open bill of the kind in the demo: a new one with its places and a line.
+            Dataset& h = w->qryHead;
+            if (!h.isEditing())
+                h.edit();
+            for (const auto& [field, value] : {std::pair{"WarehouseID", "001"},
+                                               {"WarehouseName", "总仓"},
+                                               {"ProviderID", "P"},
+                                               {"ProviderName", "鲜达"},
+                                               {"LinkOperator", "张厨师"}})
+                h.setValue(QString::fromLatin1(field), QString::fromUtf8(value));
+            QVERIFY(w->AddBillGoodsLine(
+                db().scalar("SELECT MIN(GoodsID) FROM CK_Goods WHERE isStop = 'n'").toString()));
+            bill = w->qryHead.text("BillID");
+        }
+        QCOMPARE(w->qryHead.text("BillID"), bill);
+        app->prompt.clear();
+        app->prompt.answer(false);
+        w->BtnAudit->click();
+        QCOMPARE(app->prompt.texts(), QStringList{question});
+        QCOMPARE(db().scalar("SELECT isAudit FROM CK_GoodsChange WHERE BillID = :b", {{"b", bill}})
+                     .toString(),
+                 QString("n"));
     }
 };
 
