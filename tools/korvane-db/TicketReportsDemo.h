@@ -2,6 +2,8 @@
 // report by category has rows.
 #pragma once
 
+class QDate;
+
 namespace korvane {
 class Db;
 }
