@@ -192,7 +192,11 @@ private Q_SLOTS:
         // The demo venue, then the program's own start and login.
         app = std::make_unique<test::TestApp>();
         app->start();
-        dbtool::loadDemoVenue(db(), app->ctx().headOffice(), {});
+        // With the password `korvane-db init --demo` asks for: an operator without one
+        // may not be saved.
+        dbtool::VenueInitOptions demo;
+        demo.password = QStringLiteral("demo");
+        dbtool::loadDemoVenue(db(), app->ctx().headOffice(), demo);
         // The name `korvane-db init` gives the venue before it loads the demo.
         db().exec(QStringLiteral("UPDATE Sys_System SET HotelName = :n"),
                   {{QStringLiteral("n"), dbtool::VenueInitOptions().venueName}});
