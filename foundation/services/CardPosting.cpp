@@ -482,8 +482,10 @@ PostingOutcome CardPosting::post(Db& branch, Db& ho, const CardPostingRequest& r
             return out;
         }
         // The branch half is written only once its movement is booked, so only a key the
-        // ledger holds can have one.
-        if (key.booked && rq.branchDone && rq.branchDone(branch)) {
+        // ledger holds can have one. Another station may have drawn the same key and the
+        // same document number and booked its own movement under them: that is not ours.
+        if (key.booked && rq.branchDone && LedgerBooks(FindLedgerEntry(ho, m.key), m) &&
+            rq.branchDone(branch)) {
             // Both halves landed on an earlier attempt.
             out.status = PostingStatus::Posted;
             out.move = key.result;

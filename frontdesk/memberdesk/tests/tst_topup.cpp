@@ -627,6 +627,41 @@ private Q_SLOTS:
         QCOMPARE(f.count("SELECT COUNT(DISTINCT Balance) FROM CW_BookOfAccount"), 2 * rounds);
     }
 
+    // Two stations drew one key and one document number in the same millisecond; the first
+    // booked its card under them. The second's posting finds a booked key and a branch half of
+    // that number: it is not an earlier attempt of its own, so it is not reported as posted.
+    void keyBookedForAnotherCardIsNotOurs()
+    {
+        auto request = [&](const QString& card) {
+            CardPostingRequest rq;
+            rq.card.kind = "IdCard";
+            rq.card.cardCode = card;
+            rq.card.opType = "CZ";
+            rq.card.value = Money::fromInt(10);
+            rq.card.key = "K-SAME";
+            rq.card.hotelId = "H";
+            rq.station = QString("DESK-%1").arg(card);
+            rq.branchDone = [](Db& b) { return JournalLineExists(b, "K-SAME"); };
+            rq.branch = [](Db& b, const MoveResult&) {
+                EnsureSystemAccount(b, {"IdCard", "充值卡", "充值卡充值消费", "H", "op", QDate(2024, 3, 10)});
+                AccountMovement a;
+                a.accountId = "IdCard";
+                a.amount = Money::fromInt(10);
+                a.journalId = "K-SAME";
+                a.when = QDateTime(QDate(2024, 3, 10), QTime(12, 0));
+                PostAccountMovement(b, a);
+            };
+            return rq;
+        };
+        CardPosting posting;
+        QVERIFY(posting.post(f.db(), f.ho(), request("M001")).ok());
+        const PostingOutcome second = posting.post(f.db(), f.ho(), request("M002"));
+        QVERIFY(!second.ok());
+        QCOMPARE(f.cardBalance("M001"), Money::fromInt(510));
+        QCOMPARE(f.cardBalance("M002"), Money::fromInt(100));
+        QCOMPARE(f.count("SELECT COUNT(*) FROM HY_CardPostingPending"), 0);
+    }
+
     // A transfer from A to B while B pays at the checkout, and two transfers out of one
     // card: nothing is lost and A never goes below nothing.
     void transfersRaceWithPayments()
