@@ -396,12 +396,7 @@ void BackOffice::killedReceipt()
         return;
     // Tried again after a fault: the computer was killed once and has started again since.
     if (m_killed) {
-        const int after = PendingCardPostings(m_a->db(), m_a->name());
-        if (after > 0)
-            m_day.violation(QStringLiteral("back office %1: %2 card postings left pending after "
-                                           "its start")
-                                .arg(m_a->name())
-                                .arg(after));
+        restartedAfterKill();
         return;
     }
     ReceiptVictimArgs a;
@@ -414,57 +409,85 @@ void BackOffice::killedReceipt()
     a.customerName = QStringLiteral("协议单位9");
     a.amount = Money::fromInt(300);
     a.at = m_a->ctx().clock().now();
+    // A fault of the day (the server's restart) may end the receipt before its commit: the
+    // next one is killed instead.
     QProcess victim;
-    victim.setProgram(m_day.victimProgram);
-    victim.setArguments(receiptVictimArguments(a));
-    victim.setProcessChannelMode(QProcess::SeparateChannels);
-    victim.start();
-    if (!victim.waitForStarted(10000))
-        throw DbError(QStringLiteral("the back office to kill did not start: ") +
-                      victim.errorString());
-    QByteArray said;
-    while (!said.contains('\n') && victim.waitForReadyRead(60000))
-        said += victim.readAllStandardOutput();
-    if (!said.startsWith("in-transaction")) {
+    for (int attempt = 1;; ++attempt) {
+        victim.setProgram(m_day.victimProgram);
+        victim.setArguments(receiptVictimArguments(a));
+        victim.setProcessChannelMode(QProcess::SeparateChannels);
+        victim.start();
+        if (!victim.waitForStarted(10000))
+            throw DbError(QStringLiteral("the back office to kill did not start: ") +
+                          victim.errorString());
+        QByteArray said;
+        while (!said.contains('\n') && victim.waitForReadyRead(60000))
+            said += victim.readAllStandardOutput();
+        if (said.startsWith("in-transaction")) {
+            m_day.note(QStringLiteral("back office %1 in the branch commit of a credit receipt "
+                                      "(%2)")
+                           .arg(a.station, QString::fromUtf8(said).simplified()));
+            break;
+        }
         victim.waitForFinished(10000);
-        m_day.violation(QStringLiteral("back office: the receipt to kill ended before its "
-                                       "commit: %1 %2")
-                            .arg(QString::fromUtf8(said).simplified(),
-                                 QString::fromUtf8(victim.readAllStandardError()).simplified()));
-        return;
+        const QString why = QString::fromUtf8(said).simplified() + u' ' +
+                            QString::fromUtf8(victim.readAllStandardError()).simplified();
+        if (attempt >= 3) {
+            m_day.violation(
+                QStringLiteral("back office: the receipt to kill ended before its commit: ") + why);
+            return;
+        }
+        m_day.note(QStringLiteral("back office: the receipt to kill ended before its commit (%1); "
+                                  "the next one is killed instead")
+                       .arg(why));
+        a.at = m_a->ctx().clock().now();
     }
-    const int backend = said.mid(said.indexOf(' ') + 1).trimmed().toInt();
-    if (m_day.dbs.branch.driver == DbDriver::Sqlite) {
-        ::kill(pid_t(victim.processId()), SIGKILL);
-        victim.waitForFinished(30000);
-    } else {
-        Db admin;
-        admin.open(m_day.dbs.branch);
-        terminateBackend(admin, backend);
-        victim.write("go\n");
-        victim.closeWriteChannel();
-        victim.waitForFinished(60000);
-    }
+    // The process dies with its branch transaction open, the head office's half committed:
+    // the server drops the branch half with the connection, and only the next start of the
+    // program can finish the receipt.
+    ::kill(pid_t(victim.processId()), SIGKILL);
+    victim.waitForFinished(30000);
     m_day.note(QStringLiteral("back office %1 killed inside the branch commit of a credit "
                               "receipt of %2 from %3")
                    .arg(a.station, a.amount.toString(), a.customer));
     m_day.count(QStringLiteral("back office killed mid-transaction"));
     m_killed = true;
-    const int left = PendingCardPostings(m_a->db(), a.station);
+    // What the killed program left for its next start (read again should a fault of the
+    // day end the connection).
+    for (int attempt = 1;; ++attempt) {
+        try {
+            Db branch;
+            branch.open(m_day.dbs.branch);
+            m_pendingAtKill = PendingCardPostings(branch, a.station);
+            break;
+        } catch (const DbError& e) {
+            LogCaughtError(QStringLiteral("reading what the killed back office left pending"), e);
+            if (attempt >= 5)
+                throw;
+            QThread::msleep(200);
+        }
+    }
     // The program starts again on that computer: its start finishes the receipt.
     m_a.reset();
     m_a = std::make_unique<BackOfficeEnv>(m_day.dbs, a.station, m_day.venue.operatorPassword, a.at);
-    const int after = PendingCardPostings(m_a->db(), a.station);
-    m_day.note(QStringLiteral("back office %1 restarted: %2 pending card postings before its "
-                              "start, %3 after")
-                   .arg(a.station)
-                   .arg(left)
+    restartedAfterKill();
+}
+
+void BackOffice::restartedAfterKill()
+{
+    const int after = PendingCardPostings(m_a->db(), m_a->name());
+    m_day.note(QStringLiteral("back office %1 restarted: %2 pending card postings when it was "
+                              "killed, %3 after its start")
+                   .arg(m_a->name())
+                   .arg(m_pendingAtKill)
                    .arg(after));
     if (after > 0)
         m_day.violation(QStringLiteral("back office %1: %2 card postings left pending after its "
                                        "start")
-                            .arg(a.station)
+                            .arg(m_a->name())
                             .arg(after));
+    m_day.count(QStringLiteral("back office: postings finished by its start"),
+                m_pendingAtKill - after);
 }
 
 void BackOffice::advanceDocument()

@@ -12,6 +12,7 @@
 #include "db/Money.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QTemporaryDir>
 #include <atomic>
 #include <functional>
@@ -66,6 +67,8 @@ private:
     void receipts();
     void killedReceipt();
     void advanceDocument();
+    // The killed computer started again: its start left nothing pending.
+    void restartedAfterKill();
     // Runs one task; a database error is retried on a fresh start up to three times.
     void task(const char* what, const std::function<void()>& work);
     void setMinute(double progress);
@@ -74,11 +77,12 @@ private:
     std::unique_ptr<BackOfficeEnv> m_a, m_b;
     double m_progress = 0;
     bool m_killed = false;
+    int m_pendingAtKill = 0;
 };
 
 // The back-office process killed inside a credit receipt's commit: at the branch commit
 // (the head office's half committed) it prints "in-transaction <backend pid>" and waits
-// for a line on stdin.
+// on stdin until it is killed.
 struct ReceiptVictimArgs {
     DayDatabases dbs;
     QString station, password, customer, customerName;

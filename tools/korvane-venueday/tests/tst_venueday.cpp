@@ -392,6 +392,7 @@ private Q_SLOTS:
         QVERIFY(r.counters.value("count-card top-ups") >= 1);
         // The back office and the gate worked the same day.
         QCOMPARE(r.counters.value("back office killed mid-transaction"), 1);
+        QVERIFY(r.counters.value("back office: postings finished by its start") >= 1);
         QCOMPARE(r.counters.value("back office: write to a bill audited elsewhere refused"), 2);
         QCOMPARE(r.counters.value("back office: stock-take of the bar"), 1);
         QCOMPARE(r.counters.value("back office: credit advance by finance document"), 1);
