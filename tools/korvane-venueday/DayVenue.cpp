@@ -174,6 +174,17 @@ DayVenue loadDayVenue(Db& branch, Db& headOffice, int stations, int tags)
                     "CK_GoodsStockByWarehouse S WHERE S.GoodsID = D.GoodsID AND S.WarehouseID = "
                     "M.ProducePartID)"),
                 {{QStringLiteral("n"), v.openingStock.toSqlValue()}});
+    // A goods' total is the sum of its warehouses: a warehouse bill's audit writes it so.
+    branch.exec(QStringLiteral(
+        "UPDATE CK_Goods SET RealNumber = COALESCE((SELECT SUM(S.RealNumber) FROM "
+        "CK_GoodsStockByWarehouse S WHERE S.GoodsID = CK_Goods.GoodsID), 0)"));
+    branch.exec(QStringLiteral("UPDATE CK_Goods SET SumMoney = RealNumber * NowAvgPrice"));
+    {
+        QSqlQuery g = branch.query(
+            QStringLiteral("SELECT GoodsID, RealNumber FROM CK_Goods ORDER BY GoodsID"));
+        while (g.next())
+            v.openingGoods.insert(g.value(0).toString(), Money::fromVariant(g.value(1)));
+    }
 
     for (int i = 0; i < stations; ++i)
         v.stationNames << QStringLiteral("ST%1").arg(i + 1, 2, 10, QLatin1Char('0'));

@@ -9,6 +9,7 @@
 #include "db/Money.h"
 
 #include <QDate>
+#include <QMap>
 #include <QStringList>
 
 namespace korvane::venueday {
@@ -44,6 +45,8 @@ struct DayVenue {
     QString barWarehouse;
     QStringList timedItems; // rooms by the clock (ordered by code at the desk)
     Money openingStock;     // of every bar good in every warehouse, before the day
+    // Each goods' total before the day: the sum of its warehouses, as every posting keeps it.
+    QMap<QString, Money> openingGoods;
     QStringList bedRaceTags; // the two parties that race for a bed
     QStringList raceRooms;   // one-bed rooms two stations race to dispatch to, one a round
 };

@@ -340,32 +340,46 @@ QList<InvariantResult> checkInvariants(Db& branch, Db& ho, const InvariantInputs
         "(SELECT COALESCE(SUM(L.Number), 0) FROM CY_BuyDish L WHERE L.DishSN = %1 AND "
         "L.DishTypeFlag = 'WAT' AND L.isCheckOut = 'y' AND L.isCancel = 'n' AND L.CheckoutDate = "
         ":day%2)");
+    // What the back office's audited bills moved (in less out), which the sales leave alone.
+    const QString billsMoved = QStringLiteral(
+        "(SELECT COALESCE(SUM(B.RealNumber), 0) FROM CK_GoodsChangeLog B WHERE B.GoodsID = %1 AND "
+        "B.CreateDate = :day AND B.BillType NOT IN ('BTXS', 'CPBHS')%2)");
     // Both sides to the stock's four decimals: a recipe quantity may not divide evenly.
-    const auto movedMatches = [&](const Row& q, int stockColumn, const QString& what) {
-        const Money moved = in.openingStock - money(q.value(stockColumn));
+    const auto movedMatches = [&](const Row& q, int stockColumn, const QString& what,
+                                  Money opening) {
+        const Money moved = opening - money(q.value(stockColumn));
         const Money sold = money(q.value(stockColumn + 1)).roundedTo(4),
-                    used = money(q.value(stockColumn + 2)).roundedTo(4);
-        if (moved.roundedTo(4) == sold + used)
+                    used = money(q.value(stockColumn + 2)).roundedTo(4),
+                    bills = money(q.value(stockColumn + 3)).roundedTo(4);
+        if (moved.roundedTo(4) == sold + used - bills)
             return QString();
-        return QStringLiteral("%1: %2 out of stock, %3 sold as bar goods, %4 by recipes")
-            .arg(what, moved.toString(4), sold.toString(4), used.toString(4));
+        return QStringLiteral("%1: %2 out of stock, %3 sold as bar goods, %4 by recipes, %5 in "
+                              "by warehouse bills")
+            .arg(what, moved.toString(4), sold.toString(4), used.toString(4), bills.toString(4));
     };
     out << run(branch, QStringLiteral("stock moves = sold bar goods and recipes (per warehouse)"),
-               QStringLiteral("SELECT S.GoodsID, S.WarehouseID, S.RealNumber, %1, %2 FROM "
+               QStringLiteral("SELECT S.GoodsID, S.WarehouseID, S.RealNumber, %1, %2, %3 FROM "
                               "CK_GoodsStockByWarehouse S ORDER BY S.GoodsID, S.WarehouseID")
                    .arg(soldOut.arg(QStringLiteral("S.GoodsID"),
                                     QStringLiteral(" AND L.WarehouseID = S.WarehouseID")),
                         recipeOut.arg(QStringLiteral("S.GoodsID"),
-                                      QStringLiteral(" AND L.ProducePartID = S.WarehouseID"))),
+                                      QStringLiteral(" AND L.ProducePartID = S.WarehouseID")),
+                        billsMoved.arg(QStringLiteral("S.GoodsID"),
+                                       QStringLiteral(" AND B.WarehouseID = S.WarehouseID"))),
                day, [&](const Row& q) {
-                   return movedMatches(q, 2, text(q, 0) + QStringLiteral(" in ") + text(q, 1));
+                   return movedMatches(q, 2, text(q, 0) + QStringLiteral(" in ") + text(q, 1),
+                                       in.openingStock);
                });
     out << run(branch, QStringLiteral("stock moves = sold bar goods and recipes (goods totals)"),
-               QStringLiteral("SELECT G0.GoodsID, G0.RealNumber, %1, %2 FROM CK_Goods G0 ORDER BY "
-                              "G0.GoodsID")
+               QStringLiteral("SELECT G0.GoodsID, G0.RealNumber, %1, %2, %3 FROM CK_Goods G0 "
+                              "ORDER BY G0.GoodsID")
                    .arg(soldOut.arg(QStringLiteral("G0.GoodsID"), QString()),
-                        recipeOut.arg(QStringLiteral("G0.GoodsID"), QString())),
-               stock, [&](const Row& q) { return movedMatches(q, 1, text(q, 0)); });
+                        recipeOut.arg(QStringLiteral("G0.GoodsID"), QString()),
+                        billsMoved.arg(QStringLiteral("G0.GoodsID"), QString())),
+               stock, [&](const Row& q) {
+                   return movedMatches(q, 1, text(q, 0),
+                                       in.openingGoods.value(text(q, 0), in.openingStock));
+               });
 
     out << bedsHeld(branch, QString());
 

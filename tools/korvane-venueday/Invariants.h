@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +38,8 @@ struct InvariantInputs {
     QStringList liveStations; // party locks held by these are not orphans
     QString hotelId;          // the branch whose top-ups a count card's money sums
     QList<CountCardBill> countCardBills;
+    // Each goods' total before the day; a goods not in it opened at openingStock.
+    QMap<QString, Money> openingGoods;
 };
 
 QList<InvariantResult> checkInvariants(Db& branch, Db& headOffice, const InvariantInputs& in);

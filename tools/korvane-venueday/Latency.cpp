@@ -6,10 +6,41 @@
 
 namespace korvane::venueday {
 
+LatencyHistogram::LatencyHistogram() : m_buckets(kBuckets, 0) {}
+
+int LatencyHistogram::bucketOf(double ms)
+{
+    if (!(ms > kFloorMs))
+        return 0;
+    const int b = 1 + int(std::floor(std::log(ms / kFloorMs) / std::log(kGrowth)));
+    return std::clamp(b, 1, kBuckets - 1);
+}
+
+void LatencyHistogram::add(double ms)
+{
+    ++m_buckets[bucketOf(ms)];
+    ++m_count;
+    m_max = std::max(m_max, ms);
+}
+
+double LatencyHistogram::percentile(double p) const
+{
+    if (m_count == 0)
+        return 0;
+    const qint64 rank = std::clamp<qint64>(qint64(std::ceil(p / 100.0 * m_count)), 1, m_count);
+    qint64 seen = 0;
+    for (int b = 0; b < kBuckets; ++b) {
+        seen += m_buckets[b];
+        if (seen >= rank)
+            return std::min(m_max, kFloorMs * std::pow(kGrowth, b));
+    }
+    return m_max;
+}
+
 void Latency::add(const QString& kind, double ms)
 {
     QMutexLocker lock(&m_mutex);
-    m_ms[kind].append(ms);
+    m_kinds[kind].add(ms);
 }
 
 Latency::Scope::~Scope()
@@ -67,11 +98,8 @@ QMap<QString, LatencySummary> Latency::summary() const
 {
     QMutexLocker lock(&m_mutex);
     QMap<QString, LatencySummary> out;
-    for (auto it = m_ms.cbegin(); it != m_ms.cend(); ++it) {
-        QVector<double> v = it.value();
-        std::sort(v.begin(), v.end());
-        out.insert(it.key(), {int(v.size()), percentile(v, 50), percentile(v, 99), v.last()});
-    }
+    for (auto it = m_kinds.cbegin(); it != m_kinds.cend(); ++it)
+        out.insert(it.key(), {it->count(), it->percentile(50), it->percentile(99), it->max()});
     return out;
 }
 

@@ -14,6 +14,29 @@ struct LatencySummary {
     double p50 = 0, p99 = 0, max = 0; // milliseconds
 };
 
+// The samples of one operation kind in buckets 2 % wide (from 1 µs up to 1000 s), so a
+// day of any length keeps a fixed few kilobytes a kind: a percentile is read to within a
+// bucket's width, the count and the maximum exactly.
+class LatencyHistogram {
+public:
+    LatencyHistogram();
+    void add(double ms);
+    int count() const { return m_count; }
+    double max() const { return m_max; }
+    // Nearest rank over the buckets: the upper edge of the bucket holding it, never above
+    // the largest sample.
+    double percentile(double p) const;
+    static constexpr double kFloorMs = 0.001;
+    static constexpr double kGrowth = 1.02;
+    static constexpr int kBuckets = 1050; // kFloorMs x kGrowth^1048 > 1000 s
+
+private:
+    static int bucketOf(double ms);
+    QVector<quint32> m_buckets;
+    int m_count = 0;
+    double m_max = 0;
+};
+
 class Latency {
 public:
     void add(const QString& kind, double ms);
@@ -35,7 +58,7 @@ public:
 
 private:
     mutable QMutex m_mutex;
-    QMap<QString, QVector<double>> m_ms;
+    QMap<QString, LatencyHistogram> m_kinds;
 };
 
 // One call's time split by the steps it reports, the pauses it makes for others (a payment

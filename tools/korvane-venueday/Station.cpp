@@ -30,6 +30,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QHash>
 #include <QSet>
 #include <QThread>
 #include <algorithm>
@@ -399,8 +400,13 @@ void Station::run()
     }
 
     QList<Step> queue;
-    for (const PlannedStep& s : planned)
+    // A party is let go once its last step is done or given up: a long day keeps only
+    // the parties still in the venue.
+    QHash<int, int> stepsLeft;
+    for (const PlannedStep& s : planned) {
         queue.append({s.minute, s.party, s.kind, s.round, 0});
+        ++stepsLeft[s.party];
+    }
     constexpr int kRetries = 8;
     while (!queue.isEmpty()) {
         const Step s = queue.takeFirst();
@@ -445,12 +451,17 @@ void Station::run()
                 std::upper_bound(queue.begin(), queue.end(), again,
                                  [](const Step& a, const Step& b) { return a.minute < b.minute; });
             queue.insert(at, again);
-        } else if (!done) {
-            m_day.note(QStringLiteral("%1: party %2 step %3 given up after %4 tries")
-                           .arg(m_name)
-                           .arg(p.plan->id)
-                           .arg(int(s.kind))
-                           .arg(kRetries + 1));
+        } else {
+            if (!done)
+                m_day.note(QStringLiteral("%1: party %2 step %3 given up after %4 tries")
+                               .arg(m_name)
+                               .arg(p.plan->id)
+                               .arg(int(s.kind))
+                               .arg(kRetries + 1));
+            if (--stepsLeft[s.party] == 0) {
+                stepsLeft.remove(s.party);
+                m_parties.remove(s.party);
+            }
         }
         ++m_day.stepsDone;
     }

@@ -1,7 +1,11 @@
 #include "VenueDay.h"
 
+#include "BackOfficeStation.h"
 #include "DayVenue.h"
+#include "GateStation.h"
+#include "MemorySampler.h"
 #include "Station.h"
+#include "StockInvariants.h"
 #include "backoffice/warehouse/StockPosting.h"
 #include "frontdesk/rotation/WaiterRotationPort.h"
 #include "frontdesk/shell/DeskServices.h"
@@ -193,6 +197,7 @@ DayResult runVenueDay(const DayOptions& o)
             }
         }
     } drop{day.dbs, o.dropDatabases && !o.databases};
+    BooksOpening books;
     {
         Db branch, ho;
         branch.open(day.dbs.branch);
@@ -201,6 +206,8 @@ DayResult runVenueDay(const DayOptions& o)
         const int tags = std::max(240, 60 * o.stations);
         day.venue = loadDayVenue(branch, ho, o.stations, tags);
         result.floorMs = measureFloorMs(branch, 300);
+        prepareBackOffice(branch, day.venue);
+        books = readBooksOpening(branch, ho, day.venue.day);
     }
     day.dbs.branch.createIfMissing = false;
     day.dbs.headOffice.createIfMissing = false;
@@ -208,6 +215,8 @@ DayResult runVenueDay(const DayOptions& o)
 
     QElapsedTimer wall;
     wall.start();
+    MemorySampler memory;
+    memory.start();
     FaultController faults(day, o);
     std::thread controller([&] { faults.run(); });
     std::vector<std::thread> stations;
@@ -222,11 +231,41 @@ DayResult runVenueDay(const DayOptions& o)
                                   .arg(QString::fromUtf8(e.what())));
             }
         });
+    // The back office works beside the desks, paced by their progress.
+    BackOffice backOffice(day);
+    std::atomic<bool> stationsDone{false};
+    std::thread backOfficeThread([&] {
+        try {
+            backOffice.run(stationsDone);
+        } catch (const std::exception& e) {
+            LogCaughtError(QStringLiteral("the back office"), e);
+            day.violation(QStringLiteral("the back office stopped: ") +
+                          QString::fromUtf8(e.what()));
+        }
+    });
+    // The gate validates the day's ID-card tickets beside them.
+    std::thread gateThread([&] {
+        try {
+            GateStation(day).run(stationsDone);
+        } catch (const std::exception& e) {
+            LogCaughtError(QStringLiteral("the gate"), e);
+            day.violation(QStringLiteral("the gate stopped: ") + QString::fromUtf8(e.what()));
+        }
+    });
     for (std::thread& t : stations)
         t.join();
+    stationsDone = true;
+    backOfficeThread.join();
+    gateThread.join();
     faults.stop();
     controller.join();
     result.wallSeconds = wall.elapsed() / 1000.0;
+    memory.stop();
+    result.memoryMinuteLowsMb = memory.minuteLows();
+    if (const MemoryGrowth g = memoryGrowth(result.memoryMinuteLowsMb);
+        g.measured && g.percent >= 10)
+        day.violation(QStringLiteral("memory grew by %1 % from minute 2 to the end of the day")
+                          .arg(g.percent, 0, 'f', 1));
 
     // Closing: the last services run out, then the invariants.
     try {
@@ -249,9 +288,11 @@ DayResult runVenueDay(const DayOptions& o)
                               {{QStringLiteral("d"), closingDay}})
                       .toInt());
         result.invariants =
-            day.samples() + checkInvariants(close.db(), close.ctx().headOffice(),
-                                            {day.venue.day, day.venue.openingStock, QStringList(),
-                                             day.venue.hotelId, day.countCardBills()});
+            day.samples() +
+            checkInvariants(close.db(), close.ctx().headOffice(),
+                            {day.venue.day, day.venue.openingStock, QStringList(),
+                             day.venue.hotelId, day.countCardBills(), day.venue.openingGoods}) +
+            checkBooks(close.db(), close.ctx().headOffice(), books);
     } catch (const std::exception& e) {
         LogCaughtError(QStringLiteral("closing the day"), e);
         day.violation(QStringLiteral("the closing check failed: ") + QString::fromUtf8(e.what()));
@@ -279,6 +320,13 @@ void printDayResult(const DayResult& r, std::FILE* out)
     for (auto it = r.latency.cbegin(); it != r.latency.cend(); ++it)
         std::fprintf(out, "%-40s %7d %9.2f %9.2f %9.2f %9.1f\n", qPrintable(it.key()), it->count,
                      it->p50, it->p99, it->max, r.floorMs > 0 ? it->p50 / r.floorMs : 0.0);
+    std::fprintf(out, "lowest resident size per minute (MB):");
+    for (double mb : r.memoryMinuteLowsMb)
+        std::fprintf(out, " %.0f", mb);
+    if (const MemoryGrowth g = memoryGrowth(r.memoryMinuteLowsMb); g.measured)
+        std::fprintf(out, "; minute 2 to the end: %+.1f %%\n", g.percent);
+    else
+        std::fprintf(out, "; the day was too short to compare minute 2 with its end\n");
     std::fprintf(out, "counts:\n");
     for (auto it = r.counters.cbegin(); it != r.counters.cend(); ++it)
         std::fprintf(out, "  %-60s %d\n", qPrintable(it.key()), it.value());

@@ -52,6 +52,8 @@ struct DayResult {
     QList<InvariantResult> invariants;
     QStringList violations, notes;
     QMap<QString, int> counters;
+    // The lowest resident size of each minute of the day, in MB.
+    QList<double> memoryMinuteLowsMb;
     bool ok() const;
 };
 

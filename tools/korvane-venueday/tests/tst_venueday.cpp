@@ -1,6 +1,9 @@
 #include "DayPlan.h"
 #include "DayVenue.h"
 #include "Invariants.h"
+#include "Latency.h"
+#include "MemorySampler.h"
+#include "StockInvariants.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 #include "VenueDay.h"
@@ -63,6 +66,54 @@ private Q_SLOTS:
             topUps += p.countCard.topUpUses > 0 ? 1 : 0;
         }
         QVERIFY(topUps > 20 && topUps < 100);
+    }
+
+    // The histogram reads a percentile to within its 2 % buckets, never above the largest
+    // sample, whatever the spread; the count and the maximum are exact.
+    void latencyHistogram_data()
+    {
+        QTest::addColumn<QVector<double>>("samples");
+        QVector<double> uniform, tail, tiny;
+        for (int i = 1; i <= 1000; ++i)
+            uniform << i * 0.1;
+        for (int i = 0; i < 990; ++i)
+            tail << 2.0;
+        for (int i = 0; i < 10; ++i)
+            tail << 5000.0 + i;
+        for (int i = 0; i < 50; ++i)
+            tiny << 0.0001 << 0.0;
+        QTest::newRow("uniform") << uniform;
+        QTest::newRow("a slow tail") << tail;
+        QTest::newRow("one sample") << QVector<double>{12.5};
+        QTest::newRow("below the first bucket") << tiny;
+    }
+    void latencyHistogram()
+    {
+        QFETCH(QVector<double>, samples);
+        LatencyHistogram h;
+        for (double ms : samples)
+            h.add(ms);
+        std::sort(samples.begin(), samples.end());
+        QCOMPARE(h.count(), int(samples.size()));
+        QCOMPARE(h.max(), samples.last());
+        for (double p : {1.0, 50.0, 90.0, 99.0, 99.9, 100.0}) {
+            const double exact = percentile(samples, p), read = h.percentile(p);
+            QVERIFY2(read >= exact && read <= std::max(exact * LatencyHistogram::kGrowth,
+                                                       LatencyHistogram::kFloorMs),
+                     qPrintable(QStringLiteral("p%1: %2, exact %3").arg(p).arg(read).arg(exact)));
+            QVERIFY(read <= samples.last());
+        }
+    }
+
+    // Minute 2 against the last minute; a day shorter than three minutes is not judged.
+    void memoryGrowthOfMinutes()
+    {
+        QVERIFY(!memoryGrowth({100, 120}).measured);
+        const MemoryGrowth flat = memoryGrowth({300, 100, 104, 105});
+        QVERIFY(flat.measured);
+        QCOMPARE(qRound(flat.percent), 5);
+        QCOMPARE(qRound(memoryGrowth({80, 100, 130, 111}).percent), 11);
+        QVERIFY(residentMb() > 1);
     }
 
     // The checker finds a planted fault of each kind in an otherwise untouched venue.
@@ -136,7 +187,7 @@ private Q_SLOTS:
         branch.open(dbs.branch());
         ho.open(dbs.headOffice());
         const DayVenue v = loadDayVenue(branch, ho, 1, 240);
-        const InvariantInputs in{v.day, v.openingStock, {}, v.hotelId, {}};
+        const InvariantInputs in{v.day, v.openingStock, {}, v.hotelId, {}, v.openingGoods};
         const QList<InvariantResult> before = checkInvariants(branch, ho, in);
         const QStringList caught = invariant.split(u'|');
         for (const QString& name : caught) {
@@ -155,6 +206,108 @@ private Q_SLOTS:
             else
                 QVERIFY2(r.ok() == find(before, r.name)->ok(), qPrintable(r.name));
         }
+    }
+
+    // The books' checker finds a row written behind the day's back, each kind by the
+    // invariant named ("a|b": each of them), and nothing else changes its verdict.
+    void booksCheckerFinds_data()
+    {
+        QTest::addColumn<QString>("invariant");
+        QTest::addColumn<bool>("headOffice");
+        QTest::addColumn<QStringList>("fault");
+        const QString billMoves = "audited warehouse bills = the stock moves their audits posted";
+        const QString stock = "stock per goods and warehouse = opening + the day's moves";
+        QTest::newRow("audited bill whose audit moved nothing")
+            << billMoves << false
+            << QStringList{"INSERT INTO CK_GoodsChange (BillID, BillType, HotelID, isAudit, "
+                           "AuditDate, WarehouseID) VALUES ('CGX', 'CG', '', 'y', :day, '002')",
+                           "INSERT INTO CK_GoodsChangeDetail (OpLsh, BillID, GoodsID, RealNumber) "
+                           "VALUES ('CGX1', 'CGX', 'YL001', 5)"};
+        QTest::newRow("stock moved under a bill type without its bill")
+            << billMoves + "|" + stock << false
+            << QStringList{"INSERT INTO CK_GoodsChangeLog (GoodsID, WarehouseID, BillType, "
+                           "CreateDate, InNumber, RealNumber) VALUES ('YL001', '002', 'NL', :day, "
+                           "0, -3)"};
+        QTest::newRow("stock row changed outside any posting")
+            << stock << false
+            << QStringList{"UPDATE CK_GoodsStockByWarehouse SET RealNumber = RealNumber - 1 WHERE "
+                           "GoodsID = 'YL001' AND WarehouseID = '002'"};
+        QTest::newRow("settled recipe line never consumed")
+            << "every settled line with a recipe is consumed" << false
+            << QStringList{"INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, DishSN, DishTypeFlag, "
+                           "Number, Price, isCanCleft, isCheckOut, isCancel, isCpbAudit, "
+                           "CheckoutDate, BusinessDate, ProducePartID, RoomID, SvrStartTime) "
+                           "VALUES ('RICE1', 'KTRICE', 'XC002', 'NOR', 2, 22, 'y', 'y', 'n', 'n', "
+                           ":day, :day, 'CP01', '', '')"};
+        QTest::newRow("recipe line marked consumed, nothing taken out")
+            << "recipe consumption = the consumed lines' recipes, once" << false
+            << QStringList{"INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, DishSN, DishTypeFlag, "
+                           "Number, Price, isCanCleft, isCheckOut, isCancel, isCpbAudit, "
+                           "CheckoutDate, BusinessDate, ProducePartID, RoomID, SvrStartTime) "
+                           "VALUES ('RICE1', 'KTRICE', 'XC002', 'NOR', 2, 22, 'y', 'y', 'n', 'y', "
+                           ":day, :day, 'CP01', '', '')"};
+        QTest::newRow("consumption taken out without a consumed line")
+            << "recipe consumption = the consumed lines' recipes, once" << false
+            << QStringList{"INSERT INTO CK_GoodsChangeLog (GoodsID, WarehouseID, BillType, "
+                           "CreateDate, InNumber, OutNumber, RealNumber) SELECT GoodsID, "
+                           "WarehouseID, 'CPBHS', :day, 0, 1, -1 FROM CK_GoodsStockByWarehouse "
+                           "WHERE WarehouseID = 'CP01' ORDER BY GoodsID LIMIT 1",
+                           "UPDATE CK_GoodsStockByWarehouse SET RealNumber = RealNumber - 1 WHERE "
+                           "WarehouseID = 'CP01' AND GoodsID = (SELECT MIN(GoodsID) FROM "
+                           "CK_GoodsStockByWarehouse WHERE WarehouseID = 'CP01')"};
+        const QString credit = "credit customer: owed = charges - receipts, prepayment = advances";
+        QTest::newRow("prepayment without its advance")
+            << credit << true
+            << QStringList{"UPDATE HY_QianYueKF SET YFKMoney = 50 WHERE WldwID = 'VDGZ01'"};
+        QTest::newRow("charge not owed")
+            << credit << true
+            << QStringList{"INSERT INTO HY_CardValueOpLog (CardOpLsh, CardTypeID, OpTypeFlag, "
+                           "CardCode, CardValue, GzCheckMoney, CheckoutDate) VALUES ('GZX1', "
+                           "'GuaZhang', 'XF', 'VDGZ02', 100, 0, :day)"};
+        QTest::newRow("receipt that moved nothing")
+            << credit << true
+            << QStringList{"UPDATE HY_QianYueKF SET GuazhangMoney = 100 WHERE WldwID = 'VDGZ03'",
+                           "INSERT INTO HY_CardValueOpLog (CardOpLsh, CardTypeID, OpTypeFlag, "
+                           "CardCode, CardValue, GzCheckMoney, CheckoutDate) VALUES ('GZX2', "
+                           "'GuaZhang', 'XF', 'VDGZ03', 100, 0, :day), ('GZX3', 'GuaZhang', 'CZ', "
+                           "'VDGZ03', -100, 0, :day)"};
+        const QString cash = "cash account balance = its journal";
+        QTest::newRow("balance changed outside the journal")
+            << cash << false
+            << QStringList{"INSERT INTO CW_Account (AccountID, AccountName, YeMoney) VALUES "
+                           "('VDCASH', '测试现金', 0)",
+                           "UPDATE CW_Account SET YeMoney = YeMoney + 10"};
+        QTest::newRow("journal line without its balance")
+            << cash << false
+            << QStringList{"INSERT INTO CW_Account (AccountID, AccountName, YeMoney) VALUES "
+                           "('VDCASH', '测试现金', 0)",
+                           "INSERT INTO CW_BookOfAccount (OpLsh, AccountID, MoneyIn, MoneyOut, "
+                           "Balance, CreateDate) VALUES ('VDJ1', 'VDCASH', 10, 0, 10, :day)"};
+    }
+    void booksCheckerFinds()
+    {
+        QFETCH(QString, invariant);
+        QFETCH(bool, headOffice);
+        QFETCH(QStringList, fault);
+        test::TestDatabases dbs(test::TestDatabases::Empty{});
+        Db branch, ho;
+        branch.open(dbs.branch());
+        ho.open(dbs.headOffice());
+        const DayVenue v = loadDayVenue(branch, ho, 1, 240);
+        const BooksOpening opening = readBooksOpening(branch, ho, v.day);
+        const QList<InvariantResult> before = checkBooks(branch, ho, opening);
+        for (const InvariantResult& r : before)
+            QVERIFY2(r.ok(), qPrintable(r.name + ": " + r.offends.join(" | ")));
+        const QStringList caught = invariant.split(u'|');
+        for (const QString& name : caught)
+            QVERIFY2(find(before, name), qPrintable(name));
+        for (const QString& sql : fault)
+            (headOffice ? ho : branch)
+                .exec(sql, sql.contains(":day") ? Params{{"day", v.day.toString(Qt::ISODate)}}
+                                                : Params{});
+        for (const InvariantResult& r : checkBooks(branch, ho, opening))
+            QVERIFY2(r.ok() != caught.contains(r.name),
+                     qPrintable(r.name + ": " + r.offends.join(" | ")));
     }
 
     // The rate check over one settled bill shown count card VDJC01 (rate 0.85): its head and
@@ -200,7 +353,7 @@ private Q_SLOTS:
                     "20, 1, 0, 'y', 'y', 'y', :day, :day)",
                     p);
         const InvariantInputs in{v.day, v.openingStock, {}, v.hotelId,
-                                 {{"KTRATE", "VDJC01", given}}};
+                                 {{"KTRATE", "VDJC01", given}}, v.openingGoods};
         const InvariantResult* r =
             find(checkInvariants(branch, ho, in), "bill shown a count card carries the card's rate");
         QVERIFY(r);
@@ -209,8 +362,9 @@ private Q_SLOTS:
 
     // A short day: a hundred guests at two stations, one station killed inside a card
     // payment's commit, the head office away for a moment, the races and, on PostgreSQL,
-    // every connection ended once; count cards shown and topped up. Every invariant holds at
-    // closing.
+    // every connection ended once; count cards shown and topped up; the back office's bills,
+    // receipts (one killed inside its commit) and handovers, and the gate validating its
+    // ID-card tickets over a controller restarted once. Every invariant holds at closing.
     void shortDay()
     {
         test::TestDatabases dbs(test::TestDatabases::Empty{});
@@ -236,6 +390,19 @@ private Q_SLOTS:
         QVERIFY(r.counters.value("bills settled") > 20);
         QVERIFY(r.counters.value("count card: bill at the card's rate") >= 1);
         QVERIFY(r.counters.value("count-card top-ups") >= 1);
+        // The back office and the gate worked the same day.
+        QCOMPARE(r.counters.value("back office killed mid-transaction"), 1);
+        QVERIFY(r.counters.value("back office: postings finished by its start") >= 1);
+        QCOMPARE(r.counters.value("back office: write to a bill audited elsewhere refused"), 2);
+        QCOMPARE(r.counters.value("back office: stock-take of the bar"), 1);
+        QCOMPARE(r.counters.value("back office: credit advance by finance document"), 1);
+        QCOMPARE(r.counters.value("back office: recipe consumption of the sales so far"), 1);
+        QVERIFY(r.counters.value("back office: receipts with an advance") >= 1);
+        QCOMPARE(r.counters.value("back office: desk handovers built"), o.stations);
+        QCOMPARE(r.counters.value("gate: controller restarts"), 1);
+        QVERIFY(r.counters.value("gate: cards admitted") >= 2);
+        QCOMPARE(r.counters.value("gate: cards admitted"),
+                 r.counters.value("gate: ID-card tickets sold"));
         for (const InvariantResult& i : r.invariants)
             QVERIFY2(i.ok(), qPrintable(i.name + ": " + i.offends.join(" | ")));
         QVERIFY2(r.violations.isEmpty(), qPrintable(r.violations.join(" | ")));

@@ -1,0 +1,60 @@
+#include "MemorySampler.h"
+
+#include <QFile>
+#include <algorithm>
+#include <chrono>
+#include <unistd.h>
+
+namespace korvane::venueday {
+
+double residentMb()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = f.readAll().simplified().split(' ');
+    if (fields.size() < 2)
+        return 0;
+    return fields[1].toDouble() * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+void MemorySampler::start()
+{
+    stop();
+    m_lows.clear();
+    m_stop = false;
+    m_thread = std::thread([this] { run(); });
+}
+
+void MemorySampler::stop()
+{
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void MemorySampler::run()
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    while (true) {
+        const double mb = residentMb();
+        const int minute =
+            int(std::chrono::duration_cast<std::chrono::minutes>(Clock::now() - start).count());
+        while (m_lows.size() <= minute)
+            m_lows.append(mb);
+        m_lows[minute] = std::min(m_lows[minute], mb);
+        if (m_stop.load())
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_periodMs));
+    }
+}
+
+MemoryGrowth memoryGrowth(const QList<double>& lows)
+{
+    if (lows.size() < 3 || lows[1] <= 0)
+        return {};
+    return {true, (lows.last() - lows[1]) / lows[1] * 100.0};
+}
+
+} // namespace korvane::venueday

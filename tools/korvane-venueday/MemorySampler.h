@@ -1,0 +1,44 @@
+// The program's resident size while the day runs, sampled a few times a second on a
+// thread of its own and kept as the lowest of each minute: what stays allocated, not the
+// peaks of one busy moment. The day is flat when the lowest of its last minute is less
+// than 10 % above that of its second minute (the first one still fills caches).
+#pragma once
+
+#include <QList>
+#include <atomic>
+#include <thread>
+
+namespace korvane::venueday {
+
+// Resident size of this process in megabytes; 0 where the system does not tell.
+double residentMb();
+
+class MemorySampler {
+public:
+    explicit MemorySampler(int periodMs = 200) : m_periodMs(periodMs) {}
+    ~MemorySampler() { stop(); }
+    MemorySampler(const MemorySampler&) = delete;
+    MemorySampler& operator=(const MemorySampler&) = delete;
+
+    void start();
+    void stop();
+    // The lowest resident size of each minute since start, in MB (the last may be partial).
+    QList<double> minuteLows() const { return m_lows; }
+
+private:
+    void run();
+    int m_periodMs;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+    QList<double> m_lows; // written by the sampling thread until stop() joins it
+};
+
+// Growth of the lowest resident size from minute 2 to the last minute, in percent; nothing
+// when the day ran fewer than three minutes.
+struct MemoryGrowth {
+    bool measured = false;
+    double percent = 0;
+};
+MemoryGrowth memoryGrowth(const QList<double>& minuteLows);
+
+} // namespace korvane::venueday
