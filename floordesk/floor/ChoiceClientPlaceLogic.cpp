@@ -29,7 +29,7 @@ QList<PlaceEntry> clientPlacesOf(Db& db, const QString& areaCode)
 }
 
 int ApplyDeliveryPlace(Db& db, const QList<QVariantMap>& lines, const QString& currentKey,
-                       const ClientPlaceChoice& choice)
+                       const ClientPlaceChoice& choice, const QString& station)
 {
     if (choice.scope == u"n" || choice.place.isEmpty())
         return 0;
@@ -42,12 +42,17 @@ int ApplyDeliveryPlace(Db& db, const QList<QVariantMap>& lines, const QString& c
             continue;
         if (all ? !lineText(l, "RoomID").isEmpty() : key != currentKey)
             continue;
-        written += db.exec(QStringLiteral("UPDATE CY_BuyDish SET RoomID = :p WHERE BuyItemLsh = "
-                                          ":k AND COALESCE(isNeedRoom, 'n') <> 'y' AND COALESCE(RoomID, '') = COALESCE("
-                                          ":old, '')"),
-                           {{QStringLiteral("p"), choice.place},
-                            {QStringLiteral("k"), key},
-                            {QStringLiteral("old"), lineText(l, "RoomID")}});
+        holdOrderTag(db, lineText(l, "KTSN"), lineText(l, "RoomDetailSN"), station);
+        // Only a line still open and as it was read; one that moved on refuses the lot.
+        if (db.exec(QStringLiteral("UPDATE CY_BuyDish SET RoomID = :p WHERE BuyItemLsh = :k AND "
+                                   "isCancel = 'n' AND COALESCE(isCheckOut, 'n') = 'n' AND "
+                                   "COALESCE(isNeedRoom, 'n') <> 'y' AND COALESCE(RoomID, '') = "
+                                   "COALESCE(:old, '')"),
+                    {{QStringLiteral("p"), choice.place},
+                     {QStringLiteral("k"), key},
+                     {QStringLiteral("old"), lineText(l, "RoomID")}}) != 1)
+            throw LineChangedError();
+        ++written;
     }
     tx.commit();
     return written;

@@ -24,9 +24,11 @@ struct ClientPlaceChoice {
 
 // Puts the place on the current line (scope "CurItem") or on every line of the call-up
 // without a place ("HandItem"); lines that need a room keep their room. An empty place or
-// an abandoned choice changes nothing. Each line is written only while it still holds the
-// place it was read with; returns the lines written.
+// an abandoned choice changes nothing. Each line is written only while it is open and
+// still holds the place it was read with; one that moved on refuses them all
+// (LineChangedError, nothing written), as does a tag no longer open and held by
+// `station` (OrderBillMovedOn). Returns the lines written.
 int ApplyDeliveryPlace(Db& db, const QList<QVariantMap>& lines, const QString& currentKey,
-                       const ClientPlaceChoice& choice);
+                       const ClientPlaceChoice& choice, const QString& station);
 
 } // namespace korvane

@@ -767,7 +767,8 @@ void TFrmOv_TnXiaoDan::btnChangePlaceClick()
     TFrmSN_ChoiceClientPlace dlg(ctx(), this);
     ctx().dialogs().exec(dlg);
     const ClientPlaceChoice choice{dlg.Scope, dlg.Place};
-    ApplyDeliveryPlace(ctx().branch(), m_logic.lines, m_logic.currentKey(), choice);
+    ApplyDeliveryPlace(ctx().branch(), m_logic.lines, m_logic.currentKey(), choice,
+                       ctx().machineName());
     m_logic.ReloadCallUpLines();
     showLines();
     EdtItemCode->setFocus();

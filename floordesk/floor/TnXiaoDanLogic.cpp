@@ -316,6 +316,7 @@ QString TnXiaoDanLogic::ChangeLineNumber(const QString& key, Money quantity,
         values.insert(QStringLiteral("SvrEndTime"), end);
     }
     Db::Transaction tx(db);
+    holdOrderTag(db, lineText(l, "KTSN"), lineText(l, "RoomDetailSN"), m_ctx.machineName());
     updateOrderLine(db, key, values, l);
     if (!needWaiter && lineText(l, "DishTypeFlag") == u"SET")
         db.exec(QStringLiteral("UPDATE CY_BuyDish SET isCpOutBill = 'n', isDlOutBill = 'n', "

@@ -2,9 +2,26 @@
 
 #include "app/AppContext.h"
 #include "db/Db.h"
+#include "frontdesk/ordering/LineEditsLogic.h"
 #include "services/OperateLog.h"
 
 namespace korvane {
+
+namespace {
+
+// One column of a line still open (not cancelled, not settled) and, where `relied` says,
+// as the checks found it; a line moved on meanwhile refuses with nothing written.
+void writeOpenLine(Db& db, const QString& lsh, const char* column, Money value,
+                   const char* relied = "")
+{
+    if (db.exec(QStringLiteral("UPDATE CY_BuyDish SET %1 = :v WHERE BuyItemLsh = :l AND "
+                               "isCancel = 'n' AND COALESCE(isCheckOut, 'n') = 'n'%2")
+                    .arg(QLatin1String(column), QLatin1String(relied)),
+                {{QStringLiteral("v"), value.toSqlValue()}, {QStringLiteral("l"), lsh}}) != 1)
+        throw LineChangedError();
+}
+
+} // namespace
 
 CheckoutLineEdits::CheckoutLineEdits(AppContext& ctx) : m_ctx(ctx) {}
 
@@ -48,8 +65,8 @@ QString CheckoutLineEdits::setAgio(const QString& lsh, Money rate)
         return QStringLiteral("折扣率不能小于0或大于1!");
     if (rate < Money::fromString(text(lsh, "LowerAgioRate")))
         return QStringLiteral("不能小于所选项目的最低折扣率!");
-    m_ctx.branch().exec(QStringLiteral("UPDATE CY_BuyDish SET AgioRate = :r WHERE BuyItemLsh = :l"),
-                        {{QStringLiteral("r"), rate.toSqlValue()}, {QStringLiteral("l"), lsh}});
+    writeOpenLine(m_ctx.branch(), lsh, "AgioRate", rate,
+                  " AND COALESCE(isGive, 'n') <> 'y' AND COALESCE(isAgio, 'y') <> 'n'");
     return {};
 }
 
@@ -64,8 +81,7 @@ QString CheckoutLineEdits::setPrice(const QString& lsh, Money price)
                         QStringLiteral("项目单价") + old.toString(2) + QStringLiteral("->") +
                         price.toString(2),
                     QStringLiteral("改单价"));
-    m_ctx.branch().exec(QStringLiteral("UPDATE CY_BuyDish SET Price = :p WHERE BuyItemLsh = :l"),
-                        {{QStringLiteral("p"), price.toSqlValue()}, {QStringLiteral("l"), lsh}});
+    writeOpenLine(m_ctx.branch(), lsh, "Price", price, " AND COALESCE(IsMarketPrice, 'y') <> 'n'");
     tx.commit();
     return {};
 }
@@ -83,8 +99,7 @@ QString CheckoutLineEdits::setFee(const QString& lsh, Money fee)
                             QStringLiteral("小费") + old.toString(2) + QStringLiteral("->") +
                             fee.toString(2),
                         QStringLiteral("改小费"));
-    m_ctx.branch().exec(QStringLiteral("UPDATE CY_BuyDish SET FeeMoney = :f WHERE BuyItemLsh = :l"),
-                        {{QStringLiteral("f"), fee.toSqlValue()}, {QStringLiteral("l"), lsh}});
+    writeOpenLine(m_ctx.branch(), lsh, "FeeMoney", fee);
     tx.commit();
     return {};
 }

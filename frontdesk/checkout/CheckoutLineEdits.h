@@ -20,7 +20,9 @@ public:
     QString canChangePrice(const QString& buyItemLsh);
     QString canChangeFee(const QString& buyItemLsh);
 
-    // Writes the value; the refusal of a value out of range, empty when written.
+    // Writes the value; the refusal of a value out of range, empty when written. A line
+    // cancelled, settled or no longer editing so at another station raises
+    // LineChangedError, nothing written.
     QString setAgio(const QString& buyItemLsh, Money rate);
     QString setPrice(const QString& buyItemLsh, Money price);
     QString setFee(const QString& buyItemLsh, Money fee);

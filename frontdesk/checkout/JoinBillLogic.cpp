@@ -2,6 +2,7 @@
 
 #include "app/AppContext.h"
 #include "db/Db.h"
+#include "frontdesk/ordering/LineEditsLogic.h"
 #include "services/DataServices.h"
 
 namespace korvane {
@@ -28,17 +29,24 @@ BillLookup takeTagBill(QSqlQuery& q)
 } // namespace
 
 void MoveTagToBill(Db& db, const QString& tag, const QString& from, const QString& to,
-                   const QString& operatorName, const QString& memo)
+                   const QString& station, const QString& operatorName, const QString& memo)
 {
-    const Params p{{QStringLiteral("t"), tag},
-                   {QStringLiteral("o"), from},
-                   {QStringLiteral("n"), to},
-                   {QStringLiteral("op"), operatorName},
-                   {QStringLiteral("memo"), memo}};
-    db.exec(QStringLiteral("UPDATE CY_OpenDisk SET KTSN = :n, isLock = 'n', LockPosName = '', "
-                           "LockDateTime = '', KeyAuditOperator = :op, KeyAuditMemo = :memo "
-                           "WHERE RoomDetailSN = :t AND MokuanID = 'SN' AND KTSN = :o"),
-            p);
+    Params p{{QStringLiteral("t"), tag},
+             {QStringLiteral("o"), from},
+             {QStringLiteral("n"), to},
+             {QStringLiteral("op"), operatorName},
+             {QStringLiteral("memo"), memo}};
+    // The tag goes over only as this station holds it: one settled, cancelled or taken by
+    // another station since the lookup stays where it is.
+    p.insert(QStringLiteral("st"), station);
+    if (db.exec(QStringLiteral("UPDATE CY_OpenDisk SET KTSN = :n, isLock = 'n', LockPosName = '', "
+                               "LockDateTime = '', KeyAuditOperator = :op, KeyAuditMemo = :memo "
+                               "WHERE RoomDetailSN = :t AND MokuanID = 'SN' AND KTSN = :o AND "
+                               "isCancel = 'n' AND isCheckout = 'n' AND isLock = 'y' AND "
+                               "LockPosName = :st"),
+                p) == 0)
+        throw OrderBillMovedOn();
+    p.remove(QStringLiteral("st"));
     db.exec(QStringLiteral("UPDATE CY_BuyDish SET KTSN = :n WHERE RoomDetailSN = :t AND "
                            "MokuanID = 'SN' AND KTSN = :o"),
             p);
@@ -173,13 +181,15 @@ QString JoinBillLogic::confirm()
         Db::Transaction tx(db);
         for (const QString& tag : current.tags)
             if (!m_ownTags.contains(tag))
-                MoveTagToBill(db, tag, old.ktsn, current.ktsn, op,
+                MoveTagToBill(db, tag, old.ktsn, current.ktsn, m_ctx.machineName(), op,
                               op + QStringLiteral("并单:") + old.ktsn);
         // The checkout goes on with the grown bill: it holds every tag of it, the joined
         // ones too, from the same commit on.
         if (checkMode && !m_lock.take(current.ktsn))
             throw DbError(QStringLiteral("the joined bill is held by another station"));
         tx.commit();
+    } catch (const OrderBillMovedOn& e) {
+        return e.message();
     } catch (const std::exception& e) {
         LogCaughtError(QStringLiteral("joining bills"), e);
         return QStringLiteral("操作失败!");

@@ -22,9 +22,10 @@ struct BillSide {
 
 // Moves tag T of bill `from` onto bill `to` in the three tables. A deposit row still
 // carrying the old bill in CKSN takes the new one, so the settlement of the new bill finds
-// it. Runs inside the caller's transaction.
+// it. Runs inside the caller's transaction, only while the tag is open and `station` holds
+// its bill; otherwise raises OrderBillMovedOn and the caller's transaction is rolled back.
 void MoveTagToBill(Db& db, const QString& tag, const QString& from, const QString& to,
-                   const QString& operatorName, const QString& memo);
+                   const QString& station, const QString& operatorName, const QString& memo);
 
 // True when some tag of the list has a row on the bill whose status is not '6' (emptied).
 bool AnyTagNotEmptied(Db& db, const QString& ktsn, const QStringList& tags);

@@ -2,6 +2,7 @@
 
 #include "app/AppContext.h"
 #include "db/Db.h"
+#include "frontdesk/ordering/LineEditsLogic.h"
 #include "services/DataServices.h"
 #include "services/SerialNumbers.h"
 
@@ -94,7 +95,8 @@ QString SplitBillLogic::confirm()
         n = NextSerialForDate(m_ctx, QStringLiteral("KP"), businessDate);
         Db::Transaction tx(db);
         for (const QString& tag : newTags)
-            MoveTagToBill(db, tag, bill.ktsn, n, op, op + QStringLiteral("拆单:") + bill.ktsn);
+            MoveTagToBill(db, tag, bill.ktsn, n, m_ctx.machineName(), op,
+                          op + QStringLiteral("拆单:") + bill.ktsn);
         db.exec(QStringLiteral("UPDATE CY_OpenDisk SET isLock = 'n', LockPosName = '', "
                                "LockDateTime = '' WHERE KTSN = :o"),
                 {{QStringLiteral("o"), bill.ktsn}});
@@ -108,6 +110,8 @@ QString SplitBillLogic::confirm()
                     {{QStringLiteral("n"), n}});
         }
         tx.commit();
+    } catch (const OrderBillMovedOn& e) {
+        return e.message();
     } catch (const std::exception& e) {
         LogCaughtError(QStringLiteral("splitting a bill"), e);
         return QStringLiteral("操作失败!");

@@ -194,6 +194,21 @@ LineChangedError::LineChangedError()
 {
 }
 
+OrderBillMovedOn::OrderBillMovedOn() : DbError(QStringLiteral("该单据已被其他站点审核,请刷新!")) {}
+
+void holdOrderTag(Db& db, const QString& ktsn, const QString& tag, const QString& station)
+{
+    // Written, not only read: a settlement or an unlock at another station either waits
+    // for this transaction or has moved the tag on already, and then no row qualifies.
+    if (db.exec(QStringLiteral("UPDATE CY_OpenDisk SET isLock = 'y' WHERE KTSN = :k AND "
+                               "RoomDetailSN = :t AND isCancel = 'n' AND isCheckout = 'n' AND "
+                               "isLock = 'y' AND LockPosName = :st"),
+                {{QStringLiteral("k"), ktsn},
+                 {QStringLiteral("t"), tag},
+                 {QStringLiteral("st"), station}}) == 0)
+        throw OrderBillMovedOn();
+}
+
 void updateOrderLine(Db& db, const QString& key, const QVariantMap& values,
                      const QVariantMap& asRead)
 {
@@ -777,9 +792,13 @@ EditOutcome LineEditsLogic::InsertHandWriteLine(const QVariantMap& l)
         holders << u':' + holder;
         values.insert(holder, it.value());
     }
-    m_ctx.branch().exec(QStringLiteral("INSERT INTO CY_BuyDish (%1) VALUES (%2)")
-                            .arg(names.join(u", "), holders.join(u", ")),
-                        values);
+    Db& db = m_ctx.branch();
+    Db::Transaction tx(db);
+    holdOrderTag(db, value("KTSN"), value("RoomDetailSN"), m_ctx.machineName());
+    db.exec(QStringLiteral("INSERT INTO CY_BuyDish (%1) VALUES (%2)")
+                .arg(names.join(u", "), holders.join(u", ")),
+            values);
+    tx.commit();
     return EditOutcome::done();
 }
 

@@ -66,6 +66,17 @@ public:
     LineChangedError();
 };
 
+// A write refused because the order bill moved on at another station: its tag settled or
+// cancelled, or its lock freed or taken elsewhere. Nothing of the write is kept.
+class OrderBillMovedOn : public DbError {
+public:
+    OrderBillMovedOn();
+};
+
+// Takes the tag `tag` of bill `ktsn` for the rest of the caller's transaction while it is
+// open and `station` holds its lock; raises OrderBillMovedOn when it is not.
+void holdOrderTag(Db& db, const QString& ktsn, const QString& tag, const QString& station);
+
 // Writes `values` (column -> value; the columns are this program's own names, never input)
 // to the order line `key`, as long as the line still holds what `asRead` (the line as the
 // caller read it, lower-case names) says of the written columns, of its cancel and

@@ -182,6 +182,7 @@ bool OrderLineBuilder::insert(QVariantMap& line)
         values.insert(holder, it.value());
     }
     Db::Transaction tx(m_db);
+    holdOrderTag(m_db, tag.KTSN, tag.RoomDetailSN, machine);
     if (beforeInsert)
         beforeInsert(line);
     m_db.exec(QStringLiteral("INSERT INTO CY_BuyDish (%1) VALUES (%2)")
@@ -543,13 +544,15 @@ void OrderLineBuilder::cancelRule(const QString& kind, const QString& code, Mone
     if (gives.isEmpty())
         return;
     Db::Transaction tx(m_db);
+    holdOrderTag(m_db, tag.KTSN, tag.RoomDetailSN, machine);
     if (rest)
         insert(*rest);
     // Each line only while it holds what was read of it.
     const QString giveAll = QStringLiteral(
         "UPDATE CY_BuyDish SET Number = :n, GiveNumber = :n, isGive = 'y', isCanGive = 'y', "
         "KeyAuditOperator = :b, KeyAuditMemo = :b, Memo = :b WHERE BuyItemLsh = :key AND "
-        "isCancel = 'n' AND isGive = 'n' AND ABS(Number - :was) < 0.00005");
+        "isCancel = 'n' AND COALESCE(isCheckOut, 'n') = 'n' AND isGive = 'n' AND "
+        "ABS(Number - :was) < 0.00005");
     for (const Give& g : std::as_const(gives))
         if (m_db.exec(giveAll, {{QStringLiteral("n"), g.number.toSqlValue()},
                                 {QStringLiteral("b"), QStringLiteral("绑送")},

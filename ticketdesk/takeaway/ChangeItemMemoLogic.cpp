@@ -195,11 +195,12 @@ void ChangeItemMemoLogic::removeWithCharge(const QString& lsh)
     Db::Transaction tx(db);
     const Params p{{QStringLiteral("l"), lsh}, {QStringLiteral("k"), m_line}};
     // A settled charge line is the bill's: the note then stays too.
-    const int settled = db.scalar(QStringLiteral("SELECT COUNT(*) FROM CY_BuyDish WHERE "
-                                                 "BuyItemLsh = :l AND isCheckOut = 'y'"),
-                                  {{QStringLiteral("l"), lsh}})
-                            .toInt();
-    if (settled > 0)
+    QSqlQuery charge = db.selectForUpdate(
+        QStringLiteral("SELECT isCheckOut FROM CY_BuyDish WHERE BuyItemLsh = :l"),
+        {{QStringLiteral("l"), lsh}});
+    const bool settled = charge.next() && charge.value(0).toString() == u"y";
+    charge.finish();
+    if (settled)
         return;
     db.exec(QStringLiteral("DELETE FROM CY_BuyDish WHERE BuyItemLsh = :l AND ParentBuyItemSN = "
                            ":k AND isAddMemo = 'y' AND EXISTS (SELECT 1 FROM CY_DishMemoTmp T "
@@ -228,7 +229,9 @@ QString ChangeItemMemoLogic::confirm(const QString& businessDate)
     Db& db = m_ctx.branch();
     Db::Transaction tx(db);
     const Params key{{QStringLiteral("k"), m_line}};
-    QSqlQuery parent = db.query(
+    // Taken before it is looked at: a settlement or a cancel at another station either
+    // waits for these notes or has moved the line on already.
+    QSqlQuery parent = db.selectForUpdate(
         QStringLiteral("SELECT isCpPrintEd, isDlPrintEd, isCancel, isCheckOut FROM CY_BuyDish "
                        "WHERE BuyItemLsh = :k"),
         key);

@@ -892,6 +892,9 @@ void PostCheckout::writeBranch(Run& run)
 void PostCheckout::writePayments(Run& run)
 {
     const CheckoutPostInput& in = run.in;
+    // Money without its business day or shift would be missing from the shift's handover.
+    if (in.businessDate.trimmed().isEmpty() || in.shiftName.trimmed().isEmpty())
+        throw Refused(QStringLiteral("收款记录缺少营业日期或班次,不能保存!"));
     Money others;
     for (const PaymentRow& row : in.payments) {
         if (row.used() && row.CheckTypeID != kCash)

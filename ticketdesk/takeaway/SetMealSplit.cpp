@@ -14,9 +14,11 @@ int SplitSetMealPrices(Db& db, const QString& ktsn)
         QString key;
         Money number, price, rate;
     };
+    // Taken as read: the prices are shared out from figures no other station changes
+    // meanwhile.
     auto read = [&db](const QString& sql, const Params& p) {
         QList<Line> out;
-        QSqlQuery q = db.query(sql, p);
+        QSqlQuery q = db.selectForUpdate(sql, p);
         while (q.next())
             out.append({q.value(0).toString(), Money::fromVariant(q.value(1)),
                         Money::fromVariant(q.value(2)), Money::fromVariant(q.value(3))});

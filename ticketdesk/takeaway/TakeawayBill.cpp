@@ -304,7 +304,15 @@ void TakeawayBillLogic::writeBill()
         return;
     }
     holdHere();
-    updateRow(m_db, QStringLiteral("CY_OpenDisk"), QStringLiteral("yksn"), bill, kNotRewritten);
+    // Only over the state this window read: a bill another station cancelled or settled
+    // since (its lock freed meanwhile) is not written back to life.
+    const QString relied =
+        rowText(bill, "isCheckout") == u"y"
+            ? QStringLiteral("COALESCE(isCancel, 'n') <> 'y' AND COALESCE(isCheckout, 'n') = 'y'")
+            : QStringLiteral("COALESCE(isCancel, 'n') <> 'y' AND COALESCE(isCheckout, 'n') <> 'y'");
+    if (updateRow(m_db, QStringLiteral("CY_OpenDisk"), QStringLiteral("yksn"), bill, kNotRewritten,
+                  relied) != 1)
+        throw TakeawayRefusal(QStringLiteral("该单据已被其他站点审核,请刷新!"));
 }
 
 void TakeawayBillLogic::writeHead()

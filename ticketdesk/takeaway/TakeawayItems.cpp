@@ -383,6 +383,8 @@ QString TakeawayItemsLogic::SetLineQuantity(Money q)
     bool changed = false;
     {
         Db::Transaction tx(m_db);
+        // Under the bill's lock, as every other line edit of the bill.
+        m_bill.HoldForWrite();
         if (rowText(line, "DishTypeFlag") == u"SET")
             m_db.exec(QStringLiteral("UPDATE CY_BuyDish SET isCpOutBill = 'n', isDlOutBill = 'n', "
                                      "Status = '12' WHERE KTSN = :t AND ParentBuyItemSN = :k AND "

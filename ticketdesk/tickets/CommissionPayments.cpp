@@ -78,6 +78,9 @@ QString CommissionPayments::save(const Entry& e, const QString& confirmedApprove
                                  const RakeoffPaymentKind& kind, const QString& businessDate,
                                  const QString& shiftName)
 {
+    // Money paid out without its business day or shift would be missing from the handover.
+    if (businessDate.trimmed().isEmpty() || shiftName.trimmed().isEmpty())
+        throw DbError(QStringLiteral("收款记录缺少营业日期或班次,不能保存!"));
     const QDateTime now = m_ctx.clock().now();
     Dataset& login = m_ctx.pubDm().qryLogin;
     const QString hotel =

@@ -52,6 +52,10 @@ TicketRefundOutcome TicketRefundPosting::refund(const TicketRefundInput& in)
     TicketRefundOutcome out;
     out.money = money;
     out.focus = RefundFocus::Count;
+    if (const QString unstamped = m_sale.unstampedRefusal(); !unstamped.isEmpty()) {
+        out.message = unstamped;
+        return out;
+    }
     const Money minusCount = -*count;
     const int persons = int(minusCount.units() / Money::Scale);
     const QDateTime now = m_clock.now();

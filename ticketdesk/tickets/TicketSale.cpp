@@ -248,6 +248,11 @@ TicketSaleOutcome TicketSalePosting::sell(const TicketSaleInput& in)
     Money price, count, taken;
     if (std::optional<TicketSaleOutcome> refusal = checks(in, &price, &count, &taken))
         return *refusal;
+    if (const QString unstamped = unstampedRefusal(); !unstamped.isEmpty()) {
+        TicketSaleOutcome out;
+        out.message = unstamped;
+        return out;
+    }
     const Money due = price.times(count);
     TicketSaleOutcome out;
     out.due = due;
@@ -545,9 +550,18 @@ QString TicketSalePosting::writeHead(const TicketSaleInput& in, const QString& k
     return cksn;
 }
 
+QString TicketSalePosting::unstampedRefusal() const
+{
+    return m_env.businessDate.trimmed().isEmpty() || m_env.shiftName.trimmed().isEmpty()
+               ? tsText("收款记录缺少营业日期或班次,不能保存!")
+               : QString();
+}
+
 void TicketSalePosting::writePayment(const TicketSaleInput& in, const QString& ktsn,
                                      const QString& cksn, Money due, const QDateTime& now)
 {
+    if (const QString refusal = unstampedRefusal(); !refusal.isEmpty())
+        throw DbError(refusal);
     m_db.exec(
         QStringLiteral(
             "INSERT INTO CY_CheckOutDetail (CheckOutDetailID, HotelID, KTSN, CKSN, Operator, KeyOperator,"

@@ -156,8 +156,12 @@ public:
     // The settled head (its checkout number drawn now; returned) and its payment row.
     QString writeHead(const TicketSaleInput& in, const QString& ktsn, Money due, Money count,
                       const QDateTime& now);
+    // Raises when the environment has no business date or shift: money without them
+    // would be missing from the shift's handover.
     void writePayment(const TicketSaleInput& in, const QString& ktsn, const QString& cksn,
                       Money due, const QDateTime& now);
+    // The refusal of money without its business date or shift, empty when both are set.
+    QString unstampedRefusal() const;
 
 private:
     std::optional<TicketSaleOutcome> checks(const TicketSaleInput& in, Money* price,

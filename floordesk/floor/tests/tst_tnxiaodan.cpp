@@ -1,8 +1,10 @@
 #include "Race.h"
+#include "StationContext.h"
 #include "TestMain.h"
 #include "app/Clock.h"
 #include "floordesk/floor/ChoiceClientPlaceLogic.h"
 #include "floordesk/floor/TnXiaoDanLogic.h"
+#include "frontdesk/checkout/tests/DeskTakeover.h"
 #include "frontdesk/ordering/LineEditsLogic.h"
 #include "frontdesk/ordering/ProduceTicketLogic.h"
 #include "frontdesk/ordering/tests/OrderingFixture.h"
@@ -425,8 +427,124 @@ private Q_SLOTS:
         f.orderLine(y + QStringLiteral(" ShowOrder=4 RoomID=R01 isNeedRoom=y"));
         logic->ReloadCallUpLines(cur);
         QCOMPARE(logic->currentKey(), cur);
-        ApplyDeliveryPlace(db(), logic->lines, logic->currentKey(), {scope, place});
+        ApplyDeliveryPlace(db(), logic->lines, logic->currentKey(), {scope, place},
+                           QStringLiteral("DESK1"));
         QTEST(f.lines(QStringLiteral("CASE WHEN RoomID IS NULL THEN '' ELSE RoomID END")).replace(u' ', u'/'), "rooms");
+    }
+
+    // A bill the desk freed (and settled) under the loaded in-room order: each write of
+    // the window is refused and nothing of it is stored.
+    void writeAfterDeskTookBill_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<bool>("settle");
+        QTest::addColumn<QString>("said"); // empty: refused as a bill moved on
+        for (const char* w : {"add item", "quantity", "delivery place"}) {
+            // The quantity box refuses a settled line by itself.
+            QTest::addRow("%s, settled", w)
+                << QString::fromLatin1(w) << true
+                << (w == std::string_view("quantity") ? U("该项目已结帐或取消,不能改数量!")
+                                                      : QString());
+            QTest::addRow("%s, held at the desk", w)
+                << QString::fromLatin1(w) << false << QString();
+        }
+    }
+    void writeAfterDeskTookBill()
+    {
+        QFETCH(QString, writer);
+        QFETCH(bool, settle);
+        kitchenDish(QStringLiteral("XM01"));
+        QCOMPARE(logic->LoadHandTag(QStringLiteral("001"), printer), QString());
+        QVERIFY(logic->AddNorItem(QStringLiteral("XM01"), Money::fromInt(1), QStringLiteral("n")));
+        logic->ReloadCallUpLines(logic->order.builder.lastLineKey);
+        const QString key = logic->currentKey();
+        QVERIFY(!key.isEmpty());
+        test::StationContext desk(*f.app, QStringLiteral("DESK2"));
+        desk.loginAs(f.app->ctx().operatorKey());
+        QCOMPARE(test::deskTakesOver(desk.ctx(), QStringLiteral("001"), settle),
+                 settle ? QStringLiteral("settled") : QStringLiteral("held"));
+        const QString columns = QStringLiteral("BuyItemLsh, Number, RoomID, isCheckOut");
+        const QString before = f.lines(columns);
+        const auto write = [&]() -> QString {
+            if (writer == u"add item")
+                logic->AddNorItem(QStringLiteral("XM01"), Money::fromInt(1), QStringLiteral("n"));
+            else if (writer == u"quantity")
+                return logic->ChangeLineNumber(key, Money::fromInt(5),
+                                               QStringLiteral("2024-03-10"));
+            else
+                ApplyDeliveryPlace(db(), logic->lines, key, {QStringLiteral("CurItem"), U("大厅")},
+                                   QStringLiteral("DESK1"));
+            return {};
+        };
+        QFETCH(QString, said);
+        if (said.isEmpty())
+            QVERIFY_THROWS_EXCEPTION(OrderBillMovedOn, write());
+        else
+            QCOMPARE(write(), said);
+        QCOMPARE(f.lines(columns), before);
+    }
+
+    // The in-room order adding a line while the desk frees and settles the bill: a settled
+    // bill keeps no unsettled line, and a line the floor reports written is on the bill.
+    void addAgainstSettlement()
+    {
+        kitchenDish(QStringLiteral("XM01"));
+        const QString op = f.app->ctx().operatorKey();
+        const int rounds = 12;
+        QStringList floorSaid(rounds);
+        test::Race(f.app->databases().branch(), 2)
+            .run(
+                rounds,
+                [&](Db&, int station, int round) {
+                    const QString tag = QStringLiteral("R%1").arg(round);
+                    if (station == 1) {
+                        test::StationContext desk(*f.app, QStringLiteral("DESK2"));
+                        desk.loginAs(op);
+                        return test::deskTakesOver(desk.ctx(), tag, true);
+                    }
+                    test::StationContext s(*f.app, QStringLiteral("FLOOR"));
+                    s.loginAs(op);
+                    RecordingTicketPrinter own;
+                    TnXiaoDanLogic l(s.ctx());
+                    l.order.builder.businessDate = QStringLiteral("2024-03-10");
+                    l.order.builder.shiftName = U("早班");
+                    QString said = QStringLiteral("not loaded");
+                    if (l.LoadHandTag(tag, own).isEmpty()) {
+                        try {
+                            said = l.AddNorItem(QStringLiteral("XM01"), Money::fromInt(1),
+                                                QStringLiteral("n"))
+                                       ? QStringLiteral("added")
+                                       : QStringLiteral("not added");
+                        } catch (const OrderBillMovedOn&) {
+                            said = QStringLiteral("refused");
+                        }
+                    }
+                    floorSaid[round] = said;
+                    return said;
+                },
+                [&](int round) {
+                    f.openTags(QStringLiteral("KR%1").arg(round),
+                               {QStringLiteral("R%1").arg(round)});
+                },
+                [&](int round) {
+                    const Params k{{QStringLiteral("k"), QStringLiteral("KR%1").arg(round)}};
+                    const bool settled =
+                        f.field(QStringLiteral("SELECT MIN(isCheckout) FROM CY_OpenDisk WHERE "
+                                               "KTSN = :k"),
+                                k) == u"y";
+                    const int lines = f.field(QStringLiteral("SELECT COUNT(*) FROM CY_BuyDish "
+                                                             "WHERE KTSN = :k AND isCancel = 'n'"),
+                                              k)
+                                          .toInt();
+                    const int open = f.field(QStringLiteral("SELECT COUNT(*) FROM CY_BuyDish "
+                                                            "WHERE KTSN = :k AND isCancel = 'n' "
+                                                            "AND isCheckOut = 'n'"),
+                                             k)
+                                         .toInt();
+                    if (settled)
+                        QCOMPARE(open, 0);
+                    QCOMPARE(lines, floorSaid[round] == u"added" ? 1 : 0);
+                });
     }
 
     // Two stations calling up tags of one party at the same moment: exactly one holds it.

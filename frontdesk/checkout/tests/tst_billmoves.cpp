@@ -188,6 +188,45 @@ private Q_SLOTS:
         QCOMPARE(fx.lockOf(newBill), checkMode ? QString("1 DESK1") : QString("free"));
     }
 
+    // The bill the join or split took is freed by the abnormal unlock and taken by another
+    // desk before the move is confirmed: the move is refused and no tag goes over.
+    void moveAfterOtherDeskTookBill_data()
+    {
+        QTest::addColumn<QString>("move");
+        QTest::newRow("join") << "join";
+        QTest::newRow("split") << "split";
+    }
+    void moveAfterOtherDeskTookBill()
+    {
+        QFETCH(QString, move);
+        twoParties();
+        PartyLock desk(fx.db(), fx.app->clock, "DESK2");
+        QString said;
+        if (move == u"join") {
+            JoinBillLogic join(fx.ctx());
+            QCOMPARE(join.lookupCurrent("101"), QString());
+            QCOMPARE(join.lookupOld("C001"), QString());
+            join.moveAllToCurrent();
+            QVERIFY(desk.unlockAll("KPA") > 0);
+            QCOMPARE(desk.lock("KPA"), PartyLockResult::Locked);
+            said = join.confirm();
+        } else {
+            SplitBillLogic split(fx.ctx());
+            split.businessDate = "2024-03-10";
+            QCOMPARE(split.lookup("002"), QString());
+            split.moveToNew("003");
+            QVERIFY(desk.unlockAll("KPA") > 0);
+            QCOMPARE(desk.lock("KPA"), PartyLockResult::Locked);
+            said = split.confirm();
+        }
+        QCOMPARE(said, QString("该单据已被其他站点审核,请刷新!"));
+        for (const char* t : {"001", "002", "003"}) {
+            QCOMPARE(fx.ktsnOfTag(t), QString("KPA"));
+            QCOMPARE(fx.lineOf(QString("L") + t), QString("KPA/") + t + "/n");
+        }
+        QCOMPARE(fx.lockOf("KPA"), QString("3 DESK2"));
+    }
+
     // A bill another station holds is refused by every move, and nothing of it changes.
     void lockedBillRefusesEveryMove_data()
     {

@@ -1,4 +1,6 @@
 #include "CheckoutMovesFixture.h"
+#include "DeskTakeover.h"
+#include "StationContext.h"
 #include "TestMain.h"
 #include "frontdesk/checkout/CheckoutLineEdits.h"
 
@@ -116,6 +118,38 @@ private Q_SLOTS:
             QCOMPARE(fx.logText("XF"), QString("001号的项目L1项目,3001小费10.00->20.00"));
         if (!message.isEmpty())
             QCOMPARE(fx.logRows("JG") + fx.logRows("XF"), 0);
+    }
+
+    // The line's bill settled at another desk after this window opened it: each edit is
+    // refused and the line keeps what the settlement billed.
+    void editAfterOtherDeskSettled_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::newRow("discount") << "agio";
+        QTest::newRow("price") << "price";
+        QTest::newRow("tip") << "fee";
+    }
+    void editAfterOtherDeskSettled()
+    {
+        QFETCH(QString, edit);
+        CheckoutLineEdits edits(fx.ctx());
+        QCOMPARE(edit == "agio"    ? edits.canChangeAgio("L1")
+                 : edit == "price" ? edits.canChangePrice("L1")
+                                   : edits.canChangeFee("L1"),
+                 QString());
+        test::StationContext desk(*fx.app, QStringLiteral("DESK2"));
+        desk.loginAs(fx.ctx().operatorKey());
+        QCOMPARE(test::deskTakesOver(desk.ctx(), QStringLiteral("001"), true),
+                 QStringLiteral("settled"));
+        const QString columns = "SELECT AgioRate || '/' || Price || '/' || FeeMoney || '/' || "
+                                "isCheckOut FROM CY_BuyDish";
+        const QString before = fx.field(columns);
+        const Money v = Money::fromString("0.8");
+        QVERIFY_THROWS_EXCEPTION(LineChangedError, edit == "agio"    ? edits.setAgio("L1", v)
+                                                   : edit == "price" ? edits.setPrice("L1", v)
+                                                                     : edits.setFee("L1", v));
+        QCOMPARE(fx.field(columns), before);
+        QCOMPARE(fx.logRows("JG") + fx.logRows("XF"), 0);
     }
 };
 

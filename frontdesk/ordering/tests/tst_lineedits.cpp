@@ -611,6 +611,9 @@ private Q_SLOTS:
         QFETCH(QString, price);
         QFETCH(QString, quantity);
         QFETCH(QString, message);
+        // The order window holds the tag's bill, as it does once open.
+        fx.makeLogic();
+        QCOMPARE(fx.logic->OpenTagForOrdering("001"), QString());
         const OrderTag tag{"KP1", "KP1001", "001", "001房", "A", "K1", "09:00"};
         QVariantMap l = edits->NewHandWriteLine(tag, "早班");
         l["Price"] = price;
@@ -626,6 +629,22 @@ private Q_SLOTS:
                      QString("手写单/HandWrite/NOR/份/0/SN/2/y/n/早班/2024-03-10/王前台/"));
         else
             QCOMPARE(fx.lineField(key, "DishSN"), QString("<none>"));
+    }
+
+    // The desk freed the bill and took it for itself after the order window opened it:
+    // the hand-written line is refused and not written.
+    void handWrittenLineAfterDeskTookBill()
+    {
+        fx.makeLogic();
+        QCOMPARE(fx.logic->OpenTagForOrdering("001"), QString());
+        PartyLock desk(fx.db(), fx.app->clock, "DESK2");
+        QCOMPARE(desk.unlockAll("KP1"), 2);
+        QCOMPARE(desk.lock("KP1"), PartyLockResult::Locked);
+        const OrderTag tag{"KP1", "KP1001", "001", "001房", "A", "K1", "09:00"};
+        QVariantMap l = edits->NewHandWriteLine(tag, "早班");
+        l["Price"] = "28.5";
+        QVERIFY_THROWS_EXCEPTION(OrderBillMovedOn, edits->InsertHandWriteLine(l));
+        QCOMPARE(fx.lineField(l["BuyItemLsh"].toString(), "DishSN"), QString("<none>"));
     }
 };
 

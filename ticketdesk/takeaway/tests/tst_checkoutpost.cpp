@@ -115,7 +115,9 @@ class TstCheckoutPost : public QObject {
         for (const QString& e : edits.split(u' ', Qt::SkipEmptyParts)) {
             const QString k = e.section(u'=', 0, 0);
             const Money v = Money::fromString(e.section(u'=', 1));
-            if (k == u"real")
+            if (k == u"shift")
+                in.shiftName = e.section(u'=', 1);
+            else if (k == u"real")
                 in.realMoney = in.acceptMoney = v;
             else if (k == u"dep")
                 in.deposit = v;
@@ -208,6 +210,11 @@ private Q_SLOTS:
             << U("挂帐金额超出(应收金额－其它结帐方式的金额和)!");
         QTest::newRow("received below due") << "accept=59" << "" << "" << ""
                                             << U("实收金额应大于或等于应收金额");
+        QTest::newRow("cash without the station's shift")
+            << "shift="
+            << "XianJin=60.00"
+            << ""
+            << "" << U("收款记录缺少营业日期或班次,不能保存!");
     }
     void postings()
     {

@@ -2,6 +2,7 @@
 #include "StationContext.h"
 #include "TakeawayFixture.h"
 #include "TestMain.h"
+#include "frontdesk/rotation/PartyLock.h"
 #include "ticketdesk/takeaway/SetMealSplit.h"
 #include "ticketdesk/takeaway/TakeawayRows.h"
 
@@ -159,6 +160,33 @@ private Q_SLOTS:
         }
         QCOMPARE(billState(ktsn), QStringLiteral("3/n/n/"));
         QCOMPARE(mine->TakeBill(QStringLiteral("NOSUCH")), TakeawayBillLogic::Take::NotFound);
+    }
+
+    // A bill this station holds is freed by the abnormal unlock and cancelled at another
+    // station: this window's hold is refused and does not bring the bill back.
+    void holdAfterCancelledElsewhere()
+    {
+        const QString ktsn = heldBill();
+        auto mine = fx.newBill();
+        QCOMPARE(mine->TakeBill(ktsn), TakeawayBillLogic::Take::Taken);
+        test::StationContext other(*fx.app, QStringLiteral("TICKET2"));
+        other.ctx().setModuleCode(QStringLiteral("JSF"));
+        QCOMPARE(PartyLock(other.ctx().branch(), other.ctx().clock(), QStringLiteral("TICKET2"))
+                     .unlockAll(ktsn),
+                 1);
+        {
+            TakeawayBillLogic theirs(other.ctx());
+            QCOMPARE(theirs.TakeBill(ktsn), TakeawayBillLogic::Take::Taken);
+            theirs.CancelBill(U("经理"), U("客人不要了"));
+        }
+        const QString cancelled = billState(ktsn);
+        QCOMPARE(cancelled.left(4), QStringLiteral("2/y/"));
+        QVERIFY_THROWS_EXCEPTION(TakeawayRefusal, mine->Hold());
+        QCOMPARE(billState(ktsn), cancelled);
+        QCOMPARE(fx.count(QStringLiteral("SELECT COUNT(*) FROM CY_BuyDish WHERE KTSN = :k AND "
+                                         "isCancel = 'n'"),
+                          {{"k", ktsn}}),
+                 0);
     }
 
     // Two stations take up the same held bill at the same moment: exactly one gets it.

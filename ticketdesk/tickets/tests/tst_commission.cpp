@@ -140,6 +140,27 @@ private Q_SLOTS:
                          {"isBackup", "n"}}));
     }
 
+    // Cash paid out without the station's business day or shift is refused, nothing stored.
+    void refusedWithoutDayOrShift_data()
+    {
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<QString>("shift");
+        QTest::newRow("no shift") << "2026-12-16"
+                                  << "";
+        QTest::newRow("no business date") << "" << QStringLiteral("白班");
+    }
+    void refusedWithoutDayOrShift()
+    {
+        QFETCH(QString, day);
+        QFETCH(QString, shift);
+        CommissionPayments logic(app->ctx(), list);
+        QVERIFY_THROWS_EXCEPTION(
+            DbError, logic.save(entryOf(QStringLiteral("刘师傅"), QStringLiteral("60"), {}),
+                                QStringLiteral("经理甲"), CommissionPayments::paymentKind(db()),
+                                day, shift));
+        QCOMPARE(test::rowsOf(db(), QStringLiteral("KF_OpenRakeOff")), 0);
+    }
+
     // Without a cash kind of the deposit kinds the kind's columns stay empty.
     void noCashKind()
     {

@@ -82,6 +82,28 @@ private Q_SLOTS:
     }
     void cleanup() { app.reset(); }
 
+    // A refund of a station whose business day or shift is unknown pays nothing out.
+    void refusedWithoutDayOrShift_data()
+    {
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<QString>("shift");
+        QTest::newRow("no shift") << "2026-12-16"
+                                  << "";
+        QTest::newRow("no business date") << "" << QStringLiteral("白班");
+    }
+    void refusedWithoutDayOrShift()
+    {
+        QFETCH(QString, day);
+        QFETCH(QString, shift);
+        const TicketRefundOutcome out =
+            TicketRefundPosting(db(), app->clock, TicketSalePosting::envOf(app->ctx(), day, shift))
+                .refund(refundOf(QStringLiteral("G01"), QStringLiteral("15"), QStringLiteral("2")));
+        QVERIFY(!out.refunded);
+        QCOMPARE(out.message, QStringLiteral("收款记录缺少营业日期或班次,不能保存!"));
+        for (const char* table : {"CY_OpenDisk", "CY_BuyDish", "CY_CheckOut", "CY_CheckOutDetail"})
+            QCOMPARE(test::rowsOf(db(), QString::fromLatin1(table)), 0);
+    }
+
     // Two tickets at 30 paid back: the rows of a printed sale, count and money negative.
     // The head's summary names the kind chosen, as the payment row does.
     void refundRows_data()

@@ -202,6 +202,32 @@ private Q_SLOTS:
         QCOMPARE(written(), 0);
     }
 
+    // A sale of a station whose business day or shift is unknown takes no money.
+    void refusedWithoutDayOrShift_data()
+    {
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<QString>("shift");
+        QTest::newRow("no shift") << "2026-12-16"
+                                  << "";
+        QTest::newRow("no business date") << "" << u8("白班");
+        QTest::newRow("blank shift") << "2026-12-16"
+                                     << "  ";
+    }
+    void refusedWithoutDayOrShift()
+    {
+        QFETCH(QString, day);
+        QFETCH(QString, shift);
+        const TicketSaleOutcome out =
+            TicketSalePosting(app->branch(), app->clock,
+                              TicketSalePosting::envOf(app->ctx(), day, shift))
+                .sell(saleOf(TicketSaleKind::Barcode, QStringLiteral("T01"), QStringLiteral("20"),
+                             QStringLiteral("2"), QStringLiteral("40")));
+        QVERIFY(!out.sold);
+        QCOMPARE(out.message, u8("收款记录缺少营业日期或班次,不能保存!"));
+        QCOMPARE(written(), 0);
+        QVERIFY(out.codes.isEmpty());
+    }
+
     // 3 tickets at 20 with 100 taken.
     void printedRows()
     {
