@@ -46,7 +46,15 @@ struct DayVenue {
     Money openingStock;     // of every bar good in every warehouse, before the day
     QStringList bedRaceTags; // the two parties that race for a bed
     QStringList raceRooms;   // one-bed rooms two stations race to dispatch to, one a round
+    // The other programs' stations (addProgramDesks): their names, operator indexes
+    // (stationOperator) and the member desk's own cards with points to exchange.
+    QStringList programStations;
+    QList<int> programOperators;
+    QStringList memberCards;
 };
+
+// Desks and operators of the other programs the day drives, and the member desk's cards.
+void addProgramDesks(Db& branch, Db& headOffice, DayVenue& venue);
 
 // Schema, demo venue and the day's rows; stations: how many desks.
 DayVenue loadDayVenue(Db& branch, Db& headOffice, int stations, int tags);

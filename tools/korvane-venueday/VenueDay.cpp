@@ -1,6 +1,8 @@
 #include "VenueDay.h"
 
 #include "DayVenue.h"
+#include "MoneyInvariants.h"
+#include "ProgramStations.h"
 #include "Station.h"
 #include "backoffice/warehouse/StockPosting.h"
 #include "frontdesk/rotation/WaiterRotationPort.h"
@@ -10,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace korvane::venueday {
@@ -200,6 +203,7 @@ DayResult runVenueDay(const DayOptions& o)
         // Guests 10 a tag at most at once per station: tags enough for the busiest hour.
         const int tags = std::max(240, 60 * o.stations);
         day.venue = loadDayVenue(branch, ho, o.stations, tags);
+        addProgramDesks(branch, ho, day.venue);
         result.floorMs = measureFloorMs(branch, 300);
     }
     day.dbs.branch.createIfMissing = false;
@@ -222,7 +226,24 @@ DayResult runVenueDay(const DayOptions& o)
                                   .arg(QString::fromUtf8(e.what())));
             }
         });
+    // The other programs' stations beside the front desk's.
+    const std::function<void(DayShared&, int)> programs[] = {runMemberDesk, runTicketOffice};
+    std::vector<std::thread> others;
+    for (int k = 0; k < int(std::size(programs)); ++k)
+        others.emplace_back([&day, &programs, k] {
+            try {
+                programs[k](day, k);
+            } catch (const std::exception& e) {
+                LogCaughtError(day.venue.programStations.value(k), e);
+                day.violation(QStringLiteral("%1 stopped: %2")
+                                  .arg(day.venue.programStations.value(k))
+                                  .arg(QString::fromUtf8(e.what())));
+            }
+        });
     for (std::thread& t : stations)
+        t.join();
+    day.deskStationsDone = true;
+    for (std::thread& t : others)
         t.join();
     faults.stop();
     controller.join();
@@ -252,6 +273,9 @@ DayResult runVenueDay(const DayOptions& o)
             day.samples() + checkInvariants(close.db(), close.ctx().headOffice(),
                                             {day.venue.day, day.venue.openingStock, QStringList(),
                                              day.venue.hotelId, day.countCardBills()});
+        result.invariants += checkMoneyInvariants(
+            close.db(), close.ctx().headOffice(),
+            {day.venue.day, day.venue.openingStock, QStringList(), day.venue.hotelId, {}});
     } catch (const std::exception& e) {
         LogCaughtError(QStringLiteral("closing the day"), e);
         day.violation(QStringLiteral("the closing check failed: ") + QString::fromUtf8(e.what()));
