@@ -6,11 +6,32 @@
 #include "frontdesk/memberdesk/JiFenExchangeLogic.h"
 #include "frontdesk/memberdesk/TopUpLogic.h"
 
-#include <QThread>
+#include <cstdio>
 
 namespace korvane::venueday {
 
 namespace {
+
+// The top-up window's fields as the cashier leaves them; the day and shift are the
+// window's own.
+memberdesk::TopUpForm topUpForm(StationEnv& env, memberdesk::TopUpLogic& logic, const QString& card,
+                                const QString& kind, const QString& received, const QString& credit)
+{
+    memberdesk::TopUpForm f;
+    f.cardText = card;
+    f.receivedText = received;
+    f.creditText = credit;
+    f.checkTypeId = kind;
+    f.keMuId = QStringLiteral("00010008");
+    f.keMuName = QStringLiteral("充值卡充值");
+    f.createDate = env.businessDate;
+    f.businessDate = env.businessDate;
+    f.shiftName = env.shiftName;
+    f.cksn = logic.cksn();
+    f.memo = QStringLiteral("充值");
+    f.endDate = env.clock.now().date().addDays(365);
+    return f;
+}
 
 // One operation of the desk; the counter names what became of it.
 class MemberDesk {
@@ -27,7 +48,11 @@ public:
             m_env->followShift();
             m_env->reachHeadOffice(!m_day.headOfficeDown.load());
             try {
-                operation(i);
+                if (i >= kOperations / 3 && !m_killed && i % 6 == 1 &&
+                    !m_day.headOfficeDown.load() && !m_day.victimProgram.isEmpty())
+                    killedTopUp(minute, memberCard(i));
+                else
+                    operation(i);
             } catch (const std::exception& e) {
                 LogCaughtError(QStringLiteral("the member desk, operation %1").arg(i), e);
                 m_day.count(QStringLiteral("member desk: operation raised"));
@@ -43,6 +68,28 @@ private:
             m_day.dbs, m_day.venue.programStations[m_program],
             stationOperator(m_day.venue.programOperators[m_program]), m_day.venue.operatorPassword,
             dayMoment(m_day.venue.day, minute), startFrontdesk);
+    }
+
+    // A foreign top-up whose station dies inside its branch commit; the desk's program
+    // starts again, and its start completes or gives back the card movement left pending.
+    void killedTopUp(int minute, const QString& card)
+    {
+        ProgramVictim v;
+        v.program = QStringLiteral("memberdesk");
+        v.dbs = m_day.dbs;
+        v.station = m_day.venue.programStations[m_program];
+        v.operatorNo = stationOperator(m_day.venue.programOperators[m_program]);
+        v.password = m_day.venue.operatorPassword;
+        v.businessDate = m_env->businessDate;
+        v.shiftName = m_env->shiftName;
+        v.minute = minute;
+        v.day = m_day.venue.day;
+        v.values = {card, QStringLiteral("MeiYuan"), QStringLiteral("100")};
+        m_killed = killProgramVictim(m_day, v, QStringLiteral("foreign top-up of card ") + card);
+        if (!m_killed)
+            return;
+        start(minute);
+        m_day.count(QStringLiteral("member desk: restarted after the kill"));
     }
 
     QString memberCard(int i) const
@@ -80,20 +127,7 @@ private:
     memberdesk::TopUpForm form(memberdesk::TopUpLogic& logic, const QString& card,
                                const QString& kind, const QString& received, const QString& credit)
     {
-        memberdesk::TopUpForm f;
-        f.cardText = card;
-        f.receivedText = received;
-        f.creditText = credit;
-        f.checkTypeId = kind;
-        f.keMuId = QStringLiteral("00010008");
-        f.keMuName = QStringLiteral("充值卡充值");
-        f.createDate = m_env->businessDate;
-        f.businessDate = m_env->businessDate;
-        f.shiftName = m_env->shiftName;
-        f.cksn = logic.cksn();
-        f.memo = QStringLiteral("充值");
-        f.endDate = m_day.venue.day.addDays(365);
-        return f;
+        return topUpForm(*m_env, logic, card, kind, received, credit);
     }
 
     void save(memberdesk::TopUpLogic& logic, const memberdesk::TopUpForm& f, const char* what)
@@ -207,16 +241,30 @@ private:
     DayShared& m_day;
     int m_program;
     std::unique_ptr<StationEnv> m_env;
+    bool m_killed = false;
 };
 
 } // namespace
 
-int waitForDayShare(DayShared& day, double share)
+int runMemberDeskVictim(StationEnv& env, const QStringList& values,
+                        const std::function<void()>& atCommit)
 {
-    while (day.progress() < share && !day.deskStationsDone.load())
-        QThread::msleep(5);
-    // The day opens at 10:00 and takes guests for eleven hours.
-    return int(std::min(share, 1.0) * 11 * 60);
+    const QString card = values.value(0), kind = values.value(1), received = values.value(2);
+    memberdesk::TopUpLogic logic(env.ctx(), QStringLiteral("IdCard"));
+    logic.open();
+    if (!logic.checkCard(card).found) {
+        std::printf("outcome card %s not found\n", qPrintable(card));
+        return 0;
+    }
+    const Money credit = logic.credit(Money::fromString(received), kind);
+    logic.posting().setStageHook([&](CardPosting::Stage s) {
+        if (s == CardPosting::Stage::BranchCommit)
+            atCommit();
+    });
+    const auto saved = logic.save(topUpForm(env, logic, card, kind, received, credit.toString(2)));
+    std::printf("outcome %s %s\n", saved.ok() ? "posted" : "not posted",
+                qPrintable(saved.message.simplified()));
+    return 0;
 }
 
 void runMemberDesk(DayShared& day, int program)

@@ -18,4 +18,29 @@ void runMemberDesk(DayShared& day, int program);
 // The ticket office: door tickets sold printed, by barcode and by ID card, and refunds.
 void runTicketOffice(DayShared& day, int program);
 
+// A program's station killed inside its branch commit: the write it was making, run by
+// the day's executable as a process of its own (--program-victim), which prints
+// "in-transaction <backend pid>" at the commit and waits for a line on stdin.
+struct ProgramVictim {
+    QString program; // "memberdesk" or "ticketoffice"
+    DayDatabases dbs;
+    QString station, operatorNo, password, businessDate, shiftName;
+    int minute = 0;
+    QDate day;
+    QStringList values; // the write's own values
+};
+QStringList programVictimArguments(const ProgramVictim& v);
+ProgramVictim programVictimFromArguments(const QStringList& args);
+int runProgramVictim(const ProgramVictim& v);
+// Starts the victim and kills it inside its commit (the process on SQLite, its branch
+// connection on PostgreSQL). False when the write ended before its commit.
+bool killProgramVictim(DayShared& day, const ProgramVictim& v, const QString& what);
+
+// The victims' writes: a top-up (values: card, payment kind, received) and a takeaway bill
+// paid by card (values: bill, card, amount).
+int runMemberDeskVictim(StationEnv& env, const QStringList& values,
+                        const std::function<void()>& atCommit);
+int runTicketOfficeVictim(StationEnv& env, const QStringList& values,
+                          const std::function<void()>& atCommit);
+
 } // namespace korvane::venueday

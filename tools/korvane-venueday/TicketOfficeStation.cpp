@@ -2,12 +2,124 @@
 
 #include "db/ErrorLog.h"
 #include "ticketdesk/app/Startup.h"
+#include "ticketdesk/checkout/XdCheckoutLogic.h"
+#include "ticketdesk/takeaway/CheckoutPost.h"
+#include "ticketdesk/takeaway/TakeawayBill.h"
+#include "ticketdesk/takeaway/TakeawayItems.h"
 #include "ticketdesk/tickets/TicketRefund.h"
 #include "ticketdesk/tickets/TicketSale.h"
+
+#include <QThread>
+#include <cstdio>
+#include <utility>
 
 namespace korvane::venueday {
 
 namespace {
+
+// A takeaway bill of a few dishes, ordered at the takeaway centre and stored for the
+// checkout; the centre keeps holding it while `bill` lives. Empty when nothing could be
+// ordered.
+QString orderTakeaway(TakeawayBillLogic& bill, AppContext& ctx, StationEnv& env, int i)
+{
+    bill.businessDate = env.businessDate;
+    bill.shiftName = env.shiftName;
+    bill.StartNewBill();
+    TakeawayItemsLogic items(ctx, bill);
+    int added = 0;
+    for (const auto& type : items.LoadItemTypes()) {
+        // A dish type's button carries its code and "NOR"; goods types are left out.
+        if (!type.key.endsWith(u"NOR"))
+            continue;
+        const auto dishes = items.LoadTypeDishes(type.key.chopped(3));
+        for (int k = 0; k < dishes.size() && added < 2 + i % 2; ++k)
+            added +=
+                items.AddItem(QStringLiteral("NOR"), dishes[(i + k) % dishes.size()].key) ? 1 : 0;
+        if (added >= 2)
+            break;
+    }
+    if (added == 0)
+        return {};
+    bill.StoreForCheckout(QString());
+    return bill.ktsn;
+}
+
+// The checkout window's input for the bill as XdCheckoutLogic loads it; the cashier
+// takes exactly what is due.
+CheckoutPostInput checkoutInput(StationEnv& env, XdCheckoutLogic& x, const QString& ktsn)
+{
+    x.BillKey = ktsn;
+    x.LoadPaymentKinds();
+    x.LoadBill();
+    x.LoadPayments();
+    CheckoutPostInput in;
+    in.billKey = ktsn;
+    in.tagNo = x.TagNo;
+    in.operatorName = env.ctx().operatorName();
+    in.approver = in.operatorName;
+    in.machineName = env.name();
+    in.moduleCode = env.ctx().moduleCode();
+    in.hotelId = env.ctx().pubDm().qryLogin.text(QStringLiteral("HotelID"));
+    in.businessDate = env.businessDate;
+    in.shiftName = env.shiftName;
+    in.now = env.clock.now();
+    in.sums = x.sums;
+    const Money due = x.sums.itemMoney;
+    in.sumMoney = in.jionAgioMoney = in.realMoney = in.acceptMoney = due;
+    in.wasSettled = x.qryCheck.text(QStringLiteral("isCheckOut")) == u"y";
+    in.checkOutTimes = x.qryCheck.text(QStringLiteral("CheckOutTimes")).toInt();
+    in.storedCksn = x.qryCheck.text(QStringLiteral("CKSN"));
+    return in;
+}
+
+PaymentRow paymentRow(const XdCheckoutLogic& x, const QString& kind, const QString& name,
+                      Money amount, const QString& card, const QString& op)
+{
+    PaymentRow p;
+    const int at = x.rowOf(kind);
+    if (at >= 0)
+        p = x.PaymentTable[at];
+    p.CheckTypeID = kind;
+    if (p.CheckTypeName.isEmpty())
+        p.CheckTypeName = name;
+    p.Amount = amount.toString(2);
+    p.KeyOperator = op;
+    if (!card.isEmpty()) {
+        p.VipType = kind;
+        p.VipID = card;
+    }
+    return p;
+}
+
+// Settles the bill: `card` pays up to `cardPart` of it from its stored value, cash the rest.
+CheckoutPostResult settleTakeaway(StationEnv& env, const QString& ktsn, const QString& card,
+                                  Money cardPart, const std::function<void()>& atCommit = {})
+{
+    XdCheckoutLogic x(env.ctx());
+    CheckoutPostInput in = checkoutInput(env, x, ktsn);
+    const Money due = in.realMoney;
+    const Money onCard = std::min(cardPart, due);
+    if (!card.isEmpty() && onCard > Money())
+        in.payments << paymentRow(x, QStringLiteral("IdCard"), QStringLiteral("充值卡"), onCard,
+                                  card, in.operatorName);
+    if (due - onCard > Money() || in.payments.isEmpty())
+        in.payments << paymentRow(x, QStringLiteral("XianJin"), QStringLiteral("现金"),
+                                  due - (in.payments.isEmpty() ? Money() : onCard), QString(),
+                                  in.operatorName);
+    const QString refusal = CheckoutRefusal(in);
+    if (!refusal.isEmpty()) {
+        CheckoutPostResult r;
+        r.message = refusal;
+        return r;
+    }
+    PostCheckout posting(env.ctx().branch(), env.ctx().headOffice(), env.clock);
+    if (atCommit)
+        posting.setStageHook([&](PostCheckout::Stage s) {
+            if (s == PostCheckout::Stage::BranchCommit)
+                atCommit();
+        });
+    return posting.post(in);
+}
 
 class TicketOffice {
 public:
@@ -15,10 +127,7 @@ public:
 
     void run()
     {
-        m_env = std::make_unique<StationEnv>(
-            m_day.dbs, m_day.venue.programStations[m_program],
-            stationOperator(m_day.venue.programOperators[m_program]), m_day.venue.operatorPassword,
-            dayMoment(m_day.venue.day, 0), startTicketdesk);
+        startProgram();
         const TicketSaleEnv env =
             TicketSalePosting::envOf(m_env->ctx(), m_env->businessDate, m_env->shiftName);
         for (const DoorTicket& t : TicketSaleLists::tickets(m_env->db(), env.warehouseId))
@@ -30,16 +139,30 @@ public:
         }
         constexpr int kOperations = 30;
         for (int i = 0; i < kOperations; ++i) {
-            const int minute = waitForDayShare(m_day, double(i + 1) / (kOperations + 1));
-            m_env->clock.set(dayMoment(m_day.venue.day, minute));
+            m_minute = waitForDayShare(m_day, double(i + 1) / (kOperations + 1));
+            m_env->clock.set(dayMoment(m_day.venue.day, m_minute));
             m_env->followShift();
             try {
+                settleLeftBills();
                 operation(i);
             } catch (const std::exception& e) {
                 LogCaughtError(QStringLiteral("the ticket office, operation %1").arg(i), e);
                 m_day.count(QStringLiteral("ticket office: operation raised"));
             }
         }
+        // Closing: what is left open is settled before the cashier goes home.
+        for (int tries = 0; tries < 20 && !m_unsettled.isEmpty(); ++tries) {
+            try {
+                settleLeftBills();
+            } catch (const std::exception& e) {
+                LogCaughtError(QStringLiteral("the ticket office, closing its bills"), e);
+            }
+            if (!m_unsettled.isEmpty())
+                QThread::msleep(100);
+        }
+        if (!m_unsettled.isEmpty())
+            m_day.violation(QStringLiteral("ticket office: bills %1 could not be settled")
+                                .arg(m_unsettled.join(u' ')));
     }
 
 private:
@@ -56,6 +179,10 @@ private:
 
     void operation(int i)
     {
+        if (i % 5 == 2) {
+            takeaway(i);
+            return;
+        }
         const DoorTicket& t = m_tickets[i % m_tickets.size()];
         if (i % 5 == 4 && !m_refundable.isEmpty()) {
             refund(m_refundable.takeFirst(), i);
@@ -93,6 +220,96 @@ private:
             m_refundable << std::make_pair(t, in.payment);
     }
 
+    // A takeaway bill ordered and settled, part of it by a member's stored-value card;
+    // once in the day the station dies inside the settlement's branch commit and the
+    // program starts again, its start giving the card movement back, and the bill is
+    // settled after the restart.
+    void takeaway(int i)
+    {
+        const QString card = m_day.venue.cards.storedValue.value(i % 30);
+        TakeawayBillLogic bill(m_env->ctx());
+        const QString ktsn = orderTakeaway(bill, m_env->ctx(), *m_env, i);
+        if (ktsn.isEmpty()) {
+            m_day.count(QStringLiteral("ticket office: takeaway with nothing to order"));
+            return;
+        }
+        if (!m_killed && i >= 10 && !m_day.headOfficeDown.load() &&
+            !m_day.victimProgram.isEmpty()) {
+            bill.Release();
+            if (killedTakeaway(ktsn, card)) {
+                // The program started again: the bill is taken up anew at the centre.
+                TakeawayBillLogic again(m_env->ctx());
+                if (again.TakeBill(ktsn) != TakeawayBillLogic::Take::Taken) {
+                    m_day.violation(QStringLiteral("ticket office: bill %1 cannot be taken up "
+                                                   "after the restart")
+                                        .arg(ktsn));
+                    return;
+                }
+                settle(ktsn, card);
+                return;
+            }
+            bill.TakeBill(ktsn);
+        }
+        settle(ktsn, card);
+    }
+
+    // Bills whose settlement failed (a connection ended under it): taken up again later.
+    void settleLeftBills()
+    {
+        const QStringList left = std::exchange(m_unsettled, {});
+        for (const QString& ktsn : left) {
+            TakeawayBillLogic bill(m_env->ctx());
+            if (bill.TakeBill(ktsn) == TakeawayBillLogic::Take::Taken)
+                settle(ktsn, QString());
+            else
+                m_unsettled << ktsn;
+        }
+    }
+
+    bool settle(const QString& ktsn, const QString& card)
+    {
+        const bool hqDown = m_day.headOfficeDown.load();
+        const CheckoutPostResult r = [&] {
+            Latency::Scope s(m_day.latency, QStringLiteral("ticket office: takeaway settle"));
+            return settleTakeaway(*m_env, ktsn, hqDown ? QString() : card, Money::fromInt(20));
+        }();
+        m_day.count(r.posted ? QStringLiteral("ticket office: takeaway bills settled")
+                             : QStringLiteral("ticket office: takeaway: ") + r.message);
+        if (!r.posted)
+            m_unsettled << ktsn;
+        return r.posted;
+    }
+
+    bool killedTakeaway(const QString& ktsn, const QString& card)
+    {
+        ProgramVictim v;
+        v.program = QStringLiteral("ticketoffice");
+        v.dbs = m_day.dbs;
+        v.station = m_day.venue.programStations[m_program];
+        v.operatorNo = stationOperator(m_day.venue.programOperators[m_program]);
+        v.password = m_day.venue.operatorPassword;
+        v.businessDate = m_env->businessDate;
+        v.shiftName = m_env->shiftName;
+        v.minute = m_minute;
+        v.day = m_day.venue.day;
+        v.values = {ktsn, card, QStringLiteral("20")};
+        m_killed = killProgramVictim(m_day, v, QStringLiteral("takeaway bill ") + ktsn);
+        if (!m_killed)
+            return false;
+        startProgram();
+        m_day.count(QStringLiteral("ticket office: restarted after the kill"));
+        return true;
+    }
+
+    void startProgram()
+    {
+        m_env.reset();
+        m_env = std::make_unique<StationEnv>(
+            m_day.dbs, m_day.venue.programStations[m_program],
+            stationOperator(m_day.venue.programOperators[m_program]), m_day.venue.operatorPassword,
+            dayMoment(m_day.venue.day, m_minute), startTicketdesk);
+    }
+
     void refund(const std::pair<DoorTicket, TicketPaymentKind>& sold, int)
     {
         const DoorTicket& t = sold.first;
@@ -117,9 +334,28 @@ private:
     std::unique_ptr<StationEnv> m_env;
     QList<DoorTicket> m_tickets;
     QList<std::pair<DoorTicket, TicketPaymentKind>> m_refundable;
+    QStringList m_unsettled;
+    bool m_killed = false;
+    int m_minute = 0;
 };
 
 } // namespace
+
+int runTicketOfficeVictim(StationEnv& env, const QStringList& values,
+                          const std::function<void()>& atCommit)
+{
+    const QString ktsn = values.value(0), card = values.value(1);
+    TakeawayBillLogic bill(env.ctx());
+    if (bill.TakeBill(ktsn) != TakeawayBillLogic::Take::Taken) {
+        std::printf("outcome bill %s not taken\n", qPrintable(ktsn));
+        return 0;
+    }
+    const CheckoutPostResult r =
+        settleTakeaway(env, ktsn, card, Money::fromString(values.value(2)), atCommit);
+    std::printf("outcome %s %s\n", r.posted ? "posted" : "not posted",
+                qPrintable(r.message.simplified()));
+    return 0;
+}
 
 void runTicketOffice(DayShared& day, int program)
 {
