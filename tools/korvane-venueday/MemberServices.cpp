@@ -64,10 +64,7 @@ private:
     void start(int minute)
     {
         m_env.reset();
-        m_env = std::make_unique<StationEnv>(
-            m_day.dbs, m_day.venue.programStations[m_program],
-            stationOperator(m_day.venue.programOperators[m_program]), m_day.venue.operatorPassword,
-            dayMoment(m_day.venue.day, minute), startFrontdesk);
+        m_env = startStation(m_day, m_program, minute, startFrontdesk);
     }
 
     // A foreign top-up whose station dies inside its branch commit; the desk's program

@@ -324,18 +324,21 @@ QList<InvariantResult> checkMoneyInvariants(Db& branch, Db& ho, const InvariantI
     // reopened bill settles again, and that settlement is the one that counts).
     out << runCheck(
         branch, QStringLiteral("no line of a settled bill changed after its settlement"),
-        QStringLiteral(
-            "SELECT H.CKSN, H.KTSN, L.BuyItemLsh, L.BuyDishDate, "
-            "H.CheckoutDate, H.CheckoutTime, L.CheckoutDate, L.BuyDishTime FROM CY_CheckOut H "
-            "JOIN CY_BuyDish L ON L.KTSN = H.KTSN WHERE H.isCheckOut = 'y' AND "
-            "H.CheckoutDate = :day AND L.isCancel = 'n' AND L.isCheckOut = 'y' AND "
-            "COALESCE(H.CheckoutTime, "
-            "'') <> '' ORDER BY H.CKSN, L.BuyItemLsh"),
+        QStringLiteral("SELECT H.CKSN, H.KTSN, L.BuyItemLsh, L.BuyDishDate, "
+                       "H.CheckoutDate, H.CheckoutTime, L.CheckoutDate, L.BuyDishTime, CASE WHEN "
+                       "L.CurPosName = H.CurPosName THEN 1 ELSE 0 END FROM CY_CheckOut H "
+                       "JOIN CY_BuyDish L ON L.KTSN = H.KTSN WHERE H.isCheckOut = 'y' AND "
+                       "H.CheckoutDate = :day AND L.isCancel = 'n' AND L.isCheckOut = 'y' AND "
+                       "COALESCE(H.CheckoutTime, "
+                       "'') <> '' ORDER BY H.CKSN, L.BuyItemLsh"),
         day, [](const Row& q) {
             const QString settled = cellText(q, 4) + u' ' + cellText(q, 5);
             const QString written =
                 cellText(q, 3).isEmpty() ? QString() : cellText(q, 3) + u' ' + cellText(q, 7);
-            if ((!written.isEmpty() && written > settled) || cellText(q, 6) != cellText(q, 4))
+            // Times compare on one station's clock only: each station keeps its own.
+            const bool oneClock = q.value(8).toInt() == 1;
+            if ((oneClock && !written.isEmpty() && written > settled) ||
+                cellText(q, 6) != cellText(q, 4))
                 return QStringLiteral("bill %1 (%2): line %3 written %4, settled on %5, "
                                       "the bill %6")
                     .arg(cellText(q, 0), cellText(q, 1), cellText(q, 2), written, cellText(q, 6),

@@ -1,5 +1,6 @@
 #include "ProgramStations.h"
 
+#include "db/ErrorLog.h"
 #include "frontdesk/app/Startup.h"
 #include "ticketdesk/app/Startup.h"
 
@@ -18,6 +19,25 @@ int waitForDayShare(DayShared& day, double share)
         QThread::msleep(5);
     // The day opens at 10:00 and takes guests for eleven hours.
     return int(std::min(share, 1.0) * 11 * 60);
+}
+
+std::unique_ptr<StationEnv> startStation(DayShared& day, int program, int minute,
+                                         const std::function<bool(AppContext&)>& start)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return std::make_unique<StationEnv>(
+                day.dbs, day.venue.programStations[program],
+                stationOperator(day.venue.programOperators[program]), day.venue.operatorPassword,
+                dayMoment(day.venue.day, minute), start);
+        } catch (const std::exception& e) {
+            LogCaughtError(QStringLiteral("starting %1").arg(day.venue.programStations[program]),
+                           e);
+            if (attempt >= 50)
+                throw;
+            QThread::msleep(200);
+        }
+    }
 }
 
 QStringList programVictimArguments(const ProgramVictim& v)

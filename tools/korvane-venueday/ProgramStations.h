@@ -8,6 +8,11 @@
 
 namespace korvane::venueday {
 
+// A program's station started by its own start-up, tried again while the server is away
+// (a start during the server's restart); raises the last failure after a while.
+std::unique_ptr<StationEnv> startStation(DayShared& day, int program, int minute,
+                                         const std::function<bool(AppContext&)>& start);
+
 // Waits until the front desk has done `share` of its steps (or has ended) and returns the
 // minute of the day that stands for.
 int waitForDayShare(DayShared& day, double share);
@@ -17,6 +22,9 @@ int waitForDayShare(DayShared& day, double share);
 void runMemberDesk(DayShared& day, int program);
 // The ticket office: door tickets sold printed, by barcode and by ID card, and refunds.
 void runTicketOffice(DayShared& day, int program);
+// The hall counter: lines ordered onto tags open at the front desk, the desk freeing the
+// counter's lock now and then.
+void runHallCounter(DayShared& day, int program);
 
 // A program's station killed inside its branch commit: the write it was making, run by
 // the day's executable as a process of its own (--program-victim), which prints

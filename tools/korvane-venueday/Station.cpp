@@ -1128,11 +1128,13 @@ bool Station::killedPayment(Party& p, const QString& ktsn, const QString& tag, c
     }
     m_day.count(QStringLiteral("stations killed mid-transaction"));
     // The station comes back: the front desk's start gives back what was left charged.
+    // It reaches the head office as the day stands now, not as its last step left it.
+    m_env->reachHeadOffice(!m_day.headOfficeDown.load());
     const int left = timed(m_day.latency, "restart: pending charges",
                            [&] { return CompletePendingCardCharges(m_env->ctx()); });
     // With the head office away the charge waits in its pending row; the station's next card
     // payment or its closing gives it back (the closing invariants look for any left).
-    if (left > 0 && !m_day.headOfficeDown.load())
+    if (left > 0 && !m_day.headOfficeDown.load() && m_env->headOfficeReachable())
         m_day.violation(QStringLiteral("%1: %2 pending card charges left after the restart")
                             .arg(m_name)
                             .arg(left));

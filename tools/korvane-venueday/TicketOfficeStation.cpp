@@ -227,52 +227,68 @@ private:
     void takeaway(int i)
     {
         const QString card = m_day.venue.cards.storedValue.value(i % 30);
-        TakeawayBillLogic bill(m_env->ctx());
-        const QString ktsn = orderTakeaway(bill, m_env->ctx(), *m_env, i);
-        if (ktsn.isEmpty()) {
-            m_day.count(QStringLiteral("ticket office: takeaway with nothing to order"));
-            return;
-        }
-        if (!m_killed && i >= 10 && !m_day.headOfficeDown.load() &&
-            !m_day.victimProgram.isEmpty()) {
-            bill.Release();
-            if (killedTakeaway(ktsn, card)) {
-                // The program started again: the bill is taken up anew at the centre.
-                TakeawayBillLogic again(m_env->ctx());
-                if (again.TakeBill(ktsn) != TakeawayBillLogic::Take::Taken) {
-                    m_day.violation(QStringLiteral("ticket office: bill %1 cannot be taken up "
-                                                   "after the restart")
-                                        .arg(ktsn));
+        QString ktsn;
+        bool killedNow = false;
+        {
+            TakeawayBillLogic bill(m_env->ctx());
+            ktsn = orderTakeaway(bill, m_env->ctx(), *m_env, i);
+            if (ktsn.isEmpty()) {
+                m_day.count(QStringLiteral("ticket office: takeaway with nothing to order"));
+                return;
+            }
+            // A failure before the settlement leaves the bill to be taken up again later.
+            m_unsettled << ktsn;
+            if (!m_killed && i >= 10 && !m_day.headOfficeDown.load() &&
+                !m_day.victimProgram.isEmpty()) {
+                bill.Release();
+                killedNow = m_killed = killedTakeaway(ktsn, card);
+                if (!killedNow && bill.TakeBill(ktsn) != TakeawayBillLogic::Take::Taken)
                     return;
-                }
+            }
+            if (!killedNow) {
+                m_unsettled.removeAll(ktsn);
                 settle(ktsn, card);
                 return;
             }
-            bill.TakeBill(ktsn);
         }
-        settle(ktsn, card);
+        // The program starts again and the cashier takes the bill up anew.
+        startProgram();
+        m_day.count(QStringLiteral("ticket office: restarted after the kill"));
+        settleLeftBills();
     }
 
     // Bills whose settlement failed (a connection ended under it): taken up again later.
     void settleLeftBills()
     {
+        m_unsettled.removeDuplicates();
         const QStringList left = std::exchange(m_unsettled, {});
         for (const QString& ktsn : left) {
-            TakeawayBillLogic bill(m_env->ctx());
-            if (bill.TakeBill(ktsn) == TakeawayBillLogic::Take::Taken)
-                settle(ktsn, QString());
-            else
+            try {
+                TakeawayBillLogic bill(m_env->ctx());
+                if (bill.TakeBill(ktsn) == TakeawayBillLogic::Take::Taken)
+                    settle(ktsn, QString());
+                else
+                    m_unsettled << ktsn;
+            } catch (const std::exception& e) {
+                LogCaughtError(QStringLiteral("the ticket office taking up %1").arg(ktsn), e);
                 m_unsettled << ktsn;
+            }
         }
     }
 
     bool settle(const QString& ktsn, const QString& card)
     {
         const bool hqDown = m_day.headOfficeDown.load();
-        const CheckoutPostResult r = [&] {
-            Latency::Scope s(m_day.latency, QStringLiteral("ticket office: takeaway settle"));
-            return settleTakeaway(*m_env, ktsn, hqDown ? QString() : card, Money::fromInt(20));
-        }();
+        CheckoutPostResult r;
+        try {
+            r = [&] {
+                Latency::Scope s(m_day.latency, QStringLiteral("ticket office: takeaway settle"));
+                return settleTakeaway(*m_env, ktsn, hqDown ? QString() : card, Money::fromInt(20));
+            }();
+        } catch (const std::exception& e) {
+            LogCaughtError(QStringLiteral("the ticket office settling %1").arg(ktsn), e);
+            r.message = QString::fromUtf8(e.what());
+        }
         m_day.count(r.posted ? QStringLiteral("ticket office: takeaway bills settled")
                              : QStringLiteral("ticket office: takeaway: ") + r.message);
         if (!r.posted)
@@ -293,21 +309,13 @@ private:
         v.minute = m_minute;
         v.day = m_day.venue.day;
         v.values = {ktsn, card, QStringLiteral("20")};
-        m_killed = killProgramVictim(m_day, v, QStringLiteral("takeaway bill ") + ktsn);
-        if (!m_killed)
-            return false;
-        startProgram();
-        m_day.count(QStringLiteral("ticket office: restarted after the kill"));
-        return true;
+        return killProgramVictim(m_day, v, QStringLiteral("takeaway bill ") + ktsn);
     }
 
     void startProgram()
     {
         m_env.reset();
-        m_env = std::make_unique<StationEnv>(
-            m_day.dbs, m_day.venue.programStations[m_program],
-            stationOperator(m_day.venue.programOperators[m_program]), m_day.venue.operatorPassword,
-            dayMoment(m_day.venue.day, m_minute), startTicketdesk);
+        m_env = startStation(m_day, m_program, m_minute, startTicketdesk);
     }
 
     void refund(const std::pair<DoorTicket, TicketPaymentKind>& sold, int)

@@ -227,7 +227,8 @@ DayResult runVenueDay(const DayOptions& o)
             }
         });
     // The other programs' stations beside the front desk's.
-    const std::function<void(DayShared&, int)> programs[] = {runMemberDesk, runTicketOffice};
+    const std::function<void(DayShared&, int)> programs[] = {runMemberDesk, runTicketOffice,
+                                                             runHallCounter};
     std::vector<std::thread> others;
     for (int k = 0; k < int(std::size(programs)); ++k)
         others.emplace_back([&day, &programs, k] {

@@ -351,8 +351,15 @@ private Q_SLOTS:
               "member desk: count-card top-up", "member desk: transfer",
               "member desk: points exchange", "ticket office: printed ticket sale",
               "ticket office: barcode ticket sale", "ticket office: ID-card ticket sale",
-              "ticket office: refunds"})
+              "ticket office: refunds", "ticket office: takeaway bills settled",
+              "hall counter: lines ordered", "hall counter: lock freed by the desk (F6)",
+              "hall counter: line after F6 refused"})
             QVERIFY2(r.counters.value(done) >= 1, done);
+        // Each killed inside a two-database write and started again by its own start-up.
+        for (const char* station : {"MEMBER", "TICKET"})
+            QCOMPARE(r.counters.value(QString("stations killed mid-transaction: ") + station), 1);
+        QCOMPARE(r.counters.value("member desk: restarted after the kill"), 1);
+        QCOMPARE(r.counters.value("ticket office: restarted after the kill"), 1);
         for (const InvariantResult& i : r.invariants)
             QVERIFY2(i.ok(), qPrintable(i.name + ": " + i.offends.join(" | ")));
         QVERIFY2(r.violations.isEmpty(), qPrintable(r.violations.join(" | ")));
