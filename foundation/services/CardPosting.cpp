@@ -445,6 +445,22 @@ bool ReverseCardMovement(Db& ho, const CardMovement& booked)
     back.overdraft = Overdraft::Allow;
     back.mustBeInUse = false;
     back.memo = QStringLiteral("冲回 ") + booked.key;
+    // The give-back books on the business day, shift and payment kind of the row it gives
+    // back, whatever the caller still knows of them (a movement completed at the next start
+    // knows only its card and amounts): every sheet that counted the row counts it out.
+    {
+        QSqlQuery o = ho.query(QStringLiteral("SELECT CheckoutDate, BanCiName, CheckTypeID, "
+                                              "CheckTypeName, ToRmbRate FROM HY_CardValueOpLog "
+                                              "WHERE CardOpLsh = :k"),
+                               {{QStringLiteral("k"), booked.key}});
+        if (o.next()) {
+            back.businessDate = o.value(0).toString();
+            back.shiftName = o.value(1).toString();
+            back.ledger.insert(QStringLiteral("CheckTypeID"), o.value(2).toString());
+            back.ledger.insert(QStringLiteral("CheckTypeName"), o.value(3).toString());
+            back.ledger.insert(QStringLiteral("ToRmbRate"), o.value(4));
+        }
+    }
     if (MoveCardValue(ho, back).status != MoveStatus::Done)
         throw DbError(QStringLiteral("冲回 %1: 卡 %2 未找到").arg(booked.key, booked.cardCode));
     if (entry.kind == QLatin1String(cardkind::GuaZhang) &&

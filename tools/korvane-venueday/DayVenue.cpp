@@ -308,4 +308,52 @@ DayVenue loadDayVenue(Db& branch, Db& headOffice, int stations, int tags)
     return v;
 }
 
+void addProgramDesks(Db& branch, Db& headOffice, DayVenue& v)
+{
+    // After the front desk's stations, RACE1, RACE2 and CLOSE: operators go on from there.
+    const int first = int(v.stationNames.size());
+    const QStringList names{QStringLiteral("MEMBER"), QStringLiteral("TICKET"),
+                           QStringLiteral("HALL")};
+    {
+        Db::Transaction tx(branch);
+        for (int i = 0; i < names.size(); ++i) {
+            v.programStations << names[i];
+            v.programOperators << first + i;
+            createOperator(branch, {stationOperator(first + i),
+                                    QStringLiteral("收银%1").arg(first + i + 1),
+                                    QString(),
+                                    v.operatorPassword,
+                                    v.hotelId,
+                                    {3, 4, 5, 13, 14, 28, 29, 676, 706, 907}});
+        }
+        branch.exec(QStringLiteral("UPDATE Sys_Account SET isNorAudit = 'y', isGiveItemAudit = "
+                                   "'y' WHERE EmployeSN LIKE '09%'"));
+        tx.commit();
+    }
+    // Stored-value cards with points, which the member desk tops up, transfers between and
+    // exchanges points of.
+    Db::Transaction hx(headOffice);
+    const QString created = v.day.addDays(-30).toString(QStringLiteral("yyyy-MM-dd"));
+    for (int i = 1; i <= 4; ++i) {
+        const QString id = QStringLiteral("VDMS%1").arg(i, 2, 10, QLatin1Char('0'));
+        const Money opening = Money::fromInt(5000), points = Money::fromInt(2000);
+        headOffice.exec(
+            QStringLiteral("INSERT INTO HY_Member (MemberID, CardName, CardTypeID, CardTypeName, "
+                           "MokuanID, HotelID, Operator, SumMoney, JiFen, XFSumMoney, QtdXfMoney, "
+                           "CreateDate, StartDate, EndDate, MemberName, Sex, isAttach) VALUES "
+                           "(:id, :id, 'VIP', '金卡', 'SN', :h, '系统管理员', :m, :p, 0, 0, :d, "
+                           ":d, '2099-12-31', :name, '男', 'n')"),
+            {{QStringLiteral("id"), id},
+             {QStringLiteral("h"), v.hotelId},
+             {QStringLiteral("m"), opening.toSqlValue()},
+             {QStringLiteral("p"), points.toSqlValue()},
+             {QStringLiteral("d"), created},
+             {QStringLiteral("name"), QStringLiteral("会员服务%1").arg(i)}});
+        openCard(headOffice, QStringLiteral("IdCard"), id, opening, v.hotelId, v.day, Money(),
+                 points);
+        v.memberCards << id;
+    }
+    hx.commit();
+}
+
 } // namespace korvane::venueday

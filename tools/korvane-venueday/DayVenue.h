@@ -49,7 +49,15 @@ struct DayVenue {
     QMap<QString, Money> openingGoods;
     QStringList bedRaceTags; // the two parties that race for a bed
     QStringList raceRooms;   // one-bed rooms two stations race to dispatch to, one a round
+    // The other programs' stations (addProgramDesks): their names, operator indexes
+    // (stationOperator) and the member desk's own cards with points to exchange.
+    QStringList programStations;
+    QList<int> programOperators;
+    QStringList memberCards;
 };
+
+// Desks and operators of the other programs the day drives, and the member desk's cards.
+void addProgramDesks(Db& branch, Db& headOffice, DayVenue& venue);
 
 // Schema, demo venue and the day's rows; stations: how many desks.
 DayVenue loadDayVenue(Db& branch, Db& headOffice, int stations, int tags);

@@ -20,6 +20,7 @@
 #include "frontdesk/ordering/QuickBuyRoomLogic.h"
 #include "frontdesk/rotation/PartyLock.h"
 #include "frontdesk/rotation/WaiterRotationPort.h"
+#include "frontdesk/shell/BanCiLoginLogic.h"
 #include "frontdesk/shell/BoundAdmissionLogic.h"
 #include "frontdesk/shell/CheckInLogic.h"
 #include "frontdesk/shell/DeskServices.h"
@@ -148,7 +149,8 @@ QDateTime dayMoment(const QDate& day, int minute)
 // ---- the station's program
 
 StationEnv::StationEnv(const DayDatabases& dbs, const QString& name, const QString& operatorNo,
-                       const QString& password, const QDateTime& start)
+                       const QString& password, const QDateTime& start,
+                       const std::function<bool(AppContext&)>& program)
     : m_name(name), m_hq(dbs.headOffice)
 {
     clock.set(start);
@@ -169,12 +171,13 @@ StationEnv::StationEnv(const DayDatabases& dbs, const QString& name, const QStri
     };
     section(QStringLiteral("Korvane"), dbs.branch);
     section(QStringLiteral("ZongDian"), dbs.headOffice);
-    if (!startProgram(*m_ctx))
+    if (!(program ? program(*m_ctx) : startProgram(*m_ctx)))
         throw DbError(QStringLiteral("station %1 could not start: %2 %3")
                           .arg(name, m_ctx->pubDm().lastConnectError(), prompt.last));
     if (!LoginLookup(m_ctx->pubDm().qryLogin).find(operatorNo, password))
         throw DbError(
             QStringLiteral("station %1: operator %2 cannot log in").arg(name, operatorNo));
+    followShift();
     if (!InitBusinessDate(*m_ctx, businessDate, shiftName))
         throw DbError(QStringLiteral("station %1: no business day: %2").arg(name, prompt.last));
     // The server's clock is today's; the desk works the simulated day.
@@ -187,6 +190,21 @@ StationEnv::~StationEnv()
 {
     m_rotation.reset();
     m_ctx.reset();
+}
+
+void StationEnv::followShift()
+{
+    // The shifts are read once, at the program's start: the clock moves on without the
+    // database.
+    if (m_shifts.isEmpty()) {
+        Dataset shifts(&m_ctx->branch());
+        m_shifts = BanCiLoginLogic(shifts, m_ctx->pubDm().qryLogin).openShifts(m_ctx->moduleCode());
+    }
+    const QString shift = preselectShift(m_shifts, clock.now().toString(QStringLiteral("HH:mm")));
+    if (shift.isEmpty() || shift == shiftName)
+        return;
+    WriteLocalIni(*m_ctx, QStringLiteral("BanCiName"), shift);
+    shiftName = shift;
 }
 
 void StationEnv::reachHeadOffice(bool reachable)
@@ -346,6 +364,7 @@ void Station::setMinute(int minute)
 {
     m_minute = std::max(m_minute, minute);
     m_env->clock.set(dayMoment(m_day.venue.day, m_minute));
+    m_env->followShift();
 }
 
 void Station::failed(const char* what, const Party& p, const QString& why)
@@ -1120,11 +1139,13 @@ bool Station::killedPayment(Party& p, const QString& ktsn, const QString& tag, c
     }
     m_day.count(QStringLiteral("stations killed mid-transaction"));
     // The station comes back: the front desk's start gives back what was left charged.
+    // It reaches the head office as the day stands now, not as its last step left it.
+    m_env->reachHeadOffice(!m_day.headOfficeDown.load());
     const int left = timed(m_day.latency, "restart: pending charges",
                            [&] { return CompletePendingCardCharges(m_env->ctx()); });
     // With the head office away the charge waits in its pending row; the station's next card
     // payment or its closing gives it back (the closing invariants look for any left).
-    if (left > 0 && !m_day.headOfficeDown.load())
+    if (left > 0 && !m_day.headOfficeDown.load() && m_env->headOfficeReachable())
         m_day.violation(QStringLiteral("%1: %2 pending card charges left after the restart")
                             .arg(m_name)
                             .arg(left));

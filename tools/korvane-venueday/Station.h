@@ -12,11 +12,13 @@
 #include "app/DialogRunner.h"
 #include "app/Prompt.h"
 #include "frontdesk/checkout/BillTotals.h"
+#include "frontdesk/shell/BanCiLoginLogic.h"
 
 #include <QMap>
 #include <QMutex>
 #include <QTemporaryDir>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace korvane {
@@ -47,6 +49,8 @@ struct DayShared {
     // day however fast the stations run.
     QList<double> faultGates;
     std::atomic<int> faultsThrown{0};
+    // The front desk's stations have all ended (the other programs' stations then finish).
+    std::atomic<bool> deskStationsDone{false};
     // Waits while the next fault is due and not yet thrown.
     void waitForFaults() const;
     double progress() const
@@ -107,8 +111,10 @@ public:
 // A desk program's environment, made and used on one thread.
 class StationEnv {
 public:
+    // program: the program's own start (startTicketdesk ...); none: the shared start.
     StationEnv(const DayDatabases& dbs, const QString& name, const QString& operatorNo,
-               const QString& password, const QDateTime& start);
+               const QString& password, const QDateTime& start,
+               const std::function<bool(AppContext&)>& program = {});
     ~StationEnv();
     StationEnv(const StationEnv&) = delete;
     StationEnv& operator=(const StationEnv&) = delete;
@@ -124,6 +130,10 @@ public:
     // The head office as the station reaches it: its own settings, or a file or port that
     // is not there.
     void reachHeadOffice(bool reachable);
+    // The shift login as the cashier does it: the shift the clock preselects, written
+    // where the desk's business day reads it. Called again as the day moves into the
+    // next shift (the cashier hands over and logs in again).
+    void followShift();
     bool headOfficeReachable() const { return m_hqReachable; }
 
 private:
@@ -134,6 +144,7 @@ private:
     QString m_name;
     ConnectionSettings m_hq;
     bool m_hqReachable = true;
+    QList<ShiftTimes> m_shifts;
 };
 
 // The moment of the day: the day opens at 10:00.

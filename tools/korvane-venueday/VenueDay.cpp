@@ -4,6 +4,8 @@
 #include "DayVenue.h"
 #include "GateStation.h"
 #include "MemorySampler.h"
+#include "MoneyInvariants.h"
+#include "ProgramStations.h"
 #include "Station.h"
 #include "StockInvariants.h"
 #include "backoffice/warehouse/StockPosting.h"
@@ -14,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace korvane::venueday {
@@ -205,6 +208,7 @@ DayResult runVenueDay(const DayOptions& o)
         // Guests 10 a tag at most at once per station: tags enough for the busiest hour.
         const int tags = std::max(240, 60 * o.stations);
         day.venue = loadDayVenue(branch, ho, o.stations, tags);
+        addProgramDesks(branch, ho, day.venue);
         result.floorMs = measureFloorMs(branch, 300);
         prepareBackOffice(branch, day.venue);
         books = readBooksOpening(branch, ho, day.venue.day);
@@ -252,9 +256,27 @@ DayResult runVenueDay(const DayOptions& o)
             day.violation(QStringLiteral("the gate stopped: ") + QString::fromUtf8(e.what()));
         }
     });
+    // The other programs' stations beside the front desk's.
+    const std::function<void(DayShared&, int)> programs[] = {runMemberDesk, runTicketOffice,
+                                                             runHallCounter};
+    std::vector<std::thread> others;
+    for (int k = 0; k < int(std::size(programs)); ++k)
+        others.emplace_back([&day, &programs, k] {
+            try {
+                programs[k](day, k);
+            } catch (const std::exception& e) {
+                LogCaughtError(day.venue.programStations.value(k), e);
+                day.violation(QStringLiteral("%1 stopped: %2")
+                                  .arg(day.venue.programStations.value(k))
+                                  .arg(QString::fromUtf8(e.what())));
+            }
+        });
     for (std::thread& t : stations)
         t.join();
     stationsDone = true;
+    day.deskStationsDone = true;
+    for (std::thread& t : others)
+        t.join();
     backOfficeThread.join();
     gateThread.join();
     faults.stop();
@@ -293,6 +315,9 @@ DayResult runVenueDay(const DayOptions& o)
                             {day.venue.day, day.venue.openingStock, QStringList(),
                              day.venue.hotelId, day.countCardBills(), day.venue.openingGoods}) +
             checkBooks(close.db(), close.ctx().headOffice(), books);
+        result.invariants += checkMoneyInvariants(
+            close.db(), close.ctx().headOffice(),
+            {day.venue.day, day.venue.openingStock, QStringList(), day.venue.hotelId, {}});
     } catch (const std::exception& e) {
         LogCaughtError(QStringLiteral("closing the day"), e);
         day.violation(QStringLiteral("the closing check failed: ") + QString::fromUtf8(e.what()));

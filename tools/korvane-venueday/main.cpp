@@ -4,6 +4,7 @@
 //   korvane-venueday --driver postgres --guests 2000 --stations 8 --seed 7
 //   korvane-venueday --driver sqlite --dir /tmp/day --guests 100 --stations 2
 #include "BackOfficeStation.h"
+#include "ProgramStations.h"
 #include "Station.h"
 #include "VenueDay.h"
 
@@ -36,6 +37,14 @@ int main(int argc, char** argv)
             return runReceiptVictim(receiptVictimFromArguments(args));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "korvane-venueday receipt victim: %s\n", e.what());
+            return 2;
+        }
+    }
+    if (args.contains(QStringLiteral("--program-victim"))) {
+        try {
+            return runProgramVictim(programVictimFromArguments(args));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "korvane-venueday program victim: %s\n", e.what());
             return 2;
         }
     }

@@ -400,6 +400,54 @@ private Q_SLOTS:
         QCOMPARE(f.count("SELECT COUNT(*) FROM CW_BookOfAccount"), 1);
     }
 
+    // A top-up whose branch commit and first give-back both failed is given back at the
+    // next start: the give-back row books on the top-up's day, shift, kind and rate, so
+    // the shift's takings net to nothing (it booked on no shift and as cash before).
+    void givenBackAtStartOnTheTopUpsShift_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("received");
+        QTest::newRow("cash") << "XianJin"
+                              << "1200";
+        QTest::newRow("foreign currency") << "MeiYuan"
+                                          << "100";
+    }
+    void givenBackAtStartOnTheTopUpsShift()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, received);
+        TopUpLogic logic = opened();
+        QVERIFY(logic.checkCard("M001").found);
+        memberdesk::TopUpForm form = f.form("M001", received, "");
+        form.checkTypeId = kind;
+        form.creditText = logic.credit(Money::fromString(received), kind).toString(2);
+        form.cksn = logic.cksn();
+        form.shiftName = "中班";
+        logic.posting().setStageHook([](CardPosting::Stage s) {
+            if (s == CardPosting::Stage::BranchCommit || s == CardPosting::Stage::ReversalCommit)
+                throw std::runtime_error("commit refused");
+        });
+        QCOMPARE(logic.save(form).status, PostingStatus::ReversalPending);
+        QCOMPARE(CompletePendingCardPostings(f.db(), f.ho(), "DESK1"), 0);
+        QCOMPARE(f.cardBalance("M001"), Money::fromInt(500));
+        const QString rows = "FROM HY_CardValueOpLog WHERE CardOpLsh IN (:k, :r)";
+        const Params keys{{"k", logic.cardOpLsh()}, {"r", logic.cardOpLsh() + "R"}};
+        QCOMPARE(f.ho().scalar("SELECT COUNT(DISTINCT CheckoutDate || '|' || BanCiName || '|' || "
+                               "CheckTypeID || '|' || CAST(ToRmbRate AS VARCHAR(20))) " + rows,
+                               keys)
+                     .toInt(),
+                 1);
+        QCOMPARE(f.ho().scalar("SELECT BanCiName || ' ' || CheckTypeID FROM HY_CardValueOpLog "
+                               "WHERE CardOpLsh = :r",
+                               keys)
+                     .toString(),
+                 QString("中班 " + kind));
+        // What the handover takes in for the shift: each row's received part at its rate.
+        QCOMPARE(Money::fromVariant(f.ho().scalar(
+                     "SELECT SUM((CardValue - ZsCardValue) * ToRmbRate) " + rows, keys)),
+                 Money());
+    }
+
     // A commit that went through but whose answer was lost is read back, not given back:
     // the top-up stands, booked once on both databases.
     void lostCommitAnswers_data()

@@ -3,6 +3,7 @@
 #include "Invariants.h"
 #include "Latency.h"
 #include "MemorySampler.h"
+#include "MoneyInvariants.h"
 #include "StockInvariants.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
@@ -310,6 +311,114 @@ private Q_SLOTS:
                      qPrintable(r.name + ": " + r.offends.join(" | ")));
     }
 
+    // The money checker finds a row written behind the day's back in an untouched venue.
+    void moneyCheckerFinds_data()
+    {
+        QTest::addColumn<QString>("invariant"); // "a|b": each of them
+        QTest::addColumn<bool>("headOffice");
+        QTest::addColumn<QStringList>("fault");
+        const QString payment = "INSERT INTO CY_CheckOutDetail (CheckOutDetailID, KTSN, MokuanID, "
+                                "CheckTypeID, CheckTypeName, RealMoney, ToRmbRate, CheckDate, "
+                                "RiceMarketName, CurPosName) VALUES ";
+        const QString topUp = "INSERT INTO HY_CardValueOpLog (CardOpLsh, HotelID, MokuanID, "
+                              "OpTypeFlag, CardTypeID, CardCode, CardValue, ZsCardValue, "
+                              "CheckTypeID, ToRmbRate, CheckoutDate, CreateDate, BanCiName) "
+                              "VALUES ";
+        QTest::newRow("payment on no shift")
+            << "every payment row carries its business date and shift|"
+               "each shift's handover = the shift's payments and top-ups, kind by kind|"
+               "each computer's shift report = the shift's payments, kind by kind"
+            << false
+            << QStringList{payment + "('NOSHIFT', 'KTX', 'SN', 'XianJin', '现金', 50, 1, :day, "
+                                     "'', 'ST01')"};
+        QTest::newRow("ticket sale on a shift of the front desk")
+            << "every payment row carries its business date and shift|"
+               "the ticket office's shift takings = the shift's payments, kind by kind"
+            << false
+            << QStringList{payment + "('JSFSHIFT', 'KTX', 'JSF', 'XianJin', '现金', 30, 1, :day, "
+                                     "'午夜班', 'ST01')"};
+        QTest::newRow("cash counted at a foreign rate")
+            << "every payment row at its kind's rate" << false
+            << QStringList{payment + "('RATE7', 'KTX', 'SN', 'XianJin', '现金', 100, 7, :day, "
+                                     "'早班', 'ST01')"};
+        QTest::newRow("top-up on no shift")
+            << "every card money row carries its business date and shift|"
+               "each shift's handover = the shift's payments and top-ups, kind by kind"
+            << true
+            << QStringList{topUp + "('CZNOSHIFT', :hotel, 'SN', 'CZ', 'IdCard', 'VD0001', 100, 0, "
+                                   "'XianJin', 1, :day, :day, '')"};
+        QTest::newRow("top-up in base money at the foreign rate")
+            << "every top-up at its payment kind's rate" << true
+            << QStringList{topUp + "('CZRATE', :hotel, 'SN', 'CZ', 'IdCard', 'VD0001', 700, 0, "
+                                   "'XianJin', 7, :day, :day, '早班')"};
+        const QString head = "INSERT INTO CY_CheckOut (CKSN, KTSN, isCheckOut, CheckoutDate, "
+                             "CheckoutTime) VALUES ('CKLATE', 'KTLATE', 'y', :day, '12:00')";
+        const QString line = "INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, DishSN, DishTypeFlag, "
+                             "Number, Price, isCheckOut, isCancel, CheckoutDate, BusinessDate, "
+                             "BuyDishDate, BuyDishTime) VALUES ";
+        QTest::newRow("unsettled line on a settled bill")
+            << "no unsettled line on a settled bill" << false
+            << QStringList{head, line + "('LATE1', 'KTLATE', 'YL001', 'WAT', 1, 20, 'n', 'n', "
+                                        "'', :day, :day, '11:00')"};
+        QTest::newRow("line added after the settlement")
+            << "no line of a settled bill changed after its settlement" << false
+            << QStringList{head, line + "('LATE2', 'KTLATE', 'YL001', 'WAT', 1, 20, 'y', 'n', "
+                                        ":day, :day, :day, '12:30')"};
+        const QString ticket = "INSERT INTO CY_OpenDisk (KTSN, YKSN, MokuanID, DishCardSn, "
+                               "RoomDetailSN, OpenDate, PersonNum, IsSnack, isCheckout, "
+                               "isCancel) VALUES ";
+        QTest::newRow("ticket let in before it was paid")
+            << "every door ticket validated at most once" << false
+            << QStringList{ticket + "('KT1', 'KT1-1', 'JSF', 'IDMP', '0012345678', :day, 1, 'y', "
+                                    "'n', 'n')"};
+        QTest::newRow("refund let in at the gate")
+            << "every door ticket validated at most once" << false
+            << QStringList{ticket + "('KT3', 'KKT3', 'JSF', 'YSMP', 'MP01', :day, -2, 'y', 'y', "
+                                    "'n')"};
+        const QString sale = "INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, DishSN, DishTypeFlag, "
+                             "DishCardSn, MokuanID, Number, Price, isCheckOut, isCancel, "
+                             "BusinessDate) VALUES ";
+        QTest::newRow("refund of no sale")
+            << "each ticket refund matches one sale" << false
+            << QStringList{sale + "('TK1', 'KTS1', 'MP01', 'NOR', 'YSMP', 'JSF', -2, 50, 'y', "
+                                  "'n', :day)"};
+        QTest::newRow("refund bigger than its sale")
+            << "each ticket refund matches one sale" << false
+            << QStringList{sale + "('TK2', 'KTS2', 'MP01', 'NOR', 'YSMP', 'JSF', 2, 50, 'y', 'n', "
+                                  ":day), ('TK3', 'KTS3', 'MP01', 'NOR', 'YSMP', 'JSF', 2, 50, "
+                                  "'y', 'n', :day), ('TK4', 'KTS4', 'MP01', 'NOR', 'YSMP', "
+                                  "'JSF', -3, 50, 'y', 'n', :day)"};
+    }
+    void moneyCheckerFinds()
+    {
+        QFETCH(QString, invariant);
+        QFETCH(bool, headOffice);
+        QFETCH(QStringList, fault);
+        test::TestDatabases dbs(test::TestDatabases::Empty{});
+        Db branch, ho;
+        branch.open(dbs.branch());
+        ho.open(dbs.headOffice());
+        const DayVenue v = loadDayVenue(branch, ho, 1, 240);
+        const InvariantInputs in{v.day, v.openingStock, {}, v.hotelId, {}};
+        const QList<InvariantResult> before = checkMoneyInvariants(branch, ho, in);
+        for (const InvariantResult& r : before)
+            QVERIFY2(r.ok(), qPrintable(r.name + ": " + r.offends.join(" | ")));
+        const QStringList caught = invariant.split(u'|');
+        for (const QString& name : caught)
+            QVERIFY2(find(before, name), qPrintable(name));
+        for (const QString& sql : fault) {
+            Params p;
+            if (sql.contains(":day"))
+                p.insert("day", v.day.toString(Qt::ISODate));
+            if (sql.contains(":hotel"))
+                p.insert("hotel", v.hotelId);
+            (headOffice ? ho : branch).exec(sql, p);
+        }
+        for (const InvariantResult& r : checkMoneyInvariants(branch, ho, in))
+            QVERIFY2(r.ok() != caught.contains(r.name),
+                     qPrintable(r.name + ": " + r.offends.join(" | ")));
+    }
+
     // The rate check over one settled bill shown count card VDJC01 (rate 0.85): its head and
     // its discountable line, the line's floor, and the desk's rule that kept the rate.
     void countCardRate_data()
@@ -403,6 +512,21 @@ private Q_SLOTS:
         QVERIFY(r.counters.value("gate: cards admitted") >= 2);
         QCOMPARE(r.counters.value("gate: cards admitted"),
                  r.counters.value("gate: ID-card tickets sold"));
+        // The member desk and the ticket office worked beside the front desk.
+        for (const char* done :
+             {"member desk: top-up", "member desk: top-up in foreign cash",
+              "member desk: count-card top-up", "member desk: transfer",
+              "member desk: points exchange", "ticket office: printed ticket sale",
+              "ticket office: barcode ticket sale", "ticket office: ID-card ticket sale",
+              "ticket office: refunds", "ticket office: takeaway bills settled",
+              "hall counter: lines ordered", "hall counter: lock freed by the desk (F6)",
+              "hall counter: line after F6 refused"})
+            QVERIFY2(r.counters.value(done) >= 1, done);
+        // Each killed inside a two-database write and started again by its own start-up.
+        for (const char* station : {"MEMBER", "TICKET"})
+            QCOMPARE(r.counters.value(QString("stations killed mid-transaction: ") + station), 1);
+        QCOMPARE(r.counters.value("member desk: restarted after the kill"), 1);
+        QCOMPARE(r.counters.value("ticket office: restarted after the kill"), 1);
         for (const InvariantResult& i : r.invariants)
             QVERIFY2(i.ok(), qPrintable(i.name + ": " + i.offends.join(" | ")));
         QVERIFY2(r.violations.isEmpty(), qPrintable(r.violations.join(" | ")));

@@ -1,0 +1,12 @@
+// The day's money, checked at closing: every money row on its business day and shift,
+// each desk's shift sheet against the rows of its shift (kind by kind, converted once),
+// the settled bills' lines and the door tickets. One query each, as the other invariants.
+#pragma once
+
+#include "Invariants.h"
+
+namespace korvane::venueday {
+
+QList<InvariantResult> checkMoneyInvariants(Db& branch, Db& headOffice, const InvariantInputs& in);
+
+} // namespace korvane::venueday
