@@ -88,9 +88,10 @@ BillMovedOn::BillMovedOn() : DbError(QStringLiteral("该单据已被其他站点
 
 QString ProducePrintReport::message() const
 {
-    return missingKitchenPrinter || missingRunnerPrinter
-               ? QStringLiteral("请到本机打印机中设置打印机!")
-               : QString();
+    if (missingKitchenPrinter || missingRunnerPrinter)
+        return QStringLiteral("请到本机打印机中设置打印机!");
+    // The lines of a failed ticket stay unprinted; the cashier hears why.
+    return errors.isEmpty() ? QString() : QStringLiteral("出品单打印失败:") + errors.first();
 }
 
 QString CounterLogic::message(LoadResult result)

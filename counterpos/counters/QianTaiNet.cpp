@@ -105,7 +105,8 @@ QList<CounterCommand> counterCommands(const CounterVariant& variant)
 
 CounterWindow::CounterWindow(FrontDesk& desk, const CounterVariant& variant, QWidget* parent)
     : TFrmPub_UntLogoForm(desk.ctx(), parent), m_desk(desk), m_variant(variant),
-      m_printer(std::make_unique<SystemTicketPrinter>()),
+      m_printer(std::make_unique<SystemTicketPrinter>(
+          desk.ctx().programFile(QStringLiteral("PrintOut")))),
       m_logic(std::make_unique<CounterLogic>(desk.ctx(), variant, *m_printer))
 {
     setObjectName(variant.windowClass);
@@ -598,10 +599,8 @@ void CounterWindow::addFound(const FoundItem& item)
         if (!m_logic->notesKey.isEmpty())
             editLineNotes(m_logic->notesKey);
         RefreshHandTotals();
-        if (m_enterNumber == u"y")
-            EdtChangeNumber->setFocus();
-        else
-            EdtItemCode->setFocus();
+        // The next code follows at once; the quantity is one Enter on the empty box away.
+        EdtItemCode->setFocus();
         return;
     }
     ctx().prompt().info(m_variant.choiceNotAdded);

@@ -63,7 +63,8 @@ QString moneyCell(const QVariant& v)
 } // namespace
 
 TFrmOv_TnXiaoDan::TFrmOv_TnXiaoDan(AppContext& ctx, QWidget* parent)
-    : TFrmPub_UntLogoForm(ctx, parent), m_logic(ctx), m_edits(ctx)
+    : TFrmPub_UntLogoForm(ctx, parent), m_logic(ctx), m_edits(ctx),
+      m_systemPrinter(ctx.programFile(QStringLiteral("PrintOut")))
 {
     setObjectName(QStringLiteral("TFrmOv_TnXiaoDan"));
     setWindowTitle(QStringLiteral("调牌下单"));

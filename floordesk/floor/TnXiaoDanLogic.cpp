@@ -196,7 +196,7 @@ QStringList TnXiaoDanLogic::PrintProduceTicket(const QVariantMap& line, TicketKi
     } catch (const std::exception& e) {
         // Left unmarked, the ticket is printed at the next finish.
         LogCaughtError(QStringLiteral("打印出品单"), e);
-        return {};
+        return {QStringLiteral("出品单打印失败:") + CaughtErrorText(e)};
     }
     markTicketPrinted(db, lineText(line, "BuyItemLsh"), kind);
     return {};

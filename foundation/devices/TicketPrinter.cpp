@@ -1,8 +1,14 @@
 #include "TicketPrinter.h"
 
+#include "db/ErrorLog.h"
+
+#include <QDir>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <stdexcept>
@@ -62,12 +68,54 @@ void drawTicket(QPainter& p, QPaintDevice& device, const TicketJob& job)
     }
 }
 
+// A file of its own per job in the folder: tickets of one title follow one another.
+QString ticketPdfFile(const QString& folder, const QString& title)
+{
+    QString name = title.isEmpty() ? QStringLiteral("ticket") : title;
+    for (QChar& c : name)
+        if (!c.isLetterOrNumber() && c != u'-' && c != u'_')
+            c = u'_';
+    const QDir dir(folder);
+    QString file = dir.filePath(name + QStringLiteral(".pdf"));
+    for (int n = 2; QFileInfo::exists(file); ++n)
+        file = dir.filePath(name + u'-' + QString::number(n) + QStringLiteral(".pdf"));
+    return file;
+}
+
+void printTicketPdf(const TicketJob& job, const QString& folder)
+{
+    if (!QDir().mkpath(folder))
+        throw std::runtime_error(("没有可用的打印机,出品单也不能写入 " + folder).toStdString());
+    const QString file = ticketPdfFile(folder, job.title);
+    int rows = 0;
+    for (const TicketLine& l : job.lines)
+        rows = qMax(rows, l.row + 1);
+    // An 80 mm roll, as long as the lines need (a line is a little over two body points).
+    const qreal lineMm = job.bodyPointSize * 25.4 / 72.0 * 1.6;
+    QPdfWriter pdf(file);
+    pdf.setTitle(job.title);
+    pdf.setResolution(203);
+    pdf.setPageSize(QPageSize(QSizeF(80, 20 + (rows + 2) * lineMm), QPageSize::Millimeter));
+    pdf.setPageMargins(QMarginsF(3, 3, 3, 3), QPageLayout::Millimeter);
+    QPainter p;
+    if (!p.begin(&pdf))
+        throw std::runtime_error(("没有可用的打印机,出品单也不能写入 " + file).toStdString());
+    drawTicket(p, pdf, job);
+    p.end();
+    qCInfo(lcKorvaneSql, "no printer: ticket %s written to %s", qPrintable(job.title),
+           qPrintable(file));
+}
+
 } // namespace
 
 void SystemTicketPrinter::print(const TicketJob& job)
 {
-    if (job.printer.isEmpty())
-        throw std::runtime_error("没有可用的打印机");
+    if (job.printer.isEmpty()) {
+        if (m_pdfFolder.isEmpty())
+            throw std::runtime_error("没有可用的打印机");
+        printTicketPdf(job, m_pdfFolder);
+        return;
+    }
     const QPrinterInfo info = QPrinterInfo::printerInfo(job.printer);
     QPrinter printer(info, QPrinter::HighResolution);
     printer.setDocName(job.title);

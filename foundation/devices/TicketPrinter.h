@@ -54,11 +54,17 @@ public:
 };
 
 // The print system of this machine (Qt's printer list and a QPainter on the printer).
+// With a PDF folder, a job that finds no printer on this machine is written there as a
+// PDF file instead (as the bills are); without one it fails.
 class SystemTicketPrinter : public TicketPrinter {
 public:
+    explicit SystemTicketPrinter(QString pdfFolder = {}) : m_pdfFolder(std::move(pdfFolder)) {}
     QStringList installedPrinters() const override;
     QString defaultPrinter() const override;
     void print(const TicketJob& job) override;
+
+private:
+    QString m_pdfFolder;
 };
 
 // Keeps every job instead of printing; the installed printers are what the test says.

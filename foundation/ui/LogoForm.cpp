@@ -9,16 +9,43 @@
 
 namespace korvane {
 
+namespace {
+
+// Hands a window the events of its own controls before they see them, as Enter handling
+// and the windows' function keys need. Only its own: a dialog or message box above it,
+// though a child of it, is a window of its own and keeps its keys.
+class WindowEventRouter : public QObject {
+public:
+    explicit WindowEventRouter(TFrmPub_UntLogoForm* form) : QObject(form), m_form(form)
+    {
+        setObjectName(routerName());
+    }
+    static QString routerName() { return QStringLiteral("WindowEventRouter"); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w || (w != m_form && !m_form->isAncestorOf(w)))
+            return false;
+        return static_cast<QObject*>(m_form)->eventFilter(watched, event);
+    }
+
+private:
+    TFrmPub_UntLogoForm* m_form;
+};
+
+} // namespace
+
 TFrmPub_UntLogoForm::TFrmPub_UntLogoForm(AppContext& ctx, QWidget* parent)
     : QDialog(parent), m_ctx(ctx)
 {
-    // The window sees every key before its controls, as Enter handling needs.
-    qApp->installEventFilter(this);
+    qApp->installEventFilter(new WindowEventRouter(this));
 }
 
 TFrmPub_UntLogoForm::~TFrmPub_UntLogoForm()
 {
-    qApp->removeEventFilter(this);
+    // Gone before the window is half destroyed, so no event reaches it then.
+    delete findChild<QObject*>(WindowEventRouter::routerName(), Qt::FindDirectChildrenOnly);
 }
 
 void TFrmPub_UntLogoForm::FormShow() {}

@@ -232,6 +232,13 @@ void TFrmOv_CheckDetail::BtnOkClick()
         if (!ctx().prompt().ask(QStringLiteral("输入为负数,确认是否继续"), Prompt::Icon::Warning))
             return;
     }
+    if (const QString question =
+            CheckDetailLogic::tenderQuestion(detailFieldMoney(EdtRecMoney), tendered, rate);
+        !question.isEmpty() && !ctx().prompt().ask(question, Prompt::Icon::Warning)) {
+        EdtAllMoney->setFocus();
+        EdtAllMoney->selectAll();
+        return;
+    }
     if (kind->id == u"IdCard" && HeldCard.cardKind != u"IdCard")
         return refuse(QStringLiteral("请先刷充值会员卡!"), EdtCheckType);
     if (kind->id == u"GuaZhang" && HeldCard.cardKind != u"GuaZhang")

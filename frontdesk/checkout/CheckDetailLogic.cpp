@@ -92,6 +92,18 @@ Money CheckDetailLogic::bookedAmount(Money due, Money tendered, Money rate)
     return tendered;
 }
 
+QString CheckDetailLogic::tenderQuestion(Money due, Money tendered, Money rate)
+{
+    const Money base = tendered.times(rate);
+    if (base >= Money::fromInt(10000000))
+        return QStringLiteral("实收金额%1过大,确认是否继续?").arg(tendered.toString(2));
+    const Money change = base - due;
+    if (change >= Money::fromInt(1000) && change > due)
+        return QStringLiteral("找零%1远大于应收金额%2,确认是否继续?")
+            .arg(change.toString(2), due.toString(2));
+    return {};
+}
+
 bool CheckDetailLogic::covers(Money due, Money tendered, Money rate)
 {
     return tendered.times(rate) >= due;

@@ -46,6 +46,11 @@ public:
     // rounding step, which is no amount still due.
     static bool covers(Money due, Money tendered, Money rate);
 
+    // The question to ask before a tendered amount is taken, or empty: an amount no bill
+    // of a venue comes near (a slip of the finger), or change of a thousand or more that
+    // is also more than the amount due.
+    static QString tenderQuestion(Money due, Money tendered, Money rate);
+
     struct OpenTag {
         bool found = false;
         QString ktsn, roomDetailSn;

@@ -565,7 +565,8 @@ bool TFrmOv_Checkout::SettleClick(bool print)
         ReCheckFlag = QStringLiteral("y");
     SettleHooks hooks;
     Money change;
-    hooks.takePayment = takePayment ? takePayment : [this, &change](const PaymentAsk& ask) {
+    bool paid = false;
+    hooks.takePayment = takePayment ? takePayment : [this, &change, &paid](const PaymentAsk& ask) {
         TFrmOv_CheckDetail dlg(ctx(), this);
         // The payment is taken in the business day and shift the bill is settled in.
         dlg.CurBusinessDate = CurBusinessDate;
@@ -576,6 +577,7 @@ bool TFrmOv_Checkout::SettleClick(bool print)
         dlg.HeldCard = card;
         ctx().dialogs().exec(dlg);
         change = dlg.ChangeGiven;
+        paid = paid || !dlg.PaymentIds.isEmpty();
         return dlg.Result;
     };
     hooks.changeGiven = [&change] { return change; };
@@ -589,6 +591,12 @@ bool TFrmOv_Checkout::SettleClick(bool print)
             qCWarning(lcKorvaneError, "settlement of %s: %s", qPrintable(rq.ktsn),
                       qPrintable(r.error));
         reloadAll();
+        // Money taken before the payment dialog was left stays on the bill as a deposit:
+        // the cashier sees it there and what is still to be taken.
+        if (paid &&
+            (r.outcome == SettleOutcome::StillDue || r.outcome == SettleOutcome::PaymentLeft))
+            ctx().prompt().info(QStringLiteral("已收款项已记入押金,还需收款%1元!")
+                                    .arg(m_logic.totals.realMoney.toString(2)));
         return false;
     }
     QString drawer;

@@ -239,7 +239,8 @@ report::PreparedReport CheckoutLogic::PrepareCheckoutBill(QString* usedTemplate)
                         "AS AppendMoney, CAST(:zs AS VARCHAR(32)) AS AgioZsSumMoney, CAST(:sum AS "
                         "VARCHAR(32)) AS SumMoney, CAST(:real AS VARCHAR(32)) AS RealMoney, "
                         "CAST('0' AS VARCHAR(32)) AS ReturnMoney, "
-                        "CAST(:date AS VARCHAR(10)) AS CheckoutDate, CAST(:time AS VARCHAR(5)) AS "
+                        "CAST(:date AS VARCHAR(10)) AS CheckoutDate, CAST(:calendar AS "
+                        "VARCHAR(10)) AS XFDateTime, CAST(:time AS VARCHAR(5)) AS "
                         "CheckoutTime, CAST(:op AS VARCHAR(50)) AS Operator, CAST(:persons AS "
                         "VARCHAR(10)) AS PersonNumber"),
                     {{QStringLiteral("k"), ktsn},
@@ -253,6 +254,7 @@ report::PreparedReport CheckoutLogic::PrepareCheckoutBill(QString* usedTemplate)
                      {QStringLiteral("sum"), totals.sumMoney.toString(2)},
                      {QStringLiteral("real"), totals.realMoney.toString(2)},
                      {QStringLiteral("date"), now.toString(QStringLiteral("yyyy-MM-dd"))},
+                     {QStringLiteral("calendar"), now.toString(QStringLiteral("yyyy-MM-dd"))},
                      {QStringLiteral("time"), now.toString(QStringLiteral("HH:mm"))},
                      {QStringLiteral("op"), m_ctx.operatorName()},
                      {QStringLiteral("persons"), QString::number(persons)}});

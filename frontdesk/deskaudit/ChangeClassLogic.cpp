@@ -187,12 +187,14 @@ bool ChangeClassLogic::openLists(const HandoverFilter& f)
     m_credit.close();
     if (!openHeadOffice())
         return false;
-    // The card ledger is on the head office.
+    // The card ledger is on the head office. Its rows belong to the business day and
+    // shift they were booked in, as the sheet's: an operation after midnight is the
+    // evening shift's, whatever its calendar date.
     Db& ho = *m_ho;
     const QString columns = QStringLiteral(
         "SELECT OpTypeFlag, CardFaceID, ClientName, OldCardValue, OldJiFenValue, CardValue, "
         "NowCardValue, ZsCardValue, JiFenValue, NowJiFenValue, CreateDate, CreateTime, "
-        "Operator, Memo, CardTypeID, CardOpLsh FROM HY_CardValueOpLog WHERE CreateDate = :day");
+        "Operator, Memo, CardTypeID, CardOpLsh FROM HY_CardValueOpLog WHERE CheckoutDate = :day");
     m_cards.setDb(&ho);
     m_cards.open(
         columns + QStringLiteral(" AND HotelID = :hotel AND CardTypeID IN ('IdCard', 'JiCiCard')") +

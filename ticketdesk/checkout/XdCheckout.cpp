@@ -438,8 +438,8 @@ void TFrmXD_Checkout::AskAmount(const QString& kind)
     const int i = m_logic.rowOf(kind);
     if (i >= 0)
         pad.setWindowTitle(m_logic.PaymentTable.at(i).CheckTypeName);
-    pad.InputValue = double(m_logic.unpaidIn(kind, fieldMoney(EdtRealMoney), fieldMoney(EdtAcceptMoney)).units()) /
-                     Money::Scale;
+    pad.InputValue =
+        double(m_logic.unpaidIn(kind, fieldMoney(EdtRealMoney)).units()) / Money::Scale;
     ctx().dialogs().exec(pad);
     const QString typed = pad.InputText.trimmed();
     if (typed.isEmpty() || typed == u"n") {
@@ -786,6 +786,14 @@ void TFrmXD_Checkout::btnPkAgioClick()
         focusReceived();
         return;
     }
+    // The received money the window proposed on opening, all in cash and untouched since,
+    // is a proposal still: it follows the card's prices.
+    const Money dueBefore = fieldMoney(EdtRealMoney);
+    const bool proposed = m_logic.localSetting(QStringLiteral("isAutoWriteGetMoney")) == u"y" &&
+                          m_logic.qryCheck.text(QStringLiteral("isCheckOut")) != u"y" &&
+                          m_logic.PaidInOtherKinds(kCash).isZero() &&
+                          m_logic.receivedMoney() == dueBefore &&
+                          fieldMoney(EdtAcceptMoney) == dueBefore;
     const bool rateAllowed = CardRateAllowed(ReadIniValue(QStringLiteral("Member"), QStringLiteral("isNotAgioAtCheck")),
                                              ClientKind, CardBalance);
     CardTypeBinding binding;
@@ -809,7 +817,10 @@ void TFrmXD_Checkout::btnPkAgioClick()
         if (wholeBillRate)
             EdtCashAgioRate->setText(rateText(CardRate));
     }
-    RecalcTotals();
+    if (RecalcTotals() && proposed && fieldMoney(EdtRealMoney) != dueBefore) {
+        setMoney(EdtAcceptMoney, fieldMoney(EdtRealMoney));
+        RecalcCash();
+    }
     if (ClientKind == u"IdCard") {
         const int i = m_logic.rowOf(QStringLiteral("IdCard"));
         if (i >= 0 && !m_logic.PaymentTable.at(i).used()) {

@@ -210,10 +210,10 @@ Money XdCheckoutLogic::PaidInOtherKinds(const QString& kind) const
     return sum;
 }
 
-Money XdCheckoutLogic::unpaidIn(const QString& kind, Money due, Money received) const
+Money XdCheckoutLogic::unpaidIn(const QString& kind, Money due) const
 {
     const int i = rowOf(kind);
-    const Money unpaid = due - received;
+    const Money unpaid = due - PaidInOtherKinds(kind);
     if (i < 0 || PaymentTable.at(i).toRmbRate <= Money())
         return unpaid;
     return unpaid.dividedBy(PaymentTable.at(i).toRmbRate).roundedTo(2);

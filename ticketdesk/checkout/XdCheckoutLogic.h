@@ -61,8 +61,9 @@ public:
     int rowOf(const QString& kind) const;
     Money receivedMoney() const;
     Money PaidInOtherKinds(const QString& kind) const;
-    // The unpaid money in the kind's currency, for the number pad.
-    Money unpaidIn(const QString& kind, Money due, Money received) const;
+    // What is still due after the payments of the other kinds, in the kind's currency: the
+    // number pad's proposal. The kind's own amount is what the pad replaces.
+    Money unpaidIn(const QString& kind, Money due) const;
     // The cash row takes what the other kinds leave of the received money; false when the
     // bill has no cash button.
     bool RecalcCash(Money received, const QString& cashier);

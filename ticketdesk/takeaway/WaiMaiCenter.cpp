@@ -50,7 +50,8 @@ TFrmWm_WaiMaiCenter::TFrmWm_WaiMaiCenter(AppContext& ctx, QWidget* parent, Takea
     : TFrmPub_UntLogoForm(ctx, parent), m_ports(std::move(ports)),
       m_bill(std::make_unique<TakeawayBillLogic>(ctx)),
       m_items(std::make_unique<TakeawayItemsLogic>(ctx, *m_bill)),
-      m_edits(std::make_unique<TakeawayLineEditsLogic>(ctx, *m_bill))
+      m_edits(std::make_unique<TakeawayLineEditsLogic>(ctx, *m_bill)),
+      m_systemPrinter(ctx.programFile(QStringLiteral("PrintOut")))
 {
     setObjectName(kDesk);
     setWindowTitle(QStringLiteral("外卖"));
@@ -213,16 +214,22 @@ QWidget* TFrmWm_WaiMaiCenter::buildCommands()
         void (TFrmWm_WaiMaiCenter::*handler)();
     };
     const Command commands[] = {
-        {&btnGetCheckBill, "btnGetCheckBill", "  F3     查单", &TFrmWm_WaiMaiCenter::btnGetCheckBillClick},
+        {&btnGetCheckBill, "btnGetCheckBill", "查单", &TFrmWm_WaiMaiCenter::btnGetCheckBillClick},
         {&btnNoCheck, "btnNoCheck", "  F3     取单", &TFrmWm_WaiMaiCenter::btnNoCheckClick},
         {&btnAddBill, "btnAddBill", "  F5     挂单", &TFrmWm_WaiMaiCenter::btnAddBillClick},
-        {&btnItemCancel, "btnItemCancel", "   F8     单项取消 ", &TFrmWm_WaiMaiCenter::btnItemCancelClick},
-        {&btnModPrice, "btnModPrice", "   F6     修改单价 ", &TFrmWm_WaiMaiCenter::btnModPriceClick},
-        {&btnChangNumber, "btnChangNumber", "   *     改数量", &TFrmWm_WaiMaiCenter::btnChangNumberClick},
-        {&btnBillCancel, "btnBillCancel", "   F9     整单取消 ", &TFrmWm_WaiMaiCenter::btnBillCancelClick},
+        {&btnItemCancel, "btnItemCancel", "   F8     单项取消 ",
+         &TFrmWm_WaiMaiCenter::btnItemCancelClick},
+        {&btnModPrice, "btnModPrice", "   F6     修改单价 ",
+         &TFrmWm_WaiMaiCenter::btnModPriceClick},
+        {&btnChangNumber, "btnChangNumber", "   *     改数量",
+         &TFrmWm_WaiMaiCenter::btnChangNumberClick},
+        {&btnBillCancel, "btnBillCancel", "   F9     整单取消 ",
+         &TFrmWm_WaiMaiCenter::btnBillCancelClick},
         {&btnPrintAudit, "btnPrintAudit", "单项打折", &TFrmWm_WaiMaiCenter::btnPrintAuditClick},
-        {&btnItemAgio, "btnItemAgio", "  F11     选推销员 ", &TFrmWm_WaiMaiCenter::btnItemAgioClick},
-        {&btnGiveItem, "btnGiveItem", "  F12     赠送确认 ", &TFrmWm_WaiMaiCenter::btnGiveItemClick},
+        {&btnItemAgio, "btnItemAgio", "  F11     选推销员 ",
+         &TFrmWm_WaiMaiCenter::btnItemAgioClick},
+        {&btnGiveItem, "btnGiveItem", "  F12     赠送确认 ",
+         &TFrmWm_WaiMaiCenter::btnGiveItemClick},
         {&btnCheckout, "btnCheckout", "  + 结帐", &TFrmWm_WaiMaiCenter::btnCheckoutClick},
         {&btnClose, "btnClose", "Esc 退出", &TFrmWm_WaiMaiCenter::btnCloseClick},
     };
@@ -447,8 +454,15 @@ void TFrmWm_WaiMaiCenter::runTicketJob(KitchenTicketJobs::Outcome (KitchenTicket
     jobs.operatorName = m_bill->operatorName;
     // A ticket that fails keeps its lines pending: F7 sends them again.
     try {
-        if ((jobs.*job)(Printer ? *Printer : m_systemPrinter).noPrinter)
+        const KitchenTicketJobs::Outcome out = (jobs.*job)(Printer ? *Printer : m_systemPrinter);
+        if (out.noPrinter)
             ctx().prompt().info(QStringLiteral("请到本机打印机设置窗体中设置打印机!"));
+        const auto failed =
+            std::count_if(out.tickets.begin(), out.tickets.end(),
+                          [](const KitchenTicketJobs::Ticket& t) { return !t.printed; });
+        if (failed > 0)
+            ctx().prompt().warn(
+                QStringLiteral("%1张出品单没有打印出来,请检查打印机后按F7重打!").arg(failed));
     } catch (const std::exception& e) {
         LogCaughtError(QStringLiteral("printing the production tickets of ") + m_bill->ktsn, e);
         ctx().prompt().warn(CaughtErrorText(e));
@@ -882,8 +896,9 @@ void TFrmWm_WaiMaiCenter::EdtItemCodeEnter()
         hideChoice();
         EdtItemCode->clear();
         if (m_items->AddItem(f.ItemTypeFlag, f.ItemID)) {
-            EdtChangeNumber->setFocus();
             showBill();
+            // The next code follows at once; the quantity is one Enter on the empty box away.
+            EdtItemCode->setFocus();
         } else {
             ctx().prompt().info(QStringLiteral("请重新输入!"));
             EdtItemCode->setFocus();
@@ -917,8 +932,8 @@ void TFrmWm_WaiMaiCenter::btnChoiceItemClick()
     hideChoice();
     if (m_items->AddItem(f.ItemTypeFlag, f.ItemID)) {
         EdtItemCode->clear();
-        EdtChangeNumber->setFocus();
         showBill();
+        EdtItemCode->setFocus();
         return;
     }
     ctx().prompt().info(QStringLiteral("找不到该项目,请从后台查看该项目是否存在!"));

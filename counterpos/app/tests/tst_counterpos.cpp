@@ -8,14 +8,17 @@
 #include "counterpos/app/Startup.h"
 #include "counterpos/counters/CounterLocalConfig.h"
 #include "counterpos/counters/QianTaiNet.h"
-#include "ui/GoodsPickers.h"
-#include "ticketdesk/takeaway/ChangeItemMemo.h"
+#include "devices/TicketPrinter.h"
 #include "frontdesk/app/Startup.h"
 #include "frontdesk/ordering/tests/OrderingFixture.h"
+#include "ticketdesk/takeaway/ChangeItemMemo.h"
+#include "ui/GoodsPickers.h"
 #include "ui/NumKeypad.h"
 #include "ui/SupervisorAuth.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -448,6 +451,85 @@ private Q_SLOTS:
         if (path != u"another tag")
             QCOMPARE(f.field(QStringLiteral("SELECT MAX(isLock) FROM CY_OpenDisk WHERE KTSN = 'KP1'")),
                      QStringLiteral("n"));
+    }
+
+    // Codes typed one after another, each with Enter, as a cashier does: every one is a
+    // line, and the focus is back in the code box for the next.
+    void threeCodesOneAfterAnother_data()
+    {
+        QTest::addColumn<bool>("kiosk");
+        QTest::newRow("hall counter") << false;
+        QTest::newRow("kiosk") << true;
+    }
+    void threeCodesOneAfterAnother()
+    {
+        QFETCH(bool, kiosk);
+        venue();
+        rights({4});
+        auto p = program(kiosk ? kioskCounter() : hallCounter());
+        CounterWindow& w = p->mainWindow();
+        QCOMPARE(machineValue("isEnterNumberInput"), QStringLiteral("y"));
+        loadTag(w, QStringLiteral("001"));
+        w.EdtItemCode->setFocus();
+        for (const char* code : {"T01", "T02", "T03"}) {
+            QWidget* at = w.focusWidget();
+            QVERIFY(at);
+            QTest::keyClicks(at, QLatin1String(code));
+            QTest::keyClick(at, Qt::Key_Return);
+        }
+        QCOMPARE(f.app->prompt.texts(), QStringList());
+        QCOMPARE(w.BuyitemGrid->rowCount(), 3);
+        QCOMPARE(w.focusWidget(), w.EdtItemCode);
+        QCOMPARE(f.field(QStringLiteral("SELECT COUNT(*) FROM CY_BuyDish WHERE KTSN = 'KP1' AND "
+                                        "DishSN IN ('T01', 'T02', 'T03')")),
+                 QStringLiteral("3"));
+    }
+
+    // A kitchen ticket on a computer without any printer goes into PrintOut/ beside the
+    // program as a PDF and its line counts as printed; when even that cannot be written the
+    // cashier is told and the line stays to be printed.
+    void kitchenTicketWithoutAPrinter_data()
+    {
+        QTest::addColumn<bool>("writable");
+        QTest::newRow("PDF in PrintOut") << true;
+        QTest::newRow("nowhere to go") << false;
+    }
+    void kitchenTicketWithoutAPrinter()
+    {
+        QFETCH(bool, writable);
+        if (!SystemTicketPrinter().installedPrinters().isEmpty())
+            QSKIP("this computer has printers: the ticket would be printed");
+        const QString out = QDir(f.app->programDir()).filePath(QStringLiteral("PrintOut"));
+        if (!writable) {
+            QFile blocker(out); // a file where the folder would be
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        venue();
+        rights({4});
+        openCounterRows(f.app->ctx());
+        CounterProgram p(f.app->ctx(), hallCounter());
+        CounterWindow& w = p.mainWindow();
+        w.show();
+        loadTag(w, QStringLiteral("001"));
+        touch(w, "D1");
+        signOut(w);
+        const QStringList pdfs = QDir(out).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+        const QString printed =
+            f.field(QStringLiteral("SELECT COALESCE(isCpPrintEd, 'n') FROM CY_BuyDish WHERE KTSN = "
+                                   "'KP1' AND DishSN = 'T01'"));
+        if (writable) {
+            QCOMPARE(pdfs.size(), 1);
+            QFile pdf(QDir(out).filePath(pdfs.first()));
+            QVERIFY(pdf.open(QIODevice::ReadOnly));
+            QCOMPARE(pdf.read(4), QByteArray("%PDF"));
+            QCOMPARE(printed, QStringLiteral("y"));
+            QCOMPARE(f.app->prompt.texts(), QStringList());
+        } else {
+            QCOMPARE(pdfs.size(), 0);
+            QCOMPARE(printed, QStringLiteral("n"));
+            QVERIFY2(f.app->prompt.last().startsWith(U("出品单打印失败:")),
+                     qPrintable(f.app->prompt.texts().join(u';')));
+        }
     }
 
     // The kiosk closes its choice box on a load, so nothing lands on the next tag unasked.

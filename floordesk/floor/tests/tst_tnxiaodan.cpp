@@ -164,7 +164,8 @@ private Q_SLOTS:
             QCOMPARE(printer.jobs.first().texts().value(4), U("2/份 炒饭"));
     }
 
-    // A printer that fails leaves the line owing its ticket, and the finish goes on.
+    // A printer that fails leaves the line owing its ticket, and the finish goes on and
+    // says why.
     void failedTicketStaysDue()
     {
         struct Failing : RecordingTicketPrinter {
@@ -175,7 +176,7 @@ private Q_SLOTS:
         QCOMPARE(logic->LoadHandTag(QStringLiteral("001"), failing), QString());
         const QString key = f.orderLine(
             QStringLiteral("YKSN=%1 isCpPrint=y ProducePartID=CF1 isCpPrintEd=n isCpOutBill=n").arg(logic->stamp));
-        QVERIFY(logic->Finish(failing).isEmpty());
+        QCOMPARE(logic->Finish(failing), QStringList{U("出品单打印失败:paper out")});
         QCOMPARE(f.lineField(key, QStringLiteral("isCpPrintEd")), QStringLiteral("n"));
         QCOMPARE(locked(QStringLiteral("KP1")), 0);
     }

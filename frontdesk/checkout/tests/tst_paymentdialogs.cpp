@@ -297,6 +297,49 @@ private Q_SLOTS:
         QCOMPARE(rows().size(), 1);
     }
 
+    // An amount no bill comes near, or change far above the due, is asked about first; No
+    // books nothing and Yes books the payment.
+    void tenderAsksFirst_data()
+    {
+        QTest::addColumn<QString>("due");
+        QTest::addColumn<QString>("tendered");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("ten digits") << "128"
+                                    << "9999999999"
+                                    << "实收金额9999999999.00过大,确认是否继续?";
+        QTest::newRow("change far above the due")
+            << "128"
+            << "2000"
+            << "找零1872.00远大于应收金额128.00,确认是否继续?";
+        QTest::newRow("a note over a small bill") << "5.50"
+                                                  << "100"
+                                                  << "";
+        QTest::newRow("notes over a large bill") << "1500"
+                                                 << "3000"
+                                                 << "";
+    }
+    void tenderAsksFirst()
+    {
+        QFETCH(QString, due);
+        QFETCH(QString, tendered);
+        QFETCH(QString, question);
+        open(due);
+        pick("XianJin");
+        if (!question.isEmpty()) {
+            f.app->prompt.answer(false);
+            pay(tendered);
+            QCOMPARE(f.app->prompt.last(), question);
+            QCOMPARE(rows().size(), 0);
+            QVERIFY(w->isVisible());
+            f.app->prompt.answer(true);
+        }
+        pay(tendered);
+        QCOMPARE(f.app->prompt.unexpectedQuestions, 0);
+        QCOMPARE(rows().size(), 1);
+        QCOMPARE(rows().first().realMoney, Money::fromString(due));
+        QCOMPARE(w->result(), int(QDialog::Accepted));
+    }
+
     void pointsCardEarnsOnCash()
     {
         f.setConfig("isJiFenNorm = '0'");

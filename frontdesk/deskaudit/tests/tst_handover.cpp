@@ -4,6 +4,7 @@
 #include "frontdesk/deskaudit/ChangeClass.h"
 #include "frontdesk/deskaudit/ChangeClassLogic.h"
 #include "report/ReportEngine.h"
+#include "services/CardValueOpLog.h"
 #include "tools/korvane-db/VenueInit.h"
 
 #include <QComboBox>
@@ -173,6 +174,39 @@ private Q_SLOTS:
         QVERIFY(!sheet.headOfficeRead);
         QCOMPARE(sheet.total, Money::fromInt(1020));
         QVERIFY(!s.cards.isOpen());
+    }
+
+    // A card payment of the evening shift taken after midnight: the card list of that
+    // business day and shift shows it, the next day's does not.
+    void cardPaymentAfterMidnight()
+    {
+        f.ho().exec("INSERT INTO HY_Member (MemberID, CardName, HotelID, CardTypeID, SumMoney, "
+                    "JiFen) VALUES ('M77', 'F77', :h, 'IdCard', 500, 0)",
+                    {{"h", hotel()}});
+        f.app->clock.set(QDateTime(QDate(2024, 3, 11), QTime(1, 30)));
+        CardValueOp op;
+        op.billNo = "SN02";
+        op.cardCode = "M77";
+        op.kind = "IdCard";
+        op.opType = "XF";
+        op.cardValue = Money::fromInt(-60);
+        op.businessDate = "2024-03-10";
+        op.shiftName = "晚班";
+        QVERIFY(WriteCardValueOpLog(f.app->ctx(), op));
+        QStringList evening;
+        {
+            Sets s;
+            build(s, "晚班");
+            for (int r = 0; r < s.cards.rowCount(); ++r)
+                evening << s.cards.valueAt(r, "CardFaceID").toString() + u'/' +
+                               Money::fromVariant(s.cards.valueAt(r, "CardValue")).toString(2);
+        }
+        QVERIFY2(evening.contains("F77/-60.00"), qPrintable(evening.join(", ")));
+        Sets next;
+        ChangeClassLogic logic(f.app->ctx(), next.pay, next.cards, next.credit, next.head,
+                               next.detail, next.vars);
+        logic.build({"2024-03-11", QString(), QString()});
+        QCOMPARE(next.cards.rowCount(), 0);
     }
 
     void windowOverTheDemoVenue()

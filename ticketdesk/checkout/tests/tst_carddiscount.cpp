@@ -207,6 +207,32 @@ private slots:
         QVERIFY(lines().contains(U("L2/1/y/1/5/会员C001赠送")));
     }
 
+    // F12 with the received money filled in on opening: the member prices bring the due
+    // down and the cash proposed follows it; cash for the rest of a card part is what the
+    // card left due.
+    void cashProposalsAfterMemberPrices()
+    {
+        fx.local({QStringLiteral("isAutoWriteGetMoney=y")});
+        reads("IdCard", "RATES", "0.9");
+        auto w = fx.open();
+        QCOMPARE(w->EdtAcceptMoney->text(), QStringLiteral("95.00"));
+        QTest::keyClick(w->EdtAcceptMoney, Qt::Key_F12);
+        QCOMPARE(w->EdtRealMoney->text(), QStringLiteral("89.40"));
+        QCOMPARE(w->EdtAcceptMoney->text(), QStringLiteral("89.40"));
+        QCOMPARE(test::CheckoutFixture::kindButton(*w, QStringLiteral("XianJin"))->text(),
+                 U("现金 89.40"));
+        QCOMPARE(w->EdtReturnMoney->text(), QStringLiteral("0.00"));
+        fx.pay(*w, QStringLiteral("XianJin"), QStringLiteral("0"));
+        fx.pay(*w, QStringLiteral("ShuaKa"), QStringLiteral("30"));
+        QCOMPARE(fx.padOffers.last(), 89.40);
+        fx.padAnswers << QStringLiteral("59.40");
+        QTest::mouseClick(test::CheckoutFixture::kindButton(*w, QStringLiteral("XianJin")),
+                          Qt::LeftButton);
+        QCOMPARE(fx.padOffers.last(), 59.40);
+        QCOMPARE(w->EdtAcceptMoney->text(), QStringLiteral("89.40"));
+        QCOMPARE(w->EdtReturnMoney->text(), QStringLiteral("0.00"));
+    }
+
     void refusedAndMissingCards()
     {
         reads("IdCard", "PLAIN", "1.2");

@@ -76,6 +76,33 @@ private slots:
         QCOMPARE(received(*w), QStringLiteral("0.00"));
     }
 
+    // The pad proposes what is still due after the other kinds' payments: a kind asked
+    // again replaces its own amount, as a settled bill opened again shows its payments.
+    void proposalIsWhatIsStillDue_data()
+    {
+        QTest::addColumn<QStringList>("paid"); // kind=amount, in order
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<double>("offer");
+        QTest::newRow("nothing paid") << QStringList() << "XianJin" << 60.0;
+        QTest::newRow("cash for the rest of a card part")
+            << QStringList{"ShuaKa=20"} << "XianJin" << 40.0;
+        QTest::newRow("cash asked again") << QStringList{"XianJin=20"} << "XianJin" << 60.0;
+        QTest::newRow("card after cash") << QStringList{"XianJin=20"} << "ShuaKa" << 40.0;
+        QTest::newRow("both, cash again")
+            << QStringList{"ShuaKa=15", "XianJin=50"} << "XianJin" << 45.0;
+    }
+    void proposalIsWhatIsStillDue()
+    {
+        QFETCH(QStringList, paid);
+        QFETCH(QString, kind);
+        QFETCH(double, offer);
+        auto w = fx.open();
+        for (const QString& p : paid)
+            fx.pay(*w, p.section(u'=', 0, 0), p.section(u'=', 1));
+        fx.pay(*w, kind, QStringLiteral("n"));
+        QCOMPARE(fx.padOffers.last(), offer);
+    }
+
     void foreignCurrencyAtRateSeven()
     {
         fx.db().exec(QStringLiteral("INSERT INTO CW_CheckoutType (CheckTypeID, CheckTypeName, ShowOrder, "

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
 
@@ -362,6 +363,40 @@ private Q_SLOTS:
         QCOMPARE(w->CurKind, QStringLiteral("WAT"));
         w->ItemPanel->button(0)->click();
         QCOMPARE(rowText(w->bill().lines.last(), "DishTypeFlag"), QStringLiteral("WAT"));
+    }
+
+    // Codes typed one after another, each with Enter, wherever the focus has gone: every
+    // one is a line, and the focus is back in the code box for the next.
+    void threeCodesOneAfterAnother()
+    {
+        open();
+        w->EdtItemCode->setFocus();
+        for (const char* code : {"WM001", "WM002", "WM004"}) {
+            QWidget* at = w->focusWidget();
+            QVERIFY(at);
+            QTest::keyClicks(at, QLatin1String(code));
+            QTest::keyClick(at, Qt::Key_Return);
+        }
+        QCOMPARE(fx.app->prompt.texts(), QStringList());
+        QCOMPARE(w->bill().lines.size(), 3);
+        QCOMPARE(w->focusWidget(), w->EdtItemCode);
+    }
+
+    // A function key is named on one button only.
+    void eachKeyHasOneCaption()
+    {
+        open();
+        QMap<QString, QStringList> captions;
+        const QRegularExpression key(QStringLiteral("\\bF\\d+\\b"));
+        for (QPushButton* b : w->findChildren<QPushButton*>()) {
+            auto m = key.match(b->text());
+            if (m.hasMatch())
+                captions[m.captured()] << b->text().simplified();
+        }
+        QVERIFY(captions.contains("F3"));
+        for (auto it = captions.cbegin(); it != captions.cend(); ++it)
+            QVERIFY2(it.value().size() == 1, qPrintable(it.key() + ": " + it.value().join(", ")));
+        QCOMPARE(captions.value("F3"), QStringList{U("F3 取单")});
     }
 
     // The centre with a bill of several lines, and the two lists, over the demo venue.
