@@ -593,8 +593,8 @@ private Q_SLOTS:
         Dataset member(&ho()), image(&ho());
         StoredCardLogic logic(member, image);
         logic.OpenList("H1");
-        QCOMPARE(member.rowCount(), 2); // contained: H1 and XH1X
-        logic.OpenList("_%");
+        QCOMPARE(member.rowCount(), 1); // H1 only, not XH1X
+        logic.OpenList("H_%");
         QCOMPARE(member.rowCount(), 1);
         QCOMPARE(member.text("MemberID"), QString("Q1"));
         logic.OpenList("' OR 1=1 --");
