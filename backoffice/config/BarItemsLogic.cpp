@@ -284,6 +284,12 @@ void BarItemLogic::writeAll()
     m_db.exec(QStringLiteral("UPDATE CY_PushItem SET ItemCode = :new, ItemName = :name, UnitID ="
                              " :unit WHERE ItemCode = :old AND ItemTypeFlg = 'WAT'"),
               p);
+    // Lines not yet settled follow the code, so that settling stocks out the goods that
+    // exist; settled lines keep the code they were sold under.
+    if (codeChanged)
+        m_db.exec(QStringLiteral("UPDATE CY_BuyDish SET DishSN = :new WHERE DishSN = :old"
+                                 " AND DishTypeFlag = 'WAT' AND isCheckOut = 'n'"),
+                  p);
 }
 
 QString BarItemLogic::save()

@@ -23,9 +23,9 @@ CreditCustomerLogic::CreditCustomerLogic(Dataset& qryGuazhang, Dataset& qryImage
 
 void CreditCustomerLogic::OpenList(const QString& hotelId)
 {
-    OpenQuery(QStringLiteral("SELECT * FROM HY_QianYueKF WHERE HotelID LIKE :h ESCAPE '!' AND MokuanID = 'Bam' "
+    OpenQuery(QStringLiteral("SELECT * FROM HY_QianYueKF WHERE HotelID = :h AND MokuanID = 'Bam' "
                              "ORDER BY WldwID"),
-              {{QStringLiteral("h"), ContainsPattern(hotelId)}});
+              {{QStringLiteral("h"), hotelId}});
 }
 
 void CreditCustomerLogic::OpenQuery(const QString& sql, const Params& params)

@@ -65,8 +65,9 @@ PointsCardLogic::PointsCardLogic(Dataset& qryCard, Dataset& qryImage) : m_card(q
 
 void PointsCardLogic::OpenList(const QString& hotelId)
 {
-    OpenQuery(QStringLiteral("SELECT * FROM HY_JFAgioCardDetail WHERE HotelID LIKE :h ESCAPE '!' ORDER BY CardCode"),
-              {{QStringLiteral("h"), ContainsPattern(hotelId)}});
+    OpenQuery(
+        QStringLiteral("SELECT * FROM HY_JFAgioCardDetail WHERE HotelID = :h ORDER BY CardCode"),
+        {{QStringLiteral("h"), hotelId}});
 }
 
 void PointsCardLogic::OpenQuery(const QString& sql, const Params& params)

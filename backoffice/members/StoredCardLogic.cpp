@@ -190,8 +190,9 @@ StoredCardLogic::StoredCardLogic(Dataset& qryMember, Dataset& qryImage)
 
 void StoredCardLogic::OpenList(const QString& hotelId)
 {
-    OpenQuery(QStringLiteral("SELECT * FROM HY_Member WHERE HotelID LIKE :h ESCAPE '!' ORDER BY MemberID"),
-              {{QStringLiteral("h"), likeContains(hotelId)}});
+    // The branch's own cards: branch "01" must not list those of "101".
+    OpenQuery(QStringLiteral("SELECT * FROM HY_Member WHERE HotelID = :h ORDER BY MemberID"),
+              {{QStringLiteral("h"), hotelId}});
 }
 
 void StoredCardLogic::OpenQuery(const QString& sql, const Params& params)
@@ -374,8 +375,8 @@ void AttachCardLogic::OpenList(const QString& hotelId)
 {
     m_card.close();
     m_card.setUpdateTarget(QStringLiteral("HY_AttachCard"), {QStringLiteral("CardCode")});
-    m_card.open(QStringLiteral("SELECT * FROM HY_AttachCard WHERE HotelID LIKE :h ESCAPE '!' ORDER BY CardCode"),
-                {{QStringLiteral("h"), likeContains(hotelId)}});
+    m_card.open(QStringLiteral("SELECT * FROM HY_AttachCard WHERE HotelID = :h ORDER BY CardCode"),
+                {{QStringLiteral("h"), hotelId}});
 }
 
 void AttachCardLogic::AppendNewCard(const SaveStamp& stamp, const QDateTime& now)

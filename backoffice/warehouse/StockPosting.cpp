@@ -476,9 +476,11 @@ QList<StockPosting::GoodsSale> StockPosting::SpreadSetsAndReadSales(const QStrin
     QList<GoodsSale> sales;
     {
         QSqlQuery q =
+            // A charged preparation note on a goods line (isAddMemo) is money, not goods.
             m_db.query(QStringLiteral("SELECT DishSN, WarehouseID, Number, Price, AgioRate"
                                       " FROM CY_BuyDish WHERE KTSN = :k AND DishTypeFlag = 'WAT'"
                                       " AND isCheckOut = 'n' AND isCancel = 'n'"
+                                      " AND COALESCE(isAddMemo, 'n') <> 'y'"
                                       " ORDER BY ShowOrder"),
                        k);
         while (q.next()) {

@@ -277,6 +277,7 @@ TFrmOv_TnXiaoDan::TFrmOv_TnXiaoDan(AppContext& ctx, QWidget* parent)
             qMin(ChoiceItemDbGrid->rowCount() - 1, ChoiceItemDbGrid->currentRow() + 1));
     });
 
+    m_edits.texts = LineEditTexts::floor();
     // Dialogs the edits and the builder open.
     m_edits.hooks.approve = [this](const QString& kind) { return RequestKeyAudit(this->ctx(), kind, this); };
     m_edits.hooks.askNumber = [this]() -> std::optional<Money> {

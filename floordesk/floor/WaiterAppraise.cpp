@@ -13,7 +13,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace korvane {
@@ -111,25 +112,28 @@ TFrmSN_WaiterAppraise::TFrmSN_WaiterAppraise(AppContext& ctx, QWidget* parent)
     tools->addWidget(btnExit);
     connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
 
-    pgc = new QStackedWidget(this);
+    // The view buttons switch the pages; the tabs themselves stay hidden.
+    pgc = new QTabWidget(this);
     pgc->setObjectName(QStringLiteral("pgc"));
+    pgc->tabBar()->hide();
     top->addWidget(pgc, 1);
-    auto grid = [&](DbGrid*& g, const char* name, Dataset& ds, QList<GridColumn> columns) {
+    auto grid = [&](DbGrid*& g, const char* name, const char* caption, Dataset& ds,
+                    QList<GridColumn> columns) {
         g = new DbGrid(pgc);
         g->setObjectName(QLatin1String(name));
         g->setSelectionBehavior(QAbstractItemView::SelectRows);
         g->setEditTriggers(QAbstractItemView::NoEditTriggers);
         g->setDataset(&ds, std::move(columns));
-        pgc->addWidget(g);
+        pgc->addTab(g, QString::fromUtf8(caption));
     };
-    grid(TuShuGrid, "TuShuGrid", qryTouShu, complaintColumns());
-    grid(FanTanGrid, "FanTanGrid", qryFanTan, changeColumns());
-    grid(YeJiGrid, "NoAlertGrid", qryYeJi, serviceColumns());
+    grid(TuShuGrid, "TuShuGrid", "今日投诉", qryTouShu, complaintColumns());
+    grid(FanTanGrid, "FanTanGrid", "今日反弹", qryFanTan, changeColumns());
+    grid(YeJiGrid, "NoAlertGrid", "上钟分析", qryYeJi, serviceColumns());
     connect(TuShuGrid, &QAbstractItemView::doubleClicked, this, [this] { guard([this] { btnEditClick(); }); });
     frPrv = new report::ReportPreview(pgc);
     frPrv->setObjectName(QStringLiteral("frPrv"));
     frPrv->setZoomMode(report::ReportPreview::ZoomMode::PageWidth);
-    pgc->addWidget(frPrv);
+    pgc->addTab(frPrv, QStringLiteral("上钟排行"));
     m_reportData.add(QStringLiteral("RptHead"), &qryRanking);
 }
 

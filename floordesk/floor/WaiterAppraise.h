@@ -10,7 +10,7 @@
 #include "ui/LogoForm.h"
 
 class QPushButton;
-class QStackedWidget;
+class QTabWidget;
 
 namespace korvane {
 
@@ -31,7 +31,7 @@ public:
     Dataset qryTouShu, qryFanTan, qryYeJi, qryRanking;
     DbGrid *TuShuGrid = nullptr, *FanTanGrid = nullptr, *YeJiGrid = nullptr;
     report::ReportPreview* frPrv = nullptr;
-    QStackedWidget* pgc = nullptr;
+    QTabWidget* pgc = nullptr;
     QPushButton *btnTouShu = nullptr, *btnFanTan = nullptr, *btnYeJi = nullptr, *btnShiftOrder = nullptr,
                 *btnFind = nullptr, *btnAddTouShu = nullptr, *btnEdit = nullptr, *btnDelTouShu = nullptr,
                 *btnPrint = nullptr, *btnExport = nullptr, *btnExit = nullptr;

@@ -418,7 +418,7 @@ bool WriteIcCardNumber(AppContext& ctx, const QString& number)
     return ok;
 }
 
-std::optional<QString> ReadRfCardNumber(AppContext& ctx)
+std::optional<QString> ReadRfCardNumber(AppContext& ctx, RfAuthText authText)
 {
     RfCardReader& r = ctx.devices().rfReader();
     std::optional<QString> result;
@@ -440,7 +440,9 @@ std::optional<QString> ReadRfCardNumber(AppContext& ctx)
         else if (serial == -2)
             ctx.prompt().info(QStringLiteral("装载M1感应IC卡密码出错!"));
         else if (serial == -3)
-            ctx.prompt().info(QStringLiteral("效验M1感应IC卡密码出错!"));
+            ctx.prompt().info(authText == RfAuthText::Card
+                                  ? QStringLiteral("效验M1感应IC卡出错!")
+                                  : QStringLiteral("效验M1感应IC卡密码出错!"));
         else
             result = QString::number(serial);
     }
@@ -448,13 +450,13 @@ std::optional<QString> ReadRfCardNumber(AppContext& ctx)
     return result;
 }
 
-std::optional<QString> ReadIcOrRfCardNumber(AppContext& ctx)
+std::optional<QString> ReadIcOrRfCardNumber(AppContext& ctx, RfAuthText authText)
 {
     switch (ConfiguredIcReader(ctx)) {
     case 1:
         return ReadIcCardNumber(ctx);
     case 2:
-        return ReadRfCardNumber(ctx);
+        return ReadRfCardNumber(ctx, authText);
     default:
         ctx.prompt().info(QStringLiteral("请在系统管理的系统设置中配置IC卡读卡器!"));
         return std::nullopt;

@@ -117,8 +117,11 @@ bool WriteMagCardNumber(AppContext& ctx, const QString& number);
 // The text of zone "CardCode" as ReadIcZone gives it.
 std::optional<QString> ReadIcCardNumber(AppContext& ctx);
 bool WriteIcCardNumber(AppContext& ctx, const QString& number);
-std::optional<QString> ReadRfCardNumber(AppContext& ctx);
+// How a contactless card that fails to authenticate (−3) is reported: most windows name the
+// key, the member desk's money windows name the card.
+enum class RfAuthText { Key, Card };
+std::optional<QString> ReadRfCardNumber(AppContext& ctx, RfAuthText authText = RfAuthText::Key);
 // By the configured IC reader; "请在系统管理的系统设置中配置IC卡读卡器!" when there is none.
-std::optional<QString> ReadIcOrRfCardNumber(AppContext& ctx);
+std::optional<QString> ReadIcOrRfCardNumber(AppContext& ctx, RfAuthText authText = RfAuthText::Key);
 
 } // namespace korvane

@@ -202,15 +202,16 @@ MoveResult MoveCardValue(Db& ho, const CardMovement& m)
     row.groupName = EmptyIfNull(q.value(2));
     row.faceName = EmptyIfNull(q.value(3));
     row.holderName = EmptyIfNull(q.value(4));
-    row.nowJiFenValue = Money::fromVariant(q.value(5));
+    const Money nowPoints = Money::fromVariant(q.value(5));
+    row.nowJiFenValue = m.ledgerShowsPoints || !m.points.isZero() ? nowPoints : Money();
     row.nowCardValue = t->value ? Money::fromVariant(q.value(6)) : Money();
     q.finish();
     r.key = AppendCardLedgerRow(ho, row, at);
     r.status = MoveStatus::Done;
     r.nowValue = row.nowCardValue;
     r.oldValue = t->value ? row.nowCardValue - m.value : Money();
-    r.nowPoints = row.nowJiFenValue;
-    r.oldPoints = row.nowJiFenValue - m.points;
+    r.nowPoints = nowPoints;
+    r.oldPoints = nowPoints - m.points;
     tx.commit();
     return r;
 }

@@ -81,6 +81,9 @@ struct CardMovement {
     // computed from a value read earlier never lands on a card that changed meanwhile;
     // a card that holds something else is refused as Insufficient.
     std::optional<Money> expectValue, expectPoints;
+    // False: the ledger row of a movement of money alone records 0 as the points before
+    // and after (the desk's top-ups and transfers), not what the card holds.
+    bool ledgerShowsPoints = true;
 
     QString key; // empty: a fresh ledger key
     QString billNo, memo, businessDate, shiftName;

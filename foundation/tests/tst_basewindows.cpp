@@ -2,6 +2,7 @@
 #include "TestApp.h"
 #include "TestMain.h"
 #include "ui/CorpDepartmentTree.h"
+#include "ui/GridPrint.h"
 #include "ui/HRrightMain.h"
 #include "ui/LogoForm.h"
 #include "ui/MessageBoxPrompt.h"
@@ -17,9 +18,15 @@
 #include <QGroupBox>
 #include <QLayout>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStandardItemModel>
+#include <QStandardPaths>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -128,6 +135,63 @@ private Q_SLOTS:
         app->loginAs(opKey);
     }
     void cleanup() { app.reset(); }
+
+    // A printed grid carries on each page's foot the print time on the left and the page
+    // count and number on the right, read back from the page itself.
+    void gridPrintFooter_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("severalPages");
+        QTest::newRow("one page") << 3 << false;
+        QTest::newRow("several pages") << 200 << true;
+    }
+    void gridPrintFooter()
+    {
+        QFETCH(int, rows);
+        QFETCH(bool, severalPages);
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        if (pdftotext.isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        app->clock.set(QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9)));
+        QStandardItemModel model(rows, 2);
+        model.setHorizontalHeaderLabels({QStringLiteral("卡号"), QStringLiteral("姓名")});
+        for (int r = 0; r < rows; ++r) {
+            model.setItem(r, 0,
+                          new QStandardItem(QStringLiteral("M%1").arg(r, 4, 10, QLatin1Char('0'))));
+            model.setItem(r, 1, new QStandardItem(QStringLiteral("王丽")));
+        }
+        QTableView grid;
+        grid.setModel(&model);
+        const QString pdf = QDir(app->programDir()).filePath(QStringLiteral("grid.pdf"));
+        app->dialogs.on(QStringLiteral("PrintDialog"), [&](QDialog& d) {
+            QPrinter* printer = static_cast<QPrintDialog&>(d).printer();
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(pdf);
+            return int(QDialog::Accepted);
+        });
+        PrintGridWithTitle(app->ctx(), &grid, QStringLiteral("充值卡会员资料明细表"));
+        QProcess text;
+        text.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(30000));
+        QCOMPARE(text.exitCode(), 0);
+        QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split(u'\f');
+        while (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+            pages.removeLast();
+        QCOMPARE(pages.size() > 1, severalPages);
+        QVERIFY(pages.first().contains(QStringLiteral("充值卡会员资料明细表")));
+        for (int p = 0; p < pages.size(); ++p) {
+            QStringList lines = pages[p].split(u'\n');
+            while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+                lines.removeLast();
+            const QString foot = lines.value(lines.size() - 1).trimmed();
+            const QRegularExpression shape(
+                QStringLiteral(
+                    "^打印时间: 2026年3月5日 14:07:09\\s{2,}共\\s*%1\\s*页\\s+第\\s*%2\\s*页$")
+                    .arg(pages.size())
+                    .arg(p + 1));
+            QVERIFY2(shape.match(foot).hasMatch(), qPrintable(foot));
+        }
+    }
 
     // The buttons of the top panel in their order, the first page, and the show step
     // bringing page 0 forward.

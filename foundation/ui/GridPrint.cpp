@@ -6,6 +6,7 @@
 
 #include <QAbstractItemModel>
 #include <QDateTime>
+#include <QFont>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -37,13 +38,18 @@ void PrintGridWithTitle(AppContext& ctx, QTableView* grid, const QString& title)
         html += QStringLiteral("</tr>");
     }
     html += QStringLiteral("</table>");
+    // The grid printer's font; a machine without it falls back to its own CJK face.
+    const QFont font(QStringLiteral("宋体"), 9);
     QTextDocument doc;
+    doc.setDefaultFont(font);
     doc.setHtml(html);
     const QRectF page = printer.pageRect(QPrinter::DevicePixel);
     const qreal footer = page.height() * 0.05;
     doc.setPageSize(QSizeF(page.width(), page.height() - footer));
+    const QDateTime now = ctx.clock().now();
     const QString printed = QStringLiteral("打印时间: ") +
-                            ctx.clock().now().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+                            now.toString(QStringLiteral("yyyy年M月d日")) + u' ' +
+                            now.toString(QStringLiteral("HH:mm:ss"));
     QPainter painter(&printer);
     for (int p = 0; p < doc.pageCount(); ++p) {
         if (p > 0)
@@ -53,9 +59,11 @@ void PrintGridWithTitle(AppContext& ctx, QTableView* grid, const QString& title)
         doc.drawContents(&painter, QRectF(0, p * (page.height() - footer), page.width(),
                                           page.height() - footer));
         painter.restore();
-        painter.drawText(
-            QRectF(0, page.height() - footer, page.width(), footer), Qt::AlignCenter,
-            printed + QStringLiteral("    第 %1 页 / 共 %2 页").arg(p + 1).arg(doc.pageCount()));
+        painter.setFont(font);
+        const QRectF foot(0, page.height() - footer, page.width(), footer);
+        painter.drawText(foot, Qt::AlignLeft | Qt::AlignVCenter, printed);
+        painter.drawText(foot, Qt::AlignRight | Qt::AlignVCenter,
+                         QStringLiteral("共 %1 页  第 %2 页").arg(doc.pageCount()).arg(p + 1));
     }
 }
 

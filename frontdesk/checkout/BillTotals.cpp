@@ -89,7 +89,7 @@ QString RoundingModeSetting(Db& db, const QString& moduleCode)
                   {{QStringLiteral("m"), moduleCode}}));
 }
 
-Money RoundBillAmount(Money amount, const QString& mode)
+Money RoundBillAmount(Money amount, const QString& mode, RoundingTable table)
 {
     const std::int64_t v = amount.units();
     const std::int64_t whole = billTruncated(v, BillYuan);
@@ -110,7 +110,10 @@ Money RoundBillAmount(Money amount, const QString& mode)
         const std::int64_t jiao = billTruncated(f, BillJiao);
         const std::int64_t rest = f - jiao; // below the jiao, as ten-thousandths
         const std::int64_t threshold = mode == u"6" ? BillJiao / 2 : BillJiao / 10;
-        r = whole + jiao + (rest >= threshold ? BillJiao : 0);
+        if (rest >= threshold)
+            r = whole + jiao + BillJiao;
+        else if (mode == u"6" || table == RoundingTable::FrontDesk)
+            r = whole + jiao;
     }
     return Money::fromUnits(r);
 }

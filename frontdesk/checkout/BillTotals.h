@@ -72,10 +72,15 @@ QString RoundingModeOf(const QVariant& setting);
 // IsDefaultLtAgio of the module's CY_Config row ("0" when missing).
 QString RoundingModeSetting(Db& db, const QString& moduleCode);
 
+// Mode "7" of the ticket office leaves an amount whose part below the jiao is under a fen
+// as it is, where the front desk's drops that part.
+enum class RoundingTable { FrontDesk, TicketOffice };
+
 // The rounded amount of IsDefaultLtAgio "0".."7"; any other mode leaves the amount as it
 // is. Decimals are compared exactly: mode "4" rounds a half yuan up (down below zero),
 // mode "6" a half jiao up, mode "7" any started jiao up.
-Money RoundBillAmount(Money amount, const QString& mode);
+Money RoundBillAmount(Money amount, const QString& mode,
+                      RoundingTable table = RoundingTable::FrontDesk);
 
 BillTotals ComputeBillTotals(const BillSums& sums, const BillInputs& inputs,
                              const QString& roundingMode);

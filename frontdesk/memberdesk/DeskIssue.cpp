@@ -127,7 +127,7 @@ void TFrmHY_QianTaiDkFk::btnReadIcCardClick()
 {
     std::optional<QString> number;
     try {
-        number = ReadIcOrRfCardNumber(ctx());
+        number = ReadIcOrRfCardNumber(ctx(), RfAuthText::Card);
     } catch (const std::exception& e) {
         LogCaughtError(QStringLiteral("reading an IC card"), e);
         ctx().prompt().info(QStringLiteral("读卡失败!"));

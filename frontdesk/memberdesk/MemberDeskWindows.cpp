@@ -183,7 +183,7 @@ void MemberMoneyWindow::addReadButtons(QLineEdit* box, std::function<void()> che
     add(QStringLiteral("btnReadVisual"), QStringLiteral("读可视卡"),
         [this] { return ReadVisualCardNumber(ctx()); });
     add(QStringLiteral("btnReadIc"), QStringLiteral("读IC卡"),
-        [this] { return ReadIcOrRfCardNumber(ctx()).value_or(QString()); });
+        [this] { return ReadIcOrRfCardNumber(ctx(), RfAuthText::Card).value_or(QString()); });
 }
 
 // ---- top-ups
@@ -632,6 +632,8 @@ TFrmHY_CardZhuanZhang::TFrmHY_CardZhuanZhang(AppContext& ctx, QWidget* parent)
     connect(btnKeMu, &QPushButton::clicked, this, [this] { guard([this] { btnKeMuClick(); }); });
     connect(btnZhaiYao, &QPushButton::clicked, this, [this] { guard([this] { btnZhaiYaoClick(); }); });
     connect(BtnSave, &QPushButton::clicked, this, [this] { guard([this] { BtnSaveClick(); }); });
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
     askPassword = [this] {
         QInputDialog dlg(this);
         dlg.setObjectName(QStringLiteral("CardPasswordDialog"));
@@ -658,6 +660,17 @@ void TFrmHY_CardZhuanZhang::FormShow()
     dbkuID->setText(QStringLiteral("充值卡充值"));
     EdtMemo->setText(QStringLiteral("转卡"));
     EdtCardID->setFocus();
+}
+
+bool TFrmHY_CardZhuanZhang::eventFilter(QObject* watched, QEvent* event)
+{
+    // "+" saves from any field; it is never typed into one.
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Plus) {
+        guard([this] { BtnSaveClick(); });
+        return true;
+    }
+    return MemberMoneyWindow::eventFilter(watched, event);
 }
 
 void TFrmHY_CardZhuanZhang::keyPressEvent(QKeyEvent* event)

@@ -333,6 +333,7 @@ TopUpLogic::Saved TopUpLogic::save(const TopUpForm& f)
     m.bonus = count ? received : credited - received;
     // A withdrawal never takes the card below nothing, whatever was read at the check.
     m.overdraft = Overdraft::Refuse;
+    m.ledgerShowsPoints = false;
     m.key = m_key;
     m.billNo = f.cksn;
     m.memo = f.memo.isEmpty() ? QStringLiteral("充值") : f.memo;
@@ -588,6 +589,7 @@ TransferLogic::Saved TransferLogic::save(const TransferForm& f)
     m.cardCode = m_from.code;
     m.opType = QLatin1String(cardop::Credit);
     m.value = amount;
+    m.ledgerShowsPoints = false;
     m.billNo = f.cksn;
     m.memo = QStringLiteral("转卡->") + m_to.faceName;
     m.businessDate = f.businessDate;

@@ -300,6 +300,25 @@ void LineEditsLogic::PostLine(const QVariantMap& l)
     tx.commit();
 }
 
+LineEditTexts LineEditTexts::desk()
+{
+    return {QStringLiteral("所选项目不允许改单价!"), QString(),
+            QStringLiteral("所选项目未选技师!"),     NoRightLE,
+            QStringLiteral("所选项目不需技师!"),     QStringLiteral("所选项目未指定技师!"),
+            QStringLiteral("所选项目不需技师!")};
+}
+
+LineEditTexts LineEditTexts::floor()
+{
+    return {QStringLiteral("后台设置中该项目不能改单价!"),
+            QStringLiteral("所选项目不需要技师!"),
+            QStringLiteral("所选项目未指技师,不能操作!"),
+            QStringLiteral("没有权限!请与系统管理员联系!"),
+            QStringLiteral("所选项目不需要技师,不能操作!"),
+            QStringLiteral("所选项目还未指定技师,不能操作!"),
+            QStringLiteral("所选项目不需技师,不能操作!")};
+}
+
 EditOutcome LineEditsLogic::GiveItem(const QString& key)
 {
     const auto l = line(key);
@@ -382,7 +401,7 @@ EditOutcome LineEditsLogic::ChangePrice(const QString& key)
     if (lineSettled(*l))
         return EditOutcome::say(SettledLE);
     if (lineText(*l, "IsMarketPrice") == NoLE)
-        return EditOutcome::say(QStringLiteral("所选项目不允许改单价!"));
+        return EditOutcome::say(texts.fixedPrice);
     if (!HasRight(m_ctx, 270))
         return EditOutcome::say(NoRightLE, true);
     const std::optional<Money> price = askNumber();
@@ -404,8 +423,10 @@ EditOutcome LineEditsLogic::ChangeFee(const QString& key)
     const auto l = line(key);
     if (!l)
         return {};
+    if (!texts.feeWaiterNotNeeded.isEmpty() && lineText(*l, "isNeedWaiter") == NoLE)
+        return EditOutcome::say(texts.feeWaiterNotNeeded);
     if (lineText(*l, "WaiterCode").isEmpty())
-        return EditOutcome::say(QStringLiteral("所选项目未选技师!"));
+        return EditOutcome::say(texts.feeNoWaiter);
     if (lineSettled(*l))
         return EditOutcome::say(SettledLE);
     if (!HasRight(m_ctx, 519))
@@ -624,7 +645,7 @@ EditOutcome LineEditsLogic::CanChangeWaiter(const QString& key)
     if (lineText(*l, "isNeedWaiter") == NoLE)
         return EditOutcome::say(QStringLiteral("所选项目不需要技师!"));
     if (!HasRight(m_ctx, 701))
-        return EditOutcome::say(NoRightLE, true);
+        return EditOutcome::say(texts.waiterNoRight, true);
     return {};
 }
 
@@ -634,9 +655,9 @@ EditOutcome LineEditsLogic::CanChangeShiftType(const QString& key)
     if (!l)
         return EditOutcome::halt();
     if (lineText(*l, "isNeedWaiter") == NoLE)
-        return EditOutcome::say(QStringLiteral("所选项目不需技师!"));
+        return EditOutcome::say(texts.shiftWaiterNotNeeded);
     if (lineText(*l, "WaiterCode").isEmpty())
-        return EditOutcome::say(QStringLiteral("所选项目未指定技师!"));
+        return EditOutcome::say(texts.shiftNoWaiter);
     if (!HasRight(m_ctx, 701))
         return EditOutcome::say(NoRightLE, true);
     return {};
@@ -650,7 +671,7 @@ EditOutcome LineEditsLogic::CanSwapItem(const QString& key)
     if (lineSettled(*l))
         return EditOutcome::say(SettledLE);
     if (lineText(*l, "isNeedWaiter") == NoLE)
-        return EditOutcome::say(QStringLiteral("所选项目不需技师!"));
+        return EditOutcome::say(texts.swapWaiterNotNeeded);
     if (loggedIn().isZhongFang == YesLE)
         return {};
     const KeyAuditResult r = approve(QStringLiteral("PaiZhong"));

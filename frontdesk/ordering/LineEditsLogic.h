@@ -88,12 +88,27 @@ void updateOrderLine(Db& db, const QString& key, const QVariantMap& values,
 // names, never input.
 QString orderConfig(Db& db, const QString& module, const char* column);
 
+// The refusals that the desk and the floor station word differently. An empty text skips
+// its check.
+struct LineEditTexts {
+    QString fixedPrice;
+    QString feeWaiterNotNeeded;
+    QString feeNoWaiter;
+    QString waiterNoRight;
+    QString shiftWaiterNotNeeded;
+    QString shiftNoWaiter;
+    QString swapWaiterNotNeeded;
+    static LineEditTexts desk();
+    static LineEditTexts floor();
+};
+
 class LineEditsLogic {
 public:
     explicit LineEditsLogic(AppContext& ctx);
 
     QString businessDate;
     LineEditHooks hooks;
+    LineEditTexts texts = LineEditTexts::desk();
 
     // The line as stored; no value when it is gone.
     std::optional<QVariantMap> line(const QString& key);

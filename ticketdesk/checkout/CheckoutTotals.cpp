@@ -115,7 +115,7 @@ CheckoutTotals RecalcTotals(const CheckoutInputs& in, const CouponRules& coupons
     const Money rateDiscount = base.times(One - in.rate).roundedTo(2);
     Money z = rateDiscount + in.giveMoney + in.cashAgioMoney + inGifts - more;
     const Money due = t.sumMoney - z - in.deposit;
-    const Money rounded = RoundBillAmount(due, in.roundingMode);
+    const Money rounded = RoundBillAmount(due, in.roundingMode, RoundingTable::TicketOffice);
     t.roundingAmount = due - rounded;
     t.rateBase = base;
 

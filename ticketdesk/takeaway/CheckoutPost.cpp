@@ -148,7 +148,15 @@ struct PostCheckout::Run {
     struct Stored {
         QString id, vipType, vipId, name, kind, attach;
         Money amount;
+        Money prior, next, billJiFen; // VipPriorValue, VipNextValue, BillJiFen
     };
+    // Count cards whose earlier payment is taken back from its payment row: the uses and
+    // money the card's totals give back besides its movement.
+    struct CountBack {
+        QString card;
+        Money uses, money;
+    };
+    QList<CountBack> countBacks;
     QList<Stored> stored;
     QString storedAgioVipType, storedAgioVipId;
     // One per payment row: its key, and its movement when it moves a card.
@@ -158,6 +166,7 @@ struct PostCheckout::Run {
         CardMovement m;
         MoveResult moved;
         bool earns = false;
+        Money earned; // the bill's points, as the payment row keeps them
         QString flag; // the card's isCalJiFenAndAgio
     };
     QList<Charge> charges;
@@ -292,15 +301,17 @@ CheckoutPostResult PostCheckout::post(const CheckoutPostInput& in)
 
         if (run.recheckout) {
             QSqlQuery q = m_branch.query(
-                QStringLiteral("SELECT CheckOutDetailID, VipType, VipID, CheckTypeName, CheckTypeID, "
-                               "AttachVipID, RealMoney FROM CY_CheckOutDetail WHERE CKSN = :c ORDER "
-                               "BY CheckOutDetailID"),
+                QStringLiteral(
+                    "SELECT CheckOutDetailID, VipType, VipID, CheckTypeName, CheckTypeID, "
+                    "AttachVipID, RealMoney, VipPriorValue, VipNextValue, BillJiFen "
+                    "FROM CY_CheckOutDetail WHERE CKSN = :c ORDER BY CheckOutDetailID"),
                 {{QStringLiteral("c"), in.storedCksn}});
             while (q.next())
                 run.stored.append({q.value(0).toString(), q.value(1).toString().trimmed(),
                                    q.value(2).toString().trimmed(), q.value(3).toString().trimmed(),
                                    q.value(4).toString().trimmed(), q.value(5).toString().trimmed(),
-                                   Money::fromVariant(q.value(6))});
+                                   Money::fromVariant(q.value(6)), Money::fromVariant(q.value(7)),
+                                   Money::fromVariant(q.value(8)), Money::fromVariant(q.value(9))});
             q.finish();
             QSqlQuery c = m_branch.query(
                 QStringLiteral("SELECT AgioVipType, AgioVipID FROM CY_CheckOut WHERE CKSN = :c"),
@@ -377,6 +388,14 @@ CheckoutPostResult PostCheckout::post(const CheckoutPostInput& in)
                 if (MoveCardValue(m_ho, m).status != MoveStatus::Done)
                     throw DbError(QStringLiteral("卡操作 %1 已被冲回").arg(m.key));
             }
+            for (const Run::CountBack& b : std::as_const(run.countBacks))
+                m_ho.exec(
+                    QStringLiteral("UPDATE HY_JiCiCardDetail SET XfTimes = XfTimes - CAST(:u AS "
+                                   "NUMERIC(18,4)), XFSumMoney = XFSumMoney - CAST(:m AS "
+                                   "NUMERIC(18,4)) WHERE CardCode = :c"),
+                    {{QStringLiteral("u"), b.uses.toSqlValue()},
+                     {QStringLiteral("m"), b.money.toSqlValue()},
+                     {QStringLiteral("c"), b.card}});
             for (Run::Charge& c : run.charges) {
                 c.moved = MoveCardValue(m_ho, c.m);
                 if (c.moved.status == MoveStatus::Done || c.moved.status == MoveStatus::AlreadyDone) {
@@ -601,10 +620,46 @@ bool PostCheckout::ReverseCardPayments(Run& run)
         run.reversals << m;
         return true;
     };
+    // A count-card payment that the ledger holds no movement of is taken back from its
+    // payment row, found by its card: the uses it took, its money and its points.
+    const auto reverseCountRow = [&](const Run::Stored& s) {
+        const QString back = s.id + u'R';
+        if (FindLedgerEntry(m_ho, back).found)
+            return; // taken back by an earlier attempt of this re-checkout
+        if (m_ho.scalar(
+                    QStringLiteral("SELECT COUNT(*) FROM HY_JiCiCardDetail WHERE CardCode = :c"),
+                    {{QStringLiteral("c"), s.vipId}})
+                .toInt() == 0)
+            return; // the card is gone: nothing to give back to
+        const Money uses = s.prior - s.next;
+        CardMovement m;
+        m.key = back;
+        m.kind = QStringLiteral("JiCiCard");
+        m.cardCode = s.vipId;
+        m.opType = QLatin1String(cardop::Payment);
+        m.value = uses;
+        m.points = -s.billJiFen;
+        m.overdraft = Overdraft::Allow;
+        m.mustBeInUse = false;
+        m.memo = QStringLiteral("冲回 ") + s.id;
+        m.billNo = run.in.storedCksn;
+        m.businessDate = run.in.businessDate;
+        m.shiftName = run.in.shiftName;
+        m.hotelId = run.in.hotelId;
+        m.mokuanId = run.in.moduleCode;
+        m.operatorName = run.in.operatorName;
+        m.at = run.in.now;
+        run.reversals << m;
+        run.countBacks.append({s.vipId, uses, s.amount});
+    };
     try {
         for (const Run::Stored& s : std::as_const(run.stored)) {
             if (!IsChargedCardKind(s.vipType) && s.vipType != u"JiCiCard")
                 continue;
+            if (s.vipType == u"JiCiCard" && chainTip(m_ho, s.id).isEmpty()) {
+                reverseCountRow(s);
+                continue;
+            }
             if (!reverse(s.id, s.vipType, s.vipId, s.name))
                 return false;
         }
@@ -618,6 +673,17 @@ bool PostCheckout::ReverseCardPayments(Run& run)
         return false;
     }
     return true;
+}
+
+// A card's points never go below nothing: a movement that would take them there takes
+// what the card holds, on condition that it still holds it, so the ledger books the
+// movement actually made.
+static void stopPointsAtZero(CardMovement& m, Money held)
+{
+    if (held + m.points < Money())
+        m.points = -held;
+    if (m.points < Money() || held < Money())
+        m.expectPoints = held;
 }
 
 bool PostCheckout::PostCardPayments(Run& run)
@@ -634,12 +700,19 @@ bool PostCheckout::PostCardPayments(Run& run)
                 continue;
             const QString vipId = row.VipID.trimmed();
             const CardKindTable* t = CardKindTableFor(kind);
-            const QVariant flag =
-                vipId.isEmpty()
-                    ? QVariant()
-                    : m_ho.scalar(QStringLiteral("SELECT isCalJiFenAndAgio FROM %1 WHERE %2 = :c")
-                                      .arg(QLatin1String(t->table), QLatin1String(t->key)),
-                                  {{QStringLiteral("c"), vipId}});
+            QVariant flag;
+            Money held;
+            if (!vipId.isEmpty()) {
+                QSqlQuery q = m_ho.query(
+                    QStringLiteral("SELECT isCalJiFenAndAgio, JiFen FROM %1 WHERE %2 = :c")
+                        .arg(QLatin1String(t->table), QLatin1String(t->key)),
+                    {{QStringLiteral("c"), vipId}});
+                if (q.next()) {
+                    flag = q.value(0).isNull() ? QVariant(QString()) : q.value(0);
+                    held = Money::fromVariant(q.value(1));
+                }
+                q.finish();
+            }
             if (!flag.isValid()) {
                 run.out.message = row.CheckTypeName + QStringLiteral("卡/客户不存在,不能结帐!");
                 return false;
@@ -656,7 +729,9 @@ bool PostCheckout::PostCardPayments(Run& run)
                     return false;
                 }
                 c.earns = true;
+                c.earned = n;
                 c.m.points = n;
+                stopPointsAtZero(c.m, held);
                 pointsGiven = true;
                 run.billJiFen = n;
             }
@@ -689,9 +764,10 @@ bool PostCheckout::PostPointsCard(Run& run)
 {
     const CheckoutPostInput& in = run.in;
     try {
-        QSqlQuery q = m_ho.query(QStringLiteral("SELECT isCalJiFenAndAgio, CardName, CardTypeName, "
-                                                "EndDate FROM HY_JFAgioCardDetail WHERE CardCode = :c"),
-                                 {{QStringLiteral("c"), in.cardNo.trimmed()}});
+        QSqlQuery q = m_ho.query(
+            QStringLiteral("SELECT isCalJiFenAndAgio, CardName, CardTypeName, "
+                           "EndDate, JiFen FROM HY_JFAgioCardDetail WHERE CardCode = :c"),
+            {{QStringLiteral("c"), in.cardNo.trimmed()}});
         if (!q.next()) {
             run.out.message = in.cardNo + QStringLiteral("积分卡不存在,不能结帐!");
             return false;
@@ -701,6 +777,7 @@ bool PostCheckout::PostPointsCard(Run& run)
         run.pointsName = q.value(1).toString().trimmed();
         run.pointsType = q.value(2).toString().trimmed();
         run.pointsEnd = q.value(3).toString().trimmed();
+        const Money held = Money::fromVariant(q.value(4));
         q.finish();
         if (c.flag != u"0") {
             QString message;
@@ -710,7 +787,9 @@ bool PostCheckout::PostPointsCard(Run& run)
                 return false;
             }
             c.earns = true;
+            c.earned = c.m.points;
             run.billJiFen = c.m.points;
+            stopPointsAtZero(c.m, held);
         }
         c.m.kind = QStringLiteral("JiFenCard");
         c.m.cardCode = in.cardNo.trimmed();
@@ -954,7 +1033,7 @@ void PostCheckout::writePayments(Run& run)
             // What the card held around this very payment, as the head office booked it.
             prior = c.moved.oldValue;
             next = c.moved.nowValue;
-            jf = c.m.points;
+            jf = c.earned;
         }
         if (row.CheckTypeID == u"KFCheck") {
             prior = next = Money();

@@ -85,7 +85,10 @@ TicketRefundOutcome TicketRefundPosting::refund(const TicketRefundInput& in)
             out.message = QString::fromUtf8("退票失败!");
             return out; // the transaction rolls back
         }
-        const QString cksn = m_sale.writeHead(paid, ktsn, -money, minusCount, now);
+        // The head's summary reads as cash whatever kind paid; the payment row keeps the kind.
+        TicketSaleInput head = paid;
+        head.payment.checkTypeName = QStringLiteral("现金");
+        const QString cksn = m_sale.writeHead(head, ktsn, -money, minusCount, now);
         m_sale.writePayment(paid, ktsn, cksn, -money, now);
         tx.commit();
         out.refunded = true;

@@ -150,10 +150,17 @@ private Q_SLOTS:
         ed.rememberLoaded();
         const int before = rowsOf("YL001");
         QCOMPARE(before, 4);
+        // An open order line and a settled one of the goods.
+        db().exec(
+            "INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, DishSN, DishTypeFlag, isCheckOut, isCancel)"
+            " VALUES ('OPEN1', 'K1', 'YL001', 'WAT', 'n', 'n'), ('DONE1', 'K0', 'YL001', 'WAT', "
+            "'y', 'n')");
         set(ed.goods(), {{"GoodsID", "YL009"}});
         QCOMPARE(ed.save(), QString("保存成功!"));
         QCOMPARE(rowsOf("YL001"), 0);
         QCOMPARE(rowsOf("YL009"), before);
+        QCOMPARE(str("SELECT DishSN FROM CY_BuyDish WHERE BuyItemLsh = 'OPEN1'"), QString("YL009"));
+        QCOMPARE(str("SELECT DishSN FROM CY_BuyDish WHERE BuyItemLsh = 'DONE1'"), QString("YL001"));
         QCOMPARE(count("SELECT COUNT(*) FROM CK_WaterPrice WHERE GoodsID = 'YL009'"), 10);
         // A second change in the same window cascades from the saved code.
         set(ed.goods(), {{"GoodsID", "YL010"}, {"GoodsName", "矿泉水大瓶"}});

@@ -2,6 +2,8 @@
 #include "TestApp.h"
 #include "TestMain.h"
 #include "backoffice/members/CardQuery.h"
+#include "backoffice/members/CreditCustomerLogic.h"
+#include "backoffice/members/PointsCardLogic.h"
 #include "backoffice/members/StoredCardLogic.h"
 #include "services/CardRules.h"
 #include "services/PasswordHash.h"
@@ -86,6 +88,45 @@ private Q_SLOTS:
         addCard("M2", "F2", "y");
     }
     void cleanup() { m_app.reset(); }
+
+    // Each list shows the operator's branch and no other, also not a branch whose code
+    // contains this one's.
+    void listsOneBranch_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("stored-value cards") << "HY_Member"
+                                            << "MemberID";
+        QTest::newRow("attached cards") << "HY_AttachCard"
+                                        << "CardCode";
+        QTest::newRow("points cards") << "HY_JFAgioCardDetail"
+                                      << "CardCode";
+        QTest::newRow("credit customers") << "HY_QianYueKF"
+                                          << "WldwID";
+    }
+    void listsOneBranch()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, key);
+        for (const char* branch : {"01", "101", "010"}) {
+            // The table and key names come from the rows above.
+            const QString sql = "INSERT INTO " + table + " (" + key + ", HotelID" +
+                                (table == "HY_QianYueKF" ? ", MokuanID) VALUES (:k, :h, 'Bam')"
+                                                         : ") VALUES (:k, :h)");
+            ho().exec(sql, {{"k", QString("K") + branch}, {"h", branch}});
+        }
+        Dataset list(&ho()), image(&ho());
+        if (table == "HY_Member")
+            StoredCardLogic(list, image).OpenList("01");
+        else if (table == "HY_AttachCard")
+            AttachCardLogic(list, image).OpenList("01");
+        else if (table == "HY_JFAgioCardDetail")
+            PointsCardLogic(list, image).OpenList("01");
+        else
+            CreditCustomerLogic(list, image).OpenList("01");
+        QCOMPARE(list.rowCount(), 1);
+        QCOMPARE(list.text(key), QString("K01"));
+    }
 
     // The save checks in their order: the first failing one speaks.
     void saveChecks_data()
@@ -552,8 +593,8 @@ private Q_SLOTS:
         Dataset member(&ho()), image(&ho());
         StoredCardLogic logic(member, image);
         logic.OpenList("H1");
-        QCOMPARE(member.rowCount(), 2); // contained: H1 and XH1X
-        logic.OpenList("_%");
+        QCOMPARE(member.rowCount(), 1); // H1 only, not XH1X
+        logic.OpenList("H_%");
         QCOMPARE(member.rowCount(), 1);
         QCOMPARE(member.text("MemberID"), QString("Q1"));
         logic.OpenList("' OR 1=1 --");

@@ -229,36 +229,64 @@ private Q_SLOTS:
     void technicianKeys_data()
     {
         lineKeyColumns();
-        QTest::newRow("F2 technician") << int(Qt::Key_F2) << "y/" << "n" << ">TFrmSN_ChoiceJsHlp";
-        QTest::newRow("F2 no technician wanted") << int(Qt::Key_F2) << "n/" << "n"
-                                                 << "所选项目不需要技师!";
-        QTest::newRow("F2 without a tag") << int(Qt::Key_F2) << "-" << "n" << "请先输入锁牌号调单!";
-        QTest::newRow("F8 shift kind") << int(Qt::Key_F8) << "y/3001" << "n"
-                                       << ">TFrmSN_ChangeShiftType";
-        QTest::newRow("F8 no technician yet") << int(Qt::Key_F8) << "y/" << "n"
-                                              << "所选项目未指定技师!";
-        QTest::newRow("F8 without a tag") << int(Qt::Key_F8) << "-" << "n" << "请先输入锁牌号调单!";
+        QTest::newRow("F2 technician") << int(Qt::Key_F2) << "y/"
+                                       << "n" << 0 << ">TFrmSN_ChoiceJsHlp";
+        QTest::newRow("F2 no technician wanted") << int(Qt::Key_F2) << "n/"
+                                                 << "n" << 0 << "所选项目不需要技师!";
+        QTest::newRow("F2 without the right") << int(Qt::Key_F2) << "y/"
+                                              << "n" << 701 << "没有权限!请与系统管理员联系!";
+        QTest::newRow("F2 without a tag") << int(Qt::Key_F2) << "-"
+                                          << "n" << 0 << "请先输入锁牌号调单!";
+        QTest::newRow("F8 shift kind") << int(Qt::Key_F8) << "y/3001"
+                                       << "n" << 0 << ">TFrmSN_ChangeShiftType";
+        QTest::newRow("F8 no technician wanted") << int(Qt::Key_F8) << "n/"
+                                                 << "n" << 0 << "所选项目不需要技师,不能操作!";
+        QTest::newRow("F8 no technician yet") << int(Qt::Key_F8) << "y/"
+                                              << "n" << 0 << "所选项目还未指定技师,不能操作!";
+        QTest::newRow("F8 without a tag") << int(Qt::Key_F8) << "-"
+                                          << "n" << 0 << "请先输入锁牌号调单!";
     }
     void technicianKeys() { lineKeys(); }
     void swapKeys_data()
     {
         lineKeyColumns();
-        QTest::newRow("F4 swap, own right") << int(Qt::Key_F4) << "y/3001" << "y"
-                                            << ">TFrmSN_ChoiceWaiterItem";
-        QTest::newRow("F4 swap, approval") << int(Qt::Key_F4) << "y/3001" << "n"
-                                           << ">TFrmSys_CardAuditLogin";
-        QTest::newRow("F4 no technician wanted") << int(Qt::Key_F4) << "n/" << "y"
-                                                 << "所选项目不需技师!";
+        QTest::newRow("F4 swap, own right") << int(Qt::Key_F4) << "y/3001"
+                                            << "y" << 0 << ">TFrmSN_ChoiceWaiterItem";
+        QTest::newRow("F4 swap, approval") << int(Qt::Key_F4) << "y/3001"
+                                           << "n" << 0 << ">TFrmSys_CardAuditLogin";
+        QTest::newRow("F4 no technician wanted") << int(Qt::Key_F4) << "n/"
+                                                 << "y" << 0 << "所选项目不需技师,不能操作!";
     }
     void swapKeys() { lineKeys(); }
+    // Key 0 is the price button.
+    void tipAndPriceKeys_data()
+    {
+        lineKeyColumns();
+        QTest::newRow("F5 tip") << int(Qt::Key_F5) << "y/3001"
+                                << "n" << 0 << ">TFrmPub_NumberKeyboard";
+        QTest::newRow("F5 no technician wanted") << int(Qt::Key_F5) << "n/3001"
+                                                 << "n" << 0 << "所选项目不需要技师!";
+        QTest::newRow("F5 no technician yet") << int(Qt::Key_F5) << "y/"
+                                              << "n" << 0 << "所选项目未指技师,不能操作!";
+        QTest::newRow("F5 without the right") << int(Qt::Key_F5) << "y/3001"
+                                              << "n" << 519 << "没有权限,请与系统管理员联系!";
+        QTest::newRow("price") << 0 << "n//y"
+                               << "n" << 0 << ">TFrmPub_NumberKeyboard";
+        QTest::newRow("price fixed") << 0 << "n//n"
+                                     << "n" << 0 << "后台设置中该项目不能改单价!";
+        QTest::newRow("price without the right") << 0 << "n//y"
+                                                 << "n" << 270 << "没有权限,请与系统管理员联系!";
+    }
+    void tipAndPriceKeys() { lineKeys(); }
     void cancelAndQuantityKeys_data()
     {
         lineKeyColumns();
-        QTest::newRow("F6 cancel asks approval") << int(Qt::Key_F6) << "n/" << "n"
-                                                 << ">TFrmSys_CardAuditLogin";
-        QTest::newRow("PgDn cancel asks approval") << int(Qt::Key_PageDown) << "n/" << "n"
-                                                   << ">TFrmSys_CardAuditLogin";
-        QTest::newRow("F12 quantity") << int(Qt::Key_F12) << "n/" << "n" << ">TFrmPub_NumberKeyboard";
+        QTest::newRow("F6 cancel asks approval") << int(Qt::Key_F6) << "n/"
+                                                 << "n" << 0 << ">TFrmSys_CardAuditLogin";
+        QTest::newRow("PgDn cancel asks approval") << int(Qt::Key_PageDown) << "n/"
+                                                   << "n" << 0 << ">TFrmSys_CardAuditLogin";
+        QTest::newRow("F12 quantity") << int(Qt::Key_F12) << "n/"
+                                      << "n" << 0 << ">TFrmPub_NumberKeyboard";
     }
     void cancelAndQuantityKeys() { lineKeys(); }
 
@@ -266,8 +294,10 @@ private:
     static void lineKeyColumns()
     {
         QTest::addColumn<int>("key");
-        QTest::addColumn<QString>("line"); // isNeedWaiter/WaiterCode, "-" for no tag
+        QTest::addColumn<QString>(
+            "line"); // isNeedWaiter/WaiterCode[/IsMarketPrice], "-" for no tag
         QTest::addColumn<QString>("zhongFang");
+        QTest::addColumn<int>("revoked");    // a right the operator lacks, 0 for none
         QTest::addColumn<QString>("expect"); // the message, or ">" and the dialog
     }
     void lineKeys()
@@ -275,27 +305,48 @@ private:
         QFETCH(int, key);
         QFETCH(QString, line);
         QFETCH(QString, zhongFang);
+        QFETCH(int, revoked);
         QFETCH(QString, expect);
         db().exec("UPDATE Sys_Account SET isZhongFang = :z WHERE EmployeSN = '0101'",
                   {{"z", zhongFang}});
         auto w = open();
+        // The operator holds the line rights, but for the one the row takes away.
+        const QString op = app->ctx().operatorKey().trimmed();
+        for (int right : {270, 519, 701}) {
+            db().exec("DELETE FROM Sys_popedom WHERE OpLsh = :o AND ModuleID = :m",
+                      {{"o", op}, {"m", right}});
+            if (right != revoked)
+                db().exec(
+                    "INSERT INTO Sys_popedom (PopedomSN, OpLsh, ModuleID) VALUES (:k, :o, :m)",
+                    {{"k", QString("KEYTEST%1").arg(right)}, {"o", op}, {"m", right}});
+        }
         if (line != "-") {
             test::typeAndEnter(w->EdtHandCode, "001");
             QVERIFY(w->logic().loaded());
             const QStringList l = line.split('/');
-            db().exec("INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, YKSN, RoomDetailSN, MokuanID, "
-                      "DishSN, DishName, DishTypeFlag, Number, Price, isNeedWaiter, WaiterCode, "
-                      "Status, isCancel, isItemOfSet, isCheckOut) VALUES ('KEYLINE', :k, :y, "
-                      "'001', 'SN', 'ZL001', '中药足浴', 'NOR', 1, 98, :w, :c, '1', 'n', 'n', 'n')",
-                      {{"k", party}, {"y", w->logic().stamp}, {"w", l[0]}, {"c", l[1]}});
+            db().exec(
+                "INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, YKSN, RoomDetailSN, MokuanID, "
+                "DishSN, DishName, DishTypeFlag, Number, Price, isNeedWaiter, WaiterCode, "
+                "Status, isCancel, isItemOfSet, isCheckOut, IsMarketPrice) VALUES ('KEYLINE', :k, "
+                ":y, "
+                "'001', 'SN', 'ZL001', '中药足浴', 'NOR', 1, 98, :w, :c, '1', 'n', 'n', 'n', :p)",
+                {{"k", party},
+                 {"y", w->logic().stamp},
+                 {"w", l[0]},
+                 {"c", l[1]},
+                 {"p", l.value(2, "y")}});
             w->logic().ReloadCallUpLines();
             QCOMPARE(w->logic().currentKey(), QString("KEYLINE"));
         }
         app->prompt.clear();
         app->dialogs.shown.clear();
-        QTest::keyClick(w->EdtItemCode, Qt::Key(key));
+        if (key == 0)
+            w->btnChangePrice->click();
+        else
+            QTest::keyClick(w->EdtItemCode, Qt::Key(key));
         if (expect.startsWith('>')) {
-            QCOMPARE(app->dialogs.shown.value(0), expect.mid(1));
+            QVERIFY2(app->dialogs.shown.value(0) == expect.mid(1),
+                     qPrintable(app->prompt.texts().join("; ")));
         } else {
             QCOMPARE(app->prompt.texts(), QStringList{expect});
             QCOMPARE(app->dialogs.shown, QStringList());

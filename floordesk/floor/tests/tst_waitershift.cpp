@@ -20,6 +20,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTest>
 
 using namespace korvane;
@@ -380,6 +381,7 @@ private Q_SLOTS:
             {{QStringLiteral("d"), day}});
         db().exec(QStringLiteral("UPDATE CY_BuyDish SET BusinessDate = :d"), {{QStringLiteral("d"), day}});
         w.btnTouShuClick();
+        QCOMPARE(w.pgc->tabText(w.pgc->currentIndex()), QString("今日投诉"));
         QCOMPARE(w.geometry(), QRect(0, 45, 1024, 720));
         QCOMPARE(w.qryTouShu.rowCount(), 1);
         QCOMPARE(w.qryTouShu.db(), &app->ctx().headOffice());
@@ -396,6 +398,8 @@ private Q_SLOTS:
         w.btnEditClick();
         QVERIFY(editorOnTheList);
 
+        w.btnFanTanClick();
+        QCOMPARE(w.pgc->tabText(w.pgc->currentIndex()), QString("今日反弹"));
         w.btnYeJiClick();
         QCOMPARE(w.qryYeJi.rowCount(), 2);
         QVERIFY(!w.btnAddTouShu->isVisible());

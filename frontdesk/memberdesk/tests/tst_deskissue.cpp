@@ -163,18 +163,29 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("icType");
+        QTest::addColumn<QString>("rfKey");
         QTest::addColumn<QString>("chip");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("magnetic") << "btnWriteToCard" << "0" << "P1" << QStringList{};
-        QTest::newRow("contact chip") << "btnReadIcCard" << "1" << "P1" << QStringList{};
-        QTest::newRow("contactless") << "btnReadIcCard" << "2" << "4660" << QStringList{};
-        QTest::newRow("no chip reader") << "btnReadIcCard" << "0" << ""
-                                        << QStringList{"请在系统管理的系统设置中配置IC卡读卡器!"};
+        const QString transport = "FFFFFFFFFFFF";
+        QTest::newRow("magnetic") << "btnWriteToCard"
+                                  << "0" << transport << "P1" << QStringList{};
+        QTest::newRow("contact chip") << "btnReadIcCard"
+                                      << "1" << transport << "P1" << QStringList{};
+        QTest::newRow("contactless") << "btnReadIcCard"
+                                     << "2" << transport << "4660" << QStringList{};
+        QTest::newRow("contactless, sector refused") << "btnReadIcCard"
+                                                     << "2"
+                                                     << "A0A1A2A3A4A5"
+                                                     << "" << QStringList{"效验M1感应IC卡出错!"};
+        QTest::newRow("no chip reader")
+            << "btnReadIcCard"
+            << "0" << transport << "" << QStringList{"请在系统管理的系统设置中配置IC卡读卡器!"};
     }
     void reads()
     {
         QFETCH(QString, button);
         QFETCH(QString, icType);
+        QFETCH(QString, rfKey);
         QFETCH(QString, chip);
         QFETCH(QStringList, expected);
         branch().exec("UPDATE Sys_System SET IcCardType = :k", {{"k", icType}});
@@ -182,7 +193,7 @@ private Q_SLOTS:
         addPreIssued(chip.isEmpty() ? "P1" : chip);
         sim().putMagCard(1, "P1");
         sim().putIcCard(21, "FFFFFF", "P1");
-        sim().putRfCard(0x1234, "FFFFFFFFFFFF");
+        sim().putRfCard(0x1234, rfKey);
         QStringList opened;
         handleEditor(false, &opened);
         TFrmHY_QianTaiDkFk w(ctx());

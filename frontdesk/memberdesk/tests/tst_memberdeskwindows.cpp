@@ -397,19 +397,26 @@ private Q_SLOTS:
         QVERIFY(handover("2024-03-11", "").topUps.isEmpty());
     }
 
-    // "+" saves the transfer after the source card's password; three wrong ones refuse it.
+    // "+" in whichever field has the focus saves the transfer after the source card's
+    // password, and types nothing; three wrong passwords refuse it.
     void transferByKeys_data()
     {
         QTest::addColumn<QStringList>("typed");
         QTest::addColumn<bool>("moved");
-        QTest::newRow("right password") << QStringList{"123456"} << true;
-        QTest::newRow("second try") << QStringList{"1", "123456"} << true;
-        QTest::newRow("three wrong") << QStringList{"1", "2", "3", "123456"} << false;
+        QTest::addColumn<QString>("field");
+        QTest::newRow("right password") << QStringList{"123456"} << true << "EdtTransferMoney";
+        QTest::newRow("second try") << QStringList{"1", "123456"} << true << "EdtTransferMoney";
+        QTest::newRow("three wrong")
+            << QStringList{"1", "2", "3", "123456"} << false << "EdtTransferMoney";
+        QTest::newRow("from the memo") << QStringList{"123456"} << true << "EdtMemo";
+        QTest::newRow("from the target card box")
+            << QStringList{"123456"} << true << "EdtAddCardID";
     }
     void transferByKeys()
     {
         QFETCH(QStringList, typed);
         QFETCH(bool, moved);
+        QFETCH(QString, field);
         int asked = 0;
         f.app->dialogs.on("CardPasswordDialog", [&](QDialog& d) {
             static_cast<QInputDialog&>(d).setTextValue(typed.value(asked++));
@@ -423,7 +430,12 @@ private Q_SLOTS:
         w.EdtTransferMoney->setText("300");
         QTest::keyClick(&w, Qt::Key_PageDown); // does nothing here
         QCOMPARE(asked, 0);
-        QTest::keyClick(&w, Qt::Key_Plus);
+        auto* focused = w.findChild<QLineEdit*>(field);
+        QVERIFY(focused);
+        focused->setFocus();
+        const QString before = focused->text();
+        QTest::keyClick(focused, Qt::Key_Plus);
+        QCOMPARE(focused->text(), before);
         QCOMPARE(w.Saved, moved ? QString("y") : QString("n"));
         QCOMPARE(f.cardBalance("M001"), Money::fromInt(moved ? 200 : 500));
         QCOMPARE(asked, moved ? typed.size() : 3);

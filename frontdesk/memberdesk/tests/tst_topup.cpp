@@ -6,6 +6,7 @@
 #include "frontdesk/checkout/CheckByCardLogic.h"
 #include "services/CardPosting.h"
 
+#include <QSqlQuery>
 #include <QTest>
 #include <QThread>
 #include <memory>
@@ -329,6 +330,151 @@ private Q_SLOTS:
                  QString("计次卡"));
         QCOMPARE(f.db().scalar("SELECT InOutTypeName FROM CW_BookOfAccount WHERE LinkBillID = :n", {{"n", form.cksn}}).toString(),
                  QString("计次卡充值"));
+    }
+
+    // The ledger rows of the three money windows, column by column as the windows write
+    // them. The cards hold points, which none of these movements touches.
+    void ledgerColumns_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QVariantMap>("expected");
+        const QVariantMap common{{"OpTypeFlag", "CZ"},
+                                 {"MokuanID", "SN"},
+                                 {"CheckTypeID", "XianJin"},
+                                 {"CheckTypeName", "现金"},
+                                 {"isChoiced", "y"},
+                                 {"isAudit", "y"},
+                                 {"isInvoice", "n"},
+                                 {"isGzCheck", "n"},
+                                 {"isTransfer", "n"},
+                                 {"isBackup", "n"},
+                                 {"OldJiFenValue", "0"},
+                                 {"JiFenValue", "0"},
+                                 {"NowJiFenValue", "0"},
+                                 {"GzCheckMoney", "0"},
+                                 {"SaleTcMoney", "0"},
+                                 {"SalerCode", ""},
+                                 {"AccountID", ""},
+                                 {"ZhaiYaoID", ""},
+                                 {"GzCheckDate", ""},
+                                 {"GzCheckOperator", ""},
+                                 {"Auditor", ""},
+                                 {"AuditDate", ""},
+                                 {"CheckTypeEnID", ""},
+                                 {"CheckGroupID", ""},
+                                 {"BankCardCode", ""},
+                                 {"EndDate", ""},
+                                 {"BanCiName", "早班"},
+                                 {"CheckoutDate", "2024-03-10"}};
+        const auto with = [&](QVariantMap own) {
+            for (auto it = common.cbegin(); it != common.cend(); ++it)
+                if (!own.contains(it.key()))
+                    own.insert(it.key(), it.value());
+            return own;
+        };
+        QTest::newRow("top-up") << "IdCard"
+                                << with({{"CardTypeID", "IdCard"},
+                                         {"CardCode", "M001"},
+                                         {"FkHotelID", "H"},
+                                         {"CardFaceID", "F001"},
+                                         {"ClientName", "林雅婷"},
+                                         {"CardGroupID", "VIP"},
+                                         {"CardGroupName", "VIP卡"},
+                                         {"KeMuID", "00010008"},
+                                         {"KeMuName", "充值卡充值"},
+                                         {"Memo", "充值"},
+                                         {"OldCardValue", "500"},
+                                         {"CardValue", "600"},
+                                         {"NowCardValue", "1100"},
+                                         {"ZsCardValue", "100"}});
+        QTest::newRow("count top-up") << "JiCiCard"
+                                      << with({{"CardTypeID", "JiCiCard"},
+                                               {"CardCode", "C001"},
+                                               {"CardFaceID", "JC01"},
+                                               {"ClientName", "吴建华"},
+                                               {"KeMuID", "00010012"},
+                                               {"KeMuName", "计次卡充值"},
+                                               {"Memo", "充值"},
+                                               {"OldCardValue", "8"},
+                                               {"CardValue", "10"},
+                                               {"NowCardValue", "18"},
+                                               {"ZsCardValue", "500"}});
+        QTest::newRow("transfer, source") << "from"
+                                          << with({{"CardTypeID", "IdCard"},
+                                                   {"CardCode", "M001"},
+                                                   {"FkHotelID", "H"},
+                                                   {"CardFaceID", "F001"},
+                                                   {"ClientName", "林雅婷"},
+                                                   {"CardGroupID", "VIP"},
+                                                   {"KeMuID", "00010008"},
+                                                   {"KeMuName", "充值卡充值"},
+                                                   {"Memo", "转卡->F002"},
+                                                   {"OldCardValue", "500"},
+                                                   {"CardValue", "-300"},
+                                                   {"NowCardValue", "200"},
+                                                   {"ZsCardValue", "0"}});
+        QTest::newRow("transfer, target") << "to"
+                                          << with({{"CardTypeID", "IdCard"},
+                                                   {"CardCode", "M002"},
+                                                   {"CardFaceID", "F002"},
+                                                   {"ClientName", "陈志强"},
+                                                   {"KeMuID", "00010008"},
+                                                   {"KeMuName", "充值卡充值"},
+                                                   {"Memo", "转卡<-F001"},
+                                                   {"OldCardValue", "100"},
+                                                   {"CardValue", "300"},
+                                                   {"NowCardValue", "400"},
+                                                   {"ZsCardValue", "0"}});
+    }
+    void ledgerColumns()
+    {
+        QFETCH(QString, window);
+        QFETCH(QVariantMap, expected);
+        f.ho().exec("UPDATE HY_Member SET JiFen = 30");
+        f.ho().exec("UPDATE HY_JiCiCardDetail SET JiFen = 30");
+        QString key;
+        if (window == "IdCard" || window == "JiCiCard") {
+            TopUpLogic logic = opened(window);
+            const bool count = window == "JiCiCard";
+            QVERIFY(logic.checkCard(count ? "C001" : "M001").found);
+            memberdesk::TopUpForm form =
+                count ? f.form("C001", "500", "10") : f.form("M001", "500", "600");
+            if (count) {
+                form.keMuId = "00010012";
+                form.keMuName = "计次卡充值";
+            }
+            form.cksn = logic.cksn();
+            const auto saved = logic.save(form);
+            QVERIFY2(saved.ok(), qPrintable(saved.message));
+            key = logic.cardOpLsh();
+        } else {
+            memberdesk::TransferLogic logic(f.ctx());
+            logic.open();
+            logic.checkSource("M001");
+            logic.checkTarget("M002");
+            const memberdesk::TransferForm form{
+                "M001", "M002", "300",        "XianJin",          "00010008",   "充值卡充值",
+                "",     "",     "2024-03-10", logic.sourceCksn(), "2024-03-10", "早班"};
+            const auto saved = logic.save(form);
+            QVERIFY2(saved.ok, qPrintable(saved.message));
+            key = window == "from" ? saved.from.cardOpLsh : saved.to.cardOpLsh;
+        }
+        QSqlQuery q =
+            f.ho().query("SELECT * FROM HY_CardValueOpLog WHERE CardOpLsh = :k", {{"k", key}});
+        QVERIFY(q.next());
+        QStringList wrong;
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            const QVariant v = q.value(it.key());
+            const QString want = it.value().toString();
+            bool number = false;
+            want.toDouble(&number);
+            const bool same = number && !v.toString().isEmpty()
+                                  ? Money::fromVariant(v) == Money::fromString(want)
+                                  : v.toString().trimmed() == want;
+            if (!same)
+                wrong << it.key() + "=" + v.toString() + " (want " + want + ")";
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join("; ")));
     }
 
     void countCardChecks_data()

@@ -76,6 +76,8 @@ private slots:
         row("123.45 mode 7", mode("123.45", 7), "123.50", "-0.05", "-0.05");
         row("123.41 mode 7", mode("123.41", 7), "123.50", "-0.09", "-0.09");
         row("123.40 mode 7", mode("123.40", 7), "123.40", "0.00", "0.00");
+        // Under a fen below the jiao: the due is kept to the last decimal (86.41 shown).
+        row("86.405 mode 7", mode("86.405", 7), "86.41", "0.00", "0.00");
 
         CheckoutInputs rate = bill("150");
         rate.rateBase = M("100");

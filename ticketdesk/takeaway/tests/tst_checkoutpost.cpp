@@ -499,6 +499,15 @@ private Q_SLOTS:
             << "470/1030/10/1" << "0|60" << "";
         QTest::newRow("an attached card pays from its main card")
             << "" << "base=60" << "IdCard=60.00@M001/F001" << "M001" << "440/1060/70/1" << "60" << "";
+        // The card holds 10: a bill that takes 30 back leaves it at nothing, the payment row
+        // keeping the bill's points.
+        QTest::newRow("points stop at nothing") << "norm=0"
+                                                << "base=-30"
+                                                << "IdCard=60.00@M001"
+                                                << "M001"
+                                                << "440/1060/0/1"
+                                                << "-30"
+                                                << "";
         QTest::newRow("a missing card") << "" << "" << "IdCard=60.00@NOPE" << "M001"
                                         << "500/1000/10/1" << "" << U("充值卡卡/客户不存在,不能结帐!");
         QTest::newRow("a gift card row without a card")
@@ -551,6 +560,11 @@ private Q_SLOTS:
         QCOMPARE(ledgerSum(QStringLiteral("M001")),
                  Money::fromVariant(ho().scalar(U("SELECT SumMoney FROM HY_Member WHERE MemberID = 'M001'"))) -
                      Money::fromInt(500));
+        QCOMPARE(Money::fromVariant(ho().scalar(U("SELECT COALESCE(SUM(JiFenValue), 0) FROM "
+                                                  "HY_CardValueOpLog WHERE CardCode = 'M001'"))),
+                 Money::fromVariant(
+                     ho().scalar(U("SELECT JiFen FROM HY_Member WHERE MemberID = 'M001'"))) -
+                     Money::fromInt(10));
         QCOMPARE(fx.count(U("SELECT COUNT(*) FROM HY_CardPostingPending")), 0);
         if (cardNo == u"M001" && pays.contains(u'/')) {
             QCOMPARE(ho().scalar(U("SELECT Memo FROM HY_CardValueOpLog WHERE CardCode = 'M001'")).toString(),
@@ -627,6 +641,38 @@ private Q_SLOTS:
                  3);
         QCOMPARE(ledgerSum(QStringLiteral("M001")), Money::fromInt(-40));
         QCOMPARE(payments(), QStringLiteral("IdCard/40/1/IdCard/M001|XianJin/10/1//"));
+    }
+
+    // A count-card payment of the earlier settle that the ledger holds no movement of is
+    // taken back from its payment row, found by its card: uses, money and points.
+    void recheckoutOfACountCardRow()
+    {
+        ho().exec(
+            U("INSERT INTO HY_JiCiCardDetail (CardCode, CardName, ClientName, CanXfTimes, XfTimes, "
+              "XFSumMoney, JiFen, isCalJiFenAndAgio, isBlankOut) VALUES ('C001', 'JC01', '吴建华', "
+              "5, 3, "
+              "90, 20, '1', 'n')"));
+        CheckoutPostInput in = settleThenRecall(QStringLiteral("XianJin=60.00"));
+        QVERIFY(!in.storedCksn.isEmpty());
+        fx.db().exec(
+            U("INSERT INTO CY_CheckOutDetail (CheckOutDetailID, KTSN, CKSN, CheckTypeID, "
+              "CheckTypeName, VipType, VipID, VipPriorValue, VipNextValue, RealMoney, BillJiFen) "
+              "VALUES ('OLDCOUNT', :k, :c, 'JiCiCard', '计次卡', 'JiCiCard', ' C001 ', 8, 5, 90, "
+              "6)"),
+            {{QStringLiteral("k"), fx.ktsn}, {QStringLiteral("c"), in.storedCksn}});
+        for (PaymentRow& r : in.payments)
+            r.Amount.clear();
+        pay(in, QStringLiteral("XianJin=60.00"));
+        const CheckoutPostResult r = post(in);
+        QVERIFY2(r.posted, qPrintable(r.message));
+        QCOMPARE(
+            card(U("SELECT CanXfTimes, XfTimes, XFSumMoney, JiFen FROM HY_JiCiCardDetail WHERE "
+                   "CardCode = :c"),
+                 QStringLiteral("C001")),
+            QStringLiteral("8/0/0/14"));
+        QCOMPARE(card(U("SELECT CardValue, JiFenValue FROM HY_CardValueOpLog WHERE CardCode = :c"),
+                      QStringLiteral("C001")),
+                 QStringLiteral("3/-6"));
     }
 
     void recheckoutWithAMissingCard()
@@ -748,6 +794,13 @@ private Q_SLOTS:
                        "('G2', :k, 'YL101', '可乐', 'WAT', 2, 6, 1, 'n', 'n', 'n', '002'), ('G3', :k, "
                        "'YL999', '矿泉水', 'WAT', 1, 3, 1, 'n', 'n', 'n', '002')"),
                      k);
+        // A charged preparation note on the goods line: money, never goods.
+        fx.db().exec(
+            U("INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, DishSN, DishName, DishTypeFlag, Number, "
+              "Price, AgioRate, isCancel, isCheckOut, isItemOfSet, WarehouseID, isAddMemo, "
+              "ParentBuyItemSN) VALUES ('G2N', :k, 'ZF', '加冰', 'WAT', 1, 2, 1, 'n', 'n', 'n', "
+              "'', 'y', 'G2')"),
+            k);
         QVERIFY(post(input()).posted);
         QCOMPARE(fx.rows(U("SELECT GoodsID, OutNumber, OutMoney, RealNumber FROM CK_GoodsChangeLog WHERE "
                            "BillType = 'BTXS' ORDER BY GoodsID")),

@@ -105,7 +105,7 @@ private Q_SLOTS:
     }
 
     // Two tickets at 30 paid back: the rows of a printed sale, count and money negative.
-    // The head's summary names the kind chosen, as the payment row does.
+    // The head's summary reads as cash whatever kind is chosen; the payment row keeps it.
     void refundRows_data()
     {
         QTest::addColumn<QString>("kindId");
@@ -140,11 +140,19 @@ private Q_SLOTS:
                                      {"isGive", "n"}, {"RoomDetailName", "印刷门票"},
                                      {"BusinessDate", "2026-12-16"}}));
         COMPARE_COLUMNS(oneRow(db(), QStringLiteral("SELECT * FROM CY_CheckOut")),
-                        (QVariantMap{{"CKSN", out.cksn}, {"KTSN", out.ktsn}, {"DishCardSn", "YSMP"},
-                                     {"ItemMoney", -60}, {"SumMoney", -60}, {"RealMoney", -60},
-                                     {"PersonNumber", -2}, {"CheckOutTimes", 1}, {"AgioRate", 1},
-                                     {"CheckTypeName", kindName + ":-60.00"}, {"isCheckOut", "y"},
-                                     {"isTransfer", "n"}, {"isBackup", "n"}}));
+                        (QVariantMap{{"CKSN", out.cksn},
+                                     {"KTSN", out.ktsn},
+                                     {"DishCardSn", "YSMP"},
+                                     {"ItemMoney", -60},
+                                     {"SumMoney", -60},
+                                     {"RealMoney", -60},
+                                     {"PersonNumber", -2},
+                                     {"CheckOutTimes", 1},
+                                     {"AgioRate", 1},
+                                     {"CheckTypeName", "现金:-60.00"},
+                                     {"isCheckOut", "y"},
+                                     {"isTransfer", "n"},
+                                     {"isBackup", "n"}}));
         COMPARE_COLUMNS(oneRow(db(), QStringLiteral("SELECT * FROM CY_CheckOutDetail")),
                         (QVariantMap{{"KTSN", out.ktsn}, {"CKSN", out.cksn}, {"RealMoney", -60},
                                      {"CheckTypeID", kindId}, {"CheckTypeName", kindName},
