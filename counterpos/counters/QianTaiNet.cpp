@@ -599,8 +599,11 @@ void CounterWindow::addFound(const FoundItem& item)
         if (!m_logic->notesKey.isEmpty())
             editLineNotes(m_logic->notesKey);
         RefreshHandTotals();
-        // The next code follows at once; the quantity is one Enter on the empty box away.
-        EdtItemCode->setFocus();
+        // The computer's setting decides whether the quantity follows each code.
+        if (m_enterNumber == u"y")
+            EdtChangeNumber->setFocus();
+        else
+            EdtItemCode->setFocus();
         return;
     }
     ctx().prompt().info(m_variant.choiceNotAdded);

@@ -897,8 +897,8 @@ void TFrmWm_WaiMaiCenter::EdtItemCodeEnter()
         EdtItemCode->clear();
         if (m_items->AddItem(f.ItemTypeFlag, f.ItemID)) {
             showBill();
-            // The next code follows at once; the quantity is one Enter on the empty box away.
-            EdtItemCode->setFocus();
+            // Enter in the quantity confirms it and brings the focus back for the next code.
+            EdtChangeNumber->setFocus();
         } else {
             ctx().prompt().info(QStringLiteral("请重新输入!"));
             EdtItemCode->setFocus();

@@ -454,28 +454,37 @@ private Q_SLOTS:
     }
 
     // Codes typed one after another, each with Enter, as a cashier does: every one is a
-    // line, and the focus is back in the code box for the next.
+    // line. The computer's setting decides whether each code is followed by its quantity
+    // (confirmed with Enter) or the next code comes at once.
     void threeCodesOneAfterAnother_data()
     {
         QTest::addColumn<bool>("kiosk");
-        QTest::newRow("hall counter") << false;
-        QTest::newRow("kiosk") << true;
+        QTest::addColumn<QString>("enterNumber");
+        QTest::newRow("hall counter, quantity after each code") << false << "y";
+        QTest::newRow("hall counter, codes only") << false << "n";
+        QTest::newRow("kiosk, quantity after each code") << true << "y";
+        QTest::newRow("kiosk, codes only") << true << "n";
     }
     void threeCodesOneAfterAnother()
     {
         QFETCH(bool, kiosk);
+        QFETCH(QString, enterNumber);
         venue();
         rights({4});
+        f.db().exec("UPDATE CY_LocalConfig SET isEnterNumberInput = :v", {{"v", enterNumber}});
         auto p = program(kiosk ? kioskCounter() : hallCounter());
         CounterWindow& w = p->mainWindow();
-        QCOMPARE(machineValue("isEnterNumberInput"), QStringLiteral("y"));
+        QCOMPARE(machineValue("isEnterNumberInput"), enterNumber);
         loadTag(w, QStringLiteral("001"));
         w.EdtItemCode->setFocus();
         for (const char* code : {"T01", "T02", "T03"}) {
-            QWidget* at = w.focusWidget();
-            QVERIFY(at);
-            QTest::keyClicks(at, QLatin1String(code));
-            QTest::keyClick(at, Qt::Key_Return);
+            QCOMPARE(w.focusWidget(), w.EdtItemCode);
+            QTest::keyClicks(w.EdtItemCode, QLatin1String(code));
+            QTest::keyClick(w.EdtItemCode, Qt::Key_Return);
+            if (enterNumber == u"y") {
+                QCOMPARE(w.focusWidget(), w.EdtChangeNumber);
+                QTest::keyClick(w.EdtChangeNumber, Qt::Key_Return);
+            }
         }
         QCOMPARE(f.app->prompt.texts(), QStringList());
         QCOMPARE(w.BuyitemGrid->rowCount(), 3);

@@ -371,11 +371,13 @@ private Q_SLOTS:
     {
         open();
         w->EdtItemCode->setFocus();
+        // Each code is followed by its quantity, confirmed with Enter, as the centre asks.
         for (const char* code : {"WM001", "WM002", "WM004"}) {
-            QWidget* at = w->focusWidget();
-            QVERIFY(at);
-            QTest::keyClicks(at, QLatin1String(code));
-            QTest::keyClick(at, Qt::Key_Return);
+            QCOMPARE(w->focusWidget(), w->EdtItemCode);
+            QTest::keyClicks(w->EdtItemCode, QLatin1String(code));
+            QTest::keyClick(w->EdtItemCode, Qt::Key_Return);
+            QCOMPARE(w->focusWidget(), w->EdtChangeNumber);
+            QTest::keyClick(w->EdtChangeNumber, Qt::Key_Return);
         }
         QCOMPARE(fx.app->prompt.texts(), QStringList());
         QCOMPARE(w->bill().lines.size(), 3);
