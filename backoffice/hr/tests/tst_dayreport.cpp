@@ -337,9 +337,11 @@ private slots:
             DayReport(f.db(), "K01").BuildDayReport(t.date, t.employeSn, t.bcNo, t.departmentSn);
         QCOMPARE(together, storedRows());
         // The run's own figures, not only its agreement with the single days.
-        QCOMPARE(together[1], QString("301 2026-03-05 NIGHT 002      21:58 06:01 480 1.000000"
+        // The date's own early punch is its departure, as for a single day.
+        QCOMPARE(together[1], QString("301 2026-03-05 NIGHT 002     21:58 06:04 480 1.000000"
                                       " 0.000000 0 0 0 0 0.000000 0 0.000000 0 0 0 0"));
-        QCOMPARE(together[4], QString("302 2026-03-05 DAY 003 07:50     00:00  0 0.000000"
+        // 23:59:45 rounds into the next date: the day keeps its arrival alone.
+        QCOMPARE(together[4], QString("302 2026-03-05 DAY 003 07:50      0 0.000000"
                                       " 0.750000 0 0 0 0 0.250000 120 0.000000 0 60 0 0"));
     }
 };
