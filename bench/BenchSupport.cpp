@@ -4,10 +4,12 @@
 #include "services/Guid.h"
 
 #include <QCoreApplication>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
 #include <cstdio>
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace korvane {
@@ -97,6 +99,53 @@ void BenchDatabase::adminExec(const QString& sql)
 BenchDatabase& benchDatabase()
 {
     return *g_db;
+}
+
+namespace {
+int traceStatement(unsigned, void* counter, void* stmt, void* text)
+{
+    const char* sql = static_cast<const char*>(text);
+    // A trigger's statements come as "-- ..." comments: part of the statement that fired.
+    if (sql && sql[0] == '-' && sql[1] == '-')
+        return 0;
+    ++*static_cast<int*>(counter);
+    if (qEnvironmentVariableIsSet("KORVANE_BENCH_TRACE"))
+        std::fprintf(stderr, "[stmt %d] %.200s\n", *static_cast<int*>(counter),
+                     sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
+    return 0;
+}
+} // namespace
+
+int countStatements(const QSqlDatabase& handle, const std::function<void()>& op)
+{
+    if (handle.driverName() != u"QSQLITE") {
+        op();
+        return -1;
+    }
+    auto* h = *static_cast<sqlite3* const*>(handle.driver()->handle().data());
+    int count = 0;
+    sqlite3_trace_v2(h, SQLITE_TRACE_STMT, traceStatement, &count);
+    try {
+        op();
+    } catch (...) {
+        sqlite3_trace_v2(h, 0, nullptr, nullptr);
+        throw;
+    }
+    sqlite3_trace_v2(h, 0, nullptr, nullptr);
+    return count;
+}
+
+int countStatements(Db& db, const std::function<void()>& op)
+{
+    db.ensureOpen();
+    return countStatements(db.handle(), op);
+}
+
+std::string statementsText(int count)
+{
+    if (count < 0)
+        return "statements: counted on the SQLite run";
+    return std::to_string(count) + " statements";
 }
 
 void BM_BareCommit(benchmark::State& state)

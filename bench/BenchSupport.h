@@ -102,6 +102,14 @@ int runBenchmarks(int argc, char** argv, const char* program,
                   const BenchDatabase::Options& database,
                   const std::function<void(const RatioReporter&)>& printRatios);
 
+// The statements `op` sends on the connection, counted by SQLite's statement trace (the
+// same statements run on PostgreSQL, where this returns -1). KORVANE_BENCH_TRACE=1 prints
+// each one on stderr.
+int countStatements(const QSqlDatabase& handle, const std::function<void()>& op);
+int countStatements(Db& db, const std::function<void()>& op);
+// "N statements" or "n/a on PostgreSQL (see the SQLite run)" for a printed line.
+std::string statementsText(int count);
+
 // A prepared statement of a floor on the raw driver; positional values. Returns the rows
 // read or changed.
 struct FloorStatement {

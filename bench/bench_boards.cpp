@@ -12,6 +12,7 @@
 #include "frontdesk/rotation/StatusBoardLogic.h"
 #include "frontdesk/rotation/WaiterRotation.h"
 
+#include <QDate>
 #include <QSqlQuery>
 #include <cstdio>
 #include <optional>
@@ -24,6 +25,13 @@ constexpr int Technicians = 200;
 constexpr int Rooms = 150;
 
 int g_waiterQueries = 0;
+
+int historyDays()
+{
+    bool ok = false;
+    const int days = qEnvironmentVariableIntValue("KORVANE_BENCH_HISTORY_DAYS", &ok);
+    return ok ? days : 30;
+}
 int g_roomQueries = 0;
 
 void seed(Db& db)
@@ -53,7 +61,36 @@ void seed(Db& db)
              {QStringLiteral("r"),
               busy ? QStringLiteral("R%1").arg(i % Rooms, 3, 10, QLatin1Char('0')) : QString()}});
     }
+    // The settled history of timed room items (KORVANE_BENCH_HISTORY_DAYS days, 30 by
+    // default, 300 lines a day), which a board must not read its way through.
+    const QDate today = QDate::currentDate();
+    for (int d = historyDays(); d >= 1; --d) {
+        QStringList rows;
+        Params p{{QStringLiteral("d"), today.addDays(-d).toString(QStringLiteral("yyyy-MM-dd"))}};
+        for (int i = 0; i < 300; ++i) {
+            const QString n = QString::number(i);
+            p.insert(u'k' + n, QStringLiteral("H%1-%2").arg(d).arg(i));
+            p.insert(u'r' + n, QStringLiteral("R%1").arg(i % Rooms, 3, 10, QLatin1Char('0')));
+            rows << QStringLiteral("(:k%1, :k%1, :r%1, 'bed', :d, '10:00', 'y', '1', 'n', 'SN',"
+                                   " 'y', 'TIM', :r%1)")
+                        .arg(n);
+        }
+        db.exec(QStringLiteral("INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, RoomID, DishName,"
+                               " BuyDishDate, SvrStartTime, isCheckOut, Status, isCancel,"
+                               " MokuanID, isNeedRoom, DishTypeFlag, RoomDetailSN) VALUES %1")
+                    .arg(rows.join(u", ")),
+                p);
+    }
+    if (qEnvironmentVariableIsSet("KORVANE_BENCH_WITHOUT_OPEN_INDEX"))
+        db.exec(QStringLiteral("DROP INDEX CY_BuyDish_Open"));
     tx.commit();
+    // As the program does at its start.
+    if (db.driver() == DbDriver::Sqlite) {
+        db.exec(QStringLiteral("PRAGMA analysis_limit = 1000"));
+        db.exec(QStringLiteral("ANALYZE"));
+    } else {
+        db.exec(QStringLiteral("ANALYZE"));
+    }
 }
 
 template <class F> void run(benchmark::State& state, F&& f)
@@ -184,8 +221,13 @@ int main(int argc, char** argv)
                           "reading its rows", "at most 2x");
             r.printSpread("  with the engine's board refresh", "BM_WaiterBoardWithEngine",
                           "BM_WaiterRowsFloor", "reading the board's rows", "at most 2x");
-            std::printf("room board refresh (%d room-beds, %d beds): %d queries\n", Rooms,
-                        Rooms * 2, g_roomQueries);
+            std::printf("room board refresh (%d room-beds, %d beds, %d days of settled history%s):"
+                        " %d queries\n",
+                        Rooms, Rooms * 2, historyDays(),
+                        qEnvironmentVariableIsSet("KORVANE_BENCH_WITHOUT_OPEN_INDEX")
+                            ? ", without the open-lines index"
+                            : "",
+                        g_roomQueries);
             r.printSpread("room board refresh", "BM_RoomBoard", "BM_RoomRowsFloor",
                           "reading its rooms, technicians and timed items", "at most 2x");
         });

@@ -1,8 +1,8 @@
 // What the day reports of a month cost next to the raw driver in the same run on the same
 // database: 300 employees for 31 days (a day shift for most, a night shift for every fifth),
 // four punches a day, some audited manual punches, leave and overtime. Each employee and
-// day: the schedule's shift, the day report's reads and its one upsert, committed alone.
-// Floor: the same indexed reads and one upsert per employee and day on the raw driver.
+// month: the schedule in one read, the day reports' reads per table and their upserts in
+// one transaction. Floor: the same statements on the raw driver.
 // SQLite file by default; PostgreSQL with KORVANE_BENCH_DRIVER=postgres (PGHOST, PGPORT,
 // PGUSER).
 #include "BenchSupport.h"
@@ -10,6 +10,9 @@
 
 #include <QDate>
 #include <QSqlQuery>
+
+#include <map>
+#include <memory>
 
 using namespace korvane;
 
@@ -78,6 +81,24 @@ void seed(Db& db)
     tx.commit();
 }
 
+// The month's employee-days with the schedule's shift of each, read in one statement.
+QList<DayReportTask> monthTasks(Db& db)
+{
+    QStringList cols;
+    for (int d = 1; d <= Days; ++d)
+        cols << QStringLiteral("dbc_no%1").arg(d);
+    QList<DayReportTask> tasks;
+    db.eachRow(QStringLiteral("SELECT EmployeSN, %1 FROM KQ_EmployeBC WHERE yymm = '2026-03'"
+                              " ORDER BY EmployeSN")
+                   .arg(cols.join(u", ")),
+               {}, [&](const QSqlQuery& q) {
+                   for (int d = 1; d <= Days; ++d)
+                       tasks.append({dayOf(d), q.value(0).toString(),
+                                     q.value(d).toString().trimmed(), QStringLiteral("001")});
+               });
+    return tasks;
+}
+
 void BM_DayReports(benchmark::State& state)
 {
     try {
@@ -85,10 +106,7 @@ void BM_DayReports(benchmark::State& state)
         db.open(benchDatabase().settings);
         for (auto _ : state) {
             DayReport report(db, QStringLiteral("K01"));
-            for (int e = 0; e < Employees; ++e)
-                for (int d = 1; d <= Days; ++d)
-                    report.BuildDayReport(dayOf(d), sn(e), DayReport::scheduledShift(db, sn(e), dayOf(d)),
-                                          QStringLiteral("001"));
+            report.BuildDayReports(monthTasks(db));
         }
         state.SetItemsProcessed(state.iterations() * Employees * Days);
     } catch (const std::exception& e) {
@@ -96,78 +114,141 @@ void BM_DayReports(benchmark::State& state)
     }
 }
 
-// The same reads, one upsert per employee and day, each committed alone: no logic.
+// The same statements on the raw driver: the schedule, the settings, the two shifts, the
+// month's punches, manual punches, leave and overtime per 200 employees, and the upserts of
+// 200 rows each in one transaction; the values written are the reads' counts, no logic.
 void BM_RawSameWork(benchmark::State& state)
 {
     try {
         Db db;
         db.open(benchDatabase().settings);
         const QSqlDatabase h = db.handle();
-        QList<QSqlQuery*> schedule;
-        for (int d = 1; d <= 31; ++d) {
-            auto* q = new QSqlQuery(h);
-            q->setForwardOnly(true);
-            q->prepare(QStringLiteral("SELECT dbc_no%1 FROM KQ_EmployeBC WHERE yymm = ? AND EmployeSN = ?").arg(d));
-            schedule << q;
-        }
-        const auto prepared = [&](const QString& sql) {
-            QSqlQuery q(h);
-            q.setForwardOnly(true);
-            if (!q.prepare(sql))
-                throw DbError(q.lastError().text(), sql);
-            return q;
+        const bool sqlite = db.driver() == DbDriver::Sqlite;
+        QStringList cols;
+        for (int d = 1; d <= Days; ++d)
+            cols << QStringLiteral("dbc_no%1").arg(d);
+        FloorStatement schedule(h, QStringLiteral("SELECT EmployeSN, %1 FROM KQ_EmployeBC WHERE"
+                                                  " yymm = ? ORDER BY EmployeSN")
+                                       .arg(cols.join(u", ")));
+        FloorStatement config(
+            h, QStringLiteral("SELECT I_B_MAX, I_B_MIN, O_F_MAX, O_F_MIN, I_F_MAX,"
+                              " O_B_MAX FROM KQ_ioConfig ORDER BY ConfigID LIMIT 1"));
+        FloorStatement shift(
+            h, QStringLiteral("SELECT Bc_times, itime1, otime1, lit1, lot1, itime2,"
+                              " otime2, lit2, lot2, itime3, otime3, lit3, lot3, ispass"
+                              " FROM KQ_BanCi WHERE Bc_no = ?"));
+        FloorStatement begin(h,
+                             sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        FloorStatement commit(h, QStringLiteral("COMMIT"));
+        constexpr int PerRead = 200, PerWrite = 200;
+        const auto marks = [](int n, const QString& one) {
+            QStringList l;
+            for (int i = 0; i < n; ++i)
+                l << one;
+            return l.join(u", ");
         };
-        QSqlQuery config = prepared(QStringLiteral("SELECT I_B_MAX, I_B_MIN, O_F_MAX, O_F_MIN, I_F_MAX, O_B_MAX"
-                                                   " FROM KQ_ioConfig ORDER BY ConfigID LIMIT 1"));
-        QSqlQuery shift = prepared(QStringLiteral("SELECT Bc_times, itime1, otime1, lit1, lot1, itime2, otime2, lit2,"
-                                                  " lot2, itime3, otime3, lit3, lot3, ispass FROM KQ_BanCi WHERE Bc_no = ?"));
-        QSqlQuery punches = prepared(QStringLiteral("SELECT SKDateTime FROM KQ_HistoryLog WHERE EmployeSN = ?"
-                                                    " AND SKDateTime >= ? AND SKDateTime < ? ORDER BY SKDateTime, MachineNo"));
-        QSqlQuery manual = prepared(QStringLiteral("SELECT QkDate, QkTime FROM KQ_HandWrite WHERE EmployeSN = ?"
-                                                   " AND QkDate >= ? AND QkDate <= ? AND isAudit = 'y'"
-                                                   " ORDER BY QkDate, QkTime, OpLsh"));
-        QSqlQuery leaves = prepared(QStringLiteral(
-            "SELECT l.LeaveState, l.StartTime, l.EndTime, COALESCE(t.isXiu, 'n') FROM HR_LeaveDetail l"
-            " LEFT JOIN HR_LeaveType t ON t.LeaveTypeID = l.LeaveTypeID WHERE l.EmployeSN = ?"
-            " AND l.StartDate <= ? AND l.EndDate >= ? AND l.isAudit = 'y' ORDER BY l.KqID"));
-        QSqlQuery overtime = prepared(QStringLiteral("SELECT JbTypeID, JbStartTime, JbEndTime FROM KQ_OverTime"
-                                                     " WHERE EmployeSN = ? AND JbDate = ? AND isAudit = 'y' ORDER BY OpLsh"));
-        QSqlQuery upsert = prepared(QStringLiteral(
-            "INSERT INTO KQ_DayReportLog (EmployeSN, KqDate, DepartmentSN, bc_no, StartTime1, EndTime1,"
-            " WorkTime, WorkDay, KuanGongday, HotelID, isTransfer, isBackup) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?,"
-            " ?, 'n', 'n') ON CONFLICT (EmployeSN, KqDate) DO UPDATE SET StartTime1 = excluded.StartTime1,"
-            " EndTime1 = excluded.EndTime1, WorkTime = excluded.WorkTime, WorkDay = excluded.WorkDay,"
-            " KuanGongday = excluded.KuanGongday, isTransfer = 'n'"));
-        const auto run = [](QSqlQuery& q, const QVariantList& values) {
-            for (int i = 0; i < values.size(); ++i)
-                q.bindValue(i, values[i]);
-            if (!q.exec())
-                throw DbError(q.lastError().text());
-            int n = 0;
-            while (q.next())
-                ++n;
-            return n;
+        const auto reads = [&](int n) {
+            const QString in = marks(n, QStringLiteral("?"));
+            return std::vector<QString>{
+                QStringLiteral("SELECT EmployeSN, SKDateTime FROM KQ_HistoryLog WHERE EmployeSN IN"
+                               " (%1) AND SKDateTime >= ? AND SKDateTime < ? ORDER BY EmployeSN,"
+                               " SKDateTime, MachineNo")
+                    .arg(in),
+                QStringLiteral("SELECT EmployeSN, QkDate, QkTime FROM KQ_HandWrite WHERE EmployeSN"
+                               " IN (%1) AND QkDate >= ? AND QkDate <= ? AND isAudit = 'y' ORDER BY"
+                               " EmployeSN, QkDate, QkTime, OpLsh")
+                    .arg(in),
+                QStringLiteral("SELECT l.EmployeSN, l.StartDate, l.EndDate, l.LeaveState,"
+                               " l.StartTime, l.EndTime, COALESCE(t.isXiu, 'n') FROM HR_LeaveDetail"
+                               " l LEFT JOIN HR_LeaveType t ON t.LeaveTypeID = l.LeaveTypeID WHERE"
+                               " l.EmployeSN IN (%1) AND l.StartDate <= ? AND l.EndDate >= ? AND"
+                               " l.isAudit = 'y' ORDER BY l.EmployeSN, l.KqID")
+                    .arg(in),
+                QStringLiteral(
+                    "SELECT EmployeSN, JbDate, JbTypeID, JbStartTime, JbEndTime FROM"
+                    " KQ_OverTime WHERE EmployeSN IN (%1) AND JbDate >= ? AND JbDate <= ?"
+                    " AND isAudit = 'y' ORDER BY EmployeSN, JbDate, OpLsh")
+                    .arg(in)};
         };
+        std::map<int, std::vector<std::unique_ptr<FloorStatement>>> readsOf;
+        const auto upsertSql = [&](int n) {
+            return QStringLiteral(
+                       "INSERT INTO KQ_DayReportLog (EmployeSN, KqDate, DepartmentSN, bc_no,"
+                       " StartTime1, StartTime2, StartTime3, EndTime1, EndTime2, EndTime3, "
+                       "WorkTime,"
+                       " WorkDay, Jbtime1, Jbtime2, Jbtime3, QinJiaday, QinJiaTime, XiuJiaday,"
+                       " XiuJiaTime, KuanGongday, ChiDaoMinute, ChiDaoTimes, ZhaoTuiMinute,"
+                       " ZhaoTuiTimes, HotelID, isTransfer, isBackup) VALUES %1 ON CONFLICT"
+                       " (EmployeSN, KqDate) DO UPDATE SET StartTime1 = excluded.StartTime1,"
+                       " StartTime2 = excluded.StartTime2, StartTime3 = excluded.StartTime3,"
+                       " EndTime1 = excluded.EndTime1, EndTime2 = excluded.EndTime2,"
+                       " EndTime3 = excluded.EndTime3, WorkTime = excluded.WorkTime,"
+                       " WorkDay = excluded.WorkDay, Jbtime1 = excluded.Jbtime1,"
+                       " Jbtime2 = excluded.Jbtime2, Jbtime3 = excluded.Jbtime3,"
+                       " QinJiaday = excluded.QinJiaday, QinJiaTime = excluded.QinJiaTime,"
+                       " XiuJiaday = excluded.XiuJiaday, XiuJiaTime = excluded.XiuJiaTime,"
+                       " KuanGongday = excluded.KuanGongday, ChiDaoMinute = excluded.ChiDaoMinute,"
+                       " ChiDaoTimes = excluded.ChiDaoTimes, ZhaoTuiMinute = "
+                       "excluded.ZhaoTuiMinute,"
+                       " ZhaoTuiTimes = excluded.ZhaoTuiTimes, isTransfer = 'n'")
+                .arg(
+                    marks(n, QStringLiteral("(%1, 'n', 'n')").arg(marks(25, QStringLiteral("?")))));
+        };
+        std::map<int, std::unique_ptr<FloorStatement>> upserts;
         for (auto _ : state) {
-            run(config, {});
-            for (const char* s : {"DAY", "NIGHT"})
-                run(shift, {QString::fromLatin1(s)});
-            for (int e = 0; e < Employees; ++e) {
-                const bool night = e % 5 == 0;
-                for (int d = 1; d <= Days; ++d) {
-                    const QString date = dayOf(d), next = QDate(2026, 3, d).addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
-                    run(*schedule[d - 1], {QStringLiteral("2026-03"), sn(e)});
-                    const int n = run(punches, {sn(e), QDate(2026, 3, d).addDays(-1).toString("yyyy-MM-dd") + " 23:59:30",
-                                                (night ? next : date) + " 23:59:30"});
-                    run(manual, {sn(e), date, night ? next : date});
-                    run(leaves, {sn(e), date, date});
-                    run(overtime, {sn(e), date});
-                    run(upsert, {sn(e), date, QStringLiteral("001"), QString::fromLatin1(night ? "NIGHT" : "DAY"), QStringLiteral("08:00"),
-                                 QStringLiteral("17:00"), n, double(n) / 4, 0.0, QStringLiteral("K01")});
-                }
+            QList<std::pair<QString, QString>> days; // employee, shift per employee-day
+            QStringList employees;
+            schedule.q.bindValue(0, QStringLiteral("2026-03"));
+            if (!schedule.q.exec())
+                throw DbError(schedule.q.lastError().text());
+            while (schedule.q.next()) {
+                employees << schedule.q.value(0).toString();
+                for (int d = 1; d <= Days; ++d)
+                    days.append({employees.last(), schedule.q.value(d).toString()});
             }
+            schedule.q.finish();
+            config.exec({});
+            for (const char* s : {"DAY", "NIGHT"})
+                shift.exec({QString::fromLatin1(s)});
+            QHash<QString, int> rowsOf;
+            for (int from = 0; from < employees.size(); from += PerRead) {
+                const int n = std::min<int>(PerRead, int(employees.size()) - from);
+                auto& st = readsOf[n];
+                if (st.empty())
+                    for (const QString& sql : reads(n))
+                        st.push_back(std::make_unique<FloorStatement>(h, sql));
+                QVariantList v;
+                for (int i = 0; i < n; ++i)
+                    v << employees[from + i];
+                const QVariantList punchSpan =
+                    v + QVariantList{QStringLiteral("2026-02-28 23:59:30"),
+                                     QStringLiteral("2026-04-01 23:59:30")};
+                const QVariantList dateSpan =
+                    v + QVariantList{dayOf(1), QStringLiteral("2026-04-01")};
+                const QVariantList leaveSpan =
+                    v + QVariantList{QStringLiteral("2026-04-01"), dayOf(1)};
+                rowsOf[employees[from]] += st[0]->exec(punchSpan) + st[1]->exec(dateSpan) +
+                                           st[2]->exec(leaveSpan) + st[3]->exec(dateSpan);
+            }
+            begin.exec({});
+            for (int from = 0; from < days.size(); from += PerWrite) {
+                const int n = std::min<int>(PerWrite, int(days.size()) - from);
+                auto& st = upserts[n];
+                if (!st)
+                    st = std::make_unique<FloorStatement>(h, upsertSql(n));
+                QVariantList v;
+                for (int i = from; i < from + n; ++i) {
+                    const int n1 = rowsOf.value(days[i].first);
+                    v << days[i].first << dayOf(1 + i % Days) << QStringLiteral("001")
+                      << days[i].second << QStringLiteral("08:00") << QString() << QString()
+                      << QStringLiteral("17:00") << QString() << QString() << n1 << double(n1) / 4
+                      << 0 << 0 << 0 << 0.0 << 0 << 0.0 << 0 << 0.0 << 0 << 0 << 0 << 0
+                      << QStringLiteral("K01");
+                }
+                st->exec(v);
+            }
+            commit.exec({});
         }
-        qDeleteAll(schedule);
         state.SetItemsProcessed(state.iterations() * Employees * Days);
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
@@ -182,10 +263,17 @@ DAYREPORT_BENCH(BM_DayReports);
 
 int main(int argc, char** argv)
 {
-    return runBenchmarks(argc, argv, "bench_dayreport", {QStringLiteral("kvbenchdayreport"), false, seed},
-                         [](const RatioReporter& r) {
-                             r.printSpread("day reports of 300 employees for 31 days", "BM_DayReports",
-                                           "BM_RawSameWork", "the same indexed reads and upserts on the raw driver",
-                                           "at most 2x");
-                         });
+    return runBenchmarks(
+        argc, argv, "bench_dayreport", {QStringLiteral("kvbenchdayreport"), false, seed},
+        [](const RatioReporter& r) {
+            Db db;
+            db.open(benchDatabase().settings);
+            const int n = countStatements(
+                db, [&] { DayReport(db, QStringLiteral("K01")).BuildDayReports(monthTasks(db)); });
+            std::printf("statements of one month's day reports: %s\n", statementsText(n).c_str());
+            r.printSpread(
+                "day reports of 300 employees for 31 days", "BM_DayReports", "BM_RawSameWork",
+                "the same reads and set-based upserts in one transaction on the raw driver",
+                "at most 2x");
+        });
 }

@@ -212,8 +212,13 @@ void BM_SettleFloor(benchmark::State& state)
                               " OrderDay = ?, isCheckout = 'y', Status = '4', isLock = 'n',"
                               " LockPosName = '', LockDateTime = '' WHERE KTSN = ?"
                               " AND isLock = 'y' AND LockPosName = ? AND isCheckout <> 'y'"));
-        FloorStatement member(h, QStringLiteral("UPDATE CY_BuyDish SET Number = ?, Price = ?,"
-                                                " AgioRate = ? WHERE BuyItemLsh = ?"));
+        FloorStatement members(h, QStringLiteral("UPDATE CY_BuyDish SET Number = v.column2,"
+                                                 " Price = v.column3, AgioRate = v.column4 FROM"
+                                                 " (VALUES (?, CAST(? AS NUMERIC(18,4)), CAST(? AS"
+                                                 " NUMERIC(18,4)), CAST(? AS NUMERIC(18,4))), (?,"
+                                                 " CAST(? AS NUMERIC(18,4)), CAST(? AS"
+                                                 " NUMERIC(18,4)), CAST(? AS NUMERIC(18,4)))) AS v"
+                                                 " WHERE CY_BuyDish.BuyItemLsh = v.column1"));
         FloorStatement orderLines(
             h, QStringLiteral("UPDATE CY_BuyDish SET isCheckOut = 'y', CheckoutDate = ?,"
                               " RiceMarketName = ? WHERE KTSN = ? AND isCancel = 'n'"));
@@ -260,8 +265,8 @@ void BM_SettleFloor(benchmark::State& state)
             lines.exec({ktsn});
             if (tags.exec({n("early"), n("2024-03-10"), n("2024-03-10"), ktsn, n("BENCH")}) != 3)
                 throw DbError(QStringLiteral("floor: tags not held"));
-            member.exec({n("1"), n("50"), n("1"), ktsn + QStringLiteral("-L19")});
-            member.exec({n("1"), n("50"), n("1"), ktsn + QStringLiteral("-L20")});
+            members.exec({ktsn + QStringLiteral("-L19"), n("1"), n("50"), n("1"),
+                          ktsn + QStringLiteral("-L20"), n("1"), n("50"), n("1")});
             orderLines.exec({n("2024-03-10"), n("early"), ktsn});
             const int cksn = ++g_floorSerial;
             serial.exec({QStringLiteral("FSN%1").arg(cksn)});
@@ -458,7 +463,7 @@ int main(int argc, char** argv)
     return runBenchmarks(
         argc, argv, "bench_settlement", {QStringLiteral("kvbench_settle"), false, seedGoods},
         [](const RatioReporter& r) {
-            std::printf("statements of one settlement: %d (floor: 11 and the commit)\n",
+            std::printf("statements of one settlement: %d (floor: 12 with its BEGIN and COMMIT)\n",
                         settlementStatements());
             r.printRatios("(a) settlement of 3 tags, 20 lines, 2 tenders / the same rows in one "
                           "transaction on the raw driver",

@@ -1,7 +1,8 @@
-// A barcode sale of 50 door tickets (50 codes drawn, then the 50 ticket rows, the sale
-// number, the line, the checkout number, head and payment in one transaction) against its
-// floor: the same statements with the same rows and the same 51 commits, prepared once on
-// the raw driver. SQLite file by default; PostgreSQL with KORVANE_BENCH_DRIVER=postgres.
+// A barcode sale of 50 door tickets (the 50 codes drawn in one statement, then the first
+// ticket row, the other 49 in one statement, the sale number, the line, the checkout number,
+// head and payment in one transaction) against its floor: the same statements with the same
+// rows and the same 2 commits, prepared once on the raw driver. SQLite file by default; PostgreSQL
+// with KORVANE_BENCH_DRIVER=postgres.
 #include "BenchSupport.h"
 #include "app/Clock.h"
 #include "db/Dataset.h"
@@ -129,24 +130,44 @@ void BM_TicketSaleFloor(benchmark::State& state)
             " VALUES (?, ?, '2000', '01', '02', '1') ON CONFLICT (LshCode, CurYear, CurMonth,"
             " CurDay) DO UPDATE SET CurLsh = CAST(CAST(Sys_Maxlsh.CurLsh AS INTEGER) + 1 AS"
             " VARCHAR(20)) RETURNING CurLsh"));
-        FloorStatement ticketRow(h, ticket.sql), lineRow(h, line.sql), headRow(h, head.sql),
-            paymentRow(h, payment.sql);
+        FloorStatement codes50(
+            h,
+            QStringLiteral(
+                "INSERT INTO Sys_Maxlsh (lshID, LshCode, CurYear, CurMonth, CurDay, CurLsh)"
+                " VALUES (?, ?, '2000', '01', '02', '50') ON CONFLICT (LshCode, CurYear, CurMonth,"
+                " CurDay) DO UPDATE SET CurLsh = CAST(CAST(Sys_Maxlsh.CurLsh AS INTEGER) + 50 AS"
+                " VARCHAR(20)) RETURNING CurLsh"));
+        // The other 49 rows in one statement, as the sale writes them.
+        const qsizetype valuesAt = ticket.sql.indexOf(QStringLiteral(" VALUES ("));
+        const qsizetype valuesEnd = ticket.sql.indexOf(u')', valuesAt + 9);
+        const QString oneRow = ticket.sql.mid(valuesAt + 8, valuesEnd - valuesAt - 7);
+        QStringList manyRows;
+        for (int i = 1; i < kTickets; ++i)
+            manyRows << oneRow;
+        const QString manySql =
+            ticket.sql.left(valuesAt + 8) + manyRows.join(u", ") + ticket.sql.mid(valuesEnd + 1);
+        FloorStatement ticketRow(h, ticket.sql), ticketRows(h, manySql), lineRow(h, line.sql),
+            headRow(h, head.sql), paymentRow(h, payment.sql);
         for (auto _ : state) {
             const int n = ++g_floorSale;
             const QString key = QStringLiteral("FJS%1").arg(n);
             QStringList codes;
-            // Each code is committed on its own, as the sale draws it.
-            for (int i = 0; i < kTickets; ++i) {
-                serial.exec({NewGuidKey(), QStringLiteral("FMP")});
+            // The codes in one statement committed on its own, as the sale draws them.
+            codes50.exec({NewGuidKey(), QStringLiteral("FMP")});
+            for (int i = 0; i < kTickets; ++i)
                 codes << QStringLiteral("F%1-%2").arg(n).arg(i);
-            }
             begin.exec({});
+            QVariantList many;
             for (int i = 0; i < kTickets; ++i) {
                 ticket.set("KTSN", key);
                 ticket.set("YKSN", QStringLiteral("K%1-%2").arg(key).arg(i));
                 ticket.set("RoomDetailSN", codes[i]);
-                ticketRow.exec(ticket.values);
+                if (i == 0)
+                    ticketRow.exec(ticket.values);
+                else
+                    many += ticket.values;
             }
+            ticketRows.exec(many);
             serial.exec({NewGuidKey(), QStringLiteral("FTMMP")});
             line.set("BuyItemLsh", NewGuidKey());
             line.set("KTSN", key);
@@ -177,6 +198,12 @@ int main(int argc, char** argv)
     return runBenchmarks(argc, argv, "bench_ticketsale",
                          {QStringLiteral("kvbench_ticketsale"), false, seedTicket},
                          [](const RatioReporter& r) {
+                             Db db;
+                             db.open(benchDatabase().settings);
+                             SystemClock clock;
+                             TicketSalePosting posting(db, clock, benchEnv());
+                             const int n = countStatements(db, [&] { posting.sell(benchSale()); });
+                             std::printf("statements of one sale: %s\n", statementsText(n).c_str());
                              r.printSpread("barcode sale of 50 tickets", "BM_TicketSale",
                                            "BM_TicketSaleFloor",
                                            "the same statements, rows and commits on the raw driver",

@@ -5,6 +5,8 @@
 #include "db/Db.h"
 #include "services/TextServices.h"
 
+#include <QDate>
+
 #include <cmath>
 
 namespace korvane {
@@ -52,21 +54,26 @@ bool IsAbnormalDay(int chiDaoTimes, int zhaoTuiTimes, double kuanGongDay)
 QList<DayEmployee> AttendanceReportLogic::employeesOfDay(const QString& date, const ReportFilter& f)
 {
     Params p{{QStringLiteral("d"), date},
+             {QStringLiteral("m"), date.left(7)},
              {QStringLiteral("sn"), LikeContaining(f.employeSn)},
              {QStringLiteral("name"), LikeContaining(f.employeName)}};
-    const QString depts = DepartmentCondition(QStringLiteral("DepartmentSN"), f.departments, p);
+    const QString depts = DepartmentCondition(QStringLiteral("e.DepartmentSN"), f.departments, p);
+    const QDate day = QDate::fromString(date, QStringLiteral("yyyy-MM-dd"));
+    // The day's shift comes with its employee: the column is one of 31 fixed names.
+    const QString shift =
+        day.isValid() ? QStringLiteral("b.dbc_no%1").arg(day.day()) : QStringLiteral("''");
     QSqlQuery q = m_db.query(
-        QStringLiteral("SELECT EmployeSN, DepartmentSN FROM HR_Employe"
-                       " WHERE (ServerEndDate IS NULL OR ServerEndDate = '' OR ServerEndDate > :d)"
-                       " AND EmployeSN LIKE :sn ESCAPE '!' AND EmployeName LIKE :name ESCAPE '!' AND %1"
-                       " ORDER BY EmployeSN")
-            .arg(depts),
+        QStringLiteral(
+            "SELECT e.EmployeSN, e.DepartmentSN, %2 FROM HR_Employe e"
+            " LEFT JOIN KQ_EmployeBC b ON b.yymm = :m AND b.EmployeSN = e.EmployeSN"
+            " WHERE (e.ServerEndDate IS NULL OR e.ServerEndDate = '' OR e.ServerEndDate > :d)"
+            " AND e.EmployeSN LIKE :sn ESCAPE '!' AND e.EmployeName LIKE :name ESCAPE '!' AND %1"
+            " ORDER BY e.EmployeSN")
+            .arg(depts, shift),
         p);
     QList<DayEmployee> out;
     while (q.next())
-        out.append({q.value(0).toString(), q.value(1).toString(), QString()});
-    for (DayEmployee& e : out)
-        e.bcNo = DayReport::scheduledShift(m_db, e.employeSn, date);
+        out.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString().trimmed()});
     return out;
 }
 

@@ -312,20 +312,37 @@ void TFrmKQ_QryReportLog::BuildReports()
     // command of the window can start a second run inside this one.
     const hrui::CommandsPaused paused(this);
     DayReport report(ctx().branch(), operatorSetting(ctx(), QStringLiteral("HotelID")));
+    // The days' staff first, then every row of the range read and written together; the
+    // box counts each day's employees as they are computed.
+    QList<DayReportTask> tasks;
+    QStringList days;
+    QList<int> staffOfDay;
     for (QDate d = dtpFrom->date(); d <= dtpTo->date(); d = d.addDays(1)) {
         const QString day = d.toString(ReportDateFormat);
         const QList<DayEmployee> staff = logic.employeesOfDay(day, f);
         if (staff.isEmpty())
             continue;
-        FrmProgress->start(day, int(staff.size()));
-        int done = 0;
-        for (const DayEmployee& e : staff) {
-            report.BuildDayReport(day, e.employeSn, e.bcNo, e.departmentSn);
-            ++computed;
-            FrmProgress->advance(++done);
-        }
-        FrmProgress->stop();
+        days << day;
+        staffOfDay << int(staff.size());
+        for (const DayEmployee& e : staff)
+            tasks.append({day, e.employeSn, e.bcNo, e.departmentSn});
     }
+    int day = -1, doneOfDay = 0;
+    qsizetype nextDay = 0;
+    report.BuildDayReports(tasks, [&](qsizetype done) {
+        if (done - 1 == nextDay) {
+            if (day >= 0)
+                FrmProgress->stop();
+            ++day;
+            FrmProgress->start(days[day], staffOfDay[day]);
+            nextDay += staffOfDay[day];
+            doneOfDay = 0;
+        }
+        ++computed;
+        FrmProgress->advance(++doneOfDay);
+    });
+    if (day >= 0)
+        FrmProgress->stop();
 }
 
 void TFrmKQ_QryReportLog::DBGrid1DblClick()

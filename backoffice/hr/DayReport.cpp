@@ -238,7 +238,38 @@ const KqShift& DayReport::shift(const QString& bcNo)
 
 DayReportInput DayReport::readInput(const QString& date, const QString& sn, const QString& bcNo)
 {
-    DayReportInput in;
+    return readInputs({{date, sn, bcNo, QString()}}).value(0);
+}
+
+namespace {
+
+// One employee's rows of a run, each table in the order its reads walk them.
+struct EmployeeRows {
+    QStringList punches; // SKDateTime texts
+    struct Manual {
+        QString date, time;
+    };
+    QList<Manual> manual;
+    struct Leave {
+        QString start, end, state, from, to, isXiu;
+    };
+    QList<Leave> leaves;
+    struct Overtime {
+        QString date, kind, from, to;
+    };
+    QList<Overtime> overtime;
+};
+
+// Employees per read: keeps a statement's values well under either driver's limit.
+constexpr int EmployeesPerRead = 200;
+
+} // namespace
+
+QList<DayReportInput> DayReport::readInputs(const QList<DayReportTask>& tasks)
+{
+    QList<DayReportInput> result;
+    if (tasks.isEmpty())
+        return result;
     if (!m_tolerances) {
         KqTolerances t;
         QSqlQuery q = m_db.query(QStringLiteral(
@@ -254,151 +285,259 @@ DayReportInput DayReport::readInput(const QString& date, const QString& sn, cons
         }
         m_tolerances = t;
     }
-    in.tolerances = *m_tolerances;
-    in.shift = shift(bcNo);
-    const bool overnight = in.shift.overnight();
 
-    const QDate day = QDate::fromString(date, DateFormat);
-    const QDate next = day.addDays(1);
-    const QString nextText = next.toString(DateFormat);
-    const QString owner = sn + u' ' + date;
+    // The run's span: from the first date to the day after the last (an overnight shift's
+    // punches), and a half-minute before it (what rounds into the first date).
+    QDate first, last;
+    QStringList employees;
+    for (const DayReportTask& t : tasks) {
+        const QDate d = QDate::fromString(t.date, DateFormat);
+        if (d.isValid()) {
+            first = first.isValid() ? std::min(first, d) : d;
+            last = last.isValid() ? std::max(last, d) : d;
+        }
+        employees << t.employeSn;
+    }
+    employees.removeDuplicates();
+    std::sort(employees.begin(), employees.end());
+    QHash<QString, EmployeeRows> rows;
+    for (qsizetype from = 0; first.isValid() && from < employees.size(); from += EmployeesPerRead) {
+        Params p{{QStringLiteral("from"), first.toString(DateFormat)},
+                 {QStringLiteral("to"), last.addDays(1).toString(DateFormat)},
+                 {QStringLiteral("pfrom"),
+                  first.addDays(-1).toString(DateFormat) + QStringLiteral(" 23:59:30")},
+                 {QStringLiteral("pto"),
+                  last.addDays(1).toString(DateFormat) + QStringLiteral(" 23:59:30")}};
+        QStringList in;
+        for (qsizetype i = from; i < std::min(from + EmployeesPerRead, employees.size()); ++i) {
+            const QString name = QStringLiteral("e%1").arg(i - from);
+            p.insert(name, employees[i]);
+            in << u':' + name;
+        }
+        const QString sns = in.join(u", ");
+        m_db.eachRow(QStringLiteral("SELECT EmployeSN, SKDateTime FROM KQ_HistoryLog"
+                                    " WHERE EmployeSN IN (%1) AND SKDateTime >= :pfrom AND"
+                                    " SKDateTime < :pto ORDER BY EmployeSN, SKDateTime, MachineNo")
+                         .arg(sns),
+                     p, [&](const QSqlQuery& r) {
+                         rows[r.value(0).toString()].punches << r.value(1).toString();
+                     });
+        m_db.eachRow(QStringLiteral("SELECT EmployeSN, QkDate, QkTime FROM KQ_HandWrite"
+                                    " WHERE EmployeSN IN (%1) AND QkDate >= :from AND QkDate <= :to"
+                                    " AND isAudit = 'y' ORDER BY EmployeSN, QkDate, QkTime, OpLsh")
+                         .arg(sns),
+                     p, [&](const QSqlQuery& r) {
+                         rows[r.value(0).toString()].manual.append(
+                             {r.value(1).toString(), r.value(2).toString()});
+                     });
+        m_db.eachRow(QStringLiteral(
+                         "SELECT l.EmployeSN, l.StartDate, l.EndDate, l.LeaveState, l.StartTime,"
+                         " l.EndTime, COALESCE(t.isXiu, 'n') FROM HR_LeaveDetail l"
+                         " LEFT JOIN HR_LeaveType t ON t.LeaveTypeID = l.LeaveTypeID"
+                         " WHERE l.EmployeSN IN (%1) AND l.StartDate <= :to AND l.EndDate >= :from"
+                         " AND l.isAudit = 'y' ORDER BY l.EmployeSN, l.KqID")
+                         .arg(sns),
+                     p, [&](const QSqlQuery& r) {
+                         rows[r.value(0).toString()].leaves.append(
+                             {r.value(1).toString(), r.value(2).toString(), r.value(3).toString(),
+                              r.value(4).toString(), r.value(5).toString(), r.value(6).toString()});
+                     });
+        m_db.eachRow(QStringLiteral("SELECT EmployeSN, JbDate, JbTypeID, JbStartTime, JbEndTime"
+                                    " FROM KQ_OverTime WHERE EmployeSN IN (%1) AND JbDate >= :from"
+                                    " AND JbDate <= :to AND isAudit = 'y'"
+                                    " ORDER BY EmployeSN, JbDate, OpLsh")
+                         .arg(sns),
+                     p, [&](const QSqlQuery& r) {
+                         rows[r.value(0).toString()].overtime.append(
+                             {r.value(1).toString(), r.value(2).toString(), r.value(3).toString(),
+                              r.value(4).toString()});
+                     });
+    }
 
-    QList<int> own, following;
-    std::optional<int> firstFollowing;
-    // From half a minute before the date up to half a minute before its end (or the next
-    // date's end): what rounds into the date and, overnight, into the next date.
-    m_db.eachRow(
-        QStringLiteral(
-            "SELECT SKDateTime FROM KQ_HistoryLog WHERE EmployeSN = :sn"
-            " AND SKDateTime >= :from AND SKDateTime < :to ORDER BY SKDateTime, MachineNo"),
-        {{QStringLiteral("sn"), sn},
-         {QStringLiteral("from"),
-          day.addDays(-1).toString(DateFormat) + QStringLiteral(" 23:59:30")},
-         {QStringLiteral("to"), (overnight ? nextText : date) + QStringLiteral(" 23:59:30")}},
-        [&](const QSqlQuery& punches) {
-            const QString text = punches.value(0).toString();
+    for (const DayReportTask& task : tasks) {
+        DayReportInput in;
+        in.tolerances = *m_tolerances;
+        in.shift = shift(task.bcNo);
+        const QDate day = QDate::fromString(task.date, DateFormat);
+        if (!day.isValid()) {
+            result << in;
+            continue;
+        }
+        const EmployeeRows& own = rows[task.employeSn];
+        const bool overnight = in.shift.overnight();
+        const QString& date = task.date;
+        const QDate next = day.addDays(1);
+        const QString nextText = next.toString(DateFormat);
+        const QString owner = task.employeSn + u' ' + date;
+
+        QList<int> mine, following;
+        std::optional<int> firstFollowing;
+        // From half a minute before the date up to half a minute before its end (or the
+        // next date's end): what rounds into the date and, overnight, into the next date.
+        const QString lo = day.addDays(-1).toString(DateFormat) + QStringLiteral(" 23:59:30");
+        const QString hi = (overnight ? nextText : date) + QStringLiteral(" 23:59:30");
+        for (const QString& text : own.punches) {
+            if (text < lo || text >= hi)
+                continue;
             const std::optional<Punch> at = readPunch(text);
             if (!at) {
                 qCWarning(lcKorvaneError).noquote()
                     << QStringLiteral("day report: punch of %1 is no date and time: \"%2\"")
                            .arg(owner, text);
-                return;
+                continue;
             }
             if (at->date == day)
-                own << at->minutes;
+                mine << at->minutes;
             else if (at->date == next && !firstFollowing)
                 firstFollowing = at->minutes;
-        });
-    if (firstFollowing)
-        following << *firstFollowing;
+        }
+        if (firstFollowing)
+            following << *firstFollowing;
 
-    m_db.eachRow(QStringLiteral("SELECT QkDate, QkTime FROM KQ_HandWrite WHERE EmployeSN = :sn"
-                                " AND QkDate >= :d AND QkDate <= :last AND isAudit = 'y'"
-                                " ORDER BY QkDate, QkTime, OpLsh"),
-                 {{QStringLiteral("sn"), sn},
-                  {QStringLiteral("d"), date},
-                  {QStringLiteral("last"), overnight ? nextText : date}},
-                 [&](const QSqlQuery& manual) {
-                     if (const std::optional<int> t =
-                             readTime(manual.value(1).toString(), "a manual punch", owner))
-                         (manual.value(0).toString() == date ? own : following) << *t;
-                 });
-    sortUnique(own);
-    sortUnique(following);
-    in.punches = own + following;
+        const QString& manualLast = overnight ? nextText : date;
+        for (const EmployeeRows::Manual& m : own.manual) {
+            if (m.date < date || m.date > manualLast)
+                continue;
+            if (const std::optional<int> t = readTime(m.time, "a manual punch", owner))
+                (m.date == date ? mine : following) << *t;
+        }
+        sortUnique(mine);
+        sortUnique(following);
+        in.punches = mine + following;
 
-    m_db.eachRow(
-        QStringLiteral(
-            "SELECT l.LeaveState, l.StartTime, l.EndTime, COALESCE(t.isXiu, 'n')"
-            " FROM HR_LeaveDetail l LEFT JOIN HR_LeaveType t ON t.LeaveTypeID = l.LeaveTypeID"
-            " WHERE l.EmployeSN = :sn AND l.StartDate <= :d AND l.EndDate >= :d"
-            " AND l.isAudit = 'y' ORDER BY l.KqID"),
-        {{QStringLiteral("sn"), sn}, {QStringLiteral("d"), date}}, [&](const QSqlQuery& leaves) {
+        for (const EmployeeRows::Leave& r : own.leaves) {
+            if (r.start > date || r.end < date)
+                continue;
             KqLeave l;
-            l.wholeDay = leaves.value(0).toString() == u"0";
-            l.rest = leaves.value(3).toString() != u"n";
+            l.wholeDay = r.state == u"0";
+            l.rest = r.isXiu != u"n";
             if (!l.wholeDay) {
-                const std::optional<int> s =
-                    readTime(leaves.value(1).toString(), "a leave start", owner);
-                const std::optional<int> e =
-                    readTime(leaves.value(2).toString(), "a leave end", owner);
+                const std::optional<int> s = readTime(r.from, "a leave start", owner);
+                const std::optional<int> e = readTime(r.to, "a leave end", owner);
                 l.minutes = (s && e) ? std::max(0, *e - *s) : 0;
             }
             in.leaves << l;
-        });
+        }
 
-    m_db.eachRow(
-        QStringLiteral("SELECT JbTypeID, JbStartTime, JbEndTime FROM KQ_OverTime"
-                       " WHERE EmployeSN = :sn AND JbDate = :d AND isAudit = 'y' ORDER BY OpLsh"),
-        {{QStringLiteral("sn"), sn}, {QStringLiteral("d"), date}}, [&](const QSqlQuery& overtime) {
+        for (const EmployeeRows::Overtime& r : own.overtime) {
+            if (r.date != date)
+                continue;
             KqOverTimeSpan o;
-            o.kind = overtimeKind(overtime.value(0).toString());
-            const std::optional<int> s =
-                readTime(overtime.value(1).toString(), "an overtime start", owner);
-            const std::optional<int> e =
-                readTime(overtime.value(2).toString(), "an overtime end", owner);
+            o.kind = overtimeKind(r.kind);
+            const std::optional<int> s = readTime(r.from, "an overtime start", owner);
+            const std::optional<int> e = readTime(r.to, "an overtime end", owner);
             o.minutes = (s && e) ? std::max(0, *e - *s) : 0;
             in.overtime << o;
-        });
-    return in;
+        }
+        result << in;
+    }
+    return result;
 }
 
 DayReportFigures DayReport::BuildDayReport(const QString& date, const QString& sn,
                                            const QString& bcNo, const QString& departmentSn)
 {
-    const DayReportFigures r = computeDayReport(readInput(date, sn, bcNo));
+    return BuildDayReports({{date, sn, bcNo, departmentSn}}).value(0);
+}
+
+QList<DayReportFigures> DayReport::BuildDayReports(const QList<DayReportTask>& tasks,
+                                                   const std::function<void(qsizetype)>& computed)
+{
+    // A repeated employee-day once, as its last mention has it: one statement may not
+    // change a row twice.
+    QList<DayReportTask> once;
+    QHash<std::pair<QString, QString>, qsizetype> at;
+    for (const DayReportTask& t : tasks) {
+        const std::pair<QString, QString> key{t.employeSn, t.date};
+        if (auto it = at.constFind(key); it != at.cend()) {
+            once[it.value()] = t;
+        } else {
+            at.insert(key, once.size());
+            once << t;
+        }
+    }
+    const QList<DayReportInput> inputs = readInputs(once);
+    QList<DayReportFigures> figures;
+    for (const DayReportInput& in : inputs) {
+        figures << computeDayReport(in);
+        if (computed)
+            computed(figures.size());
+    }
+
     const auto slot = [](const std::optional<int>& t) {
         return t ? minutesToTime(*t) : QStringLiteral("");
     };
-    // One statement: a second station computing the same day rewrites the figures and the
-    // row's first department and shift stay.
-    m_db.exec(
-        QStringLiteral(
-            "INSERT INTO KQ_DayReportLog (EmployeSN, KqDate, DepartmentSN, bc_no, StartTime1,"
-            " StartTime2, StartTime3, EndTime1, EndTime2, EndTime3, WorkTime, WorkDay, Jbtime1,"
-            " Jbtime2, Jbtime3, QinJiaday, QinJiaTime, XiuJiaday, XiuJiaTime, KuanGongday,"
-            " ChiDaoMinute, ChiDaoTimes, ZhaoTuiMinute, ZhaoTuiTimes, HotelID, isTransfer, "
-            "isBackup)"
-            " VALUES (:sn, :d, :dept, :bc, :s1, :s2, :s3, :e1, :e2, :e3, :wt, :wd, :j1, :j2, :j3,"
-            " :qd, :qt, :xd, :xt, :kg, :cm, :ct, :zm, :zt, :hotel, 'n', 'n')"
-            " ON CONFLICT (EmployeSN, KqDate) DO UPDATE SET StartTime1 = excluded.StartTime1,"
-            " StartTime2 = excluded.StartTime2, StartTime3 = excluded.StartTime3,"
-            " EndTime1 = excluded.EndTime1, EndTime2 = excluded.EndTime2, EndTime3 = "
-            "excluded.EndTime3,"
-            " WorkTime = excluded.WorkTime, WorkDay = excluded.WorkDay, Jbtime1 = excluded.Jbtime1,"
-            " Jbtime2 = excluded.Jbtime2, Jbtime3 = excluded.Jbtime3, QinJiaday = "
-            "excluded.QinJiaday,"
-            " QinJiaTime = excluded.QinJiaTime, XiuJiaday = excluded.XiuJiaday,"
-            " XiuJiaTime = excluded.XiuJiaTime, KuanGongday = excluded.KuanGongday,"
-            " ChiDaoMinute = excluded.ChiDaoMinute, ChiDaoTimes = excluded.ChiDaoTimes,"
-            " ZhaoTuiMinute = excluded.ZhaoTuiMinute, ZhaoTuiTimes = excluded.ZhaoTuiTimes,"
-            " isTransfer = 'n'"),
-        {{QStringLiteral("sn"), sn},
-         {QStringLiteral("d"), date},
-         {QStringLiteral("dept"), EmptyIfNull(departmentSn)},
-         {QStringLiteral("bc"), EmptyIfNull(bcNo)},
-         {QStringLiteral("s1"), slot(r.start[0])},
-         {QStringLiteral("s2"), slot(r.start[1])},
-         {QStringLiteral("s3"), slot(r.start[2])},
-         {QStringLiteral("e1"), slot(r.end[0])},
-         {QStringLiteral("e2"), slot(r.end[1])},
-         {QStringLiteral("e3"), slot(r.end[2])},
-         {QStringLiteral("wt"), r.workTime},
-         {QStringLiteral("wd"), r.workDay},
-         {QStringLiteral("j1"), r.overtime[0]},
-         {QStringLiteral("j2"), r.overtime[1]},
-         {QStringLiteral("j3"), r.overtime[2]},
-         {QStringLiteral("qd"), r.qinJiaDay},
-         {QStringLiteral("qt"), r.qinJiaTime},
-         {QStringLiteral("xd"), r.xiuJiaDay},
-         {QStringLiteral("xt"), r.xiuJiaTime},
-         {QStringLiteral("kg"), r.kuanGongDay},
-         {QStringLiteral("cm"), r.chiDaoMinute},
-         {QStringLiteral("ct"), r.chiDaoTimes},
-         {QStringLiteral("zm"), r.zhaoTuiMinute},
-         {QStringLiteral("zt"), r.zhaoTuiTimes},
-         {QStringLiteral("hotel"), EmptyIfNull(m_hotelId)}});
-    return r;
+    constexpr int RowsPerStatement = 200;
+    Db::Transaction tx(m_db);
+    for (qsizetype from = 0; from < once.size(); from += RowsPerStatement) {
+        Params p{{QStringLiteral("hotel"), EmptyIfNull(m_hotelId)}};
+        QStringList rows;
+        for (qsizetype i = from; i < std::min(from + RowsPerStatement, once.size()); ++i) {
+            const DayReportTask& t = once[i];
+            const DayReportFigures& r = figures[i];
+            const QString n = QString::number(i - from);
+            const std::pair<const char*, QVariant> values[] = {
+                {"sn", t.employeSn},
+                {"d", t.date},
+                {"dept", EmptyIfNull(t.departmentSn)},
+                {"bc", EmptyIfNull(t.bcNo)},
+                {"s1", slot(r.start[0])},
+                {"s2", slot(r.start[1])},
+                {"s3", slot(r.start[2])},
+                {"e1", slot(r.end[0])},
+                {"e2", slot(r.end[1])},
+                {"e3", slot(r.end[2])},
+                {"wt", r.workTime},
+                {"wd", r.workDay},
+                {"j1", r.overtime[0]},
+                {"j2", r.overtime[1]},
+                {"j3", r.overtime[2]},
+                {"qd", r.qinJiaDay},
+                {"qt", r.qinJiaTime},
+                {"xd", r.xiuJiaDay},
+                {"xt", r.xiuJiaTime},
+                {"kg", r.kuanGongDay},
+                {"cm", r.chiDaoMinute},
+                {"ct", r.chiDaoTimes},
+                {"zm", r.zhaoTuiMinute},
+                {"zt", r.zhaoTuiTimes}};
+            QStringList binds;
+            for (const auto& [name, value] : values) {
+                const QString key = QLatin1String(name) + n;
+                p.insert(key, value);
+                binds << u':' + key;
+            }
+            rows << u'(' + binds.join(u", ") + QStringLiteral(", :hotel, 'n', 'n')");
+        }
+        // A second station computing the same day rewrites the figures; the row's first
+        // department and shift stay.
+        m_db.exec(
+            QStringLiteral(
+                "INSERT INTO KQ_DayReportLog (EmployeSN, KqDate, DepartmentSN, bc_no, StartTime1,"
+                " StartTime2, StartTime3, EndTime1, EndTime2, EndTime3, WorkTime, WorkDay,"
+                " Jbtime1, Jbtime2, Jbtime3, QinJiaday, QinJiaTime, XiuJiaday, XiuJiaTime,"
+                " KuanGongday, ChiDaoMinute, ChiDaoTimes, ZhaoTuiMinute, ZhaoTuiTimes, HotelID,"
+                " isTransfer, isBackup) VALUES %1"
+                " ON CONFLICT (EmployeSN, KqDate) DO UPDATE SET StartTime1 = excluded.StartTime1,"
+                " StartTime2 = excluded.StartTime2, StartTime3 = excluded.StartTime3,"
+                " EndTime1 = excluded.EndTime1, EndTime2 = excluded.EndTime2,"
+                " EndTime3 = excluded.EndTime3, WorkTime = excluded.WorkTime,"
+                " WorkDay = excluded.WorkDay, Jbtime1 = excluded.Jbtime1,"
+                " Jbtime2 = excluded.Jbtime2, Jbtime3 = excluded.Jbtime3,"
+                " QinJiaday = excluded.QinJiaday, QinJiaTime = excluded.QinJiaTime,"
+                " XiuJiaday = excluded.XiuJiaday, XiuJiaTime = excluded.XiuJiaTime,"
+                " KuanGongday = excluded.KuanGongday, ChiDaoMinute = excluded.ChiDaoMinute,"
+                " ChiDaoTimes = excluded.ChiDaoTimes, ZhaoTuiMinute = excluded.ZhaoTuiMinute,"
+                " ZhaoTuiTimes = excluded.ZhaoTuiTimes, isTransfer = 'n'")
+                .arg(rows.join(u", ")),
+            p);
+    }
+    tx.commit();
+
+    QList<DayReportFigures> out;
+    for (const DayReportTask& t : tasks)
+        out << figures[at.value({t.employeSn, t.date})];
+    return out;
 }
 
 } // namespace korvane

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 namespace korvane {
@@ -78,6 +79,12 @@ DayReportFigures computeDayReport(const DayReportInput& in);
 // "HH:mm" of minutes since midnight.
 QString minutesToTime(int minutes);
 
+// One employee-day to compute: the date ("yyyy-MM-dd"), the employee, the day's shift
+// (empty for none) and the employee's department.
+struct DayReportTask {
+    QString date, employeSn, bcNo, departmentSn;
+};
+
 // Reads the day's data and writes the day row. Parameters and shifts are read once per
 // object; build a new one to see changes made to them since.
 class DayReport {
@@ -92,8 +99,17 @@ public:
     DayReportFigures BuildDayReport(const QString& date, const QString& employeSn,
                                     const QString& bcNo, const QString& departmentSn);
 
+    // The rows of many employee-days (a month of a staff) at once: their data read per
+    // table for all of them, the rows written together in one transaction. Figures in
+    // the order of the tasks; a task repeated is computed and written once. `computed`
+    // hears how many employee-days are computed so far, after each one.
+    QList<DayReportFigures>
+    BuildDayReports(const QList<DayReportTask>& tasks,
+                    const std::function<void(qsizetype computed)>& computed = {});
     // The inputs of the day as read, for the figures above.
     DayReportInput readInput(const QString& date, const QString& employeSn, const QString& bcNo);
+    // The same for many employee-days, read per table for all of them.
+    QList<DayReportInput> readInputs(const QList<DayReportTask>& tasks);
 
     // The shift number of the employee's schedule on the date, empty for none.
     static QString scheduledShift(Db& db, const QString& employeSn, const QString& date);

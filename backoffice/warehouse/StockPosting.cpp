@@ -7,6 +7,10 @@
 #include <QScopeGuard>
 #include <QSqlRecord>
 
+#include <map>
+#include <tuple>
+#include <utility>
+
 namespace korvane::warehouse {
 
 namespace {
@@ -136,8 +140,133 @@ Money StockPosting::SumBillTotals(Dataset& header, Dataset& lines)
     return total;
 }
 
+// What a bill's lines write, summed per row they change: a stock row or a change-log row
+// adds up what every line would have added, and a goods row ends with the figures of its
+// bill's last line of it.
+struct StockPosting::PendingWrites {
+    bool purchase = false;
+    QMap<QString, Params> goods;
+    QMap<std::pair<QString, QString>, Money> stock;
+    struct LogKey {
+        QString goods, warehouse, billType, mark;
+        bool operator<(const LogKey& o) const
+        {
+            return std::tie(goods, warehouse, billType, mark) <
+                   std::tie(o.goods, o.warehouse, o.billType, o.mark);
+        }
+    };
+    struct LogSums {
+        Money inQ, inM, outQ, outM;
+    };
+    std::map<LogKey, LogSums> log;
+};
+
+namespace {
+// Rows per statement: well under either driver's limit on bound values.
+constexpr int PendingBatch = 500;
+} // namespace
+
+void StockPosting::writePending()
+{
+    const std::shared_ptr<PendingWrites> w = std::exchange(m_pending, nullptr);
+    if (!w)
+        return;
+    const auto n4 = [](const QString& name) {
+        return QStringLiteral("CAST(:%1 AS NUMERIC(18,4))").arg(name);
+    };
+    // The goods rows are held already (lockBillGoods); one statement per batch.
+    const QStringList goodsColumns =
+        w->purchase ? QStringList{QStringLiteral("r"),  QStringLiteral("s"),  QStringLiteral("lo"),
+                                  QStringLiteral("hi"), QStringLiteral("bp"), QStringLiteral("av"),
+                                  QStringLiteral("cb")}
+                    : QStringList{QStringLiteral("r"), QStringLiteral("s")};
+    const QString goodsSets =
+        w->purchase ? QStringLiteral("RealNumber = v.column2, SumMoney = v.column3,"
+                                     " LowerPrice = v.column4, HighPrice = v.column5,"
+                                     " NowBuyPrice = v.column6, NowAvgPrice = v.column7,"
+                                     " ChengBen = v.column8")
+                    : QStringLiteral("RealNumber = v.column2, SumMoney = v.column3");
+    for (auto it = w->goods.cbegin(); it != w->goods.cend();) {
+        Params p;
+        QStringList rows;
+        for (; it != w->goods.cend() && rows.size() < PendingBatch; ++it) {
+            const QString n = QString::number(rows.size());
+            QStringList values{QStringLiteral(":g") + n};
+            p.insert(u'g' + n, it.key());
+            for (const QString& c : goodsColumns) {
+                p.insert(c + n, it.value().value(c));
+                values << n4(c + n);
+            }
+            rows << u'(' + values.join(u", ") + u')';
+        }
+        m_db.exec(QStringLiteral("UPDATE CK_Goods SET %1 FROM (VALUES %2) AS v"
+                                 " WHERE CK_Goods.GoodsID = v.column1")
+                      .arg(goodsSets, rows.join(u", ")),
+                  p);
+    }
+    for (auto it = w->stock.cbegin(); it != w->stock.cend();) {
+        Params p;
+        QStringList rows;
+        for (; it != w->stock.cend() && rows.size() < PendingBatch; ++it) {
+            const QString n = QString::number(rows.size());
+            p.insert(u'g' + n, it.key().first);
+            p.insert(u'w' + n, it.key().second);
+            p.insert(u'q' + n, it.value().toSqlValue());
+            rows << QStringLiteral("(:g%1, :w%1, %2)").arg(n, n4(u'q' + n));
+        }
+        m_db.exec(
+            QStringLiteral("INSERT INTO CK_GoodsStockByWarehouse (GoodsID, WarehouseID,"
+                           " RealNumber) VALUES %1 ON CONFLICT (GoodsID, WarehouseID) DO UPDATE"
+                           " SET RealNumber = CK_GoodsStockByWarehouse.RealNumber +"
+                           " EXCLUDED.RealNumber")
+                .arg(rows.join(u", ")),
+            p);
+    }
+    for (auto it = w->log.cbegin(); it != w->log.cend();) {
+        Params p{{QStringLiteral("d"), m_today}};
+        QStringList rows;
+        for (; it != w->log.cend() && rows.size() < PendingBatch; ++it) {
+            const QString n = QString::number(rows.size());
+            const PendingWrites::LogSums& v = it->second;
+            p.insert(u'g' + n, it->first.goods);
+            p.insert(u'w' + n, it->first.warehouse);
+            p.insert(u't' + n, it->first.billType);
+            p.insert(u'k' + n, it->first.mark);
+            p.insert(QStringLiteral("iq") + n, v.inQ.toSqlValue());
+            p.insert(QStringLiteral("im") + n, v.inM.toSqlValue());
+            p.insert(QStringLiteral("oq") + n, v.outQ.toSqlValue());
+            p.insert(QStringLiteral("om") + n, v.outM.toSqlValue());
+            p.insert(QStringLiteral("rq") + n, (v.inQ - v.outQ).toSqlValue());
+            p.insert(QStringLiteral("rm") + n, (v.inM - v.outM).toSqlValue());
+            rows << QStringLiteral("(:g%1, :w%1, :t%1, :d, :k%1, %2, %3, %4, %5, %6, %7, 'n', 'n')")
+                        .arg(n, n4(QStringLiteral("iq") + n), n4(QStringLiteral("im") + n),
+                             n4(QStringLiteral("oq") + n), n4(QStringLiteral("om") + n),
+                             n4(QStringLiteral("rq") + n), n4(QStringLiteral("rm") + n));
+        }
+        // The same upsert as addLog's, one statement per batch.
+        m_db.exec(QStringLiteral(
+                      "INSERT INTO CK_GoodsChangeLog (GoodsID, WarehouseID, BillType, CreateDate,"
+                      " isDbOrNlDbOrPd, InNumber, InMoney, OutNumber, OutMoney, RealNumber,"
+                      " RealMoney, isTransfer, isBackup) VALUES %1"
+                      " ON CONFLICT (GoodsID, WarehouseID, BillType, CreateDate, isDbOrNlDbOrPd)"
+                      " DO UPDATE SET InNumber = CK_GoodsChangeLog.InNumber + EXCLUDED.InNumber,"
+                      " InMoney = CK_GoodsChangeLog.InMoney + EXCLUDED.InMoney,"
+                      " OutNumber = CK_GoodsChangeLog.OutNumber + EXCLUDED.OutNumber,"
+                      " OutMoney = CK_GoodsChangeLog.OutMoney + EXCLUDED.OutMoney,"
+                      " RealNumber = CK_GoodsChangeLog.RealNumber + EXCLUDED.RealNumber,"
+                      " RealMoney = CK_GoodsChangeLog.RealMoney + EXCLUDED.RealMoney,"
+                      " isTransfer = 'n', isBackup = 'n'")
+                      .arg(rows.join(u", ")),
+                  p);
+    }
+}
+
 void StockPosting::addStock(const QString& goods, const QString& warehouse, Money delta)
 {
+    if (m_pending) {
+        m_pending->stock[{goods, warehouse}] += delta;
+        return;
+    }
     // One upsert: two stations making the first movement of a goods in a warehouse would
     // both find no row and both insert.
     m_db.exec(
@@ -156,6 +285,14 @@ void StockPosting::addLog(const QString& goods, const QString& warehouse, const 
     const Money zero;
     const Money inQ = in ? q : zero, inM = in ? money : zero;
     const Money outQ = in ? zero : q, outM = in ? zero : money;
+    if (m_pending && !clearIn) {
+        PendingWrites::LogSums& sums = m_pending->log[{goods, warehouse, billType, mark}];
+        sums.inQ += inQ;
+        sums.inM += inM;
+        sums.outQ += outQ;
+        sums.outM += outM;
+        return;
+    }
     // Built once: a long bill runs it for every line.
     static const auto upsert = [](const QString& inSums) {
         return QStringLiteral(
@@ -249,10 +386,17 @@ void StockPosting::PostStockLine(Dataset& header, const QVariantMap& line, const
             u.insert(QStringLiteral("bp"), price.toSqlValue());
             u.insert(QStringLiteral("av"), newAvg.toSqlValue());
             u.insert(QStringLiteral("cb"), cost.toSqlValue());
-            m_db.exec(QStringLiteral("UPDATE CK_Goods SET RealNumber = :r, SumMoney = :s,"
-                                     " LowerPrice = :lo, HighPrice = :hi, NowBuyPrice = :bp,"
-                                     " NowAvgPrice = :av, ChengBen = :cb WHERE GoodsID = :g"),
-                      u);
+            if (m_pending) {
+                m_pending->purchase = true;
+                m_pending->goods[goods] = u;
+            } else {
+                m_db.exec(QStringLiteral("UPDATE CK_Goods SET RealNumber = :r, SumMoney = :s,"
+                                         " LowerPrice = :lo, HighPrice = :hi, NowBuyPrice = :bp,"
+                                         " NowAvgPrice = :av, ChengBen = :cb WHERE GoodsID = :g"),
+                          u);
+            }
+        } else if (m_pending) {
+            m_pending->goods[goods] = u;
         } else {
             m_db.exec(QStringLiteral("UPDATE CK_Goods SET RealNumber = :r, SumMoney = :s"
                                      " WHERE GoodsID = :g"),
@@ -352,8 +496,11 @@ void StockPosting::PostStockBill(Dataset& header, const QString& direction)
         m_figures.clear();
         m_billFigures = false;
     });
+    m_pending = std::make_shared<PendingWrites>();
+    const auto drop = qScopeGuard([this] { m_pending.reset(); });
     for (const QVariantMap& line : postingLines(billId))
         PostStockLine(header, line, direction);
+    writePending();
     tx.commit();
 }
 
@@ -385,8 +532,11 @@ void StockPosting::PostTransferBill(Dataset& header)
 {
     Db::Transaction tx(m_db);
     beginBill(header);
+    m_pending = std::make_shared<PendingWrites>();
+    const auto drop = qScopeGuard([this] { m_pending.reset(); });
     for (const QVariantMap& line : postingLines(header.text(QStringLiteral("BillID"))))
         PostTransferLine(header, line);
+    writePending();
     tx.commit();
 }
 
@@ -394,8 +544,11 @@ void StockPosting::PostReplenishBill(Dataset& header)
 {
     Db::Transaction tx(m_db);
     beginBill(header);
+    m_pending = std::make_shared<PendingWrites>();
+    const auto drop = qScopeGuard([this] { m_pending.reset(); });
     for (const QVariantMap& line : postingLines(header.text(QStringLiteral("BillID"))))
         PostReplenishLine(header, line);
+    writePending();
     tx.commit();
 }
 
@@ -430,48 +583,66 @@ QList<StockPosting::GoodsSale> StockPosting::SpreadSetsAndReadSales(const QStrin
         while (q.next())
             sets.append({q.value(0).toString(), m(q.value(1)), m(q.value(2)), m(q.value(3))});
     }
-    for (const SetLine& set : sets) {
-        struct Member {
-            QString key;
-            Money price, number;
-        };
-        QList<Member> members;
-        Money listed;
-        {
-            QSqlQuery q =
-                m_db.query(QStringLiteral("SELECT BuyItemLsh, Price, Number FROM CY_BuyDish"
-                                          " WHERE ParentBuyItemSN = :p AND isCancel = 'n'"
-                                          " AND isItemOfSet = 'y' ORDER BY ShowOrder"),
-                           {{QStringLiteral("p"), set.key}});
-            while (q.next()) {
-                members.append({q.value(0).toString(), m(q.value(1)), m(q.value(2))});
-                listed += members.last().price;
-            }
+    // Every set's members in one read, every member's new figures in one write.
+    struct Member {
+        QString key;
+        Money price, number;
+    };
+    QHash<QString, QList<Member>> members;
+    QHash<QString, Money> listed;
+    if (!sets.isEmpty()) {
+        QSqlQuery q = m_db.query(
+            QStringLiteral("SELECT m.ParentBuyItemSN, m.BuyItemLsh, m.Price, m.Number"
+                           " FROM CY_BuyDish m JOIN CY_BuyDish s ON s.BuyItemLsh ="
+                           " m.ParentBuyItemSN WHERE s.KTSN = :k AND s.DishTypeFlag = 'SET'"
+                           " AND s.isCancel = 'n' AND s.isCheckOut = 'n' AND m.isCancel = 'n'"
+                           " AND m.isItemOfSet = 'y' ORDER BY m.ParentBuyItemSN, m.ShowOrder,"
+                           " m.BuyItemLsh"),
+            k);
+        while (q.next()) {
+            const QString parent = q.value(0).toString();
+            members[parent].append({q.value(1).toString(), m(q.value(2)), m(q.value(3))});
+            listed[parent] += members[parent].last().price;
         }
+    }
+    Params u;
+    QStringList rows;
+    for (const SetLine& set : sets) {
+        const QList<Member> own = members.value(set.key);
+        const Money setListed = listed.value(set.key);
         // The members together carry the set's money exactly: the last one takes the
         // rounding remainder of the others.
         const Money setMoney = set.price.times(set.number);
         Money spread;
-        for (int i = 0; i < members.size(); ++i) {
-            const Member& mb = members[i];
+        for (int i = 0; i < own.size(); ++i) {
+            const Member& mb = own[i];
             const Money n = mb.number.isZero() ? one() : mb.number;
             const Money number = set.number.times(n);
             Money price = mb.price;
-            if (!listed.isZero()) {
-                if (i == members.size() - 1 && !number.isZero())
+            if (!setListed.isZero()) {
+                if (i == own.size() - 1 && !number.isZero())
                     price = (setMoney - spread).dividedBy(number);
                 else
-                    price = set.price.times(mb.price).dividedBy(listed.times(n));
+                    price = set.price.times(mb.price).dividedBy(setListed.times(n));
                 spread += price.times(number);
             }
-            m_db.exec(QStringLiteral("UPDATE CY_BuyDish SET Number = :n, Price = :p, AgioRate = :r"
-                                     " WHERE BuyItemLsh = :l"),
-                      {{QStringLiteral("n"), number.toSqlValue()},
-                       {QStringLiteral("p"), price.toSqlValue()},
-                       {QStringLiteral("r"), set.rate.toSqlValue()},
-                       {QStringLiteral("l"), mb.key}});
+            const QString r = QString::number(rows.size());
+            u.insert(u'l' + r, mb.key);
+            u.insert(u'n' + r, number.toSqlValue());
+            u.insert(u'p' + r, price.toSqlValue());
+            u.insert(u'r' + r, set.rate.toSqlValue());
+            rows << QStringLiteral(
+                        "(:l%1, CAST(:n%1 AS NUMERIC(18,4)), CAST(:p%1 AS NUMERIC(18,4)),"
+                        " CAST(:r%1 AS NUMERIC(18,4)))")
+                        .arg(r);
         }
     }
+    if (!rows.isEmpty())
+        m_db.exec(QStringLiteral("UPDATE CY_BuyDish SET Number = v.column2, Price = v.column3,"
+                                 " AgioRate = v.column4 FROM (VALUES %1) AS v"
+                                 " WHERE CY_BuyDish.BuyItemLsh = v.column1")
+                      .arg(rows.join(u", ")),
+                  u);
 
     QList<GoodsSale> sales;
     {

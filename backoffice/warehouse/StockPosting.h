@@ -10,6 +10,7 @@
 #include "db/Dataset.h"
 
 #include <QHash>
+#include <memory>
 #include <optional>
 
 namespace korvane::warehouse {
@@ -99,6 +100,10 @@ private:
     bool m_billFigures = false;
     // The venue's setting, read once per posting.
     std::optional<bool> m_avgToCost;
+    // A bill's writes, gathered line by line and written per table at its end (while set).
+    struct PendingWrites;
+    std::shared_ptr<PendingWrites> m_pending;
+    void writePending();
 };
 
 // A bill whose lines exceed the stock; what() is the list CheckBillStock gives.

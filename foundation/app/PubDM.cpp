@@ -46,6 +46,25 @@ ConnectionSettings TPubDM::readSettings(const IniFile& ini, const QString& secti
     return s;
 }
 
+namespace {
+
+// Statistics for SQLite's planner, gathered at the program's start.
+void gatherStatistics(Db& db)
+{
+    // SQLite's planner knows nothing of how a table's values spread until ANALYZE has run;
+    // PostgreSQL's autovacuum keeps its own. The limit keeps it to a glance per index.
+    if (db.driver() != DbDriver::Sqlite)
+        return;
+    try {
+        db.exec(QStringLiteral("PRAGMA analysis_limit = 1000"));
+        db.exec(QStringLiteral("ANALYZE"));
+    } catch (const DbError& e) {
+        LogCaughtError(QStringLiteral("gathering the branch database's statistics"), e);
+    }
+}
+
+} // namespace
+
 bool TPubDM::connect()
 {
     ConnectOk = false;
@@ -56,6 +75,10 @@ bool TPubDM::connect()
                                                        m_ctx.programDir(), m_ctx.secretKeyFile());
         try {
             AdoConn.open(branch);
+            // The checkout number is drawn on its companion: opened now (and with every
+            // reconnect), no settlement pays a connect.
+            if (AdoConn.driver() == DbDriver::Postgres)
+                AdoConn.companion();
             ZdAdoConn.configure(head);
         } catch (const DbError& e) {
             m_lastError = e.message();
@@ -68,6 +91,7 @@ bool TPubDM::connect()
             AdoConn.close();
             return false;
         }
+        gatherStatistics(AdoConn);
         ConnectOk = true;
         return true;
     }

@@ -8,6 +8,7 @@
 #include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -314,6 +315,9 @@ void Db::openHandle()
     if (!pg)
         checkSqlite(db);
     ++m_epoch;
+    // A companion once opened follows its owner, so no later statement pays its connect.
+    if (pg && m_companion)
+        companion();
 }
 
 // WAL lets stations read while one writes; FULL syncs every commit, so a sale the desk
@@ -431,8 +435,17 @@ QSqlQuery Db::query(const QString& sql, const Params& params)
     return run(sql, params, true);
 }
 
+// An autocommitted SQLite write keeps the file's write lock until its statement is reset,
+// so its place in this process's writer queue is kept until then: the next writer let in
+// earlier would only meet the busy handler's sleeps. run() leaves it here for exec() and
+// scalar(), which finish the statement at once.
+namespace {
+thread_local std::shared_ptr<void> t_queuedWrite;
+} // namespace
+
 int Db::exec(const QString& sql, const Params& params)
 {
+    const auto leave = qScopeGuard([] { t_queuedWrite.reset(); });
     QSqlQuery q = run(sql, params, false);
     const int n = q.numRowsAffected();
     q.finish();
@@ -441,6 +454,7 @@ int Db::exec(const QString& sql, const Params& params)
 
 QVariant Db::scalar(const QString& sql, const Params& params)
 {
+    const auto leave = qScopeGuard([] { t_queuedWrite.reset(); });
     QSqlQuery q = run(sql, params, false);
     QVariant v = q.next() ? q.value(0) : QVariant();
     // A cached statement left mid-result would hold SQLite's read snapshot open.
@@ -452,6 +466,8 @@ void Db::eachRow(const QString& sql, const Params& params,
                  const std::function<void(const QSqlQuery& row)>& handler)
 {
     QSqlQuery q = run(sql, params, false);
+    // The handler may write: it must not find this thread holding the queue.
+    t_queuedWrite.reset();
     try {
         while (q.next())
             handler(q);
@@ -488,7 +504,12 @@ QSqlQuery Db::run(const QString& sql, const Params& params, bool handOut)
     waited.start();
     for (int attempt = 1;; ++attempt) {
         try {
-            return runOnce(sql, params, handOut);
+            QSqlQuery q = runOnce(sql, params, handOut);
+            if (!handOut && queued.owns_lock()) {
+                auto held = std::make_shared<std::unique_lock<std::timed_mutex>>(std::move(queued));
+                t_queuedWrite = std::move(held);
+            }
+            return q;
         } catch (const DbError& e) {
             if (heldBySelf || !sqliteBusy(e) || waited.elapsed() >= WriteLockDeadlineMs)
                 throw;

@@ -1,4 +1,5 @@
 #include "SerialNumbers.h"
+#include "SerialRuns.h"
 
 #include "Guid.h"
 #include "app/AppContext.h"
@@ -50,17 +51,19 @@ SeriesDay seriesDay(const QString& code, const QDate& day)
 // Insert-or-advance in one statement: the unique key on code and day makes two stations
 // queue on the same row instead of both reading the same last number. `source` is what
 // the row is selected from ("VALUES (...)" or a SELECT).
-qlonglong advance(Db& db, const SeriesDay& s, const QString& source)
+qlonglong advance(Db& db, const SeriesDay& s, const QString& source, int by = 1)
 {
     Params p = s.params();
     p.insert(QStringLiteral("lshID"), NewGuidKey());
+    if (by != 1)
+        p.insert(QStringLiteral("by"), by);
     const QVariant last = db.scalar(
         QStringLiteral("INSERT INTO Sys_Maxlsh (lshID, LshCode, CurYear, CurMonth, CurDay, CurLsh) "
                        "%1 "
                        "ON CONFLICT (LshCode, CurYear, CurMonth, CurDay) DO UPDATE "
-                       "SET CurLsh = CAST(CAST(Sys_Maxlsh.CurLsh AS INTEGER) + 1 AS VARCHAR(20)) "
+                       "SET CurLsh = CAST(CAST(Sys_Maxlsh.CurLsh AS INTEGER) + %2 AS VARCHAR(20)) "
                        "RETURNING CurLsh")
-            .arg(source),
+            .arg(source, by == 1 ? QStringLiteral("1") : QStringLiteral("CAST(:by AS INTEGER)")),
         p);
     bool ok = false;
     const qlonglong number = last.toString().trimmed().toLongLong(&ok);
@@ -77,6 +80,24 @@ QString nextSerial(Db& db, const QString& code, const QDate& day, int width)
     return s.format(
         advance(db, s, QStringLiteral("VALUES (:lshID, :LshCode, :CurYear, :CurMonth, :CurDay, '1')")),
         width);
+}
+
+QStringList nextSerials(Db& db, const QString& code, const QDate& day, int width, int count)
+{
+    QStringList serials;
+    if (count < 1)
+        return serials;
+    const SeriesDay s = seriesDay(code, day);
+    const qlonglong last =
+        advance(db, s,
+                count == 1 ? QStringLiteral("VALUES (:lshID, :LshCode, :CurYear, :CurMonth, "
+                                            ":CurDay, '1')")
+                           : QStringLiteral("VALUES (:lshID, :LshCode, :CurYear, :CurMonth, "
+                                            ":CurDay, CAST(CAST(:by AS INTEGER) AS VARCHAR(20)))"),
+                count);
+    for (qlonglong n = last - count + 1; n <= last; ++n)
+        serials << s.format(n, width);
+    return serials;
 }
 
 DrawnSerial nextSerialApart(Db& db, const QString& code, const QDate& day, int width)

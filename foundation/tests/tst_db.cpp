@@ -450,6 +450,43 @@ private Q_SLOTS:
         QCOMPARE(db->scalar("SELECT COUNT(*) FROM T_Item").toInt(), 1);
     }
 
+    // A companion once opened is opened again with its owner after a reconnect, before any
+    // statement that needs it, so no transaction of the owner pays a connect.
+    void companionOpensWithItsOwner_data()
+    {
+        QTest::addColumn<bool>("serverKills");
+        QTest::newRow("owner closed and reopened") << false;
+        QTest::newRow("server ends both sessions") << true;
+    }
+    void companionOpensWithItsOwner()
+    {
+        QFETCH(bool, serverKills);
+        if (db->driver() != DbDriver::Postgres) {
+            QVERIFY_THROWS_EXCEPTION(DbError, db->companion());
+            QSKIP("a companion connection is for PostgreSQL only");
+        }
+        Db& companion = db->companion();
+        QVERIFY(companion.isOpen());
+        const int before = companion.scalar("SELECT pg_backend_pid()").toInt();
+        if (serverKills) {
+            Db admin;
+            admin.open(test::postgresServer("postgres"));
+            admin.scalar("SELECT pg_terminate_backend(:p)", {{"p", before}});
+            admin.scalar("SELECT pg_terminate_backend(:p)",
+                         {{"p", db->scalar("SELECT pg_backend_pid()").toInt()}});
+            // The owner's statement that meets its dead session fails and reopens both.
+            QVERIFY_THROWS_EXCEPTION(DbError, db->scalar("SELECT 1"));
+        } else {
+            db->close();
+            QVERIFY(!companion.isOpen());
+            db->ensureOpen();
+        }
+        QVERIFY(companion.isOpen());
+        const int after = companion.scalar("SELECT pg_backend_pid()").toInt();
+        QVERIFY(after != before);
+        QCOMPARE(&db->companion(), &companion);
+    }
+
     // Read, compute and write back: two stations at once lose one of the two updates
     // unless the row is taken before it is read.
     void rowsTakenBeforeReadingKeepTheirValue()

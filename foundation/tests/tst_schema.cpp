@@ -69,6 +69,16 @@ QMap<QString, QSet<QString>> shape(Db& db)
             cols.insert(rec.fieldName(i).toLower());
         result.insert(t.toLower(), cols);
     }
+    // Indexes as a table of their own, so a step that forgets one shows as a column.
+    QSet<QString> indexes;
+    QSqlQuery q = db.query(db.driver() == DbDriver::Postgres
+                               ? QStringLiteral("SELECT indexname FROM pg_indexes"
+                                                " WHERE schemaname = current_schema()")
+                               : QStringLiteral("SELECT name FROM sqlite_master WHERE type ="
+                                                " 'index' AND name NOT LIKE 'sqlite_%'"));
+    while (q.next())
+        indexes.insert(q.value(0).toString().toLower());
+    result.insert(QStringLiteral("(indexes)"), indexes);
     return result;
 }
 

@@ -2,6 +2,7 @@
 #include "TestMain.h"
 #include "services/Guid.h"
 #include "services/SerialNumbers.h"
+#include "services/SerialRuns.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -148,32 +149,75 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, NextSerialForDate(ctx, "KP", "09.03.2024"));
     }
 
-    // Eight stations draw from one counter at once: no number twice, none skipped.
+    // A run of numbers drawn in one statement continues the series and leaves it at its
+    // last number.
+    void serialRun_data()
+    {
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QStringList>("run");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("first of the day")
+            << "" << 3 << QStringList{"LS2403090001", "LS2403090002", "LS2403090003"}
+            << "LS2403090004";
+        QTest::newRow("one") << "" << 1 << QStringList{"LS2403090001"} << "LS2403090002";
+        QTest::newRow("past the width")
+            << "9998" << 3 << QStringList{"LS2403099999", "LS24030910000", "LS24030910001"}
+            << "LS24030910002";
+        QTest::newRow("none") << "41" << 0 << QStringList{} << "LS2403090042";
+    }
+    void serialRun()
+    {
+        QFETCH(QString, preset);
+        QFETCH(int, count);
+        QFETCH(QStringList, run);
+        QFETCH(QString, next);
+        if (!preset.isEmpty())
+            setCounter("LS", march9, preset);
+        QCOMPARE(nextSerials(m_app->branch(), "LS only", march9, 4, count), run);
+        QCOMPARE(nextSerial(m_app->branch(), "LS", march9, 4), next);
+    }
+
+    // Eight stations draw from one counter at once, one number or a run of them at a time:
+    // no number twice, none skipped.
+    void concurrentStations_data()
+    {
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("single numbers") << false;
+        QTest::newRow("runs of 1 to 3") << true;
+    }
     void concurrentStations()
     {
+        QFETCH(bool, runs);
         constexpr int stations = 8, draws = 500;
         QList<QStringList> issued(stations);
         QElapsedTimer timer;
         timer.start();
         const QStringList errors = onStations(stations, [&](Db& db, int s) {
-            for (int i = 0; i < draws; ++i)
-                issued[s] << nextSerial(db, "CC", march9, 4);
+            for (int i = 0; i < draws; ++i) {
+                if (runs)
+                    issued[s] << nextSerials(db, "CC", march9, 4, 1 + (s + i) % 3);
+                else
+                    issued[s] << nextSerial(db, "CC", march9, 4);
+            }
         });
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
 
         QSet<int> numbers;
+        qsizetype total = 0;
         for (const QStringList& list : issued) {
-            QCOMPARE(list.size(), draws);
+            if (!runs)
+                QCOMPARE(list.size(), draws);
+            total += list.size();
             for (const QString& serial : list) {
                 QVERIFY(serial.startsWith("CC240309"));
                 numbers.insert(serial.mid(8).toInt());
             }
         }
-        QCOMPARE(numbers.size(), stations * draws);
-        for (int n = 1; n <= stations * draws; ++n)
+        QCOMPARE(numbers.size(), total);
+        for (int n = 1; n <= total; ++n)
             QVERIFY2(numbers.contains(n), qPrintable(QString::number(n)));
-        qInfo("%d serials from %d stations in %lld ms", stations * draws, stations,
-              timer.elapsed());
+        qInfo("%d serials from %d stations in %lld ms", int(total), stations, timer.elapsed());
     }
 
     // A number drawn apart inside a caller's transaction: on PostgreSQL it stays drawn when

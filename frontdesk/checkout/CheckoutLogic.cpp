@@ -73,22 +73,14 @@ QStringList CheckoutLogic::PriceBillLines()
 {
     Db& db = m_ctx.branch();
     QStringList faults;
-    QSqlQuery q = db.query(
-        QStringLiteral("SELECT BuyItemLsh, ParentBuyItemSN, SvrEndTime, isCheckOut FROM "
-                       "CY_BuyDish WHERE KTSN = :k AND isCancel = 'n' AND isItemOfSet = 'n' AND "
-                       "DishTypeFlag = 'TIM' ORDER BY RoomDetailSN, ShowOrder, BuyItemLsh"),
-        {{QStringLiteral("k"), ktsn}});
-    struct Timed {
-        QString lsh, stopDate, stopTime;
-        bool settled;
-    };
-    QList<Timed> timed;
-    while (q.next())
-        timed.append({q.value(0).toString(), q.value(1).toString().trimmed(),
-                      q.value(2).toString().trimmed(), q.value(3).toString() == u"y"});
+    // The lines, their rules and bands are read once for all; the changed lines are
+    // written together.
     TimeItemPricing pricing(db);
-    for (const Timed& t : timed) {
-        if (t.settled)
+    QList<TimedBillLine> timed = pricing.readBillLines(ktsn);
+    QList<TimedBillLine> open;
+    QList<std::pair<QString, QString>> ends;
+    for (const TimedBillLine& t : std::as_const(timed)) {
+        if (t.line.checkedOut)
             continue;
         QString endDate = t.stopDate, endTime = t.stopTime;
         if (endDate.isEmpty() || endTime.isEmpty()) {
@@ -100,10 +92,12 @@ QStringList CheckoutLogic::PriceBillLines()
             endDate = billingEndDate;
             endTime = billingEndTime;
         }
-        const TimeCharge charge = pricing.CalcTimeItemMoney(t.lsh, endDate, endTime);
+        open << t;
+        ends.append({endDate, endTime});
+    }
+    for (const TimeCharge& charge : pricing.CalcTimeItemsMoney(open, ends))
         if (!charge.ok && !faults.contains(charge.message))
             faults << charge.message;
-    }
     m_lines.open(
         QStringLiteral(
             "SELECT BuyItemLsh, KTSN, RoomDetailSN, isGive, DishSN, DishName, UnitID, Number, "

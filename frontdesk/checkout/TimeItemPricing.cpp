@@ -3,6 +3,8 @@
 #include "db/Db.h"
 
 #include <QDate>
+#include <QHash>
+#include <QSqlQuery>
 #include <QVector>
 #include <algorithm>
 
@@ -434,54 +436,193 @@ QList<TimeBand> TimeItemPricing::readTimeBands(const QString& dishSn)
     return bands;
 }
 
+namespace {
+
+const QString TimedLineColumns = QStringLiteral(
+    "BuyItemLsh, DishSN, ParentBuyItemSN, SvrEndTime, isCheckOut, BuyDishDate, SvrStartTime,"
+    " isMulPrice, Price, Number, isGive, GiveNumber, ItemCheckMoney");
+
+TimedBillLine timedLine(const QSqlQuery& q)
+{
+    TimedBillLine t;
+    t.buyItemLsh = q.value(0).toString();
+    t.dishSn = q.value(1).toString();
+    t.stopDate = q.value(2).toString().trimmed();
+    t.stopTime = q.value(3).toString().trimmed();
+    t.line.checkedOut = q.value(4).toString() == u"y";
+    t.line.startDate = q.value(5).toString();
+    t.line.startTime = q.value(6).toString();
+    t.line.method = q.value(7).toString().trimmed();
+    t.line.price = Money::fromVariant(q.value(8));
+    t.line.number = Money::fromVariant(q.value(9));
+    t.line.give = q.value(10).toString() == u"y";
+    t.oldGive = Money::fromVariant(q.value(11));
+    t.oldMoney = Money::fromVariant(q.value(12));
+    return t;
+}
+
+// ":d0, :d1, ..." for the values, added to `p`.
+QString inList(const QStringList& values, Params& p)
+{
+    QStringList names;
+    for (int i = 0; i < values.size(); ++i) {
+        p.insert(QStringLiteral("d%1").arg(i), values[i]);
+        names << QStringLiteral(":d%1").arg(i);
+    }
+    return names.join(u", ");
+}
+
+} // namespace
+
+QList<TimedBillLine> TimeItemPricing::readBillLines(const QString& ktsn)
+{
+    QList<TimedBillLine> lines;
+    m_db.eachRow(QStringLiteral("SELECT %1 FROM CY_BuyDish WHERE KTSN = :k AND isCancel = 'n'"
+                                " AND isItemOfSet = 'n' AND DishTypeFlag = 'TIM'"
+                                " ORDER BY RoomDetailSN, ShowOrder, BuyItemLsh")
+                     .arg(TimedLineColumns),
+                 {{QStringLiteral("k"), ktsn}}, [&](const QSqlQuery& q) { lines << timedLine(q); });
+    return lines;
+}
+
+QList<TimeCharge>
+TimeItemPricing::CalcTimeItemsMoney(const QList<TimedBillLine>& lines,
+                                    const QList<std::pair<QString, QString>>& ends)
+{
+    QStringList dishes, hourDishes, timeDishes;
+    for (const TimedBillLine& t : lines) {
+        if (t.line.checkedOut)
+            continue;
+        dishes << t.dishSn;
+        if (t.line.method == u"m")
+            hourDishes << t.dishSn;
+        else if (t.line.method == u"t")
+            timeDishes << t.dishSn;
+    }
+    for (QStringList* l : {&dishes, &hourDishes, &timeDishes}) {
+        l->removeDuplicates();
+        l->sort();
+    }
+    QHash<QString, TimeRule> rules;
+    QHash<QString, QList<HourBand>> hourBands;
+    QHash<QString, QList<TimeBand>> timeBands;
+    if (!dishes.isEmpty()) {
+        Params p;
+        const QString in = inList(dishes, p);
+        m_db.eachRow(
+            QStringLiteral("SELECT DishSN, isLowerHourByTime, LowerHourByTime, isHighHourByTime,"
+                           " HighHourByTime, GiveMinuteFlg, GiveMinute, isCalMinuteMode,"
+                           " CalMinuteFlg_1, CalMinute_10, CalMinuteFlg_2, CalMinute_20,"
+                           " CalMinute_21, CalMinuteFlg_3, CalMinute_30 FROM Qp_ItemLastTime"
+                           " WHERE DishSN IN (%1) ORDER BY DishSN")
+                .arg(in),
+            p, [&](const QSqlQuery& q) {
+                const QString dish = q.value(0).toString();
+                if (rules.contains(dish))
+                    return;
+                const auto y = [&](int c) { return q.value(c).toString() == u"y"; };
+                TimeRule r;
+                r.lowerOn = y(1);
+                r.lowerHours = q.value(2).toInt();
+                r.higherOn = y(3);
+                r.higherHours = q.value(4).toInt();
+                r.giveOn = y(5);
+                r.giveMinutes = q.value(6).toInt();
+                r.minuteMode = q.value(7).toString().trimmed();
+                r.flag1 = y(8);
+                r.minute10 = q.value(9).toInt();
+                r.flag2 = y(10);
+                r.minute20 = q.value(11).toInt();
+                r.minute21 = q.value(12).toInt();
+                r.flag3 = y(13);
+                r.minute30 = q.value(14).toInt();
+                rules.insert(dish, r);
+            });
+    }
+    if (!hourDishes.isEmpty()) {
+        Params p;
+        const QString in = inList(hourDishes, p);
+        m_db.eachRow(QStringLiteral("SELECT DishSN, StartHour, EndHour, Price FROM"
+                                    " Qp_ItemPriceOfHour WHERE DishSN IN (%1)"
+                                    " ORDER BY DishSN, StartHour, ItemTimeID")
+                         .arg(in),
+                     p, [&](const QSqlQuery& q) {
+                         hourBands[q.value(0).toString()].append({Money::fromVariant(q.value(1)),
+                                                                  Money::fromVariant(q.value(2)),
+                                                                  Money::fromVariant(q.value(3))});
+                     });
+    }
+    if (!timeDishes.isEmpty()) {
+        Params p;
+        const QString in = inList(timeDishes, p);
+        m_db.eachRow(QStringLiteral("SELECT DishSN, StartTime, EndTime, Price FROM"
+                                    " Qp_ItemPriceOfTime WHERE DishSN IN (%1)"
+                                    " ORDER BY DishSN, StartTime, ItemTimeID")
+                         .arg(in),
+                     p, [&](const QSqlQuery& q) {
+                         timeBands[q.value(0).toString()].append({q.value(1).toString().trimmed(),
+                                                                  q.value(2).toString().trimmed(),
+                                                                  Money::fromVariant(q.value(3))});
+                     });
+    }
+
+    QList<TimeCharge> charges;
+    Params u;
+    QStringList rows;
+    for (int i = 0; i < lines.size(); ++i) {
+        const TimedBillLine& t = lines[i];
+        const QString endDate = ends.value(i).first, endTime = ends.value(i).second;
+        if (t.line.checkedOut) {
+            TimeCharge c = price(t.line, std::nullopt, {}, {}, endDate, endTime);
+            if (!t.oldMoney.isZero() &&
+                (t.line.method == u"m" || t.line.method == u"t" || t.line.method == u"s"))
+                c.money = t.oldMoney;
+            charges << c;
+            continue;
+        }
+        const auto rule = rules.constFind(t.dishSn);
+        TimeCharge c = price(
+            t.line, rule == rules.cend() ? std::nullopt : std::optional<TimeRule>(rule.value()),
+            hourBands.value(t.dishSn), timeBands.value(t.dishSn), endDate, endTime);
+        if (c.ok) {
+            // Each load of the checkout reprices every timed line; only a changed one is
+            // written.
+            c.written = c.number != t.line.number || c.price != t.line.price ||
+                        c.giveNumber != t.oldGive || c.money != t.oldMoney;
+            if (c.written) {
+                const QString n = QString::number(rows.size());
+                u.insert(u'l' + n, t.buyItemLsh);
+                u.insert(u'n' + n, c.number.toSqlValue());
+                u.insert(u'p' + n, c.price.toSqlValue());
+                u.insert(u'g' + n, c.giveNumber.toSqlValue());
+                u.insert(u'm' + n, c.money.toSqlValue());
+                rows << QStringLiteral("(:l%1, CAST(:n%1 AS NUMERIC(18,4)),"
+                                       " CAST(:p%1 AS NUMERIC(18,4)), CAST(:g%1 AS NUMERIC(18,4)),"
+                                       " CAST(:m%1 AS NUMERIC(18,4)))")
+                            .arg(n);
+            }
+        }
+        charges << c;
+    }
+    if (!rows.isEmpty())
+        m_db.exec(QStringLiteral("UPDATE CY_BuyDish SET Number = v.column2, Price = v.column3,"
+                                 " GiveNumber = v.column4, ItemCheckMoney = v.column5"
+                                 " FROM (VALUES %1) AS v WHERE CY_BuyDish.BuyItemLsh = v.column1")
+                      .arg(rows.join(u", ")),
+                  u);
+    return charges;
+}
+
 TimeCharge TimeItemPricing::CalcTimeItemMoney(const QString& buyItemLsh, const QString& endDate,
                                               const QString& endTime)
 {
-    QSqlQuery q = m_db.query(
-        QStringLiteral("SELECT isCheckOut, DishSN, BuyDishDate, SvrStartTime, isMulPrice, Price,"
-                       " Number, isGive, GiveNumber, ItemCheckMoney FROM CY_BuyDish"
-                       " WHERE BuyItemLsh = :l"),
-        {{QStringLiteral("l"), buyItemLsh}});
-    if (!q.next())
+    QList<TimedBillLine> lines;
+    m_db.eachRow(
+        QStringLiteral("SELECT %1 FROM CY_BuyDish WHERE BuyItemLsh = :l").arg(TimedLineColumns),
+        {{QStringLiteral("l"), buyItemLsh}}, [&](const QSqlQuery& q) { lines << timedLine(q); });
+    if (lines.isEmpty())
         return timeFault(timeText("计时计价项目中已删除了此项目!"));
-    TimeLine line;
-    line.checkedOut = q.value(0).toString() == u"y";
-    const QString dish = q.value(1).toString();
-    line.startDate = q.value(2).toString();
-    line.startTime = q.value(3).toString();
-    line.method = q.value(4).toString().trimmed();
-    line.price = Money::fromVariant(q.value(5));
-    line.number = Money::fromVariant(q.value(6));
-    line.give = q.value(7).toString() == u"y";
-    const Money oldGive = Money::fromVariant(q.value(8));
-    const Money oldMoney = Money::fromVariant(q.value(9));
-    q.finish();
-
-    if (line.checkedOut) {
-        TimeCharge c = price(line, std::nullopt, {}, {}, endDate, endTime);
-        if (!oldMoney.isZero() &&
-            (line.method == u"m" || line.method == u"t" || line.method == u"s"))
-            c.money = oldMoney;
-        return c;
-    }
-    const std::optional<TimeRule> rule = readRule(dish);
-    const QList<HourBand> hours = line.method == u"m" ? readHourBands(dish) : QList<HourBand>();
-    const QList<TimeBand> bands = line.method == u"t" ? readTimeBands(dish) : QList<TimeBand>();
-    TimeCharge c = price(line, rule, hours, bands, endDate, endTime);
-    if (!c.ok)
-        return c;
-    // Each load of the checkout reprices every timed line; only a changed one is written.
-    c.written = c.number != line.number || c.price != line.price || c.giveNumber != oldGive ||
-                c.money != oldMoney;
-    if (c.written)
-        m_db.exec(QStringLiteral("UPDATE CY_BuyDish SET Number = :n, Price = :p, GiveNumber = :g,"
-                                 " ItemCheckMoney = :m WHERE BuyItemLsh = :l"),
-                  {{QStringLiteral("n"), c.number.toSqlValue()},
-                   {QStringLiteral("p"), c.price.toSqlValue()},
-                   {QStringLiteral("g"), c.giveNumber.toSqlValue()},
-                   {QStringLiteral("m"), c.money.toSqlValue()},
-                   {QStringLiteral("l"), buyItemLsh}});
-    return c;
+    return CalcTimeItemsMoney(lines, {{endDate, endTime}}).value(0);
 }
 
 } // namespace korvane

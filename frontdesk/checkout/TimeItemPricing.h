@@ -17,6 +17,7 @@
 #include <QList>
 #include <QString>
 #include <optional>
+#include <utility>
 
 namespace korvane {
 
@@ -67,6 +68,14 @@ struct TimeCharge {
     bool written = false; // CalcTimeItemMoney wrote the line
 };
 
+// A timed line as its bill's pricing reads it.
+struct TimedBillLine {
+    QString buyItemLsh, dishSn;
+    QString stopDate, stopTime; // ParentBuyItemSN, SvrEndTime: where its clock stopped
+    TimeLine line;
+    Money oldGive, oldMoney; // GiveNumber, ItemCheckMoney as read
+};
+
 class TimeItemPricing {
 public:
     // The component's error value, kept for callers that compare money against it.
@@ -80,6 +89,14 @@ public:
     // written and the result carries the message.
     TimeCharge CalcTimeItemMoney(const QString& buyItemLsh, const QString& endDate,
                                  const QString& endTime);
+
+    // The bill's timed lines (not cancelled, no set members), in the checkout's order.
+    QList<TimedBillLine> readBillLines(const QString& ktsn);
+    // CalcTimeItemMoney for many lines, each up to its end ("yyyy-MM-dd", "HH:mm"): their
+    // rules and bands read once for all, the changed lines written in one statement.
+    // Charges in the order of the lines.
+    QList<TimeCharge> CalcTimeItemsMoney(const QList<TimedBillLine>& lines,
+                                         const QList<std::pair<QString, QString>>& ends);
 
     // The pricing itself, over rows already read.
     static TimeCharge price(const TimeLine& line, const std::optional<TimeRule>& rule,

@@ -141,6 +141,9 @@ CREATE INDEX CY_BuyDish_Parent ON CY_BuyDish (ParentBuyItemSN);
 CREATE INDEX CY_BuyDish_Waiter ON CY_BuyDish (WaiterCode, Status, isCancel);
 CREATE INDEX CY_BuyDish_Room ON CY_BuyDish (RoomID, Status);
 CREATE INDEX CY_BuyDish_Running ON CY_BuyDish (Status, isNeedWaiter, isShiftRule, BuyDishDate);
+-- The boards' open lines: settled lines keep their Status, so an index on it alone grows
+-- with the history.
+CREATE INDEX CY_BuyDish_Open ON CY_BuyDish (Status, BuyDishDate) WHERE isCheckOut = 'n';
 CREATE INDEX CY_BuyDish_Approval ON CY_BuyDish (CheckoutDate, KeyAuditOperator);
 
 -- One row per change of technician on an order line (the technicians sent back).

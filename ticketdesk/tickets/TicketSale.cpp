@@ -16,6 +16,7 @@
 
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace korvane {
 
@@ -265,10 +266,10 @@ TicketSaleOutcome TicketSalePosting::sell(const TicketSaleInput& in)
         QStringList rooms;
         int persons = 1;
         if (in.kind == TicketSaleKind::Barcode) {
-            // Drawn before the sale: a failed sale leaves its codes unused.
-            const qint64 n = count.units() / Money::Scale;
-            for (qint64 i = 0; i < n; ++i)
-                rooms << NextTicketCode(m_db, QStringLiteral("MP"), now.date());
+            // Drawn before the sale, all in one statement: a failed sale leaves its codes
+            // unused.
+            rooms = NextTicketCodes(m_db, QStringLiteral("MP"), now.date(),
+                                    int(count.units() / Money::Scale));
             out.codes = rooms;
         } else if (in.kind == TicketSaleKind::IdCard) {
             rooms = in.cards;
@@ -278,11 +279,9 @@ TicketSaleOutcome TicketSalePosting::sell(const TicketSaleInput& in)
         }
         Db::Transaction tx(m_db);
         const QString ktsn = claimBillKey(in, rooms.first(), price, persons, now);
-        for (int i = 1; i < rooms.size(); ++i) {
-            if (!writeBillRow(in, ktsn, QStringLiteral("K%1-%2").arg(ktsn).arg(i + 1), i + 1,
-                              rooms[i], price, persons, now))
-                throw DbError(QStringLiteral("ticket row %1 of bill %2 exists").arg(i + 1).arg(ktsn));
-        }
+        const QStringList more = rooms.mid(1);
+        if (writeBillRows(in, ktsn, 2, more, price, persons, now) != more.size())
+            throw DbError(QStringLiteral("a ticket row of bill %1 exists").arg(ktsn));
 
         LineContext c{in.kind, ktsn, QStringLiteral("K") + ktsn, price, in.clientType,
                       in.clientSource, in.clientTypePricesShown, QString()};
@@ -325,61 +324,77 @@ QString TicketSalePosting::claimBillKey(const TicketSaleInput& in, const QString
     QDateTime at = now;
     for (int attempt = 0; attempt < 1000; ++attempt, at = at.addMSecs(1)) {
         const QString ktsn = QStringLiteral("JS") + clockKey(at);
-        if (writeBillRow(in, ktsn, QStringLiteral("K") + ktsn, 1, roomNumber, price, persons,
-                         now))
+        if (writeBillRows(in, ktsn, 1, {roomNumber}, price, persons, now) == 1)
             return ktsn;
     }
     throw DbError(QStringLiteral("no free ticket bill key in 1000 milliseconds"));
 }
 
-bool TicketSalePosting::writeBillRow(const TicketSaleInput& in, const QString& ktsn,
-                                     const QString& yksn, int place, const QString& roomNumber,
-                                     Money price, int persons, const QDateTime& now)
+int TicketSalePosting::writeBillRows(const TicketSaleInput& in, const QString& ktsn, int first,
+                                     const QStringList& roomNumbers, Money price, int persons,
+                                     const QDateTime& now)
 {
     const QString tag = TicketKindTag(in.kind);
     const QString date = now.date().toString(QStringLiteral("yyyy-MM-dd"));
     const QString time = now.time().toString(QStringLiteral("HH:mm"));
+    const Params shared{
+        {QStringLiteral("hotel"), m_env.hotelId},
+        {QStringLiteral("m"), m_env.moduleId},
+        {QStringLiteral("k"), ktsn},
+        {QStringLiteral("tag"), tag},
+        {QStringLiteral("name"), in.itemName},
+        {QStringLiteral("bd"), m_env.businessDate},
+        {QStringLiteral("t"), time},
+        {QStringLiteral("d"), date},
+        {QStringLiteral("op"), m_env.operatorName},
+        {QStringLiteral("persons"), in.kind == TicketSaleKind::Printed ? persons : 1},
+        {QStringLiteral("price"), price.toSqlValue()},
+        {QStringLiteral("pos"), m_env.machineName},
+        {QStringLiteral("cid"), in.payment.checkTypeId},
+        {QStringLiteral("cname"), in.payment.checkTypeName},
+        {QStringLiteral("shift"), m_env.shiftName},
+        {QStringLiteral("source"), in.clientSource},
+        {QStringLiteral("ctype"), in.clientType}};
     // Newest highest in the pending list: the bill key's clock digits, then the row's place.
-    const qint64 showOrder = ktsn.mid(2).toLongLong() * 1000 + place;
-    return m_db.exec(
-        QStringLiteral(
-            "INSERT INTO CY_OpenDisk (HotelID, MokuanID, KTSN, YKSN, Status, DishCardSn,"
-            " RoomDetailSN, DiningRoomSN, RoomDetailName, OpenDate, CheckoutDate, OpenTime,"
-            " OrderTime, LastEatTime, OrderDay, RealDate, LastEatDate, Operator, OpenRoomer,"
-            " PersonNum, DepositaMoney, RoomMoney, ServerAgioRate, LowerMoney, CardValue,"
-            " CardJiFen, IsSnack, IsToGo, isLock, isAddDisk, isBindItem, isHideBill, isLeaveHand,"
-            " isInphase, isCancel, isBackup, isTransfer, isShengxiao, isMulKTSN, isCheckout,"
-            " CurPosName, BindItemID, BindItemName, RiceMarketName, CardGroupID, CardTypeID,"
-            " CardTypeName, KeyAuditMemo, KeyAuditOperator, Linkman, Phone, Memo, Deliver,"
-            " DeliverTime, HandSex, BindItemTypeFlag, LeaveDateTime, HandCardCode, MemberCode,"
-            " CardFaceID, CardCreateDate, CardLimitDate, PrvRealDate, RealTime, ShowOrder)"
-            " VALUES (:hotel, :m, :k, :y, '3', :tag, :room, :tag, :name, :bd, :bd, :t, :t, :t,"
-            " :d, :d, :d, :op, :op, :persons, :price, 0, 0, 0, 0, 0, 'n', 'n', 'n', 'n', 'n',"
-            " 'n', 'n', 'n', 'n', 'n', 'n', 'y', 'y', 'y', :pos, :cid, :cname, :shift,"
-            " 'IdCard', :source, :ctype, '', '', '', '', '', '', '', '', '', '', '', '', '', '',"
-            " '', '', :t, :so)"
-            " ON CONFLICT (YKSN) DO NOTHING"),
-        {{QStringLiteral("hotel"), m_env.hotelId},
-         {QStringLiteral("m"), m_env.moduleId},
-         {QStringLiteral("k"), ktsn},
-         {QStringLiteral("y"), yksn},
-         {QStringLiteral("tag"), tag},
-         {QStringLiteral("room"), roomNumber},
-         {QStringLiteral("name"), in.itemName},
-         {QStringLiteral("bd"), m_env.businessDate},
-         {QStringLiteral("t"), time},
-         {QStringLiteral("d"), date},
-         {QStringLiteral("op"), m_env.operatorName},
-         {QStringLiteral("persons"), in.kind == TicketSaleKind::Printed ? persons : 1},
-         {QStringLiteral("price"), price.toSqlValue()},
-         {QStringLiteral("pos"), m_env.machineName},
-         {QStringLiteral("cid"), in.payment.checkTypeId},
-         {QStringLiteral("cname"), in.payment.checkTypeName},
-         {QStringLiteral("shift"), m_env.shiftName},
-         {QStringLiteral("source"), in.clientSource},
-         {QStringLiteral("ctype"), in.clientType},
-         {QStringLiteral("so"), showOrder}})
-           == 1;
+    const qint64 keyOrder = ktsn.mid(2).toLongLong() * 1000;
+    // A batch keeps a statement's values well under either driver's limit.
+    constexpr int Batch = 100;
+    int written = 0;
+    for (int from = 0; from < roomNumbers.size(); from += Batch) {
+        Params p = shared;
+        QStringList rows;
+        for (int i = from; i < std::min<int>(from + Batch, int(roomNumbers.size())); ++i) {
+            const int place = first + i;
+            const QString n = QString::number(i - from);
+            p.insert(u'y' + n, place == 1 ? QStringLiteral("K") + ktsn
+                                          : QStringLiteral("K%1-%2").arg(ktsn).arg(place));
+            p.insert(QStringLiteral("room") + n, roomNumbers[i]);
+            p.insert(QStringLiteral("so") + n, keyOrder + place);
+            rows << QStringLiteral(
+                        "(:hotel, :m, :k, :y%1, '3', :tag, :room%1, :tag, :name, :bd, :bd, :t,"
+                        " :t, :t, :d, :d, :d, :op, :op, :persons, :price, 0, 0, 0, 0, 0, 'n',"
+                        " 'n', 'n', 'n', 'n', 'n', 'n', 'n', 'n', 'n', 'n', 'y', 'y', 'y', :pos,"
+                        " :cid, :cname, :shift, 'IdCard', :source, :ctype, '', '', '', '', '',"
+                        " '', '', '', '', '', '', '', '', '', '', '', :t, :so%1)")
+                        .arg(n);
+        }
+        written += m_db.exec(
+            QStringLiteral(
+                "INSERT INTO CY_OpenDisk (HotelID, MokuanID, KTSN, YKSN, Status, DishCardSn,"
+                " RoomDetailSN, DiningRoomSN, RoomDetailName, OpenDate, CheckoutDate, OpenTime,"
+                " OrderTime, LastEatTime, OrderDay, RealDate, LastEatDate, Operator, OpenRoomer,"
+                " PersonNum, DepositaMoney, RoomMoney, ServerAgioRate, LowerMoney, CardValue,"
+                " CardJiFen, IsSnack, IsToGo, isLock, isAddDisk, isBindItem, isHideBill,"
+                " isLeaveHand, isInphase, isCancel, isBackup, isTransfer, isShengxiao, isMulKTSN,"
+                " isCheckout, CurPosName, BindItemID, BindItemName, RiceMarketName, CardGroupID,"
+                " CardTypeID, CardTypeName, KeyAuditMemo, KeyAuditOperator, Linkman, Phone,"
+                " Memo, Deliver, DeliverTime, HandSex, BindItemTypeFlag, LeaveDateTime,"
+                " HandCardCode, MemberCode, CardFaceID, CardCreateDate, CardLimitDate,"
+                " PrvRealDate, RealTime, ShowOrder) VALUES %1 ON CONFLICT (YKSN) DO NOTHING")
+                .arg(rows.join(u", ")),
+            p);
+    }
+    return written;
 }
 
 bool TicketSalePosting::AddTicketItemLine(const LineContext& c, const QString& itemId,

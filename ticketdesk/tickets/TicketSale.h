@@ -168,9 +168,11 @@ private:
                                             Money* count, Money* taken) const;
     bool addLine(const LineContext& c, const QString& lineKind, const QString& itemId,
                  const QString& give, Money quantity);
-    // One ticket row; false when its second key is taken. `place` numbers the rows of a sale.
-    bool writeBillRow(const TicketSaleInput& in, const QString& ktsn, const QString& yksn,
-                      int place, const QString& roomNumber, Money price, int persons,
+    // Ticket rows `first`, `first`+1, ... of the sale, one per room number, in as few
+    // statements as fit; returns how many were written (a row whose second key is taken
+    // is not). Row 1's second key is "K" + the bill key, row n's "K<key>-n".
+    int writeBillRows(const TicketSaleInput& in, const QString& ktsn, int first,
+                      const QStringList& roomNumbers, Money price, int persons,
                       const QDateTime& now);
 
     Db& m_db;

@@ -3,6 +3,7 @@
 #include "app/AppContext.h"
 #include "services/Pinyin.h"
 #include "services/SerialNumbers.h"
+#include "services/SerialRuns.h"
 
 #include <QRegularExpression>
 
@@ -24,11 +25,18 @@ QString NextTicketCode(AppContext& ctx, const QString& counterCode)
 
 QString NextTicketCode(Db& db, const QString& counterCode, const QDate& day)
 {
-    const QString serial = nextSerial(db, counterCode, day, 6);
+    return NextTicketCodes(db, counterCode, day, 1).value(0);
+}
+
+QStringList NextTicketCodes(Db& db, const QString& counterCode, const QDate& day, int count)
+{
+    QStringList codes = nextSerials(db, counterCode, day, 6, count);
     // The serial starts with the counter's name, which the ticket does not carry.
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    const QString series = counterCode.trimmed().section(blanks, 0, 0);
-    return serial.mid(series.size());
+    const qsizetype series = counterCode.trimmed().section(blanks, 0, 0).size();
+    for (QString& code : codes)
+        code = code.mid(series);
+    return codes;
 }
 
 } // namespace korvane

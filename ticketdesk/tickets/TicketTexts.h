@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 namespace korvane {
 
@@ -27,5 +28,7 @@ QString PadText(const QString& text, int width, PadSide side);
 QString NextTicketCode(AppContext& ctx, const QString& counterCode);
 // The same on a connection and a day of its own.
 QString NextTicketCode(Db& db, const QString& counterCode, const QDate& day);
+// `count` codes in a row, drawn together in one statement.
+QStringList NextTicketCodes(Db& db, const QString& counterCode, const QDate& day, int count);
 
 } // namespace korvane

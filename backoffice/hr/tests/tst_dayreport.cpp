@@ -265,6 +265,85 @@ private slots:
         QCOMPARE(storedRow(),
                  QString("07:52 12:01 12:58 16:40 - -|471 0.981250 0.018750|0/0|20/1|0.000000/0|0.000000/0|0 0 0"));
     }
+
+    // Every stored day row, one line each, in key order.
+    QStringList storedRows()
+    {
+        QStringList rows;
+        QSqlQuery q = f.db().query(
+            "SELECT EmployeSN, KqDate, bc_no, DepartmentSN, StartTime1, EndTime1, StartTime2,"
+            " EndTime2, StartTime3, EndTime3, WorkTime, WorkDay, KuanGongday, ChiDaoMinute,"
+            " ChiDaoTimes, ZhaoTuiMinute, ZhaoTuiTimes, QinJiaday, QinJiaTime, XiuJiaday,"
+            " XiuJiaTime, Jbtime1, Jbtime2, Jbtime3 FROM KQ_DayReportLog ORDER BY EmployeSN, "
+            "KqDate");
+        while (q.next()) {
+            QStringList v;
+            for (int i = 0; i < 24; ++i)
+                v << (i == 11 || i == 12 || i == 17 || i == 19
+                          ? QString::number(q.value(i).toDouble(), 'f', 6)
+                          : q.value(i).toString());
+            rows << v.join(' ');
+        }
+        return rows;
+    }
+
+private slots:
+    // Many employee-days at once give each day the row it gets alone: the rows of the
+    // days around it (an overnight shift's next morning, a leave over several days, a
+    // punch that rounds into the next date) count where they belong and nowhere else.
+    void manyDaysAtOnce()
+    {
+        tolerances("15,30,5,30,5,15");
+        f.addEmployee("302", "王芳", "003");
+        const auto punch = [&](const QString& sn, const QString& at) {
+            f.db().exec("INSERT INTO KQ_HistoryLog (MachineNo, EmployeSN, SKDateTime) VALUES ('1', "
+                        ":sn, :t)",
+                        {{"sn", sn}, {"t", at}});
+        };
+        for (const QString& at :
+             {"2026-03-04 21:55:00", "2026-03-05 06:04:00", "2026-03-05 21:58:00",
+              "2026-03-06 06:01:00", "2026-03-06 21:50:00"})
+            punch("301", at);
+        f.db().exec("INSERT INTO KQ_HandWrite (OpLsh, EmployeSN, QkDate, QkTime, isAudit, QkTypeID)"
+                    " VALUES ('QK1', '301', '2026-03-07', '06:00', 'y', 'x')");
+        for (const QString& at :
+             {"2026-03-04 07:58:00", "2026-03-04 12:00:00", "2026-03-04 12:59:00",
+              "2026-03-04 17:01:00", "2026-03-05 07:50:00", "2026-03-05 23:59:45",
+              "2026-03-06 08:10:00", "2026-03-06 17:00:00"})
+            punch("302", at);
+        f.db().exec(
+            "INSERT INTO HR_LeaveDetail (KqID, EmployeSN, LeaveTypeID, LeaveState, StartDate,"
+            " EndDate, StartTime, EndTime, isAudit) VALUES ('QJ1', '302', 'L1', '1',"
+            " '2026-03-05', '2026-03-06', '10:00', '12:00', 'y')");
+        f.db().exec("INSERT INTO KQ_OverTime (OpLsh, EmployeSN, JbTypeID, JbDate, JbStartTime,"
+                    " JbEndTime, isAudit) VALUES ('JB1', '302', '普通加班', '2026-03-05', '18:00', "
+                    "'19:00', 'y')");
+
+        QList<DayReportTask> tasks;
+        for (const QString& d : {"2026-03-04", "2026-03-05", "2026-03-06"}) {
+            tasks.append({d, "301", "NIGHT", "002"});
+            tasks.append({d, "302", "DAY", "003"});
+        }
+        // Named twice: computed once.
+        tasks.append({"2026-03-05", "302", "DAY", "003"});
+        const QList<DayReportFigures> figures = DayReport(f.db(), "K01").BuildDayReports(tasks);
+        QCOMPARE(figures.size(), tasks.size());
+        QCOMPARE(figures.last().overtime[0], figures[3].overtime[0]);
+        const QStringList together = storedRows();
+        QCOMPARE(together.size(), 6);
+
+        f.db().exec("DELETE FROM KQ_DayReportLog");
+        for (const DayReportTask& t : tasks)
+            DayReport(f.db(), "K01").BuildDayReport(t.date, t.employeSn, t.bcNo, t.departmentSn);
+        QCOMPARE(together, storedRows());
+        // The run's own figures, not only its agreement with the single days.
+        // The date's own early punch is its departure, as for a single day.
+        QCOMPARE(together[1], QString("301 2026-03-05 NIGHT 002     21:58 06:04 480 1.000000"
+                                      " 0.000000 0 0 0 0 0.000000 0 0.000000 0 0 0 0"));
+        // 23:59:45 rounds into the next date: the day keeps its arrival alone.
+        QCOMPARE(together[4], QString("302 2026-03-05 DAY 003 07:50      0 0.000000"
+                                      " 0.750000 0 0 0 0 0.250000 120 0.000000 0 60 0 0"));
+    }
 };
 
 KORVANE_TEST_CLASS(TstDayReport)

@@ -108,6 +108,30 @@ private Q_SLOTS:
         QCOMPARE(total, Money::fromString(setPrice).times(m("2")));
     }
 
+    // Two sets of one bill, their members listed in turn: each set's money goes to its own
+    // members only, the last of each taking its remainder.
+    void twoSetsSpreadApart()
+    {
+        const QString a = line("KP1", "SET", "S1", "1", "100");
+        const QString b = line("KP1", "SET", "S2", "2", "30");
+        const QString of = "isItemOfSet=y ParentBuyItemSN=";
+        const QStringList members{line("KP1", "NOR", "M1", "1", "60", of + a),
+                                  line("KP1", "NOR", "M2", "1", "10", of + b),
+                                  line("KP1", "NOR", "M3", "1", "40", of + a),
+                                  line("KP1", "NOR", "M4", "1", "20", of + b)};
+        StockPosting(db(), "2024-03-10").PostBillStockOut("KP1");
+        const QStringList expected{"60.0000 x 1.0000", "10.0000 x 2.0000", "40.0000 x 1.0000",
+                                   "20.0000 x 2.0000"};
+        for (int i = 0; i < members.size(); ++i) {
+            QSqlQuery q = db().query("SELECT Price, Number FROM CY_BuyDish WHERE BuyItemLsh = :k",
+                                     {{"k", members[i]}});
+            QVERIFY(q.next());
+            QCOMPARE(Money::fromVariant(q.value(0)).toString(4) + " x " +
+                         Money::fromVariant(q.value(1)).toString(4),
+                     expected[i]);
+        }
+    }
+
     // Two sales of a goods on one day from one warehouse share one BTXS row; the first
     // sale into a warehouse without a row starts it negative; settled lines stay put.
     void barGoodsSales()

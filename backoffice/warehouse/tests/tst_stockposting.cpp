@@ -289,6 +289,62 @@ private Q_SLOTS:
                      2);
     }
 
+    // A bill of more rows than one statement writes: every goods ends as a bill of its own
+    // lines alone leaves it.
+    void longBill()
+    {
+        const auto goods = [&](const QString& g) {
+            db().exec("INSERT INTO CK_Goods (GoodsID, GoodsName, NowAvgPrice, RealNumber,"
+                      " SumMoney) VALUES (:g, :g, 2, 10, 20)",
+                      {{"g", g}});
+            db().exec("INSERT INTO CK_GoodsStockByWarehouse (GoodsID, WarehouseID, RealNumber)"
+                      " VALUES (:g, 'W1', 10)",
+                      {{"g", g}});
+        };
+        constexpr int count = 600;
+        {
+            Db::Transaction tx(db());
+            goods("REF");
+            bill("R1", "CG");
+            line("R1", "REF", "1", "4");
+            line("R1", "REF", "1", "4");
+            bill("BL", "CG");
+            for (int i = 0; i < count; ++i) {
+                const QString g = QStringLiteral("L%1").arg(i, 3, 10, QLatin1Char('0'));
+                goods(g);
+                line("BL", g, "1", "4");
+                line("BL", g, "1", "4");
+            }
+            tx.commit();
+        }
+        StockPosting engine(db(), "2024-05-01");
+        Dataset head;
+        header(head, "R1");
+        engine.PostStockBill(head, "in");
+        header(head, "BL");
+        engine.PostStockBill(head, "in");
+        QSqlQuery q = db().query("SELECT RealNumber, NowAvgPrice, SumMoney, LowerPrice FROM"
+                                 " CK_Goods WHERE GoodsID = 'REF'");
+        QVERIFY(q.next());
+        const Params ref{{"r", q.value(0)}, {"a", q.value(1)}, {"s", q.value(2)}, {"l", q.value(3)}};
+        q.finish();
+        QCOMPARE(money("SELECT RealNumber FROM CK_Goods WHERE GoodsID = 'REF'"), m("12"));
+        QCOMPARE(db().scalar("SELECT COUNT(*) FROM CK_Goods WHERE GoodsID LIKE 'L%' AND"
+                             " RealNumber = :r AND NowAvgPrice = :a AND SumMoney = :s AND"
+                             " LowerPrice = :l",
+                             ref)
+                     .toInt(),
+                 count);
+        QCOMPARE(db().scalar("SELECT COUNT(*) FROM CK_GoodsStockByWarehouse WHERE GoodsID LIKE"
+                             " 'L%' AND RealNumber = 12")
+                     .toInt(),
+                 count);
+        QCOMPARE(db().scalar("SELECT COUNT(*) FROM CK_GoodsChangeLog WHERE GoodsID LIKE 'L%' AND"
+                             " InNumber = 2 AND InMoney = 8 AND RealNumber = 2")
+                     .toInt(),
+                 count);
+    }
+
     // A line that cannot be posted halfway through a long bill leaves every row as it was.
     void failureAtALineChangesNothing()
     {
