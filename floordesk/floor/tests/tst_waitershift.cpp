@@ -380,7 +380,7 @@ private Q_SLOTS:
             {{QStringLiteral("d"), day}});
         db().exec(QStringLiteral("UPDATE CY_BuyDish SET BusinessDate = :d"), {{QStringLiteral("d"), day}});
         w.btnTouShuClick();
-        QCOMPARE(w.geometry(), QRect(0, 45, 1024, 720));
+        QCOMPARE(w.geometry(), QRect(0, 0, 1024, 720));
         QCOMPARE(w.qryTouShu.rowCount(), 1);
         QCOMPARE(w.qryTouShu.db(), &app->ctx().headOffice());
         QVERIFY(w.btnAddTouShu->isVisible());
