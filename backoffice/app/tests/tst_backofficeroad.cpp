@@ -283,7 +283,8 @@ private Q_SLOTS:
 
     // The main window as the program shows it, full screen on a desk's 1366x768, keeps
     // that size with each entry's window docked in it, and each window an entry opens as a
-    // dialog fits too; their commands are all reachable.
+    // dialog fits too; their commands are all reachable, and their grids show captions,
+    // not the names of columns.
     void everyEntryFitsTheDesk_data() { everyUsableEntryOpens_data(); }
     void everyEntryFitsTheDesk()
     {
@@ -299,7 +300,7 @@ private Q_SLOTS:
         bool shown = false;
         app->dialogs.on(windowClass, [&](QDialog& d) {
             shown = true;
-            faults = test::deskScreenFaults(&d, picture);
+            faults = test::deskScreenFaults(&d, picture) + test::rawGridHeaders(&d);
             d.reject();
             return int(QDialog::Rejected);
         });
@@ -313,7 +314,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         if (e.opens == MainEntry::Opens::Docked) {
             QVERIFY(own.dockedWindow());
-            faults = test::deskScreenFaults(&own, picture);
+            faults = test::deskScreenFaults(&own, picture) + test::rawGridHeaders(&own);
             // Closing the docked window gives the main window its own size back.
             own.dockedWindow()->close();
             test::settleWidgets();
