@@ -1,7 +1,9 @@
 // Offscreen pictures of windows for a person to look at: every window test may leave one.
 #pragma once
 
+#include <QSize>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -21,5 +23,24 @@ bool saveScreenshot(QWidget* widget, const QString& name);
 // True when the widget, laid out and shown, is no larger than the desk's 1366x768 screen
 // and its layout needs no more than that (a maximised window is judged by its layout).
 bool fitsDeskScreen(QWidget* widget);
+
+// The desks' touch screens, and what is left of them under a window manager's title bar
+// for a window with a frame.
+inline constexpr QSize kDeskScreen{1366, 768};
+inline constexpr QSize kDeskFramedArea{1366, 728};
+
+// What keeps the window from working on a desk's screen, one line each; empty when it
+// fits. A frameless or full-screen window gets the whole screen, a framed one the area
+// under its title bar. Its minimum size and its shown size must fit there (a maximised
+// window is laid out at that area, as the window manager would), and every button it shows
+// must lie inside the visible part, not cut off by a parent (one inside a scroll area is
+// reachable when the scroll area is); a window that places itself keeps its frame on the
+// screen. With a name, the window as laid out is saved as a
+// screenshot.
+QStringList deskScreenFaults(QWidget* window, const QString& screenshotName = QString());
+
+// The headers of the window's visible grids that show a column's name ("EmployeName",
+// "SKDateTime") instead of a caption, as "grid: header".
+QStringList rawGridHeaders(QWidget* window);
 
 } // namespace korvane::test

@@ -433,9 +433,10 @@ TFrmKQ_HistoryLog::TFrmKQ_HistoryLog(AppContext& ctx, QWidget* parent)
     btnDesign = addToolButton(QStringLiteral("btnDesign"), QStringLiteral("设计打印"));
     btnDesign->setEnabled(false);
     rangeRow->addStretch();
-    DBGrid1->setDataset(&qryHistoryLog, {{"EmployeName", "EmployeName"},
+    // Captions, not the field names: an operator reads the header.
+    DBGrid1->setDataset(&qryHistoryLog, {{"EmployeName", "员工"},
                                          {"DepartmentName", "部门名称"},
-                                         {"SKDateTime", "SKDateTime"},
+                                         {"SKDateTime", "刷卡时间"},
                                          {"MachineName", "设备名称"},
                                          {"IPAddress", "IP地址"}});
     DBGrid1->setFooter(QStringLiteral("EmployeName"), {GridFooter::Caption, QStringLiteral("刷卡次数:")});

@@ -28,7 +28,7 @@ TFrmSN_ChoiceClientPlace::TFrmSN_ChoiceClientPlace(AppContext& ctx, QWidget* par
     setObjectName(QStringLiteral("TFrmSN_ChoiceClientPlace"));
     setWindowTitle(QStringLiteral("传菜位置"));
     setEnterMovesFocus(false);
-    resize(1366, 768);
+    fillDeskScreen(this);
     useTouchFont(this);
 
     auto* root = new QVBoxLayout(this);

@@ -14,6 +14,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QScrollArea>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -87,8 +88,15 @@ TFrmOv_MzConfig::TFrmOv_MzConfig(AppContext& ctx, QWidget* parent)
     pgc = new QTabWidget(this);
     pgc->setObjectName(QStringLiteral("pgc"));
     pgc->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 10px 28px; }"));
-    pgc->addTab(pageOne(), mzT("设置一"));
-    pgc->addTab(pageTwo(), mzT("设置二"));
+    // The pages scroll where a desk's screen is lower than their settings.
+    for (auto [page, caption] : {std::pair{pageOne(), mzT("设置一")}, {pageTwo(), mzT("设置二")}}) {
+        auto* scroll = new QScrollArea(pgc);
+        scroll->setObjectName(page->objectName() + QStringLiteral("Scroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setWidget(page);
+        pgc->addTab(scroll, caption);
+    }
     layout->addWidget(pgc, 1);
 
     m_binder = new FieldBinder(&row(), this);

@@ -69,7 +69,7 @@ TFrmOv_TnXiaoDan::TFrmOv_TnXiaoDan(AppContext& ctx, QWidget* parent)
     setObjectName(QStringLiteral("TFrmOv_TnXiaoDan"));
     setWindowTitle(QStringLiteral("调牌下单"));
     setEnterMovesFocus(false);
-    resize(1366, 768);
+    fillDeskScreen(this);
     useTouchFont(this);
     Printer = &m_systemPrinter;
 

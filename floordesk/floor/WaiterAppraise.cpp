@@ -141,7 +141,8 @@ void TFrmSN_WaiterAppraise::FormShow()
 {
     TFrmPub_UntLogoForm::FormShow();
     const bool noQp = Placement == u"NoQp";
-    setGeometry(0, noQp ? 48 : 45, 1024, noQp ? 695 : 720);
+    // At the top of the screen: lower, its bottom would leave a 1366x768 screen.
+    setGeometry(0, 0, 1024, noQp ? 695 : 720);
     if (!InitBusinessDate()) {
         reject();
         return;

@@ -2,6 +2,7 @@
 
 #include "ReportPreview.h"
 
+#include "ui/TouchParts.h"
 #include <QComboBox>
 #include <QCursor>
 #include <QDir>
@@ -330,6 +331,7 @@ void TFrmRpt_PubReport::BtnPrintClick()
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     QPrintDialog dialog(m_printer.get(), this);
     dialog.setObjectName(QStringLiteral("PrintDialog"));
+    fingerSizeControls(&dialog);
     dialog.setMinMax(1, std::max(1, frPrv->pageCount()));
     if (ctx().dialogs().exec(dialog) != QDialog::Accepted)
         return;
@@ -421,6 +423,7 @@ void PrintPreparedReport(AppContext& ctx, QWidget* parent, const report::Prepare
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, parent);
     dialog.setObjectName(QStringLiteral("PrintDialog"));
+    fingerSizeControls(&dialog);
     dialog.setMinMax(1, std::max(1, prepared.pageCount()));
     if (ctx.dialogs().exec(dialog) != QDialog::Accepted)
         return;

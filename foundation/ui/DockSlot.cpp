@@ -3,6 +3,7 @@
 #include "LogoForm.h"
 #include "services/DataServices.h"
 
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace korvane {
@@ -14,8 +15,20 @@ TFrmPub_UntLogoForm* DockSlot::window() const
 
 void DockSlot::attach(QWidget* panel)
 {
-    m_layout = new QVBoxLayout(panel);
+    // A docked window taller or wider than the panel scrolls inside it rather than
+    // growing the main window past the screen.
+    auto* outer = new QVBoxLayout(panel);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(panel);
+    scroll->setObjectName(QStringLiteral("DockScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* holder = new QWidget(scroll);
+    holder->setObjectName(QStringLiteral("DockHolder"));
+    m_layout = new QVBoxLayout(holder);
     m_layout->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(holder);
+    outer->addWidget(scroll);
 }
 
 void DockSlot::dock(TFrmPub_UntLogoForm* w)

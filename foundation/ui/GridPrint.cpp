@@ -4,6 +4,7 @@
 #include "app/Clock.h"
 #include "app/DialogRunner.h"
 
+#include "ui/TouchParts.h"
 #include <QAbstractItemModel>
 #include <QDateTime>
 #include <QFont>
@@ -20,6 +21,7 @@ void PrintGridWithTitle(AppContext& ctx, QTableView* grid, const QString& title)
     QPrinter printer;
     QPrintDialog dialog(&printer, grid);
     dialog.setObjectName(QStringLiteral("PrintDialog"));
+    fingerSizeControls(&dialog);
     if (ctx.dialogs().exec(dialog) != QDialog::Accepted)
         return;
     QAbstractItemModel* model = grid->model();

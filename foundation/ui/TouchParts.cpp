@@ -1,11 +1,15 @@
 #include "TouchParts.h"
 
+#include <QAbstractSpinBox>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QColor>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 namespace korvane {
 
@@ -46,6 +50,31 @@ void useTouchFont(QWidget* window)
     QFont f = window->font();
     f.setPointSize(14);
     window->setFont(f);
+}
+
+void fingerSizeControls(QWidget* window)
+{
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+            w->setMinimumHeight(kFingerHeight);
+            w->setStyleSheet(w->styleSheet() +
+                             QStringLiteral("%1::indicator { width: 36px; height: 36px; }")
+                                 .arg(qobject_cast<QCheckBox*>(w) ? u"QCheckBox"
+                                                                  : u"QRadioButton"));
+        } else if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) ||
+                   qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QLineEdit*>(w)) {
+            // The line edit inside a combo or spin box grows with its box.
+            if (!qobject_cast<QComboBox*>(w->parentWidget()) &&
+                !qobject_cast<QAbstractSpinBox*>(w->parentWidget()))
+                w->setMinimumHeight(kFingerHeight);
+        }
+    }
+}
+
+void fillDeskScreen(QWidget* window)
+{
+    window->resize(1366, 728);
+    window->setWindowState(window->windowState() | Qt::WindowMaximized);
 }
 
 bool isEnterKeyPress(const QEvent* event)

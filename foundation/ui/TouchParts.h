@@ -24,6 +24,15 @@ void setButtonColour(QPushButton* button, const QColor& colour);
 QLineEdit* touchField(QWidget* parent, const QString& name, bool masked = false);
 // Large type for a whole dialog.
 void useTouchFont(QWidget* window);
+// The height of the desk's touch buttons, the least a finger hits surely.
+constexpr int kFingerHeight = 56;
+// Gives the window's controls the finger height: push and tool buttons, combo, spin and date
+// boxes and line edits; tick boxes and radio buttons get indicators a finger can hit.
+// For windows built from standard parts (the print dialog) or with desktop-sized fields.
+void fingerSizeControls(QWidget* window);
+// A desk window that takes the whole screen: shown maximised, so the window manager fits it
+// below its title bar; un-maximised it keeps what a 1366x768 desk screen leaves it.
+void fillDeskScreen(QWidget* window);
 
 // A key press of Return or Enter.
 bool isEnterKeyPress(const QEvent* event);

@@ -37,10 +37,10 @@ TFrmSN_LeaveHandBrand::TFrmSN_LeaveHandBrand(AppContext& ctx, const QList<Settle
     GrdHand->setHorizontalHeaderLabels(
         {QString::fromUtf8("锁牌号"), QString::fromUtf8("是否续牌")});
     GrdHand->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    GrdHand->verticalHeader()->setDefaultSectionSize(52);
+    GrdHand->verticalHeader()->setDefaultSectionSize(kFingerHeight);
     GrdHand->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GrdHand->setStyleSheet(
-        QStringLiteral("QTableWidget::indicator { width: 36px; height: 36px; }"));
+        QStringLiteral("QTableWidget::indicator { width: 40px; height: 40px; }"));
     for (int r = 0; r < m_tags.size(); ++r) {
         auto* number = new QTableWidgetItem(m_tags[r].roomDetailSN);
         number->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);

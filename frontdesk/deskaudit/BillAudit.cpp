@@ -284,7 +284,7 @@ TFrmOv_CheckBillAudit::TFrmOv_CheckBillAudit(AppContext& ctx, QWidget* parent)
     layout->addLayout(buttons);
     layout->addWidget(GridCheckOut, 3);
     layout->addWidget(pgcDetail, 2);
-    resize(1280, 760);
+    resize(1280, 720);
 }
 
 void TFrmOv_CheckBillAudit::FormShow()

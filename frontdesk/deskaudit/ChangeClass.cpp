@@ -75,6 +75,8 @@ TFrmOv_ChangeClass::TFrmOv_ChangeClass(AppContext& ctx, QWidget* parent)
     CbxOperator = new QComboBox(this);
     CbxOperator->setObjectName(QStringLiteral("CbxOperator"));
     CbxOperator->setMinimumWidth(200);
+    for (QWidget* w : std::initializer_list<QWidget*>{EdtCheckDate, CbxBanCi, CbxOperator})
+        w->setMinimumHeight(kFingerHeight);
 
     pgc->setTabText(0, QStringLiteral("交班小票"));
     frPrv = new report::ReportPreview(TabSheet1);

@@ -12,6 +12,7 @@
 #include <QPrinter>
 #include <QTableWidget>
 #include <QTextDocument>
+#include <QLineEdit>
 #include <QToolButton>
 
 namespace korvane {
@@ -74,7 +75,9 @@ void fillTable(QTableWidget* table, const QList<QStringList>& rows)
 void touchToolButtons(QWidget* panel)
 {
     for (QToolButton* b : panel->findChildren<QToolButton*>())
-        b->setMinimumSize(110, 52);
+        // The drop button of a code field sits inside its field, which it would cover.
+        if (!qobject_cast<QLineEdit*>(b->parentWidget()))
+            b->setMinimumSize(110, 52);
 }
 
 QDateEdit* dateBox(QWidget* parent, const QString& name)

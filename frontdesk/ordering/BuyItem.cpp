@@ -102,7 +102,7 @@ TFrmOv_BuyItem::TFrmOv_BuyItem(FrontDesk& desk, QWidget* parent)
     setObjectName(QStringLiteral("FrmOv_BuyItem"));
     setWindowTitle(QStringLiteral("下单"));
     setEnterMovesFocus(false);
-    resize(1366, 768);
+    fillDeskScreen(this);
     useTouchFont(this);
 
     auto* root = new QVBoxLayout(this);

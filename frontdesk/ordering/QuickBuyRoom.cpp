@@ -45,7 +45,7 @@ TFrmOv_QuickBuyRoom::TFrmOv_QuickBuyRoom(AppContext& ctx, QWidget* parent)
     wireLists();
     wireKeypads();
     layOut();
-    resize(1180, 760);
+    resize(1180, 720);
 }
 
 // The four code boxes, each with the caption that opens its keypad.

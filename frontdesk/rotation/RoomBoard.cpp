@@ -63,7 +63,7 @@ TFrmSN_RoomStatus::TFrmSN_RoomStatus(AppContext& ctx, QWidget* parent)
     buildTimers();
     wireCommands();
     layOut(rooms);
-    resize(1366, 768);
+    fillDeskScreen(this);
 }
 
 // The page of room panels, shown and filled by BuildRoomBoard.

@@ -168,7 +168,7 @@ TFrmSN_WaiterStatus::TFrmSN_WaiterStatus(AppContext& ctx, QWidget* parent)
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addLayout(body, 1);
     layout->addWidget(lblHint);
-    resize(1366, 768);
+    fillDeskScreen(this);
 }
 
 void TFrmSN_WaiterStatus::FormShow()

@@ -79,7 +79,8 @@ TFrmTest::TFrmTest(AppContext& ctx, QWidget* parent)
                    QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei")});
     f.setPointSize(9);
     setFont(f);
-    setGeometry(180, 250, 933, 599);
+    // High enough that the window and its title bar stay on a 1366x768 screen.
+    setGeometry(180, 60, 933, 599);
     setFixedHeight(599);
 
     auto* row = new QHBoxLayout(this);

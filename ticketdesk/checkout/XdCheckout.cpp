@@ -72,8 +72,6 @@ TFrmXD_Checkout::TFrmXD_Checkout(AppContext& ctx, QWidget* parent)
     m_kindGrid = new QGridLayout(m_kindPanel);
     m_kindGrid->setContentsMargins(0, 0, 0, 0);
     first->addWidget(m_kindPanel, 1);
-    btnClear = touchButton(tbFirst, QStringLiteral("btnClear"), QStringLiteral(" 结帐置零"), 120, 56);
-    first->addWidget(btnClear, 0, Qt::AlignRight);
     pgc->addWidget(tbFirst);
 
     tbPreview = new QWidget(pgc);
@@ -106,7 +104,11 @@ TFrmXD_Checkout::TFrmXD_Checkout(AppContext& ctx, QWidget* parent)
         *b.slot = touchButton(this, QLatin1String(b.name), QString::fromUtf8(b.caption), 170, 76);
         commands->addWidget(*b.slot);
     }
+    // In the commands' column: a row of its own under the kinds leaves the window taller
+    // than a desk's screen.
+    btnClear = touchButton(this, QStringLiteral("btnClear"), QStringLiteral(" 结帐置零"), 170, 56);
     commands->addStretch();
+    commands->addWidget(btnClear);
     body->addLayout(commands);
     root->addLayout(body, 1);
 

@@ -25,7 +25,7 @@ TFrmPub_ChangeItemMemo::TFrmPub_ChangeItemMemo(AppContext& ctx, QWidget* parent)
     setObjectName(QStringLiteral("TFrmPub_ChangeItemMemo"));
     setWindowTitle(QStringLiteral("项目做法"));
     setEnterMovesFocus(false);
-    resize(1366, 768);
+    fillDeskScreen(this);
     useTouchFont(this);
 
     auto* root = new QHBoxLayout(this);

@@ -109,7 +109,7 @@ TFrmQT_ItemSaleFxReport::TFrmQT_ItemSaleFxReport(AppContext& ctx, QWidget* paren
     RbItemType->setChecked(true);
     EdtPosName = new QLineEdit(Panel1);
     EdtPosName->setObjectName(QStringLiteral("EdtPosName"));
-    EdtPosName->setMinimumSize(150, 44);
+    EdtPosName->setMinimumSize(120, 44);
     btnSearch = new QToolButton(Panel1);
     btnSearch->setObjectName(QStringLiteral("btnSearch"));
     btnSearch->setText(QStringLiteral("查询"));
@@ -138,6 +138,9 @@ TFrmQT_ItemSaleFxReport::TFrmQT_ItemSaleFxReport(AppContext& ctx, QWidget* paren
     connect(BtnPrint, &QToolButton::clicked, this, [this] { guard([this] { BtnPrintClick(); }); });
     useTouchFont(this);
     touchToolButtons(Panel1);
+    // Two-character captions: narrower commands keep the row of inputs on a 1366 screen.
+    for (QToolButton* b : {BtnDesign, BtnExport, BtnPrint, BtnExit})
+        b->setMinimumWidth(88);
     resize(1280, 720);
 }
 

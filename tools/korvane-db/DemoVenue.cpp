@@ -1383,6 +1383,19 @@ void addLineEditDemoRows(Db& db, const DemoDay& day)
          {QStringLiteral("sh"), day.shift(QStringLiteral("SN"), ordered)}});
 }
 
+// The cashier works the floor station as well: its rooms, room states, orders and bookings.
+void addFloorDemoRows(Db& db)
+{
+    for (int right : {4, 15, 19, 702, 703})
+        db.exec(QStringLiteral("INSERT INTO Sys_popedom (PopedomSN, OpLsh, ModuleID) SELECT"
+                               " CAST(:sn AS VARCHAR(32)), OpLsh, CAST(:m AS INTEGER)"
+                               " FROM Sys_Account WHERE EmployeSN = '0002' AND NOT EXISTS (SELECT"
+                               " 1 FROM Sys_popedom P WHERE P.OpLsh = Sys_Account.OpLsh AND"
+                               " P.ModuleID = :m)"),
+                {{QStringLiteral("sn"), QStringLiteral("DEMOFLOOR%1").arg(right)},
+                 {QStringLiteral("m"), right}});
+}
+
 // The counters: the cashier orders, reprices and unlocks at the hall counter and the kiosk,
 // the hall counter prices its bar goods from their 'DT' rows and prints on this machine's
 // kitchen and runner printers, and tag 001 has paid a deposit its orders draw on.
@@ -1552,6 +1565,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     addSettlementDemoRows(branch, day);
     addLineEditDemoRows(branch, day);
     addCounterDemoRows(branch);
+    addFloorDemoRows(branch);
     addGateDemoRows(branch, day);
     loadStaffDemoRows(branch, root, day.business());
     loadPayrollDemoRows(branch, day.business());

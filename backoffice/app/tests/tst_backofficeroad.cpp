@@ -281,6 +281,52 @@ private Q_SLOTS:
         QVERIFY2(app->prompt.entries.isEmpty(), qPrintable(app->prompt.texts().join(" | ")));
     }
 
+    // The main window as the program shows it, full screen on a desk's 1366x768, keeps
+    // that size with each entry's window docked in it, and each window an entry opens as a
+    // dialog fits too; their commands are all reachable, and their grids show captions,
+    // not the names of columns.
+    void everyEntryFitsTheDesk_data() { everyUsableEntryOpens_data(); }
+    void everyEntryFitsTheDesk()
+    {
+        QFETCH(int, index);
+        const MainEntry& e = mainEntries()[index];
+        const QString windowClass = QString::fromLatin1(e.windowClass);
+        if (windowClass == u"AccrueMonthlyDepreciation")
+            QSKIP("a routine, not a window");
+        TFrmZelFiliale own(app->ctx(), *registry);
+        own.showAsMainWindow();
+        const QString picture = QStringLiteral("backoffice-size-") + windowClass;
+        QStringList faults;
+        bool shown = false;
+        app->dialogs.on(windowClass, [&](QDialog& d) {
+            shown = true;
+            faults = test::deskScreenFaults(&d, picture) + test::rawGridHeaders(&d);
+            d.reject();
+            return int(QDialog::Rejected);
+        });
+        QObject* item = own.findChild<QObject*>(QString::fromLatin1(e.objectName));
+        if (auto* a = qobject_cast<QAction*>(item))
+            a->trigger();
+        else if (auto* b = qobject_cast<QAbstractButton*>(item))
+            b->click(); // the group bar may hold it scrolled out of sight
+        else
+            QFAIL("no entry");
+        QCoreApplication::processEvents();
+        if (e.opens == MainEntry::Opens::Docked) {
+            QVERIFY(own.dockedWindow());
+            faults = test::deskScreenFaults(&own, picture) + test::rawGridHeaders(&own);
+            // Closing the docked window gives the main window its own size back.
+            own.dockedWindow()->close();
+            test::settleWidgets();
+            const QSize need = own.minimumSizeHint().expandedTo(own.minimumSize());
+            QVERIFY2(need.height() <= test::kDeskScreen.height(),
+                     qPrintable(QStringLiteral("%1x%2").arg(need.width()).arg(need.height())));
+        } else {
+            QVERIFY(shown);
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
     // A settings window takes a change, a choice or a typed value, and its save button
     // stores it.
     void settingsWindowSavesAChange_data()

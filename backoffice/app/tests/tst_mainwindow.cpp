@@ -280,7 +280,7 @@ private Q_SLOTS:
         QPointer<TFrmPub_UntLogoForm> first = docked();
         QCOMPARE(dockedName(), QString("TFrmHY_Member"));
         QVERIFY(!first->isWindow());
-        QCOMPARE(first->parentWidget(), m_win->MainPanel);
+        QVERIFY(m_win->MainPanel->isAncestorOf(first));
         QVERIFY(first->isVisible());
 
         trigger("btnFuKa");

@@ -382,7 +382,8 @@ private Q_SLOTS:
         db().exec(QStringLiteral("UPDATE CY_BuyDish SET BusinessDate = :d"), {{QStringLiteral("d"), day}});
         w.btnTouShuClick();
         QCOMPARE(w.pgc->tabText(w.pgc->currentIndex()), QString("今日投诉"));
-        QCOMPARE(w.geometry(), QRect(0, 45, 1024, 720));
+        QCOMPARE(w.size(), QSize(1024, 720));
+        QVERIFY(w.geometry().bottom() < 728); // its title bar above it, on a 768 screen
         QCOMPARE(w.qryTouShu.rowCount(), 1);
         QCOMPARE(w.qryTouShu.db(), &app->ctx().headOffice());
         QVERIFY(w.btnAddTouShu->isVisible());

@@ -11,9 +11,18 @@
 #include "frontdesk/shell/IndexPages.h"
 #include "frontdesk/shell/RotationPort.h"
 #include "frontdesk/shell/ZongTaiMain.h"
+#include "frontdesk/checkout/LeaveHandBrand.h"
+#include "ui/GridPrint.h"
 #include "ui/LogoForm.h"
+#include "ui/TouchParts.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QTableView>
+#include <QTableWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlQuery>
@@ -24,12 +33,9 @@ using namespace korvane;
 
 namespace {
 
-// The desk's touch screens.
-const QSize kDeskScreen(1366, 768);
-
 bool fits(const QSize& s)
 {
-    return s.width() <= kDeskScreen.width() && s.height() <= kDeskScreen.height();
+    return s.width() <= test::kDeskScreen.width() && s.height() <= test::kDeskScreen.height();
 }
 
 QString sizeText(const QSize& s)
@@ -105,22 +111,16 @@ private Q_SLOTS:
     {
         QFETCH(QString, windowClass);
         const Opening opening = openingOf(windowClass);
-        QSize shown, least;
+        const QString picture = QStringLiteral("desk-") + windowClass;
+        QStringList faults;
         if (opening.kind == Opening::Own) {
             std::unique_ptr<TFrmPub_UntLogoForm> w(registry.lookup(windowClass)(*desk, nullptr));
             QVERIFY(w);
-            w->show();
-            QCoreApplication::processEvents();
-            // A maximised window takes the screen it is on, whatever that is.
-            const bool maximised = w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
-            shown = maximised ? kDeskScreen : w->size();
-            least = w->minimumSizeHint();
-            QVERIFY(test::saveScreenshot(w.get(), QStringLiteral("desk-") + windowClass));
+            faults = test::deskScreenFaults(w.get(), picture);
         } else {
-            // A page takes the work area; the main window must keep the screen's size.
+            // A page takes the work area of the main window, which fills the screen.
             TFrmZongTaiMain main(*desk);
-            main.resize(kDeskScreen);
-            main.show();
+            main.showAsMainWindow();
             main.ShowMdiPage(opening.kind == Opening::Page ? windowClass : opening.index);
             if (opening.kind == Opening::InIndex) {
                 auto* index = qobject_cast<TFrmPub_MdiMain*>(main.mdiPage());
@@ -128,17 +128,92 @@ private Q_SLOTS:
                 index->OpenDocked(windowClass);
             }
             QVERIFY(main.mdiPage());
-            QCoreApplication::processEvents();
-            shown = main.size();
-            least = main.minimumSizeHint();
-            QVERIFY(test::saveScreenshot(&main, QStringLiteral("desk-") + windowClass));
+            faults = test::deskScreenFaults(&main, picture);
             main.CloseMdiPages();
         }
-        qInfo("%s (%d) shown %s least %s", qPrintable(windowClass), int(opening.kind),
-              qPrintable(sizeText(shown)), qPrintable(sizeText(least)));
-        QVERIFY2(
-            fits(shown) && fits(least),
-            qPrintable(QStringLiteral("shown %1, least %2").arg(sizeText(shown), sizeText(least))));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n"))));
+    }
+
+    // A grid's header shows captions, never the names of the columns behind them.
+    void registeredWindowGridsHaveCaptions_data() { registeredWindowFits_data(); }
+    void registeredWindowGridsHaveCaptions()
+    {
+        QFETCH(QString, windowClass);
+        QStringList raw;
+        if (openingOf(windowClass).kind == Opening::Own) {
+            std::unique_ptr<TFrmPub_UntLogoForm> w(registry.lookup(windowClass)(*desk, nullptr));
+            QVERIFY(w);
+            w->show();
+            test::settleWidgets();
+            raw = test::rawGridHeaders(w.get());
+        } else {
+            TFrmZongTaiMain main(*desk);
+            main.showAsMainWindow();
+            const Opening opening = openingOf(windowClass);
+            main.ShowMdiPage(opening.kind == Opening::Page ? windowClass : opening.index);
+            if (opening.kind == Opening::InIndex)
+                qobject_cast<TFrmPub_MdiMain*>(main.mdiPage())->OpenDocked(windowClass);
+            test::settleWidgets();
+            raw = test::rawGridHeaders(&main);
+            main.CloseMdiPages();
+        }
+        QVERIFY2(raw.isEmpty(), qPrintable(raw.join(QStringLiteral("\n"))));
+    }
+
+    // What a cashier taps at the handover, in the continue-tag dialog and in the print
+    // dialog is finger-sized, like the desk's buttons.
+    void controlsAreFingerSized_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("handover") << "TFrmOv_ChangeClass";
+        QTest::newRow("continue tags") << "TFrmSN_LeaveHandBrand";
+        QTest::newRow("print dialog") << "PrintDialog";
+    }
+    void controlsAreFingerSized()
+    {
+        QFETCH(QString, window);
+        QStringList small;
+        auto check = [&](QWidget* root, bool everyControl) {
+            root->show();
+            test::settleWidgets();
+            for (QWidget* w : root->findChildren<QWidget*>()) {
+                if (!w->isVisibleTo(root) || qobject_cast<QAbstractItemView*>(w->parentWidget()))
+                    continue;
+                const bool box = qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w);
+                const bool other = qobject_cast<QAbstractButton*>(w) ||
+                                   (qobject_cast<QLineEdit*>(w) &&
+                                    !qobject_cast<QComboBox*>(w->parentWidget()) &&
+                                    !qobject_cast<QAbstractSpinBox*>(w->parentWidget()));
+                if ((box || (everyControl && other)) && w->height() < kFingerHeight)
+                    small << QStringLiteral("%1 %2 is %3 high")
+                                 .arg(QLatin1String(w->metaObject()->className()),
+                                      w->objectName())
+                                 .arg(w->height());
+            }
+        };
+        if (window == u"TFrmOv_ChangeClass") {
+            std::unique_ptr<TFrmPub_UntLogoForm> w(registry.lookup(window)(*desk, nullptr));
+            QVERIFY(w);
+            check(w.get(), false);
+        } else if (window == u"TFrmSN_LeaveHandBrand") {
+            TFrmSN_LeaveHandBrand w(app->ctx(), {{"Y1", "011", "3"}, {"Y2", "012", "3"}});
+            check(&w, true);
+            for (int r = 0; r < w.GrdHand->rowCount(); ++r)
+                if (w.GrdHand->rowHeight(r) < kFingerHeight)
+                    small << QStringLiteral("row %1 is %2 high").arg(r).arg(w.GrdHand->rowHeight(r));
+        } else {
+            QTableView grid;
+            bool shown = false;
+            app->dialogs.on(window, [&](QDialog& d) {
+                shown = true;
+                check(&d, true);
+                test::saveScreenshot(&d, QStringLiteral("desk-print-dialog"));
+                return int(QDialog::Rejected);
+            });
+            PrintGridWithTitle(app->ctx(), &grid, QStringLiteral("交班表"));
+            QVERIFY(shown);
+        }
+        QVERIFY2(small.isEmpty(), qPrintable(small.join(QLatin1Char('\n'))));
     }
 
     // A member card puts its long summary into the status caption: the checkout keeps

@@ -282,7 +282,7 @@ private Q_SLOTS:
         QTest::mouseClick(sales, Qt::LeftButton);
         QVERIFY(!first);
         QCOMPARE(index->dockedWindow()->objectName(), QStringLiteral("TFrmPub_KuCunItemSaleFx"));
-        QCOMPARE(index->dockedWindow()->parentWidget(), index->mainPanel);
+        QVERIFY(index->mainPanel->isAncestorOf(index->dockedWindow()));
         QTest::mouseClick(index->findChild<QPushButton*>(QStringLiteral("btnCancelItemDetail")),
                           Qt::LeftButton);
         QCOMPARE(app->dialogs.shown, QStringList{QStringLiteral("TFrmQT_CancelItemDetail")});

@@ -807,6 +807,7 @@ private slots:
         QCOMPARE(w.autoTestRuns(), 0);
     }
 
+    // Both widths of the tester fit a 1366x768 screen with every command reachable.
     void screenshots()
     {
         TesterFixture f;
@@ -818,7 +819,8 @@ private slots:
         w.CmdReadST->click();
         w.TxtValue->setText(QStringLiteral("9"));
         w.CmdOpenDoorTime->click();
-        QVERIFY(test::saveScreenshot(&w, QStringLiteral("gate_doortester_narrow")));
+        QStringList faults = test::deskScreenFaults(&w, QStringLiteral("gate_doortester_narrow"));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
         w.CmdExtend->click();
         w.TxtCard->setText(QStringLiteral("6213120"));
         w.CmdCardAdd->click();
@@ -826,7 +828,8 @@ private slots:
         w.TxtPassword->setText(QStringLiteral("2468"));
         w.CmdCardAdd->click();
         w.TabSet->setCurrentIndex(2);
-        QVERIFY(test::saveScreenshot(&w, QStringLiteral("gate_doortester_wide")));
+        faults = test::deskScreenFaults(&w, QStringLiteral("gate_doortester_wide"));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 };
 
