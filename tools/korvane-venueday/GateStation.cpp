@@ -8,6 +8,7 @@
 #include "gate/server/GateService.h"
 #include "gate/server/GateStart.h"
 #include "gate/server/GateTickets.h"
+#include "ticketdesk/app/Startup.h"
 #include "ticketdesk/tickets/TicketSale.h"
 
 #include <QEventLoop>
@@ -164,8 +165,10 @@ void GateStation::run(const std::atomic<bool>& stationsDone)
 
     // The ticket window beside the gate, a desk program of its own.
     const int window = m_day.stations + 2;
+    // Started as the ticket office, so its sales carry the ticket office's shifts.
     StationEnv office(m_day.dbs, m_day.venue.stationNames.value(window), stationOperator(window),
-                      m_day.venue.operatorPassword, dayMoment(m_day.venue.day, 0));
+                      m_day.venue.operatorPassword, dayMoment(m_day.venue.day, 0),
+                      startTicketdesk);
     TicketSaleEnv saleEnv =
         TicketSalePosting::envOf(office.ctx(), office.businessDate, office.shiftName);
     saleEnv.moduleId = QStringLiteral("JSF");
@@ -195,6 +198,8 @@ void GateStation::run(const std::atomic<bool>& stationsDone)
             in.cards << *IdCardTicketNumber(QString::number(nextCard++));
         }
         in.takenText = (ticket.price * n).toString(2);
+        office.followShift();
+        saleEnv.shiftName = office.shiftName;
         TicketSaleOutcome out;
         // A failed sale writes nothing: the cashier sells again, as after a lost connection.
         for (int attempt = 0; attempt < 3 && !out.sold; ++attempt) {

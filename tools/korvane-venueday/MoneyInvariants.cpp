@@ -113,6 +113,9 @@ QList<InvariantResult> checkMoneyInvariants(Db& branch, Db& ho, const InvariantI
     const QStringList desk = shiftsOf(branch, QStringLiteral("SN")),
                       office = shiftsOf(branch, QStringLiteral("JSF"));
     auto shiftOk = [&](const QString& module, const QString& shift) {
+        // The back office (credit receipts) books by business date alone: it has no shifts.
+        if (module == u"Bam")
+            return true;
         const QString s = shift.trimmed();
         return !s.isEmpty() && (module == u"JSF" ? office : desk).contains(s);
     };
