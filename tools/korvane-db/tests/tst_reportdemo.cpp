@@ -91,6 +91,7 @@ private Q_SLOTS:
         dbtool::VenueInitOptions o;
         o.venueName = QStringLiteral("Korvane 温泉会所");
         o.password = QStringLiteral("demo-only");
+        o.demoMadeAt = QDateTime::currentDateTime();
         dbtool::initVenue(db, head, o);
         dbtool::loadDemoVenue(db, head, o);
         ReportData sources;
@@ -106,7 +107,8 @@ private Q_SLOTS:
             sources.setVariable(QStringLiteral("RptRightStr"), QStringLiteral("日期:2024-01-01 至 2024-12-31"));
             name = QStringLiteral("ReportFile/YingYe/CardOpLogDetail.kvr");
         } else {
-            const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+            // The services of the demo's business day, the day before after midnight.
+            const QString today = dbtool::DemoDay(db, o.demoMadeAt).businessText();
             floor::TPubCreateTempTable(db, QStringLiteral("DEMO"))
                 .FillWaiterShiftTmp({QStringLiteral("SELECT * FROM CY_BuyDish WHERE isNeedWaiter = 'y' AND "
                                                     "isCancel = 'n' AND BusinessDate = :d"),
