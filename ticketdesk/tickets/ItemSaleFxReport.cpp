@@ -4,6 +4,8 @@
 #include "frontdesk/deskaudit/DeskAuditParts.h"
 #include "frontdesk/deskaudit/ValueRows.h"
 #include "report/ReportPreview.h"
+#include "services/BusinessDate.h"
+#include "services/TextServices.h"
 #include "ui/TouchParts.h"
 
 #include <QButtonGroup>
@@ -154,10 +156,26 @@ ReportSheet& TFrmQT_ItemSaleFxReport::sheet()
     return RbItemType->isChecked() ? m_byType : m_byCategory;
 }
 
+namespace {
+
+// The sales lines carry the business date: after midnight, until the day starts, today's
+// sales are still the day before's. Without a readable day start, the calendar date.
+QDate businessToday(AppContext& ctx)
+{
+    const QDateTime now = ctx.clock().now();
+    if (!ctx.hasDataModules() || ctx.cyDm().qrySys_Config.isEmpty())
+        return now.date();
+    const auto dayStart =
+        normalizeTimeOfDay(ctx.cyDm().qrySys_Config.text(QStringLiteral("DayStartTime")));
+    return dayStart ? BusinessDay(now, *dayStart) : now.date();
+}
+
+} // namespace
+
 void TFrmQT_ItemSaleFxReport::FormShow()
 {
     TFrmPub_UntRightMain::FormShow();
-    const QDate today = ctx().clock().now().date();
+    const QDate today = businessToday(ctx());
     EdtBeginDate->setDate(today);
     EdtEndDate->setDate(today);
     guard([this] { btnSearchClick(); });

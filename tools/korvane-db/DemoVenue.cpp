@@ -1571,7 +1571,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     loadPayrollDemoRows(branch, day.business());
     loadAssetsDemoRows(branch, root, day.business());
     // After the staff rows, which open the cash accounts the purchases pay from.
-    loadPurchaseDemoRows(branch, root, day.business());
+    loadPurchaseDemoRows(branch, root, day.made().date());
     // After the cash accounts, which the package and coupon sales pay into.
     loadPackagesDemoRows(branch, root, day);
     loadFinanceDemoRows(branch, root, day.business());

@@ -11,6 +11,8 @@ class Db;
 
 namespace korvane::dbtool {
 
+// Stock bills carry the computer's date, not the business date: today is the calendar
+// date the demo is made on.
 void loadPurchaseDemoRows(Db& db, const QString& root, const QDate& today);
 
 } // namespace korvane::dbtool

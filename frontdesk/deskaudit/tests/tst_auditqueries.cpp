@@ -268,8 +268,14 @@ private Q_SLOTS:
 
     void screenshotsOverTheDemoVenue()
     {
-        dbtool::loadDemoVenue(db(), f.ho(), {});
-        f.app->clock.set(QDateTime::currentDateTime());
+        // Made in the afternoon, the demo's morning and its open floor share one calendar
+        // day, which the windows of the computer's date need; the server's clock stays out.
+        const QDateTime at(QDate::currentDate(), QTime(15, 0));
+        f.app->clock.set(at);
+        f.app->clock.followsServer = false;
+        dbtool::VenueInitOptions demo;
+        demo.demoMadeAt = at;
+        dbtool::loadDemoVenue(db(), f.ho(), demo);
         TFrmQT_CancelItemDetail cancel(f.app->ctx());
         cancel.show();
         cancel.BtnOk->click();

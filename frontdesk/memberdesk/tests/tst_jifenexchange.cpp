@@ -507,8 +507,12 @@ private Q_SLOTS:
         f.tearDown();
         f.app = std::make_unique<test::TestApp>();
         f.app->start();
-        f.app->clock.set(QDateTime(QDate::currentDate(), QTime(11, 20)));
-        dbtool::loadDemoVenue(f.db(), f.ho(), {});
+        // The demo's exchanges of the morning happened before the window's clock.
+        const QDateTime at(QDate::currentDate(), QTime(11, 20));
+        f.app->clock.set(at);
+        dbtool::VenueInitOptions demo;
+        demo.demoMadeAt = at;
+        dbtool::loadDemoVenue(f.db(), f.ho(), demo);
         f.ctx().cyDm().qrySys_Config.refresh();
         f.app->loginAs(f.app->addOperator("0101", "王前台", "pw", {1999}));
         TFrmCs_JiFenProductLog w(f.ctx());

@@ -9,11 +9,19 @@
 
 namespace korvane::test {
 
-inline void openDemoTicketOffice(TestApp& app)
+// Made at a given moment, the program's clock stays there instead of following the
+// database server's.
+inline void openDemoTicketOffice(TestApp& app, const QDateTime& madeAt = {})
 {
     app.ctx().setModuleCode(QStringLiteral("JSF"));
     app.start();
-    dbtool::loadDemoVenue(app.branch(), app.ctx().headOffice(), {});
+    dbtool::VenueInitOptions demo;
+    if (madeAt.isValid()) {
+        demo.demoMadeAt = madeAt;
+        app.clock.set(madeAt);
+        app.clock.followsServer = false;
+    }
+    dbtool::loadDemoVenue(app.branch(), app.ctx().headOffice(), demo);
     app.branch().exec(QStringLiteral("UPDATE Sys_System SET HotelName = 'Korvane 温泉会所'"));
     app.ctx().cyDm().qrySys_Config.refresh();
     app.ctx().cyDm().qrySys_System.refresh();

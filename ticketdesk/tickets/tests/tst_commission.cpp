@@ -465,9 +465,14 @@ private Q_SLOTS:
     // The list of the demo's week, by the dates and the "经手人" field.
     void listOfTheWeek()
     {
+        // The demo made in the afternoon: the list goes by the computer's date, and after
+        // midnight today's payment still lies on the day before.
+        app.reset();
+        app = std::make_unique<test::TestApp>();
+        test::openDemoTicketOffice(*app, QDateTime(QDate::currentDate(), QTime(15, 0)));
         auto w = openWindow();
         QCOMPARE(w->qryRakeoff.rowCount(), 1);
-        w->DtpStart->setDate(QDate::currentDate().addDays(-6));
+        w->DtpStart->setDate(app->clock.today().addDays(-6));
         w->BtnQuery->click();
         QCOMPARE(w->qryRakeoff.rowCount(), 7);
         QCOMPARE(w->RakeoffGrid->datasetModel()->footerText(1), QStringLiteral("650.00"));

@@ -424,6 +424,34 @@ private Q_SLOTS:
             got << row(head, r, byCategory);
         QCOMPARE(got, rows);
     }
+
+    // The window opens on the business day: after midnight, until the day starts at 06:00,
+    // today's sales are still the day before's.
+    void windowOpensOnTheBusinessDay_data()
+    {
+        QTest::addColumn<QDateTime>("at");
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<int>("rows");
+        const QDate next(2026, 12, 17);
+        QTest::newRow("late evening")
+            << QDateTime(next.addDays(-1), QTime(23, 55)) << kReportDay << 3;
+        QTest::newRow("after midnight") << QDateTime(next, QTime(0, 20)) << kReportDay << 3;
+        QTest::newRow("before the day starts") << QDateTime(next, QTime(5, 55)) << kReportDay << 3;
+        QTest::newRow("the day has started") << QDateTime(next, QTime(6, 5)) << "2026-12-17" << 1;
+    }
+    void windowOpensOnTheBusinessDay()
+    {
+        QFETCH(QDateTime, at);
+        QFETCH(QString, day);
+        QFETCH(int, rows);
+        f.app->clock.set(at);
+        TFrmQT_ItemSaleFxReport w(f.app->ctx());
+        QVERIFY(installTemplate("JS/ItemSaleDetail.kvr", w.templatePath()));
+        w.show();
+        QCOMPARE(w.EdtBeginDate->date().toString(Qt::ISODate), day);
+        QCOMPARE(w.EdtEndDate->date().toString(Qt::ISODate), day);
+        QCOMPARE(w.RptHead.rowCount(), rows);
+    }
 };
 
 // The three report windows in the ticket office: what they list and show, their templates.
@@ -510,10 +538,16 @@ private Q_SLOTS:
         QVERIFY(w.prepared().isEmpty());
     }
 
+    // The demo made after midnight, mid-month, so that every window lists the business
+    // day it opens on; the program's clock does not follow the server's.
     void windowsOverTheDemoVenue()
     {
-        dbtool::loadDemoVenue(f.db(), f.ho(), {});
-        f.app->clock.set(QDateTime::currentDateTime());
+        const QDateTime at(QDate(2026, 12, 17), QTime(0, 20));
+        f.app->clock.set(at);
+        f.app->clock.followsServer = false;
+        dbtool::VenueInitOptions demo;
+        demo.demoMadeAt = at;
+        dbtool::loadDemoVenue(f.db(), f.ho(), demo);
         {
             TFrmJs_ChangeClass w(f.app->ctx());
             QVERIFY(installTemplate("CW/JsChangeClass.kvr", w.templatePath()));

@@ -1,3 +1,4 @@
+#include "DemoDay.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 #include "VenueInit.h"
@@ -90,6 +91,7 @@ private Q_SLOTS:
         dbtool::VenueInitOptions o;
         o.venueName = QStringLiteral("Korvane 温泉会所");
         o.password = QStringLiteral("demo-only");
+        o.demoMadeAt = QDateTime::currentDateTime();
         dbtool::initVenue(db, head, o);
         dbtool::loadDemoVenue(db, head, o);
         ReportData sources;
@@ -105,7 +107,8 @@ private Q_SLOTS:
             sources.setVariable(QStringLiteral("RptRightStr"), QStringLiteral("日期:2024-01-01 至 2024-12-31"));
             name = QStringLiteral("ReportFile/YingYe/CardOpLogDetail.kvr");
         } else {
-            const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+            // The services of the demo's business day, the day before after midnight.
+            const QString today = dbtool::DemoDay(db, o.demoMadeAt).businessText();
             floor::TPubCreateTempTable(db, QStringLiteral("DEMO"))
                 .FillWaiterShiftTmp({QStringLiteral("SELECT * FROM CY_BuyDish WHERE isNeedWaiter = 'y' AND "
                                                     "isCancel = 'n' AND BusinessDate = :d"),
@@ -214,15 +217,18 @@ private Q_SLOTS:
         dbtool::VenueInitOptions o;
         o.venueName = QStringLiteral("Korvane 温泉会所");
         o.password = QStringLiteral("demo-only");
+        o.demoMadeAt = QDateTime::currentDateTime();
         dbtool::loadDemoVenue(db, app.ctx().headOffice(), o);
-        const QString day = QDate::currentDate().toString(Qt::ISODate);
+        // The demo's sales and payments carry its business date, the day before after
+        // midnight.
+        const QString day = dbtool::DemoDay(db, o.demoMadeAt).businessText();
         Dataset pay, detail, vars;
         ReportData sources;
         sources.add(QStringLiteral("DbDetail"), &detail);
         sources.add(QStringLiteral("RptHead"), &detail);
         sources.add(QStringLiteral("frVariables"), &vars);
         if (report.isEmpty()) {
-            app.clock.set(QDateTime::currentDateTime());
+            app.clock.set(o.demoMadeAt);
             TFrmQT_ClientFluxFx w(app.ctx());
             w.resize(1200, 700);
             w.show();
@@ -252,7 +258,7 @@ private Q_SLOTS:
             ItemSalesFilter f;
             f.grouping = report.contains(u"HeSuan") ? ItemSalesFilter::Grouping::AccountingCategory
                                                     : ItemSalesFilter::Grouping::ItemType;
-            f.from = QDate::currentDate().addDays(-30).toString(Qt::ISODate);
+            f.from = o.demoMadeAt.date().addDays(-30).toString(Qt::ISODate);
             f.to = day;
             const QString left = openItemSales(detail, db, f);
             openValueRows(vars, db, {QStringLiteral("RptLeftStr")}, {{left}});
