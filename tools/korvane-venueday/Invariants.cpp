@@ -17,18 +17,8 @@
 
 namespace korvane::venueday {
 
-namespace {
-
-using Row = QSqlQuery;
-
-Money money(const QVariant& v)
-{
-    return Money::fromVariant(v);
-}
-
-// Runs the query; `offends` returns the text of a violating row, empty when it holds.
-InvariantResult run(Db& db, const QString& name, const QString& sql, const Params& p,
-                    const std::function<QString(const Row&)>& offends)
+InvariantResult runInvariant(Db& db, const QString& name, const QString& sql, const Params& p,
+                             const std::function<QString(const QSqlQuery&)>& offends)
 {
     InvariantResult r;
     r.name = name;
@@ -43,6 +33,21 @@ InvariantResult run(Db& db, const QString& name, const QString& sql, const Param
             r.offends << bad;
     }
     return r;
+}
+
+namespace {
+
+using Row = QSqlQuery;
+
+Money money(const QVariant& v)
+{
+    return Money::fromVariant(v);
+}
+
+InvariantResult run(Db& db, const QString& name, const QString& sql, const Params& p,
+                    const std::function<QString(const Row&)>& offends)
+{
+    return runInvariant(db, name, sql, p, offends);
 }
 
 QString text(const Row& q, int i)

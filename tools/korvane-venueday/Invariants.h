@@ -6,10 +6,14 @@
 #include "db/Money.h"
 
 #include <QDate>
+#include <QVariantMap>
 #include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <functional>
+
+class QSqlQuery;
 
 namespace korvane {
 class Db;
@@ -24,6 +28,12 @@ struct InvariantResult {
     QStringList offends; // one line per violating row
     bool ok() const { return offends.isEmpty(); }
 };
+
+// Runs an invariant's query; `offends` returns the text of a violating row, empty when it
+// holds.
+InvariantResult runInvariant(Db& db, const QString& name, const QString& sql,
+                             const QVariantMap& params,
+                             const std::function<QString(const QSqlQuery&)>& offends);
 
 // A bill a count card was shown for at its checkout, and whether the desk's rule gave the
 // bill the card's rate.

@@ -37,17 +37,7 @@ QString boundSql(const QString& sql, const Params& p)
 InvariantResult runCheck(Db& db, const QString& name, const QString& sql, const Params& p,
                          const std::function<QString(const Row&)>& offends)
 {
-    InvariantResult r;
-    r.name = name;
-    r.sql = boundSql(sql, p);
-    QSqlQuery q = db.query(sql, p);
-    while (q.next()) {
-        ++r.checked;
-        const QString bad = offends(q);
-        if (!bad.isEmpty())
-            r.offends << bad;
-    }
-    return r;
+    return runInvariant(db, name, sql, p, offends);
 }
 
 // A stored rate of 0 is read as 1 by every sheet.

@@ -23,19 +23,7 @@ QString cell(const QSqlQuery& q, int i)
 InvariantResult booksCheck(Db& db, const QString& name, const QString& sql, const Params& p,
                            const std::function<QString(const QSqlQuery&)>& offends)
 {
-    InvariantResult r;
-    r.name = name;
-    r.sql = sql;
-    for (auto it = p.cbegin(); it != p.cend(); ++it)
-        r.sql.replace(u':' + it.key(), u'\'' + it.value().toString() + u'\'');
-    QSqlQuery q = db.query(sql, p);
-    while (q.next()) {
-        ++r.checked;
-        const QString bad = offends(q);
-        if (!bad.isEmpty())
-            r.offends << bad;
-    }
-    return r;
+    return runInvariant(db, name, sql, p, offends);
 }
 
 QString stockKey(const QString& a, const QString& b)
