@@ -440,7 +440,12 @@ QSqlQuery Db::query(const QString& sql, const Params& params)
 // earlier would only meet the busy handler's sleeps. run() leaves it here for exec() and
 // scalar(), which finish the statement at once.
 namespace {
-thread_local std::shared_ptr<void> t_queuedWrite;
+// The file's lock outlives the place in its queue (the registry keeps it only while in use).
+struct QueuedWrite {
+    std::shared_ptr<FileWriteLock> file;
+    std::unique_lock<std::timed_mutex> place;
+};
+thread_local std::shared_ptr<QueuedWrite> t_queuedWrite;
 } // namespace
 
 int Db::exec(const QString& sql, const Params& params)
@@ -506,7 +511,9 @@ QSqlQuery Db::run(const QString& sql, const Params& params, bool handOut)
         try {
             QSqlQuery q = runOnce(sql, params, handOut);
             if (!handOut && queued.owns_lock()) {
-                auto held = std::make_shared<std::unique_lock<std::timed_mutex>>(std::move(queued));
+                auto held = std::make_shared<QueuedWrite>();
+                held->file = lock;
+                held->place = std::move(queued);
                 t_queuedWrite = std::move(held);
             }
             return q;

@@ -241,6 +241,8 @@ struct Station::Party {
     bool settled = false, settled2 = false, reopened = false, recheckedOut = false;
     int cardsUsed = 0;
     bool killDone = false;
+    // Bills this station left locked when the connection dropped under their release.
+    QSet<QString> lockLeft;
     // The count card as read at the first checkout try; later tries keep what it gave.
     bool countRead = false, countToppedUp = false, countRateGiven = false;
     QString countCard;
@@ -805,6 +807,12 @@ bool Station::settle(Party& p, const QString& ktsn, const QString& tag, bool wit
     Db& db = m_env->db();
     AppContext& ctx = m_env->ctx();
     PartyLock lock(db, m_env->clock, m_name);
+    // The cashier's program frees its own lock that a lost connection kept before taking
+    // the bill again (it raises while the server is still away: the step is tried later).
+    if (p.lockLeft.contains(ktsn)) {
+        lock.release(ktsn);
+        p.lockLeft.remove(ktsn);
+    }
     const PartyLockResult taken =
         timed(m_day.latency, "party lock (checkout)", [&] { return lock.lock(ktsn, tag); });
     if (taken != PartyLockResult::Locked) {
@@ -817,6 +825,7 @@ bool Station::settle(Party& p, const QString& ktsn, const QString& tag, bool wit
         const QString& ktsn;
         const bool& settled;
         const QString& station;
+        QSet<QString>& left;
         ~Release()
         {
             if (settled)
@@ -825,9 +834,10 @@ bool Station::settle(Party& p, const QString& ktsn, const QString& tag, bool wit
                 lock.release(ktsn);
             } catch (const std::exception& e) {
                 LogCaughtError(station + QStringLiteral(" releasing bill ") + ktsn, e);
+                left.insert(ktsn);
             }
         }
-    } release{lock, ktsn, settled, m_name};
+    } release{lock, ktsn, settled, m_name, p.lockLeft};
 
     const QDateTime now = m_env->clock.now();
     const QString endDate = now.date().toString(QStringLiteral("yyyy-MM-dd"));
