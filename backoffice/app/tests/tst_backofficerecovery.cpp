@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <csignal>
+#include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,16 +73,24 @@ private Q_SLOTS:
 
     void killedReceiptAtStart_data()
     {
+        QTest::addColumn<int>("failed"); // a commit that fails before the kill; -1: none
         QTest::addColumn<int>("stage");
         QTest::addColumn<bool>("received");
         using S = CardPosting::Stage;
-        QTest::newRow("before the head office's commit") << int(S::HeadOfficeCommit) << false;
-        QTest::newRow("after the head office's commit") << int(S::HeadOfficeCommitted) << false;
-        QTest::newRow("before the branch's commit") << int(S::BranchCommit) << false;
-        QTest::newRow("after the branch's commit") << int(S::BranchCommitted) << true;
+        QTest::newRow("before the head office's commit") << -1 << int(S::HeadOfficeCommit) << false;
+        QTest::newRow("after the head office's commit")
+            << -1 << int(S::HeadOfficeCommitted) << false;
+        QTest::newRow("before the branch's commit") << -1 << int(S::BranchCommit) << false;
+        QTest::newRow("after the branch's commit") << -1 << int(S::BranchCommitted) << true;
+        // The branch fails and the receipt is being given back when the station dies.
+        QTest::newRow("branch failed, before the reversal's commit")
+            << int(S::BranchCommit) << int(S::ReversalCommit) << false;
+        QTest::newRow("branch failed, after the reversal's commit")
+            << int(S::BranchCommit) << int(S::ReversalCommitted) << false;
     }
     void killedReceiptAtStart()
     {
+        QFETCH(int, failed);
         QFETCH(int, stage);
         QFETCH(bool, received);
         const QString dir = app->programDir();
@@ -98,7 +107,9 @@ private Q_SLOTS:
                 ctx.branch(), ctx.headOffice(),
                 {hotel, QStringLiteral("总店"), QStringLiteral("王会计"), QStringLiteral("CW1")});
             logic.open(QStringLiteral("K1"), QStringLiteral("客户K1"), when);
-            logic.posting().setStageHook([stage](CardPosting::Stage s) {
+            logic.posting().setStageHook([failed, stage](CardPosting::Stage s) {
+                if (int(s) == failed)
+                    throw std::runtime_error("the branch went away");
                 if (int(s) == stage)
                     ::raise(SIGKILL);
             });

@@ -8,6 +8,7 @@
 
 #include <QTest>
 #include <csignal>
+#include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,17 +71,28 @@ private Q_SLOTS:
 
     void killedCheckoutAtStart_data()
     {
+        QTest::addColumn<int>("failed"); // a commit that fails before the kill; -1: none
         QTest::addColumn<int>("stage");
+        QTest::addColumn<int>("pendingAtKill");
         QTest::addColumn<bool>("settled");
         using S = PostCheckout::Stage;
-        QTest::newRow("before the head office's commit") << int(S::HeadOfficeCommit) << false;
-        QTest::newRow("after the head office's commit") << int(S::HeadOfficeCommitted) << false;
-        QTest::newRow("before the branch's commit") << int(S::BranchCommit) << false;
-        QTest::newRow("after the branch's commit") << int(S::BranchCommitted) << true;
+        QTest::newRow("before the head office's commit")
+            << -1 << int(S::HeadOfficeCommit) << 1 << false;
+        QTest::newRow("after the head office's commit")
+            << -1 << int(S::HeadOfficeCommitted) << 1 << false;
+        QTest::newRow("before the branch's commit") << -1 << int(S::BranchCommit) << 1 << false;
+        QTest::newRow("after the branch's commit") << -1 << int(S::BranchCommitted) << 0 << true;
+        // The branch fails and the charge is being given back when the station dies.
+        QTest::newRow("branch failed, before the reversal's commit")
+            << int(S::BranchCommit) << int(S::ReversalCommit) << 1 << false;
+        QTest::newRow("branch failed, after the reversal's commit")
+            << int(S::BranchCommit) << int(S::ReversalCommitted) << 0 << false;
     }
     void killedCheckoutAtStart()
     {
+        QFETCH(int, failed);
         QFETCH(int, stage);
+        QFETCH(int, pendingAtKill);
         QFETCH(bool, settled);
         const CheckoutPostInput in = cardInput();
         const QString dir = fx.app->programDir();
@@ -95,7 +107,9 @@ private Q_SLOTS:
             if (!startProgram(ctx) || !ctx.pubDm().openHeadOffice())
                 ::_exit(2);
             PostCheckout posting(ctx.branch(), ctx.headOffice(), clock);
-            posting.setStageHook([stage](PostCheckout::Stage s) {
+            posting.setStageHook([failed, stage](PostCheckout::Stage s) {
+                if (int(s) == failed)
+                    throw std::runtime_error("the branch went away");
                 if (int(s) == stage)
                     ::raise(SIGKILL);
             });
@@ -104,7 +118,7 @@ private Q_SLOTS:
         });
         QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL,
                  qPrintable(QString::number(status)));
-        QCOMPARE(pending(), settled ? 0 : 1);
+        QCOMPARE(pending(), pendingAtKill);
 
         test::RecordingPrompt prompt;
         test::ScriptedDialogs dialogs;
