@@ -491,13 +491,12 @@ void TFrmHy_MemberDetail::BtnSaveClick()
     if (m_pointsEditable) {
         bool number = false;
         const QString typedText = EdtJiFen->text().trimmed();
-        typedText.toDouble(&number);
+        const Money typed = Money::fromString(typedText, &number);
         if (!typedText.isEmpty() && !number) {
             ctx().prompt().info(QStringLiteral("积分不是数字,请重输!"));
             EdtJiFen->setFocus();
             return;
         }
-        const Money typed = Money::fromString(typedText);
         s.points = typed;
     }
     s.pictures = pendingPictures();

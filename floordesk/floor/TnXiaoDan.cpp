@@ -663,15 +663,13 @@ void TFrmOv_TnXiaoDan::EdtChangeNumberEnter()
         ctx().prompt().warn(QStringLiteral("输入不合法,必须输入合法的实数!"));
         return;
     }
-    Money quantity;
     bool number = false;
-    const double typed = EdtChangeNumber->text().trimmed().toDouble(&number);
+    const Money quantity = Money::fromString(EdtChangeNumber->text().trimmed(), &number);
     if (!number) {
         ctx().prompt().warn(QStringLiteral("输入不合法,必须输入合法的实数!"));
         EdtChangeNumber->selectAll();
         return;
     }
-    quantity = Money::fromDouble(typed);
     // Lines of this call-up are the window's own: their quantity needs no right.
     const QString refused = m_logic.ChangeLineNumber(key, quantity, CurBusinessDate);
     if (!refused.isEmpty()) {

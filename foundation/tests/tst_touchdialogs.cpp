@@ -70,6 +70,34 @@ private Q_SLOTS:
         QCOMPARE(pad.isVisible(), !message.isEmpty());
     }
 
+    // What a physical keyboard types into the field, an input method's full-width forms too.
+    void keypadTypedText_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("ASCII") << "12.5" << 12.5 << "";
+        QTest::newRow("full-width") << "１２．５" << 12.5 << "";
+        QTest::newRow("full-width minus") << "－３" << -3.0 << "";
+        QTest::newRow("Arabic-Indic digits") << "\u0661\u0662" << 0.0 << "输入不合法!";
+    }
+    void keypadTypedText()
+    {
+        QFETCH(QString, typed);
+        QFETCH(double, value);
+        QFETCH(QString, message);
+        TFrmPub_NumberKeyboard pad(app->ctx());
+        pad.show();
+        pad.EdtInputNumber->setText(typed);
+        QTest::mouseClick(pad.key(QStringLiteral("ok")), Qt::LeftButton);
+        QCOMPARE(app->prompt.last(), message);
+        QCOMPARE(pad.isVisible(), !message.isEmpty());
+        if (message.isEmpty()) {
+            QCOMPARE(pad.InputValue, value);
+            QCOMPARE(pad.InputText, typed);
+        }
+    }
+
     void keypadStarClears()
     {
         TFrmPub_NumberKeyboard pad(app->ctx());

@@ -1,6 +1,7 @@
 #include "NumKeypad.h"
 
 #include "TouchParts.h"
+#include "db/Money.h"
 
 #include <QGridLayout>
 #include <QHash>
@@ -113,15 +114,16 @@ void TFrmPub_NumberKeyboard::Confirm()
         EdtInputNumber->setFocus();
         return;
     }
+    // Read as an amount is read, so an input method's full-width digits count as digits.
     bool ok = false;
-    const double value = text.toDouble(&ok);
+    const Money value = Money::fromString(text, &ok);
     if (!ok) {
         ctx().prompt().info(QStringLiteral("输入不合法!"));
         EdtInputNumber->setFocus();
         return;
     }
     InputText = text;
-    InputValue = value;
+    InputValue = double(value.units()) / double(Money::Scale);
     accept();
 }
 

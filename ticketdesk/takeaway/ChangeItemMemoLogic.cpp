@@ -144,15 +144,15 @@ QString ChangeItemMemoLogic::addTyped(const QString& text, bool charged, const Q
     if (text.trimmed().isEmpty())
         return QStringLiteral("请输入项目做法!");
     bool ok = true;
-    const double amount = price.trimmed().toDouble(&ok);
-    if (charged && (!ok || amount <= 0))
+    const Money amount = Money::fromString(price.trimmed(), &ok);
+    if (charged && (!ok || amount <= Money()))
         return QStringLiteral("请输入项目做法价格!");
     auto rate = [](const QString& typed, const char* fallback, bool* valid) {
         const QString t = typed.trimmed().isEmpty() ? QString::fromLatin1(fallback) : typed.trimmed();
         bool good = false;
-        const double v = t.toDouble(&good);
-        *valid = *valid && good && v >= 0 && v <= 1;
-        return Money::fromDouble(v);
+        const Money v = Money::fromString(t, &good);
+        *valid = *valid && good && v >= Money() && v <= Money::fromInt(1);
+        return v;
     };
     bool valid = true;
     const Money a = rate(agioRate, "1", &valid);
@@ -163,7 +163,7 @@ QString ChangeItemMemoLogic::addTyped(const QString& text, bool charged, const Q
         Held h;
         h.note.memo = text;
         h.note.charged = charged;
-        h.note.price = charged ? Money::fromDouble(amount) : Money();
+        h.note.price = charged ? amount : Money();
         h.agio = agio ? QStringLiteral("y") : QStringLiteral("n");
         h.agioRate = a;
         h.lowerRate = l;
@@ -178,7 +178,7 @@ QString ChangeItemMemoLogic::addTyped(const QString& text, bool charged, const Q
          {QStringLiteral("k"), m_line},
          {QStringLiteral("t"), text},
          {QStringLiteral("m"), charged ? QStringLiteral("y") : QStringLiteral("n")},
-         {QStringLiteral("p"), charged ? Money::fromDouble(amount).toSqlValue() : QVariant(0)},
+         {QStringLiteral("p"), charged ? amount.toSqlValue() : QVariant(0)},
          {QStringLiteral("a"), agio ? QStringLiteral("y") : QStringLiteral("n")},
          {QStringLiteral("ar"), a.toSqlValue()},
          {QStringLiteral("lr"), l.toSqlValue()}});

@@ -590,19 +590,22 @@ void TFrmZc_CardDetail::valueEntered(QLineEdit* field)
 {
     if (qryZcCardDetail.isEmpty())
         return;
+    // Typed figures are read as amounts, so full-width digits count as digits.
+    const auto typed = [](const QLineEdit* e) {
+        return Money::fromString(e->text()).units() / double(Money::Scale);
+    };
     const Money cost = Money::fromString(EdtZcRzYz->text());
     const double costValue = cost.units() / double(Money::Scale);
     if (field == EdtZcRzYz || field == EdtZcLjZj) {
         set(QStringLiteral("ZcJz"), (cost - Money::fromString(EdtZcLjZj->text())).toSqlValue());
     } else if (field == EdtYjJcz) {
-        set(QStringLiteral("YjJczRate"),
-            assetmath::residualRate(EdtYjJcz->text().toDouble(), costValue));
+        set(QStringLiteral("YjJczRate"), assetmath::residualRate(typed(EdtYjJcz), costValue));
     } else if (field == EdtYjJczRate) {
         set(QStringLiteral("YjJcz"),
-            Money::fromDouble(costValue * EdtYjJczRate->text().toDouble()).toSqlValue());
+            Money::fromDouble(costValue * typed(EdtYjJczRate)).toSqlValue());
     } else if (field == EdtYjUseMonth) {
-        const double rate = assetmath::monthlyRate(EdtYjJczRate->text().toDouble(),
-                                                   EdtYjUseMonth->text().toInt());
+        const double rate =
+            assetmath::monthlyRate(typed(EdtYjJczRate), EdtYjUseMonth->text().toInt());
         set(QStringLiteral("MonthZjRate"), rate);
         set(QStringLiteral("MonthZjE"), Money::fromDouble(rate * costValue).toSqlValue());
     }

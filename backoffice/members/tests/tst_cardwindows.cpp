@@ -317,10 +317,13 @@ private Q_SLOTS:
         w.BtnSaveClick();
         QCOMPARE(messages().last(), QString("保存失败,卡号重复!"));
         w.EdtCardCode->setText("N9");
-        w.EdtJiFen->setText("20");
+        w.EdtJiFen->setText("２０"); // an input method's full-width digits
         w.BtnSaveClick();
         QCOMPARE(messages().last(), QString("保存成功!"));
         QCOMPARE(count(ho(), "SELECT COUNT(*) FROM HY_CardValueOpLog WHERE CardCode = 'N9' AND OpTypeFlag = 'JF'"), 1);
+        QCOMPARE(
+            Money::fromVariant(ho().scalar("SELECT JiFen FROM HY_Member WHERE MemberID = 'N9'")),
+            Money::fromInt(20));
         QCOMPARE(ho().scalar("SELECT CardTypeName FROM HY_Member WHERE MemberID = 'N9'").toString(), QString("金卡"));
     }
 

@@ -154,6 +154,11 @@ private Q_SLOTS:
         QTest::newRow("charged without price") << U("打包盒") << true << "" << "" << U("请输入项目做法价格!");
         QTest::newRow("charged at 0") << U("打包盒") << true << "0" << "" << U("请输入项目做法价格!");
         QTest::newRow("rate not a number") << U("打包盒") << true << "2" << "x" << U("折扣率必须是0到1之间的数!");
+        // An input method's full-width forms are the same digits; other scripts' are no price.
+        QTest::newRow("full-width price and rate")
+            << U("打包盒") << true << U("２．５") << U("０．８") << "";
+        QTest::newRow("Arabic-Indic price")
+            << U("打包盒") << true << U("\u0662") << "" << U("请输入项目做法价格!");
     }
     void typedNote()
     {
@@ -164,7 +169,10 @@ private Q_SLOTS:
         ChangeItemMemoLogic notes(app->ctx(), QStringLiteral("L1"));
         QTEST(notes.addTyped(text, charged, price, false, rate, QString()), "refusal");
         QFETCH(QString, refusal);
-        QCOMPARE(notes.chosen().size(), refusal.isEmpty() ? 1 : 0);
+        const QList<ChosenNote> chosen = notes.chosen();
+        QCOMPARE(chosen.size(), refusal.isEmpty() ? 1 : 0);
+        if (!chosen.isEmpty())
+            QCOMPARE(chosen.first().price, charged ? Money::fromString(price) : Money());
     }
 
     // F10 takes a billed note's charge line with it at once; the left arrow leaves the

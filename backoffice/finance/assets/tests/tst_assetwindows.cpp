@@ -158,10 +158,11 @@ private Q_SLOTS:
         w.EdtZcLjZj->setText("2000");
         enter(w.EdtZcLjZj);
         QCOMPARE(w.EdtZcJz->text(), QString("10000.00"));
-        w.EdtYjJcz->setText("600");
+        // An input method's full-width digits are the same figures.
+        w.EdtYjJcz->setText("６００");
         enter(w.EdtYjJcz);
         QCOMPARE(w.EdtYjJczRate->text().toDouble(), 0.05);
-        w.EdtYjJczRate->setText("0.04");
+        w.EdtYjJczRate->setText("０．０４");
         enter(w.EdtYjJczRate);
         QCOMPARE(w.EdtYjJcz->text(), QString("480.00"));
         w.EdtYjJczRate->setText("0.05");
