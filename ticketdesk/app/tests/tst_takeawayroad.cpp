@@ -251,6 +251,28 @@ private Q_SLOTS:
                  QStringLiteral("XianJin/") + after.toString(2));
     }
 
+    // The quantity after a code is typed over: "2" and Enter make the line two, not twelve;
+    // the focus is back in the code box for the next code.
+    void quantityTypedAfterACode()
+    {
+        main->CommandClick(*ticketCommand("btnMaiWai"));
+        TFrmWm_WaiMaiCenter* c = centre();
+        QVERIFY(c);
+        c->Printer = &kitchen;
+        kitchen.printers = {zh("厨房打印机")};
+        type(c, QStringLiteral("WM001"));
+        QCOMPARE(c->focusWidget(), c->EdtChangeNumber);
+        QTest::keyClicks(c->EdtChangeNumber, QStringLiteral("2"));
+        QTest::keyClick(c->EdtChangeNumber, Qt::Key_Return);
+        QCOMPARE(app->prompt.texts(), QStringList());
+        QCOMPARE(value(app->branch(),
+                       QStringLiteral("SELECT Number FROM CY_BuyDish WHERE KTSN = :k AND "
+                                      "DishSN = 'WM001' AND isCancel = 'n'"),
+                       c->bill().ktsn),
+                 QStringLiteral("2.00"));
+        QCOMPARE(c->focusWidget(), c->EdtItemCode);
+    }
+
     // The centre's kitchen tickets at a ticket office without any printer go into PrintOut/
     // beside the program as PDFs and their lines count as printed; when even that cannot be
     // written the cashier is told and the lines stay to be printed (F7 sends them again).
