@@ -34,6 +34,13 @@ namespace korvane {
 
 namespace {
 
+// The quantity is typed over as a whole: a "2" replaces the "1" standing there.
+void focusWhole(QLineEdit* field)
+{
+    field->setFocus();
+    field->selectAll();
+}
+
 const QString kAway = QStringLiteral("请先登录!");
 const QString kNoTag = QStringLiteral("请先输入锁牌号调单!");
 const QString kNoRight = QStringLiteral("没有权限,请与系统管理员联系!");
@@ -559,7 +566,7 @@ void CounterWindow::AddItemByButton(const QString& id)
     if (!m_logic->notesKey.isEmpty())
         editLineNotes(m_logic->notesKey);
     RefreshHandTotals();
-    EdtChangeNumber->setFocus();
+    focusWhole(EdtChangeNumber);
 }
 
 void CounterWindow::EdtHandCodeEnter()
@@ -601,7 +608,7 @@ void CounterWindow::addFound(const FoundItem& item)
         RefreshHandTotals();
         // The computer's setting decides whether the quantity follows each code.
         if (m_enterNumber == u"y")
-            EdtChangeNumber->setFocus();
+            focusWhole(EdtChangeNumber);
         else
             EdtItemCode->setFocus();
         return;
@@ -625,7 +632,7 @@ void CounterWindow::EdtItemCodeEnter()
         return;
     }
     if (m_enterNumber == u"y" && EdtItemCode->text().trimmed().isEmpty()) {
-        EdtChangeNumber->setFocus();
+        focusWhole(EdtChangeNumber);
         return;
     }
     const QList<FoundItem> found = m_logic->SearchItems(EdtItemCode->text());
@@ -715,7 +722,7 @@ void CounterWindow::EdtChangeNumberEnter()
     }
     if (!m_logic->ChangeQuantity(key, EdtChangeNumber->text())) {
         ctx().prompt().info(m_variant.badQuantity);
-        EdtChangeNumber->setFocus();
+        focusWhole(EdtChangeNumber);
         return;
     }
     showLines();

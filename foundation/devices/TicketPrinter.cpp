@@ -85,7 +85,7 @@ QString ticketPdfFile(const QString& folder, const QString& title)
 void printTicketPdf(const TicketJob& job, const QString& folder)
 {
     if (!QDir().mkpath(folder))
-        throw std::runtime_error(("没有可用的打印机,出品单也不能写入 " + folder).toStdString());
+        throw std::runtime_error(("没有可用的打印机,小票也不能写入 " + folder).toStdString());
     const QString file = ticketPdfFile(folder, job.title);
     int rows = 0;
     for (const TicketLine& l : job.lines)
@@ -99,7 +99,7 @@ void printTicketPdf(const TicketJob& job, const QString& folder)
     pdf.setPageMargins(QMarginsF(3, 3, 3, 3), QPageLayout::Millimeter);
     QPainter p;
     if (!p.begin(&pdf))
-        throw std::runtime_error(("没有可用的打印机,出品单也不能写入 " + file).toStdString());
+        throw std::runtime_error(("没有可用的打印机,小票也不能写入 " + file).toStdString());
     drawTicket(p, pdf, job);
     p.end();
     qCInfo(lcKorvaneSql, "no printer: ticket %s written to %s", qPrintable(job.title),

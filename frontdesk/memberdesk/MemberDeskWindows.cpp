@@ -34,6 +34,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace korvane {
 
 namespace {
@@ -167,6 +169,8 @@ void MemberMoneyWindow::addReadButtons(QLineEdit* box, std::function<void()> che
     int at = tools->indexOf(btnHandAudit);
     auto add = [&](const QString& name, const QString& caption, std::function<QString()> read) {
         QPushButton* b = touchButton(Panel1, name + suffix, caption + (suffix.isEmpty() ? QString() : QStringLiteral("(新)")), 110);
+        // The new card's captions are longer: the button keeps room for all of its text.
+        b->setMinimumWidth(std::max(110, b->sizeHint().width()));
         tools->insertWidget(at++, b);
         connect(b, &QPushButton::clicked, this, [this, box, check, read, checkFailedReads] {
             guard([&] {

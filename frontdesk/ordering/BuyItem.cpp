@@ -97,7 +97,7 @@ void setItemCaption(QPushButton* button, const QString& caption)
 
 TFrmOv_BuyItem::TFrmOv_BuyItem(FrontDesk& desk, QWidget* parent)
     : TFrmPub_UntLogoForm(desk.ctx(), parent), m_desk(desk), m_logic(desk.ctx()),
-      m_edits(desk.ctx())
+      m_edits(desk.ctx()), m_systemPrinter(desk.ctx().programFile(QStringLiteral("PrintOut")))
 {
     setObjectName(QStringLiteral("FrmOv_BuyItem"));
     setWindowTitle(QStringLiteral("下单"));

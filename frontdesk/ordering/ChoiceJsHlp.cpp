@@ -67,6 +67,7 @@ TFrmSN_ChoiceJsHlp::TFrmSN_ChoiceJsHlp(AppContext& ctx, QVariantMap& line,
                                        const QString& dispatchFlag, QWidget* parent)
     : TFrmPub_UntLogoForm(ctx, parent), qryWaiter(&ctx.branch()), m_line(line),
       m_flag(dispatchFlag.isEmpty() ? QStringLiteral("n") : dispatchFlag),
+      m_systemPrinter(ctx.programFile(QStringLiteral("PrintOut"))),
       m_engine(ctx.branch(), ctx.clock(), ctx.moduleCode()),
       m_logic(ctx.branch(), ctx.clock(), m_engine, ctx.moduleCode())
 {
@@ -342,7 +343,7 @@ void TFrmSN_ChoiceJsHlp::PrintSlips()
     try {
         m_logic.printSlips(*Printer, ctx().operatorName());
     } catch (const std::runtime_error& e) {
-        ctx().prompt().warn(QString::fromUtf8(e.what()));
+        ctx().prompt().warn(QStringLiteral("派工单打印失败:") + QString::fromUtf8(e.what()));
     }
 }
 

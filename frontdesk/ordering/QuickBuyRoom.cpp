@@ -27,7 +27,8 @@ namespace korvane {
 
 TFrmOv_QuickBuyRoom::TFrmOv_QuickBuyRoom(AppContext& ctx, QWidget* parent)
     : TFrmPub_UntLogoForm(ctx, parent), qryRoom(&ctx.branch()), qryItem(&ctx.branch()),
-      qryWaiter(&ctx.branch()), m_engine(ctx.branch(), ctx.clock(), QStringLiteral("SN")),
+      qryWaiter(&ctx.branch()), m_systemPrinter(ctx.programFile(QStringLiteral("PrintOut"))),
+      m_engine(ctx.branch(), ctx.clock(), QStringLiteral("SN")),
       m_logic(ctx.branch(), ctx.clock(), m_engine)
 {
     setObjectName(QStringLiteral("TFrmOv_QuickBuyRoom"));
@@ -552,7 +553,8 @@ bool TFrmOv_QuickBuyRoom::Order()
     try {
         m_logic.printSlip(*Printer, o.machine, key, o.operatorName);
     } catch (const std::runtime_error& e) {
-        ctx().prompt().warn(QString::fromUtf8(e.what()));
+        // The dispatch stands; the desk hears why its slip is missing.
+        ctx().prompt().warn(QStringLiteral("派工单打印失败:") + QString::fromUtf8(e.what()));
     }
     return true;
 }

@@ -27,6 +27,13 @@ namespace korvane {
 
 namespace {
 
+// The quantity is typed over as a whole: a "2" replaces the "1" standing there.
+void focusWhole(QLineEdit* field)
+{
+    field->setFocus();
+    field->selectAll();
+}
+
 const QString kDesk = QStringLiteral("TFrmWm_WaiMaiCenter");
 
 QTableWidget* readOnlyGrid(QWidget* parent, const QString& name, const QStringList& titles)
@@ -840,18 +847,18 @@ void TFrmWm_WaiMaiCenter::EdtChangeNumberEnter()
     const Money q = Money::fromString(EdtChangeNumber->text().trimmed(), &ok);
     if (!ok) {
         ctx().prompt().warn(QStringLiteral("输入不合法,请输入合法的实数!"));
-        EdtChangeNumber->setFocus();
+        focusWhole(EdtChangeNumber);
         return;
     }
     if (!quantityAllowed()) {
-        EdtChangeNumber->setFocus();
+        focusWhole(EdtChangeNumber);
         return;
     }
     const QString refusal = m_items->SetLineQuantity(q);
     showBill();
     if (!refusal.isEmpty()) {
         ctx().prompt().warn(refusal);
-        EdtChangeNumber->setFocus();
+        focusWhole(EdtChangeNumber);
         return;
     }
     EdtChangeNumber->setText(QStringLiteral("1"));
@@ -881,7 +888,7 @@ void TFrmWm_WaiMaiCenter::EdtItemCodeEnter()
 {
     const QString typed = EdtItemCode->text().trimmed();
     if (typed.isEmpty()) {
-        EdtChangeNumber->setFocus();
+        focusWhole(EdtChangeNumber);
         return;
     }
     m_found = m_items->SearchItems(typed);
@@ -898,7 +905,7 @@ void TFrmWm_WaiMaiCenter::EdtItemCodeEnter()
         if (m_items->AddItem(f.ItemTypeFlag, f.ItemID)) {
             showBill();
             // Enter in the quantity confirms it and brings the focus back for the next code.
-            EdtChangeNumber->setFocus();
+            focusWhole(EdtChangeNumber);
         } else {
             ctx().prompt().info(QStringLiteral("请重新输入!"));
             EdtItemCode->setFocus();

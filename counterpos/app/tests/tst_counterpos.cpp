@@ -494,6 +494,36 @@ private Q_SLOTS:
                  QStringLiteral("3"));
     }
 
+    // The quantity after a code is typed over: "2" and Enter make the line two, not twelve.
+    void quantityTypedAfterACode_data()
+    {
+        QTest::addColumn<bool>("kiosk");
+        QTest::newRow("hall counter") << false;
+        QTest::newRow("kiosk") << true;
+    }
+    void quantityTypedAfterACode()
+    {
+        QFETCH(bool, kiosk);
+        venue();
+        rights({4});
+        f.db().exec("UPDATE CY_LocalConfig SET isEnterNumberInput = 'y'");
+        auto p = program(kiosk ? kioskCounter() : hallCounter());
+        CounterWindow& w = p->mainWindow();
+        loadTag(w, QStringLiteral("001"));
+        w.EdtItemCode->setFocus();
+        QTest::keyClicks(w.EdtItemCode, QStringLiteral("T01"));
+        QTest::keyClick(w.EdtItemCode, Qt::Key_Return);
+        QCOMPARE(w.focusWidget(), w.EdtChangeNumber);
+        QTest::keyClicks(w.EdtChangeNumber, QStringLiteral("2"));
+        QTest::keyClick(w.EdtChangeNumber, Qt::Key_Return);
+        QCOMPARE(f.app->prompt.texts(), QStringList());
+        QCOMPARE(f.field(QStringLiteral("SELECT Number FROM CY_BuyDish WHERE KTSN = 'KP1' AND "
+                                        "DishSN = 'T01'"))
+                     .toDouble(),
+                 2.0);
+        QCOMPARE(w.focusWidget(), w.EdtItemCode);
+    }
+
     // A kitchen ticket on a computer without any printer goes into PrintOut/ beside the
     // program as a PDF and its line counts as printed; when even that cannot be written the
     // cashier is told and the line stays to be printed.

@@ -25,6 +25,7 @@
 #include <QTableWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
 #include <QWidget>
@@ -131,6 +132,49 @@ private Q_SLOTS:
             faults = test::deskScreenFaults(&main, picture);
             main.CloseMdiPages();
         }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n"))));
+    }
+
+    // The member desk's money windows, opened from its registered top-up list by the
+    // buttons a cashier taps there, fit with every caption whole.
+    void memberMoneyWindowFits_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("top-up") << "btnAdd"
+                                << "TFrmHY_MemberAddMoney";
+        QTest::newRow("count card") << "btnJiCiCard"
+                                    << "TFrmHY_JiCiCardAddMoney";
+        QTest::newRow("card to card") << "btnTransfer"
+                                      << "TFrmHY_CardZhuanZhang";
+    }
+    void memberMoneyWindowFits()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, window);
+        std::unique_ptr<TFrmPub_UntLogoForm> list(
+            registry.lookup(QStringLiteral("TFrmHY_AddMoney"))(*desk, nullptr));
+        QVERIFY(list);
+        list->show();
+        test::settleWidgets();
+        QStringList faults;
+        bool shown = false;
+        app->dialogs.on(window, [&](QDialog& d) {
+            shown = true;
+            faults = test::deskScreenFaults(&d, QStringLiteral("desk-") + window);
+            // A caption is read whole: none runs into its button's edges.
+            for (QPushButton* b : d.findChildren<QPushButton*>())
+                if (b->isVisibleTo(&d) && b->width() > 0 &&
+                    b->fontMetrics().horizontalAdvance(b->text()) > b->width() - 8)
+                    faults << QStringLiteral("%1 \"%2\" is cut at %3 px")
+                                  .arg(b->objectName(), b->text())
+                                  .arg(b->width());
+            return int(QDialog::Rejected);
+        });
+        auto* b = list->findChild<QAbstractButton*>(button);
+        QVERIFY(b);
+        b->click();
+        QVERIFY2(shown, qPrintable(app->prompt.texts().join(QStringLiteral(" | "))));
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n"))));
     }
 

@@ -3,6 +3,7 @@
 #include "TestMain.h"
 #include "TestPrompt.h"
 #include "app/AppContext.h"
+#include "devices/TicketPrinter.h"
 #include "frontdesk/app/Program.h"
 #include "frontdesk/app/Startup.h"
 #include "frontdesk/deskaudit/ChangeClassLogic.h"
@@ -544,6 +545,95 @@ private Q_SLOTS:
         clock.pass(3 * 3600);
         chooseFromMenu(child<QToolButton>(&main, "btnOther"), "mnuRoomStatus");
         QCOMPARE(value(busy, who).toInt(), 0);
+        QCOMPARE(prompt.unexpectedQuestions, 0);
+    }
+
+    // A dispatch slip at a desk without any printer goes into PrintOut/ beside the program
+    // as a PDF, as the bills do; when even that cannot be written the cashier is told and the
+    // dispatch itself stands.
+    void dispatchSlipWithoutAPrinter_data()
+    {
+        QTest::addColumn<bool>("writable");
+        QTest::newRow("PDF in PrintOut") << true;
+        QTest::newRow("nowhere to go") << false;
+    }
+    void dispatchSlipWithoutAPrinter()
+    {
+        QFETCH(bool, writable);
+        if (!SystemTicketPrinter().installedPrinters().isEmpty())
+            QSKIP("this computer has printers: the slip would be printed");
+        const QString out = QDir(dir->path()).filePath("PrintOut");
+        if (!writable) {
+            QFile blocker(out); // a file where the folder would be
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        QVERIFY2(startFrontdesk(*ctx), qPrintable(said()));
+        dialogs.on("TFrmBanCiLogo", [&](QDialog& d) {
+            d.show();
+            type(child<QLineEdit>(&d, "EdtCardNo"), "0002");
+            enter(child<QLineEdit>(&d, "EdtCardNo"));
+            type(child<QLineEdit>(&d, "EdtPassWord"), "demo");
+            enter(child<QLineEdit>(&d, "EdtPassWord"));
+            return d.result();
+        });
+        QVERIFY2(loginFrontdesk(*ctx), qPrintable(said()));
+        // This desk prints the dispatch slip after each dispatch.
+        db().exec("UPDATE CY_LocalConfig SET isPrintCGDAfterXd = 'y' WHERE CurPosName = :m",
+                  {{"m", ctx->machineName()}});
+        FrontdeskProgram program(*ctx);
+        TFrmZongTaiMain& main = program.mainWindow();
+        main.showAsMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+
+        QTest::mouseClick(child<QToolButton>(&main, "btnOpenHand"), Qt::LeftButton);
+        QWidget* page = main.mdiPage();
+        QVERIFY(page && page->objectName() == "TFrmOv_OpenHand");
+        auto* tagBox = child<QLineEdit>(page, "EdtOpenHandCode");
+        type(tagBox, "011");
+        enter(tagBox);
+        QTest::keyClick(child<QTableView>(page, "HandDBGrid"), Qt::Key_Plus);
+        const QString ktsn = value("SELECT KTSN FROM CY_OpenDisk WHERE RoomDetailSN = '011' AND "
+                                   "isCheckOut = 'n'");
+        QVERIFY2(ktsn.startsWith("KP"), qPrintable(said()));
+
+        prompt.clear();
+        dialogs.on("TFrmOv_QuickBuyRoom", [&](QDialog& d) {
+            d.show();
+            [&] {
+                auto* hand = child<QLineEdit>(&d, "EdtHandCode");
+                type(hand, "011");
+                enter(hand);
+                auto* rooms = child<QTableView>(&d, "ChoiceBedGrid");
+                QVERIFY(rooms->model()->rowCount() > 0);
+                const QPoint first = rooms->visualRect(rooms->model()->index(0, 0)).center();
+                QTest::mouseClick(rooms->viewport(), Qt::LeftButton, {}, first);
+                QTest::mouseDClick(rooms->viewport(), Qt::LeftButton, {}, first);
+                auto* item = child<QLineEdit>(&d, "EdtItemCode");
+                type(item, "ZL001");
+                enter(item);
+                auto* waiter = child<QLineEdit>(&d, "EdtWaiterCode");
+                QVERIFY2(!waiter->text().isEmpty(), qPrintable(said()));
+                enter(waiter);
+                QTest::keyClick(focused(d), Qt::Key_Plus);
+            }();
+            return d.result();
+        });
+        chooseFromMenu(child<QToolButton>(&main, "btnOther"), "mnuQuickBuyRoom");
+        QCOMPARE(value("SELECT COUNT(*) FROM CY_BuyDish WHERE KTSN = :k AND DishSN = 'ZL001' AND "
+                       "isCancel = 'n'",
+                       {{"k", ktsn}}),
+                 QString("1"));
+        const QStringList pdfs = QDir(out).entryList({"*.pdf"}, QDir::Files);
+        if (writable) {
+            QCOMPARE(pdfs.size(), 1);
+            QFile pdf(QDir(out).filePath(pdfs.first()));
+            QVERIFY(pdf.open(QIODevice::ReadOnly));
+            QCOMPARE(pdf.read(4), QByteArray("%PDF"));
+            QCOMPARE(prompt.texts(), QStringList());
+        } else {
+            QCOMPARE(pdfs.size(), 0);
+            QVERIFY2(prompt.last().startsWith("派工单打印失败:"), qPrintable(said()));
+        }
         QCOMPARE(prompt.unexpectedQuestions, 0);
     }
 };

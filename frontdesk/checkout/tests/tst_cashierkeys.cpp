@@ -4,14 +4,18 @@
 #include "frontdesk/checkout/Checkout.h"
 #include "frontdesk/checkout/CheckoutRegistrations.h"
 #include "frontdesk/checkout/Proscenim.h"
+#include "frontdesk/deskaudit/BillAudit.h"
+#include "frontdesk/deskaudit/DeskAuditRegistrations.h"
 #include "frontdesk/ordering/BuyItemLogic.h"
 #include "frontdesk/shell/CheckInLogic.h"
 #include "frontdesk/shell/DeskRegistry.h"
 #include "frontdesk/shell/FrontDesk.h"
+#include "report/TFrmRpt_PubReport.h"
 #include "services/BusinessDate.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 using namespace korvane;
@@ -104,6 +108,7 @@ private Q_SLOTS:
                   "VALUES ('DESK1', 'SN', :w)",
                   {{"w", bar}});
         registerCheckoutWindows(registry);
+        registerDeskAuditWindows(registry);
         desk = std::make_unique<FrontDesk>(app->ctx(), &registry);
         test::copyReportTemplates(*app);
         app->clock.set(QDateTime(QDate(2026, 12, 16), QTime(13, 0)));
@@ -262,6 +267,62 @@ private Q_SLOTS:
                  qPrintable(printer.textStarting("结账:")));
         QVERIFY2(printer.textStarting("收银员:").endsWith("营业日: 2026-12-16"),
                  qPrintable(printer.textStarting("收银员:")));
+    }
+
+    // The same bill reprinted later in the night from the cashier's F8 bills: the moment it
+    // was settled as the calendar has it, the business day on the shift's line.
+    void reprintedMomentAfterMidnight()
+    {
+        db().exec("UPDATE CY_Config SET DayStartTime = '06:00' WHERE MokuanID = 'SN'");
+        app->ctx().cyDm().qrySys_Config.refresh();
+        app->clock.set(QDateTime(QDate(2026, 12, 17), QTime(1, 24)));
+        CapturingBillPrinter printer;
+        app->dialogs.on("TFrmOv_CheckDetail", [&](QDialog& d) {
+            d.show();
+            QTest::keyClick(child<QLineEdit>(d, "EdtAllMoney"), Qt::Key_Return);
+            return d.result();
+        });
+        app->dialogs.on("TFrmOv_Checkout", [&](QDialog& d) {
+            static_cast<TFrmOv_Checkout&>(d).setPrinter(&printer);
+            d.show();
+            QTest::keyClick(&d, Qt::Key_Plus);
+            return d.result();
+        });
+        checkout();
+        QCOMPARE(value("SELECT isCheckout FROM CY_OpenDisk WHERE KTSN = :k", {{"k", ktsn}}),
+                 QString("y"));
+
+        app->clock.set(QDateTime(QDate(2026, 12, 17), QTime(2, 40)));
+        QStringList printed;
+        app->dialogs.on("TFrmRpt_PubReport", [&](QDialog& d) {
+            d.show();
+            for (const report::PreparedPage& page :
+                 static_cast<TFrmRpt_PubReport&>(d).prepared().pages)
+                for (const report::PageItem& item : page.items)
+                    printed << item.text;
+            return int(QDialog::Rejected);
+        });
+        int listed = -1;
+        app->dialogs.on("TFrmOv_CheckBillAudit", [&](QDialog& d) {
+            d.show();
+            auto& audit = static_cast<TFrmOv_CheckBillAudit&>(d);
+            listed = audit.qryCheckOut.rowCount();
+            child<QPushButton>(d, "BtnRePrint")->click();
+            return int(QDialog::Rejected);
+        });
+        TFrmOv_Proscenim cashier(*desk);
+        cashier.show();
+        QTest::keyClick(child<QLineEdit>(cashier, "EdtHand"), Qt::Key_F8);
+        QCOMPARE(listed, 1);
+        const auto line = [&](const QString& start) {
+            for (const QString& text : printed)
+                if (text.startsWith(start))
+                    return text;
+            return QString();
+        };
+        QVERIFY2(line("结账时间:") == "结账时间: 2026-12-17 01:24", qPrintable(printed.join('|')));
+        QVERIFY2(line("班次:").endsWith("营业日: 2026-12-16"), qPrintable(line("班次:")));
+        QVERIFY2(line("(补打)").endsWith("2026-12-17 02:40"), qPrintable(line("(补打)")));
     }
 };
 

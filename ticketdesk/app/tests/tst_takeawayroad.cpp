@@ -1,5 +1,6 @@
 #include "TestApp.h"
 #include "TestMain.h"
+#include "devices/TicketPrinter.h"
 #include "frontdesk/shell/DeskRegistry.h"
 #include "frontdesk/shell/FrontDesk.h"
 #include "ticketdesk/app/Registrations.h"
@@ -13,6 +14,8 @@
 #include "ui/CancelReason.h"
 #include "ui/NumKeypad.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -33,7 +36,8 @@ class TstTakeawayRoad : public QObject {
     std::unique_ptr<FrontDesk> desk;
     std::unique_ptr<TFrmJsQianTaiNet> main;
     RecordingTicketPrinter kitchen;
-    QStringList pad; // the number pad's answers
+    QStringList pad;         // the number pad's answers
+    QList<double> padOffers; // what it proposed, one per ask
     Money due;       // what the checkout asked
 
     Db& ho() { return app->ctx().headOffice(); }
@@ -99,6 +103,7 @@ private Q_SLOTS:
         main->show();
         app->dialogs.on(QStringLiteral("TFrmPub_NumberKeyboard"), [this](QDialog& d) {
             auto& k = static_cast<TFrmPub_NumberKeyboard&>(d);
+            padOffers << k.InputValue;
             k.InputText = pad.isEmpty() ? QStringLiteral("n") : pad.takeFirst();
             return int(QDialog::Accepted);
         });
@@ -176,6 +181,145 @@ private Q_SLOTS:
                              {{QStringLiteral("k"), ktsn}})
                      .toInt(),
                  1);
+    }
+
+    // F12 at the checkout, the member card read there, then cash: the card's member prices
+    // bring the due down, and the cash proposed and booked is that lower due.
+    void memberCardThenCash()
+    {
+        main->CommandClick(*ticketCommand("btnMaiWai"));
+        TFrmWm_WaiMaiCenter* c = centre();
+        QVERIFY(c);
+        c->Printer = &kitchen;
+        kitchen.printers = {zh("厨房打印机")};
+        type(c, QStringLiteral("WM005")); // 扬州炒饭, a member price for the VIP card
+        type(c, QStringLiteral("WM001"));
+        const QString ktsn = c->bill().ktsn;
+        app->dialogs.on(QStringLiteral("TFrmSys_CardAuditLogin"), [](QDialog& d) {
+            d.show();
+            auto* number = d.findChild<QLineEdit*>(QStringLiteral("EdtCardNo"));
+            number->setFocus();
+            QTest::keyClicks(number, QStringLiteral("80000003"));
+            QTest::keyClick(number, Qt::Key_Return);
+            return d.result();
+        });
+        app->dialogs.on(QStringLiteral("TFrmCY_CheckByCard"), [](QDialog& d) {
+            d.show();
+            QTest::keyClick(&d, Qt::Key_F9);
+            auto* number = d.findChild<QLineEdit*>(QStringLiteral("EdtIdCardNo"));
+            number->setFocus();
+            QTest::keyClicks(number, QStringLiteral("8000001"));
+            QTest::keyClick(number, Qt::Key_Return);
+            auto* password = d.findChild<QLineEdit*>(QStringLiteral("EdtIdCardPassword"));
+            password->setFocus();
+            QTest::keyClicks(password, QStringLiteral("123456"));
+            QTest::keyClick(password, Qt::Key_Return);
+            if (d.isVisible())
+                QTest::keyClick(d.focusWidget() ? d.focusWidget() : &d, Qt::Key_Plus);
+            return d.result();
+        });
+        Money before, after;
+        app->dialogs.on(QStringLiteral("TFrmXD_Checkout"), [&](QDialog& d) {
+            auto& w = static_cast<TFrmXD_Checkout&>(d);
+            w.show();
+            before = Money::fromString(w.EdtRealMoney->text());
+            QTest::keyClick(w.EdtAcceptMoney, Qt::Key_F12);
+            after = Money::fromString(w.EdtRealMoney->text());
+            pad << after.toString(2);
+            for (QPushButton* b : w.btnGcheck)
+                if (b->objectName() == u"XianJin")
+                    QTest::mouseClick(b, Qt::LeftButton);
+            QTest::mouseClick(w.btnNoPrintCheckBill, Qt::LeftButton);
+            return w.result();
+        });
+        c->btnCheckout->click();
+        const QString said = app->prompt.texts().join(u',') + u';' + app->dialogs.shown.join(u',');
+        QVERIFY2(app->dialogs.shown.contains(QStringLiteral("TFrmCY_CheckByCard")),
+                 qPrintable(said));
+        QVERIFY2(after < before, qPrintable(before.toString(2) + u'>' + after.toString(2) + said));
+        QVERIFY2(!padOffers.isEmpty(), qPrintable(said));
+        QCOMPARE(Money::fromDouble(padOffers.last()), after);
+        QCOMPARE(
+            value(app->branch(),
+                  QStringLiteral("SELECT isCheckOut, RealMoney FROM CY_CheckOut WHERE KTSN = :k"),
+                  ktsn),
+            QStringLiteral("y/") + after.toString(2));
+        QCOMPARE(value(app->branch(),
+                       QStringLiteral("SELECT CheckTypeID, RealMoney FROM CY_CheckOutDetail WHERE "
+                                      "KTSN = :k AND RealMoney <> 0 ORDER BY CheckTypeID"),
+                       ktsn),
+                 QStringLiteral("XianJin/") + after.toString(2));
+    }
+
+    // The quantity after a code is typed over: "2" and Enter make the line two, not twelve;
+    // the focus is back in the code box for the next code.
+    void quantityTypedAfterACode()
+    {
+        main->CommandClick(*ticketCommand("btnMaiWai"));
+        TFrmWm_WaiMaiCenter* c = centre();
+        QVERIFY(c);
+        c->Printer = &kitchen;
+        kitchen.printers = {zh("厨房打印机")};
+        type(c, QStringLiteral("WM001"));
+        QCOMPARE(c->focusWidget(), c->EdtChangeNumber);
+        QTest::keyClicks(c->EdtChangeNumber, QStringLiteral("2"));
+        QTest::keyClick(c->EdtChangeNumber, Qt::Key_Return);
+        QCOMPARE(app->prompt.texts(), QStringList());
+        QCOMPARE(value(app->branch(),
+                       QStringLiteral("SELECT Number FROM CY_BuyDish WHERE KTSN = :k AND "
+                                      "DishSN = 'WM001' AND isCancel = 'n'"),
+                       c->bill().ktsn),
+                 QStringLiteral("2.00"));
+        QCOMPARE(c->focusWidget(), c->EdtItemCode);
+    }
+
+    // The centre's kitchen tickets at a ticket office without any printer go into PrintOut/
+    // beside the program as PDFs and their lines count as printed; when even that cannot be
+    // written the cashier is told and the lines stay to be printed (F7 sends them again).
+    void kitchenTicketWithoutAPrinter_data()
+    {
+        QTest::addColumn<bool>("writable");
+        QTest::newRow("PDF in PrintOut") << true;
+        QTest::newRow("nowhere to go") << false;
+    }
+    void kitchenTicketWithoutAPrinter()
+    {
+        QFETCH(bool, writable);
+        if (!SystemTicketPrinter().installedPrinters().isEmpty())
+            QSKIP("this computer has printers: the ticket would be printed");
+        const QString out = app->ctx().programFile(QStringLiteral("PrintOut"));
+        if (!writable) {
+            QFile blocker(out); // a file where the folder would be
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        main->CommandClick(*ticketCommand("btnMaiWai"));
+        TFrmWm_WaiMaiCenter* c = centre();
+        QVERIFY(c);
+        type(c, QStringLiteral("WM001"));
+        const QString ktsn = c->bill().ktsn;
+        app->prompt.clear();
+        QTest::keyClick(c->EdtItemCode, Qt::Key_F7);
+        const QStringList pdfs = QDir(out).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+        const QString printed =
+            value(app->branch(),
+                  QStringLiteral("SELECT COALESCE(isCpPrintEd, 'n') FROM "
+                                 "CY_BuyDish WHERE KTSN = :k AND DishSN = 'WM001'"),
+                  ktsn);
+        if (writable) {
+            QVERIFY(!pdfs.isEmpty()); // the kitchen's ticket, and the runner's where it has one
+            for (const QString& name : pdfs) {
+                QFile pdf(QDir(out).filePath(name));
+                QVERIFY(pdf.open(QIODevice::ReadOnly));
+                QCOMPARE(pdf.read(4), QByteArray("%PDF"));
+            }
+            QCOMPARE(printed, QStringLiteral("y"));
+            QCOMPARE(app->prompt.texts(), QStringList());
+        } else {
+            QCOMPARE(pdfs.size(), 0);
+            QCOMPARE(printed, QStringLiteral("n"));
+            QVERIFY2(app->prompt.last().contains(zh("出品单没有打印出来")),
+                     qPrintable(app->prompt.texts().join(u';')));
+        }
     }
 };
 

@@ -10,6 +10,7 @@
 #include "ticketdesk/tickets/tests/DemoTicketOffice.h"
 #include "ui/LogoForm.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QTest>
 
@@ -19,12 +20,13 @@ namespace {
 
 const QString kMain = QStringLiteral("TFrmJsQianTaiNet");
 const QString kCheckout = QStringLiteral("TFrmXD_Checkout");
+const QString kLock = QStringLiteral("TFrmSys_MulAudioPicShow");
 
 } // namespace
 
 // Every window the ticket office shows over the demo venue fits a desk's 1366x768 screen
 // with its commands reachable: the main window, each registered window, and the checkout
-// the takeaway centre hands its bills to.
+// the takeaway centre hands its bills to, and the lock screen.
 class TstTicketWindowSizes : public QObject {
     Q_OBJECT
 
@@ -43,6 +45,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("windowClass");
         QTest::newRow(qPrintable(kMain)) << kMain;
         QTest::newRow(qPrintable(kCheckout)) << kCheckout;
+        QTest::newRow(qPrintable(kLock)) << kLock;
         DeskRegistry all;
         registerTicketdeskWindows(all);
         for (const QString& name : all.windowClasses())
@@ -71,6 +74,20 @@ private Q_SLOTS:
                 return int(QDialog::Rejected);
             });
             ticketOfficeCheckout()->Checkout(app->ctx(), bill, nullptr);
+            QVERIFY(shown);
+        } else if (windowClass == kLock) {
+            // The lock screen as the main window's 锁屏 opens it.
+            TFrmJsQianTaiNet& main = program.mainWindow();
+            main.showAsMainWindow();
+            bool shown = false;
+            app->dialogs.on(kLock, [&](QDialog& d) {
+                shown = true;
+                faults = test::deskScreenFaults(&d, picture);
+                return int(QDialog::Rejected);
+            });
+            auto* lock = main.findChild<QAbstractButton*>(QStringLiteral("btnLock"));
+            QVERIFY(lock);
+            lock->click();
             QVERIFY(shown);
         } else {
             FrontDesk desk(app->ctx(), &program.registry());
