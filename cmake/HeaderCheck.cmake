@@ -22,10 +22,15 @@ set(korvane_hc_object_modules Qt6::Core)
 set(korvane_hc_string_headers <QString>)
 set(korvane_hc_string_modules Qt6::Core)
 
+set(korvane_hc_pch_source ${CMAKE_BINARY_DIR}/pch/pch.cpp)
+if(NOT EXISTS ${korvane_hc_pch_source})
+    file(WRITE ${korvane_hc_pch_source} "// The precompiled header's own unit.\n")
+endif()
+
 if(NOT CMAKE_DISABLE_PRECOMPILE_HEADERS)
     foreach(tier IN LISTS korvane_hc_tiers)
         set(name korvane_hc_${tier})
-        add_library(${name} OBJECT EXCLUDE_FROM_ALL ${korvane_pch_source})
+        add_library(${name} OBJECT EXCLUDE_FROM_ALL ${korvane_hc_pch_source})
         target_link_libraries(${name} PRIVATE ${korvane_hc_${tier}_modules})
         set_target_properties(${name} PROPERTIES UNITY_BUILD OFF AUTOMOC OFF AUTORCC OFF
                                                  AUTOUIC OFF POSITION_INDEPENDENT_CODE ON)
