@@ -1,12 +1,106 @@
 # header-check: compiles every header of the tree's targets alone, in a file of its own,
 # so a header that builds only because of what a unity batch included before it fails
 # here. Not part of the default build; scripts/test builds it.
+#
+# Parsing the standard library and Qt again for each header is most of its time. A header
+# whose own includes, followed through the tree's headers, name all of a precompiled
+# header's Qt headers sees exactly the same declarations with it as without, so it is
+# checked against it: the check stays that of the header alone. The others are compiled
+# from nothing.
 add_custom_target(header-check)
+
+# The precompiled headers, largest first, and the Qt modules they need.
+set(korvane_hc_tiers dialogsql dialog sql object string)
+set(korvane_hc_dialogsql_headers <QDialog> <QSqlQuery> <QString>)
+set(korvane_hc_dialogsql_modules Qt6::Core Qt6::Sql Qt6::Gui Qt6::Widgets)
+set(korvane_hc_dialog_headers <QDialog> <QString>)
+set(korvane_hc_dialog_modules Qt6::Core Qt6::Gui Qt6::Widgets)
+set(korvane_hc_sql_headers <QSqlQuery> <QString>)
+set(korvane_hc_sql_modules Qt6::Core Qt6::Sql)
+set(korvane_hc_object_headers <QObject> <QString>)
+set(korvane_hc_object_modules Qt6::Core)
+set(korvane_hc_string_headers <QString>)
+set(korvane_hc_string_modules Qt6::Core)
+
+set(korvane_hc_pch_source ${CMAKE_BINARY_DIR}/pch/pch.cpp)
+if(NOT EXISTS ${korvane_hc_pch_source})
+    file(WRITE ${korvane_hc_pch_source} "// The precompiled header's own unit.\n")
+endif()
+
+if(NOT CMAKE_DISABLE_PRECOMPILE_HEADERS)
+    foreach(tier IN LISTS korvane_hc_tiers)
+        set(name korvane_hc_${tier})
+        add_library(${name} OBJECT EXCLUDE_FROM_ALL ${korvane_hc_pch_source})
+        target_link_libraries(${name} PRIVATE ${korvane_hc_${tier}_modules})
+        set_target_properties(${name} PROPERTIES UNITY_BUILD OFF AUTOMOC OFF AUTORCC OFF
+                                                 AUTOUIC OFF POSITION_INDEPENDENT_CODE ON)
+        target_compile_options(${name} PRIVATE -O0 -g0)
+        target_precompile_headers(${name} PRIVATE ${korvane_hc_${tier}_headers})
+    endforeach()
+endif()
+
+# The <...> headers a file includes, itself or through the tree's headers it includes. A
+# quoted include that is not found here is left out, which only makes fewer precompiled
+# headers fit.
+function(korvane_header_closure file out)
+    string(MAKE_C_IDENTIFIER "${file}" key)
+    get_property(known GLOBAL PROPERTY KORVANE_HC_${key} SET)
+    if(known)
+        get_property(closure GLOBAL PROPERTY KORVANE_HC_${key})
+        set(${out} "${closure}" PARENT_SCOPE)
+        return()
+    endif()
+    set_property(GLOBAL PROPERTY KORVANE_HC_${key} "") # what an include cycle sees
+    file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+    get_filename_component(dir ${file} DIRECTORY)
+    set(closure "")
+    foreach(line IN LISTS lines)
+        if(line MATCHES "include[ \t]*<([^>]+)>")
+            list(APPEND closure "<${CMAKE_MATCH_1}>")
+        elseif(line MATCHES "include[ \t]*\"([^\"]+)\"")
+            set(name ${CMAKE_MATCH_1})
+            foreach(base IN ITEMS ${dir} ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/foundation)
+                set(candidate ${base}/${name})
+                if(EXISTS ${candidate} AND NOT IS_DIRECTORY ${candidate})
+                    cmake_path(NORMAL_PATH candidate)
+                    korvane_header_closure(${candidate} sub)
+                    list(APPEND closure ${sub})
+                    break()
+                endif()
+            endforeach()
+        endif()
+    endforeach()
+    list(REMOVE_DUPLICATES closure)
+    set_property(GLOBAL PROPERTY KORVANE_HC_${key} "${closure}")
+    set(${out} "${closure}" PARENT_SCOPE)
+endfunction()
+
+function(korvane_header_tier header out)
+    set(${out} "" PARENT_SCOPE)
+    if(CMAKE_DISABLE_PRECOMPILE_HEADERS)
+        return()
+    endif()
+    korvane_header_closure(${header} closure)
+    foreach(tier IN LISTS korvane_hc_tiers)
+        set(fits TRUE)
+        foreach(h IN LISTS korvane_hc_${tier}_headers)
+            if(NOT h IN_LIST closure)
+                set(fits FALSE)
+                break()
+            endif()
+        endforeach()
+        if(fits)
+            set(${out} ${tier} PARENT_SCOPE)
+            return()
+        endif()
+    endforeach()
+endfunction()
 
 function(korvane_check_headers_of target)
     get_target_property(sources ${target} SOURCES)
     get_target_property(src_dir ${target} SOURCE_DIR)
-    set(units "")
+    get_target_property(options ${target} COMPILE_OPTIONS)
+    set(groups "")
     foreach(src IN LISTS sources)
         if(NOT src MATCHES "\\.h$")
             continue()
@@ -24,25 +118,41 @@ function(korvane_check_headers_of target)
         if(NOT old STREQUAL content)
             file(WRITE ${unit_file} ${content})
         endif()
-        list(APPEND units ${unit_file})
+        # Sanitized targets compile with flags no precompiled header was made with.
+        set(tier "")
+        if(NOT options MATCHES "-fsanitize")
+            korvane_header_tier(${header} tier)
+        endif()
+        if(tier STREQUAL "")
+            set(tier none)
+        endif()
+        list(APPEND groups ${tier})
+        list(APPEND units_${tier} ${unit_file})
     endforeach()
-    if(units STREQUAL "")
-        return()
-    endif()
-    add_library(${target}_headers OBJECT EXCLUDE_FROM_ALL ${units})
-    set_target_properties(${target}_headers PROPERTIES UNITY_BUILD OFF AUTOMOC OFF
-                                                       AUTORCC OFF AUTOUIC OFF)
-    # What the target's own sources see, with what its libraries pass on; nothing is
-    # linked, so imported targets of other folders need not be visible here.
-    set_target_properties(${target}_headers PROPERTIES POSITION_INDEPENDENT_CODE ON)
-    target_include_directories(${target}_headers
-        PRIVATE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
-    target_compile_definitions(${target}_headers
-        PRIVATE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
-    # Only whether it compiles matters: no optimisation or debug information to make.
-    target_compile_options(${target}_headers
-        PRIVATE $<TARGET_PROPERTY:${target},COMPILE_OPTIONS> -O0 -g0)
-    add_dependencies(header-check ${target}_headers)
+    list(REMOVE_DUPLICATES groups)
+    foreach(tier IN LISTS groups)
+        set(name ${target}_headers)
+        if(NOT tier STREQUAL "none")
+            string(APPEND name _${tier})
+        endif()
+        add_library(${name} OBJECT EXCLUDE_FROM_ALL ${units_${tier}})
+        set_target_properties(${name} PROPERTIES UNITY_BUILD OFF AUTOMOC OFF AUTORCC OFF
+                                                 AUTOUIC OFF)
+        # What the target's own sources see, with what its libraries pass on; nothing is
+        # linked, so imported targets of other folders need not be visible here.
+        set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+        target_include_directories(${name}
+            PRIVATE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
+        target_compile_definitions(${name}
+            PRIVATE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
+        # Only whether it compiles matters: no optimisation or debug information to make.
+        target_compile_options(${name}
+            PRIVATE $<TARGET_PROPERTY:${target},COMPILE_OPTIONS> -O0 -g0)
+        if(NOT tier STREQUAL "none")
+            target_precompile_headers(${name} REUSE_FROM korvane_hc_${tier})
+        endif()
+        add_dependencies(header-check ${name})
+    endforeach()
 endfunction()
 
 function(korvane_check_headers_in dir)
