@@ -1003,8 +1003,10 @@ void addConciergeDemoRows(Db& db, const DemoDay& day)
                 " '', '', :jd, '保洁王阿姨', :keep, :jd2, '李收银'), (:b, 'SW', 'DJ', '金项链',"
                 " '细链带心形吊坠', '女宾淋浴区', 3000, '林女士', '13800001234', '', '', '', :cd,"
                 " '李收银')"),
-            {{QStringLiteral("a"), QStringLiteral("Bam") + found.toString(QStringLiteral("yyMMddHHmm00"))},
-             {QStringLiteral("b"), QStringLiteral("Bam") + lost.toString(QStringLiteral("yyMMddHHmm00"))},
+            // Their seconds tell them apart: made just after the day began, both fall in its
+            // first minute.
+            {{QStringLiteral("a"), QStringLiteral("Bam") + found.toString(QStringLiteral("yyMMddHHmm01"))},
+             {QStringLiteral("b"), QStringLiteral("Bam") + lost.toString(QStringLiteral("yyMMddHHmm02"))},
              {QStringLiteral("jd"), found.toString(QStringLiteral("yyyy-MM-dd HH:mm"))},
              {QStringLiteral("jd2"), found.toString(QStringLiteral("yyyy-MM-dd HH:mm"))},
              {QStringLiteral("cd"), lost.toString(QStringLiteral("yyyy-MM-dd HH:mm"))},

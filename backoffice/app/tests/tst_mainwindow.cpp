@@ -407,7 +407,9 @@ private Q_SLOTS:
         driver.setInterval(20);
         connect(&driver, &QTimer::timeout, this, [&] {
             QWidget* popup = QApplication::activePopupWidget();
-            if (clock.elapsed() > 10000) { // a broken move must not hang the test
+            // A broken move must not hang the test; the bound is wide, since on a loaded
+            // machine seven menu moves may take long.
+            if (clock.elapsed() > 60000) {
                 while (QWidget* p = QApplication::activePopupWidget())
                     p->close();
                 return;
@@ -434,13 +436,14 @@ private Q_SLOTS:
         QVERIFY(first);
         first->showMenu();
         // Each move opens the next menu once the one before has closed.
-        QTRY_VERIFY_WITH_TIMEOUT(keys.isEmpty() && !QApplication::activePopupWidget(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(keys.isEmpty() && !QApplication::activePopupWidget(), 60000);
         driver.stop();
         // 会员管理, 套票套券, 考勤管理 (人事管理 has nothing usable), whose chosen entry is the
         // sub-menu 卡钟管理: Right opens it, Right there goes on to 系统管理, round to 会员管理
         // and Left back.
-        QCOMPARE(seen, (QStringList{"mnuHuiYuan", "mnuTaoPiao", "mnuKaoQin", "mnuKqKaZhong",
-                                    "mnuXiTong", "mnuHuiYuan", "mnuXiTong"}));
+        // Joined, so that a failure shows which move went astray.
+        QCOMPARE(seen.join(u' '), QStringLiteral("mnuHuiYuan mnuTaoPiao mnuKaoQin mnuKqKaZhong "
+                                                 "mnuXiTong mnuHuiYuan mnuXiTong"));
     }
 
     void preIssueClosesDockedWindowFirst()

@@ -175,6 +175,7 @@ private Q_SLOTS:
         QTest::addColumn<QTime>("made");
         QTest::newRow("00:20, last night's day") << QTime(0, 20);
         QTest::newRow("05:55, the day's last minutes") << QTime(5, 55);
+        QTest::newRow("06:01, the day's first minute") << QTime(6, 1);
         QTest::newRow("06:05, the day just begun") << QTime(6, 5);
         QTest::newRow("23:55") << QTime(23, 55);
     }

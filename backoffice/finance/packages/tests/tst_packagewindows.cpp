@@ -42,8 +42,13 @@ private Q_SLOTS:
     {
         app = std::make_unique<test::TestApp>();
         app->start();
-        app->clock.set(QDateTime(QDate::currentDate(), QTime(10, 30)));
-        dbtool::loadDemoVenue(db(), ctx().headOffice(), {});
+        // The demo's day is the windows' day: its packages are valid from the date the query
+        // dialog starts at, also when the suite runs after midnight.
+        const QDateTime at(QDate::currentDate(), QTime(10, 30));
+        app->clock.set(at);
+        dbtool::VenueInitOptions demo;
+        demo.demoMadeAt = at;
+        dbtool::loadDemoVenue(db(), ctx().headOffice(), demo);
         app->loginAs(db().scalar("SELECT OpLsh FROM Sys_Account ORDER BY EmployeSN LIMIT 1").toString());
     }
     void cleanup() { app.reset(); }
