@@ -467,7 +467,7 @@ void Station::run()
         if (!done && s.attempt < kRetries) {
             // The cashier waits a moment before trying again ("请稍侯"): a counter or another
             // desk holding the bill lets go within it.
-            QThread::msleep(25 * (s.attempt + 1));
+            QThread::msleep(50 * (s.attempt + 1));
             Step again = s;
             again.minute = std::max(s.minute, m_minute) + 5;
             ++again.attempt;

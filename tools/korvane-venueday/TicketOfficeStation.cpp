@@ -90,6 +90,7 @@ public:
     bool opened() const { return m_opened; }
     XdCheckoutLogic& logic() { return m_x; }
     const CardChoice& card() const { return m_card; }
+    bool cardChangedLines() const { return !m_changes.isEmpty(); }
     Money due() const { return m_totals.realMoney; }
 
     // F12 with the card the dialog handed back; false when the card's rate is refused.
@@ -299,9 +300,11 @@ std::optional<CardChoice> readCard(StationEnv& env, const QString& kind, const Q
 
 // Settles the bill as the checkout window does for `how`. `atCommit` reaches the branch
 // commit (the station killed there).
+// `discount` names what the card gave the bill, if anything.
 CheckoutPostResult settleTakeaway(StationEnv& env, const QString& ktsn, const TakeawayPayment& how,
                                   const std::function<void()>& atCommit = {},
-                                  const std::optional<RoomTransferChoice>& room = {})
+                                  const std::optional<RoomTransferChoice>& room = {},
+                                  QString* discount = nullptr)
 {
     CheckoutPostResult r;
     CheckoutDesk desk(env, ktsn);
@@ -336,6 +339,19 @@ CheckoutPostResult settleTakeaway(StationEnv& env, const QString& ktsn, const Ta
         r.message = refusal;
         return r;
     }
+    // The discount approval the settle asks for: no approver stands by at the day's
+    // ticket office, so a discount beyond the cashier's rights is not settled.
+    const Dataset& login = env.ctx().pubDm().qryLogin;
+    if (DiscountNeedsApproval(in, login.text(QStringLiteral("isAgioAudit")),
+                              Money::fromString(login.text(QStringLiteral("AgioRate"))),
+                              desk.logic().moduleSetting(QStringLiteral("isAgioAudit")))) {
+        r.message = QStringLiteral("审核人的折扣权限不够!");
+        return r;
+    }
+    if (discount)
+        *discount = in.cashAgioRate < Money::fromInt(1) ? QStringLiteral("the card's bill rate")
+                    : desk.cardChangedLines()       ? QStringLiteral("the card type's item rules")
+                                                    : QString();
     PostCheckout posting(env.ctx().branch(), env.ctx().headOffice(), env.clock);
     if (atCommit)
         posting.setStageHook([&](PostCheckout::Stage s) {
@@ -583,13 +599,14 @@ private:
     bool settle(const QString& ktsn, const TakeawayPayment& how, const char* paid)
     {
         CheckoutPostResult r;
+        QString discount;
         try {
             std::optional<RoomTransferChoice> room;
             if (how.kind == u"KFCheck")
                 room = guestRoom();
             r = [&] {
                 Latency::Scope s(m_day.latency, QStringLiteral("ticket office: takeaway settle"));
-                return settleTakeaway(*m_env, ktsn, how, {}, room);
+                return settleTakeaway(*m_env, ktsn, how, {}, room, &discount);
             }();
         } catch (const std::exception& e) {
             LogCaughtError(QStringLiteral("the ticket office settling %1").arg(ktsn), e);
@@ -599,6 +616,8 @@ private:
                              : QStringLiteral("ticket office: takeaway: ") + r.message);
         if (r.posted) {
             m_day.count(QStringLiteral("ticket office: ") + QLatin1String(paid));
+            if (!discount.isEmpty())
+                m_day.count(QStringLiteral("ticket office: F12 gave ") + discount);
             m_ways.remove(ktsn);
         } else {
             m_unsettled << ktsn;
