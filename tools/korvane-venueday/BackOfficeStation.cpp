@@ -1,5 +1,7 @@
 #include "BackOfficeStation.h"
 
+#include "Victim.h"
+
 #include "Invariants.h"
 #include "Station.h"
 #include "backoffice/app/Startup.h"
@@ -17,9 +19,7 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <cstdio>
-#include <iostream>
 #include <signal.h>
-#include <string>
 
 namespace korvane::venueday {
 
@@ -413,16 +413,10 @@ void BackOffice::killedReceipt()
     // next one is killed instead.
     QProcess victim;
     for (int attempt = 1;; ++attempt) {
-        victim.setProgram(m_day.victimProgram);
-        victim.setArguments(receiptVictimArguments(a));
-        victim.setProcessChannelMode(QProcess::SeparateChannels);
-        victim.start();
-        if (!victim.waitForStarted(10000))
+        QByteArray said;
+        if (!startVictim(victim, m_day.victimProgram, receiptVictimArguments(a), &said))
             throw DbError(QStringLiteral("the back office to kill did not start: ") +
                           victim.errorString());
-        QByteArray said;
-        while (!said.contains('\n') && victim.waitForReadyRead(60000))
-            said += victim.readAllStandardOutput();
         if (said.startsWith("in-transaction")) {
             m_day.note(QStringLiteral("back office %1 in the branch commit of a credit receipt "
                                       "(%2)")
@@ -565,33 +559,16 @@ void BackOffice::closing()
 
 QStringList receiptVictimArguments(const ReceiptVictimArgs& a)
 {
-    auto db = [](const ConnectionSettings& s) {
-        return QStringList{ConnectionSettings::driverText(s.driver), s.server,
-                           QString::number(s.port), s.user, s.database};
-    };
-    return QStringList{QStringLiteral("--receipt-victim")} + db(a.dbs.branch) +
-           db(a.dbs.headOffice) +
+    return QStringList{QStringLiteral("--receipt-victim")} + databaseArguments(a.dbs) +
            QStringList{a.station,      a.password,           a.customer,
                        a.customerName, a.amount.toString(4), a.at.toString(Qt::ISODate)};
 }
 
 ReceiptVictimArgs receiptVictimFromArguments(const QStringList& in)
 {
-    const QStringList v = in.mid(in.indexOf(QStringLiteral("--receipt-victim")) + 1);
-    if (v.size() < 16)
-        throw DbError(QStringLiteral("--receipt-victim takes 16 values, got %1").arg(v.size()));
-    auto db = [&](int i) {
-        ConnectionSettings s;
-        s.driver = ConnectionSettings::driverFromText(v[i]);
-        s.server = v[i + 1];
-        s.port = v[i + 2].toInt();
-        s.user = v[i + 3];
-        s.database = v[i + 4];
-        return s;
-    };
+    const QStringList v = victimValues(in, QStringLiteral("--receipt-victim"), 16);
     ReceiptVictimArgs a;
-    a.dbs.branch = db(0);
-    a.dbs.headOffice = db(5);
+    a.dbs = databasesFromArguments(v);
     a.station = v[10];
     a.password = v[11];
     a.customer = v[12];
@@ -608,12 +585,8 @@ int runReceiptVictim(const ReceiptVictimArgs& a)
     logic.open(a.customer, a.customerName, a.at);
     logic.SumChosenCreditBills();
     logic.posting().setStageHook([&](CardPosting::Stage s) {
-        if (s != CardPosting::Stage::BranchCommit)
-            return;
-        std::printf("in-transaction %d\n", backendPid(env.db()));
-        std::fflush(stdout);
-        std::string line;
-        std::getline(std::cin, line);
+        if (s == CardPosting::Stage::BranchCommit)
+            holdAtCommit(env.db());
     });
     const finance::ReceiptOutcome out = logic.AllocateCreditReceipt(
         {a.amount.toString(2), QStringLiteral("XianJin"), QStringLiteral("现金")}, a.at);

@@ -3,6 +3,7 @@
 #include "db/Db.h"
 #include "frontdesk/checkout/Settlement.h"
 #include "frontdesk/rotation/WaiterRotation.h"
+#include "ticketdesk/takeaway/CheckoutPost.h"
 
 #include "Latency.h"
 
@@ -301,6 +302,16 @@ QList<InvariantResult> checkInvariants(Db& branch, Db& ho, const InvariantInputs
             if (kind == u"IdCard" || kind == u"JiFenCard" || kind == u"GuaZhang")
                 cardPayments << p.value(0).toString();
         }
+        // A points card earns on a takeaway bill's settlement: that movement is keyed by the
+        // bill and its settlement, not by a payment row.
+        QSqlQuery t = branch.query(
+            QStringLiteral("SELECT KTSN, MokuanID, CheckOutTimes FROM CY_CheckOut WHERE "
+                           "isCheckOut = 'y' AND IsSnack = 'y' AND CheckoutDate = :day ORDER BY "
+                           "KTSN"),
+            day);
+        while (t.next())
+            paid.insert(PostCheckout::pointsKey(in.hotelId, t.value(1).toString().trimmed(),
+                                                t.value(0).toString(), t.value(2).toInt()));
         QSqlQuery w = branch.query(
             QStringLiteral("SELECT PaymentID FROM HY_CardChargePending ORDER BY PaymentID"));
         while (w.next())

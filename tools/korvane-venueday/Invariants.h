@@ -50,6 +50,8 @@ struct InvariantInputs {
     QList<CountCardBill> countCardBills;
     // Each goods' total before the day; a goods not in it opened at openingStock.
     QMap<QString, Money> openingGoods;
+    // The counters' computers, whose shift reports are checked each on its own.
+    QStringList counterStations;
 };
 
 QList<InvariantResult> checkInvariants(Db& branch, Db& headOffice, const InvariantInputs& in);

@@ -34,23 +34,24 @@ memberdesk::TopUpForm topUpForm(StationEnv& env, memberdesk::TopUpLogic& logic, 
 }
 
 // One operation of the desk; the counter names what became of it.
-class MemberDesk {
+class MemberDesk : public ProgramStation {
 public:
-    MemberDesk(DayShared& day, int program) : m_day(day), m_program(program) {}
+    MemberDesk(DayShared& day, int program)
+        : ProgramStation(day, program, QStringLiteral("memberdesk"), startFrontdesk)
+    {
+    }
 
     void run()
     {
-        start(0);
+        start();
         constexpr int kOperations = 24;
         for (int i = 0; i < kOperations; ++i) {
-            const int minute = waitForDayShare(m_day, double(i + 1) / (kOperations + 1));
-            m_env->clock.set(dayMoment(m_day.venue.day, minute));
-            m_env->followShift();
+            advance(double(i + 1) / (kOperations + 1));
             m_env->reachHeadOffice(!m_day.headOfficeDown.load());
             try {
                 if (i >= kOperations / 3 && !m_killed && i % 6 == 1 &&
                     !m_day.headOfficeDown.load() && !m_day.victimProgram.isEmpty())
-                    killedTopUp(minute, memberCard(i));
+                    killedTopUp(memberCard(i));
                 else
                     operation(i);
             } catch (const std::exception& e) {
@@ -61,32 +62,14 @@ public:
     }
 
 private:
-    void start(int minute)
-    {
-        m_env.reset();
-        m_env = startStation(m_day, m_program, minute, startFrontdesk);
-    }
-
     // A foreign top-up whose station dies inside its branch commit; the desk's program
     // starts again, and its start completes or gives back the card movement left pending.
-    void killedTopUp(int minute, const QString& card)
+    void killedTopUp(const QString& card)
     {
-        ProgramVictim v;
-        v.program = QStringLiteral("memberdesk");
-        v.dbs = m_day.dbs;
-        v.station = m_day.venue.programStations[m_program];
-        v.operatorNo = stationOperator(m_day.venue.programOperators[m_program]);
-        v.password = m_day.venue.operatorPassword;
-        v.businessDate = m_env->businessDate;
-        v.shiftName = m_env->shiftName;
-        v.minute = minute;
-        v.day = m_day.venue.day;
-        v.values = {card, QStringLiteral("MeiYuan"), QStringLiteral("100")};
-        m_killed = killProgramVictim(m_day, v, QStringLiteral("foreign top-up of card ") + card);
-        if (!m_killed)
-            return;
-        start(minute);
-        m_day.count(QStringLiteral("member desk: restarted after the kill"));
+        m_killed = killedAndRestarted({card, QStringLiteral("MeiYuan"), QStringLiteral("100")},
+                                      QStringLiteral("foreign top-up of card ") + card);
+        if (m_killed)
+            m_day.count(QStringLiteral("member desk: restarted after the kill"));
     }
 
     QString memberCard(int i) const
@@ -106,7 +89,10 @@ private:
             topUp(memberCard(i), QStringLiteral("MeiYuan"), QStringLiteral("100"));
             break;
         case 2:
-            topUp(memberCard(i), QStringLiteral("GangBi"), QStringLiteral("500"));
+            if (i % 12 == 2)
+                topUp(memberCard(i), QStringLiteral("GangBi"), QStringLiteral("500"));
+            else
+                typedTopUp(memberCard(i), QStringLiteral(" 350"));
             break;
         case 3:
             countTopUp(m_day.venue.cards.count.value(
@@ -155,6 +141,29 @@ private:
         const Money credit = logic.credit(Money::fromString(received), kind);
         save(logic, form(logic, card, kind, received, credit.toString(2)),
              kind == u"XianJin" ? "top-up" : "top-up in foreign cash");
+    }
+
+    // The cashier types the value the card is to gain into "增加金额" as the box holds
+    // it and presses Enter: the window's reverse calculation fills the received amount.
+    void typedTopUp(const QString& card, const QString& typed)
+    {
+        memberdesk::TopUpLogic logic(m_env->ctx(), QStringLiteral("IdCard"));
+        logic.open();
+        if (!logic.checkCard(card).found) {
+            m_day.count(QStringLiteral("member desk: top-up card not found"));
+            return;
+        }
+        bool ok = false;
+        const Money credit = Money::fromString(typed.trimmed(), &ok);
+        if (!ok) {
+            m_day.violation(
+                QStringLiteral("member desk: the typed value '%1' is no amount").arg(typed));
+            return;
+        }
+        save(logic,
+             form(logic, card, QStringLiteral("XianJin"), logic.receivedFor(credit).toString(2),
+                  typed),
+             "top-up typed as the card's value");
     }
 
     void countTopUp(const QString& card)
@@ -235,9 +244,6 @@ private:
                              : QStringLiteral("member desk: points exchange: ") + out.message);
     }
 
-    DayShared& m_day;
-    int m_program;
-    std::unique_ptr<StationEnv> m_env;
     bool m_killed = false;
 };
 

@@ -300,6 +300,32 @@ QList<InvariantResult> checkMoneyInvariants(Db& branch, Db& ho, const InvariantI
         }
     }
 
+    {
+        // Each counter's shift report (收银交班) narrowed to its own computer, as its
+        // cashier prints it at the end of a shift.
+        const Params p{{QStringLiteral("day"), dayText},
+                       {QStringLiteral("m"), QStringLiteral("SN")}};
+        const QMap<QString, Money> rows = paymentsByShift(branch, p, true, paymentSql);
+        InvariantResult r;
+        r.name = QStringLiteral("each counter's shift report = the shift's payments there, kind "
+                                "by kind");
+        r.sql = boundSql(paymentSql, p);
+        for (const QString& pc : in.counterStations) {
+            for (const QString& shift : desk) {
+                Dataset a(&branch), detail(&branch), vars(&branch);
+                ShiftTakingsLogic logic(branch, a, detail, vars);
+                ShiftTakingsFilter f;
+                f.module = QStringLiteral("SN");
+                f.day = dayText;
+                f.shift = shift;
+                f.posName = pc;
+                compareKinds(r, QStringLiteral("counter %1, shift %2").arg(pc, shift),
+                             pc + u'|' + shift + u'|', logic.build(f).kinds, rows);
+            }
+        }
+        out << r;
+    }
+
     // ---- settled bills
     out << runCheck(
         branch, QStringLiteral("no unsettled line on a settled bill"),

@@ -1,15 +1,13 @@
 #include "ProgramStations.h"
 
+#include "Victim.h"
+#include "counterpos/app/Startup.h"
 #include "db/ErrorLog.h"
 #include "frontdesk/app/Startup.h"
 #include "ticketdesk/app/Startup.h"
 
 #include <QProcess>
 #include <QThread>
-#include <cstdio>
-#include <iostream>
-#include <signal.h>
-#include <string>
 
 namespace korvane::venueday {
 
@@ -40,14 +38,77 @@ std::unique_ptr<StationEnv> startStation(DayShared& day, int program, int minute
     }
 }
 
+ProgramStation::ProgramStation(DayShared& day, int program, QString victim,
+                               std::function<bool(AppContext&)> start)
+    : m_day(day), m_program(program), m_victim(std::move(victim)), m_start(std::move(start))
+{
+}
+
+ProgramStation::~ProgramStation() = default;
+
+void ProgramStation::start()
+{
+    m_env.reset();
+    m_env = startStation(m_day, m_program, m_minute, m_start);
+}
+
+void ProgramStation::advance(double share)
+{
+    m_minute = waitForDayShare(m_day, share);
+    m_env->clock.set(dayMoment(m_day.venue.day, m_minute));
+    m_env->followShift();
+}
+
+QString ProgramStation::name() const
+{
+    return m_day.venue.programStations.value(m_program);
+}
+
+bool ProgramStation::killedAndRestarted(const QStringList& values, const QString& what,
+                                        const std::function<void()>& meanwhile)
+{
+    if (m_day.victimProgram.isEmpty())
+        return false;
+    ProgramVictim v;
+    v.program = m_victim;
+    v.dbs = m_day.dbs;
+    v.station = name();
+    v.operatorNo = stationOperator(m_day.venue.programOperators[m_program]);
+    v.password = m_day.venue.operatorPassword;
+    v.businessDate = m_env->businessDate;
+    v.shiftName = m_env->shiftName;
+    v.minute = m_minute;
+    v.day = m_day.venue.day;
+    v.values = values;
+    QProcess victim;
+    QByteArray said;
+    if (!startVictim(victim, m_day.victimProgram, programVictimArguments(v), &said)) {
+        m_day.violation(QStringLiteral("the %1 process to kill did not start: %2")
+                            .arg(v.station, victim.errorString()));
+        return false;
+    }
+    if (!said.startsWith("in-transaction")) {
+        victim.waitForFinished(10000);
+        said += victim.readAllStandardOutput();
+        m_day.note(
+            QStringLiteral("%1: the %2 to kill ended before its commit (%3 %4)")
+                .arg(v.station, what, QString::fromUtf8(said).simplified(),
+                     QString::fromUtf8(victim.readAllStandardError()).simplified().left(300)));
+        return false;
+    }
+    m_day.note(QStringLiteral("%1, a %2: %3")
+                   .arg(v.station, what, killAtCommit(victim, said, m_day.dbs.branch)));
+    m_day.count(QStringLiteral("stations killed mid-transaction: ") + v.station);
+    if (meanwhile)
+        meanwhile();
+    // The program starts again on that computer.
+    start();
+    return true;
+}
+
 QStringList programVictimArguments(const ProgramVictim& v)
 {
-    auto db = [](const ConnectionSettings& s) {
-        return QStringList{ConnectionSettings::driverText(s.driver), s.server,
-                           QString::number(s.port), s.user, s.database};
-    };
-    return QStringList{QStringLiteral("--program-victim"), v.program} + db(v.dbs.branch) +
-           db(v.dbs.headOffice) +
+    return QStringList{QStringLiteral("--program-victim"), v.program} + databaseArguments(v.dbs) +
            QStringList{v.station,
                        v.operatorNo,
                        v.password,
@@ -60,23 +121,10 @@ QStringList programVictimArguments(const ProgramVictim& v)
 
 ProgramVictim programVictimFromArguments(const QStringList& in)
 {
-    const QStringList a = in.mid(in.indexOf(QStringLiteral("--program-victim")) + 1);
-    if (a.size() < 18)
-        throw DbError(
-            QStringLiteral("--program-victim takes 18 values or more, got %1").arg(a.size()));
-    auto db = [&](int i) {
-        ConnectionSettings s;
-        s.driver = ConnectionSettings::driverFromText(a[i]);
-        s.server = a[i + 1];
-        s.port = a[i + 2].toInt();
-        s.user = a[i + 3];
-        s.database = a[i + 4];
-        return s;
-    };
+    const QStringList a = victimValues(in, QStringLiteral("--program-victim"), 18);
     ProgramVictim v;
     v.program = a[0];
-    v.dbs.branch = db(1);
-    v.dbs.headOffice = db(6);
+    v.dbs = databasesFromArguments(a, 1);
     int i = 11;
     v.station = a[i++];
     v.operatorNo = a[i++];
@@ -92,69 +140,20 @@ ProgramVictim programVictimFromArguments(const QStringList& in)
 int runProgramVictim(const ProgramVictim& v)
 {
     const bool office = v.program == u"ticketoffice";
+    const bool counter = v.program.endsWith(u"counter");
+    if (!office && !counter && v.program != u"memberdesk")
+        throw DbError(QStringLiteral("no program %1 to run as a victim").arg(v.program));
     StationEnv env(v.dbs, v.station, v.operatorNo, v.password, dayMoment(v.day, v.minute),
-                   office ? startTicketdesk : startFrontdesk);
+                   office    ? startTicketdesk
+                   : counter ? startCounter
+                             : startFrontdesk);
     env.businessDate = v.businessDate;
     env.shiftName = v.shiftName;
-    const auto atCommit = [&] {
-        std::printf("in-transaction %d\n", backendPid(env.db()));
-        std::fflush(stdout);
-        std::string line;
-        std::getline(std::cin, line);
-    };
+    const auto atCommit = [&] { holdAtCommit(env.db()); };
+    if (counter)
+        return runCounterVictim(env, v.program == u"kioskcounter", v.values, atCommit);
     return office ? runTicketOfficeVictim(env, v.values, atCommit)
                   : runMemberDeskVictim(env, v.values, atCommit);
-}
-
-bool killProgramVictim(DayShared& day, const ProgramVictim& v, const QString& what)
-{
-    if (day.victimProgram.isEmpty())
-        return false;
-    QProcess victim;
-    victim.setProgram(day.victimProgram);
-    victim.setArguments(programVictimArguments(v));
-    victim.setProcessChannelMode(QProcess::SeparateChannels);
-    victim.setReadChannel(QProcess::StandardOutput);
-    victim.start();
-    if (!victim.waitForStarted(10000)) {
-        day.violation(QStringLiteral("the %1 process to kill did not start: %2")
-                          .arg(v.station, victim.errorString()));
-        return false;
-    }
-    QByteArray said;
-    while (!said.contains('\n') && victim.waitForReadyRead(60000))
-        said += victim.readAllStandardOutput();
-    if (!said.startsWith("in-transaction")) {
-        victim.waitForFinished(10000);
-        said += victim.readAllStandardOutput();
-        day.note(QStringLiteral("%1: the %2 to kill ended before its commit (%3 %4)")
-                     .arg(v.station, what, QString::fromUtf8(said).simplified(),
-                          QString::fromUtf8(victim.readAllStandardError()).simplified().left(300)));
-        return false;
-    }
-    const int backend = said.mid(said.indexOf(' ') + 1).trimmed().toInt();
-    if (v.dbs.branch.driver == DbDriver::Sqlite) {
-        ::kill(pid_t(victim.processId()), SIGKILL);
-        victim.waitForFinished(30000);
-        day.note(QStringLiteral("%1: station process killed inside its branch commit of a %2")
-                     .arg(v.station, what));
-    } else {
-        Db admin;
-        admin.open(v.dbs.branch);
-        const int ended = terminateBackend(admin, backend);
-        victim.write("go\n");
-        victim.closeWriteChannel();
-        victim.waitForFinished(60000);
-        said += victim.readAllStandardOutput();
-        day.note(QStringLiteral("%1: branch backend %2 of a %3 terminated inside its commit "
-                                "(%4); the station said: %5")
-                     .arg(v.station)
-                     .arg(backend)
-                     .arg(what, ended ? QStringLiteral("ended") : QStringLiteral("not found"),
-                          QString::fromUtf8(said).simplified()));
-    }
-    day.count(QStringLiteral("stations killed mid-transaction: ") + v.station);
-    return true;
 }
 
 } // namespace korvane::venueday

@@ -1,6 +1,6 @@
 // The other programs' stations of the day, each a thread beside the front desk's: the
-// member desk's card services and the ticket office. Each works through the logic its
-// windows call, started by its own program's start-up, and spreads its operations over the
+// member desk's card services, the ticket office and the two counters. Each works through the logic
+// its windows call, started by its own program's start-up, and spreads its operations over the
 // front desk's day so that they meet its faults.
 #pragma once
 
@@ -17,20 +17,59 @@ std::unique_ptr<StationEnv> startStation(DayShared& day, int program, int minute
 // minute of the day that stands for.
 int waitForDayShare(DayShared& day, double share);
 
-// The member desk: stored-value top-ups in cash and in foreign cash, count-card top-ups,
-// card-to-card transfers and points exchanged for card value.
+// What every program's station of the day does the same way: it is started by its own
+// program's start-up, follows the day's minutes and shifts, and is killed once inside a
+// write and started again by that start-up.
+class ProgramStation {
+public:
+    // victim: the program's name for --program-victim ("memberdesk", "ticketoffice",
+    // "hallcounter", "kioskcounter").
+    ProgramStation(DayShared& day, int program, QString victim,
+                   std::function<bool(AppContext&)> start);
+    virtual ~ProgramStation();
+
+protected:
+    // The program started (again) at the station's minute.
+    void start();
+    // Waits for `share` of the front desk's day and moves the clock and the shift there.
+    void advance(double share);
+    // The write of `values` run by the program as a process of its own, killed inside its
+    // commit, and the program started again (`meanwhile` runs between: what others do
+    // while it is down). False when the write ended before its commit (the program runs on
+    // as it was).
+    bool killedAndRestarted(const QStringList& values, const QString& what,
+                            const std::function<void()>& meanwhile = {});
+    // The program's station name (its computer).
+    QString name() const;
+
+    DayShared& m_day;
+    int m_program;
+    std::unique_ptr<StationEnv> m_env;
+    int m_minute = 0;
+
+private:
+    QString m_victim;
+    std::function<bool(AppContext&)> m_start;
+};
+
+// The member desk: stored-value top-ups in cash, in foreign cash and typed as the card's
+// value, count-card top-ups, card-to-card transfers and points exchanged for card value.
 void runMemberDesk(DayShared& day, int program);
-// The ticket office: door tickets sold printed, by barcode and by ID card, and refunds.
+// The ticket office: door tickets sold printed, by barcode and by ID card, and refunds;
+// takeaway bills discounted by a card (F12) and paid by card, points card, credit,
+// foreign cash or a guest room; a settled takeaway bill taken up from its lookup and
+// settled again.
 void runTicketOffice(DayShared& day, int program);
-// The hall counter: lines ordered onto tags open at the front desk, the desk freeing the
-// counter's lock now and then.
+// The hall and kiosk counters: lines ordered onto tags open at the front desk, the desk
+// freeing the counter's lock now and then.
 void runHallCounter(DayShared& day, int program);
+void runKioskCounter(DayShared& day, int program);
 
 // A program's station killed inside its branch commit: the write it was making, run by
 // the day's executable as a process of its own (--program-victim), which prints
 // "in-transaction <backend pid>" at the commit and waits for a line on stdin.
 struct ProgramVictim {
-    QString program; // "memberdesk" or "ticketoffice"
+    QString program;
     DayDatabases dbs;
     QString station, operatorNo, password, businessDate, shiftName;
     int minute = 0;
@@ -40,15 +79,14 @@ struct ProgramVictim {
 QStringList programVictimArguments(const ProgramVictim& v);
 ProgramVictim programVictimFromArguments(const QStringList& args);
 int runProgramVictim(const ProgramVictim& v);
-// Starts the victim and kills it inside its commit (the process on SQLite, its branch
-// connection on PostgreSQL). False when the write ended before its commit.
-bool killProgramVictim(DayShared& day, const ProgramVictim& v, const QString& what);
 
-// The victims' writes: a top-up (values: card, payment kind, received) and a takeaway bill
-// paid by card (values: bill, card, amount).
+// The victims' writes: a top-up (values: card, payment kind, received), a takeaway bill
+// paid by card (values: bill, card, amount) and a counter's line (values: tag, item).
 int runMemberDeskVictim(StationEnv& env, const QStringList& values,
                         const std::function<void()>& atCommit);
 int runTicketOfficeVictim(StationEnv& env, const QStringList& values,
                           const std::function<void()>& atCommit);
+int runCounterVictim(StationEnv& env, bool kiosk, const QStringList& values,
+                     const std::function<void()>& atCommit);
 
 } // namespace korvane::venueday

@@ -1,5 +1,7 @@
 #include "Station.h"
 
+#include "Victim.h"
+
 #include "Invariants.h"
 #include "app/ProgramStart.h"
 #include "db/Dataset.h"
@@ -30,16 +32,14 @@
 #include "ui/LoginLookup.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QHash>
+#include <QProcess>
 #include <QSet>
 #include <QThread>
 #include <algorithm>
 #include <barrier>
 #include <chrono>
 #include <cstdio>
-#include <iostream>
-#include <signal.h>
 #include <string>
 #include <thread>
 
@@ -465,6 +465,9 @@ void Station::run()
             done = false;
         }
         if (!done && s.attempt < kRetries) {
+            // The cashier waits a moment before trying again ("请稍侯"): a counter or another
+            // desk holding the bill lets go within it.
+            QThread::msleep(50 * (s.attempt + 1));
             Step again = s;
             again.minute = std::max(s.minute, m_minute) + 5;
             ++again.attempt;
@@ -1100,19 +1103,12 @@ bool Station::killedPayment(Party& p, const QString& ktsn, const QString& tag, c
     a.minute = m_minute;
     a.day = m_day.venue.day;
     QProcess victim;
-    victim.setProgram(m_day.victimProgram);
-    victim.setArguments(victimArguments(a));
-    victim.setProcessChannelMode(QProcess::SeparateChannels);
-    victim.setReadChannel(QProcess::StandardOutput);
-    victim.start();
-    if (!victim.waitForStarted(10000)) {
+    QByteArray said;
+    if (!startVictim(victim, m_day.victimProgram, victimArguments(a), &said)) {
         m_day.violation(QStringLiteral("the station process to kill did not start: ") +
                         victim.errorString());
         return false;
     }
-    QByteArray said;
-    while (!said.contains('\n') && victim.waitForReadyRead(60000))
-        said += victim.readAllStandardOutput();
     if (!said.startsWith("in-transaction")) {
         // The card refused the payment before anything was written (no money, limit): the
         // kill waits for the station's next card payment.
@@ -1122,31 +1118,10 @@ bool Station::killedPayment(Party& p, const QString& ktsn, const QString& tag, c
                        .arg(m_name, QString::fromUtf8(said).simplified()));
         return false;
     }
-    const int backend = said.mid(said.indexOf(' ') + 1).trimmed().toInt();
-    if (m_day.dbs.branch.driver == DbDriver::Sqlite) {
-        ::kill(pid_t(victim.processId()), SIGKILL);
-        victim.waitForFinished(30000);
-        m_day.note(QStringLiteral("%1: station process killed inside its branch commit of a %2 "
-                                  "payment by card %3 (party %4)")
-                       .arg(m_name, kind, card)
-                       .arg(p.plan->id));
-    } else {
-        Db admin;
-        ConnectionSettings s = m_day.dbs.branch;
-        admin.open(s);
-        const int ended = terminateBackend(admin, backend);
-        victim.write("go\n");
-        victim.closeWriteChannel();
-        victim.waitForFinished(60000);
-        said += victim.readAllStandardOutput();
-        m_day.note(QStringLiteral("%1: branch backend %2 of a %3 payment by card %4 terminated "
-                                  "inside its commit (%5); the station said: %6")
-                       .arg(m_name)
-                       .arg(backend)
-                       .arg(kind, card)
-                       .arg(ended ? QStringLiteral("ended") : QStringLiteral("not found"),
-                            QString::fromUtf8(said).simplified()));
-    }
+    m_day.note(QStringLiteral("%1, a %2 payment by card %3 (party %4): %5")
+                   .arg(m_name, kind, card)
+                   .arg(p.plan->id)
+                   .arg(killAtCommit(victim, said, m_day.dbs.branch)));
     m_day.count(QStringLiteral("stations killed mid-transaction"));
     // The station comes back: the front desk's start gives back what was left charged.
     // It reaches the head office as the day stands now, not as its last step left it.
@@ -1498,11 +1473,7 @@ void bedRaceRound(DayShared& day, int round)
 
 QStringList victimArguments(const VictimArgs& a)
 {
-    auto db = [](const ConnectionSettings& s) {
-        return QStringList{ConnectionSettings::driverText(s.driver), s.server,
-                           QString::number(s.port), s.user, s.database};
-    };
-    return QStringList{QStringLiteral("--victim")} + db(a.dbs.branch) + db(a.dbs.headOffice) +
+    return QStringList{QStringLiteral("--victim")} + databaseArguments(a.dbs) +
            QStringList{a.station,
                        a.operatorNo,
                        a.password,
@@ -1519,21 +1490,9 @@ QStringList victimArguments(const VictimArgs& a)
 
 VictimArgs victimFromArguments(const QStringList& in)
 {
-    const QStringList v = in.mid(in.indexOf(QStringLiteral("--victim")) + 1);
-    if (v.size() < 22)
-        throw DbError(QStringLiteral("--victim takes 22 values, got %1").arg(v.size()));
-    auto db = [&](int i) {
-        ConnectionSettings s;
-        s.driver = ConnectionSettings::driverFromText(v[i]);
-        s.server = v[i + 1];
-        s.port = v[i + 2].toInt();
-        s.user = v[i + 3];
-        s.database = v[i + 4];
-        return s;
-    };
+    const QStringList v = victimValues(in, QStringLiteral("--victim"), 22);
     VictimArgs a;
-    a.dbs.branch = db(0);
-    a.dbs.headOffice = db(5);
+    a.dbs = databasesFromArguments(v);
     int i = 10;
     a.station = v[i++];
     a.operatorNo = v[i++];
@@ -1555,12 +1514,8 @@ int runVictim(const VictimArgs& a)
     StationEnv env(a.dbs, a.station, a.operatorNo, a.password, dayMoment(a.day, a.minute));
     CardPayment pay(env.ctx());
     pay.setStageHook([&](CardPayment::Stage s) {
-        if (s != CardPayment::Stage::BranchCommit)
-            return;
-        std::printf("in-transaction %d\n", backendPid(env.db()));
-        std::fflush(stdout);
-        std::string line;
-        std::getline(std::cin, line);
+        if (s == CardPayment::Stage::BranchCommit)
+            holdAtCommit(env.db());
     });
     const PaymentOutcome out = pay.pay(paymentOf(env.ctx(), a.ktsn, a.tag, a.businessDate,
                                                  a.shiftName, a.cardKind, a.card, a.amount));

@@ -1,16 +1,26 @@
 #include "ProgramStations.h"
 
+#include "app/AppContext.h"
+#include "app/PubDM.h"
 #include "db/ErrorLog.h"
+#include "frontdesk/checkout/CheckByCardLogic.h"
 #include "ticketdesk/app/Startup.h"
+#include "ticketdesk/checkout/CardDiscount.h"
+#include "ticketdesk/checkout/CheckoutTotals.h"
 #include "ticketdesk/checkout/XdCheckoutLogic.h"
 #include "ticketdesk/takeaway/CheckoutPost.h"
 #include "ticketdesk/takeaway/TakeawayBill.h"
+#include "ticketdesk/takeaway/TakeawayBillLists.h"
 #include "ticketdesk/takeaway/TakeawayItems.h"
+#include "ticketdesk/takeaway/TakeawayRows.h"
+#include "ticketdesk/takeaway/TransferToKFLogic.h"
 #include "ticketdesk/tickets/TicketRefund.h"
 #include "ticketdesk/tickets/TicketSale.h"
 
+#include <QHash>
 #include <QThread>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 namespace korvane::venueday {
@@ -44,92 +54,327 @@ QString orderTakeaway(TakeawayBillLogic& bill, AppContext& ctx, StationEnv& env,
     return bill.ktsn;
 }
 
-// The checkout window's input for the bill as XdCheckoutLogic loads it; the cashier
-// takes exactly what is due.
-CheckoutPostInput checkoutInput(StationEnv& env, XdCheckoutLogic& x, const QString& ktsn)
-{
-    x.BillKey = ktsn;
-    x.LoadPaymentKinds();
-    x.LoadBill();
-    x.LoadPayments();
-    CheckoutPostInput in;
-    in.billKey = ktsn;
-    in.tagNo = x.TagNo;
-    in.operatorName = env.ctx().operatorName();
-    in.approver = in.operatorName;
-    in.machineName = env.name();
-    in.moduleCode = env.ctx().moduleCode();
-    in.hotelId = env.ctx().pubDm().qryLogin.text(QStringLiteral("HotelID"));
-    in.businessDate = env.businessDate;
-    in.shiftName = env.shiftName;
-    in.now = env.clock.now();
-    in.sums = x.sums;
-    const Money due = x.sums.itemMoney;
-    in.sumMoney = in.jionAgioMoney = in.realMoney = in.acceptMoney = due;
-    in.wasSettled = x.qryCheck.text(QStringLiteral("isCheckOut")) == u"y";
-    in.checkOutTimes = x.qryCheck.text(QStringLiteral("CheckOutTimes")).toInt();
-    in.storedCksn = x.qryCheck.text(QStringLiteral("CKSN"));
-    return in;
-}
-
-PaymentRow paymentRow(const XdCheckoutLogic& x, const QString& kind, const QString& name,
-                      Money amount, const QString& card, const QString& op)
-{
-    PaymentRow p;
-    const int at = x.rowOf(kind);
-    if (at >= 0)
-        p = x.PaymentTable[at];
-    p.CheckTypeID = kind;
-    if (p.CheckTypeName.isEmpty())
-        p.CheckTypeName = name;
-    p.Amount = amount.toString(2);
-    p.KeyOperator = op;
-    if (!card.isEmpty()) {
-        p.VipType = kind;
-        p.VipID = card;
+// The ticket-office checkout window (TFrmXD_Checkout) as its commands leave it, through
+// the logic they call: the bill opened with its sums and stored payments, the totals, the
+// card discount (F12) after the card dialog, the payment-kind buttons with the number
+// pad's proposal taken, and the input the settle hands the posting.
+class CheckoutDesk {
+public:
+    CheckoutDesk(StationEnv& env, const QString& ktsn) : m_env(env), m_x(env.ctx())
+    {
+        m_x.BillKey = ktsn;
+        m_coupons = LoadCouponRules(env.db(), env.ctx().moduleCode());
+        m_x.LoadPaymentKinds();
+        m_rounding = ChangeRoundingMode(
+            DefaultRoundingIndex(m_x.moduleSetting(QStringLiteral("IsDefaultLtAgio"))));
+        loadBill();
+        m_opened = m_x.LoadPayments();
+        recalc();
     }
-    return p;
+    CheckoutDesk(const CheckoutDesk&) = delete;
+    CheckoutDesk& operator=(const CheckoutDesk&) = delete;
+    // The window left unsettled: the card's line changes are undone.
+    ~CheckoutDesk()
+    {
+        if (m_settled || m_changes.isEmpty())
+            return;
+        try {
+            UndoCardLineChanges(m_env.db(), m_changes);
+        } catch (const std::exception& e) {
+            LogCaughtError(QStringLiteral("undoing the card discount of bill ") + m_x.BillKey, e);
+        }
+    }
+    void settled() { m_settled = true; }
+
+    // False when the stored card payments need the head office and it is away.
+    bool opened() const { return m_opened; }
+    XdCheckoutLogic& logic() { return m_x; }
+    const CardChoice& card() const { return m_card; }
+    bool cardChangedLines() const { return !m_changes.isEmpty(); }
+    Money due() const { return m_totals.realMoney; }
+
+    // F12 with the card the dialog handed back; false when the card's rate is refused.
+    bool applyCard(const CardChoice& card)
+    {
+        m_card = card;
+        if (card.agioRate < Money() || card.agioRate > Money::fromInt(1))
+            return false;
+        if (m_x.qryBuyItem.isEmpty())
+            return true;
+        AppContext& ctx = m_env.ctx();
+        const bool rateAllowed = CardRateAllowed(
+            ReadIniValue(ctx, QStringLiteral("Member"), QStringLiteral("isNotAgioAtCheck")),
+            card.cardKind, card.balance);
+        CardTypeBinding binding;
+        if (!card.cardTypeId.isEmpty() && card.cardKind != u"YhkCard")
+            binding = ReadCardTypeBinding(ctx.headOffice(), card.cardTypeId);
+        const bool wholeBillRate = rateAllowed && !(binding.found && binding.bindsRates);
+        if (wholeBillRate)
+            m_rate = card.agioRate;
+        if (binding.found && (binding.bindsRates || binding.bindsItems)) {
+            CardRuleRequest rq;
+            rq.ktsn = m_x.BillKey;
+            rq.moduleCode = ctx.moduleCode();
+            rq.cardTypeId = card.cardTypeId;
+            rq.cardNo = card.cardNo;
+            rq.operatorName = ctx.operatorName();
+            rq.binding = binding;
+            MergeCardLineChanges(m_changes, ApplyCardTypeRules(ctx.branch(), rq));
+            loadBill();
+            if (wholeBillRate)
+                m_rate = card.agioRate;
+        }
+        recalc();
+        return true;
+    }
+
+    // A payment-kind button: the number pad proposes what is still due in the kind's
+    // currency and the cashier takes it, or types `atMost` when that is less (0: the
+    // proposal). Returns the refusal, empty when the amount was recorded.
+    QString pay(const QString& kind, Money atMost = Money())
+    {
+        const int i = m_x.rowOf(kind);
+        if (i < 0)
+            return QStringLiteral("no button for ") + kind;
+        const bool cardKind = kind == u"IdCard" || kind == u"GuaZhang";
+        if (cardKind && m_card.cardKind != kind)
+            return QStringLiteral("no card read for ") + kind;
+        const Money proposal = m_x.unpaidIn(kind, due());
+        const Money amount =
+            (atMost > Money() && atMost < proposal ? atMost : proposal).roundedTo(2);
+        if (cardKind) {
+            if (amount < Money())
+                return m_x.PaymentTable.at(i).CheckTypeName + QStringLiteral("金额应大于0!");
+            if (kind == u"GuaZhang" && m_card.balance + amount > m_card.available)
+                return QStringLiteral("本次挂帐金额与原先的挂帐金额之和大于挂帐上限!");
+            if (kind == u"IdCard" && m_card.available - m_card.preAuthorised < amount &&
+                !m_card.mayOverdraw())
+                return QStringLiteral("当前充值卡不允许赊帐消费!");
+        }
+        m_x.record(i, amount, m_env.ctx().operatorName());
+        if (cardKind && !amount.isZero()) {
+            PaymentRow& row = m_x.PaymentTable[i];
+            row.VipType = kind;
+            row.VipID = m_card.cardNo;
+            row.VipPriorValue = m_card.balance.toString(2);
+            row.AttachVipID = kind == u"IdCard" ? m_card.attachedCard : QString();
+        }
+        return {};
+    }
+
+    // "KFCheck": the room chosen in the transfer chooser, then the pad's proposal.
+    QString payByRoom(const RoomTransferChoice& room)
+    {
+        const int i = m_x.rowOf(QStringLiteral("KFCheck"));
+        if (i < 0)
+            return QStringLiteral("no button for KFCheck");
+        const Money amount = m_x.unpaidIn(QStringLiteral("KFCheck"), due()).roundedTo(2);
+        if (amount > room.creditLeft && room.hasAccount != u"y")
+            return QStringLiteral("客房代收不能大于客单余额!");
+        m_x.recordRoom(i, amount, m_env.ctx().operatorName(), room.roomId, room.gktsn, room.ktsn);
+        return {};
+    }
+
+    // The received money is what is due: the cash row takes what the other kinds leave.
+    void takeCash()
+    {
+        m_x.RecalcCash(std::max(due(), m_x.receivedMoney()), m_env.ctx().operatorName());
+    }
+
+    CheckoutPostInput input() const
+    {
+        CheckoutPostInput in;
+        AppContext& ctx = m_env.ctx();
+        in.billKey = m_x.BillKey;
+        in.tagNo = m_x.TagNo;
+        in.clientKind = m_card.chosen() ? m_card.cardKind : QStringLiteral("NorClient");
+        in.cardNo = m_card.cardNo;
+        in.cardTypeId = m_card.cardTypeId;
+        in.operatorName = ctx.operatorName();
+        in.approver = in.operatorName;
+        in.machineName = m_env.name();
+        in.moduleCode = ctx.moduleCode();
+        in.hotelId =
+            ctx.branch()
+                .scalar(QStringLiteral("SELECT HotelID FROM Sys_System ORDER BY HotelID LIMIT 1"))
+                .toString()
+                .trimmed();
+        in.businessDate = m_env.businessDate;
+        in.shiftName = m_env.shiftName;
+        in.now = m_env.clock.now();
+        in.appendMoney = m_append;
+        in.sumMoney = m_totals.sumMoney;
+        in.jionAgioMoney = m_totals.rateBase;
+        in.cashAgioRate = m_rate;
+        in.cashAgioMoney = m_totals.cashAgioMoney;
+        in.inGifts = m_inGifts;
+        in.inGiftsMore = m_totals.inGiftsMore;
+        in.itemGiveMoney = m_x.sums.given;
+        in.agioZsMoney = m_totals.agioZsMoney;
+        in.deposit = m_x.deposit;
+        in.realMoney = m_totals.realMoney;
+        in.acceptMoney = m_x.receivedMoney();
+        in.returnMoney = in.acceptMoney - in.realMoney;
+        in.outGifts = m_totals.outGifts;
+        in.roundingAmount = m_totals.roundingAmount;
+        in.sums = m_x.sums;
+        in.wasSettled = m_x.qryCheck.text(QStringLiteral("isCheckOut")) == u"y";
+        in.checkOutTimes = m_x.qryCheck.text(QStringLiteral("CheckOutTimes")).toInt();
+        in.storedCksn = m_x.qryCheck.text(QStringLiteral("CKSN"));
+        in.payments = m_x.PaymentTable;
+        return in;
+    }
+
+private:
+    void loadBill()
+    {
+        m_x.LoadBill();
+        m_rate = Money::fromInt(1);
+        m_append = m_x.qryCheck.money(QStringLiteral("AppendMoney"));
+        m_inGifts = m_x.qryCheck.money(QStringLiteral("InGiftsMoney"));
+        m_outGifts = m_x.qryCheck.money(QStringLiteral("OutGiftsMoney"));
+    }
+
+    void recalc()
+    {
+        CheckoutInputs in;
+        in.itemMoney = m_x.sums.itemMoney + m_x.sums.goodsMoney;
+        in.appendMoney = m_append;
+        in.giveMoney = m_x.sums.given;
+        in.rate = m_rate;
+        in.inGifts = m_inGifts;
+        in.itemGifts = m_x.sums.couponBase;
+        in.deposit = m_x.deposit;
+        in.rateBase = m_x.qryCheck.money(QStringLiteral("ItemJionAgioMoney"));
+        in.roundingMode = m_rounding;
+        in.outGifts = m_outGifts;
+        in.clientKind = m_card.chosen() ? m_card.cardKind : QStringLiteral("NorClient");
+        m_totals = RecalcTotals(in, m_coupons);
+    }
+
+    StationEnv& m_env;
+    XdCheckoutLogic m_x;
+    CouponRules m_coupons;
+    CheckoutTotals m_totals;
+    CardChoice m_card;
+    QList<CardLineChange> m_changes;
+    QString m_rounding;
+    Money m_rate = Money::fromInt(1), m_append, m_inGifts, m_outGifts;
+    bool m_opened = false;
+    bool m_settled = false;
+};
+
+// How a takeaway bill is paid: the card read by F12 (empty: none) and the kinds the
+// cashier presses, each taking the pad's proposal; cash takes the rest.
+struct TakeawayPayment {
+    QString cardKind, card; // IdCard, JiFenCard, GuaZhang
+    QString kind;           // the kind pressed: IdCard, GuaZhang, MeiYuan, KFCheck or empty
+    Money part;             // at most this much in the kind (0: all that is due)
+};
+
+// The card dialog's answer for the card: what it checks before it hands the card back.
+std::optional<CardChoice> readCard(StationEnv& env, const QString& kind, const QString& number)
+{
+    CheckByCardLogic dialog(env.ctx());
+    if (kind == u"GuaZhang") {
+        for (const CreditCustomer& c : dialog.creditCustomers()) {
+            if (c.wldwId != number)
+                continue;
+            CardChoice choice;
+            choice.cardNo = c.wldwId;
+            choice.cardKind = kind;
+            choice.balance = c.guazhangMoney;
+            choice.available = c.limitMoney;
+            choice.agioRate = c.agioRate;
+            choice.clientName = choice.faceName = c.unitName;
+            choice.summary = CheckByCardLogic::creditSummary(c);
+            return choice;
+        }
+        return std::nullopt;
+    }
+    const CardLookup found = dialog.lookUp(kind, number);
+    if (!found.found || !dialog.verifyPassword(found, QString()))
+        return std::nullopt;
+    return found.choice;
 }
 
-// Settles the bill: `card` pays up to `cardPart` of it from its stored value, cash the rest.
-CheckoutPostResult settleTakeaway(StationEnv& env, const QString& ktsn, const QString& card,
-                                  Money cardPart, const std::function<void()>& atCommit = {})
+// Settles the bill as the checkout window does for `how`. `atCommit` reaches the branch
+// commit (the station killed there).
+// `discount` names what the card gave the bill, if anything.
+CheckoutPostResult settleTakeaway(StationEnv& env, const QString& ktsn, const TakeawayPayment& how,
+                                  const std::function<void()>& atCommit = {},
+                                  const std::optional<RoomTransferChoice>& room = {},
+                                  QString* discount = nullptr)
 {
-    XdCheckoutLogic x(env.ctx());
-    CheckoutPostInput in = checkoutInput(env, x, ktsn);
-    const Money due = in.realMoney;
-    const Money onCard = std::min(cardPart, due);
-    if (!card.isEmpty() && onCard > Money())
-        in.payments << paymentRow(x, QStringLiteral("IdCard"), QStringLiteral("充值卡"), onCard,
-                                  card, in.operatorName);
-    if (due - onCard > Money() || in.payments.isEmpty())
-        in.payments << paymentRow(x, QStringLiteral("XianJin"), QStringLiteral("现金"),
-                                  due - (in.payments.isEmpty() ? Money() : onCard), QString(),
-                                  in.operatorName);
-    const QString refusal = CheckoutRefusal(in);
-    if (!refusal.isEmpty()) {
-        CheckoutPostResult r;
+    CheckoutPostResult r;
+    CheckoutDesk desk(env, ktsn);
+    if (!desk.opened()) {
+        r.message = QStringLiteral("网络问题,不能连接总店数据库!");
+        return r;
+    }
+    if (!how.cardKind.isEmpty()) {
+        const std::optional<CardChoice> card = readCard(env, how.cardKind, how.card);
+        if (!card) {
+            r.message = QStringLiteral("card %1 %2 not read").arg(how.cardKind, how.card);
+            return r;
+        }
+        if (!desk.applyCard(*card)) {
+            r.message = QStringLiteral("折扣率不能小于0或大于1!");
+            return r;
+        }
+    }
+    if (!how.kind.isEmpty()) {
+        const QString refused =
+            how.kind == u"KFCheck"
+                ? (room ? desk.payByRoom(*room) : QStringLiteral("no guest room to charge"))
+                : desk.pay(how.kind, how.part);
+        if (!refused.isEmpty()) {
+            r.message = refused;
+            return r;
+        }
+    }
+    desk.takeCash();
+    const CheckoutPostInput in = desk.input();
+    if (const QString refusal = CheckoutRefusal(in); !refusal.isEmpty()) {
         r.message = refusal;
         return r;
     }
+    // The discount approval the settle asks for: no approver stands by at the day's
+    // ticket office, so a discount beyond the cashier's rights is not settled.
+    const Dataset& login = env.ctx().pubDm().qryLogin;
+    if (DiscountNeedsApproval(in, login.text(QStringLiteral("isAgioAudit")),
+                              Money::fromString(login.text(QStringLiteral("AgioRate"))),
+                              desk.logic().moduleSetting(QStringLiteral("isAgioAudit")))) {
+        r.message = QStringLiteral("审核人的折扣权限不够!");
+        return r;
+    }
+    if (discount)
+        *discount = in.cashAgioRate < Money::fromInt(1) ? QStringLiteral("the card's bill rate")
+                    : desk.cardChangedLines()       ? QStringLiteral("the card type's item rules")
+                                                    : QString();
     PostCheckout posting(env.ctx().branch(), env.ctx().headOffice(), env.clock);
     if (atCommit)
         posting.setStageHook([&](PostCheckout::Stage s) {
             if (s == PostCheckout::Stage::BranchCommit)
                 atCommit();
         });
-    return posting.post(in);
+    r = posting.post(in);
+    if (r.posted)
+        desk.settled();
+    return r;
 }
 
-class TicketOffice {
+class TicketOffice : public ProgramStation {
 public:
-    TicketOffice(DayShared& day, int program) : m_day(day), m_program(program) {}
+    TicketOffice(DayShared& day, int program)
+        : ProgramStation(day, program, QStringLiteral("ticketoffice"), startTicketdesk)
+    {
+    }
 
     void run()
     {
-        startProgram();
-        const TicketSaleEnv env =
-            TicketSalePosting::envOf(m_env->ctx(), m_env->businessDate, m_env->shiftName);
+        start();
+        const TicketSaleEnv env = saleEnv();
         for (const DoorTicket& t : TicketSaleLists::tickets(m_env->db(), env.warehouseId))
             if (t.lineKind == u"NOR" && t.price > Money() && t.isPriceByUnit != u"y")
                 m_tickets << t;
@@ -139,9 +384,7 @@ public:
         }
         constexpr int kOperations = 30;
         for (int i = 0; i < kOperations; ++i) {
-            m_minute = waitForDayShare(m_day, double(i + 1) / (kOperations + 1));
-            m_env->clock.set(dayMoment(m_day.venue.day, m_minute));
-            m_env->followShift();
+            advance(double(i + 1) / (kOperations + 1));
             try {
                 settleLeftBills();
                 operation(i);
@@ -153,7 +396,7 @@ public:
         // Closing: what is left open is settled before the cashier goes home.
         for (int tries = 0; tries < 20 && !m_unsettled.isEmpty(); ++tries) {
             try {
-                settleLeftBills();
+                settleLeftBills(true);
             } catch (const std::exception& e) {
                 LogCaughtError(QStringLiteral("the ticket office, closing its bills"), e);
             }
@@ -181,6 +424,10 @@ private:
     {
         if (i % 5 == 2) {
             takeaway(i);
+            return;
+        }
+        if (i == 20) {
+            settleAgainFromLookup();
             return;
         }
         const DoorTicket& t = m_tickets[i % m_tickets.size()];
@@ -220,13 +467,48 @@ private:
             m_refundable << std::make_pair(t, in.payment);
     }
 
-    // A takeaway bill ordered and settled, part of it by a member's stored-value card;
-    // once in the day the station dies inside the settlement's branch commit and the
-    // program starts again, its start giving the card movement back, and the bill is
+    // The takeaway bills of the day, one way of paying each: a points card read by F12
+    // earning points, foreign cash, a stored-value card read by F12 paying part, a credit
+    // customer, a guest room. Once in the day the station dies inside the settlement's branch
+    // commit and the program starts again, its start giving the card movement back, and the bill is
     // settled after the restart.
     void takeaway(int i)
     {
-        const QString card = m_day.venue.cards.storedValue.value(i % 30);
+        const int k = i / 5;
+        TakeawayPayment how;
+        const char* paid = "takeaway paid in cash";
+        switch (k % 6) {
+        case 0:
+            how = {QStringLiteral("JiFenCard"), m_day.venue.cards.points.value(k), QString(), {}};
+            paid = "takeaway earning points";
+            break;
+        case 1:
+            how = {QString(), QString(), QStringLiteral("MeiYuan"), Money::fromInt(5)};
+            paid = "takeaway in part in foreign cash";
+            break;
+        case 2:
+        case 4:
+            how = {QStringLiteral("IdCard"), m_day.venue.cards.storedValue.value(i % 30),
+                   QStringLiteral("IdCard"), Money::fromInt(20)};
+            paid = "takeaway paid in part by card";
+            break;
+        case 3:
+            how = {QStringLiteral("GuaZhang"),
+                   m_day.venue.cards.credit.value(k),
+                   QStringLiteral("GuaZhang"),
+                   {}};
+            paid = "takeaway on credit";
+            break;
+        case 5:
+            how = {QString(), QString(), QStringLiteral("KFCheck"), {}};
+            paid = "takeaway charged to a guest room";
+            break;
+        }
+        // With the head office away no card is read: the guest pays in cash.
+        if (m_day.headOfficeDown.load() && !how.cardKind.isEmpty()) {
+            how = {};
+            paid = "takeaway paid in cash";
+        }
         QString ktsn;
         bool killedNow = false;
         {
@@ -236,37 +518,75 @@ private:
                 m_day.count(QStringLiteral("ticket office: takeaway with nothing to order"));
                 return;
             }
-            // A failure before the settlement leaves the bill to be taken up again later.
+            m_takeaways << ktsn;
+            // A failure before the settlement leaves the bill to be taken up again later,
+            // paid the same way.
             m_unsettled << ktsn;
-            if (!m_killed && i >= 10 && !m_day.headOfficeDown.load() &&
+            m_ways.insert(ktsn, {how, paid});
+            if (!m_killed && (k % 6 == 2 || k % 6 == 4) && !m_day.headOfficeDown.load() &&
                 !m_day.victimProgram.isEmpty()) {
                 bill.Release();
-                killedNow = m_killed = killedTakeaway(ktsn, card);
+                killedNow = m_killed = killedAndRestarted({ktsn, how.card, how.part.toString(2)},
+                                                          QStringLiteral("takeaway bill ") + ktsn);
                 if (!killedNow && bill.TakeBill(ktsn) != TakeawayBillLogic::Take::Taken)
                     return;
             }
             if (!killedNow) {
                 m_unsettled.removeAll(ktsn);
-                settle(ktsn, card);
+                settle(ktsn, how, paid);
                 return;
             }
         }
-        // The program starts again and the cashier takes the bill up anew.
-        startProgram();
+        // The cashier takes the bill up anew after the restart.
         m_day.count(QStringLiteral("ticket office: restarted after the kill"));
         settleLeftBills();
     }
 
-    // Bills whose settlement failed (a connection ended under it): taken up again later.
-    void settleLeftBills()
+    // 查单: this cashier's latest settled takeaway bill of the day taken up again and
+    // settled anew in cash, its card movements taken back by the posting. The lookup lists
+    // takeaway bills only, never a door-ticket sale.
+    void settleAgainFromLookup()
+    {
+        SettledBillLookup lookup(m_env->db(), m_env->ctx().moduleCode(),
+                                 m_env->ctx().operatorName(), m_env->businessDate);
+        QString chosen;
+        for (const QVariantMap& b : lookup.loadDay()) {
+            const QString ktsn = rowText(b, "KTSN");
+            if (!m_takeaways.contains(ktsn))
+                m_day.violation(
+                    QStringLiteral("ticket office: the settled-bill lookup lists %1 (checkout %2), "
+                                   "no takeaway bill of the day")
+                        .arg(ktsn, rowText(b, "CKSN")));
+            else if (!lookup.needsApproval(b))
+                chosen = ktsn; // the latest: a bill on credit or by card, taken back
+        }
+        if (chosen.isEmpty()) {
+            m_day.count(QStringLiteral("ticket office: lookup found no bill to settle again"));
+            return;
+        }
+        TakeawayBillLogic bill(m_env->ctx());
+        if (bill.TakeBill(chosen, true) != TakeawayBillLogic::Take::Taken) {
+            m_day.count(QStringLiteral("ticket office: settled bill held elsewhere"));
+            return;
+        }
+        bill.StoreForCheckout(QString());
+        settle(chosen, {}, "takeaway settled again from the lookup");
+    }
+
+    // Bills whose settlement failed (a connection ended under it, the station died): taken
+    // up again later and paid as the guest meant to, or in cash at closing.
+    void settleLeftBills(bool inCash = false)
     {
         m_unsettled.removeDuplicates();
         const QStringList left = std::exchange(m_unsettled, {});
         for (const QString& ktsn : left) {
             try {
                 TakeawayBillLogic bill(m_env->ctx());
+                auto way = m_ways.value(ktsn, {TakeawayPayment{}, "takeaway paid in cash"});
+                if (inCash || m_day.headOfficeDown.load())
+                    way = {TakeawayPayment{}, "takeaway paid in cash"};
                 if (bill.TakeBill(ktsn) == TakeawayBillLogic::Take::Taken)
-                    settle(ktsn, QString());
+                    settle(ktsn, way.first, way.second);
                 else
                     m_unsettled << ktsn;
             } catch (const std::exception& e) {
@@ -276,14 +596,17 @@ private:
         }
     }
 
-    bool settle(const QString& ktsn, const QString& card)
+    bool settle(const QString& ktsn, const TakeawayPayment& how, const char* paid)
     {
-        const bool hqDown = m_day.headOfficeDown.load();
         CheckoutPostResult r;
+        QString discount;
         try {
+            std::optional<RoomTransferChoice> room;
+            if (how.kind == u"KFCheck")
+                room = guestRoom();
             r = [&] {
                 Latency::Scope s(m_day.latency, QStringLiteral("ticket office: takeaway settle"));
-                return settleTakeaway(*m_env, ktsn, hqDown ? QString() : card, Money::fromInt(20));
+                return settleTakeaway(*m_env, ktsn, how, {}, room, &discount);
             }();
         } catch (const std::exception& e) {
             LogCaughtError(QStringLiteral("the ticket office settling %1").arg(ktsn), e);
@@ -291,31 +614,27 @@ private:
         }
         m_day.count(r.posted ? QStringLiteral("ticket office: takeaway bills settled")
                              : QStringLiteral("ticket office: takeaway: ") + r.message);
-        if (!r.posted)
+        if (r.posted) {
+            m_day.count(QStringLiteral("ticket office: ") + QLatin1String(paid));
+            if (!discount.isEmpty())
+                m_day.count(QStringLiteral("ticket office: F12 gave ") + discount);
+            m_ways.remove(ktsn);
+        } else {
             m_unsettled << ktsn;
+        }
         return r.posted;
     }
 
-    bool killedTakeaway(const QString& ktsn, const QString& card)
+    // The transfer chooser's first in-house room or group bill that may take a charge.
+    std::optional<RoomTransferChoice> guestRoom()
     {
-        ProgramVictim v;
-        v.program = QStringLiteral("ticketoffice");
-        v.dbs = m_day.dbs;
-        v.station = m_day.venue.programStations[m_program];
-        v.operatorNo = stationOperator(m_day.venue.programOperators[m_program]);
-        v.password = m_day.venue.operatorPassword;
-        v.businessDate = m_env->businessDate;
-        v.shiftName = m_env->shiftName;
-        v.minute = m_minute;
-        v.day = m_day.venue.day;
-        v.values = {ktsn, card, QStringLiteral("20")};
-        return killProgramVictim(m_day, v, QStringLiteral("takeaway bill ") + ktsn);
-    }
-
-    void startProgram()
-    {
-        m_env.reset();
-        m_env = startStation(m_day, m_program, m_minute, startTicketdesk);
+        TransferToKFLogic rooms(m_env->db());
+        for (const QVariantMap& room : rooms.loadRooms()) {
+            const RoomTransferChoice c = rooms.chooseRoom(room);
+            if (c.result == u"y" && (c.hasAccount == u"y" || c.creditLeft > Money::fromInt(200)))
+                return c;
+        }
+        return std::nullopt;
     }
 
     void refund(const std::pair<DoorTicket, TicketPaymentKind>& sold, int)
@@ -337,14 +656,11 @@ private:
                                  : QStringLiteral("ticket office: refund: ") + out.message);
     }
 
-    DayShared& m_day;
-    int m_program;
-    std::unique_ptr<StationEnv> m_env;
     QList<DoorTicket> m_tickets;
     QList<std::pair<DoorTicket, TicketPaymentKind>> m_refundable;
-    QStringList m_unsettled;
+    QStringList m_unsettled, m_takeaways;
+    QHash<QString, std::pair<TakeawayPayment, const char*>> m_ways;
     bool m_killed = false;
-    int m_minute = 0;
 };
 
 } // namespace
@@ -359,7 +675,10 @@ int runTicketOfficeVictim(StationEnv& env, const QStringList& values,
         return 0;
     }
     const CheckoutPostResult r =
-        settleTakeaway(env, ktsn, card, Money::fromString(values.value(2)), atCommit);
+        settleTakeaway(env, ktsn,
+                       {QStringLiteral("IdCard"), card, QStringLiteral("IdCard"),
+                        Money::fromString(values.value(2))},
+                       atCommit);
     std::printf("outcome %s %s\n", r.posted ? "posted" : "not posted",
                 qPrintable(r.message.simplified()));
     return 0;

@@ -258,7 +258,7 @@ DayResult runVenueDay(const DayOptions& o)
     });
     // The other programs' stations beside the front desk's.
     const std::function<void(DayShared&, int)> programs[] = {runMemberDesk, runTicketOffice,
-                                                             runHallCounter};
+                                                             runHallCounter, runKioskCounter};
     std::vector<std::thread> others;
     for (int k = 0; k < int(std::size(programs)); ++k)
         others.emplace_back([&day, &programs, k] {
@@ -315,9 +315,10 @@ DayResult runVenueDay(const DayOptions& o)
                             {day.venue.day, day.venue.openingStock, QStringList(),
                              day.venue.hotelId, day.countCardBills(), day.venue.openingGoods}) +
             checkBooks(close.db(), close.ctx().headOffice(), books);
-        result.invariants += checkMoneyInvariants(
-            close.db(), close.ctx().headOffice(),
-            {day.venue.day, day.venue.openingStock, QStringList(), day.venue.hotelId, {}});
+        InvariantInputs money{
+            day.venue.day, day.venue.openingStock, QStringList(), day.venue.hotelId, {}, {}, {}};
+        money.counterStations = day.venue.programStations.mid(2, 2); // HALL, KIOSK
+        result.invariants += checkMoneyInvariants(close.db(), close.ctx().headOffice(), money);
     } catch (const std::exception& e) {
         LogCaughtError(QStringLiteral("closing the day"), e);
         day.violation(QStringLiteral("the closing check failed: ") + QString::fromUtf8(e.what()));

@@ -351,6 +351,14 @@ private Q_SLOTS:
             << "every top-up at its payment kind's rate" << true
             << QStringList{topUp + "('CZRATE', :hotel, 'SN', 'CZ', 'IdCard', 'VD0001', 700, 0, "
                                    "'XianJin', 7, :day, :day, '早班')"};
+        // The counter's report narrows to its computer and the shift as the list holds it.
+        QTest::newRow("counter's payment on a shift written another way")
+            << "each counter's shift report = the shift's payments there, kind by kind|"
+               "each computer's shift report = the shift's payments, kind by kind|"
+               "each shift's handover = the shift's payments and top-ups, kind by kind"
+            << false
+            << QStringList{payment + "('HALLSHIFT', 'KTX', 'SN', 'XianJin', '现金', 40, 1, :day, "
+                                     "'早班 ', 'HALL')"};
         const QString head = "INSERT INTO CY_CheckOut (CKSN, KTSN, isCheckOut, CheckoutDate, "
                              "CheckoutTime) VALUES ('CKLATE', 'KTLATE', 'y', :day, '12:00')";
         const QString line = "INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, DishSN, DishTypeFlag, "
@@ -399,7 +407,8 @@ private Q_SLOTS:
         branch.open(dbs.branch());
         ho.open(dbs.headOffice());
         const DayVenue v = loadDayVenue(branch, ho, 1, 240);
-        const InvariantInputs in{v.day, v.openingStock, {}, v.hotelId, {}};
+        InvariantInputs in{v.day, v.openingStock, {}, v.hotelId, {}, {}, {}};
+        in.counterStations = {"HALL", "KIOSK"};
         const QList<InvariantResult> before = checkMoneyInvariants(branch, ho, in);
         for (const InvariantResult& r : before)
             QVERIFY2(r.ok(), qPrintable(r.name + ": " + r.offends.join(" | ")));
@@ -473,7 +482,8 @@ private Q_SLOTS:
     // payment's commit, the head office away for a moment, the races and, on PostgreSQL,
     // every connection ended once; count cards shown and topped up; the back office's bills,
     // receipts (one killed inside its commit) and handovers, and the gate validating its
-    // ID-card tickets over a controller restarted once. Every invariant holds at closing.
+    // ID-card tickets over a controller restarted once; the member desk, the ticket office
+    // and both counters, each killed once inside a write. Every invariant holds at closing.
     void shortDay()
     {
         test::TestDatabases dbs(test::TestDatabases::Empty{});
@@ -518,15 +528,26 @@ private Q_SLOTS:
               "member desk: count-card top-up", "member desk: transfer",
               "member desk: points exchange", "ticket office: printed ticket sale",
               "ticket office: barcode ticket sale", "ticket office: ID-card ticket sale",
-              "ticket office: refunds", "ticket office: takeaway bills settled",
-              "hall counter: lines ordered", "hall counter: lock freed by the desk (F6)",
-              "hall counter: line after F6 refused"})
+              "member desk: top-up typed as the card's value", "ticket office: refunds",
+              "ticket office: takeaway bills settled", "ticket office: takeaway earning points",
+              "ticket office: takeaway in part in foreign cash",
+              "ticket office: takeaway paid in part by card", "ticket office: takeaway on credit",
+              "ticket office: takeaway charged to a guest room",
+              "ticket office: takeaway settled again from the lookup"})
             QVERIFY2(r.counters.value(done) >= 1, done);
-        // Each killed inside a two-database write and started again by its own start-up.
-        for (const char* station : {"MEMBER", "TICKET"})
-            QCOMPARE(r.counters.value(QString("stations killed mid-transaction: ") + station), 1);
-        QCOMPARE(r.counters.value("member desk: restarted after the kill"), 1);
-        QCOMPARE(r.counters.value("ticket office: restarted after the kill"), 1);
+        for (const QString counter : {"hall counter: ", "kiosk counter: "})
+            for (const char* done :
+                 {"lines ordered", "lock freed by the desk (F6)", "line after F6 refused"})
+                QVERIFY2(r.counters.value(counter + done) >= 1, qPrintable(counter + done));
+        // Each killed inside a write (the member desk and the ticket office inside their
+        // two-database one) and started again by its own start-up.
+        for (const char* station : {"MEMBER", "TICKET", "HALL", "KIOSK"})
+            QVERIFY2(r.counters.value(QString("stations killed mid-transaction: ") + station) == 1,
+                     station);
+        for (const char* restarted :
+             {"member desk: restarted after the kill", "ticket office: restarted after the kill",
+              "hall counter: restarted after the kill", "kiosk counter: restarted after the kill"})
+            QVERIFY2(r.counters.value(restarted) == 1, restarted);
         for (const InvariantResult& i : r.invariants)
             QVERIFY2(i.ok(), qPrintable(i.name + ": " + i.offends.join(" | ")));
         QVERIFY2(r.violations.isEmpty(), qPrintable(r.violations.join(" | ")));
