@@ -170,14 +170,14 @@ void printCounted(const std::string& work, const std::string& floor)
 }
 } // namespace
 
-// The first two runs are counted and the second kept when there is one: the first may
+// The first five runs are counted and the last kept: the first of every benchmark run may
 // read what a station reads once (settings, prepared statements).
 void runCounted(const std::string& name, const QSqlDatabase& handle,
                 const std::function<void()>& op)
 {
     {
         std::lock_guard<std::mutex> lock(g_countedLock);
-        if (++g_runs[name] > 2) {
+        if (++g_runs[name] > 5) {
             op();
             return;
         }

@@ -152,12 +152,21 @@ SettleRequest benchRequest(Db& db, const QString& ktsn)
     return rq;
 }
 
+// A station's connection as the desk opens it: on PostgreSQL the checkout number's
+// companion connection is opened with it, so no settlement pays a connect.
+void openStation(Db& db)
+{
+    db.open(benchDatabase().settings);
+    if (db.driver() == DbDriver::Postgres)
+        db.companion();
+}
+
 // (a) One settlement; the next bill is seeded outside the measure.
 void BM_SettleBill(benchmark::State& state)
 {
     try {
         Db db;
-        db.open(benchDatabase().settings);
+        openStation(db);
         Settlement settlement(db, benchEnv());
         for (auto _ : state) {
             state.PauseTiming();
@@ -336,7 +345,7 @@ double contend(const QStringList& bills, std::atomic<int>& won, Station station)
         threads.emplace_back([&, s] {
             try {
                 Db db;
-                db.open(benchDatabase().settings);
+                openStation(db);
                 {
                     auto attempt = station(db);
                     for (int i = 0; i < bills.size(); ++i)

@@ -41,8 +41,8 @@ void seedBill(Db& db)
                        "isCancel, isCheckout, IsToGo, isLock) VALUES (:k, :k, 'JSF', '3', 'JSF', "
                        "'n', 'n', 'n', 'n')"),
         {{QStringLiteral("k"), kBill}});
-    db.exec(QStringLiteral("INSERT INTO CY_CheckOut (CKSN, KTSN, MokuanID, isCheckOut) VALUES (:k, "
-                           ":k, 'JSF', 'n')"),
+    db.exec(QStringLiteral("INSERT INTO CY_CheckOut (CKSN, KTSN, MokuanID, isCheckOut, IsSnack) "
+                           "VALUES (:k, :k, 'JSF', 'n', 'y')"),
             {{QStringLiteral("k"), kBill}});
     db.exec(
         QStringLiteral("INSERT INTO CY_DishDetail (DishSN, DishName, DishTypeSN, UnitID, "
