@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -110,7 +111,7 @@ int traceStatement(unsigned, void* counter, void* stmt, void* text)
         return 0;
     ++*static_cast<int*>(counter);
     if (qEnvironmentVariableIsSet("KORVANE_BENCH_TRACE"))
-        std::fprintf(stderr, "[stmt %d] %.200s\n", *static_cast<int*>(counter),
+        std::fprintf(stderr, "[stmt %d] %s\n", *static_cast<int*>(counter),
                      sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
     return 0;
 }
@@ -148,6 +149,50 @@ std::string statementsText(int count)
     return std::to_string(count) + " statements";
 }
 
+namespace {
+std::mutex g_countedLock;
+std::map<std::string, int> g_counted, g_runs;
+
+// "  statements of one operation: work N, floor M" when either was counted.
+void printCounted(const std::string& work, const std::string& floor)
+{
+    std::lock_guard<std::mutex> lock(g_countedLock);
+    const auto w = g_counted.find(work), f = g_counted.find(floor);
+    if (w == g_counted.end() && f == g_counted.end())
+        return;
+    std::printf("  statements of one operation:");
+    if (w != g_counted.end())
+        std::printf(" %s %s", work.c_str(), statementsText(w->second).c_str());
+    if (f != g_counted.end())
+        std::printf("%s %s %s", w != g_counted.end() ? "," : "", floor.c_str(),
+                    statementsText(f->second).c_str());
+    std::printf("\n");
+}
+} // namespace
+
+// The first five runs are counted and the last kept: the first of every benchmark run may
+// read what a station reads once (settings, prepared statements).
+void runCounted(const std::string& name, const QSqlDatabase& handle,
+                const std::function<void()>& op)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_countedLock);
+        if (++g_runs[name] > 5) {
+            op();
+            return;
+        }
+    }
+    const int n = countStatements(handle, op);
+    std::lock_guard<std::mutex> lock(g_countedLock);
+    g_counted[name] = n;
+}
+
+void runCounted(const std::string& name, Db& db, const std::function<void()>& op)
+{
+    db.ensureOpen();
+    runCounted(name, db.handle(), op);
+}
+
 void BM_BareCommit(benchmark::State& state)
 {
     try {
@@ -159,13 +204,14 @@ void BM_BareCommit(benchmark::State& state)
                 "UPDATE Sys_Maxlsh SET CurLsh = :n WHERE lshID = :k RETURNING CurLsh")))
             throw DbError(q.lastError().text());
         qlonglong i = 0;
-        for (auto _ : state) {
-            q.bindValue(QStringLiteral(":n"), QString::number(++i));
-            q.bindValue(QStringLiteral(":k"), g_db->floorKey);
-            if (!q.exec() || !q.next())
-                throw DbError(q.lastError().text());
-            q.finish();
-        }
+        for (auto _ : state)
+            runCounted("BM_BareCommit", db, [&] {
+                q.bindValue(QStringLiteral(":n"), QString::number(++i));
+                q.bindValue(QStringLiteral(":k"), g_db->floorKey);
+                if (!q.exec() || !q.next())
+                    throw DbError(q.lastError().text());
+                q.finish();
+            });
         state.SetItemsProcessed(state.iterations());
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
@@ -243,6 +289,7 @@ void RatioReporter::printRatios(const char* label, const std::string& work,
     }
     std::printf("%s: min/median/max %.2f / %.2f / %.2f (%zu runs)\n", label, s.min, s.median, s.max,
                 w->second.size());
+    printCounted(work, floor);
 }
 
 RatioSpread RatioReporter::spread(const std::string& work, const std::string& floor,
@@ -287,6 +334,7 @@ void RatioReporter::printSpread(const char* what, const std::string& work, const
     }
     std::printf("%s: min %.2f / median %.2f / max %.2f x %s over %d repetitions (goal: %s)\n", what,
                 s.min, s.median, s.max, floorName, s.repetitions, goal);
+    printCounted(work, floor);
 }
 
 int runBenchmarks(int argc, char** argv, const char* program,

@@ -10,8 +10,8 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QVariantList>
 #include <QTemporaryDir>
+#include <QVariantList>
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <map>
@@ -110,15 +110,22 @@ int countStatements(Db& db, const std::function<void()>& op);
 // "N statements" or "n/a on PostgreSQL (see the SQLite run)" for a printed line.
 std::string statementsText(int count);
 
+// Runs `op`; the statements of one run of `name` (a benchmark function, on any thread) on
+// `db` are counted and printed beside the ratios of `name`.
+void runCounted(const std::string& name, Db& db, const std::function<void()>& op);
+void runCounted(const std::string& name, const QSqlDatabase& handle,
+                const std::function<void()>& op);
+
 // A prepared statement of a floor on the raw driver; positional values. Returns the rows
 // read or changed.
 struct FloorStatement {
     QSqlQuery q;
-    // BEGIN and COMMIT are sent as they are (PostgreSQL prepares neither).
+    // BEGIN, COMMIT and ROLLBACK are sent as they are (PostgreSQL prepares none of them).
     bool direct;
     QString text;
     FloorStatement(const QSqlDatabase& h, const QString& sql)
-        : q(h), direct(sql.startsWith(u"BEGIN") || sql == u"COMMIT"), text(sql)
+        : q(h), direct(sql.startsWith(u"BEGIN") || sql == u"COMMIT" || sql == u"ROLLBACK"),
+          text(sql)
     {
         q.setForwardOnly(true);
         if (!direct && !q.prepare(sql))

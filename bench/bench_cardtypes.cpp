@@ -1,12 +1,14 @@
 // Entering the card-type discount tab: the synchronisation of 10 card types, 9 modules
 // and 40 item categories (3,600 discount rows, already there after the first run, as on
-// every later entry) against the same rows upserted by one prepared statement on the raw
-// driver in one transaction. SQLite file by default; PostgreSQL with
+// every later entry) against the same set-based upserts prepared on the raw driver in one
+// transaction. SQLite file by default; PostgreSQL with
 // KORVANE_BENCH_DRIVER=postgres (PGHOST, PGPORT, PGUSER).
 #include "BenchSupport.h"
 #include "backoffice/members/CardTypeRules.h"
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 using namespace korvane;
 
@@ -36,8 +38,10 @@ void seed(Db& db)
 {
     Db::Transaction tx(db);
     for (int c = 0; c < Categories; ++c) {
-        db.exec(QStringLiteral("INSERT INTO CY_DishType (DishTypeSN, DishTypeName) VALUES (:s, :n)"),
-                {{QStringLiteral("s"), category(c)}, {QStringLiteral("n"), QStringLiteral("类别%1").arg(c)}});
+        db.exec(
+            QStringLiteral("INSERT INTO CY_DishType (DishTypeSN, DishTypeName) VALUES (:s, :n)"),
+            {{QStringLiteral("s"), category(c)},
+             {QStringLiteral("n"), QStringLiteral("类别%1").arg(c)}});
         QString flags, marks;
         for (const auto& m : kModules) {
             flags += QStringLiteral(", ") + QLatin1String(m[1]);
@@ -66,7 +70,9 @@ void BM_SyncCardTypeDiscounts(benchmark::State& state)
     }
 }
 
-// The same 3,600 rows, known beforehand, by one prepared upsert and one commit.
+// The writes the sync makes, known beforehand: the same set-based upsert per active module
+// and kind of category, each prepared once on the raw driver, in one transaction. The
+// module list is read before the measure; the sync reads it on every entry.
 void BM_RawUpsert(benchmark::State& state)
 {
     try {
@@ -76,21 +82,62 @@ void BM_RawUpsert(benchmark::State& state)
         FloorStatement begin(h, db.driver() == DbDriver::Sqlite ? QStringLiteral("BEGIN IMMEDIATE")
                                                                 : QStringLiteral("BEGIN"));
         FloorStatement commit(h, QStringLiteral("COMMIT"));
-        FloorStatement upsert(
-            h, QStringLiteral(
-                   "INSERT INTO HY_CardTypeAgio (CardTypeID, MokuanID, ItemTypeFalg, ItemTypeID, "
-                   "ItemTypeName, ItemAgio, isStop, HotelID, isTransfer, isBackup) VALUES (?, ?, "
-                   "'NOR', ?, ?, 1, 'n', ?, 'n', 'n') ON CONFLICT (CardTypeID, MokuanID, "
-                   "ItemTypeFalg, ItemTypeID) DO UPDATE SET ItemTypeName = excluded.ItemTypeName, "
-                   "HotelID = excluded.HotelID, isTransfer = 'n', isBackup = 'n'"));
         const QStringList ids = typeIds();
+        QStringList typeRows;
+        for (int i = 0; i < ids.size(); ++i)
+            typeRows << QStringLiteral("SELECT CAST(? AS VARCHAR(32)) AS CardTypeID");
+        QStringList active;
+        QSqlQuery modules = db.query(
+            QStringLiteral("SELECT BusinessType FROM Sys_BuziType WHERE isMokuan = 'm' AND isStop "
+                           "= 'n' ORDER BY BusinessType"));
+        while (modules.next())
+            active << modules.value(0).toString();
+        modules.finish();
+        struct Upsert {
+            std::unique_ptr<FloorStatement> statement;
+            QVariantList values;
+        };
+        std::vector<Upsert> upserts;
+        for (const auto& m : kModules) {
+            if (!active.contains(QLatin1String(m[0])))
+                continue;
+            const QString f = QLatin1String(m[1]);
+            const QString dishes =
+                QStringLiteral("SELECT DishTypeSN AS Code, MAX(DishTypeName) AS Name FROM "
+                               "CY_DishType D WHERE EXISTS (SELECT 1 FROM CY_DishDetail I WHERE "
+                               "I.DishTypeSN = D.DishTypeSN AND I.%1 = 'y') GROUP BY DishTypeSN")
+                    .arg(f);
+            const QString goods =
+                QStringLiteral(
+                    "SELECT GoodsTypeID AS Code, MAX(GoodsTypeName) AS Name FROM CK_GoodsType G "
+                    "WHERE "
+                    "TypeFlag = 'YJL' AND LENGTH(GoodsTypeID) = 8 AND EXISTS (SELECT 1 FROM "
+                    "CK_Goods "
+                    "I WHERE I.GoodsTypeID = G.GoodsTypeID AND I.%1 = 'y') GROUP BY GoodsTypeID")
+                    .arg(f);
+            for (const auto& [kind, categories] :
+                 {std::pair{"NOR", dishes}, std::pair{"WAT", goods}}) {
+                Upsert u;
+                u.statement = std::make_unique<FloorStatement>(
+                    h, QStringLiteral(
+                           "INSERT INTO HY_CardTypeAgio (CardTypeID, MokuanID, ItemTypeFalg, "
+                           "ItemTypeID, ItemTypeName, ItemAgio, isStop, HotelID, isTransfer, "
+                           "isBackup) SELECT T.CardTypeID, ?, ?, C.Code, C.Name, 1, 'n', ?, 'n', "
+                           "'n' FROM (%1) T, (%2) C WHERE 1 = 1 ORDER BY T.CardTypeID, C.Code ON "
+                           "CONFLICT (CardTypeID, MokuanID, ItemTypeFalg, ItemTypeID) DO UPDATE "
+                           "SET ItemTypeName = excluded.ItemTypeName, HotelID = excluded.HotelID, "
+                           "isTransfer = 'n', isBackup = 'n'")
+                           .arg(typeRows.join(QStringLiteral(" UNION ALL ")), categories));
+                u.values << QLatin1String(m[0]) << QLatin1String(kind) << QStringLiteral("H1");
+                for (const QString& t : ids)
+                    u.values << t;
+                upserts.push_back(std::move(u));
+            }
+        }
         for (auto _ : state) {
             begin.exec({});
-            for (const auto& m : kModules)
-                for (const QString& t : ids)
-                    for (int c = 0; c < Categories; ++c)
-                        upsert.exec({t, QLatin1String(m[0]), category(c),
-                                     QStringLiteral("类别%1").arg(c), QStringLiteral("H1")});
+            for (Upsert& u : upserts)
+                u.statement->exec(u.values);
             commit.exec({});
         }
     } catch (const std::exception& e) {
@@ -106,10 +153,18 @@ CARDTYPE_BENCH(BM_SyncCardTypeDiscounts);
 
 int main(int argc, char** argv)
 {
-    return runBenchmarks(argc, argv, "bench_cardtypes", {QStringLiteral("kvbenchcardtypes"), true, seed},
-                         [](const RatioReporter& r) {
-                             r.printSpread("card-type discount sync (3,600 rows)",
-                                           "BM_SyncCardTypeDiscounts", "BM_RawUpsert",
-                                           "the same rows by one prepared upsert", "at most 2x");
-                         });
+    return runBenchmarks(
+        argc, argv, "bench_cardtypes", {QStringLiteral("kvbenchcardtypes"), true, seed},
+        [](const RatioReporter& r) {
+            Db db;
+            db.open(benchDatabase().settings);
+            const int n = countStatements(
+                db, [&] { members::SyncCardTypeDiscounts(db, typeIds(), QStringLiteral("H1")); });
+            std::printf("statements of one sync: %s (floor: the same upserts, "
+                        "without the module read, with BEGIN and COMMIT: 20)\n",
+                        statementsText(n).c_str());
+            r.printSpread("card-type discount sync (3,600 rows)", "BM_SyncCardTypeDiscounts",
+                          "BM_RawUpsert", "the same set-based upserts on the raw driver",
+                          "at most 2x");
+        });
 }

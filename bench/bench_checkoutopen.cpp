@@ -27,38 +27,44 @@ public:
 
 void seedBill(Db& db)
 {
-    db.exec(QStringLiteral("INSERT INTO CY_Config (MokuanID, DayStartTime, isGifts, isSwitchGiveGifts, "
-                           "isGiftsNorm, GiftsNormPercent, isNorClient) VALUES ('JSF', '06:00', 'y', "
-                           "'y', '2', 0, 'y') ON CONFLICT (MokuanID) DO NOTHING"));
-    db.exec(QStringLiteral("INSERT INTO HY_CheckOutGifts (GiftsID, XfDownLimit, XfUpLimit, GiftsMoney) "
-                           "VALUES ('G1', 0, 500, 10), ('G2', 500, 100000, 30)"));
-    db.exec(QStringLiteral("INSERT INTO CY_OpenDisk (KTSN, YKSN, RoomDetailSN, Status, MokuanID, "
-                           "isCancel, isCheckout, IsToGo, isLock, DishCardSn) VALUES (:k, :k, 'JSF', "
-                           "'0', 'JSF', 'n', 'n', 'n', 'n', 'A8')"),
-            {{QStringLiteral("k"), kBill}});
+    db.exec(
+        QStringLiteral("INSERT INTO CY_Config (MokuanID, DayStartTime, isGifts, isSwitchGiveGifts, "
+                       "isGiftsNorm, GiftsNormPercent, isNorClient) VALUES ('JSF', '06:00', 'y', "
+                       "'y', '2', 0, 'y') ON CONFLICT (MokuanID) DO NOTHING"));
+    db.exec(
+        QStringLiteral("INSERT INTO HY_CheckOutGifts (GiftsID, XfDownLimit, XfUpLimit, GiftsMoney) "
+                       "VALUES ('G1', 0, 500, 10), ('G2', 500, 100000, 30)"));
+    db.exec(
+        QStringLiteral("INSERT INTO CY_OpenDisk (KTSN, YKSN, RoomDetailSN, Status, MokuanID, "
+                       "isCancel, isCheckout, IsToGo, isLock, DishCardSn) VALUES (:k, :k, 'JSF', "
+                       "'0', 'JSF', 'n', 'n', 'n', 'n', 'A8')"),
+        {{QStringLiteral("k"), kBill}});
     db.exec(QStringLiteral("INSERT INTO CY_CheckOut (CKSN, KTSN, MokuanID, isCheckOut) VALUES (:c, "
                            ":k, 'JSF', 'n')"),
             {{QStringLiteral("c"), kCksn}, {QStringLiteral("k"), kBill}});
     for (int i = 0; i < 60; ++i)
-        db.exec(QStringLiteral("INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, YKSN, RoomDetailSN, "
-                               "MokuanID, DishSN, DishName, DishTypeFlag, Number, GiveNumber, "
-                               "Price, AgioRate, ChengBen, IsAgio, isGifts, isJiFen, isGive, "
-                               "isCancel, isItemOfSet) VALUES (:l, :k, '', 'JSF', 'JSF', 'WM005', "
-                               "'扬州炒饭', 'NOR', 1, 0, 18, 0.9, 6, 'y', 'y', 'y', 'n', 'n', 'n')"),
-                {{QStringLiteral("l"), QStringLiteral("L%1").arg(i)}, {QStringLiteral("k"), kBill}});
-    db.exec(QStringLiteral("INSERT INTO CW_CheckoutType (CheckTypeID, CheckTypeName, ShowOrder, "
-                           "ToRmbRate, MokuanID, IsSystem, isStop) VALUES ('GiveCard', '赠送卡', 30, 1, "
-                           "'Bam', 'y', 'n') ON CONFLICT (CheckTypeID) DO NOTHING"));
+        db.exec(
+            QStringLiteral("INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, YKSN, RoomDetailSN, "
+                           "MokuanID, DishSN, DishName, DishTypeFlag, Number, GiveNumber, "
+                           "Price, AgioRate, ChengBen, IsAgio, isGifts, isJiFen, isGive, "
+                           "isCancel, isItemOfSet) VALUES (:l, :k, '', 'JSF', 'JSF', 'WM005', "
+                           "'扬州炒饭', 'NOR', 1, 0, 18, 0.9, 6, 'y', 'y', 'y', 'n', 'n', 'n')"),
+            {{QStringLiteral("l"), QStringLiteral("L%1").arg(i)}, {QStringLiteral("k"), kBill}});
+    db.exec(QStringLiteral(
+        "INSERT INTO CW_CheckoutType (CheckTypeID, CheckTypeName, ShowOrder, "
+        "ToRmbRate, MokuanID, IsSystem, isStop) VALUES ('GiveCard', '赠送卡', 30, 1, "
+        "'Bam', 'y', 'n') ON CONFLICT (CheckTypeID) DO NOTHING"));
     // One stored-value card and one gift card, each a card of the head office.
     for (int i = 1; i <= 2; ++i)
-        db.exec(QStringLiteral("INSERT INTO CY_CheckOutDetail (CheckOutDetailID, CKSN, KTSN, "
-                               "CheckTypeID, CheckTypeName, RealMoney, ToRmbRate, VipType, VipID, "
-                               "BillJiFen) VALUES (:d, :c, :k, :t, '会员卡', 100, 1, :t, :v, 10)"),
-                {{QStringLiteral("d"), QStringLiteral("D%1").arg(i)},
-                 {QStringLiteral("t"), i == 1 ? QStringLiteral("IdCard") : QStringLiteral("GiveCard")},
-                 {QStringLiteral("c"), kCksn},
-                 {QStringLiteral("k"), kBill},
-                 {QStringLiteral("v"), QStringLiteral("8000000%1").arg(i)}});
+        db.exec(
+            QStringLiteral("INSERT INTO CY_CheckOutDetail (CheckOutDetailID, CKSN, KTSN, "
+                           "CheckTypeID, CheckTypeName, RealMoney, ToRmbRate, VipType, VipID, "
+                           "BillJiFen) VALUES (:d, :c, :k, :t, '会员卡', 100, 1, :t, :v, 10)"),
+            {{QStringLiteral("d"), QStringLiteral("D%1").arg(i)},
+             {QStringLiteral("t"), i == 1 ? QStringLiteral("IdCard") : QStringLiteral("GiveCard")},
+             {QStringLiteral("c"), kCksn},
+             {QStringLiteral("k"), kBill},
+             {QStringLiteral("v"), QStringLiteral("8000000%1").arg(i)}});
 }
 
 void seedHeadOffice(Db& ho)
@@ -84,12 +90,16 @@ void BM_CheckoutOpen(benchmark::State& state)
         XdCheckoutLogic logic(ctx);
         logic.BillKey = kBill;
         for (auto _ : state) {
-            logic.LoadPaymentKinds();
-            logic.LoadBill();
-            if (!logic.LoadPayments() || logic.qryBuyItem.rowCount() != 60 ||
-                logic.receivedMoney() != Money::fromInt(200))
-                throw DbError(QStringLiteral("the bill and its two card payments were not read"));
-            const CouponRules coupons = LoadCouponRules(ctx.branch(), ctx.moduleCode());
+            CouponRules coupons;
+            runCounted("BM_CheckoutOpen", ctx.branch(), [&] {
+                logic.LoadPaymentKinds();
+                logic.LoadBill();
+                if (!logic.LoadPayments() || logic.qryBuyItem.rowCount() != 60 ||
+                    logic.receivedMoney() != Money::fromInt(200))
+                    throw DbError(
+                        QStringLiteral("the bill and its two card payments were not read"));
+                coupons = LoadCouponRules(ctx.branch(), ctx.moduleCode());
+            });
             CheckoutInputs in;
             in.itemMoney = logic.sums.itemMoney + logic.sums.goodsMoney;
             in.giveMoney = logic.sums.given;
@@ -126,18 +136,19 @@ void BM_CheckoutOpenFloor(benchmark::State& state)
         FloorStatement balance(ho.handle(), QStringLiteral("SELECT SumMoney FROM HY_Member WHERE "
                                                            "MemberID = ?"));
         const QVariantList bill{kBill}, cksn{kCksn}, module{QStringLiteral("JSF")};
-        for (auto _ : state) {
-            kinds.exec({});
-            if (lines.exec(bill) != 60)
-                throw DbError(QStringLiteral("the bill's lines are missing"));
-            head.exec(bill);
-            tag.exec(bill);
-            detail.exec(cksn);
-            for (int i = 1; i <= 2; ++i)
-                balance.exec({QStringLiteral("8000000%1").arg(i)});
-            config.exec(module);
-            bands.exec({});
-        }
+        for (auto _ : state)
+            runCounted("BM_CheckoutOpenFloor", h, [&] {
+                kinds.exec({});
+                if (lines.exec(bill) != 60)
+                    throw DbError(QStringLiteral("the bill's lines are missing"));
+                head.exec(bill);
+                tag.exec(bill);
+                detail.exec(cksn);
+                for (int i = 1; i <= 2; ++i)
+                    balance.exec({QStringLiteral("8000000%1").arg(i)});
+                config.exec(module);
+                bands.exec({});
+            });
         state.SetItemsProcessed(state.iterations());
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
@@ -157,7 +168,7 @@ int main(int argc, char** argv)
     options.seedHeadOffice = seedHeadOffice;
     return runBenchmarks(argc, argv, "bench_checkoutopen", options, [](const RatioReporter& r) {
         r.printRatios("open the checkout of a 60-line bill with two card payments / the same "
-                      "reads on the raw driver (goal <= 2)",
+                      "reads on the raw driver (goal <= 2); statements on the branch",
                       "BM_CheckoutOpen", "BM_CheckoutOpenFloor");
     });
 }

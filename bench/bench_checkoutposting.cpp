@@ -31,17 +31,21 @@ void seedBranch(Db& b)
     Db::Transaction tx(b);
     for (int i = 0; i < Bills; ++i) {
         const QString k = billKey(i);
-        b.exec(QStringLiteral("INSERT INTO CY_OpenDisk (KTSN, YKSN, RoomDetailSN, Status, isCheckout, isLock, "
-                              "MokuanID) VALUES (:k, :k, 'JSF', '0', 'n', 'n', 'JSF')"),
+        b.exec(QStringLiteral(
+                   "INSERT INTO CY_OpenDisk (KTSN, YKSN, RoomDetailSN, Status, isCheckout, isLock, "
+                   "MokuanID) VALUES (:k, :k, 'JSF', '0', 'n', 'n', 'JSF')"),
                {{QStringLiteral("k"), k}});
-        b.exec(QStringLiteral("INSERT INTO CY_CheckOut (CKSN, KTSN, isCheckOut, CheckOutTimes, MokuanID) "
-                              "VALUES (:k, :k, 'n', 0, 'JSF')"),
+        b.exec(QStringLiteral(
+                   "INSERT INTO CY_CheckOut (CKSN, KTSN, isCheckOut, CheckOutTimes, MokuanID) "
+                   "VALUES (:k, :k, 'n', 0, 'JSF')"),
                {{QStringLiteral("k"), k}});
         for (int l = 0; l < Lines; ++l)
-            b.exec(QStringLiteral("INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, DishSN, DishName, DishTypeFlag, "
-                                  "Number, Price, AgioRate, isCancel, isCheckOut, isItemOfSet) "
-                                  "VALUES (:l, :k, 'WM001', '宫保鸡丁', 'NOR', 1, 10, 1, 'n', 'n', 'n')"),
-                   {{QStringLiteral("l"), k + QStringLiteral("L%1").arg(l)}, {QStringLiteral("k"), k}});
+            b.exec(QStringLiteral(
+                       "INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, DishSN, DishName, DishTypeFlag, "
+                       "Number, Price, AgioRate, isCancel, isCheckOut, isItemOfSet) "
+                       "VALUES (:l, :k, 'WM001', '宫保鸡丁', 'NOR', 1, 10, 1, 'n', 'n', 'n')"),
+                   {{QStringLiteral("l"), k + QStringLiteral("L%1").arg(l)},
+                    {QStringLiteral("k"), k}});
     }
     tx.commit();
     b.exec(QStringLiteral("ANALYZE"));
@@ -49,11 +53,13 @@ void seedBranch(Db& b)
 
 void seedHeadOffice(Db& ho)
 {
-    ho.exec(QStringLiteral("INSERT INTO HY_Member (MemberID, CardName, MemberName, SumMoney, isBlankOut, "
-                           "isCalJiFenAndAgio) VALUES ('M1', 'F1', 'bench', 100000000, 'n', '0'), "
-                           "('M2', 'F2', 'bench', 100000000, 'n', '0')"));
-    ho.exec(QStringLiteral("INSERT INTO HY_JFAgioCardDetail (CardCode, CardName, JiFen, isBlankOut, "
-                           "isCalJiFenAndAgio) VALUES ('J1', 'J1', 0, 'n', '1')"));
+    ho.exec(QStringLiteral(
+        "INSERT INTO HY_Member (MemberID, CardName, MemberName, SumMoney, isBlankOut, "
+        "isCalJiFenAndAgio) VALUES ('M1', 'F1', 'bench', 100000000, 'n', '0'), "
+        "('M2', 'F2', 'bench', 100000000, 'n', '0')"));
+    ho.exec(
+        QStringLiteral("INSERT INTO HY_JFAgioCardDetail (CardCode, CardName, JiFen, isBlankOut, "
+                       "isCalJiFenAndAgio) VALUES ('J1', 'J1', 0, 'n', '1')"));
 }
 
 std::atomic<int> nextBill{0};
@@ -95,9 +101,12 @@ void BM_PostCheckout(benchmark::State& state)
         SystemClock clock;
         PostCheckout posting(branch, ho, clock);
         for (auto _ : state) {
-            const CheckoutPostResult r = posting.post(billInput(QStringLiteral("M1"), QStringLiteral("BENCH")));
-            if (!r.posted)
-                throw DbError(QStringLiteral("settle refused: ") + r.message);
+            runCounted("BM_PostCheckout", branch, [&] {
+                const CheckoutPostResult r =
+                    posting.post(billInput(QStringLiteral("M1"), QStringLiteral("BENCH")));
+                if (!r.posted)
+                    throw DbError(QStringLiteral("settle refused: ") + r.message);
+            });
         }
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
@@ -120,64 +129,81 @@ void BM_SameRowsRaw(benchmark::State& state)
         FloorStatement bBegin(b, begin), bCommit(b, QStringLiteral("COMMIT"));
         FloorStatement hBegin(h, begin), hCommit(h, QStringLiteral("COMMIT"));
         FloorStatement pending(
-            b, QStringLiteral("INSERT INTO HY_CardPostingPending (CardOpLsh, CardTypeID, CardCode, "
-                              "OpTypeFlag, CardValue, JiFenValue, CurPosName, CreateTime) VALUES (?, ?, ?, "
-                              "'XF', ?, ?, 'RAW', '2024-03-20 12:00:00.000')"));
-        FloorStatement card(h, QStringLiteral("UPDATE HY_Member SET SumMoney = SumMoney - 100, XFSumMoney = "
-                                              "XFSumMoney + 100, JiFen = JiFen + 0 WHERE MemberID = 'M2' AND "
-                                              "isBlankOut = 'n' AND SumMoney - 100 >= 0 RETURNING HotelID, "
-                                              "SumMoney, JiFen"));
-        FloorStatement points(h, QStringLiteral("UPDATE HY_JFAgioCardDetail SET XFSumMoney = XFSumMoney + "
-                                                "200, JiFen = JiFen + 200 WHERE CardCode = 'J1' AND "
-                                                "isBlankOut = 'n' RETURNING HotelID, JiFen"));
+            b, QStringLiteral(
+                   "INSERT INTO HY_CardPostingPending (CardOpLsh, CardTypeID, CardCode, "
+                   "OpTypeFlag, CardValue, JiFenValue, CurPosName, CreateTime) VALUES (?, ?, ?, "
+                   "'XF', ?, ?, 'RAW', '2024-03-20 12:00:00.000')"));
+        FloorStatement card(
+            h, QStringLiteral("UPDATE HY_Member SET SumMoney = SumMoney - 100, XFSumMoney = "
+                              "XFSumMoney + 100, JiFen = JiFen + 0 WHERE MemberID = 'M2' AND "
+                              "isBlankOut = 'n' AND SumMoney - 100 >= 0 RETURNING HotelID, "
+                              "SumMoney, JiFen"));
+        FloorStatement points(
+            h, QStringLiteral("UPDATE HY_JFAgioCardDetail SET XFSumMoney = XFSumMoney + "
+                              "200, JiFen = JiFen + 200 WHERE CardCode = 'J1' AND "
+                              "isBlankOut = 'n' RETURNING HotelID, JiFen"));
         FloorStatement ledger(
-            h, QStringLiteral("INSERT INTO HY_CardValueOpLog (CardOpLsh, HotelID, CardTypeID, OpTypeFlag, CKSN, "
-                              "CardCode, CardValue, JiFenValue, OldCardValue, NowCardValue, Operator, "
-                              "CreateDate, CreateTime, CheckoutDate) VALUES (?, 'H', ?, 'XF', ?, ?, ?, ?, 0, "
-                              "0, 'bench', '2024-03-20', '12:00', '2024-03-20')"));
-        FloorStatement lock(b, QStringLiteral("UPDATE CY_OpenDisk SET isLock = 'y', LockPosName = 'RAW' WHERE "
-                                              "KTSN = ? AND COALESCE(isLock, 'n') <> 'y'"));
-        FloorStatement claim(b, QStringLiteral("UPDATE CY_CheckOut SET isCheckOut = 'y', CheckOutTimes = 1 "
-                                               "WHERE KTSN = ? AND isCheckOut = 'n' AND CheckOutTimes = 0"));
-        FloorStatement serial(b, QStringLiteral("UPDATE Sys_Maxlsh SET CurLsh = ? WHERE lshID = ? RETURNING CurLsh"));
-        FloorStatement lines(b, QStringLiteral("UPDATE CY_BuyDish SET isCheckOut = 'y', CheckoutDate = "
-                                               "'2024-03-20', RiceMarketName = '白班' WHERE KTSN = ? AND "
-                                               "isCancel = 'n'"));
-        FloorStatement pay(b, QStringLiteral("INSERT INTO CY_CheckOutDetail (CheckOutDetailID, CKSN, KTSN, "
-                                             "CheckTypeID, RealMoney, VipType, VipID) VALUES (?, ?, ?, ?, 100, "
-                                             "?, ?)"));
-        FloorStatement head(b, QStringLiteral("UPDATE CY_CheckOut SET CKSN = ?, RealMoney = 200, SumMoney = "
-                                              "200, CheckTypeName = '现金:100 充值卡:100' WHERE KTSN = ?"));
-        FloorStatement bill(b, QStringLiteral("UPDATE CY_OpenDisk SET isCheckout = 'y', Status = '1', isLock "
-                                              "= 'n' WHERE KTSN = ?"));
-        FloorStatement gone(b, QStringLiteral("DELETE FROM HY_CardPostingPending WHERE CardOpLsh = ?"));
+            h,
+            QStringLiteral(
+                "INSERT INTO HY_CardValueOpLog (CardOpLsh, HotelID, CardTypeID, OpTypeFlag, CKSN, "
+                "CardCode, CardValue, JiFenValue, OldCardValue, NowCardValue, Operator, "
+                "CreateDate, CreateTime, CheckoutDate) VALUES (?, 'H', ?, 'XF', ?, ?, ?, ?, 0, "
+                "0, 'bench', '2024-03-20', '12:00', '2024-03-20')"));
+        FloorStatement lock(
+            b, QStringLiteral("UPDATE CY_OpenDisk SET isLock = 'y', LockPosName = 'RAW' WHERE "
+                              "KTSN = ? AND COALESCE(isLock, 'n') <> 'y'"));
+        FloorStatement claim(
+            b, QStringLiteral("UPDATE CY_CheckOut SET isCheckOut = 'y', CheckOutTimes = 1 "
+                              "WHERE KTSN = ? AND isCheckOut = 'n' AND CheckOutTimes = 0"));
+        FloorStatement serial(
+            b, QStringLiteral("UPDATE Sys_Maxlsh SET CurLsh = ? WHERE lshID = ? RETURNING CurLsh"));
+        FloorStatement lines(
+            b, QStringLiteral("UPDATE CY_BuyDish SET isCheckOut = 'y', CheckoutDate = "
+                              "'2024-03-20', RiceMarketName = '白班' WHERE KTSN = ? AND "
+                              "isCancel = 'n'"));
+        FloorStatement pay(
+            b, QStringLiteral("INSERT INTO CY_CheckOutDetail (CheckOutDetailID, CKSN, KTSN, "
+                              "CheckTypeID, RealMoney, VipType, VipID) VALUES (?, ?, ?, ?, 100, "
+                              "?, ?)"));
+        FloorStatement head(
+            b, QStringLiteral("UPDATE CY_CheckOut SET CKSN = ?, RealMoney = 200, SumMoney = "
+                              "200, CheckTypeName = '现金:100 充值卡:100' WHERE KTSN = ?"));
+        FloorStatement bill(
+            b, QStringLiteral("UPDATE CY_OpenDisk SET isCheckout = 'y', Status = '1', isLock "
+                              "= 'n' WHERE KTSN = ?"));
+        FloorStatement gone(
+            b, QStringLiteral("DELETE FROM HY_CardPostingPending WHERE CardOpLsh = ?"));
         // Fresh keys in every repetition.
         static qlonglong i = 0;
         for (auto _ : state) {
             const QString k = billKey(nextBill++), key = QStringLiteral("RAW%1").arg(++i),
                           pkey = key + QStringLiteral("P"), cksn = QStringLiteral("JSF%1").arg(i);
-            bBegin.exec({});
-            pending.exec({key, QStringLiteral("IdCard"), QStringLiteral("M2"), -100, 0});
-            pending.exec({pkey, QStringLiteral("JiFenCard"), QStringLiteral("J1"), 200, 200});
-            bCommit.exec({});
-            hBegin.exec({});
-            card.exec({});
-            ledger.exec({key, QStringLiteral("IdCard"), k, QStringLiteral("M2"), -100, 0});
-            points.exec({});
-            ledger.exec({pkey, QStringLiteral("JiFenCard"), k, QStringLiteral("J1"), 200, 200});
-            hCommit.exec({});
-            bBegin.exec({});
-            lock.exec({k});
-            claim.exec({k});
-            serial.exec({QString::number(i), benchDatabase().floorKey});
-            lines.exec({k});
-            pay.exec({key, cksn, k, QStringLiteral("IdCard"), QStringLiteral("IdCard"), QStringLiteral("M2")});
-            pay.exec({key + QStringLiteral("C"), cksn, k, QStringLiteral("XianJin"), QString(), QString()});
-            head.exec({cksn, k});
-            bill.exec({k});
-            gone.exec({key});
-            gone.exec({pkey});
-            bCommit.exec({});
+            runCounted("BM_SameRowsRaw", b, [&] {
+                bBegin.exec({});
+                pending.exec({key, QStringLiteral("IdCard"), QStringLiteral("M2"), -100, 0});
+                pending.exec({pkey, QStringLiteral("JiFenCard"), QStringLiteral("J1"), 200, 200});
+                bCommit.exec({});
+                hBegin.exec({});
+                card.exec({});
+                ledger.exec({key, QStringLiteral("IdCard"), k, QStringLiteral("M2"), -100, 0});
+                points.exec({});
+                ledger.exec({pkey, QStringLiteral("JiFenCard"), k, QStringLiteral("J1"), 200, 200});
+                hCommit.exec({});
+                bBegin.exec({});
+                lock.exec({k});
+                claim.exec({k});
+                serial.exec({QString::number(i), benchDatabase().floorKey});
+                lines.exec({k});
+                pay.exec({key, cksn, k, QStringLiteral("IdCard"), QStringLiteral("IdCard"),
+                          QStringLiteral("M2")});
+                pay.exec({key + QStringLiteral("C"), cksn, k, QStringLiteral("XianJin"), QString(),
+                          QString()});
+                head.exec({cksn, k});
+                bill.exec({k});
+                gone.exec({key});
+                gone.exec({pkey});
+                bCommit.exec({});
+            });
         }
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
@@ -193,7 +219,8 @@ void BM_FourStations(benchmark::State& state)
             Db probe;
             probe.open(benchDatabase().headOffice);
             const auto balance = [&] {
-                return Money::fromVariant(probe.scalar(QStringLiteral("SELECT SUM(SumMoney) FROM HY_Member")));
+                return Money::fromVariant(
+                    probe.scalar(QStringLiteral("SELECT SUM(SumMoney) FROM HY_Member")));
             };
             const Money before = balance();
             std::atomic<int> settled{0}, failed{0};
@@ -206,7 +233,8 @@ void BM_FourStations(benchmark::State& state)
                     SystemClock clock;
                     PostCheckout posting(branch, ho, clock);
                     for (int n = 0; n < 50; ++n) {
-                        const QString card = (n + s) % 2 ? QStringLiteral("M1") : QStringLiteral("M2");
+                        const QString card =
+                            (n + s) % 2 ? QStringLiteral("M1") : QStringLiteral("M2");
                         CheckoutPostInput in = billInput(card, QStringLiteral("ST%1").arg(s));
                         in.clientKind = QStringLiteral("NorClient"); // the points card is (a)'s
                         in.cardNo.clear();
@@ -217,7 +245,9 @@ void BM_FourStations(benchmark::State& state)
                 t.join();
             const Money moved = before - balance();
             if (moved != Money::fromInt(100) * settled.load())
-                throw DbError(QStringLiteral("lost update: %1 settles moved %2").arg(settled.load()).arg(moved.toString(2)));
+                throw DbError(QStringLiteral("lost update: %1 settles moved %2")
+                                  .arg(settled.load())
+                                  .arg(moved.toString(2)));
             state.counters["settled"] = settled.load();
             state.counters["refused"] = failed.load();
         }
@@ -239,7 +269,8 @@ int main(int argc, char** argv)
     options.withHeadOffice = true;
     options.seedHeadOffice = seedHeadOffice;
     return runBenchmarks(argc, argv, "bench_checkoutposting", options, [](const RatioReporter& r) {
-        r.printSpread("settle of a 20-line bill on two databases", "BM_PostCheckout", "BM_SameRowsRaw",
-                      "its rows and commits on the raw driver", "at most 2x");
+        r.printSpread(
+            "settle of a 20-line bill on two databases", "BM_PostCheckout", "BM_SameRowsRaw",
+            "its rows and commits on the raw driver (statements: the branch's)", "at most 2x");
     });
 }

@@ -1,7 +1,8 @@
 // What the stock windows' recipe consumption and the month's cost run cost: (a) consuming
 // 20,000 settled lines of 50 items with 5 recipe goods each, against the same reads,
 // marks, increments and upserts as bare prepared statements in one transaction on the raw
-// driver; (b) costing 200,000 consumed lines of a month against one pass reading them.
+// driver; (b) costing 200,000 consumed lines of a month against one pass reading them and
+// one statement writing their costs in one transaction.
 // Ratios as min/median/max over the repetitions. SQLite file by default; PostgreSQL with
 // KORVANE_BENCH_DRIVER=postgres (PGHOST, PGPORT, PGUSER).
 #include "BenchSupport.h"
@@ -30,7 +31,8 @@ QString goods(int i)
 void seed(Db& db)
 {
     Db::Transaction tx(db);
-    db.exec(QStringLiteral("INSERT INTO Sys_UnitTransform (KeyID, TransformNumber) VALUES ('U1', 500)"));
+    db.exec(QStringLiteral(
+        "INSERT INTO Sys_UnitTransform (KeyID, TransformNumber) VALUES ('U1', 500)"));
     for (int g = 0; g < kGoods; ++g)
         db.exec(QStringLiteral("INSERT INTO CK_Goods (GoodsID, GoodsName, RealNumber, NowAvgPrice,"
                                " WasteRate) VALUES (:g, :g, 1000, 50, 0.2)"),
@@ -43,20 +45,22 @@ void seed(Db& db)
                      {QStringLiteral("i"), item(i)},
                      {QStringLiteral("g"), goods((i * 7 + r * 13) % kGoods)}});
     // The month's consumed lines to cost, then the day's lines to consume.
-    const auto lines = [&](const QString& prefix, int count, const QString& consumed, bool monthly) {
+    const auto lines = [&](const QString& prefix, int count, const QString& consumed,
+                           bool monthly) {
         for (int n = 0; n < count; ++n)
-            db.exec(QStringLiteral("INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, DishSN, DishName,"
-                                   " DishTypeFlag, Number, Price, AgioRate, isCancel, isCheckOut,"
-                                   " isCanCleft, isCpbAudit, CheckoutDate, ProducePartID)"
-                                   " VALUES (:k, 'KB', :i, :i, 'NOR', 2, 30, 1, 'n', 'y', 'y', :c,"
-                                   " :d, :p)"),
-                    {{QStringLiteral("k"), prefix + QString::number(n).rightJustified(6, u'0')},
-                     {QStringLiteral("i"), item(n % kItems)},
-                     {QStringLiteral("c"), consumed},
-                     {QStringLiteral("d"), monthly ? QStringLiteral("2024-02-%1").arg(n % 28 + 1, 2, 10,
-                                                                                    QLatin1Char('0'))
-                                                   : kDay},
-                     {QStringLiteral("p"), QStringLiteral("K%1").arg(n % kDepartments)}});
+            db.exec(
+                QStringLiteral("INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, DishSN, DishName,"
+                               " DishTypeFlag, Number, Price, AgioRate, isCancel, isCheckOut,"
+                               " isCanCleft, isCpbAudit, CheckoutDate, ProducePartID)"
+                               " VALUES (:k, 'KB', :i, :i, 'NOR', 2, 30, 1, 'n', 'y', 'y', :c,"
+                               " :d, :p)"),
+                {{QStringLiteral("k"), prefix + QString::number(n).rightJustified(6, u'0')},
+                 {QStringLiteral("i"), item(n % kItems)},
+                 {QStringLiteral("c"), consumed},
+                 {QStringLiteral("d"),
+                  monthly ? QStringLiteral("2024-02-%1").arg(n % 28 + 1, 2, 10, QLatin1Char('0'))
+                          : kDay},
+                 {QStringLiteral("p"), QStringLiteral("K%1").arg(n % kDepartments)}});
     };
     lines(QStringLiteral("M"), kCostLines, QStringLiteral("y"), true);
     lines(QStringLiteral("D"), kConsumeLines, QStringLiteral("n"), false);
@@ -98,15 +102,18 @@ void BM_ConsumeFloor(benchmark::State& state)
         db.open(benchDatabase().settings);
         QSqlDatabase h = db.handle();
         const bool sqlite = db.driver() == DbDriver::Sqlite;
-        FloorStatement begin(h, sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        FloorStatement begin(h,
+                             sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
         FloorStatement commit(h, QStringLiteral("COMMIT"));
         QSqlQuery read(h);
         read.setForwardOnly(true);
-        const QString readSql = QStringLiteral(
-            "SELECT BuyItemLsh, DishSN, DishTypeFlag, ProducePartID, Number FROM CY_BuyDish"
-            " WHERE isCanCleft = 'y' AND isCancel = 'n' AND isCheckOut = 'y' AND isCpbAudit = 'n'"
-            " AND CheckoutDate <= ? ORDER BY BuyItemLsh") +
-                                (sqlite ? QString() : QStringLiteral(" FOR UPDATE"));
+        const QString readSql =
+            QStringLiteral(
+                "SELECT BuyItemLsh, DishSN, DishTypeFlag, ProducePartID, Number FROM CY_BuyDish"
+                " WHERE isCanCleft = 'y' AND isCancel = 'n' AND isCheckOut = 'y' AND isCpbAudit = "
+                "'n'"
+                " AND CheckoutDate <= ? ORDER BY BuyItemLsh") +
+            (sqlite ? QString() : QStringLiteral(" FOR UPDATE"));
         read.prepare(readSql);
         QStringList marks;
         for (int i = 0; i < 400; ++i)
@@ -114,30 +121,30 @@ void BM_ConsumeFloor(benchmark::State& state)
         FloorStatement mark(h, QStringLiteral("UPDATE CY_BuyDish SET isCpbAudit = 'y' WHERE"
                                               " isCpbAudit = 'n' AND BuyItemLsh IN (%1)")
                                    .arg(marks.join(u", ")));
-        FloorStatement recipe(h, QStringLiteral(
-                                     "SELECT d.GoodsID, d.MatchNum, g.WasteRate, t.TransformNumber,"
-                                     " g.NowAvgPrice FROM CY_DishDatum d JOIN Sys_UnitTransform t ON"
-                                     " t.KeyID = d.KeyID JOIN CK_Goods g ON g.GoodsID = d.GoodsID"
-                                     " WHERE d.ItemID = ? AND d.ItemTypeFlag = ? ORDER BY d.GoodsID"));
+        FloorStatement recipe(
+            h, QStringLiteral("SELECT d.GoodsID, d.MatchNum, g.WasteRate, t.TransformNumber,"
+                              " g.NowAvgPrice FROM CY_DishDatum d JOIN Sys_UnitTransform t ON"
+                              " t.KeyID = d.KeyID JOIN CK_Goods g ON g.GoodsID = d.GoodsID"
+                              " WHERE d.ItemID = ? AND d.ItemTypeFlag = ? ORDER BY d.GoodsID"));
         FloorStatement total(h, QStringLiteral("UPDATE CK_Goods SET RealNumber = RealNumber - ?,"
                                                " SumMoney = (RealNumber - ?) * NowAvgPrice WHERE"
                                                " GoodsID = ?"));
-        FloorStatement stock(h, QStringLiteral(
-                                    "INSERT INTO CK_GoodsStockByWarehouse (GoodsID, WarehouseID,"
-                                    " RealNumber) VALUES (?, ?, ?) ON CONFLICT (GoodsID, WarehouseID)"
-                                    " DO UPDATE SET RealNumber = CK_GoodsStockByWarehouse.RealNumber"
-                                    " + EXCLUDED.RealNumber"));
-        FloorStatement log(h, QStringLiteral(
-                                  "INSERT INTO CK_GoodsChangeLog (GoodsID, WarehouseID, BillType,"
-                                  " CreateDate, isDbOrNlDbOrPd, InNumber, InMoney, OutNumber, OutMoney,"
-                                  " RealNumber, RealMoney, isTransfer, isBackup) VALUES (?, ?, 'CPBHS',"
-                                  " ?, 'n', 0, 0, ?, ?, ?, ?, 'n', 'n') ON CONFLICT (GoodsID,"
-                                  " WarehouseID, BillType, CreateDate, isDbOrNlDbOrPd) DO UPDATE SET"
-                                  " InNumber = 0, InMoney = 0, OutNumber = CK_GoodsChangeLog.OutNumber"
-                                  " + EXCLUDED.OutNumber, OutMoney = CK_GoodsChangeLog.OutMoney +"
-                                  " EXCLUDED.OutMoney, RealNumber = CK_GoodsChangeLog.RealNumber +"
-                                  " EXCLUDED.RealNumber, RealMoney = CK_GoodsChangeLog.RealMoney +"
-                                  " EXCLUDED.RealMoney, isTransfer = 'n', isBackup = 'n'"));
+        FloorStatement stock(
+            h, QStringLiteral("INSERT INTO CK_GoodsStockByWarehouse (GoodsID, WarehouseID,"
+                              " RealNumber) VALUES (?, ?, ?) ON CONFLICT (GoodsID, WarehouseID)"
+                              " DO UPDATE SET RealNumber = CK_GoodsStockByWarehouse.RealNumber"
+                              " + EXCLUDED.RealNumber"));
+        FloorStatement log(
+            h, QStringLiteral("INSERT INTO CK_GoodsChangeLog (GoodsID, WarehouseID, BillType,"
+                              " CreateDate, isDbOrNlDbOrPd, InNumber, InMoney, OutNumber, OutMoney,"
+                              " RealNumber, RealMoney, isTransfer, isBackup) VALUES (?, ?, 'CPBHS',"
+                              " ?, 'n', 0, 0, ?, ?, ?, ?, 'n', 'n') ON CONFLICT (GoodsID,"
+                              " WarehouseID, BillType, CreateDate, isDbOrNlDbOrPd) DO UPDATE SET"
+                              " InNumber = 0, InMoney = 0, OutNumber = CK_GoodsChangeLog.OutNumber"
+                              " + EXCLUDED.OutNumber, OutMoney = CK_GoodsChangeLog.OutMoney +"
+                              " EXCLUDED.OutMoney, RealNumber = CK_GoodsChangeLog.RealNumber +"
+                              " EXCLUDED.RealNumber, RealMoney = CK_GoodsChangeLog.RealMoney +"
+                              " EXCLUDED.RealMoney, isTransfer = 'n', isBackup = 'n'"));
         for (auto _ : state) {
             state.PauseTiming();
             resetDay(db);
@@ -173,9 +180,11 @@ void BM_ConsumeFloor(benchmark::State& state)
                     recipe.q.bindValue(1, l.kind);
                     recipe.q.exec();
                     while (recipe.q.next()) {
-                        const double d = (1 - recipe.q.value(2).toDouble()) * recipe.q.value(3).toDouble();
-                        rows.append({recipe.q.value(0).toString(), recipe.q.value(1).toDouble() / d,
-                                     recipe.q.value(4).toDouble() * recipe.q.value(1).toDouble() / d});
+                        const double d =
+                            (1 - recipe.q.value(2).toDouble()) * recipe.q.value(3).toDouble();
+                        rows.append(
+                            {recipe.q.value(0).toString(), recipe.q.value(1).toDouble() / d,
+                             recipe.q.value(4).toDouble() * recipe.q.value(1).toDouble() / d});
                     }
                     recipe.q.finish();
                     it = recipes.insert(l.item, rows);
@@ -209,7 +218,7 @@ void BM_CostMonth(benchmark::State& state)
         db.open(benchDatabase().settings);
         for (auto _ : state)
             if (!warehouse::ItemToGoodsCleft(db).CostSoldItems(QStringLiteral("2024-02-01"),
-                                                              QStringLiteral("2024-02-29")))
+                                                               QStringLiteral("2024-02-29")))
                 throw DbError(QStringLiteral("costing failed"));
         state.SetItemsProcessed(state.iterations() * kCostLines);
     } catch (const std::exception& e) {
@@ -217,29 +226,51 @@ void BM_CostMonth(benchmark::State& state)
     }
 }
 
-// The floor: one pass reading the month's consumed lines.
+// The floor: in one transaction, one pass reading the month's consumed lines and one
+// statement writing every line's two costs, each item's known beforehand (what the costing
+// writes, without its recipe and usage reads).
 void BM_CostMonthFloor(benchmark::State& state)
 {
     try {
         Db db;
         db.open(benchDatabase().settings);
-        QSqlQuery q(db.handle());
-        q.setForwardOnly(true);
-        const QString sql = QStringLiteral(
-            "SELECT BuyItemLsh, DishSN, DishTypeFlag FROM CY_BuyDish WHERE isCanCleft = 'y' AND"
-            " isCancel = 'n' AND isCheckOut = 'y' AND isCpbAudit = 'y' AND CheckoutDate >= ? AND"
-            " CheckoutDate <= ? ORDER BY CheckoutDate, BuyItemLsh");
-        q.prepare(sql);
+        const QSqlDatabase h = db.handle();
+        const bool sqlite = db.driver() == DbDriver::Sqlite;
+        static const QString costed = QStringLiteral(
+            " isCanCleft = 'y' AND isCancel = 'n' AND isCheckOut = 'y' AND isCpbAudit = 'y'"
+            " AND CheckoutDate >= ? AND CheckoutDate <= ?");
+        FloorStatement begin(h,
+                             sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        FloorStatement commit(h, QStringLiteral("COMMIT"));
+        FloorStatement read(h,
+                            QStringLiteral("SELECT BuyItemLsh, DishSN, DishTypeFlag FROM CY_BuyDish"
+                                           " WHERE") +
+                                costed + QStringLiteral(" ORDER BY CheckoutDate, BuyItemLsh"));
+        QStringList cost, real, keys;
+        QVariantList costValues, realValues, keyValues;
+        for (int i = 0; i < kItems; ++i) {
+            cost << QStringLiteral(" WHEN DishSN = ? AND DishTypeFlag = 'NOR' THEN CAST(? AS"
+                                   " NUMERIC(18,4))");
+            real << cost.last();
+            keys << QStringLiteral("?");
+            costValues << item(i) << QStringLiteral("%1.25").arg(10 + i);
+            realValues << item(i) << QStringLiteral("%1.75").arg(10 + i);
+            keyValues << item(i);
+        }
+        FloorStatement write(
+            h, QStringLiteral("UPDATE CY_BuyDish SET ChengBen = CASE%1 ELSE ChengBen"
+                              " END, RealChengBen = CASE%2 ELSE RealChengBen END"
+                              " WHERE DishSN IN (%3) AND")
+                       .arg(cost.join(QString()), real.join(QString()), keys.join(u", ")) +
+                   costed);
+        const QVariantList period{QStringLiteral("2024-02-01"), QStringLiteral("2024-02-29")};
+        const QVariantList writeValues = costValues + realValues + keyValues + period;
         for (auto _ : state) {
-            q.bindValue(0, QStringLiteral("2024-02-01"));
-            q.bindValue(1, QStringLiteral("2024-02-29"));
-            if (!q.exec())
-                throw DbError(q.lastError().text(), sql);
-            int rows = 0;
-            while (q.next())
-                rows += q.value(1).toString().size() > 0;
-            q.finish();
-            benchmark::DoNotOptimize(rows);
+            begin.exec({});
+            benchmark::DoNotOptimize(read.exec(period));
+            if (write.exec(writeValues) != kCostLines)
+                throw DbError(QStringLiteral("floor: not every line costed"));
+            commit.exec({});
         }
         state.SetItemsProcessed(state.iterations() * kCostLines);
     } catch (const std::exception& e) {
@@ -256,14 +287,27 @@ BENCHMARK(BM_CostMonthFloor)->UseRealTime()->Repetitions(BenchRepetitions)->Iter
 
 int main(int argc, char** argv)
 {
-    return runBenchmarks(argc, argv, "bench_consumption",
-                         {QStringLiteral("kvbench_consumption"), false, seed},
-                         [](const RatioReporter& r) {
-                             r.printRatios("consuming 20,000 lines of 5 recipe goods / the same"
-                                           " reads and writes on the raw driver (goal <= 3x)",
-                                           "BM_Consume", "BM_ConsumeFloor");
-                             r.printRatios("costing 200,000 lines of a month / one pass reading"
-                                           " them (goal <= 5x)",
-                                           "BM_CostMonth", "BM_CostMonthFloor");
-                         });
+    return runBenchmarks(
+        argc, argv, "bench_consumption", {QStringLiteral("kvbench_consumption"), false, seed},
+        [](const RatioReporter& r) {
+            r.printRatios("consuming 20,000 lines of 5 recipe goods / the same"
+                          " reads and writes on the raw driver (goal <= 3x)",
+                          "BM_Consume", "BM_ConsumeFloor");
+            Db db;
+            db.open(benchDatabase().settings);
+            resetDay(db);
+            const int consume = countStatements(
+                db, [&] { warehouse::ItemToGoodsCleft(db).SplitSoldItemsToGoods(kDay); });
+            const int cost = countStatements(db, [&] {
+                warehouse::ItemToGoodsCleft(db).CostSoldItems(QStringLiteral("2024-02-01"),
+                                                              QStringLiteral("2024-02-29"));
+            });
+            std::printf(
+                "statements of one consumption: %s; of one month's costing: %s (floor: 4)\n",
+                statementsText(consume).c_str(), statementsText(cost).c_str());
+            r.printRatios("costing 200,000 lines of a month / one pass reading"
+                          " them and one statement writing their costs, in one"
+                          " transaction (goal <= 5x)",
+                          "BM_CostMonth", "BM_CostMonthFloor");
+        });
 }

@@ -78,9 +78,11 @@ void BM_KitchenTicketsPerLine(benchmark::State& state)
             jobs.seat = QStringLiteral("A8");
             jobs.businessDate = kDay;
             jobs.operatorName = QStringLiteral("孙售票");
-            const auto out = jobs.PrintKitchenTicketsPerLine(printer);
-            if (out.tickets.size() != kLines || printer.jobs.size() != kLines)
-                throw DbError(QStringLiteral("the 40 tickets were not printed"));
+            runCounted("BM_KitchenTicketsPerLine", ctx.branch(), [&] {
+                const auto out = jobs.PrintKitchenTicketsPerLine(printer);
+                if (out.tickets.size() != kLines || printer.jobs.size() != kLines)
+                    throw DbError(QStringLiteral("the 40 tickets were not printed"));
+            });
             state.PauseTiming();
             printer.jobs.clear();
             pendingAgain(ctx.branch());
@@ -99,46 +101,56 @@ void BM_KitchenTicketsFloor(benchmark::State& state)
         db.open(benchDatabase().settings);
         QSqlDatabase h = db.handle();
         const bool sqlite = db.driver() == DbDriver::Sqlite;
-        FloorStatement begin(h, sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        FloorStatement begin(h,
+                             sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
         FloorStatement commit(h, QStringLiteral("COMMIT"));
-        FloorStatement number(h, QStringLiteral(
-            "INSERT INTO CY_PrintLsh (PrintDate, ProducePartID, LSH) VALUES (?, ?, 1) ON CONFLICT "
-            "(PrintDate, ProducePartID) DO UPDATE SET LSH = CY_PrintLsh.LSH + 1 RETURNING LSH"));
-        FloorStatement ticket(h, QStringLiteral(
-            "INSERT INTO CY_PrintLog (LogLsh, PrintLsh, KTSN, DishCardSn, RoomDetailName, "
-            "PersonNumber, ProducePartID, ProducePartName, Operator, PrintType, PrintTime, "
-            "isPrintEd) VALUES (?, ?, ?, ?, ?, '0', ?, ?, ?, 'CP', '', 'n')"));
-        FloorStatement item(h, QStringLiteral(
-            "INSERT INTO CY_PrintDetailLog (OpLsh, LogLsh, ItemSatus, ItemPrintInfo, ItemDemo, "
-            "isPrintEd) VALUES (?, ?, '0', ?, '', 'n')"));
-        FloorStatement outcome(h, QStringLiteral(
-            "UPDATE CY_PrintLog SET PrintTime = ?, isPrintEd = 'y' WHERE LogLsh = ?"));
-        FloorStatement mark(h, QStringLiteral(
-            "UPDATE CY_BuyDish SET isCpOutBill = 'y', isCpPrintEd = 'y', CpPrintNumber = ? WHERE "
-            "BuyItemLsh = ? AND isCpOutBill = 'n' AND Number = ? AND Status = ? AND isCancel = ?"));
+        FloorStatement number(h, QStringLiteral("INSERT INTO CY_PrintLsh (PrintDate, "
+                                                "ProducePartID, LSH) VALUES (?, ?, 1) ON CONFLICT "
+                                                "(PrintDate, ProducePartID) DO UPDATE SET LSH = "
+                                                "CY_PrintLsh.LSH + 1 RETURNING LSH"));
+        FloorStatement ticket(
+            h, QStringLiteral(
+                   "INSERT INTO CY_PrintLog (LogLsh, PrintLsh, KTSN, DishCardSn, RoomDetailName, "
+                   "PersonNumber, ProducePartID, ProducePartName, Operator, PrintType, PrintTime, "
+                   "isPrintEd) VALUES (?, ?, ?, ?, ?, '0', ?, ?, ?, 'CP', '', 'n')"));
+        FloorStatement item(
+            h,
+            QStringLiteral(
+                "INSERT INTO CY_PrintDetailLog (OpLsh, LogLsh, ItemSatus, ItemPrintInfo, ItemDemo, "
+                "isPrintEd) VALUES (?, ?, '0', ?, '', 'n')"));
+        FloorStatement outcome(
+            h, QStringLiteral(
+                   "UPDATE CY_PrintLog SET PrintTime = ?, isPrintEd = 'y' WHERE LogLsh = ?"));
+        FloorStatement mark(h, QStringLiteral("UPDATE CY_BuyDish SET isCpOutBill = 'y', "
+                                              "isCpPrintEd = 'y', CpPrintNumber = ? WHERE "
+                                              "BuyItemLsh = ? AND isCpOutBill = 'n' AND Number = ? "
+                                              "AND Status = ? AND isCancel = ?"));
         int run = 0;
         for (auto _ : state) {
             ++run;
             QStringList logs;
-            begin.exec({});
-            for (int i = 0; i < kLines; ++i) {
-                const QString part = i % 2 ? QStringLiteral("CP02") : QStringLiteral("CP01");
-                number.exec({kDay, part});
-                const QString log = QStringLiteral("F%1L%2").arg(run).arg(i);
-                logs << log;
-                ticket.exec({log, i + 1, kBill, QStringLiteral("A8"), QStringLiteral("A8"), part,
-                             QStringLiteral("厨房"), QStringLiteral("孙售票")});
-                item.exec({QStringLiteral("F%1I%2").arg(run).arg(i), log,
-                           QStringLiteral(" 2 份 宫保鸡丁")});
-            }
-            commit.exec({});
-            begin.exec({});
-            for (const QString& log : logs)
-                outcome.exec({QStringLiteral("2024-03-10 12:00:00"), log});
-            for (int i = 0; i < kLines; ++i)
-                mark.exec({QStringLiteral("2.0000"), QStringLiteral("LINE%1").arg(i, 2, 10, QLatin1Char('0')),
-                           QStringLiteral("2.0000"), QStringLiteral("0"), QStringLiteral("n")});
-            commit.exec({});
+            runCounted("BM_KitchenTicketsFloor", h, [&] {
+                begin.exec({});
+                for (int i = 0; i < kLines; ++i) {
+                    const QString part = i % 2 ? QStringLiteral("CP02") : QStringLiteral("CP01");
+                    number.exec({kDay, part});
+                    const QString log = QStringLiteral("F%1L%2").arg(run).arg(i);
+                    logs << log;
+                    ticket.exec({log, i + 1, kBill, QStringLiteral("A8"), QStringLiteral("A8"),
+                                 part, QStringLiteral("厨房"), QStringLiteral("孙售票")});
+                    item.exec({QStringLiteral("F%1I%2").arg(run).arg(i), log,
+                               QStringLiteral(" 2 份 宫保鸡丁")});
+                }
+                commit.exec({});
+                begin.exec({});
+                for (const QString& log : logs)
+                    outcome.exec({QStringLiteral("2024-03-10 12:00:00"), log});
+                for (int i = 0; i < kLines; ++i)
+                    mark.exec({QStringLiteral("2.0000"),
+                               QStringLiteral("LINE%1").arg(i, 2, 10, QLatin1Char('0')),
+                               QStringLiteral("2.0000"), QStringLiteral("0"), QStringLiteral("n")});
+                commit.exec({});
+            });
             state.PauseTiming();
             pendingAgain(db);
             state.ResumeTiming();

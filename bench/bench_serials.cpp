@@ -30,7 +30,9 @@ template <typename Step> void runStation(benchmark::State& state, Step step)
 void BM_Serial(benchmark::State& state)
 {
     const QDate day(2024, 3, 9);
-    runStation(state, [&](Db& db, qlonglong) { nextSerial(db, QStringLiteral("BENCH"), day, 4); });
+    runStation(state, [&](Db& db, qlonglong) {
+        runCounted("BM_Serial", db, [&] { nextSerial(db, QStringLiteral("BENCH"), day, 4); });
+    });
 }
 
 // Interleaved so both are measured under the same conditions of the same run.
@@ -46,10 +48,11 @@ int main(int argc, char** argv)
     return runBenchmarks(
         argc, argv, "bench_serials", {QStringLiteral("kvbench")}, [](const RatioReporter& r) {
             for (int threads : {1, 8}) {
-                const double ratio = r.ratio("BM_Serial", "BM_BareCommit", threads);
-                if (ratio >= 0)
-                    std::printf("serial number / bare commit, %d connection%s: %.2f\n", threads,
-                                threads == 1 ? "" : "s", ratio);
+                r.printRatios(
+                    threads == 1
+                        ? "serial number / bare commit, 1 connection"
+                        : "serial number / bare commit, 8 connections (goal <= 1.2 on SQLite)",
+                    "BM_Serial", "BM_BareCommit", threads);
             }
         });
 }

@@ -6,7 +6,9 @@
 // eight connections doing only the conditional-update pair that decides who settles (claim
 // the tags, mark them settled), and against the same settlements of bills that share no
 // goods (the floor for the contention on the goods rows): throughput ratios, and a count of
-// bills settled more than once (must be 0). Ratios as min/median/max over the repetitions.
+// bills settled more than once (must be 0); the pair is far less than a settlement must
+// write, so the same contention runs (a)'s floor as well. Ratios as min/median/max over the
+// repetitions.
 // SQLite file by default; PostgreSQL with KORVANE_BENCH_DRIVER=postgres (PGHOST, PGPORT,
 // PGUSER).
 #include "BenchSupport.h"
@@ -21,7 +23,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <sqlite3.h>
+#include <memory>
 #include <thread>
 
 #include "db/SchemaRunner.h"
@@ -150,12 +152,21 @@ SettleRequest benchRequest(Db& db, const QString& ktsn)
     return rq;
 }
 
+// A station's connection as the desk opens it: on PostgreSQL the checkout number's
+// companion connection is opened with it, so no settlement pays a connect.
+void openStation(Db& db)
+{
+    db.open(benchDatabase().settings);
+    if (db.driver() == DbDriver::Postgres)
+        db.companion();
+}
+
 // (a) One settlement; the next bill is seeded outside the measure.
 void BM_SettleBill(benchmark::State& state)
 {
     try {
         Db db;
-        db.open(benchDatabase().settings);
+        openStation(db);
         Settlement settlement(db, benchEnv());
         for (auto _ : state) {
             state.PauseTiming();
@@ -172,14 +183,14 @@ void BM_SettleBill(benchmark::State& state)
     }
 }
 
-
 // (a) floor: the same rows in one transaction, each statement prepared once on the raw
 // driver. The head row is a copy of one the settlement wrote (same columns and values).
-void BM_SettleFloor(benchmark::State& state)
-{
-    try {
-        Db db;
-        db.open(benchDatabase().settings);
+// The tags' conditional update decides, as the settlement's claim does: a bill another
+// station holds or settled is rolled back.
+class SettleFloor {
+public:
+    explicit SettleFloor(Db& db)
+    {
         if (!db.scalar(QStringLiteral("SELECT 1 FROM CY_CheckOut LIMIT 1")).isValid()) {
             const QString ktsn = seedBill(db);
             if (!Settlement(db, benchEnv()).SettleBill(benchRequest(db, ktsn)).settled())
@@ -192,92 +203,119 @@ void BM_SettleFloor(benchmark::State& state)
         for (int c = 0; c < head.count(); ++c) {
             columns << head.fieldName(c);
             marks << QStringLiteral("?");
+            m_headValues << head.value(c);
         }
         sample.finish();
-        const int cksnAt = head.indexOf(QStringLiteral("CKSN"));
-        const int ktsnAt = head.indexOf(QStringLiteral("KTSN"));
+        m_cksnAt = head.indexOf(QStringLiteral("CKSN"));
+        m_ktsnAt = head.indexOf(QStringLiteral("KTSN"));
 
         QSqlDatabase h = db.handle();
         const bool sqlite = db.driver() == DbDriver::Sqlite;
+        const auto add = [&](const QString& sql) {
+            m_statements.push_back(std::make_unique<FloorStatement>(h, sql));
+            return m_statements.back().get();
+        };
+        m_begin = add(sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        m_commit = add(QStringLiteral("COMMIT"));
+        m_rollback = add(QStringLiteral("ROLLBACK"));
+        m_lines = add(
+            QStringLiteral("SELECT BuyItemLsh, DishTypeFlag, DishSN, WarehouseID, Number, Price,"
+                           " AgioRate, GiveNumber, FeeMoney, ItemCheckMoney, ParentBuyItemSN"
+                           " FROM CY_BuyDish WHERE KTSN = ? AND isCancel = 'n'"));
+        m_tags = add(QStringLiteral("UPDATE CY_OpenDisk SET RiceMarketName = ?, CheckoutDate = ?,"
+                                    " OrderDay = ?, isCheckout = 'y', Status = '4', isLock = 'n',"
+                                    " LockPosName = '', LockDateTime = '' WHERE KTSN = ?"
+                                    " AND isLock = 'y' AND LockPosName = ? AND isCheckout <> 'y'"));
+        m_members = add(QStringLiteral("UPDATE CY_BuyDish SET Number = v.column2,"
+                                       " Price = v.column3, AgioRate = v.column4 FROM"
+                                       " (VALUES (?, CAST(? AS NUMERIC(18,4)), CAST(? AS"
+                                       " NUMERIC(18,4)), CAST(? AS NUMERIC(18,4))), (?,"
+                                       " CAST(? AS NUMERIC(18,4)), CAST(? AS"
+                                       " NUMERIC(18,4)), CAST(? AS NUMERIC(18,4)))) AS v"
+                                       " WHERE CY_BuyDish.BuyItemLsh = v.column1"));
+        m_orderLines =
+            add(QStringLiteral("UPDATE CY_BuyDish SET isCheckOut = 'y', CheckoutDate = ?,"
+                               " RiceMarketName = ? WHERE KTSN = ? AND isCancel = 'n'"));
+        m_serial =
+            add(QStringLiteral("INSERT INTO Sys_Maxlsh (lshID, LshCode, CurYear, CurMonth, CurDay,"
+                               " CurLsh) VALUES (?, 'FSN', '2024', '03', '10', '1')"
+                               " ON CONFLICT (LshCode, CurYear, CurMonth, CurDay) DO UPDATE SET"
+                               " CurLsh = CAST(CAST(Sys_Maxlsh.CurLsh AS INTEGER) + 1 AS"
+                               " VARCHAR(20)) RETURNING CurLsh"));
+        m_headInsert = add(QStringLiteral("INSERT INTO CY_CheckOut (%1) VALUES (%2)")
+                               .arg(columns.join(u", "), marks.join(u", ")));
+        m_payments = add(QStringLiteral("UPDATE CY_CheckOutDetail SET CKSN = ? WHERE KTSN = ?"));
+        m_goods = add(QStringLiteral("UPDATE CK_Goods SET RealNumber = RealNumber - CASE GoodsID"
+                                     " WHEN 'G1' THEN 2 ELSE 3 END, SumMoney = (RealNumber - CASE"
+                                     " GoodsID WHEN 'G1' THEN 2 ELSE 3 END) * NowAvgPrice"
+                                     " WHERE GoodsID IN ('G1', 'G2')"));
+        m_stock =
+            add(QStringLiteral("INSERT INTO CK_GoodsStockByWarehouse (GoodsID, WarehouseID,"
+                               " RealNumber) VALUES ('G1', 'BAR1', -2), ('G2', 'BAR1', -3)"
+                               " ON CONFLICT (GoodsID, WarehouseID) DO UPDATE SET RealNumber ="
+                               " CK_GoodsStockByWarehouse.RealNumber + EXCLUDED.RealNumber"));
+        m_log = add(QStringLiteral(
+            "INSERT INTO CK_GoodsChangeLog (GoodsID, WarehouseID, BillType, CreateDate,"
+            " isDbOrNlDbOrPd, InNumber, InMoney, OutNumber, OutMoney, RealNumber,"
+            " RealMoney, isTransfer, isBackup) VALUES"
+            " ('G1', 'BAR1', 'FBTXS', '2024-03-10', 'n', 0, 0, 2, 30, -2, -30, 'n', 'n'),"
+            " ('G2', 'BAR1', 'FBTXS', '2024-03-10', 'n', 0, 0, 3, 24, -3, -24, 'n', 'n')"
+            " ON CONFLICT (GoodsID, WarehouseID, BillType, CreateDate, isDbOrNlDbOrPd)"
+            " DO UPDATE SET OutNumber = CK_GoodsChangeLog.OutNumber + EXCLUDED.OutNumber,"
+            " OutMoney = CK_GoodsChangeLog.OutMoney + EXCLUDED.OutMoney,"
+            " RealNumber = CK_GoodsChangeLog.RealNumber + EXCLUDED.RealNumber,"
+            " RealMoney = CK_GoodsChangeLog.RealMoney + EXCLUDED.RealMoney"));
+    }
+
+    // Statements of a settled bill with BEGIN and COMMIT, and of a refused one.
+    static constexpr int Statements = 13, RefusedStatements = 4;
+
+    // False when the tags were not this station's to settle (nothing written).
+    bool settle(const QString& ktsn)
+    {
         const auto n = [](const char* v) { return QVariant(QString::fromLatin1(v)); };
-        FloorStatement begin(h,
-                             sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
-        FloorStatement commit(h, QStringLiteral("COMMIT"));
-        FloorStatement lines(
-            h, QStringLiteral("SELECT BuyItemLsh, DishTypeFlag, DishSN, WarehouseID, Number, Price,"
-                              " AgioRate, GiveNumber, FeeMoney, ItemCheckMoney, ParentBuyItemSN"
-                              " FROM CY_BuyDish WHERE KTSN = ? AND isCancel = 'n'"));
-        FloorStatement tags(
-            h, QStringLiteral("UPDATE CY_OpenDisk SET RiceMarketName = ?, CheckoutDate = ?,"
-                              " OrderDay = ?, isCheckout = 'y', Status = '4', isLock = 'n',"
-                              " LockPosName = '', LockDateTime = '' WHERE KTSN = ?"
-                              " AND isLock = 'y' AND LockPosName = ? AND isCheckout <> 'y'"));
-        FloorStatement members(h, QStringLiteral("UPDATE CY_BuyDish SET Number = v.column2,"
-                                                 " Price = v.column3, AgioRate = v.column4 FROM"
-                                                 " (VALUES (?, CAST(? AS NUMERIC(18,4)), CAST(? AS"
-                                                 " NUMERIC(18,4)), CAST(? AS NUMERIC(18,4))), (?,"
-                                                 " CAST(? AS NUMERIC(18,4)), CAST(? AS"
-                                                 " NUMERIC(18,4)), CAST(? AS NUMERIC(18,4)))) AS v"
-                                                 " WHERE CY_BuyDish.BuyItemLsh = v.column1"));
-        FloorStatement orderLines(
-            h, QStringLiteral("UPDATE CY_BuyDish SET isCheckOut = 'y', CheckoutDate = ?,"
-                              " RiceMarketName = ? WHERE KTSN = ? AND isCancel = 'n'"));
-        FloorStatement serial(
-            h, QStringLiteral("INSERT INTO Sys_Maxlsh (lshID, LshCode, CurYear, CurMonth, CurDay,"
-                              " CurLsh) VALUES (?, 'FSN', '2024', '03', '10', '1')"
-                              " ON CONFLICT (LshCode, CurYear, CurMonth, CurDay) DO UPDATE SET"
-                              " CurLsh = CAST(CAST(Sys_Maxlsh.CurLsh AS INTEGER) + 1 AS"
-                              " VARCHAR(20)) RETURNING CurLsh"));
-        FloorStatement headInsert(h, QStringLiteral("INSERT INTO CY_CheckOut (%1) VALUES (%2)")
-                                         .arg(columns.join(u", "), marks.join(u", ")));
-        FloorStatement payments(
-            h, QStringLiteral("UPDATE CY_CheckOutDetail SET CKSN = ? WHERE KTSN = ?"));
-        FloorStatement goods(
-            h, QStringLiteral("UPDATE CK_Goods SET RealNumber = RealNumber - CASE GoodsID"
-                              " WHEN 'G1' THEN 2 ELSE 3 END, SumMoney = (RealNumber - CASE"
-                              " GoodsID WHEN 'G1' THEN 2 ELSE 3 END) * NowAvgPrice"
-                              " WHERE GoodsID IN ('G1', 'G2')"));
-        FloorStatement stock(
-            h, QStringLiteral("INSERT INTO CK_GoodsStockByWarehouse (GoodsID, WarehouseID,"
-                              " RealNumber) VALUES ('G1', 'BAR1', -2), ('G2', 'BAR1', -3)"
-                              " ON CONFLICT (GoodsID, WarehouseID) DO UPDATE SET RealNumber ="
-                              " CK_GoodsStockByWarehouse.RealNumber + EXCLUDED.RealNumber"));
-        FloorStatement log(
-            h, QStringLiteral(
-                   "INSERT INTO CK_GoodsChangeLog (GoodsID, WarehouseID, BillType, CreateDate,"
-                   " isDbOrNlDbOrPd, InNumber, InMoney, OutNumber, OutMoney, RealNumber,"
-                   " RealMoney, isTransfer, isBackup) VALUES"
-                   " ('G1', 'BAR1', 'FBTXS', '2024-03-10', 'n', 0, 0, 2, 30, -2, -30, 'n', 'n'),"
-                   " ('G2', 'BAR1', 'FBTXS', '2024-03-10', 'n', 0, 0, 3, 24, -3, -24, 'n', 'n')"
-                   " ON CONFLICT (GoodsID, WarehouseID, BillType, CreateDate, isDbOrNlDbOrPd)"
-                   " DO UPDATE SET OutNumber = CK_GoodsChangeLog.OutNumber + EXCLUDED.OutNumber,"
-                   " OutMoney = CK_GoodsChangeLog.OutMoney + EXCLUDED.OutMoney,"
-                   " RealNumber = CK_GoodsChangeLog.RealNumber + EXCLUDED.RealNumber,"
-                   " RealMoney = CK_GoodsChangeLog.RealMoney + EXCLUDED.RealMoney"));
-        QVariantList headValues;
-        for (int c = 0; c < head.count(); ++c)
-            headValues << head.value(c);
+        m_begin->exec({});
+        m_lines->exec({ktsn});
+        if (m_tags->exec({n("early"), n("2024-03-10"), n("2024-03-10"), ktsn, n("BENCH")}) != 3) {
+            m_rollback->exec({});
+            return false;
+        }
+        m_members->exec({ktsn + QStringLiteral("-L19"), n("1"), n("50"), n("1"),
+                         ktsn + QStringLiteral("-L20"), n("1"), n("50"), n("1")});
+        m_orderLines->exec({n("2024-03-10"), n("early"), ktsn});
+        const QString cksn = QStringLiteral("FSN%1").arg(++g_floorSerial);
+        m_serial->exec({cksn});
+        m_headValues[m_cksnAt] = cksn;
+        m_headValues[m_ktsnAt] = ktsn;
+        m_headInsert->exec(m_headValues);
+        m_payments->exec({cksn, ktsn});
+        m_goods->exec({});
+        m_stock->exec({});
+        m_log->exec({});
+        m_commit->exec({});
+        return true;
+    }
+
+private:
+    std::vector<std::unique_ptr<FloorStatement>> m_statements;
+    FloorStatement *m_begin, *m_commit, *m_rollback, *m_lines, *m_tags, *m_members, *m_orderLines,
+        *m_serial, *m_headInsert, *m_payments, *m_goods, *m_stock, *m_log;
+    QVariantList m_headValues;
+    int m_cksnAt = -1, m_ktsnAt = -1;
+};
+
+void BM_SettleFloor(benchmark::State& state)
+{
+    try {
+        Db db;
+        db.open(benchDatabase().settings);
+        SettleFloor floor(db);
         for (auto _ : state) {
             state.PauseTiming();
             const QString ktsn = seedBill(db);
             state.ResumeTiming();
-            begin.exec({});
-            lines.exec({ktsn});
-            if (tags.exec({n("early"), n("2024-03-10"), n("2024-03-10"), ktsn, n("BENCH")}) != 3)
+            if (!floor.settle(ktsn))
                 throw DbError(QStringLiteral("floor: tags not held"));
-            members.exec({ktsn + QStringLiteral("-L19"), n("1"), n("50"), n("1"),
-                          ktsn + QStringLiteral("-L20"), n("1"), n("50"), n("1")});
-            orderLines.exec({n("2024-03-10"), n("early"), ktsn});
-            const int cksn = ++g_floorSerial;
-            serial.exec({QStringLiteral("FSN%1").arg(cksn)});
-            headValues[cksnAt] = QStringLiteral("FSN%1").arg(cksn);
-            headValues[ktsnAt] = ktsn;
-            headInsert.exec(headValues);
-            payments.exec({QStringLiteral("FSN%1").arg(cksn), ktsn});
-            goods.exec({});
-            stock.exec({});
-            log.exec({});
-            commit.exec({});
         }
         state.SetItemsProcessed(state.iterations());
     } catch (const std::exception& e) {
@@ -296,8 +334,9 @@ QStringList seedBills(int count, bool ownGoods = false)
 }
 
 // Every station tries every bill, each in its own order, so most attempts meet a rival.
-template <typename Attempt>
-double contend(const QStringList& bills, std::atomic<int>& won, Attempt attempt)
+// `station(db)` gives the station's attempt, a callable taking the bill.
+template <typename Station>
+double contend(const QStringList& bills, std::atomic<int>& won, Station station)
 {
     std::vector<std::thread> threads;
     std::atomic<int> failures{0};
@@ -306,10 +345,13 @@ double contend(const QStringList& bills, std::atomic<int>& won, Attempt attempt)
         threads.emplace_back([&, s] {
             try {
                 Db db;
-                db.open(benchDatabase().settings);
-                for (int i = 0; i < bills.size(); ++i)
-                    if (attempt(db, bills[(i + s * 37) % bills.size()]))
-                        ++won;
+                openStation(db);
+                {
+                    auto attempt = station(db);
+                    for (int i = 0; i < bills.size(); ++i)
+                        if (attempt(bills[(i + s * 37) % bills.size()]))
+                            ++won;
+                }
                 db.close();
             } catch (const std::exception& e) {
                 std::fprintf(stderr, "station %d: %s\n", s, e.what());
@@ -352,12 +394,14 @@ void settle300On8(benchmark::State& state, bool ownGoods)
         for (auto _ : state) {
             const QStringList bills = seedBills(kBills, ownGoods);
             std::atomic<int> won{0};
-            const double seconds = contend(bills, won, [](Db& db, const QString& ktsn) {
-                Settlement s(db, benchEnv());
-                const SettleResult r = s.SettleBill(benchRequest(db, ktsn));
-                if (r.outcome == SettleOutcome::Failed)
-                    throw DbError(r.error);
-                return r.settled();
+            const double seconds = contend(bills, won, [](Db& db) {
+                return [&db](const QString& ktsn) {
+                    Settlement s(db, benchEnv());
+                    const SettleResult r = s.SettleBill(benchRequest(db, ktsn));
+                    if (r.outcome == SettleOutcome::Failed)
+                        throw DbError(r.error);
+                    return r.settled();
+                };
             });
             state.SetIterationTime(seconds);
             g_doubleSettled += doubleSettlements(bills) + std::max(0, won.load() - kBills);
@@ -385,30 +429,32 @@ void BM_ClaimPair300On8(benchmark::State& state)
         for (auto _ : state) {
             const QStringList bills = seedBills(kBills);
             std::atomic<int> won{0};
-            const double seconds = contend(bills, won, [](Db& db, const QString& ktsn) {
-                QSqlDatabase h = db.handle();
-                const bool sqlite = db.driver() == DbDriver::Sqlite;
-                QSqlQuery q(h);
-                q.exec(sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
-                q.prepare(QStringLiteral(
-                    "UPDATE CY_OpenDisk SET isLock = 'y' WHERE KTSN = :k AND"
-                    " isLock = 'y' AND LockPosName = 'BENCH' AND isCheckout <> 'y'"));
-                q.bindValue(QStringLiteral(":k"), ktsn);
-                if (!q.exec())
-                    throw DbError(q.lastError().text());
-                const bool mine = q.numRowsAffected() == 3;
-                if (mine) {
-                    q.prepare(
-                        QStringLiteral("UPDATE CY_OpenDisk SET isCheckout = 'y', Status = '4',"
-                                       " isLock = 'n' WHERE KTSN = :k"));
+            const double seconds = contend(bills, won, [](Db& db) {
+                return [&db](const QString& ktsn) {
+                    QSqlDatabase h = db.handle();
+                    const bool sqlite = db.driver() == DbDriver::Sqlite;
+                    QSqlQuery q(h);
+                    q.exec(sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+                    q.prepare(QStringLiteral(
+                        "UPDATE CY_OpenDisk SET isLock = 'y' WHERE KTSN = :k AND"
+                        " isLock = 'y' AND LockPosName = 'BENCH' AND isCheckout <> 'y'"));
                     q.bindValue(QStringLiteral(":k"), ktsn);
                     if (!q.exec())
                         throw DbError(q.lastError().text());
-                }
-                QSqlQuery end(h);
-                if (!end.exec(mine ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK")))
-                    throw DbError(end.lastError().text());
-                return mine;
+                    const bool mine = q.numRowsAffected() == 3;
+                    if (mine) {
+                        q.prepare(
+                            QStringLiteral("UPDATE CY_OpenDisk SET isCheckout = 'y', Status = '4',"
+                                           " isLock = 'n' WHERE KTSN = :k"));
+                        q.bindValue(QStringLiteral(":k"), ktsn);
+                        if (!q.exec())
+                            throw DbError(q.lastError().text());
+                    }
+                    QSqlQuery end(h);
+                    if (!end.exec(mine ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK")))
+                        throw DbError(end.lastError().text());
+                    return mine;
+                };
             });
             state.SetIterationTime(seconds);
             if (won.load() != kBills)
@@ -419,15 +465,35 @@ void BM_ClaimPair300On8(benchmark::State& state)
     }
 }
 
-int traceCount(unsigned, void* counter, void*, void*)
+// (b) floor of what a settlement must write: the same contention with (a)'s floor, the
+// settlement's rows in one transaction on the raw driver, its tag update deciding.
+void BM_SettleFloor300On8(benchmark::State& state)
 {
-    ++*static_cast<int*>(counter);
-    return 0;
+    try {
+        for (auto _ : state) {
+            const QStringList bills = seedBills(kBills);
+            std::atomic<int> won{0};
+            const double seconds = contend(bills, won, [](Db& db) {
+                return [floor = std::make_shared<SettleFloor>(db)](const QString& ktsn) {
+                    return floor->settle(ktsn);
+                };
+            });
+            state.SetIterationTime(seconds);
+            if (won.load() != kBills)
+                throw DbError(QStringLiteral("%1 of %2 bills settled").arg(won.load()).arg(kBills));
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
 }
 
-// The statements one settlement sends, counted by SQLite's statement trace on a database of
-// its own (the same code path runs on either database).
-int settlementStatements()
+// The statements one settlement sends, and a second station's refused try of the same bill
+// after it, counted by SQLite's statement trace on a database of its own (the same code
+// path runs on either database).
+struct SettlementCounts {
+    int settled = -1, refused = -1;
+};
+SettlementCounts settlementStatements()
 {
     QTemporaryDir dir;
     ConnectionSettings s;
@@ -440,19 +506,26 @@ int settlementStatements()
     seedGoods(db);
     const QString ktsn = seedBill(db);
     const SettleRequest rq = benchRequest(db, ktsn);
-    auto* handle = *static_cast<sqlite3* const*>(db.handle().driver()->handle().data());
-    int count = 0;
-    sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, traceCount, &count);
-    const bool settled = Settlement(db, benchEnv()).SettleBill(rq).settled();
-    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+    SettlementCounts c;
+    bool settled = false;
+    c.settled =
+        countStatements(db, [&] { settled = Settlement(db, benchEnv()).SettleBill(rq).settled(); });
+    bool again = true;
+    c.refused =
+        countStatements(db, [&] { again = Settlement(db, benchEnv()).SettleBill(rq).settled(); });
     db.close();
-    return settled ? count : -1;
+    if (!settled)
+        c.settled = -1;
+    if (again)
+        c.refused = -1;
+    return c;
 }
 
 BENCHMARK(BM_BareCommit)->UseRealTime()->Repetitions(5);
 BENCHMARK(BM_SettleBill)->UseRealTime()->Repetitions(5);
 BENCHMARK(BM_SettleFloor)->UseRealTime()->Repetitions(5);
 BENCHMARK(BM_ClaimPair300On8)->Iterations(1)->Repetitions(3)->UseManualTime();
+BENCHMARK(BM_SettleFloor300On8)->Iterations(1)->Repetitions(3)->UseManualTime();
 BENCHMARK(BM_Settle300On8)->Iterations(1)->Repetitions(3)->UseManualTime();
 BENCHMARK(BM_Settle300On8OwnGoods)->Iterations(1)->Repetitions(3)->UseManualTime();
 
@@ -463,16 +536,25 @@ int main(int argc, char** argv)
     return runBenchmarks(
         argc, argv, "bench_settlement", {QStringLiteral("kvbench_settle"), false, seedGoods},
         [](const RatioReporter& r) {
-            std::printf("statements of one settlement: %d (floor: 12 with its BEGIN and COMMIT)\n",
-                        settlementStatements());
+            const SettlementCounts c = settlementStatements();
+            std::printf("statements of one settlement: %d, of a refused try: %d (floor: %d and "
+                        "%d with BEGIN and COMMIT or ROLLBACK; the claim pair: 4 and 3)\n",
+                        c.settled, c.refused, SettleFloor::Statements,
+                        SettleFloor::RefusedStatements);
             r.printRatios("(a) settlement of 3 tags, 20 lines, 2 tenders / the same rows in one "
-                          "transaction on the raw driver",
+                          "transaction on the raw driver (goal <= 2x)",
                           "BM_SettleBill", "BM_SettleFloor");
             r.printRatios("(a) the same against a bare commit", "BM_SettleBill");
-            // Throughput is the inverse of time: pair / settlement.
+            // Throughput is the inverse of time: floor time / settlement time.
             r.printRatios("(b) 8 connections x 300 bills: conditional-update pair time / "
                           "settlement time (= settlement throughput / pair throughput)",
                           "BM_ClaimPair300On8", "BM_Settle300On8");
+            r.printRatios("(b) the same for (a)'s floor: what a settlement must write, under the "
+                          "same contention, against the pair",
+                          "BM_ClaimPair300On8", "BM_SettleFloor300On8");
+            r.printRatios("(b) settlement throughput / (a)'s floor's throughput under the same "
+                          "contention (goal >= 0.5)",
+                          "BM_SettleFloor300On8", "BM_Settle300On8");
             r.printRatios("(b) settlement throughput / the same settlements of bills sharing "
                           "no goods (no shared row)",
                           "BM_Settle300On8OwnGoods", "BM_Settle300On8");

@@ -1,6 +1,7 @@
 // Start-up time of the back office: from process start to the login window shown, next to
 // its floor, bench_startup_floor: a small separate Qt program (Qt alone, none of the suite's
-// libraries) that opens the same branch database with the bare driver and shows one window.
+// libraries) that opens the same branch database and head office with the bare driver and
+// shows a login form.
 // Both run offscreen over a demo venue made for the run (korvane-db init --demo; SQLite, or
 // PostgreSQL with KORVANE_BENCH_DRIVER=postgres and PGHOST, PGPORT, PGUSER), as child
 // processes of this one, alternately; each round's ratio is kept and the min, median and
@@ -158,11 +159,12 @@ int parent(int argc, char** argv)
                  << QString::number(venue.server.port) << QStringLiteral("--user")
                  << venue.server.user;
         floorArgs << QStringLiteral("postgres") << venue.server.server
-                  << QString::number(venue.server.port) << venue.server.user << venue.branch;
+                  << QString::number(venue.server.port) << venue.server.user << venue.branch
+                  << venue.headoffice;
     } else {
         venue.branch = dir.filePath(QStringLiteral("korvane.db"));
         venue.headoffice = dir.filePath(QStringLiteral("korvane_hq.db"));
-        floorArgs << QStringLiteral("sqlite") << venue.branch;
+        floorArgs << QStringLiteral("sqlite") << venue.branch << venue.headoffice;
     }
     initArgs << QStringLiteral("--branch") << venue.branch << QStringLiteral("--headoffice")
              << venue.headoffice << QStringLiteral("--ini") << dir.path()
@@ -197,11 +199,11 @@ int parent(int argc, char** argv)
     }
     std::sort(ratios.begin(), ratios.end());
     std::printf("database: %s, rounds: %d\n", venue.pg ? "PostgreSQL" : "SQLite", rounds);
-    std::printf("small Qt program, one window over the database: median %8.1f ms\n",
+    std::printf("small Qt program, a login form over both databases: median %8.1f ms\n",
                 median(baseline));
     std::printf("back office to its login:                       median %8.1f ms\n", median(login));
     std::printf("start-up: min %.2f / median %.2f / max %.2f x the small Qt program over %d "
-                "rounds (goal: at most 1.5x)\n",
+                "rounds (goal: at most 1.3x)\n",
                 ratios.first(), median(ratios), ratios.last(), rounds);
     return 0;
 }

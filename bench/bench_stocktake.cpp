@@ -93,37 +93,46 @@ void BM_StockTakeFloor(benchmark::State& state)
         db.open(benchDatabase().settings);
         QSqlDatabase h = db.handle();
         const bool sqlite = db.driver() == DbDriver::Sqlite;
-        FloorStatement begin(h, sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        FloorStatement begin(h,
+                             sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
         FloorStatement commit(h, QStringLiteral("COMMIT"));
         FloorStatement rows(h, QStringLiteral("SELECT g.GoodsID, g.GoodsName, g.GoodsTypeID,"
                                               " g.UnitID, g.isGoodsCleft, g.ChengBen, s.RealNumber"
                                               " FROM CK_GoodsStockByWarehouse s JOIN CK_Goods g ON"
                                               " g.GoodsID = s.GoodsID WHERE s.WarehouseID = '001'"
                                               " ORDER BY s.GoodsID"));
-        FloorStatement header(h, QStringLiteral("INSERT INTO CK_GoodsChange (BillID, BillType,"
-                                                " WarehouseID, isAudit) VALUES (?, 'PD', '001', 'n')"));
-        FloorStatement insert(h, QStringLiteral("INSERT INTO CK_GoodsChangeDetail (OpLsh, BillID,"
-                                                " GoodsID, GoodsName, RealNumber, Price, LinkNumber)"
-                                                " VALUES (?, ?, ?, ?, 0, ?, ?)"));
+        FloorStatement header(
+            h, QStringLiteral("INSERT INTO CK_GoodsChange (BillID, BillType,"
+                              " WarehouseID, isAudit) VALUES (?, 'PD', '001', 'n')"));
+        FloorStatement insert(h,
+                              QStringLiteral("INSERT INTO CK_GoodsChangeDetail (OpLsh, BillID,"
+                                             " GoodsID, GoodsName, RealNumber, Price, LinkNumber)"
+                                             " VALUES (?, ?, ?, ?, 0, ?, ?)"));
         FloorStatement readBack(h, QStringLiteral("SELECT * FROM CK_GoodsChangeDetail WHERE BillID"
                                                   " = ? ORDER BY ShowOrder"));
         FloorStatement total(h, QStringLiteral("UPDATE CK_GoodsChange SET SumMoney = 0 WHERE BillID"
                                                " = ?"));
         FloorStatement mark(h, QStringLiteral("UPDATE CK_GoodsChange SET isAudit = 'y' WHERE BillID"
                                               " = ? AND isAudit = 'n'"));
-        FloorStatement take(h, QStringLiteral("SELECT GoodsID FROM CK_Goods WHERE GoodsID IN (SELECT"
-                                              " GoodsID FROM CK_GoodsChangeDetail WHERE BillID = ?)"
-                                              " ORDER BY GoodsID FOR UPDATE"));
-        FloorStatement figures(h, QStringLiteral(
-            "SELECT g.GoodsID, g.NowAvgPrice, g.LowerPrice, g.HighPrice, g.ChengBen, (SELECT"
-            " COALESCE(SUM(s.RealNumber), 0) FROM CK_GoodsStockByWarehouse s WHERE s.GoodsID ="
-            " g.GoodsID) FROM CK_Goods g WHERE g.GoodsID IN (SELECT d.GoodsID FROM"
-            " CK_GoodsChangeDetail d WHERE d.BillID = ?) ORDER BY g.GoodsID"));
-        FloorStatement lines(h, QStringLiteral("SELECT GoodsID, RealNumber, Price, AgioRate, TaxRate,"
-                                               " LinkNumber FROM CK_GoodsChangeDetail WHERE BillID = ?"
-                                               " ORDER BY ShowOrder"));
-        FloorStatement stamp(h, QStringLiteral("UPDATE CK_GoodsChangeDetail SET HotelID = '',"
-                                               " isTransfer = 'n', isBackup = 'n' WHERE BillID = ?"));
+        FloorStatement take(h,
+                            QStringLiteral("SELECT GoodsID FROM CK_Goods WHERE GoodsID IN (SELECT"
+                                           " GoodsID FROM CK_GoodsChangeDetail WHERE BillID = ?)"
+                                           " ORDER BY GoodsID") +
+                                (sqlite ? QString() : QStringLiteral(" FOR UPDATE")));
+        FloorStatement figures(
+            h,
+            QStringLiteral(
+                "SELECT g.GoodsID, g.NowAvgPrice, g.LowerPrice, g.HighPrice, g.ChengBen, (SELECT"
+                " COALESCE(SUM(s.RealNumber), 0) FROM CK_GoodsStockByWarehouse s WHERE s.GoodsID ="
+                " g.GoodsID) FROM CK_Goods g WHERE g.GoodsID IN (SELECT d.GoodsID FROM"
+                " CK_GoodsChangeDetail d WHERE d.BillID = ?) ORDER BY g.GoodsID"));
+        FloorStatement lines(h,
+                             QStringLiteral("SELECT GoodsID, RealNumber, Price, AgioRate, TaxRate,"
+                                            " LinkNumber FROM CK_GoodsChangeDetail WHERE BillID = ?"
+                                            " ORDER BY ShowOrder"));
+        FloorStatement stamp(h,
+                             QStringLiteral("UPDATE CK_GoodsChangeDetail SET HotelID = '',"
+                                            " isTransfer = 'n', isBackup = 'n' WHERE BillID = ?"));
         constexpr int Batch = 500;
         const auto repeat = [](const QString& one, int n) {
             QStringList l;
@@ -160,7 +169,8 @@ void BM_StockTakeFloor(benchmark::State& state)
                                    .arg(n4),
                                Batch)));
         const auto takeStock = [&] {
-            const QString bill = QStringLiteral("FLOORPD%1").arg(++g_floorBill, 6, 10, QLatin1Char('0'));
+            const QString bill =
+                QStringLiteral("FLOORPD%1").arg(++g_floorBill, 6, 10, QLatin1Char('0'));
             begin.exec({});
             QList<QVariantList> read;
             if (!rows.q.exec())

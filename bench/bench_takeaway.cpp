@@ -36,15 +36,17 @@ void seedBill(Db& db)
                            "'06:00') ON CONFLICT (MokuanID) DO NOTHING"));
     db.exec(QStringLiteral("INSERT INTO CY_LocalConfig (CurPosName, MokuanID, WarehouseID) VALUES "
                            "('BENCH', 'JSF', '002')"));
-    db.exec(QStringLiteral("INSERT INTO CY_OpenDisk (KTSN, YKSN, RoomDetailSN, Status, MokuanID, "
-                           "isCancel, isCheckout, IsToGo, isLock) VALUES (:k, :k, 'JSF', '3', 'JSF', "
-                           "'n', 'n', 'n', 'n')"),
+    db.exec(
+        QStringLiteral("INSERT INTO CY_OpenDisk (KTSN, YKSN, RoomDetailSN, Status, MokuanID, "
+                       "isCancel, isCheckout, IsToGo, isLock) VALUES (:k, :k, 'JSF', '3', 'JSF', "
+                       "'n', 'n', 'n', 'n')"),
+        {{QStringLiteral("k"), kBill}});
+    db.exec(QStringLiteral("INSERT INTO CY_CheckOut (CKSN, KTSN, MokuanID, isCheckOut, IsSnack) "
+                           "VALUES (:k, :k, 'JSF', 'n', 'y')"),
             {{QStringLiteral("k"), kBill}});
-    db.exec(QStringLiteral("INSERT INTO CY_CheckOut (CKSN, KTSN, MokuanID, isCheckOut) VALUES (:k, "
-                           ":k, 'JSF', 'n')"),
-            {{QStringLiteral("k"), kBill}});
-    db.exec(QStringLiteral("INSERT INTO CY_DishDetail (DishSN, DishName, DishTypeSN, UnitID, "
-                           "isInJSF, isStop) VALUES ('WM005', '扬州炒饭', 'WM02', '份', 'y', 'n')"));
+    db.exec(
+        QStringLiteral("INSERT INTO CY_DishDetail (DishSN, DishName, DishTypeSN, UnitID, "
+                       "isInJSF, isStop) VALUES ('WM005', '扬州炒饭', 'WM02', '份', 'y', 'n')"));
     db.exec(QStringLiteral("INSERT INTO CY_DishDetailOfMokuanID (DishSN, MokuanID, Price, isAgio, "
                            "isBindItem) VALUES ('WM005', 'JSF', 18, 'n', 'y')"));
     db.exec(QStringLiteral("INSERT INTO CK_Goods (GoodsID, GoodsName, GoodsTypeID, isWater, "
@@ -57,20 +59,22 @@ void seedBill(Db& db)
                            "BindItemID, BindItemTypeFlag, BindNumber, BindOpFlag, MokuanID) VALUES "
                            "('B1', 'WM005', 'NOR', 'YL101', 'WAT', 1, 'Give', 'JSF')"));
     for (int i = 0; i < 60; ++i)
-        db.exec(QStringLiteral("INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, YKSN, RoomDetailSN, "
-                               "MokuanID, DishSN, DishName, DishTypeFlag, Number, GiveNumber, "
-                               "Price, AgioRate, ChengBen, isGive, isCancel, isItemOfSet) VALUES "
-                               "(:k, :b, '', 'JSF', 'JSF', 'WM005', '扬州炒饭', 'NOR', 1, 0, 18, 1, "
-                               "6, 'n', 'n', 'n')"),
-                {{QStringLiteral("k"), QStringLiteral("SEED%1").arg(i)}, {QStringLiteral("b"), kBill}});
+        db.exec(
+            QStringLiteral("INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, YKSN, RoomDetailSN, "
+                           "MokuanID, DishSN, DishName, DishTypeFlag, Number, GiveNumber, "
+                           "Price, AgioRate, ChengBen, isGive, isCancel, isItemOfSet) VALUES "
+                           "(:k, :b, '', 'JSF', 'JSF', 'WM005', '扬州炒饭', 'NOR', 1, 0, 18, 1, "
+                           "6, 'n', 'n', 'n')"),
+            {{QStringLiteral("k"), QStringLiteral("SEED%1").arg(i)}, {QStringLiteral("b"), kBill}});
     db.exec(QStringLiteral("INSERT INTO Sys_Account (OpLsh, EmployeSN, EmployeName, isStop) "
                            "VALUES ('OPB', '0006', '孙售票', 'n')"));
 }
 
 void dropAdded(Db& db)
 {
-    db.exec(QStringLiteral("DELETE FROM CY_BuyDish WHERE KTSN = :b AND BuyItemLsh NOT LIKE 'SEED%'"),
-            {{QStringLiteral("b"), kBill}});
+    db.exec(
+        QStringLiteral("DELETE FROM CY_BuyDish WHERE KTSN = :b AND BuyItemLsh NOT LIKE 'SEED%'"),
+        {{QStringLiteral("b"), kBill}});
 }
 
 void BM_TakeawayOrder(benchmark::State& state)
@@ -91,9 +95,11 @@ void BM_TakeawayOrder(benchmark::State& state)
         if (bill.TakeBill(kBill) != TakeawayBillLogic::Take::Taken || bill.lines.size() != 60)
             throw DbError(QStringLiteral("the bill of 60 lines was not taken up"));
         for (auto _ : state) {
-            if (!items.AddItem(QStringLiteral("NOR"), QStringLiteral("WM005")) ||
-                bill.lines.size() != 62)
-                throw DbError(QStringLiteral("the rice and its cola were not added"));
+            runCounted("BM_TakeawayOrder", ctx.branch(), [&] {
+                if (!items.AddItem(QStringLiteral("NOR"), QStringLiteral("WM005")) ||
+                    bill.lines.size() != 62)
+                    throw DbError(QStringLiteral("the rice and its cola were not added"));
+            });
             benchmark::DoNotOptimize(bill.sums.receivable);
             state.PauseTiming();
             dropAdded(ctx.branch());
@@ -131,22 +137,25 @@ void BM_TakeawayFloor(benchmark::State& state)
         sample.finish();
         QSqlDatabase h = db.handle();
         const bool sqlite = db.driver() == DbDriver::Sqlite;
-        FloorStatement begin(h, sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        FloorStatement begin(h,
+                             sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
         FloorStatement commit(h, QStringLiteral("COMMIT"));
         FloorStatement insert(h, QStringLiteral("INSERT INTO CY_BuyDish (%1) VALUES (%2)")
                                      .arg(columns.join(u", "), marks.join(u", ")));
-        FloorStatement sum(h, QStringLiteral(
-            "SELECT SUM(Number * Price * AgioRate) FROM CY_BuyDish WHERE KTSN = ? AND isCancel = "
-            "'n' AND isItemOfSet = 'n' AND MokuanID = 'JSF'"));
+        FloorStatement sum(h, QStringLiteral("SELECT SUM(Number * Price * AgioRate) FROM "
+                                             "CY_BuyDish WHERE KTSN = ? AND isCancel = "
+                                             "'n' AND isItemOfSet = 'n' AND MokuanID = 'JSF'"));
         const QVariantList bill{kBill};
         for (auto _ : state) {
-            begin.exec({});
-            for (int i = 0; i < 2; ++i) {
-                values[keyAt] = QStringLiteral("FLOOR%1").arg(++g_floorLine);
-                insert.exec(values);
-            }
-            commit.exec({});
-            sum.exec(bill);
+            runCounted("BM_TakeawayFloor", h, [&] {
+                begin.exec({});
+                for (int i = 0; i < 2; ++i) {
+                    values[keyAt] = QStringLiteral("FLOOR%1").arg(++g_floorLine);
+                    insert.exec(values);
+                }
+                commit.exec({});
+                sum.exec(bill);
+            });
             state.PauseTiming();
             dropAdded(db);
             state.ResumeTiming();
@@ -165,14 +174,14 @@ BENCHMARK(BM_TakeawayFloor)->UseRealTime()->Repetitions(BenchRepetitions);
 
 int main(int argc, char** argv)
 {
-    return runBenchmarks(argc, argv, "bench_takeaway",
-                         {QStringLiteral("kvbench_takeaway"), true, seedBill},
-                         [](const RatioReporter& r) {
-                             r.printRatios("order an item with its bound gift and sum a bill of "
-                                           "60 lines / two inserts and a SUM on the raw driver "
-                                           "(goal <= 3)",
-                                           "BM_TakeawayOrder", "BM_TakeawayFloor");
-                             r.printRatios("order an item with its bound gift and sum / bare commit",
-                                           "BM_TakeawayOrder");
-                         });
+    return runBenchmarks(
+        argc, argv, "bench_takeaway", {QStringLiteral("kvbench_takeaway"), true, seedBill},
+        [](const RatioReporter& r) {
+            r.printRatios("order an item with its bound gift and sum a bill of "
+                          "60 lines / two inserts and a SUM on the raw driver "
+                          "(goal <= 3)",
+                          "BM_TakeawayOrder", "BM_TakeawayFloor");
+            r.printRatios("order an item with its bound gift and sum / bare commit",
+                          "BM_TakeawayOrder");
+        });
 }

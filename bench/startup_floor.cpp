@@ -1,46 +1,79 @@
 // The floor of bench_startup: a plain Qt program, nothing of the venue suite in it, that
-// opens the branch database with the bare Qt driver, reads one row, shows one window and
-// says "shown" on standard output once the window's show handling has run.
+// opens the branch database and the head office with the bare Qt driver, reads a row of
+// each, shows a login form (user, password, two buttons) and says "shown" on standard
+// output once the form's show handling has run.
 //
-//   bench_startup_floor sqlite FILE
-//   bench_startup_floor postgres HOST PORT USER DATABASE
+//   bench_startup_floor sqlite FILE HEADOFFICE_FILE
+//   bench_startup_floor postgres HOST PORT USER DATABASE HEADOFFICE_DATABASE
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
-#include <QWidget>
+#include <QVBoxLayout>
 #include <cstdio>
+
+namespace {
+
+// Opens one database and reads the first row of `sql`; false with the driver's text said.
+bool openAndRead(const QString& name, bool pg, const QStringList& args, int at, const QString& sql)
+{
+    QSqlDatabase db =
+        QSqlDatabase::addDatabase(pg ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), name);
+    if (pg) {
+        db.setHostName(args.at(2));
+        db.setPort(args.at(3).toInt());
+        db.setUserName(args.at(4));
+    }
+    db.setDatabaseName(args.at(at));
+    if (!db.open()) {
+        std::fprintf(stderr, "bench_startup_floor: %s\n", qPrintable(db.lastError().text()));
+        return false;
+    }
+    QSqlQuery q(db);
+    if (!q.exec(sql) || !q.next()) {
+        std::fprintf(stderr, "bench_startup_floor: %s\n", qPrintable(q.lastError().text()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const bool pg = args.value(1) == QLatin1String("postgres");
-    if (args.size() != (pg ? 6 : 3)) {
-        std::fprintf(stderr, "usage: bench_startup_floor sqlite FILE | postgres HOST PORT USER "
-                             "DATABASE\n");
+    if (args.size() != (pg ? 7 : 4)) {
+        std::fprintf(stderr, "usage: bench_startup_floor sqlite FILE HEADOFFICE_FILE | postgres "
+                             "HOST PORT USER DATABASE HEADOFFICE_DATABASE\n");
         return 2;
     }
-    QSqlDatabase db =
-        QSqlDatabase::addDatabase(pg ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"));
-    if (pg) {
-        db.setHostName(args.at(2));
-        db.setPort(args.at(3).toInt());
-        db.setUserName(args.at(4));
-        db.setDatabaseName(args.at(5));
-    } else {
-        db.setDatabaseName(args.at(2));
-    }
-    QSqlQuery q(db);
-    if (!db.open() || !q.exec(QStringLiteral("SELECT COUNT(*) FROM Sys_System")) || !q.next()) {
-        std::fprintf(stderr, "bench_startup_floor: %s\n",
-                     qPrintable(db.open() ? q.lastError().text() : db.lastError().text()));
+    if (!openAndRead(QStringLiteral("branch"), pg, args, pg ? 5 : 2,
+                     QStringLiteral("SELECT COUNT(*) FROM Sys_System")) ||
+        !openAndRead(QStringLiteral("headoffice"), pg, args, pg ? 6 : 3,
+                     QStringLiteral("SELECT COUNT(*) FROM HY_CardType")))
         return 1;
-    }
-    QWidget window;
-    window.resize(400, 300);
-    window.show();
+    QDialog login;
+    auto* layout = new QVBoxLayout(&login);
+    layout->addWidget(new QLabel(QStringLiteral("Login")));
+    auto* form = new QFormLayout;
+    auto* user = new QComboBox;
+    user->addItems({QStringLiteral("admin"), QStringLiteral("cashier")});
+    auto* password = new QLineEdit;
+    password->setEchoMode(QLineEdit::Password);
+    form->addRow(QStringLiteral("User"), user);
+    form->addRow(QStringLiteral("Password"), password);
+    layout->addLayout(form);
+    layout->addWidget(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel));
+    login.show();
     QTimer::singleShot(0, [] {
         std::printf("shown\n");
         std::fflush(stdout);
