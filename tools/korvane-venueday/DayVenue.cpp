@@ -313,7 +313,7 @@ void addProgramDesks(Db& branch, Db& headOffice, DayVenue& v)
     // After the front desk's stations, RACE1, RACE2 and CLOSE: operators go on from there.
     const int first = int(v.stationNames.size());
     const QStringList names{QStringLiteral("MEMBER"), QStringLiteral("TICKET"),
-                           QStringLiteral("HALL")};
+                            QStringLiteral("HALL"), QStringLiteral("FLOOR")};
     {
         Db::Transaction tx(branch);
         for (int i = 0; i < names.size(); ++i) {

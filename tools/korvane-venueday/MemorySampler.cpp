@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <chrono>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace korvane::venueday {
 
@@ -18,10 +21,21 @@ double residentMb()
     return fields[1].toDouble() * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+double heapInUseMb()
+{
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+    const struct mallinfo2 m = ::mallinfo2();
+    return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+#else
+    return 0;
+#endif
+}
+
 void MemorySampler::start()
 {
     stop();
     m_lows.clear();
+    m_heapLows.clear();
     m_stop = false;
     m_thread = std::thread([this] { run(); });
 }
@@ -39,11 +53,15 @@ void MemorySampler::run()
     const Clock::time_point start = Clock::now();
     while (true) {
         const double mb = residentMb();
+        const double heap = heapInUseMb();
         const int minute =
             int(std::chrono::duration_cast<std::chrono::minutes>(Clock::now() - start).count());
-        while (m_lows.size() <= minute)
+        while (m_lows.size() <= minute) {
             m_lows.append(mb);
+            m_heapLows.append(heap);
+        }
         m_lows[minute] = std::min(m_lows[minute], mb);
+        m_heapLows[minute] = std::min(m_heapLows[minute], heap);
         if (m_stop.load())
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(m_periodMs));

@@ -1,6 +1,9 @@
 #include "ProgramStations.h"
 
+#include "FloorStation.h"
+
 #include "db/ErrorLog.h"
+#include "floordesk/app/Startup.h"
 #include "frontdesk/app/Startup.h"
 #include "ticketdesk/app/Startup.h"
 
@@ -91,9 +94,11 @@ ProgramVictim programVictimFromArguments(const QStringList& in)
 
 int runProgramVictim(const ProgramVictim& v)
 {
-    const bool office = v.program == u"ticketoffice";
+    const bool office = v.program == u"ticketoffice", floor = v.program == u"floor";
     StationEnv env(v.dbs, v.station, v.operatorNo, v.password, dayMoment(v.day, v.minute),
-                   office ? startTicketdesk : startFrontdesk);
+                   office  ? startTicketdesk
+                   : floor ? startFloordesk
+                           : startFrontdesk);
     env.businessDate = v.businessDate;
     env.shiftName = v.shiftName;
     const auto atCommit = [&] {
@@ -102,6 +107,8 @@ int runProgramVictim(const ProgramVictim& v)
         std::string line;
         std::getline(std::cin, line);
     };
+    if (floor)
+        return runFloorVictim(env, v.values, atCommit);
     return office ? runTicketOfficeVictim(env, v.values, atCommit)
                   : runMemberDeskVictim(env, v.values, atCommit);
 }

@@ -2,13 +2,16 @@
 
 #include "BackOfficeStation.h"
 #include "DayVenue.h"
+#include "FloorStation.h"
 #include "GateStation.h"
 #include "MemorySampler.h"
 #include "MoneyInvariants.h"
 #include "ProgramStations.h"
+#include "SettledBillInvariants.h"
 #include "Station.h"
 #include "StockInvariants.h"
 #include "backoffice/warehouse/StockPosting.h"
+#include "frontdesk/checkout/CardPayment.h"
 #include "frontdesk/rotation/WaiterRotationPort.h"
 #include "frontdesk/shell/DeskServices.h"
 #include "services/DataServices.h"
@@ -258,7 +261,7 @@ DayResult runVenueDay(const DayOptions& o)
     });
     // The other programs' stations beside the front desk's.
     const std::function<void(DayShared&, int)> programs[] = {runMemberDesk, runTicketOffice,
-                                                             runHallCounter};
+                                                             runHallCounter, runFloorStation};
     std::vector<std::thread> others;
     for (int k = 0; k < int(std::size(programs)); ++k)
         others.emplace_back([&day, &programs, k] {
@@ -284,6 +287,7 @@ DayResult runVenueDay(const DayOptions& o)
     result.wallSeconds = wall.elapsed() / 1000.0;
     memory.stop();
     result.memoryMinuteLowsMb = memory.minuteLows();
+    result.memoryMinuteHeapMb = memory.minuteHeapLows();
     if (const MemoryGrowth g = memoryGrowth(result.memoryMinuteLowsMb);
         g.measured && g.percent >= 10)
         day.violation(QStringLiteral("memory grew by %1 % from minute 2 to the end of the day")
@@ -318,6 +322,7 @@ DayResult runVenueDay(const DayOptions& o)
         result.invariants += checkMoneyInvariants(
             close.db(), close.ctx().headOffice(),
             {day.venue.day, day.venue.openingStock, QStringList(), day.venue.hotelId, {}});
+        result.invariants += checkSettledBills(close.db(), day.venue.day);
     } catch (const std::exception& e) {
         LogCaughtError(QStringLiteral("closing the day"), e);
         day.violation(QStringLiteral("the closing check failed: ") + QString::fromUtf8(e.what()));
@@ -352,6 +357,10 @@ void printDayResult(const DayResult& r, std::FILE* out)
         std::fprintf(out, "; minute 2 to the end: %+.1f %%\n", g.percent);
     else
         std::fprintf(out, "; the day was too short to compare minute 2 with its end\n");
+    std::fprintf(out, "lowest heap in use per minute (MB):");
+    for (double mb : r.memoryMinuteHeapMb)
+        std::fprintf(out, " %.0f", mb);
+    std::fprintf(out, "\n");
     std::fprintf(out, "counts:\n");
     for (auto it = r.counters.cbegin(); it != r.counters.cend(); ++it)
         std::fprintf(out, "  %-60s %d\n", qPrintable(it.key()), it.value());

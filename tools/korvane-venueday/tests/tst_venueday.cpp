@@ -4,6 +4,7 @@
 #include "Latency.h"
 #include "MemorySampler.h"
 #include "MoneyInvariants.h"
+#include "SettledBillInvariants.h"
 #include "StockInvariants.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
@@ -207,6 +208,61 @@ private Q_SLOTS:
             else
                 QVERIFY2(r.ok() == find(before, r.name)->ok(), qPrintable(r.name));
         }
+    }
+
+    // A bill settled for 2 x 22 is changed behind the cashier's back: each change is
+    // reported by the invariants named ("a|b": each of them) and by no other.
+    void settledBillCheckerFinds_data()
+    {
+        QTest::addColumn<QString>("invariant");
+        QTest::addColumn<QString>("fault");
+        const QString settled = "no line of a settled bill changed after its settlement";
+        const QString open = "no unsettled line on a settled bill";
+        QTest::newRow("line given away after the settlement")
+            << settled
+            << "UPDATE CY_BuyDish SET isGive = 'y', GiveNumber = 1 WHERE BuyItemLsh = 'PL1'";
+        QTest::newRow("line cancelled after the settlement")
+            << settled << "UPDATE CY_BuyDish SET isCancel = 'y' WHERE BuyItemLsh = 'PL1'";
+        QTest::newRow("quantity raised after the settlement")
+            << settled << "UPDATE CY_BuyDish SET Number = 3 WHERE BuyItemLsh = 'PL1'";
+        QTest::newRow("discount after the settlement")
+            << settled << "UPDATE CY_BuyDish SET AgioRate = 0.8 WHERE BuyItemLsh = 'PL1'";
+        QTest::newRow("line ordered onto the settled bill")
+            << open + "|" + settled
+            << "INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, DishSN, DishTypeFlag, Number, Price, "
+               "isCheckOut, isCancel, BusinessDate) VALUES ('PL2', 'KTPLANT', 'XC002', 'NOR', 1, "
+               "22, 'n', 'n', :day)";
+        QTest::newRow("line of the settled bill marked unsettled")
+            << open << "UPDATE CY_BuyDish SET isCheckOut = 'n' WHERE BuyItemLsh = 'PL1'";
+    }
+    void settledBillCheckerFinds()
+    {
+        QFETCH(QString, invariant);
+        QFETCH(QString, fault);
+        test::TestDatabases dbs(test::TestDatabases::Empty{});
+        Db branch, ho;
+        branch.open(dbs.branch());
+        ho.open(dbs.headOffice());
+        const DayVenue v = loadDayVenue(branch, ho, 1, 240);
+        const Params day{{"day", v.day.toString(Qt::ISODate)}};
+        branch.exec("INSERT INTO CY_CheckOut (CKSN, KTSN, ItemMoney, ItemGiveMoney, isCheckOut, "
+                    "CheckoutDate, CheckOutTimes) VALUES ('CKPLANT', 'KTPLANT', 44, 0, 'y', :day, "
+                    "1)",
+                    day);
+        branch.exec("INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, DishSN, DishTypeFlag, Number, "
+                    "Price, isCheckOut, isCancel, CheckoutDate, BusinessDate) VALUES ('PL1', "
+                    "'KTPLANT', 'XC002', 'NOR', 2, 22, 'y', 'n', :day, :day)",
+                    day);
+        const QList<InvariantResult> before = checkSettledBills(branch, v.day);
+        QCOMPARE(before.size(), 2);
+        for (const InvariantResult& r : before) {
+            QVERIFY2(r.ok(), qPrintable(r.name + ": " + r.offends.join(" | ")));
+            QVERIFY2(r.checked >= 1, qPrintable(r.name));
+        }
+        branch.exec(fault, fault.contains(":day") ? day : Params{});
+        const QStringList caught = invariant.split(u'|');
+        for (const InvariantResult& r : checkSettledBills(branch, v.day))
+            QVERIFY2(r.ok() != caught.contains(r.name), qPrintable(r.name));
     }
 
     // The books' checker finds a row written behind the day's back, each kind by the
@@ -520,13 +576,20 @@ private Q_SLOTS:
               "ticket office: barcode ticket sale", "ticket office: ID-card ticket sale",
               "ticket office: refunds", "ticket office: takeaway bills settled",
               "hall counter: lines ordered", "hall counter: lock freed by the desk (F6)",
-              "hall counter: line after F6 refused"})
+              "hall counter: line after F6 refused", "floor: lines ordered",
+              "floor: call-ups finished", "floor: consumption checks"})
             QVERIFY2(r.counters.value(done) >= 1, done);
-        // Each killed inside a two-database write and started again by its own start-up.
-        for (const char* station : {"MEMBER", "TICKET"})
+        // Each killed inside a two-database write (the floor inside its one-database line)
+        // and started again by its own start-up.
+        for (const char* station : {"MEMBER", "TICKET", "FLOOR"})
             QCOMPARE(r.counters.value(QString("stations killed mid-transaction: ") + station), 1);
         QCOMPARE(r.counters.value("member desk: restarted after the kill"), 1);
         QCOMPARE(r.counters.value("ticket office: restarted after the kill"), 1);
+        QCOMPARE(r.counters.value("floor: restarted after the kill"), 1);
+        // The lock the killed floor program held is freed by its own operator; where only
+        // its connection ended, the program gave it back itself.
+        QVERIFY(r.counters.value("floor: own lock freed (abnormal unlock)") >= 1 ||
+                r.counters.value("floor: the killed program gave its bill back") == 1);
         for (const InvariantResult& i : r.invariants)
             QVERIFY2(i.ok(), qPrintable(i.name + ": " + i.offends.join(" | ")));
         QVERIFY2(r.violations.isEmpty(), qPrintable(r.violations.join(" | ")));
