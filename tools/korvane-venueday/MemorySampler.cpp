@@ -31,11 +31,22 @@ double heapInUseMb()
 #endif
 }
 
+double heapHeldMb()
+{
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+    const struct mallinfo2 m = ::mallinfo2();
+    return double(m.arena + m.hblkhd) / (1024.0 * 1024.0);
+#else
+    return 0;
+#endif
+}
+
 void MemorySampler::start()
 {
     stop();
     m_lows.clear();
     m_heapLows.clear();
+    m_heldLows.clear();
     m_stop = false;
     m_thread = std::thread([this] { run(); });
 }
@@ -53,15 +64,17 @@ void MemorySampler::run()
     const Clock::time_point start = Clock::now();
     while (true) {
         const double mb = residentMb();
-        const double heap = heapInUseMb();
+        const double heap = heapInUseMb(), held = heapHeldMb();
         const int minute =
             int(std::chrono::duration_cast<std::chrono::minutes>(Clock::now() - start).count());
         while (m_lows.size() <= minute) {
             m_lows.append(mb);
             m_heapLows.append(heap);
+            m_heldLows.append(held);
         }
         m_lows[minute] = std::min(m_lows[minute], mb);
         m_heapLows[minute] = std::min(m_heapLows[minute], heap);
+        m_heldLows[minute] = std::min(m_heldLows[minute], held);
         if (m_stop.load())
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(m_periodMs));

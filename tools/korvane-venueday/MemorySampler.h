@@ -16,6 +16,9 @@ double residentMb();
 // mapped blocks), in megabytes; 0 where the allocator does not tell. Beside the resident
 // size it tells data that grows from a heap that frays.
 double heapInUseMb();
+// What the allocator holds from the system (in use or free in its arenas, and its large
+// mapped blocks), in megabytes; 0 where it does not tell.
+double heapHeldMb();
 
 class MemorySampler {
 public:
@@ -30,6 +33,8 @@ public:
     QList<double> minuteLows() const { return m_lows; }
     // The lowest heap in use of each minute, in MB.
     QList<double> minuteHeapLows() const { return m_heapLows; }
+    // The lowest of what the allocator held of each minute, in MB.
+    QList<double> minuteHeldLows() const { return m_heldLows; }
 
 private:
     void run();
@@ -37,7 +42,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
     // Written by the sampling thread until stop() joins it.
-    QList<double> m_lows, m_heapLows;
+    QList<double> m_lows, m_heapLows, m_heldLows;
 };
 
 // Growth of the lowest resident size from minute 2 to the last minute, in percent; nothing

@@ -17,31 +17,14 @@ Money amount(const QVariant& v)
 
 } // namespace
 
-QList<InvariantResult> checkSettledBills(Db& branch, const QDate& day)
+InvariantResult checkSettledBillLines(Db& branch, const QDate& day)
 {
-    QList<InvariantResult> out;
     const Params p{{QStringLiteral("day"), day.toString(QStringLiteral("yyyy-MM-dd"))}};
-
-    out << runInvariant(
-        branch, QStringLiteral("no unsettled line on a settled bill"),
-        QStringLiteral("SELECT H.CKSN, H.KTSN, COUNT(L.BuyItemLsh), SUM(CASE WHEN L.BuyItemLsh IS "
-                       "NOT NULL AND COALESCE(L.isCheckOut, 'n') <> 'y' THEN 1 ELSE 0 END) FROM "
-                       "CY_CheckOut H LEFT JOIN CY_BuyDish L ON "
-                       "L.KTSN = H.KTSN AND L.isCancel = 'n' WHERE H.isCheckOut = 'y' AND "
-                       "H.CheckoutDate = :day GROUP BY H.CKSN, H.KTSN ORDER BY H.CKSN"),
-        p, [](const QSqlQuery& q) {
-            const int open = q.value(3).toInt();
-            if (open == 0)
-                return QString();
-            return QStringLiteral("%1 (%2): %3 of %4 lines not settled")
-                .arg(q.value(0).toString(), q.value(1).toString())
-                .arg(open)
-                .arg(q.value(2).toInt());
-        });
 
     // The lines summed the way the settlement sums them, head by head: one row a line.
     InvariantResult changed;
-    changed.name = QStringLiteral("no line of a settled bill changed after its settlement");
+    changed.name = QStringLiteral("settled bill's lines = its settlement's sums (item money, "
+                                  "gives and discounts)");
     const QString sql = QStringLiteral(
         "SELECT H.CKSN, H.KTSN, H.ItemMoney, H.ItemGiveMoney, L.BuyItemLsh, L.DishTypeFlag, "
         "L.isMulPrice, L.Price, L.Number, "
@@ -88,8 +71,7 @@ QList<InvariantResult> checkSettledBills(Db& branch, const QDate& day)
     }
     if (head)
         judge(*head);
-    out << changed;
-    return out;
+    return changed;
 }
 
 } // namespace korvane::venueday

@@ -288,6 +288,7 @@ DayResult runVenueDay(const DayOptions& o)
     memory.stop();
     result.memoryMinuteLowsMb = memory.minuteLows();
     result.memoryMinuteHeapMb = memory.minuteHeapLows();
+    result.memoryMinuteHeldMb = memory.minuteHeldLows();
     if (const MemoryGrowth g = memoryGrowth(result.memoryMinuteLowsMb);
         g.measured && g.percent >= 10)
         day.violation(QStringLiteral("memory grew by %1 % from minute 2 to the end of the day")
@@ -322,7 +323,7 @@ DayResult runVenueDay(const DayOptions& o)
         result.invariants += checkMoneyInvariants(
             close.db(), close.ctx().headOffice(),
             {day.venue.day, day.venue.openingStock, QStringList(), day.venue.hotelId, {}});
-        result.invariants += checkSettledBills(close.db(), day.venue.day);
+        result.invariants << checkSettledBillLines(close.db(), day.venue.day);
     } catch (const std::exception& e) {
         LogCaughtError(QStringLiteral("closing the day"), e);
         day.violation(QStringLiteral("the closing check failed: ") + QString::fromUtf8(e.what()));
@@ -359,6 +360,9 @@ void printDayResult(const DayResult& r, std::FILE* out)
         std::fprintf(out, "; the day was too short to compare minute 2 with its end\n");
     std::fprintf(out, "lowest heap in use per minute (MB):");
     for (double mb : r.memoryMinuteHeapMb)
+        std::fprintf(out, " %.0f", mb);
+    std::fprintf(out, "\nlowest heap held from the system per minute (MB):");
+    for (double mb : r.memoryMinuteHeldMb)
         std::fprintf(out, " %.0f", mb);
     std::fprintf(out, "\n");
     std::fprintf(out, "counts:\n");

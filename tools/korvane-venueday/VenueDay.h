@@ -56,6 +56,8 @@ struct DayResult {
     QList<double> memoryMinuteLowsMb;
     // The lowest heap in use of each minute, in MB (0 where the allocator does not tell).
     QList<double> memoryMinuteHeapMb;
+    // The lowest of what the allocator held from the system each minute, in MB.
+    QList<double> memoryMinuteHeldMb;
     bool ok() const;
 };
 

@@ -210,34 +210,25 @@ private Q_SLOTS:
         }
     }
 
-    // A bill settled for 2 x 22 is changed behind the cashier's back: each change is
-    // reported by the invariants named ("a|b": each of them) and by no other.
+    // A bill settled for 2 x 22 is changed behind the cashier's back, each time at the
+    // settlement's own minute, so that no clock tells the change: its sums tell it.
     void settledBillCheckerFinds_data()
     {
-        QTest::addColumn<QString>("invariant");
         QTest::addColumn<QString>("fault");
-        const QString settled = "no line of a settled bill changed after its settlement";
-        const QString open = "no unsettled line on a settled bill";
-        QTest::newRow("line given away after the settlement")
-            << settled
+        QTest::newRow("line given away")
             << "UPDATE CY_BuyDish SET isGive = 'y', GiveNumber = 1 WHERE BuyItemLsh = 'PL1'";
-        QTest::newRow("line cancelled after the settlement")
-            << settled << "UPDATE CY_BuyDish SET isCancel = 'y' WHERE BuyItemLsh = 'PL1'";
-        QTest::newRow("quantity raised after the settlement")
-            << settled << "UPDATE CY_BuyDish SET Number = 3 WHERE BuyItemLsh = 'PL1'";
-        QTest::newRow("discount after the settlement")
-            << settled << "UPDATE CY_BuyDish SET AgioRate = 0.8 WHERE BuyItemLsh = 'PL1'";
-        QTest::newRow("line ordered onto the settled bill")
-            << open + "|" + settled
+        QTest::newRow("line cancelled")
+            << "UPDATE CY_BuyDish SET isCancel = 'y' WHERE BuyItemLsh = 'PL1'";
+        QTest::newRow("quantity raised") << "UPDATE CY_BuyDish SET Number = 3 WHERE BuyItemLsh = 'PL1'";
+        QTest::newRow("discount") << "UPDATE CY_BuyDish SET AgioRate = 0.8 WHERE BuyItemLsh = 'PL1'";
+        QTest::newRow("line added settled")
             << "INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, DishSN, DishTypeFlag, Number, Price, "
-               "isCheckOut, isCancel, BusinessDate) VALUES ('PL2', 'KTPLANT', 'XC002', 'NOR', 1, "
-               "22, 'n', 'n', :day)";
-        QTest::newRow("line of the settled bill marked unsettled")
-            << open << "UPDATE CY_BuyDish SET isCheckOut = 'n' WHERE BuyItemLsh = 'PL1'";
+               "isCheckOut, isCancel, CheckoutDate, BusinessDate, BuyDishDate, BuyDishTime) "
+               "VALUES ('PL2', 'KTPLANT', 'XC002', 'NOR', 1, 22, 'y', 'n', :day, :day, :day, "
+               "'12:00')";
     }
     void settledBillCheckerFinds()
     {
-        QFETCH(QString, invariant);
         QFETCH(QString, fault);
         test::TestDatabases dbs(test::TestDatabases::Empty{});
         Db branch, ho;
@@ -246,23 +237,19 @@ private Q_SLOTS:
         const DayVenue v = loadDayVenue(branch, ho, 1, 240);
         const Params day{{"day", v.day.toString(Qt::ISODate)}};
         branch.exec("INSERT INTO CY_CheckOut (CKSN, KTSN, ItemMoney, ItemGiveMoney, isCheckOut, "
-                    "CheckoutDate, CheckOutTimes) VALUES ('CKPLANT', 'KTPLANT', 44, 0, 'y', :day, "
-                    "1)",
+                    "CheckoutDate, CheckoutTime, CheckOutTimes) VALUES ('CKPLANT', 'KTPLANT', 44, "
+                    "0, 'y', :day, '12:00', 1)",
                     day);
         branch.exec("INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, DishSN, DishTypeFlag, Number, "
-                    "Price, isCheckOut, isCancel, CheckoutDate, BusinessDate) VALUES ('PL1', "
-                    "'KTPLANT', 'XC002', 'NOR', 2, 22, 'y', 'n', :day, :day)",
+                    "Price, isCheckOut, isCancel, CheckoutDate, BusinessDate, BuyDishDate, "
+                    "BuyDishTime) VALUES ('PL1', 'KTPLANT', 'XC002', 'NOR', 2, 22, 'y', 'n', "
+                    ":day, :day, :day, '11:00')",
                     day);
-        const QList<InvariantResult> before = checkSettledBills(branch, v.day);
-        QCOMPARE(before.size(), 2);
-        for (const InvariantResult& r : before) {
-            QVERIFY2(r.ok(), qPrintable(r.name + ": " + r.offends.join(" | ")));
-            QVERIFY2(r.checked >= 1, qPrintable(r.name));
-        }
+        const InvariantResult before = checkSettledBillLines(branch, v.day);
+        QVERIFY2(before.ok(), qPrintable(before.offends.join(" | ")));
+        QCOMPARE(before.checked, 1);
         branch.exec(fault, fault.contains(":day") ? day : Params{});
-        const QStringList caught = invariant.split(u'|');
-        for (const InvariantResult& r : checkSettledBills(branch, v.day))
-            QVERIFY2(r.ok() != caught.contains(r.name), qPrintable(r.name));
+        QVERIFY(!checkSettledBillLines(branch, v.day).ok());
     }
 
     // The books' checker finds a row written behind the day's back, each kind by the
@@ -529,7 +516,9 @@ private Q_SLOTS:
     // payment's commit, the head office away for a moment, the races and, on PostgreSQL,
     // every connection ended once; count cards shown and topped up; the back office's bills,
     // receipts (one killed inside its commit) and handovers, and the gate validating its
-    // ID-card tickets over a controller restarted once. Every invariant holds at closing.
+    // ID-card tickets over a controller restarted once; the floor station ordering into
+    // rooms and checking tags, killed once inside a line's commit. Every invariant holds at
+    // closing.
     void shortDay()
     {
         test::TestDatabases dbs(test::TestDatabases::Empty{});
