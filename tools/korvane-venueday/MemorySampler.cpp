@@ -41,6 +41,21 @@ double heapHeldMb()
 #endif
 }
 
+void returnFreedMemory()
+{
+#if defined(__GLIBC__)
+    // Left to itself glibc gives each of the day's twenty-odd threads an arena of its own,
+    // every arena keeping its own high-water mark, and raises its mmap threshold to the
+    // largest block freed so far (its trim threshold to twice that), after which blocks of
+    // that size stay in the arena they were freed to. The resident size then climbs for
+    // the first minutes while what is in use stays flat. A few shared arenas and fixed
+    // thresholds give freed memory back, so the resident size follows what the day holds.
+    ::mallopt(M_ARENA_MAX, 4);
+    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    ::mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+#endif
+}
+
 void MemorySampler::start()
 {
     stop();

@@ -20,6 +20,10 @@ double heapInUseMb();
 // mapped blocks), in megabytes; 0 where it does not tell.
 double heapHeldMb();
 
+// The allocator's settings for a day of many station threads in one process, set before
+// they start: a few shared arenas and fixed thresholds (see the definition for why).
+void returnFreedMemory();
+
 class MemorySampler {
 public:
     explicit MemorySampler(int periodMs = 200) : m_periodMs(periodMs) {}

@@ -155,6 +155,7 @@ bool DayResult::ok() const
 
 DayResult runVenueDay(const DayOptions& o)
 {
+    returnFreedMemory();
     DayResult result;
     QElapsedTimer setup;
     setup.start();
