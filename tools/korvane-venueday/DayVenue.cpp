@@ -165,19 +165,19 @@ DayVenue loadDayVenue(Db& branch, Db& headOffice, int stations, int tags)
     branch.exec(QStringLiteral("UPDATE CK_GoodsStockByWarehouse SET RealNumber = :n"),
                 {{QStringLiteral("n"), v.openingStock.toSqlValue()}});
     // The kitchens that recipes take their goods from start with the same stock.
-    branch.exec(QStringLiteral(
-                    "INSERT INTO CK_GoodsStockByWarehouse (GoodsID, WarehouseID, RealNumber) "
-                    "SELECT DISTINCT D.GoodsID, M.ProducePartID, CAST(:n AS NUMERIC(18,4)) FROM "
-                    "CY_DishDatum D JOIN "
-                    "CY_DishDetailOfMokuanID M ON M.DishSN = D.ItemID WHERE D.ItemTypeFlag = "
-                    "'NOR' AND M.ProducePartID <> '' AND NOT EXISTS (SELECT 1 FROM "
-                    "CK_GoodsStockByWarehouse S WHERE S.GoodsID = D.GoodsID AND S.WarehouseID = "
-                    "M.ProducePartID)"),
-                {{QStringLiteral("n"), v.openingStock.toSqlValue()}});
+    branch.exec(
+        QStringLiteral("INSERT INTO CK_GoodsStockByWarehouse (GoodsID, WarehouseID, RealNumber) "
+                       "SELECT DISTINCT D.GoodsID, M.ProducePartID, CAST(:n AS NUMERIC(18,4)) FROM "
+                       "CY_DishDatum D JOIN "
+                       "CY_DishDetailOfMokuanID M ON M.DishSN = D.ItemID WHERE D.ItemTypeFlag = "
+                       "'NOR' AND M.ProducePartID <> '' AND NOT EXISTS (SELECT 1 FROM "
+                       "CK_GoodsStockByWarehouse S WHERE S.GoodsID = D.GoodsID AND S.WarehouseID = "
+                       "M.ProducePartID)"),
+        {{QStringLiteral("n"), v.openingStock.toSqlValue()}});
     // A goods' total is the sum of its warehouses: a warehouse bill's audit writes it so.
-    branch.exec(QStringLiteral(
-        "UPDATE CK_Goods SET RealNumber = COALESCE((SELECT SUM(S.RealNumber) FROM "
-        "CK_GoodsStockByWarehouse S WHERE S.GoodsID = CK_Goods.GoodsID), 0)"));
+    branch.exec(
+        QStringLiteral("UPDATE CK_Goods SET RealNumber = COALESCE((SELECT SUM(S.RealNumber) FROM "
+                       "CK_GoodsStockByWarehouse S WHERE S.GoodsID = CK_Goods.GoodsID), 0)"));
     branch.exec(QStringLiteral("UPDATE CK_Goods SET SumMoney = RealNumber * NowAvgPrice"));
     {
         QSqlQuery g = branch.query(
@@ -313,7 +313,8 @@ void addProgramDesks(Db& branch, Db& headOffice, DayVenue& v)
     // After the front desk's stations, RACE1, RACE2 and CLOSE: operators go on from there.
     const int first = int(v.stationNames.size());
     const QStringList names{QStringLiteral("MEMBER"), QStringLiteral("TICKET"),
-                            QStringLiteral("HALL"), QStringLiteral("KIOSK")};
+                            QStringLiteral("HALL"), QStringLiteral("KIOSK"),
+                            QStringLiteral("FLOOR")};
     {
         Db::Transaction tx(branch);
         for (int i = 0; i < names.size(); ++i) {

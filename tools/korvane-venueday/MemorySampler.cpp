@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <chrono>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace korvane::venueday {
 
@@ -18,10 +21,47 @@ double residentMb()
     return fields[1].toDouble() * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+double heapInUseMb()
+{
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+    const struct mallinfo2 m = ::mallinfo2();
+    return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+#else
+    return 0;
+#endif
+}
+
+double heapHeldMb()
+{
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+    const struct mallinfo2 m = ::mallinfo2();
+    return double(m.arena + m.hblkhd) / (1024.0 * 1024.0);
+#else
+    return 0;
+#endif
+}
+
+void returnFreedMemory()
+{
+#if defined(__GLIBC__)
+    // Left to itself glibc gives each of the day's twenty-odd threads an arena of its own,
+    // every arena keeping its own high-water mark, and raises its mmap threshold to the
+    // largest block freed so far (its trim threshold to twice that), after which blocks of
+    // that size stay in the arena they were freed to. The resident size then climbs for
+    // the first minutes while what is in use stays flat. A few shared arenas and fixed
+    // thresholds give freed memory back, so the resident size follows what the day holds.
+    ::mallopt(M_ARENA_MAX, 4);
+    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    ::mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+#endif
+}
+
 void MemorySampler::start()
 {
     stop();
     m_lows.clear();
+    m_heapLows.clear();
+    m_heldLows.clear();
     m_stop = false;
     m_thread = std::thread([this] { run(); });
 }
@@ -39,11 +79,17 @@ void MemorySampler::run()
     const Clock::time_point start = Clock::now();
     while (true) {
         const double mb = residentMb();
+        const double heap = heapInUseMb(), held = heapHeldMb();
         const int minute =
             int(std::chrono::duration_cast<std::chrono::minutes>(Clock::now() - start).count());
-        while (m_lows.size() <= minute)
+        while (m_lows.size() <= minute) {
             m_lows.append(mb);
+            m_heapLows.append(heap);
+            m_heldLows.append(held);
+        }
         m_lows[minute] = std::min(m_lows[minute], mb);
+        m_heapLows[minute] = std::min(m_heapLows[minute], heap);
+        m_heldLows[minute] = std::min(m_heldLows[minute], held);
         if (m_stop.load())
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(m_periodMs));

@@ -12,6 +12,17 @@ namespace korvane::venueday {
 
 // Resident size of this process in megabytes; 0 where the system does not tell.
 double residentMb();
+// What the allocator has handed out and not been given back (in its arenas and its large
+// mapped blocks), in megabytes; 0 where the allocator does not tell. Beside the resident
+// size it tells data that grows from a heap that frays.
+double heapInUseMb();
+// What the allocator holds from the system (in use or free in its arenas, and its large
+// mapped blocks), in megabytes; 0 where it does not tell.
+double heapHeldMb();
+
+// The allocator's settings for a day of many station threads in one process, set before
+// they start: a few shared arenas and fixed thresholds (see the definition for why).
+void returnFreedMemory();
 
 class MemorySampler {
 public:
@@ -24,13 +35,18 @@ public:
     void stop();
     // The lowest resident size of each minute since start, in MB (the last may be partial).
     QList<double> minuteLows() const { return m_lows; }
+    // The lowest heap in use of each minute, in MB.
+    QList<double> minuteHeapLows() const { return m_heapLows; }
+    // The lowest of what the allocator held of each minute, in MB.
+    QList<double> minuteHeldLows() const { return m_heldLows; }
 
 private:
     void run();
     int m_periodMs;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
-    QList<double> m_lows; // written by the sampling thread until stop() joins it
+    // Written by the sampling thread until stop() joins it.
+    QList<double> m_lows, m_heapLows, m_heldLows;
 };
 
 // Growth of the lowest resident size from minute 2 to the last minute, in percent; nothing

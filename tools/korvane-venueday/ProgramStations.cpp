@@ -1,8 +1,10 @@
 #include "ProgramStations.h"
 
+#include "FloorStation.h"
 #include "Victim.h"
 #include "counterpos/app/Startup.h"
 #include "db/ErrorLog.h"
+#include "floordesk/app/Startup.h"
 #include "frontdesk/app/Startup.h"
 #include "ticketdesk/app/Startup.h"
 
@@ -80,29 +82,37 @@ bool ProgramStation::killedAndRestarted(const QStringList& values, const QString
     v.minute = m_minute;
     v.day = m_day.venue.day;
     v.values = values;
+    if (!killProgramVictim(m_day, v, what))
+        return false;
+    if (meanwhile)
+        meanwhile();
+    // The program starts again on that computer.
+    start();
+    return true;
+}
+
+bool killProgramVictim(DayShared& day, const ProgramVictim& v, const QString& what)
+{
+    if (day.victimProgram.isEmpty())
+        return false;
     QProcess victim;
     QByteArray said;
-    if (!startVictim(victim, m_day.victimProgram, programVictimArguments(v), &said)) {
-        m_day.violation(QStringLiteral("the %1 process to kill did not start: %2")
-                            .arg(v.station, victim.errorString()));
+    if (!startVictim(victim, day.victimProgram, programVictimArguments(v), &said)) {
+        day.violation(QStringLiteral("the %1 process to kill did not start: %2")
+                          .arg(v.station, victim.errorString()));
         return false;
     }
     if (!said.startsWith("in-transaction")) {
         victim.waitForFinished(10000);
         said += victim.readAllStandardOutput();
-        m_day.note(
-            QStringLiteral("%1: the %2 to kill ended before its commit (%3 %4)")
-                .arg(v.station, what, QString::fromUtf8(said).simplified(),
-                     QString::fromUtf8(victim.readAllStandardError()).simplified().left(300)));
+        day.note(QStringLiteral("%1: the %2 to kill ended before its commit (%3 %4)")
+                     .arg(v.station, what, QString::fromUtf8(said).simplified(),
+                          QString::fromUtf8(victim.readAllStandardError()).simplified().left(300)));
         return false;
     }
-    m_day.note(QStringLiteral("%1, a %2: %3")
-                   .arg(v.station, what, killAtCommit(victim, said, m_day.dbs.branch)));
-    m_day.count(QStringLiteral("stations killed mid-transaction: ") + v.station);
-    if (meanwhile)
-        meanwhile();
-    // The program starts again on that computer.
-    start();
+    day.note(QStringLiteral("%1, a %2: %3")
+                 .arg(v.station, what, killAtCommit(victim, said, day.dbs.branch)));
+    day.count(QStringLiteral("stations killed mid-transaction: ") + v.station);
     return true;
 }
 
@@ -139,12 +149,13 @@ ProgramVictim programVictimFromArguments(const QStringList& in)
 
 int runProgramVictim(const ProgramVictim& v)
 {
-    const bool office = v.program == u"ticketoffice";
+    const bool office = v.program == u"ticketoffice", floor = v.program == u"floor";
     const bool counter = v.program.endsWith(u"counter");
-    if (!office && !counter && v.program != u"memberdesk")
+    if (!office && !floor && !counter && v.program != u"memberdesk")
         throw DbError(QStringLiteral("no program %1 to run as a victim").arg(v.program));
     StationEnv env(v.dbs, v.station, v.operatorNo, v.password, dayMoment(v.day, v.minute),
                    office    ? startTicketdesk
+                   : floor   ? startFloordesk
                    : counter ? startCounter
                              : startFrontdesk);
     env.businessDate = v.businessDate;
@@ -152,6 +163,8 @@ int runProgramVictim(const ProgramVictim& v)
     const auto atCommit = [&] { holdAtCommit(env.db()); };
     if (counter)
         return runCounterVictim(env, v.program == u"kioskcounter", v.values, atCommit);
+    if (floor)
+        return runFloorVictim(env, v.values, atCommit);
     return office ? runTicketOfficeVictim(env, v.values, atCommit)
                   : runMemberDeskVictim(env, v.values, atCommit);
 }

@@ -23,7 +23,7 @@ int waitForDayShare(DayShared& day, double share);
 class ProgramStation {
 public:
     // victim: the program's name for --program-victim ("memberdesk", "ticketoffice",
-    // "hallcounter", "kioskcounter").
+    // "hallcounter", "kioskcounter", "floor").
     ProgramStation(DayShared& day, int program, QString victim,
                    std::function<bool(AppContext&)> start);
     virtual ~ProgramStation();
@@ -79,6 +79,9 @@ struct ProgramVictim {
 QStringList programVictimArguments(const ProgramVictim& v);
 ProgramVictim programVictimFromArguments(const QStringList& args);
 int runProgramVictim(const ProgramVictim& v);
+// Starts the victim and kills it inside its commit (the process on SQLite, its branch
+// connection on PostgreSQL). False when the write ended before its commit.
+bool killProgramVictim(DayShared& day, const ProgramVictim& v, const QString& what);
 
 // The victims' writes: a top-up (values: card, payment kind, received), a takeaway bill
 // paid by card (values: bill, card, amount) and a counter's line (values: tag, item).

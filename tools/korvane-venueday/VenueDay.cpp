@@ -2,13 +2,16 @@
 
 #include "BackOfficeStation.h"
 #include "DayVenue.h"
+#include "FloorStation.h"
 #include "GateStation.h"
 #include "MemorySampler.h"
 #include "MoneyInvariants.h"
 #include "ProgramStations.h"
+#include "SettledBillInvariants.h"
 #include "Station.h"
 #include "StockInvariants.h"
 #include "backoffice/warehouse/StockPosting.h"
+#include "frontdesk/checkout/CardPayment.h"
 #include "frontdesk/rotation/WaiterRotationPort.h"
 #include "frontdesk/shell/DeskServices.h"
 #include "services/DataServices.h"
@@ -152,6 +155,7 @@ bool DayResult::ok() const
 
 DayResult runVenueDay(const DayOptions& o)
 {
+    returnFreedMemory();
     DayResult result;
     QElapsedTimer setup;
     setup.start();
@@ -257,8 +261,8 @@ DayResult runVenueDay(const DayOptions& o)
         }
     });
     // The other programs' stations beside the front desk's.
-    const std::function<void(DayShared&, int)> programs[] = {runMemberDesk, runTicketOffice,
-                                                             runHallCounter, runKioskCounter};
+    const std::function<void(DayShared&, int)> programs[] = {
+        runMemberDesk, runTicketOffice, runHallCounter, runKioskCounter, runFloorStation};
     std::vector<std::thread> others;
     for (int k = 0; k < int(std::size(programs)); ++k)
         others.emplace_back([&day, &programs, k] {
@@ -284,6 +288,8 @@ DayResult runVenueDay(const DayOptions& o)
     result.wallSeconds = wall.elapsed() / 1000.0;
     memory.stop();
     result.memoryMinuteLowsMb = memory.minuteLows();
+    result.memoryMinuteHeapMb = memory.minuteHeapLows();
+    result.memoryMinuteHeldMb = memory.minuteHeldLows();
     if (const MemoryGrowth g = memoryGrowth(result.memoryMinuteLowsMb);
         g.measured && g.percent >= 10)
         day.violation(QStringLiteral("memory grew by %1 % from minute 2 to the end of the day")
@@ -319,6 +325,7 @@ DayResult runVenueDay(const DayOptions& o)
             day.venue.day, day.venue.openingStock, QStringList(), day.venue.hotelId, {}, {}, {}};
         money.counterStations = day.venue.programStations.mid(2, 2); // HALL, KIOSK
         result.invariants += checkMoneyInvariants(close.db(), close.ctx().headOffice(), money);
+        result.invariants << checkSettledBillLines(close.db(), day.venue.day);
     } catch (const std::exception& e) {
         LogCaughtError(QStringLiteral("closing the day"), e);
         day.violation(QStringLiteral("the closing check failed: ") + QString::fromUtf8(e.what()));
@@ -353,6 +360,13 @@ void printDayResult(const DayResult& r, std::FILE* out)
         std::fprintf(out, "; minute 2 to the end: %+.1f %%\n", g.percent);
     else
         std::fprintf(out, "; the day was too short to compare minute 2 with its end\n");
+    std::fprintf(out, "lowest heap in use per minute (MB):");
+    for (double mb : r.memoryMinuteHeapMb)
+        std::fprintf(out, " %.0f", mb);
+    std::fprintf(out, "\nlowest heap held from the system per minute (MB):");
+    for (double mb : r.memoryMinuteHeldMb)
+        std::fprintf(out, " %.0f", mb);
+    std::fprintf(out, "\n");
     std::fprintf(out, "counts:\n");
     for (auto it = r.counters.cbegin(); it != r.counters.cend(); ++it)
         std::fprintf(out, "  %-60s %d\n", qPrintable(it.key()), it.value());

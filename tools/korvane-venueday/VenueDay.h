@@ -54,6 +54,10 @@ struct DayResult {
     QMap<QString, int> counters;
     // The lowest resident size of each minute of the day, in MB.
     QList<double> memoryMinuteLowsMb;
+    // The lowest heap in use of each minute, in MB (0 where the allocator does not tell).
+    QList<double> memoryMinuteHeapMb;
+    // The lowest of what the allocator held from the system each minute, in MB.
+    QList<double> memoryMinuteHeldMb;
     bool ok() const;
 };
 

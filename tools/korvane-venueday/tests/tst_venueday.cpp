@@ -4,6 +4,7 @@
 #include "Latency.h"
 #include "MemorySampler.h"
 #include "MoneyInvariants.h"
+#include "SettledBillInvariants.h"
 #include "StockInvariants.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
@@ -207,6 +208,50 @@ private Q_SLOTS:
             else
                 QVERIFY2(r.ok() == find(before, r.name)->ok(), qPrintable(r.name));
         }
+    }
+
+    // A bill settled for 2 x 22 is changed behind the cashier's back, each time at the
+    // settlement's own minute, so that no clock tells the change: its sums tell it.
+    void settledBillCheckerFinds_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("line given away")
+            << "UPDATE CY_BuyDish SET isGive = 'y', GiveNumber = 1 WHERE BuyItemLsh = 'PL1'";
+        QTest::newRow("line cancelled")
+            << "UPDATE CY_BuyDish SET isCancel = 'y' WHERE BuyItemLsh = 'PL1'";
+        QTest::newRow("quantity raised")
+            << "UPDATE CY_BuyDish SET Number = 3 WHERE BuyItemLsh = 'PL1'";
+        QTest::newRow("discount")
+            << "UPDATE CY_BuyDish SET AgioRate = 0.8 WHERE BuyItemLsh = 'PL1'";
+        QTest::newRow("line added settled")
+            << "INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, DishSN, DishTypeFlag, Number, Price, "
+               "isCheckOut, isCancel, CheckoutDate, BusinessDate, BuyDishDate, BuyDishTime) "
+               "VALUES ('PL2', 'KTPLANT', 'XC002', 'NOR', 1, 22, 'y', 'n', :day, :day, :day, "
+               "'12:00')";
+    }
+    void settledBillCheckerFinds()
+    {
+        QFETCH(QString, fault);
+        test::TestDatabases dbs(test::TestDatabases::Empty{});
+        Db branch, ho;
+        branch.open(dbs.branch());
+        ho.open(dbs.headOffice());
+        const DayVenue v = loadDayVenue(branch, ho, 1, 240);
+        const Params day{{"day", v.day.toString(Qt::ISODate)}};
+        branch.exec("INSERT INTO CY_CheckOut (CKSN, KTSN, ItemMoney, ItemGiveMoney, isCheckOut, "
+                    "CheckoutDate, CheckoutTime, CheckOutTimes) VALUES ('CKPLANT', 'KTPLANT', 44, "
+                    "0, 'y', :day, '12:00', 1)",
+                    day);
+        branch.exec("INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, DishSN, DishTypeFlag, Number, "
+                    "Price, isCheckOut, isCancel, CheckoutDate, BusinessDate, BuyDishDate, "
+                    "BuyDishTime) VALUES ('PL1', 'KTPLANT', 'XC002', 'NOR', 2, 22, 'y', 'n', "
+                    ":day, :day, :day, '11:00')",
+                    day);
+        const InvariantResult before = checkSettledBillLines(branch, v.day);
+        QVERIFY2(before.ok(), qPrintable(before.offends.join(" | ")));
+        QCOMPARE(before.checked, 1);
+        branch.exec(fault, fault.contains(":day") ? day : Params{});
+        QVERIFY(!checkSettledBillLines(branch, v.day).ok());
     }
 
     // The books' checker finds a row written behind the day's back, each kind by the
@@ -437,12 +482,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("lineRate");
         QTest::addColumn<QString>("floor");
         QTest::addColumn<bool>("holds");
-        QTest::newRow("card's rate everywhere") << true << "0.85" << "0.85" << "0" << true;
-        QTest::newRow("line held at its floor") << true << "0.85" << "0.9" << "0.9" << true;
-        QTest::newRow("head at full price") << true << "1" << "0.85" << "0" << false;
-        QTest::newRow("a line left at full price") << true << "0.85" << "1" << "0" << false;
-        QTest::newRow("rule kept the rate") << false << "1" << "1" << "0" << true;
-        QTest::newRow("rate given against the rule") << false << "0.85" << "0.85" << "0" << false;
+        QTest::newRow("card's rate everywhere") << true << "0.85"
+                                                << "0.85"
+                                                << "0" << true;
+        QTest::newRow("line held at its floor") << true << "0.85"
+                                                << "0.9"
+                                                << "0.9" << true;
+        QTest::newRow("head at full price") << true << "1"
+                                            << "0.85"
+                                            << "0" << false;
+        QTest::newRow("a line left at full price") << true << "0.85"
+                                                   << "1"
+                                                   << "0" << false;
+        QTest::newRow("rule kept the rate") << false << "1"
+                                            << "1"
+                                            << "0" << true;
+        QTest::newRow("rate given against the rule") << false << "0.85"
+                                                     << "0.85"
+                                                     << "0" << false;
     }
     void countCardRate()
     {
@@ -464,16 +521,17 @@ private Q_SLOTS:
                     "VALUES ('CKRATE', 'KTRATE', :head, :day, 'y')",
                     p);
         // A given-away line keeps its own rate whatever the card gives.
-        branch.exec("INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, DishSN, DishTypeFlag, Number, Price, "
-                    "AgioRate, LowerAgioRate, IsAgio, isGive, isCheckOut, CheckoutDate, "
-                    "BusinessDate) VALUES ('RATE1', 'KTRATE', 'YL001', 'WAT', 1, 20, :line, "
-                    ":floor, 'y', 'n', 'y', :day, :day), ('RATE2', 'KTRATE', 'YL001', 'WAT', 1, "
-                    "20, 1, 0, 'y', 'y', 'y', :day, :day)",
-                    p);
-        const InvariantInputs in{v.day, v.openingStock, {}, v.hotelId,
-                                 {{"KTRATE", "VDJC01", given}}, v.openingGoods};
-        const InvariantResult* r =
-            find(checkInvariants(branch, ho, in), "bill shown a count card carries the card's rate");
+        branch.exec(
+            "INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, DishSN, DishTypeFlag, Number, Price, "
+            "AgioRate, LowerAgioRate, IsAgio, isGive, isCheckOut, CheckoutDate, "
+            "BusinessDate) VALUES ('RATE1', 'KTRATE', 'YL001', 'WAT', 1, 20, :line, "
+            ":floor, 'y', 'n', 'y', :day, :day), ('RATE2', 'KTRATE', 'YL001', 'WAT', 1, "
+            "20, 1, 0, 'y', 'y', 'y', :day, :day)",
+            p);
+        const InvariantInputs in{
+            v.day, v.openingStock, {}, v.hotelId, {{"KTRATE", "VDJC01", given}}, v.openingGoods};
+        const InvariantResult* r = find(checkInvariants(branch, ho, in),
+                                        "bill shown a count card carries the card's rate");
         QVERIFY(r);
         QVERIFY2(r->ok() == holds, qPrintable(r->offends.join(" | ")));
     }
@@ -482,8 +540,9 @@ private Q_SLOTS:
     // payment's commit, the head office away for a moment, the races and, on PostgreSQL,
     // every connection ended once; count cards shown and topped up; the back office's bills,
     // receipts (one killed inside its commit) and handovers, and the gate validating its
-    // ID-card tickets over a controller restarted once; the member desk, the ticket office
-    // and both counters, each killed once inside a write. Every invariant holds at closing.
+    // ID-card tickets over a controller restarted once; the member desk, the ticket office,
+    // both counters and the floor station ordering into rooms and checking tags, each killed
+    // once inside a write. Every invariant holds at closing.
     void shortDay()
     {
         test::TestDatabases dbs(test::TestDatabases::Empty{});
@@ -523,31 +582,46 @@ private Q_SLOTS:
         QCOMPARE(r.counters.value("gate: cards admitted"),
                  r.counters.value("gate: ID-card tickets sold"));
         // The member desk and the ticket office worked beside the front desk.
-        for (const char* done :
-             {"member desk: top-up", "member desk: top-up in foreign cash",
-              "member desk: count-card top-up", "member desk: transfer",
-              "member desk: points exchange", "ticket office: printed ticket sale",
-              "ticket office: barcode ticket sale", "ticket office: ID-card ticket sale",
-              "member desk: top-up typed as the card's value", "ticket office: refunds",
-              "ticket office: takeaway bills settled", "ticket office: takeaway earning points",
-              "ticket office: takeaway in part in foreign cash",
-              "ticket office: takeaway paid in part by card", "ticket office: takeaway on credit",
-              "ticket office: takeaway charged to a guest room",
-              "ticket office: takeaway settled again from the lookup"})
+        for (const char* done : {"member desk: top-up",
+                                 "member desk: top-up in foreign cash",
+                                 "member desk: count-card top-up",
+                                 "member desk: transfer",
+                                 "member desk: points exchange",
+                                 "ticket office: printed ticket sale",
+                                 "ticket office: barcode ticket sale",
+                                 "ticket office: ID-card ticket sale",
+                                 "member desk: top-up typed as the card's value",
+                                 "ticket office: refunds",
+                                 "ticket office: takeaway bills settled",
+                                 "ticket office: takeaway earning points",
+                                 "ticket office: takeaway in part in foreign cash",
+                                 "ticket office: takeaway paid in part by card",
+                                 "ticket office: takeaway on credit",
+                                 "ticket office: takeaway charged to a guest room",
+                                 "ticket office: takeaway settled again from the lookup",
+                                 "floor: lines ordered",
+                                 "floor: call-ups finished",
+                                 "floor: consumption checks"})
             QVERIFY2(r.counters.value(done) >= 1, done);
         for (const QString counter : {"hall counter: ", "kiosk counter: "})
             for (const char* done :
                  {"lines ordered", "lock freed by the desk (F6)", "line after F6 refused"})
                 QVERIFY2(r.counters.value(counter + done) >= 1, qPrintable(counter + done));
         // Each killed inside a write (the member desk and the ticket office inside their
-        // two-database one) and started again by its own start-up.
-        for (const char* station : {"MEMBER", "TICKET", "HALL", "KIOSK"})
+        // two-database one, the floor inside its one-database line) and started again by its
+        // own start-up.
+        for (const char* station : {"MEMBER", "TICKET", "HALL", "KIOSK", "FLOOR"})
             QVERIFY2(r.counters.value(QString("stations killed mid-transaction: ") + station) == 1,
                      station);
         for (const char* restarted :
              {"member desk: restarted after the kill", "ticket office: restarted after the kill",
-              "hall counter: restarted after the kill", "kiosk counter: restarted after the kill"})
+              "hall counter: restarted after the kill", "kiosk counter: restarted after the kill",
+              "floor: restarted after the kill"})
             QVERIFY2(r.counters.value(restarted) == 1, restarted);
+        // The lock the killed floor program held is freed by its own operator; where only
+        // its connection ended, the program gave it back itself.
+        QVERIFY(r.counters.value("floor: own lock freed (abnormal unlock)") >= 1 ||
+                r.counters.value("floor: the killed program gave its bill back") == 1);
         for (const InvariantResult& i : r.invariants)
             QVERIFY2(i.ok(), qPrintable(i.name + ": " + i.offends.join(" | ")));
         QVERIFY2(r.violations.isEmpty(), qPrintable(r.violations.join(" | ")));
