@@ -631,18 +631,29 @@ QList<StockPosting::GoodsSale> StockPosting::SpreadSetsAndReadSales(const QStrin
             u.insert(u'n' + r, number.toSqlValue());
             u.insert(u'p' + r, price.toSqlValue());
             u.insert(u'r' + r, set.rate.toSqlValue());
+            u.insert(QStringLiteral("s") + r, set.key);
+            u.insert(QStringLiteral("on") + r, mb.number.toSqlValue());
+            u.insert(QStringLiteral("op") + r, mb.price.toSqlValue());
             rows << QStringLiteral(
                         "(:l%1, CAST(:n%1 AS NUMERIC(18,4)), CAST(:p%1 AS NUMERIC(18,4)),"
-                        " CAST(:r%1 AS NUMERIC(18,4)))")
+                        " CAST(:r%1 AS NUMERIC(18,4)), CAST(:s%1 AS VARCHAR(32)),"
+                        " CAST(:on%1 AS NUMERIC(18,4)), CAST(:op%1 AS NUMERIC(18,4)))")
                         .arg(r);
         }
     }
-    if (!rows.isEmpty())
+    // Each member only as it was read: still active under its set, its quantity and price
+    // unchanged. A member moved meanwhile refuses the settlement (the caller rolls back).
+    if (!rows.isEmpty() &&
         m_db.exec(QStringLiteral("UPDATE CY_BuyDish SET Number = v.column2, Price = v.column3,"
                                  " AgioRate = v.column4 FROM (VALUES %1) AS v"
-                                 " WHERE CY_BuyDish.BuyItemLsh = v.column1")
+                                 " WHERE CY_BuyDish.BuyItemLsh = v.column1"
+                                 " AND CY_BuyDish.isCancel = 'n' AND CY_BuyDish.isItemOfSet = 'y'"
+                                 " AND CY_BuyDish.ParentBuyItemSN = v.column5"
+                                 " AND ABS(COALESCE(CY_BuyDish.Number, 0) - v.column6) < 0.00005"
+                                 " AND ABS(COALESCE(CY_BuyDish.Price, 0) - v.column7) < 0.00005")
                       .arg(rows.join(u", ")),
-                  u);
+                  u) != rows.size())
+        throw DbError(QStringLiteral("该单据已被其他站点审核,请刷新!"));
 
     QList<GoodsSale> sales;
     {

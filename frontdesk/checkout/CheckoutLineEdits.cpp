@@ -5,20 +5,34 @@
 #include "frontdesk/ordering/LineEditsLogic.h"
 #include "services/OperateLog.h"
 
+#include <QSqlQuery>
+
 namespace korvane {
 
 namespace {
 
 // One column of a line still open (not cancelled, not settled) and, where `relied` says,
-// as the checks found it; a line moved on meanwhile refuses with nothing written.
-void writeOpenLine(Db& db, const QString& lsh, const char* column, Money value,
-                   const char* relied = "")
+// as the checks found it; a line moved on meanwhile refuses with nothing written. The
+// line's tag is taken first, held by this station: a settlement at another desk either
+// waits for this write or has taken the tag already, so it never bills the line as it
+// was while the edit lands after it.
+void writeOpenLine(Db& db, const QString& station, const QString& lsh, const char* column,
+                   Money value, const char* relied = "")
 {
+    Db::Transaction tx(db);
+    QString ktsn, tag;
+    db.eachRow(QStringLiteral("SELECT KTSN, RoomDetailSN FROM CY_BuyDish WHERE BuyItemLsh = :l"),
+               {{QStringLiteral("l"), lsh}}, [&](const QSqlQuery& q) {
+                   ktsn = q.value(0).toString();
+                   tag = q.value(1).toString();
+               });
+    holdOrderTag(db, ktsn, tag, station);
     if (db.exec(QStringLiteral("UPDATE CY_BuyDish SET %1 = :v WHERE BuyItemLsh = :l AND "
                                "isCancel = 'n' AND COALESCE(isCheckOut, 'n') = 'n'%2")
                     .arg(QLatin1String(column), QLatin1String(relied)),
                 {{QStringLiteral("v"), value.toSqlValue()}, {QStringLiteral("l"), lsh}}) != 1)
         throw LineChangedError();
+    tx.commit();
 }
 
 } // namespace
@@ -65,7 +79,7 @@ QString CheckoutLineEdits::setAgio(const QString& lsh, Money rate)
         return QStringLiteral("折扣率不能小于0或大于1!");
     if (rate < Money::fromString(text(lsh, "LowerAgioRate")))
         return QStringLiteral("不能小于所选项目的最低折扣率!");
-    writeOpenLine(m_ctx.branch(), lsh, "AgioRate", rate,
+    writeOpenLine(m_ctx.branch(), m_ctx.machineName(), lsh, "AgioRate", rate,
                   " AND COALESCE(isGive, 'n') <> 'y' AND COALESCE(isAgio, 'y') <> 'n'");
     return {};
 }
@@ -81,7 +95,8 @@ QString CheckoutLineEdits::setPrice(const QString& lsh, Money price)
                         QStringLiteral("项目单价") + old.toString(2) + QStringLiteral("->") +
                         price.toString(2),
                     QStringLiteral("改单价"));
-    writeOpenLine(m_ctx.branch(), lsh, "Price", price, " AND COALESCE(IsMarketPrice, 'y') <> 'n'");
+    writeOpenLine(m_ctx.branch(), m_ctx.machineName(), lsh, "Price", price,
+                  " AND COALESCE(IsMarketPrice, 'y') <> 'n'");
     tx.commit();
     return {};
 }
@@ -99,7 +114,7 @@ QString CheckoutLineEdits::setFee(const QString& lsh, Money fee)
                             QStringLiteral("小费") + old.toString(2) + QStringLiteral("->") +
                             fee.toString(2),
                         QStringLiteral("改小费"));
-    writeOpenLine(m_ctx.branch(), lsh, "FeeMoney", fee);
+    writeOpenLine(m_ctx.branch(), m_ctx.machineName(), lsh, "FeeMoney", fee);
     tx.commit();
     return {};
 }

@@ -1,6 +1,7 @@
 #include "TimeItemPricing.h"
 
 #include "db/Db.h"
+#include "frontdesk/ordering/LineEditsLogic.h"
 
 #include <QDate>
 #include <QHash>
@@ -596,20 +597,51 @@ TimeItemPricing::CalcTimeItemsMoney(const QList<TimedBillLine>& lines,
                 u.insert(u'p' + n, c.price.toSqlValue());
                 u.insert(u'g' + n, c.giveNumber.toSqlValue());
                 u.insert(u'm' + n, c.money.toSqlValue());
-                rows << QStringLiteral("(:l%1, CAST(:n%1 AS NUMERIC(18,4)),"
-                                       " CAST(:p%1 AS NUMERIC(18,4)), CAST(:g%1 AS NUMERIC(18,4)),"
-                                       " CAST(:m%1 AS NUMERIC(18,4)))")
+                u.insert(QStringLiteral("on") + n, t.line.number.toSqlValue());
+                u.insert(QStringLiteral("op") + n, t.line.price.toSqlValue());
+                u.insert(QStringLiteral("og") + n, t.oldGive.toSqlValue());
+                u.insert(QStringLiteral("om") + n, t.oldMoney.toSqlValue());
+                u.insert(QStringLiteral("ov") + n,
+                         t.line.give ? QStringLiteral("y") : QStringLiteral("n"));
+                u.insert(QStringLiteral("od") + n, t.stopDate);
+                u.insert(QStringLiteral("ot") + n, t.stopTime);
+                rows << QStringLiteral(
+                            "(:l%1, CAST(:n%1 AS NUMERIC(18,4)),"
+                            " CAST(:p%1 AS NUMERIC(18,4)), CAST(:g%1 AS NUMERIC(18,4)),"
+                            " CAST(:m%1 AS NUMERIC(18,4)), CAST(:on%1 AS NUMERIC(18,4)),"
+                            " CAST(:op%1 AS NUMERIC(18,4)), CAST(:og%1 AS NUMERIC(18,4)),"
+                            " CAST(:om%1 AS NUMERIC(18,4)), CAST(:ov%1 AS VARCHAR(1)),"
+                            " CAST(:od%1 AS VARCHAR(32)), CAST(:ot%1 AS VARCHAR(32)))")
                             .arg(n);
             }
         }
         charges << c;
     }
-    if (!rows.isEmpty())
-        m_db.exec(QStringLiteral("UPDATE CY_BuyDish SET Number = v.column2, Price = v.column3,"
-                                 " GiveNumber = v.column4, ItemCheckMoney = v.column5"
-                                 " FROM (VALUES %1) AS v WHERE CY_BuyDish.BuyItemLsh = v.column1")
-                      .arg(rows.join(u", ")),
-                  u);
+    if (!rows.isEmpty()) {
+        // Each line only as it was priced from: open, not settled, its figures, gift and
+        // stop as read. A line another station settled, cancelled, stopped or changed
+        // meanwhile refuses the whole write.
+        Db::Transaction tx(m_db);
+        const int written = m_db.exec(
+            QStringLiteral(
+                "UPDATE CY_BuyDish SET Number = v.column2, Price = v.column3,"
+                " GiveNumber = v.column4, ItemCheckMoney = v.column5"
+                " FROM (VALUES %1) AS v WHERE CY_BuyDish.BuyItemLsh = v.column1"
+                " AND CY_BuyDish.isCancel = 'n'"
+                " AND COALESCE(CY_BuyDish.isCheckOut, 'n') <> 'y'"
+                " AND ABS(COALESCE(CY_BuyDish.Number, 0) - v.column6) < 0.00005"
+                " AND ABS(COALESCE(CY_BuyDish.Price, 0) - v.column7) < 0.00005"
+                " AND ABS(COALESCE(CY_BuyDish.GiveNumber, 0) - v.column8) < 0.00005"
+                " AND ABS(COALESCE(CY_BuyDish.ItemCheckMoney, 0) - v.column9) < 0.00005"
+                " AND CASE WHEN CY_BuyDish.isGive = 'y' THEN 'y' ELSE 'n' END = v.column10"
+                " AND TRIM(COALESCE(CY_BuyDish.ParentBuyItemSN, '')) = COALESCE(v.column11, '')"
+                " AND TRIM(COALESCE(CY_BuyDish.SvrEndTime, '')) = COALESCE(v.column12, '')")
+                .arg(rows.join(u", ")),
+            u);
+        if (written != rows.size())
+            throw OrderBillMovedOn();
+        tx.commit();
+    }
     return charges;
 }
 

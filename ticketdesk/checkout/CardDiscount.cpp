@@ -2,6 +2,7 @@
 
 #include "db/Db.h"
 #include "db/ErrorLog.h"
+#include "frontdesk/ordering/LineEditsLogic.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -74,6 +75,36 @@ void change(Db& db, QList<CardLineChange>& changes, const QString& lsh, const QV
 
 } // namespace
 
+void HoldCardBill(Db& db, const QString& ktsn, const CardBillState& state)
+{
+    const Params k{{QStringLiteral("k"), ktsn}, {QStringLiteral("st"), state.station}};
+    // Written, not only read, in the settlement's order (tag rows, checkout row, lines):
+    // a settlement at another station either waits for this transaction or has moved the
+    // bill on already, and then the rows no longer qualify.
+    const int free =
+        db.exec(QStringLiteral("UPDATE CY_OpenDisk SET LockPosName = LockPosName WHERE "
+                               "KTSN = :k AND (COALESCE(isLock, 'n') <> 'y' OR "
+                               "LockPosName = :st)"),
+                k);
+    const int rows =
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM CY_OpenDisk WHERE KTSN = :k"), k).toInt();
+    if (rows == 0 || free != rows)
+        throw OrderBillMovedOn();
+    if (!state.headStored) {
+        if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM CY_CheckOut WHERE KTSN = :k"), k)
+                .toInt() != 0)
+            throw OrderBillMovedOn();
+        return;
+    }
+    if (db.exec(QStringLiteral("UPDATE CY_CheckOut SET isCheckOut = isCheckOut WHERE KTSN = :k AND "
+                               "COALESCE(isCheckOut, 'n') = :s AND "
+                               "COALESCE(CheckOutTimes, 0) = :t"),
+                {{QStringLiteral("k"), ktsn},
+                 {QStringLiteral("s"), state.settled ? QStringLiteral("y") : QStringLiteral("n")},
+                 {QStringLiteral("t"), state.checkOutTimes}}) != 1)
+        throw OrderBillMovedOn();
+}
+
 CardTypeBinding ReadCardTypeBinding(Db& headOffice, const QString& cardTypeId)
 {
     CardTypeBinding b;
@@ -94,6 +125,7 @@ QList<CardLineChange> ApplyCardTypeRules(Db& db, const CardRuleRequest& rq)
     if (!rq.binding.found)
         return changes;
     Db::Transaction tx(db);
+    HoldCardBill(db, rq.ktsn, rq.bill);
     db.lockRows(QStringLiteral("SELECT BuyItemLsh FROM CY_BuyDish WHERE KTSN = :k ORDER BY BuyItemLsh"),
                 {{QStringLiteral("k"), rq.ktsn}});
     const Params type{{QStringLiteral("m"), rq.moduleCode}, {QStringLiteral("t"), rq.cardTypeId}};
@@ -194,7 +226,8 @@ QList<CardLineChange> ApplyCardTypeRules(Db& db, const CardRuleRequest& rq)
     return changes;
 }
 
-int UndoCardLineChanges(Db& db, const QList<CardLineChange>& changes)
+int UndoCardLineChanges(Db& db, const QString& ktsn, const CardBillState& state,
+                        const QList<CardLineChange>& changes)
 {
     if (changes.isEmpty())
         return 0;
@@ -204,6 +237,7 @@ int UndoCardLineChanges(Db& db, const QList<CardLineChange>& changes)
     keys.sort();
     int restored = 0;
     Db::Transaction tx(db);
+    HoldCardBill(db, ktsn, state);
     for (const QString& lsh : keys)
         db.lockRows(QStringLiteral("SELECT BuyItemLsh FROM CY_BuyDish WHERE BuyItemLsh = :l"),
                     {{QStringLiteral("l"), lsh}});

@@ -2,7 +2,9 @@
 // item types, its special prices and free items written on the bill's lines, and the
 // undo of those writes when the checkout is left without settling. Each way is one
 // transaction over the bill's lines, taken in key order first, so two stations applying
-// a card to one bill grant its items once.
+// a card to one bill grant its items once. A re-checkout writes settled lines, so what
+// both ways rely on is the bill as the checkout window read it: its checkout row settled
+// or not and settled as many times, and no other station holding it.
 #pragma once
 
 #include "db/Money.h"
@@ -30,10 +32,23 @@ struct CardLineChange {
     QVariantMap before, after;
 };
 
+// The bill as the checkout window read it. headStored false: the window found no
+// checkout row.
+struct CardBillState {
+    QString station;
+    bool headStored = true, settled = false;
+    int checkOutTimes = 0;
+};
+
 struct CardRuleRequest {
     QString ktsn, moduleCode, cardTypeId, cardNo, operatorName;
     CardTypeBinding binding;
+    CardBillState bill;
 };
+
+// Inside the caller's transaction: takes the bill's rows while they are as `state` says
+// (another station settled, re-settled or holds it: OrderBillMovedOn, nothing written).
+void HoldCardBill(Db& branch, const QString& ktsn, const CardBillState& state);
 
 // Writes the card type's item-type rates (when it binds them) and its "TJ"/"ZS" items
 // (when it binds items) on the bill's lines; returns what changed. A "ZS" item counts the
@@ -41,8 +56,10 @@ struct CardRuleRequest {
 QList<CardLineChange> ApplyCardTypeRules(Db& branch, const CardRuleRequest& request);
 
 // Puts the lines back where they still carry what the card wrote; a line changed since
-// is left as it is (logged). Returns the lines put back.
-int UndoCardLineChanges(Db& branch, const QList<CardLineChange>& changes);
+// is left as it is (logged). A bill moved on since `state` is refused as a whole
+// (OrderBillMovedOn): its settlement took the card's prices. Returns the lines put back.
+int UndoCardLineChanges(Db& branch, const QString& ktsn, const CardBillState& state,
+                        const QList<CardLineChange>& changes);
 
 // Merges a later application into the changes kept for the undo: the first "before" of a
 // line stays.

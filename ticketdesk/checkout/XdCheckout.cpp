@@ -813,6 +813,8 @@ void TFrmXD_Checkout::btnPkAgioClick()
         rq.cardNo = CardNo;
         rq.operatorName = ctx().operatorName();
         rq.binding = binding;
+        rq.bill = billAsRead();
+        m_cardBill = rq.bill;
         MergeCardLineChanges(m_cardChanges, ApplyCardTypeRules(ctx().branch(), rq));
         LoadBill();
         // The reload resets the rate; the card's rate stays what step 8 gave.
@@ -855,12 +857,23 @@ void TFrmXD_Checkout::FieldEntered(QLineEdit* field)
     next->setFocus();
 }
 
+CardBillState TFrmXD_Checkout::billAsRead() const
+{
+    const Dataset& head = m_logic.qryCheck;
+    CardBillState state;
+    state.station = MachineName;
+    state.headStored = head.state() != Dataset::State::Insert;
+    state.settled = head.text(QStringLiteral("isCheckOut")) == u"y";
+    state.checkOutTimes = head.value(QStringLiteral("CheckOutTimes")).toInt();
+    return state;
+}
+
 void TFrmXD_Checkout::undoCardChanges()
 {
     if (m_settled || m_cardChanges.isEmpty())
         return;
     try {
-        UndoCardLineChanges(ctx().branch(), m_cardChanges);
+        UndoCardLineChanges(ctx().branch(), BillKey, m_cardBill, m_cardChanges);
         m_cardChanges.clear();
     } catch (const std::exception& e) {
         LogCaughtError(QStringLiteral("undoing the card discount of bill ") + BillKey, e);

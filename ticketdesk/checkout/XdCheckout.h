@@ -121,6 +121,8 @@ private:
     bool poleOn();
     void writePreviewRow();
     void undoCardChanges();
+    // The bill's checkout row as this window read it, for the card's line writes.
+    CardBillState billAsRead() const;
 
     XdCheckoutLogic m_logic;
     CouponRules m_coupons;
@@ -131,6 +133,7 @@ private:
     CheckoutBillPrinter* m_printer = nullptr;
     report::PreparedReport m_bill;
     QList<CardLineChange> m_cardChanges;
+    CardBillState m_cardBill;
     QWidget* m_kindPanel = nullptr;
     QGridLayout* m_kindGrid = nullptr;
     bool m_settled = false;

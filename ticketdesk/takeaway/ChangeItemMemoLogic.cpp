@@ -6,6 +6,7 @@
 #include "db/Dataset.h"
 #include "db/Db.h"
 #include "db/DbError.h"
+#include "frontdesk/ordering/LineEditsLogic.h"
 #include "services/Guid.h"
 
 #include <QSqlQuery>
@@ -18,6 +19,26 @@ QString loginText(AppContext& ctx, const char* column)
 {
     Dataset& op = ctx.pubDm().qryLogin;
     return op.isOpen() && !op.isEmpty() ? op.text(QString::fromLatin1(column)) : QString();
+}
+
+// Inside the caller's transaction: takes the tag rows of the line's bill while they are
+// open and this station holds them; false when another station settled, cancelled or took
+// them meanwhile. A bill not stored yet has no rows and is this station's own. Written
+// first, as a settlement writes them first, so the two queue on the tag.
+bool holdLineBill(Db& db, const QString& line, const QString& station)
+{
+    const Params p{{QStringLiteral("l"), line}, {QStringLiteral("st"), station}};
+    const QString tagRows =
+        QStringLiteral("EXISTS (SELECT 1 FROM CY_BuyDish L WHERE L.BuyItemLsh = :l AND L.KTSN = "
+                       "CY_OpenDisk.KTSN AND L.RoomDetailSN = CY_OpenDisk.RoomDetailSN)");
+    const int held =
+        db.exec(QStringLiteral("UPDATE CY_OpenDisk SET isLock = 'y' WHERE ") + tagRows +
+                    QStringLiteral(" AND COALESCE(isCancel, 'n') <> 'y' AND "
+                                   "COALESCE(isCheckout, 'n') <> 'y' AND isLock = "
+                                   "'y' AND LockPosName = :st"),
+                p);
+    return held == db.scalar(QStringLiteral("SELECT COUNT(*) FROM CY_OpenDisk WHERE ") + tagRows, p)
+                       .toInt();
 }
 
 } // namespace
@@ -194,6 +215,8 @@ void ChangeItemMemoLogic::removeWithCharge(const QString& lsh)
     Db& db = m_ctx.branch();
     Db::Transaction tx(db);
     const Params p{{QStringLiteral("l"), lsh}, {QStringLiteral("k"), m_line}};
+    if (!holdLineBill(db, m_line, m_ctx.machineName()))
+        throw OrderBillMovedOn();
     // A settled charge line is the bill's: the note then stays too.
     QSqlQuery charge = db.selectForUpdate(
         QStringLiteral("SELECT isCheckOut FROM CY_BuyDish WHERE BuyItemLsh = :l"),
@@ -229,6 +252,7 @@ QString ChangeItemMemoLogic::confirm(const QString& businessDate)
     Db& db = m_ctx.branch();
     Db::Transaction tx(db);
     const Params key{{QStringLiteral("k"), m_line}};
+    const bool held = holdLineBill(db, m_line, m_ctx.machineName());
     // Taken before it is looked at: a settlement or a cancel at another station either
     // waits for these notes or has moved the line on already.
     QSqlQuery parent = db.selectForUpdate(
@@ -239,6 +263,8 @@ QString ChangeItemMemoLogic::confirm(const QString& businessDate)
         return QStringLiteral("该项目已取消,不能加做法!");
     if (parent.value(3).toString() == u"y")
         return QStringLiteral("该项目已结帐,不能加做法!");
+    if (!held)
+        return QStringLiteral("该单据已被其他站点审核,请刷新!");
     const bool cpPrinted = parent.value(0).toString() == u"y";
     const bool dlPrinted = parent.value(1).toString() == u"y";
     parent.finish();

@@ -257,9 +257,34 @@ bool TakeawayLineEditsLogic::SetSeat(const QString& current, const QString& type
     const Params p{{QStringLiteral("t"), m_bill.ktsn}, {QStringLiteral("s"), typed}};
     Db::Transaction tx(m_db);
     m_bill.HoldForWrite();
-    m_db.exec(QStringLiteral("UPDATE CY_OpenDisk SET DishCardSn = :s WHERE KTSN = :t"), p);
+    // The lock alone is no proof: freed and settled, re-settled or cancelled at another
+    // station, the bill is taken again by the hold. So the rows are written only as this
+    // window read them (a re-checkout's bill settled, as many times as it read).
+    Params bill = p;
+    bill.insert(QStringLiteral("settled"), rowText(m_bill.bill, "isCheckout") == u"y"
+                                               ? QStringLiteral("y")
+                                               : QStringLiteral("n"));
+    const int bills =
+        m_db.exec(QStringLiteral("UPDATE CY_OpenDisk SET DishCardSn = :s WHERE KTSN = :t AND "
+                                 "COALESCE(isCancel, 'n') <> 'y' AND "
+                                 "COALESCE(isCheckout, 'n') = :settled"),
+                  bill);
+    if (m_bill.billStored && bills == 0)
+        throw TakeawayRefusal(QStringLiteral("该单据已被其他站点审核,请刷新!"));
+    if (m_bill.headStored) {
+        Params head = p;
+        head.insert(QStringLiteral("settled"), rowText(m_bill.head, "isCheckOut") == u"y"
+                                                   ? QStringLiteral("y")
+                                                   : QStringLiteral("n"));
+        head.insert(QStringLiteral("times"),
+                    m_bill.head.value(QStringLiteral("checkouttimes")).toInt());
+        if (m_db.exec(QStringLiteral("UPDATE CY_CheckOut SET DishCardSn = :s WHERE KTSN = :t AND "
+                                     "COALESCE(isCheckOut, 'n') = :settled AND "
+                                     "COALESCE(CheckOutTimes, 0) = :times"),
+                      head) != 1)
+            throw TakeawayRefusal(QStringLiteral("该单据已被其他站点审核,请刷新!"));
+    }
     m_db.exec(QStringLiteral("UPDATE CY_BuyDish SET DishCardSn = :s WHERE KTSN = :t"), p);
-    m_db.exec(QStringLiteral("UPDATE CY_CheckOut SET DishCardSn = :s WHERE KTSN = :t"), p);
     tx.commit();
     // A bill not stored yet takes the text when its rows are stored.
     m_bill.setSeat(typed);

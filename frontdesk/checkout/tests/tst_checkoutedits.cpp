@@ -1,5 +1,6 @@
 #include "CheckoutMovesFixture.h"
 #include "DeskTakeover.h"
+#include "Race.h"
 #include "StationContext.h"
 #include "TestMain.h"
 #include "frontdesk/checkout/CheckoutLineEdits.h"
@@ -20,6 +21,8 @@ private Q_SLOTS:
         fx.db().exec("UPDATE CY_BuyDish SET RoomDetailName = '001号', IsAgio = 'y', "
                      "LowerAgioRate = 0.7, IsMarketPrice = 'y', isNeedWaiter = 'y', WaiterCode = "
                      "'3001', FeeMoney = 10");
+        // This desk's checkout holds the bill, as its window does.
+        fx.db().exec("UPDATE CY_OpenDisk SET isLock = 'y', LockPosName = 'DESK1'");
     }
     void cleanup() { fx.tearDown(); }
 
@@ -145,11 +148,107 @@ private Q_SLOTS:
                                 "isCheckOut FROM CY_BuyDish";
         const QString before = fx.field(columns);
         const Money v = Money::fromString("0.8");
-        QVERIFY_THROWS_EXCEPTION(LineChangedError, edit == "agio"    ? edits.setAgio("L1", v)
+        QVERIFY_THROWS_EXCEPTION(OrderBillMovedOn, edit == "agio"    ? edits.setAgio("L1", v)
                                                    : edit == "price" ? edits.setPrice("L1", v)
                                                                      : edits.setFee("L1", v));
         QCOMPARE(fx.field(columns), before);
         QCOMPARE(fx.logRows("JG") + fx.logRows("XF"), 0);
+    }
+
+    // An edit of this window and another desk's settlement of the bill at the same moment:
+    // whatever the order, the edit either stands and was paid for, or was refused and the
+    // line is as the settlement billed it; a settlement refused leaves the bill open with
+    // the edit on it.
+    void editAgainstSettlement_data() { editAfterOtherDeskSettled_data(); }
+    void editAgainstSettlement()
+    {
+        QFETCH(QString, edit);
+        const QString column = edit == "agio" ? "AgioRate" : edit == "price" ? "Price" : "FeeMoney";
+        const Money value = Money::fromString(edit == "agio"    ? "0.8"
+                                              : edit == "price" ? "66"
+                                                                : "20");
+        const QString op = fx.ctx().operatorKey();
+        const auto bill = [&](const QString& name) {
+            fx.party("K" + name, name);
+            fx.line("K" + name, name, "L" + name, "80");
+            fx.db().exec("UPDATE CY_BuyDish SET RoomDetailName = :n, IsAgio = 'y', LowerAgioRate = "
+                         "0.7, IsMarketPrice = 'y', isNeedWaiter = 'y', WaiterCode = '3001', "
+                         "FeeMoney = 10 WHERE KTSN = :k",
+                         {{"n", name + "号"}, {"k", "K" + name}});
+            fx.db().exec(
+                "UPDATE CY_OpenDisk SET isLock = 'y', LockPosName = 'DESK1' WHERE KTSN = :k",
+                {{"k", "K" + name}});
+        };
+        const auto editLine = [&](AppContext& ctx, const QString& lsh) {
+            CheckoutLineEdits edits(ctx);
+            try {
+                const QString refused = edit == "agio"    ? edits.setAgio(lsh, value)
+                                        : edit == "price" ? edits.setPrice(lsh, value)
+                                                          : edits.setFee(lsh, value);
+                return refused.isEmpty() ? QStringLiteral("edited") : refused;
+            } catch (const LineChangedError&) {
+                return QStringLiteral("refused");
+            } catch (const OrderBillMovedOn&) {
+                return QStringLiteral("refused");
+            }
+        };
+        const auto paid = [&](const QString& name) {
+            return Money::fromString(fx.field("SELECT COALESCE(SUM(RealMoney), 0) FROM "
+                                              "CY_CheckOutDetail WHERE KTSN = :k",
+                                              {{"k", "K" + name}}));
+        };
+        // What the desk takes for the line as it was and as edited, one after the other.
+        bill("B0");
+        QCOMPARE(test::deskTakesOver(fx.ctx(), "B0", true), QStringLiteral("settled"));
+        bill("B1");
+        QCOMPARE(editLine(fx.ctx(), "LB1"), QStringLiteral("edited"));
+        QCOMPARE(test::deskTakesOver(fx.ctx(), "B1", true), QStringLiteral("settled"));
+        const Money asWas = paid("B0"), asEdited = paid("B1");
+
+        const int rounds = 10;
+        QStringList said(rounds), desk(rounds);
+        test::Race(fx.app->databases().branch(), 2)
+            .run(
+                rounds,
+                [&](Db&, int station, int round) {
+                    const QString name = QStringLiteral("R%1").arg(round);
+                    if (station == 1) {
+                        test::StationContext other(*fx.app, QStringLiteral("DESK2"));
+                        other.loginAs(op);
+                        return desk[round] = test::deskTakesOver(other.ctx(), name, true);
+                    }
+                    test::StationContext mine(*fx.app, QStringLiteral("DESK1"));
+                    mine.loginAs(op);
+                    return said[round] = editLine(mine.ctx(), "L" + name);
+                },
+                [&](int round) { bill(QStringLiteral("R%1").arg(round)); },
+                [&](int round) {
+                    const QString name = QStringLiteral("R%1").arg(round);
+                    const Params k{{"k", "K" + name}};
+                    const Money now = Money::fromString(fx.field(
+                        QString("SELECT %1 FROM CY_BuyDish WHERE KTSN = :k").arg(column), k));
+                    const bool settled =
+                        fx.field("SELECT isCheckOut FROM CY_BuyDish WHERE KTSN = :k", k) == u"y";
+                    QVERIFY2(said[round] == u"edited" || said[round] == u"refused",
+                             qPrintable(said[round]));
+                    QCOMPARE(now, said[round] == u"edited"
+                                      ? value
+                                      : Money::fromString(edit == "agio"    ? "1"
+                                                          : edit == "price" ? "80"
+                                                                            : "10"));
+                    const QString seen = said[round] + u'/' + desk[round] + u'/' +
+                                         paid(name).toString(2) + u'/' + asWas.toString(2) + u'/' +
+                                         asEdited.toString(2);
+                    if (desk[round] == u"settled") {
+                        QVERIFY(settled);
+                        QVERIFY2(paid(name) == (said[round] == u"edited" ? asEdited : asWas),
+                                 qPrintable(seen));
+                    } else {
+                        // Refused because the line changed under it: the bill stays open.
+                        QVERIFY2(!settled, qPrintable(seen));
+                        QCOMPARE(said[round], QStringLiteral("edited"));
+                    }
+                });
     }
 };
 

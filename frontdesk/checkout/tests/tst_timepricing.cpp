@@ -2,6 +2,7 @@
 #include "TestMain.h"
 #include "db/Db.h"
 #include "frontdesk/checkout/TimeItemPricing.h"
+#include "frontdesk/ordering/LineEditsLogic.h"
 
 #include <QTest>
 
@@ -462,6 +463,60 @@ private Q_SLOTS:
 
         c = pricing.CalcTimeItemMoney("L3", "2024-03-10", "20:00");
         QCOMPARE(row("L3"), (QStringList{"1.0000", "30.0000", "1.0000", "30.0000"}));
+    }
+
+    // The bill's timed lines read for the checkout, then one of them moved on at another
+    // station before the repriced lines are written: nothing of the write stays.
+    void linesMovedOnMeanwhile_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::newRow("settled") << "isCheckOut = 'y'";
+        QTest::newRow("cancelled") << "isCancel = 'y'";
+        QTest::newRow("clock stopped") << "ParentBuyItemSN = '2024-03-10', SvrEndTime = '20:10'";
+        QTest::newRow("given away") << "isGive = 'y', GiveNumber = 3";
+        QTest::newRow("repriced") << "Price = 9";
+    }
+    void linesMovedOnMeanwhile()
+    {
+        QFETCH(QString, elsewhere);
+        test::TestApp app;
+        app.start();
+        Db& db = app.branch();
+        db.exec("INSERT INTO Qp_ItemLastTime (DishSN, isCalMinuteMode) VALUES ('ROOM', '0')");
+        db.exec(
+            "INSERT INTO Qp_ItemPriceOfTime (ItemTimeID, DishSN, StartTime, EndTime, Price)"
+            " VALUES ('B1', 'ROOM', '08:00', '20:00', 30), ('B2', 'ROOM', '20:00', '08:00', 45)");
+        for (const char* key : {"L1", "L2"})
+            db.exec("INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, DishSN, DishTypeFlag, isMulPrice,"
+                    " BuyDishDate, SvrStartTime, Price, Number, isGive, isCheckOut, isCancel,"
+                    " isItemOfSet) VALUES (:k, 'KP1', 'ROOM', 'TIM', 't', '2024-03-10',"
+                    " '19:00', 7, 3, 'n', 'n', 'n', 'n')",
+                    {{"k", QString::fromLatin1(key)}});
+        TimeItemPricing pricing(db);
+        const QList<TimedBillLine> lines = pricing.readBillLines("KP1");
+        QCOMPARE(lines.size(), 2);
+        db.exec("UPDATE CY_BuyDish SET " + elsewhere + " WHERE BuyItemLsh = 'L2'");
+        const auto figures = [&] {
+            QStringList out;
+            QSqlQuery q = db.query("SELECT Number, Price, ItemCheckMoney FROM CY_BuyDish WHERE"
+                                   " KTSN = 'KP1' ORDER BY BuyItemLsh");
+            while (q.next())
+                out << Money::fromVariant(q.value(0)).toString(4) + u'/' +
+                           Money::fromVariant(q.value(1)).toString(4) + u'/' +
+                           Money::fromVariant(q.value(2)).toString(4);
+            return out.join(u'|');
+        };
+        const QString before = figures();
+        QVERIFY_THROWS_EXCEPTION(
+            OrderBillMovedOn,
+            pricing.CalcTimeItemsMoney(lines, {{"2024-03-10", "21:20"}, {"2024-03-10", "21:20"}}));
+        QCOMPARE(figures(), before);
+        // Read again, the lines are priced and written.
+        QVERIFY(pricing
+                    .CalcTimeItemsMoney(pricing.readBillLines("KP1"),
+                                        {{"2024-03-10", "21:20"}, {"2024-03-10", "21:20"}})
+                    .value(0)
+                    .written);
     }
 };
 

@@ -3,6 +3,9 @@
 #include "TestMain.h"
 #include "app/PubDM.h"
 #include "frontdesk/checkout/CheckByCard.h"
+#include "frontdesk/rotation/PartyLock.h"
+#include "ticketdesk/takeaway/CheckoutPost.h"
+#include "ticketdesk/takeaway/CheckoutPostWindow.h"
 
 #include <QTest>
 
@@ -81,7 +84,19 @@ class TstCardDiscount : public QObject {
         rq.cardNo = QStringLiteral("C001");
         rq.operatorName = U("孙售票");
         rq.binding = ReadCardTypeBinding(fx.app->ctx().headOffice(), type);
+        rq.bill.station = QStringLiteral("TICKET1");
         return rq;
+    }
+    // A station's settle of the bill as its own checkout window reads it, all in cash.
+    void settleAt(const QString& station)
+    {
+        auto other = fx.open();
+        CheckoutPostInput in = XdCheckoutPost::inputOf(fx.app->ctx(), *other);
+        in.machineName = station;
+        in.acceptMoney = in.realMoney;
+        const CheckoutPostResult r =
+            PostCheckout(fx.db(), fx.app->ctx().headOffice(), fx.app->clock).post(in);
+        QVERIFY2(r.posted, qPrintable(r.message));
     }
 
 private slots:
@@ -173,7 +188,9 @@ private slots:
         const auto changes = ApplyCardTypeRules(fx.db(), request(QStringLiteral("ITEMS")));
         QCOMPARE(changes.size(), 3);
         fx.db().exec(QStringLiteral("UPDATE CY_BuyDish SET Price = 18 WHERE BuyItemLsh = 'L1'"));
-        QCOMPARE(UndoCardLineChanges(fx.db(), changes), 2);
+        QCOMPARE(
+            UndoCardLineChanges(fx.db(), fx.ktsn, request(QStringLiteral("ITEMS")).bill, changes),
+            2);
         QCOMPARE(lines(), U("L1/1/n/0/18/会员C001优惠|L2/1/n/0/5/|L3/1/n/0/5/|L4/1/n/0/5/|L5/1/n/0/26/"));
     }
 
@@ -249,6 +266,56 @@ private slots:
         w->btnPkAgioClick();
         QCOMPARE(w->EdtCashAgioRate->text(), QStringLiteral("0.70"));
         QVERIFY(!lines().contains(U("赠送")));
+    }
+
+    // The window open, another station moves the bill on, then the card is read or the
+    // window left: the card's writes and their undo are refused, nothing written.
+    void cardAfterBillMovedOn_data()
+    {
+        QTest::addColumn<bool>("recheckout");   // the window opened on a settled bill
+        QTest::addColumn<QString>("elsewhere"); // settles, holds
+        QTest::addColumn<bool>("cardFirst");    // the card read before, the window then left
+        QTest::newRow("settled elsewhere, card read") << false << "settles" << false;
+        QTest::newRow("re-settled elsewhere, card read") << true << "settles" << false;
+        QTest::newRow("held elsewhere, card read") << false << "holds" << false;
+        QTest::newRow("re-settled elsewhere, card undone") << true << "settles" << true;
+        QTest::newRow("settled elsewhere, card undone") << false << "settles" << true;
+    }
+    void cardAfterBillMovedOn()
+    {
+        QFETCH(bool, recheckout);
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, cardFirst);
+        if (recheckout)
+            settleAt(QStringLiteral("TICKET1"));
+        reads("IdCard", "ITEMS", "1");
+        auto w = fx.open();
+        QCOMPARE(w->logic().qryCheck.text(QStringLiteral("isCheckOut")),
+                 QString::fromLatin1(recheckout ? "y" : "n"));
+        if (cardFirst)
+            w->btnPkAgio->click();
+        const QString before = lines();
+        if (elsewhere == u"settles")
+            settleAt(QStringLiteral("TICKET2"));
+        else
+            QCOMPARE(PartyLock(fx.db(), fx.app->clock, QStringLiteral("TICKET2")).lock(fx.ktsn),
+                     PartyLockResult::Locked);
+        const QString settledAs = fx.rows(
+            QStringLiteral("SELECT isCheckOut, CheckOutTimes FROM CY_CheckOut WHERE KTSN = :k"),
+            {{QStringLiteral("k"), fx.ktsn}});
+        fx.app->prompt.clear();
+        if (cardFirst)
+            QTest::keyClick(w->EdtAcceptMoney, Qt::Key_Escape); // left without settling
+        else
+            w->btnPkAgio->click();
+        QCOMPARE(fx.app->prompt.last(),
+                 cardFirst ? U("会员卡折扣未能撤销: 该单据已被其他站点审核,请刷新!")
+                           : U("该单据已被其他站点审核,请刷新!"));
+        QCOMPARE(lines(), before);
+        QCOMPARE(fx.rows(QStringLiteral(
+                             "SELECT isCheckOut, CheckOutTimes FROM CY_CheckOut WHERE KTSN = :k"),
+                         {{QStringLiteral("k"), fx.ktsn}}),
+                 settledAs);
     }
 
     // Two stations read the card on one bill at once: the free items are granted once.

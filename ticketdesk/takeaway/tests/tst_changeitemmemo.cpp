@@ -5,6 +5,8 @@
 #include "TestMain.h"
 #include "app/Clock.h"
 #include "db/DbError.h"
+#include "frontdesk/checkout/tests/DeskTakeover.h"
+#include "frontdesk/ordering/LineEditsLogic.h"
 #include "ticketdesk/takeaway/ChangeItemMemo.h"
 
 #include <QLabel>
@@ -45,6 +47,36 @@ class TstChangeItemMemo : public QObject {
             for (int i = 0; i <= int(columns.count(u',')); ++i)
                 out << q.value(i).toString();
         return out.join(u'/');
+    }
+
+    // A bill of its own: its tag row held by this station, as the order window holds it,
+    // and a line of three dishes.
+    void bill(const QString& ktsn, const QString& tag, const QString& lsh)
+    {
+        db().exec(
+            QStringLiteral("INSERT INTO CY_OpenDisk (KTSN, YKSN, RoomDetailSN, RoomDetailName, "
+                           "HandCardCode, DiningRoomSN, Status, MokuanID, isCancel, isCheckout, "
+                           "RealDate, OpenTime, isToGo, isLock, LockPosName, Linkman, PersonNum) "
+                           "VALUES (:k, :y, :t, :t, :t, 'T1', '3', 'SN', 'n', 'n', '2024-03-10', "
+                           "'09:00', 'n', 'y', :st, :t, 1)"),
+            {{QStringLiteral("k"), ktsn},
+             {QStringLiteral("y"), QStringLiteral("Y") + tag},
+             {QStringLiteral("t"), tag},
+             {QStringLiteral("st"), app->ctx().machineName()}});
+        if (lsh == u"L1")
+            return;
+        db().exec(
+            QStringLiteral(
+                "INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, YKSN, RoomDetailSN, RoomDetailName, "
+                "MokuanID, DishSN, DishName, Number, Price, AgioRate, DishTypeFlag, isCancel, "
+                "isCheckOut, isItemOfSet, isCpPrintEd, isDlPrintEd, isCpOutBill, isDlOutBill, "
+                "Status, BuyDishDate, CheckoutDate) VALUES (:l, :k, :y, :t, :t, 'SN', 'F01', "
+                "'牛肉面', 3, 20, 1, 'NOR', 'n', 'n', 'n', 'n', 'n', 'y', 'y', '0', "
+                "'2024-03-10', '2024-03-10')"),
+            {{QStringLiteral("l"), lsh},
+             {QStringLiteral("k"), ktsn},
+             {QStringLiteral("y"), QStringLiteral("Y") + tag},
+             {QStringLiteral("t"), tag}});
     }
 
 private Q_SLOTS:
@@ -237,6 +269,107 @@ private Q_SLOTS:
         QVERIFY(notes.pick(QStringLiteral("M2")));
         QTEST(notes.confirm(QStringLiteral("2024-03-10")), "refusal");
         QCOMPARE(charges(), QString());
+    }
+
+    // The notes window open, the desk frees the tag and takes it (or settles it); then
+    // this window confirms or removes a charged note: refused, nothing written.
+    void notesAfterDeskTookBill_data()
+    {
+        QTest::addColumn<bool>("settle");
+        QTest::addColumn<bool>("removal");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("confirm, held at the desk")
+            << false << false << U("该单据已被其他站点审核,请刷新!");
+        QTest::newRow("confirm, settled at the desk")
+            << true << false << U("该项目已结帐,不能加做法!");
+        QTest::newRow("removal, held at the desk") << false << true << QString();
+    }
+    void notesAfterDeskTookBill()
+    {
+        QFETCH(bool, settle);
+        QFETCH(bool, removal);
+        QFETCH(QString, refusal);
+        db().exec(
+            QStringLiteral("UPDATE CY_BuyDish SET AgioRate = 1, DishTypeFlag = 'NOR', isCancel = "
+                           "'n', isCheckOut = 'n', isItemOfSet = 'n' WHERE BuyItemLsh = 'L1'"));
+        bill(QStringLiteral("KP1"), QStringLiteral("001"), QStringLiteral("L1"));
+        ChangeItemMemoLogic notes(app->ctx(), QStringLiteral("L1"));
+        QVERIFY(notes.pick(QStringLiteral("M2")));
+        if (removal)
+            QCOMPARE(notes.confirm(QStringLiteral("2024-03-10")), QString());
+        test::StationContext desk(*app, QStringLiteral("DESK2"));
+        desk.loginAs(app->ctx().operatorKey());
+        QCOMPARE(test::deskTakesOver(desk.ctx(), QStringLiteral("001"), settle),
+                 settle ? QStringLiteral("settled") : QStringLiteral("held"));
+        const QString before = charges() + u'#' + line(QStringLiteral("DishMemo, isCheckOut"));
+        if (removal)
+            QVERIFY_THROWS_EXCEPTION(OrderBillMovedOn,
+                                     notes.removeWithCharge(notes.chosen().value(0).lsh));
+        else
+            QCOMPARE(notes.confirm(QStringLiteral("2024-03-10")), refusal);
+        QCOMPARE(charges() + u'#' + line(QStringLiteral("DishMemo, isCheckOut")), before);
+    }
+
+    // The notes confirmed while the desk frees the tag and settles the bill: whatever the
+    // order, no line of the settled bill is left open, and the charge lines exist exactly
+    // when the notes were confirmed.
+    void confirmAgainstSettlement()
+    {
+        const int rounds = 8;
+        const QString op = app->ctx().operatorKey();
+        std::vector<std::unique_ptr<ChangeItemMemoLogic>> windows(rounds);
+        QStringList said(rounds), desk(rounds);
+        test::Race(app->databases().branch(), 2)
+            .run(
+                rounds,
+                [&](Db&, int station, int round) {
+                    const QString tag = QStringLiteral("R%1").arg(round);
+                    if (station == 1) {
+                        test::StationContext d(*app, QStringLiteral("DESK2"));
+                        d.loginAs(op);
+                        return desk[round] = test::deskTakesOver(d.ctx(), tag, true);
+                    }
+                    test::StationContext mine(*app, app->ctx().machineName());
+                    mine.loginAs(op);
+                    ChangeItemMemoLogic notes(mine.ctx(), QStringLiteral("L") + tag);
+                    const QString r = notes.confirm(QStringLiteral("2024-03-10"));
+                    return said[round] = r.isEmpty() ? QStringLiteral("confirmed") : r;
+                },
+                [&](int round) {
+                    const QString tag = QStringLiteral("R%1").arg(round);
+                    bill(QStringLiteral("K") + tag, tag, QStringLiteral("L") + tag);
+                    windows[round] = std::make_unique<ChangeItemMemoLogic>(
+                        app->ctx(), QStringLiteral("L") + tag);
+                    QVERIFY(windows[round]->pick(QStringLiteral("M2")));
+                    QVERIFY(windows[round]->pick(QStringLiteral("M3")));
+                },
+                [&](int round) {
+                    const Params k{{QStringLiteral("k"), QStringLiteral("KR%1").arg(round)}};
+                    const bool settled =
+                        db().scalar(QStringLiteral(
+                                        "SELECT isCheckout FROM CY_OpenDisk WHERE KTSN = :k"),
+                                    k)
+                            .toString() == u"y";
+                    const int open =
+                        db().scalar(QStringLiteral("SELECT COUNT(*) FROM CY_BuyDish WHERE KTSN = "
+                                                   ":k AND isCancel = 'n' AND "
+                                                   "COALESCE(isCheckOut, 'n') <> 'y'"),
+                                    k)
+                            .toInt();
+                    const int charged =
+                        db().scalar(QStringLiteral("SELECT COUNT(*) FROM CY_BuyDish WHERE "
+                                                   "KTSN = :k AND DishSN = 'ZF'"),
+                                    k)
+                            .toInt();
+                    QCOMPARE(settled, desk[round] == u"settled");
+                    if (settled)
+                        QCOMPARE(open, 0);
+                    QCOMPARE(charged, said[round] == u"confirmed" ? 2 : 0);
+                    if (said[round] != u"confirmed")
+                        QVERIFY2(said[round] == U("该单据已被其他站点审核,请刷新!") ||
+                                     said[round] == U("该项目已结帐,不能加做法!"),
+                                 qPrintable(said[round]));
+                });
     }
 
     // Two stations confirming the same notes at once bill each charge once.

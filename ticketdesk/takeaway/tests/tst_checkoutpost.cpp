@@ -1,4 +1,5 @@
 #include "Race.h"
+#include "StationContext.h"
 #include "TestMain.h"
 #include "app/Clock.h"
 #include "app/PubDM.h"
@@ -6,6 +7,8 @@
 #include "ticketdesk/checkout/tests/CheckoutFixture.h"
 #include "ticketdesk/takeaway/CheckoutPost.h"
 #include "ticketdesk/takeaway/CheckoutPostWindow.h"
+#include "ticketdesk/takeaway/TakeawayLineEdits.h"
+#include "ticketdesk/takeaway/TakeawayRows.h"
 #include "ticketdesk/takeaway/tests/RoomFixture.h"
 
 #include <QTest>
@@ -673,6 +676,54 @@ private Q_SLOTS:
         QCOMPARE(card(U("SELECT CardValue, JiFenValue FROM HY_CardValueOpLog WHERE CardCode = :c"),
                       QStringLiteral("C001")),
                  QStringLiteral("3/-6"));
+    }
+
+    // The takeaway centre holds the bill, open or taken up again after its settle; another
+    // station frees the lock and settles, re-settles or cancels it; then this centre types
+    // the seat: refused, the seat of none of the bill's rows changed.
+    void seatAfterBillMovedOn_data()
+    {
+        QTest::addColumn<bool>("recheckout");
+        QTest::addColumn<QString>("elsewhere");
+        QTest::newRow("settled elsewhere") << false << "settles";
+        QTest::newRow("re-settled elsewhere") << true << "settles";
+        QTest::newRow("cancelled elsewhere") << false << "cancels";
+    }
+    void seatAfterBillMovedOn()
+    {
+        QFETCH(bool, recheckout);
+        QFETCH(QString, elsewhere);
+        if (recheckout) {
+            const CheckoutPostResult first = post(input());
+            QVERIFY2(first.posted, qPrintable(first.message));
+            w.reset();
+        }
+        auto mine = fx.newBill();
+        QCOMPARE(mine->TakeBill(fx.ktsn, true), TakeawayBillLogic::Take::Taken);
+        TakeawayLineEditsLogic edits(ctx(), *mine);
+        QCOMPARE(PartyLock(fx.db(), fx.app->clock, QStringLiteral("TICKET2")).unlockAll(fx.ktsn),
+                 1);
+        if (elsewhere == u"settles") {
+            CheckoutPostInput in = input();
+            in.machineName = QStringLiteral("TICKET2");
+            const CheckoutPostResult r = post(in);
+            QVERIFY2(r.posted, qPrintable(r.message));
+            w.reset();
+        } else {
+            test::StationContext other(*fx.app, QStringLiteral("TICKET2"));
+            other.ctx().setModuleCode(QStringLiteral("JSF"));
+            TakeawayBillLogic theirs(other.ctx());
+            QCOMPARE(theirs.TakeBill(fx.ktsn), TakeawayBillLogic::Take::Taken);
+            theirs.CancelBill(U("经理"), U("客人不要了"));
+        }
+        QVERIFY_THROWS_EXCEPTION(TakeawayRefusal,
+                                 edits.SetSeat(mine->text("DishCardSn"), QStringLiteral("B9")));
+        for (const char* table : {"CY_OpenDisk", "CY_BuyDish", "CY_CheckOut"})
+            QCOMPARE(fx.count(QStringLiteral(
+                                  "SELECT COUNT(*) FROM %1 WHERE KTSN = :k AND DishCardSn = 'B9'")
+                                  .arg(QLatin1String(table)),
+                              {{QStringLiteral("k"), fx.ktsn}}),
+                     0);
     }
 
     void recheckoutWithAMissingCard()
