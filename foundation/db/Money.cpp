@@ -57,6 +57,11 @@ Money Money::fromDouble(double value)
     return fromUnits(std::llround(units));
 }
 
+QString Money::asciiForm(const QString& text)
+{
+    return asciiAmount(text);
+}
+
 Money Money::fromString(const QString& text, bool* ok)
 {
     const QString t = asciiAmount(text);

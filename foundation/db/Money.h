@@ -28,6 +28,9 @@ public:
     // Returns false in *ok (when given) and zero for text that is not a number or is beyond
     // the range of an amount.
     static Money fromString(const QString& text, bool* ok = nullptr);
+    // The typed text trimmed, with an input method's full-width digits, point and signs as
+    // the ASCII ones fromString reads, for a check of the text's own form.
+    static QString asciiForm(const QString& text);
     // Null or empty reads as zero, like a blank amount field.
     static Money fromVariant(const QVariant& value);
 

@@ -167,7 +167,7 @@ void TFrmPub_HandWrite::FormShow()
 void TFrmPub_HandWrite::NumberPadClick(QLineEdit* field)
 {
     TFrmPub_NumberKeyboard pad(ctx(), this);
-    pad.InputValue = field->text().toDouble();
+    pad.InputValue = Money::fromString(field->text()).units() / double(Money::Scale);
     ctx().dialogs().exec(pad);
     if (pad.InputText.isEmpty() || pad.InputText == u"n")
         return;

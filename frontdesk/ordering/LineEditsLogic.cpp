@@ -116,7 +116,7 @@ bool isStorableAmount(const QString& text, Money* value)
 {
     // NUMERIC(18,4) holds fourteen whole digits.
     static const QRegularExpression re(QStringLiteral("^[0-9]{1,14}(\\.[0-9]*)?$"));
-    const QString t = text.trimmed();
+    const QString t = Money::asciiForm(text);
     if (!re.match(t).hasMatch())
         return false;
     bool ok = false;
@@ -355,13 +355,14 @@ EditOutcome LineEditsLogic::GiveItem(const QString& key)
     const Money amount = lineMoney(*l, "Price").times(lineMoney(*l, "Number"));
     if (IsOverGiveLimit(m_ctx, businessDate, approver, amount))
         return EditOutcome::say(QStringLiteral("大于日赠送额度,不能操作!"));
-    update(key, *l, {{QStringLiteral("Memo"), QStringLiteral("赠送")},
-                 {QStringLiteral("KeyAuditOperator"), approver},
-                 {QStringLiteral("KeyAuditMemo"), reason},
-                 {QStringLiteral("Status"), QStringLiteral("1")},
-                 {QStringLiteral("isGive"), YesLE},
-                 {QStringLiteral("AgioRate"), Money::fromInt(1).toSqlValue()},
-                 {QStringLiteral("GiveNumber"), lineMoney(*l, "Number").toSqlValue()}});
+    update(key, *l,
+           {{QStringLiteral("Memo"), QStringLiteral("赠送")},
+            {QStringLiteral("KeyAuditOperator"), approver},
+            {QStringLiteral("KeyAuditMemo"), reason},
+            {QStringLiteral("Status"), QStringLiteral("1")},
+            {QStringLiteral("isGive"), YesLE},
+            {QStringLiteral("AgioRate"), Money::fromInt(1).toSqlValue()},
+            {QStringLiteral("GiveNumber"), lineMoney(*l, "Number").toSqlValue()}});
     if (isSetLine(*l))
         updateSetItems(key, *l, QStringLiteral("GiveNumber = :n, isGive = 'y', isCanGive = 'y'"),
                        {{QStringLiteral("n"), lineMoney(*l, "Number").toSqlValue()}});
@@ -381,10 +382,11 @@ EditOutcome LineEditsLogic::UndoGive(const QString& key)
     Db& db = m_ctx.branch();
     Db::Transaction tx(db);
     // The gift set the rate to 1; the line is charged again at the rate it was ordered with.
-    update(key, *l, {{QStringLiteral("Memo"), QString()},
-                 {QStringLiteral("isGive"), NoLE},
-                 {QStringLiteral("GiveNumber"), 0},
-                 {QStringLiteral("AgioRate"), orderedAgioRate(db, *l).toSqlValue()}});
+    update(key, *l,
+           {{QStringLiteral("Memo"), QString()},
+            {QStringLiteral("isGive"), NoLE},
+            {QStringLiteral("GiveNumber"), 0},
+            {QStringLiteral("AgioRate"), orderedAgioRate(db, *l).toSqlValue()}});
     // The components were given with their set; they are taken back with it too, so the
     // bill does not keep them free.
     if (isSetLine(*l))
@@ -461,9 +463,10 @@ EditOutcome LineEditsLogic::ChooseSaler(const QString& key)
         hooks.chooseSaler ? hooks.chooseSaler() : std::pair<QString, QString>{};
     if (code.isEmpty() || code == NoLE)
         return {};
-    update(key, *l, {{QStringLiteral("SalerCode"), code},
-                 {QStringLiteral("SalerName"), name},
-                 {QStringLiteral("Operator"), loggedIn().name}});
+    update(key, *l,
+           {{QStringLiteral("SalerCode"), code},
+            {QStringLiteral("SalerName"), name},
+            {QStringLiteral("Operator"), loggedIn().name}});
     return EditOutcome::done();
 }
 
@@ -502,8 +505,8 @@ EditOutcome LineEditsLogic::QuantityBox(const QString& key, const QString& typed
     if (!isStorableAmount(typed, &quantity)) {
         // A minus sign is a number still, but no quantity.
         bool number = false;
-        typed.trimmed().toDouble(&number);
-        if (number && typed.trimmed().startsWith(u'-'))
+        const Money m = Money::fromString(typed, &number);
+        if (number && m < Money())
             return EditOutcome::say(QStringLiteral("数量必须大于0!"));
         return EditOutcome::say(QStringLiteral("输入不合法,须输入合法的实数!"), true);
     }
@@ -631,9 +634,10 @@ EditOutcome LineEditsLogic::setClock(const QString& key, const QString& status,
     if (current == u"88")
         return EditOutcome::say(QStringLiteral("已落钟,不能操作!"));
     const QDateTime now = m_ctx.clock().now();
-    update(key, *l, {{QStringLiteral("Status"), status},
-                 {QString::fromLatin1(dateColumn), now.toString(QStringLiteral("yyyy-MM-dd"))},
-                 {QString::fromLatin1(timeColumn), now.toString(QStringLiteral("HH:mm"))}});
+    update(key, *l,
+           {{QStringLiteral("Status"), status},
+            {QString::fromLatin1(dateColumn), now.toString(QStringLiteral("yyyy-MM-dd"))},
+            {QString::fromLatin1(timeColumn), now.toString(QStringLiteral("HH:mm"))}});
     return EditOutcome::done();
 }
 

@@ -164,6 +164,10 @@ private Q_SLOTS:
         QTest::newRow("box: negative") << "box"
                                        << "" << true << "-2"
                                        << "数量必须大于0!" << false;
+        // An input method's full-width minus and digits are the same number.
+        QTest::newRow("box: full-width negative") << "box"
+                                                  << "" << true << "－２"
+                                                  << "数量必须大于0!" << false;
         QTest::newRow("F6: timed") << "number"
                                    << "DishTypeFlag=TIM" << true << "3"
                                    << "所选项目是计时计价项目,不能改数量!" << false;
@@ -414,28 +418,29 @@ private Q_SLOTS:
         const QString op = fx.app->ctx().operatorKey();
         const QString key = fx.orderLine("Price=10 Number=1");
         QStringList lost;
-        const QList<QStringList> results = test::Race(fx.app->databases().branch(), 2)
-            .run(
-                20,
-                [&](Db&, int station, int) {
-                    test::StationContext st(*fx.app, QStringLiteral("DESK%1").arg(station + 1));
-                    st.loginAs(op);
-                    LineEditsLogic own(st.ctx());
-                    own.hooks.askNumber = [station] {
-                        return std::optional<Money>(Money::fromInt(station == 0 ? 20 : 30));
-                    };
-                    return own.ChangePrice(key).changed ? QStringLiteral("ok")
-                                                        : QStringLiteral("not changed");
-                },
-                [&](int) {
-                    fx.db().exec("UPDATE CY_BuyDish SET Price = 10");
-                    fx.db().exec("DELETE FROM Sys_OperateLog");
-                },
-                [&](int round) {
-                    const QStringList log = fx.operateLog();
-                    if (log.filter(QStringLiteral("单价10->")).size() != 1)
-                        lost << QStringLiteral("round %1: %2").arg(round).arg(log.join(u','));
-                });
+        const QList<QStringList> results =
+            test::Race(fx.app->databases().branch(), 2)
+                .run(
+                    20,
+                    [&](Db&, int station, int) {
+                        test::StationContext st(*fx.app, QStringLiteral("DESK%1").arg(station + 1));
+                        st.loginAs(op);
+                        LineEditsLogic own(st.ctx());
+                        own.hooks.askNumber = [station] {
+                            return std::optional<Money>(Money::fromInt(station == 0 ? 20 : 30));
+                        };
+                        return own.ChangePrice(key).changed ? QStringLiteral("ok")
+                                                            : QStringLiteral("not changed");
+                    },
+                    [&](int) {
+                        fx.db().exec("UPDATE CY_BuyDish SET Price = 10");
+                        fx.db().exec("DELETE FROM Sys_OperateLog");
+                    },
+                    [&](int round) {
+                        const QStringList log = fx.operateLog();
+                        if (log.filter(QStringLiteral("单价10->")).size() != 1)
+                            lost << QStringLiteral("round %1: %2").arg(round).arg(log.join(u','));
+                    });
         QVERIFY2(lost.isEmpty(), qPrintable(lost.join(QStringLiteral("; "))));
         const QString refused = QStringLiteral("error: ") + LineChangedError().message();
         for (const QStringList& round : results)
@@ -467,10 +472,11 @@ private Q_SLOTS:
         QCOMPARE(fx.lineField(set, "Number"), QString("5"));
         QCOMPARE(fx.operateLog(), QStringList({"SL|001房的项目项目数量3->5|李经理"}));
 
-        // The operator's own right needs no approval.
+        // The operator's own right needs no approval (typed in an input method's full-width
+        // digits, the same quantity).
         fx.account("XdhChangeItemNumber=y");
         approvalsAsked.clear();
-        QVERIFY(edits->QuantityBox(set, "6", false).changed);
+        QVERIFY(edits->QuantityBox(set, "６", false).changed);
         QCOMPARE(approvalsAsked, QStringList());
         QCOMPARE(fx.lineField(set, "Number"), QString("6"));
     }
