@@ -1,5 +1,6 @@
 #include "CardDiscount.h"
 
+#include "db/Dataset.h"
 #include "db/Db.h"
 #include "db/ErrorLog.h"
 #include "frontdesk/ordering/LineEditsLogic.h"
@@ -11,9 +12,9 @@ namespace korvane {
 
 namespace {
 
-const QStringList kCardColumns = {QStringLiteral("AgioRate"),  QStringLiteral("IsAgio"),
-                                  QStringLiteral("isGive"),    QStringLiteral("GiveNumber"),
-                                  QStringLiteral("Price"),     QStringLiteral("KeyAuditMemo"),
+const QStringList kCardColumns = {QStringLiteral("AgioRate"),        QStringLiteral("IsAgio"),
+                                  QStringLiteral("isGive"),          QStringLiteral("GiveNumber"),
+                                  QStringLiteral("Price"),           QStringLiteral("KeyAuditMemo"),
                                   QStringLiteral("KeyAuditOperator")};
 const QStringList kMoneyColumns = {QStringLiteral("AgioRate"), QStringLiteral("GiveNumber"),
                                    QStringLiteral("Price")};
@@ -54,8 +55,9 @@ void writeLine(Db& db, const QString& lsh, const QVariantMap& values)
                                     ? Money::fromVariant(it.value()).toSqlValue()
                                     : it.value());
     }
-    if (db.exec(QStringLiteral("UPDATE CY_BuyDish SET %1 WHERE BuyItemLsh = :l").arg(sets.join(u", ")),
-                params) != 1)
+    if (db.exec(
+            QStringLiteral("UPDATE CY_BuyDish SET %1 WHERE BuyItemLsh = :l").arg(sets.join(u", ")),
+            params) != 1)
         throw std::runtime_error("order line vanished while the card changed it");
 }
 
@@ -74,6 +76,16 @@ void change(Db& db, QList<CardLineChange>& changes, const QString& lsh, const QV
 }
 
 } // namespace
+
+CardBillState CardBillAsRead(const Dataset& head, const QString& station)
+{
+    CardBillState state;
+    state.station = station;
+    state.headStored = head.state() != Dataset::State::Insert;
+    state.settled = head.text(QStringLiteral("isCheckOut")) == u"y";
+    state.checkOutTimes = head.value(QStringLiteral("CheckOutTimes")).toInt();
+    return state;
+}
 
 void HoldCardBill(Db& db, const QString& ktsn, const CardBillState& state)
 {
@@ -126,8 +138,9 @@ QList<CardLineChange> ApplyCardTypeRules(Db& db, const CardRuleRequest& rq)
         return changes;
     Db::Transaction tx(db);
     HoldCardBill(db, rq.ktsn, rq.bill);
-    db.lockRows(QStringLiteral("SELECT BuyItemLsh FROM CY_BuyDish WHERE KTSN = :k ORDER BY BuyItemLsh"),
-                {{QStringLiteral("k"), rq.ktsn}});
+    db.lockRows(
+        QStringLiteral("SELECT BuyItemLsh FROM CY_BuyDish WHERE KTSN = :k ORDER BY BuyItemLsh"),
+        {{QStringLiteral("k"), rq.ktsn}});
     const Params type{{QStringLiteral("m"), rq.moduleCode}, {QStringLiteral("t"), rq.cardTypeId}};
     if (rq.binding.bindsRates) {
         struct Rate {
@@ -140,7 +153,8 @@ QList<CardLineChange> ApplyCardTypeRules(Db& db, const CardRuleRequest& rq)
                                               "CardTypeID = :t AND isStop = 'n'"),
                                type);
         while (r.next())
-            rates.append({r.value(0).toString(), r.value(1).toString(), Money::fromVariant(r.value(2))});
+            rates.append(
+                {r.value(0).toString(), r.value(1).toString(), Money::fromVariant(r.value(2))});
         r.finish();
         for (const Rate& rate : rates) {
             QStringList lines;
@@ -148,7 +162,8 @@ QList<CardLineChange> ApplyCardTypeRules(Db& db, const CardRuleRequest& rq)
                 QStringLiteral("SELECT BuyItemLsh FROM CY_BuyDish WHERE KTSN = :k AND IsAgio = 'y' "
                                "AND isCancel = 'n' AND isGive = 'n' AND isItemOfSet = 'n' AND "
                                "DishTypeSN = :t AND DishTypeFlag = :f ORDER BY BuyItemLsh"),
-                {{QStringLiteral("k"), rq.ktsn}, {QStringLiteral("t"), rate.typeId},
+                {{QStringLiteral("k"), rq.ktsn},
+                 {QStringLiteral("t"), rate.typeId},
                  {QStringLiteral("f"), rate.flag}});
             while (l.next())
                 lines << l.value(0).toString();
@@ -168,35 +183,39 @@ QList<CardLineChange> ApplyCardTypeRules(Db& db, const CardRuleRequest& rq)
                                               "MokuanID = :m AND CardTypeID = :t ORDER BY ItemLsh"),
                                type);
         while (r.next())
-            items.append({r.value(0).toString().trimmed(), r.value(1).toString(), r.value(2).toString(),
-                          r.value(3).toString(), Money::fromVariant(r.value(4)),
-                          Money::fromVariant(r.value(5))});
+            items.append({r.value(0).toString().trimmed(), r.value(1).toString(),
+                          r.value(2).toString(), r.value(3).toString(),
+                          Money::fromVariant(r.value(4)), Money::fromVariant(r.value(5))});
         r.finish();
         const QString giveMemo = QStringLiteral("会员") + rq.cardNo + QStringLiteral("赠送");
         const QString priceMemo = QStringLiteral("会员") + rq.cardNo + QStringLiteral("优惠");
         for (const Item& item : items) {
             if (item.op != u"TJ" && item.op != u"ZS")
                 continue;
-            const Params match{{QStringLiteral("k"), rq.ktsn}, {QStringLiteral("c"), item.code},
-                               {QStringLiteral("u"), item.unit}, {QStringLiteral("f"), item.flag}};
+            const Params match{{QStringLiteral("k"), rq.ktsn},
+                               {QStringLiteral("c"), item.code},
+                               {QStringLiteral("u"), item.unit},
+                               {QStringLiteral("f"), item.flag}};
             // A free item is granted per bill: what this card made free already counts.
             Money running;
             if (item.op == u"ZS") {
                 Params given = match;
                 given.insert(QStringLiteral("memo"), giveMemo);
-                running = Money::fromVariant(db.scalar(
-                    QStringLiteral("SELECT COALESCE(SUM(Number), 0) FROM CY_BuyDish WHERE KTSN = :k "
-                                   "AND isCancel = 'n' AND isGive = 'y' AND isItemOfSet = 'n' AND "
-                                   "DishSN = :c AND UnitID = :u AND DishTypeFlag = :f AND "
-                                   "KeyAuditMemo = :memo"),
-                    given));
+                running = Money::fromVariant(
+                    db.scalar(QStringLiteral(
+                                  "SELECT COALESCE(SUM(Number), 0) FROM CY_BuyDish WHERE KTSN = :k "
+                                  "AND isCancel = 'n' AND isGive = 'y' AND isItemOfSet = 'n' AND "
+                                  "DishSN = :c AND UnitID = :u AND DishTypeFlag = :f AND "
+                                  "KeyAuditMemo = :memo"),
+                              given));
             }
             QList<QPair<QString, Money>> lines;
-            QSqlQuery l = db.query(QStringLiteral("SELECT BuyItemLsh, Number FROM CY_BuyDish WHERE "
-                                                  "KTSN = :k AND isCancel = 'n' AND isGive = 'n' AND "
-                                                  "isItemOfSet = 'n' AND DishSN = :c AND UnitID = :u "
-                                                  "AND DishTypeFlag = :f ORDER BY BuyItemLsh"),
-                                   match);
+            QSqlQuery l =
+                db.query(QStringLiteral("SELECT BuyItemLsh, Number FROM CY_BuyDish WHERE "
+                                        "KTSN = :k AND isCancel = 'n' AND isGive = 'n' AND "
+                                        "isItemOfSet = 'n' AND DishSN = :c AND UnitID = :u "
+                                        "AND DishTypeFlag = :f ORDER BY BuyItemLsh"),
+                         match);
             while (l.next())
                 lines.append({l.value(0).toString(), Money::fromVariant(l.value(1))});
             l.finish();

@@ -40,6 +40,10 @@ struct CardBillState {
     int checkOutTimes = 0;
 };
 
+class Dataset;
+// The state of the checkout row `head` as the window at `station` read it.
+CardBillState CardBillAsRead(const Dataset& head, const QString& station);
+
 struct CardRuleRequest {
     QString ktsn, moduleCode, cardTypeId, cardNo, operatorName;
     CardTypeBinding binding;

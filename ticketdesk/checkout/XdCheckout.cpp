@@ -1,5 +1,6 @@
 #include "XdCheckout.h"
 
+#include "ShiftChoice.h"
 #include "app/DataModules.h"
 #include "app/PubDM.h"
 #include "db/ErrorLog.h"
@@ -8,7 +9,6 @@
 #include "foundation/report/ReportPreview.h"
 #include "foundation/report/TFrmRpt_PubReport.h"
 #include "frontdesk/checkout/CheckByCard.h"
-#include "ShiftChoice.h"
 #include "ui/KeyAudit.h"
 #include "ui/NumKeypad.h"
 #include "ui/TouchParts.h"
@@ -43,7 +43,8 @@ QString rateText(Money rate)
 
 TFrmXD_Checkout::TFrmXD_Checkout(AppContext& ctx, QWidget* parent)
     : TFrmPub_UntLogoForm(ctx, parent), m_logic(ctx),
-      m_systemPrinter(std::make_unique<SystemBillPrinter>(ctx.programFile(QStringLiteral("PrintOut")))),
+      m_systemPrinter(
+          std::make_unique<SystemBillPrinter>(ctx.programFile(QStringLiteral("PrintOut")))),
       m_printer(m_systemPrinter.get())
 {
     setObjectName(QStringLiteral("TFrmXD_Checkout"));
@@ -82,8 +83,10 @@ TFrmXD_Checkout::TFrmXD_Checkout(AppContext& ctx, QWidget* parent)
     frPreview->setZoomMode(report::ReportPreview::ZoomMode::PageWidth);
     preview->addWidget(frPreview, 1);
     auto* previewBar = new QHBoxLayout;
-    btnDesBill = touchButton(tbPreview, QStringLiteral("btnDesBill"), QStringLiteral(" 设计"), 120, 56);
-    btnReturn = touchButton(tbPreview, QStringLiteral("btnReturn"), QStringLiteral(" 返回"), 120, 56);
+    btnDesBill =
+        touchButton(tbPreview, QStringLiteral("btnDesBill"), QStringLiteral(" 设计"), 120, 56);
+    btnReturn =
+        touchButton(tbPreview, QStringLiteral("btnReturn"), QStringLiteral(" 返回"), 120, 56);
     previewBar->addStretch();
     previewBar->addWidget(btnDesBill);
     previewBar->addWidget(btnReturn);
@@ -113,15 +116,19 @@ TFrmXD_Checkout::TFrmXD_Checkout(AppContext& ctx, QWidget* parent)
     root->addLayout(body, 1);
 
     const auto on = [this](QPushButton* b, auto handler) {
-        connect(b, &QPushButton::clicked, this, [this, handler] { guard([this, handler] { (this->*handler)(); }); });
+        connect(b, &QPushButton::clicked, this,
+                [this, handler] { guard([this, handler] { (this->*handler)(); }); });
     };
-    connect(btnPrintCheckBill, &QPushButton::clicked, this, [this] { guard([this] { Settle(true); }); });
-    connect(btnNoPrintCheckBill, &QPushButton::clicked, this, [this] { guard([this] { Settle(false); }); });
+    connect(btnPrintCheckBill, &QPushButton::clicked, this,
+            [this] { guard([this] { Settle(true); }); });
+    connect(btnNoPrintCheckBill, &QPushButton::clicked, this,
+            [this] { guard([this] { Settle(false); }); });
     connect(btnExit, &QPushButton::clicked, this, [this] { reject(); });
     on(btnPkAgio, &TFrmXD_Checkout::btnPkAgioClick);
     on(btnChangeBanCi, &TFrmXD_Checkout::btnChangeBanCiClick);
     on(btnBillFormat, &TFrmXD_Checkout::btnBillFormatClick);
-    connect(btnOpenBox, &QPushButton::clicked, this, [this] { guard([this] { OpenCashDrawer(QStringLiteral("y")); }); });
+    connect(btnOpenBox, &QPushButton::clicked, this,
+            [this] { guard([this] { OpenCashDrawer(QStringLiteral("y")); }); });
     on(btnClear, &TFrmXD_Checkout::btnClearClick);
     on(btnDesBill, &TFrmXD_Checkout::btnDesBillClick);
     on(btnReturn, &TFrmXD_Checkout::btnReturnClick);
@@ -148,8 +155,10 @@ void TFrmXD_Checkout::buildTitle(QWidget* panel)
     f.setBold(true);
     LblTitle->setFont(f);
     bar->addWidget(LblTitle, 1);
-    btnBillFormat = touchButton(panel, QStringLiteral("btnBillFormat"), QStringLiteral("帐单预览"), 120, 56);
-    btnOpenBox = touchButton(panel, QStringLiteral("btnOpenBox"), QStringLiteral("弹钱箱"), 120, 56);
+    btnBillFormat =
+        touchButton(panel, QStringLiteral("btnBillFormat"), QStringLiteral("帐单预览"), 120, 56);
+    btnOpenBox =
+        touchButton(panel, QStringLiteral("btnOpenBox"), QStringLiteral("弹钱箱"), 120, 56);
     bar->addWidget(btnBillFormat);
     bar->addWidget(btnOpenBox);
 }
@@ -225,7 +234,8 @@ void TFrmXD_Checkout::buildKindButtons()
         b->setWhatsThis(row.CheckTypeName); // the kind's name, kept as the caption changes
         b->setEnabled(kindAvailable(row.CheckTypeID));
         b->installEventFilter(this);
-        connect(b, &QPushButton::clicked, this, [this, i] { guard([this, i] { btnGcheckClick(i); }); });
+        connect(b, &QPushButton::clicked, this,
+                [this, i] { guard([this, i] { btnGcheckClick(i); }); });
         m_kindGrid->addWidget(b, i / 3, i % 3);
         btnGcheck.append(b);
         paintKindButton(i);
@@ -298,9 +308,10 @@ void TFrmXD_Checkout::FormShow()
     }
     guard([this] {
         if (poleOn()) {
-            const bool opened = PoleDisplayOpen(ctx().devices().poleDisplay(),
-                                                m_logic.localSetting(QStringLiteral("ClientShowCom")),
-                                                m_logic.localSetting(QStringLiteral("ClientShowType")));
+            const bool opened =
+                PoleDisplayOpen(ctx().devices().poleDisplay(),
+                                m_logic.localSetting(QStringLiteral("ClientShowCom")),
+                                m_logic.localSetting(QStringLiteral("ClientShowType")));
             if (!opened)
                 ctx().prompt().info(QStringLiteral("初始化固显串口失败!"));
         }
@@ -308,7 +319,8 @@ void TFrmXD_Checkout::FormShow()
         m_logic.LoadPaymentKinds();
         {
             const QSignalBlocker quiet(CbxLtMoney);
-            CbxLtMoney->setCurrentIndex(DefaultRoundingIndex(m_logic.moduleSetting(QStringLiteral("IsDefaultLtAgio"))));
+            CbxLtMoney->setCurrentIndex(
+                DefaultRoundingIndex(m_logic.moduleSetting(QStringLiteral("IsDefaultLtAgio"))));
         }
         LoadBill();
         if (!LoadPayments()) {
@@ -413,8 +425,9 @@ bool TFrmXD_Checkout::RecalcTotals()
     if (fieldMoney(EdtAcceptMoney) > Money())
         setMoney(EdtReturnMoney, fieldMoney(EdtAcceptMoney) - t.realMoney);
     if (poleOn())
-        PoleDisplayShow(ctx().devices().poleDisplay(), m_logic.localSetting(QStringLiteral("ClientShowType")),
-                        QStringLiteral("2"), EdtRealMoney->text());
+        PoleDisplayShow(ctx().devices().poleDisplay(),
+                        m_logic.localSetting(QStringLiteral("ClientShowType")), QStringLiteral("2"),
+                        EdtRealMoney->text());
     return true;
 }
 
@@ -505,9 +518,10 @@ void TFrmXD_Checkout::btnGcheckClick(int i)
         if (kind == u"GuaZhang") {
             // Only an operator whose key-audit right says so charges without an approver;
             // an empty right is no right.
-            const QString own = ctx().pubDm().qryLogin.isOpen() && !ctx().pubDm().qryLogin.isEmpty()
-                                    ? ctx().pubDm().qryLogin.text(QStringLiteral("isKeyAudit")).trimmed()
-                                    : QString();
+            const QString own =
+                ctx().pubDm().qryLogin.isOpen() && !ctx().pubDm().qryLogin.isEmpty()
+                    ? ctx().pubDm().qryLogin.text(QStringLiteral("isKeyAudit")).trimmed()
+                    : QString();
             if (own.isEmpty() || own == u"n") {
                 RequestApproval(kind);
                 if (ResultFlag.isEmpty() || ResultFlag == u"n") {
@@ -560,7 +574,8 @@ void TFrmXD_Checkout::btnGcheckClick(int i)
             focusReceived();
             return;
         }
-        const QString over = m_logic.auditedLimitMessage(kind, EnteredAmount, fieldMoney(EdtRealMoney));
+        const QString over =
+            m_logic.auditedLimitMessage(kind, EnteredAmount, fieldMoney(EdtRealMoney));
         if (!over.isEmpty()) {
             ctx().prompt().info(over);
             focusReceived();
@@ -625,10 +640,13 @@ void TFrmXD_Checkout::btnClearClick()
 void TFrmXD_Checkout::writePreviewRow()
 {
     Dataset& row = m_logic.qryCheck;
-    const auto put = [&](const char* f, Money m) { row.setValue(QLatin1String(f), m.roundedTo(2).toSqlValue()); };
+    const auto put = [&](const char* f, Money m) {
+        row.setValue(QLatin1String(f), m.roundedTo(2).toSqlValue());
+    };
     row.setValue(QStringLiteral("AgioVipType"), ClientKind);
     row.setValue(QStringLiteral("AgioVipID"), CardNo);
-    row.setValue(QStringLiteral("AgioAuditor"), Approver.isEmpty() ? ctx().operatorName() : Approver);
+    row.setValue(QStringLiteral("AgioAuditor"),
+                 Approver.isEmpty() ? ctx().operatorName() : Approver);
     row.setValue(QStringLiteral("DishCardSn"), m_logic.TagNo);
     row.setValue(QStringLiteral("Operator"), ctx().operatorName());
     put("FeeMoney", fieldMoney(dbFeeMoney));
@@ -647,7 +665,8 @@ void TFrmXD_Checkout::writePreviewRow()
     put("FrmKFMoney", fieldMoney(EdtAcceptMoney));
     put("ReturnMoney", fieldMoney(EdtReturnMoney));
     row.setValue(QStringLiteral("CheckoutDate"), CurBusinessDate);
-    row.setValue(QStringLiteral("CheckoutTime"), ctx().clock().now().toString(QStringLiteral("HH:mm")));
+    row.setValue(QStringLiteral("CheckoutTime"),
+                 ctx().clock().now().toString(QStringLiteral("HH:mm")));
     row.setValue(QStringLiteral("CurPosName"), MachineName);
     row.setValue(QStringLiteral("RiceMarketName"), CurShiftName);
 }
@@ -796,8 +815,9 @@ void TFrmXD_Checkout::btnPkAgioClick()
                           m_logic.PaidInOtherKinds(kCash).isZero() &&
                           m_logic.receivedMoney() == dueBefore &&
                           fieldMoney(EdtAcceptMoney) == dueBefore;
-    const bool rateAllowed = CardRateAllowed(ReadIniValue(QStringLiteral("Member"), QStringLiteral("isNotAgioAtCheck")),
-                                             ClientKind, CardBalance);
+    const bool rateAllowed =
+        CardRateAllowed(ReadIniValue(QStringLiteral("Member"), QStringLiteral("isNotAgioAtCheck")),
+                        ClientKind, CardBalance);
     CardTypeBinding binding;
     if (!CardTypeId.isEmpty() && ClientKind != u"YhkCard")
         binding = ReadCardTypeBinding(ctx().headOffice(), CardTypeId);
@@ -859,13 +879,7 @@ void TFrmXD_Checkout::FieldEntered(QLineEdit* field)
 
 CardBillState TFrmXD_Checkout::billAsRead() const
 {
-    const Dataset& head = m_logic.qryCheck;
-    CardBillState state;
-    state.station = MachineName;
-    state.headStored = head.state() != Dataset::State::Insert;
-    state.settled = head.text(QStringLiteral("isCheckOut")) == u"y";
-    state.checkOutTimes = head.value(QStringLiteral("CheckOutTimes")).toInt();
-    return state;
+    return CardBillAsRead(m_logic.qryCheck, MachineName);
 }
 
 void TFrmXD_Checkout::undoCardChanges()
@@ -903,7 +917,8 @@ void TFrmXD_Checkout::leave()
         m_logic.qryCheck.cancel();
     try {
         if (poleOn())
-            PoleDisplayClear(ctx().devices().poleDisplay(), m_logic.localSetting(QStringLiteral("ClientShowType")));
+            PoleDisplayClear(ctx().devices().poleDisplay(),
+                             m_logic.localSetting(QStringLiteral("ClientShowType")));
     } catch (const std::exception& e) {
         LogCaughtError(QStringLiteral("resetting the pole display"), e);
     }

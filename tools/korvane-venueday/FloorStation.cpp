@@ -233,17 +233,9 @@ private:
     // itself once started, so the tag is still free when it calls it up.
     void killedOrder(int i)
     {
-        ProgramVictim v;
-        v.program = QStringLiteral("floor");
-        v.dbs = m_day.dbs;
-        v.station = name();
-        v.operatorNo = stationOperator(m_day.venue.programOperators[m_program]);
-        v.password = m_day.venue.operatorPassword;
-        v.businessDate = m_env->businessDate;
-        v.shiftName = m_env->shiftName;
-        v.minute = m_minute;
-        v.day = m_day.venue.day;
-        v.values = {m_dishes[i % m_dishes.size()], QString::number(i)};
+        const ProgramVictim v =
+            programVictimOf(m_day, m_program, QStringLiteral("floor"), *m_env, name(), m_minute,
+                            {m_dishes[i % m_dishes.size()], QString::number(i)});
         if (!killProgramVictim(m_day, v, QStringLiteral("room order")))
             return;
         m_killed = true;

@@ -71,17 +71,8 @@ bool ProgramStation::killedAndRestarted(const QStringList& values, const QString
 {
     if (m_day.victimProgram.isEmpty())
         return false;
-    ProgramVictim v;
-    v.program = m_victim;
-    v.dbs = m_day.dbs;
-    v.station = name();
-    v.operatorNo = stationOperator(m_day.venue.programOperators[m_program]);
-    v.password = m_day.venue.operatorPassword;
-    v.businessDate = m_env->businessDate;
-    v.shiftName = m_env->shiftName;
-    v.minute = m_minute;
-    v.day = m_day.venue.day;
-    v.values = values;
+    const ProgramVictim v =
+        programVictimOf(m_day, m_program, m_victim, *m_env, name(), m_minute, values);
     if (!killProgramVictim(m_day, v, what))
         return false;
     if (meanwhile)
@@ -89,6 +80,24 @@ bool ProgramStation::killedAndRestarted(const QStringList& values, const QString
     // The program starts again on that computer.
     start();
     return true;
+}
+
+ProgramVictim programVictimOf(const DayShared& day, int program, const QString& victim,
+                              const StationEnv& env, const QString& station, int minute,
+                              const QStringList& values)
+{
+    ProgramVictim v;
+    v.program = victim;
+    v.dbs = day.dbs;
+    v.station = station;
+    v.operatorNo = stationOperator(day.venue.programOperators[program]);
+    v.password = day.venue.operatorPassword;
+    v.businessDate = env.businessDate;
+    v.shiftName = env.shiftName;
+    v.minute = minute;
+    v.day = day.venue.day;
+    v.values = values;
+    return v;
 }
 
 bool killProgramVictim(DayShared& day, const ProgramVictim& v, const QString& what)

@@ -79,6 +79,10 @@ struct ProgramVictim {
 QStringList programVictimArguments(const ProgramVictim& v);
 ProgramVictim programVictimFromArguments(const QStringList& args);
 int runProgramVictim(const ProgramVictim& v);
+// The victim of `program`'s station at its minute, as its operator, writing `values`.
+ProgramVictim programVictimOf(const DayShared& day, int program, const QString& victim,
+                              const StationEnv& env, const QString& station, int minute,
+                              const QStringList& values);
 // Starts the victim and kills it inside its commit (the process on SQLite, its branch
 // connection on PostgreSQL). False when the write ended before its commit.
 bool killProgramVictim(DayShared& day, const ProgramVictim& v, const QString& what);

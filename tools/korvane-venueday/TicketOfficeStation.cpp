@@ -79,7 +79,7 @@ public:
         if (m_settled || m_changes.isEmpty())
             return;
         try {
-            UndoCardLineChanges(m_env.db(), m_changes);
+            UndoCardLineChanges(m_env.db(), m_x.BillKey, m_cardBill, m_changes);
         } catch (const std::exception& e) {
             LogCaughtError(QStringLiteral("undoing the card discount of bill ") + m_x.BillKey, e);
         }
@@ -119,6 +119,8 @@ public:
             rq.cardNo = card.cardNo;
             rq.operatorName = ctx.operatorName();
             rq.binding = binding;
+            rq.bill = billAsRead();
+            m_cardBill = rq.bill;
             MergeCardLineChanges(m_changes, ApplyCardTypeRules(ctx.branch(), rq));
             loadBill();
             if (wholeBillRate)
@@ -226,6 +228,11 @@ public:
     }
 
 private:
+    // The bill as this desk read it, which the card's line writes and their undo rely on.
+    CardBillState billAsRead() const
+    {
+        return CardBillAsRead(m_x.qryCheck, m_env.ctx().machineName());
+    }
     void loadBill()
     {
         m_x.LoadBill();
@@ -258,6 +265,7 @@ private:
     CheckoutTotals m_totals;
     CardChoice m_card;
     QList<CardLineChange> m_changes;
+    CardBillState m_cardBill;
     QString m_rounding;
     Money m_rate = Money::fromInt(1), m_append, m_inGifts, m_outGifts;
     bool m_opened = false;
@@ -350,8 +358,8 @@ CheckoutPostResult settleTakeaway(StationEnv& env, const QString& ktsn, const Ta
     }
     if (discount)
         *discount = in.cashAgioRate < Money::fromInt(1) ? QStringLiteral("the card's bill rate")
-                    : desk.cardChangedLines()       ? QStringLiteral("the card type's item rules")
-                                                    : QString();
+                    : desk.cardChangedLines() ? QStringLiteral("the card type's item rules")
+                                              : QString();
     PostCheckout posting(env.ctx().branch(), env.ctx().headOffice(), env.clock);
     if (atCommit)
         posting.setStageHook([&](PostCheckout::Stage s) {

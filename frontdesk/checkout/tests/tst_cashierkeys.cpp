@@ -93,6 +93,27 @@ class TstCashierKeys : public QObject {
         QTest::keyClick(box, Qt::Key_Return);
     }
 
+    // The bill settled at 01:24 with the day starting at 06:00, paid in full by Enter and
+    // confirmed by "+", its print caught.
+    void settleAfterMidnight(CapturingBillPrinter& printer)
+    {
+        db().exec("UPDATE CY_Config SET DayStartTime = '06:00' WHERE MokuanID = 'SN'");
+        app->ctx().cyDm().qrySys_Config.refresh();
+        app->clock.set(QDateTime(QDate(2026, 12, 17), QTime(1, 24)));
+        app->dialogs.on("TFrmOv_CheckDetail", [&](QDialog& d) {
+            d.show();
+            QTest::keyClick(child<QLineEdit>(d, "EdtAllMoney"), Qt::Key_Return);
+            return d.result();
+        });
+        app->dialogs.on("TFrmOv_Checkout", [&](QDialog& d) {
+            static_cast<TFrmOv_Checkout&>(d).setPrinter(&printer);
+            d.show();
+            QTest::keyClick(&d, Qt::Key_Plus);
+            return d.result();
+        });
+        checkout();
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -242,22 +263,8 @@ private Q_SLOTS:
     // moment as the calendar has it and the business day on its own.
     void printedMomentAfterMidnight()
     {
-        db().exec("UPDATE CY_Config SET DayStartTime = '06:00' WHERE MokuanID = 'SN'");
-        app->ctx().cyDm().qrySys_Config.refresh();
-        app->clock.set(QDateTime(QDate(2026, 12, 17), QTime(1, 24)));
         CapturingBillPrinter printer;
-        app->dialogs.on("TFrmOv_CheckDetail", [&](QDialog& d) {
-            d.show();
-            QTest::keyClick(child<QLineEdit>(d, "EdtAllMoney"), Qt::Key_Return);
-            return d.result();
-        });
-        app->dialogs.on("TFrmOv_Checkout", [&](QDialog& d) {
-            static_cast<TFrmOv_Checkout&>(d).setPrinter(&printer);
-            d.show();
-            QTest::keyClick(&d, Qt::Key_Plus);
-            return d.result();
-        });
-        checkout();
+        settleAfterMidnight(printer);
         const Params k{{"k", ktsn}};
         QCOMPARE(value("SELECT CheckoutDate || ' ' || XFDateTime || ' ' || CheckoutTime FROM "
                        "CY_CheckOut WHERE KTSN = :k",
@@ -273,22 +280,8 @@ private Q_SLOTS:
     // was settled as the calendar has it, the business day on the shift's line.
     void reprintedMomentAfterMidnight()
     {
-        db().exec("UPDATE CY_Config SET DayStartTime = '06:00' WHERE MokuanID = 'SN'");
-        app->ctx().cyDm().qrySys_Config.refresh();
-        app->clock.set(QDateTime(QDate(2026, 12, 17), QTime(1, 24)));
         CapturingBillPrinter printer;
-        app->dialogs.on("TFrmOv_CheckDetail", [&](QDialog& d) {
-            d.show();
-            QTest::keyClick(child<QLineEdit>(d, "EdtAllMoney"), Qt::Key_Return);
-            return d.result();
-        });
-        app->dialogs.on("TFrmOv_Checkout", [&](QDialog& d) {
-            static_cast<TFrmOv_Checkout&>(d).setPrinter(&printer);
-            d.show();
-            QTest::keyClick(&d, Qt::Key_Plus);
-            return d.result();
-        });
-        checkout();
+        settleAfterMidnight(printer);
         QCOMPARE(value("SELECT isCheckout FROM CY_OpenDisk WHERE KTSN = :k", {{"k", ktsn}}),
                  QString("y"));
 
