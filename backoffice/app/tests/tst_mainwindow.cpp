@@ -401,6 +401,9 @@ private Q_SLOTS:
                         Qt::Key_Right, Qt::Key_Right, Qt::Key_Left};
         QStringList seen;
         QPointer<QWidget> last;
+        // Set once the walk has ended: the moment between one menu closing and the next
+        // opening shows no popup either, so that alone does not say the walk is over.
+        bool done = false;
         QElapsedTimer clock;
         clock.start();
         QTimer driver;
@@ -412,6 +415,7 @@ private Q_SLOTS:
             if (clock.elapsed() > 60000) {
                 while (QWidget* p = QApplication::activePopupWidget())
                     p->close();
+                done = true;
                 return;
             }
             if (!popup || popup == last)
@@ -426,6 +430,7 @@ private Q_SLOTS:
             if (keys.isEmpty()) {
                 while (QWidget* p = QApplication::activePopupWidget())
                     p->close();
+                done = true;
                 return;
             }
             QTest::keyClick(popup, Qt::Key(keys.takeFirst()));
@@ -436,7 +441,7 @@ private Q_SLOTS:
         QVERIFY(first);
         first->showMenu();
         // Each move opens the next menu once the one before has closed.
-        QTRY_VERIFY_WITH_TIMEOUT(keys.isEmpty() && !QApplication::activePopupWidget(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(done, 70000);
         driver.stop();
         // 会员管理, 套票套券, 考勤管理 (人事管理 has nothing usable), whose chosen entry is the
         // sub-menu 卡钟管理: Right opens it, Right there goes on to 系统管理, round to 会员管理
