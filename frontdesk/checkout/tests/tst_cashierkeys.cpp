@@ -51,6 +51,11 @@ class TstCashierKeys : public QObject {
     DeskRegistry registry;
     QString date, shift, ktsn;
     Money due;
+    // The test's own business day lies a week after the demo's, which is made at the real
+    // moment: at no hour of the run does a demo bill fall on it.
+    const QDate day = QDate::currentDate().addDays(7);
+    QDate night() const { return day.addDays(1); }
+    static QString iso(const QDate& d) { return d.toString(Qt::ISODate); }
 
     Db& db() { return app->branch(); }
     QString value(const QString& sql, const Params& p = {})
@@ -99,7 +104,7 @@ class TstCashierKeys : public QObject {
     {
         db().exec("UPDATE CY_Config SET DayStartTime = '06:00' WHERE MokuanID = 'SN'");
         app->ctx().cyDm().qrySys_Config.refresh();
-        app->clock.set(QDateTime(QDate(2026, 12, 17), QTime(1, 24)));
+        app->clock.set(QDateTime(night(), QTime(1, 24)));
         app->dialogs.on("TFrmOv_CheckDetail", [&](QDialog& d) {
             d.show();
             QTest::keyClick(child<QLineEdit>(d, "EdtAllMoney"), Qt::Key_Return);
@@ -132,7 +137,7 @@ private Q_SLOTS:
         registerDeskAuditWindows(registry);
         desk = std::make_unique<FrontDesk>(app->ctx(), &registry);
         test::copyReportTemplates(*app);
-        app->clock.set(QDateTime(QDate(2026, 12, 16), QTime(13, 0)));
+        app->clock.set(QDateTime(day, QTime(13, 0)));
         app->clock.followsServer = false;
         QVERIFY(InitBusinessDate(app->ctx(), date, shift));
 
@@ -269,10 +274,10 @@ private Q_SLOTS:
         QCOMPARE(value("SELECT CheckoutDate || ' ' || XFDateTime || ' ' || CheckoutTime FROM "
                        "CY_CheckOut WHERE KTSN = :k",
                        k),
-                 QString("2026-12-16 2026-12-17 01:24"));
-        QVERIFY2(printer.textStarting("结账:").startsWith("结账: 2026-12-17 01:24"),
+                 iso(day) + " " + iso(night()) + " 01:24");
+        QVERIFY2(printer.textStarting("结账:").startsWith("结账: " + iso(night()) + " 01:24"),
                  qPrintable(printer.textStarting("结账:")));
-        QVERIFY2(printer.textStarting("收银员:").endsWith("营业日: 2026-12-16"),
+        QVERIFY2(printer.textStarting("收银员:").endsWith("营业日: " + iso(day)),
                  qPrintable(printer.textStarting("收银员:")));
     }
 
@@ -285,7 +290,7 @@ private Q_SLOTS:
         QCOMPARE(value("SELECT isCheckout FROM CY_OpenDisk WHERE KTSN = :k", {{"k", ktsn}}),
                  QString("y"));
 
-        app->clock.set(QDateTime(QDate(2026, 12, 17), QTime(2, 40)));
+        app->clock.set(QDateTime(night(), QTime(2, 40)));
         QStringList printed;
         app->dialogs.on("TFrmRpt_PubReport", [&](QDialog& d) {
             d.show();
@@ -313,9 +318,9 @@ private Q_SLOTS:
                     return text;
             return QString();
         };
-        QVERIFY2(line("结账时间:") == "结账时间: 2026-12-17 01:24", qPrintable(printed.join('|')));
-        QVERIFY2(line("班次:").endsWith("营业日: 2026-12-16"), qPrintable(line("班次:")));
-        QVERIFY2(line("(补打)").endsWith("2026-12-17 02:40"), qPrintable(line("(补打)")));
+        QVERIFY2(line("结账时间:") == "结账时间: " + iso(night()) + " 01:24", qPrintable(printed.join('|')));
+        QVERIFY2(line("班次:").endsWith("营业日: " + iso(day)), qPrintable(line("班次:")));
+        QVERIFY2(line("(补打)").endsWith(iso(night()) + " 02:40"), qPrintable(line("(补打)")));
     }
 };
 
