@@ -6,6 +6,7 @@
 #include "app/Clock.h"
 #include "db/Db.h"
 #include "db/ErrorLog.h"
+#include "frontdesk/rotation/PartyLock.h"
 #include "services/Guid.h"
 #include "services/Pinyin.h"
 
@@ -308,6 +309,48 @@ QList<QVariantMap> KitchenTicketJobs::pendingLines(ProductionSide side)
     return rows;
 }
 
+namespace {
+
+class BillHold {
+public:
+    BillHold(AppContext& ctx, const QString& ktsn)
+        : m_lock(ctx.branch(), ctx.clock(), ctx.machineName()), m_ktsn(ktsn)
+    {
+        QSqlQuery q = ctx.branch().query(
+            QStringLiteral("SELECT COUNT(*), MAX(CASE WHEN isLock = 'y' THEN LockPosName END) "
+                           "FROM CY_OpenDisk WHERE KTSN = :k"),
+            {{QStringLiteral("k"), ktsn}});
+        q.next();
+        const int rows = q.value(0).toInt();
+        const QString holder = q.value(1).toString().trimmed();
+        q.finish();
+        if (rows == 0 || holder == m_lock.station())
+            return;
+        if (!holder.isEmpty() || !m_lock.take(ktsn, false))
+            throw TakeawayRefusal(TakeawayBillLogic::message(TakeawayBillLogic::Take::HeldElsewhere));
+        m_giveBack = true;
+    }
+    ~BillHold()
+    {
+        if (!m_giveBack)
+            return;
+        try {
+            m_lock.release(m_ktsn);
+        } catch (const std::exception& e) {
+            LogCaughtError(QStringLiteral("giving back the lock of the takeaway bill ") + m_ktsn, e);
+        }
+    }
+    BillHold(const BillHold&) = delete;
+    BillHold& operator=(const BillHold&) = delete;
+
+private:
+    PartyLock m_lock;
+    QString m_ktsn;
+    bool m_giveBack = false;
+};
+
+} // namespace
+
 KitchenTicketJobs::Outcome KitchenTicketJobs::run(ProductionSide side, bool perPart,
                                                   TicketPrinter& printer)
 {
@@ -315,6 +358,10 @@ KitchenTicketJobs::Outcome KitchenTicketJobs::run(ProductionSide side, bool perP
     m_perPart = perPart;
     m_tickets.clear();
     m_printers.reset();
+    // The whole job runs under the bill's lock, so no other station reads the same pending
+    // lines and sends them a second time. A bill not stored yet has no lock and is this
+    // window's alone; a lock the job found free is given back when it ends.
+    const BillHold hold(m_ctx, ktsn);
     m_pending = pendingLines(side);
     Outcome out;
     QList<const QVariantMap*> top;

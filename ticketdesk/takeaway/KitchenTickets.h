@@ -88,6 +88,8 @@ public:
         QList<Ticket> tickets;
     };
 
+    // Each job holds the bill's lock while it runs: a bill another station holds raises
+    // TakeawayRefusal ("该单正在其它机器上使用,请稍候再调单!") with nothing written or printed.
     Outcome PrintKitchenTicketsPerLine(TicketPrinter& printer);
     Outcome PrintKitchenTicketsPerPart(TicketPrinter& printer);
     Outcome PrintRunnerTickets(TicketPrinter& printer);

@@ -322,7 +322,15 @@ void TakeawayBillLogic::writeHead()
         headStored = true;
         return;
     }
-    updateRow(m_db, QStringLiteral("CY_CheckOut"), QStringLiteral("cksn"), head, {});
+    // Only over the settlement this window read: a re-settle at another station since
+    // (its lock freed meanwhile) keeps its own figures.
+    if (updateRow(m_db, QStringLiteral("CY_CheckOut"), QStringLiteral("cksn"), head, {},
+                  QStringLiteral("COALESCE(isCheckOut, 'n') = :readSettled AND "
+                                 "COALESCE(CheckOutTimes, 0) = :readTimes"),
+                  {{QStringLiteral("readSettled"),
+                    rowText(head, "isCheckOut") == u"y" ? QStringLiteral("y") : QStringLiteral("n")},
+                   {QStringLiteral("readTimes"), head.value(QStringLiteral("checkouttimes")).toInt()}}) != 1)
+        throw TakeawayRefusal(QStringLiteral("该单据已被其他站点审核,请刷新!"));
 }
 
 void TakeawayBillLogic::Hold(bool keepHeld)
@@ -416,10 +424,17 @@ void TakeawayBillLogic::DropEmptyBill()
     Db::Transaction tx(m_db);
     holdHere();
     const Params p{{QStringLiteral("k"), ktsn}, {QStringLiteral("m"), module}};
-    m_db.exec(QStringLiteral("UPDATE CY_OpenDisk SET Status = '2', isCancel = 'y', Memo = "
-                             "'整单取消' WHERE KTSN = :k AND MokuanID = :m AND "
-                             "COALESCE(isCheckout, 'n') <> 'y'"),
-              p);
+    // Empty as this window saw it: lines another station ordered since keep the bill.
+    const QString openLines = QStringLiteral(
+        "SELECT 1 FROM CY_BuyDish L WHERE L.KTSN = :k AND L.MokuanID = :m AND L.isCancel = 'n' "
+        "AND L.isItemOfSet = 'n'");
+    if (m_db.exec(QStringLiteral("UPDATE CY_OpenDisk SET Status = '2', isCancel = 'y', Memo = "
+                                 "'整单取消' WHERE KTSN = :k AND MokuanID = :m AND "
+                                 "COALESCE(isCheckout, 'n') <> 'y' AND NOT EXISTS (") +
+                      openLines + u')',
+                  p) == 0 &&
+        m_db.scalar(openLines, p).isValid())
+        throw TakeawayRefusal(QStringLiteral("该单据已被其他站点审核,请刷新!"));
     m_db.exec(QStringLiteral("DELETE FROM CY_CheckOut WHERE KTSN = :k AND MokuanID = :m AND "
                              "COALESCE(isCheckOut, 'n') <> 'y'"),
               p);

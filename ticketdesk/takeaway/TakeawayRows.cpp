@@ -64,10 +64,11 @@ void insertRow(Db& db, const QString& table, const QVariantMap& row, const QStri
 }
 
 int updateRow(Db& db, const QString& table, const QString& key, const QVariantMap& row,
-              const QStringList& skip, const QString& condition)
+              const QStringList& skip, const QString& condition, const QVariantMap& conditionParams)
 {
     QStringList sets;
-    Params values{{QStringLiteral("key"), stored(row.value(key))}};
+    Params values = conditionParams;
+    values.insert(QStringLiteral("key"), stored(row.value(key)));
     for (auto it = row.cbegin(); it != row.cend(); ++it) {
         if (it.key() == key || skip.contains(it.key()))
             continue;

@@ -39,8 +39,10 @@ Money rowMoney(const QVariantMap& row, const char* column);
 // INSERT of the row's columns but those skipped.
 void insertRow(Db& db, const QString& table, const QVariantMap& row, const QStringList& skip);
 // UPDATE of the row's columns but the key and those skipped, by the key's value, with an
-// extra fixed condition when given; returns the rows changed.
+// extra condition when given (its parameters bound from conditionParams); returns the rows
+// changed.
 int updateRow(Db& db, const QString& table, const QString& key, const QVariantMap& row,
-              const QStringList& skip, const QString& condition = {});
+              const QStringList& skip, const QString& condition = {},
+              const QVariantMap& conditionParams = {});
 
 } // namespace korvane

@@ -680,17 +680,23 @@ private Q_SLOTS:
 
     // The takeaway centre holds the bill, open or taken up again after its settle; another
     // station frees the lock and settles, re-settles or cancels it; then this centre types
-    // the seat: refused, the seat of none of the bill's rows changed.
-    void seatAfterBillMovedOn_data()
+    // the seat, holds the bill or stores it for its checkout: refused, none of the bill's
+    // rows changed.
+    void writeAfterBillMovedOn_data()
     {
+        QTest::addColumn<QString>("write");
         QTest::addColumn<bool>("recheckout");
         QTest::addColumn<QString>("elsewhere");
-        QTest::newRow("settled elsewhere") << false << "settles";
-        QTest::newRow("re-settled elsewhere") << true << "settles";
-        QTest::newRow("cancelled elsewhere") << false << "cancels";
+        for (const char* write : {"seat", "hold", "store"}) {
+            const QString w = QString::fromLatin1(write);
+            QTest::newRow(qPrintable(w + QStringLiteral(": settled elsewhere"))) << w << false << "settles";
+            QTest::newRow(qPrintable(w + QStringLiteral(": re-settled elsewhere"))) << w << true << "settles";
+            QTest::newRow(qPrintable(w + QStringLiteral(": cancelled elsewhere"))) << w << false << "cancels";
+        }
     }
-    void seatAfterBillMovedOn()
+    void writeAfterBillMovedOn()
     {
+        QFETCH(QString, write);
         QFETCH(bool, recheckout);
         QFETCH(QString, elsewhere);
         if (recheckout) {
@@ -716,14 +722,23 @@ private Q_SLOTS:
             QCOMPARE(theirs.TakeBill(fx.ktsn), TakeawayBillLogic::Take::Taken);
             theirs.CancelBill(U("经理"), U("客人不要了"));
         }
-        QVERIFY_THROWS_EXCEPTION(TakeawayRefusal,
-                                 edits.SetSeat(mine->text("DishCardSn"), QStringLiteral("B9")));
-        for (const char* table : {"CY_OpenDisk", "CY_BuyDish", "CY_CheckOut"})
-            QCOMPARE(fx.count(QStringLiteral(
-                                  "SELECT COUNT(*) FROM %1 WHERE KTSN = :k AND DishCardSn = 'B9'")
-                                  .arg(QLatin1String(table)),
-                              {{QStringLiteral("k"), fx.ktsn}}),
-                     0);
+        const auto billRows = [this] {
+            QStringList all;
+            for (const char* table : {"CY_OpenDisk", "CY_BuyDish", "CY_CheckOut"})
+                all << fx.rows(QStringLiteral("SELECT * FROM %1 WHERE KTSN = :k ORDER BY 1")
+                                   .arg(QLatin1String(table)),
+                               {{QStringLiteral("k"), fx.ktsn}});
+            return all;
+        };
+        const QStringList before = billRows();
+        if (write == u"seat")
+            QVERIFY_THROWS_EXCEPTION(TakeawayRefusal,
+                                     edits.SetSeat(mine->text("DishCardSn"), QStringLiteral("B9")));
+        else if (write == u"hold")
+            QVERIFY_THROWS_EXCEPTION(TakeawayRefusal, mine->Hold());
+        else
+            QVERIFY_THROWS_EXCEPTION(TakeawayRefusal, mine->StoreForCheckout(QStringLiteral("B9")));
+        QCOMPARE(billRows(), before);
     }
 
     void recheckoutWithAMissingCard()

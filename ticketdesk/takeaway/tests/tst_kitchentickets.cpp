@@ -1,7 +1,9 @@
 #include "Race.h"
 #include "Screenshots.h"
+#include "StationContext.h"
 #include "TakeawayFixture.h"
 #include "TestMain.h"
+#include "frontdesk/rotation/PartyLock.h"
 #include "ticketdesk/takeaway/KitchenTickets.h"
 #include "ticketdesk/takeaway/TakeawayRows.h"
 #include "ticketdesk/takeaway/WaiMaiCenter.h"
@@ -531,6 +533,124 @@ private Q_SLOTS:
         QCOMPARE(fx.rows(QStringLiteral("SELECT isDlOutBill, isDlPrintEd, DlPrintNumber, isCpOutBill FROM "
                                         "CY_BuyDish")),
                  QStringLiteral("y/y/1/n"));
+    }
+
+    // Every job runs under the bill's lock. Another station that took the bill (freed by
+    // the abnormal unlock) refuses the job before anything is written or printed; a lock
+    // the job found free is given back, this station's own is kept.
+    void jobUnderTheBillsLock_data()
+    {
+        QTest::addColumn<QString>("job");
+        QTest::addColumn<QString>("lock");
+        QTest::addColumn<int>("tickets");
+        QTest::addColumn<QString>("holderAfter");
+        QTest::newRow("per line, taken elsewhere") << "line" << "elsewhere" << 0 << "TICKET2";
+        QTest::newRow("per part, taken elsewhere") << "part" << "elsewhere" << 0 << "TICKET2";
+        QTest::newRow("runner, taken elsewhere") << "runner" << "elsewhere" << 0 << "TICKET2";
+        QTest::newRow("per line, held here") << "line" << "here" << 2 << "TICKET1";
+        QTest::newRow("per line, found free") << "line" << "free" << 2 << "";
+    }
+    void jobUnderTheBillsLock()
+    {
+        QFETCH(QString, job);
+        QFETCH(QString, lock);
+        QFETCH(int, tickets);
+        fx.productionParts();
+        billOf({"WM001", "WM002"}, {"CP01", "CP01"});
+        bill->Hold(lock == u"here");
+        const QString ktsn = bill->ktsn;
+        test::StationContext other(*fx.app, QStringLiteral("TICKET2"));
+        other.ctx().setModuleCode(QStringLiteral("JSF"));
+        std::unique_ptr<TakeawayBillLogic> theirs;
+        if (lock == u"elsewhere") {
+            theirs = std::make_unique<TakeawayBillLogic>(other.ctx());
+            QCOMPARE(theirs->TakeBill(ktsn), TakeawayBillLogic::Take::Taken);
+        }
+        auto j = jobs();
+        QString refusal;
+        try {
+            if (job == u"line")
+                j.PrintKitchenTicketsPerLine(printer);
+            else if (job == u"part")
+                j.PrintKitchenTicketsPerPart(printer);
+            else
+                j.PrintRunnerTickets(printer);
+        } catch (const TakeawayRefusal& e) {
+            refusal = e.text();
+        }
+        QCOMPARE(refusal, tickets == 0 ? U("该单正在其它机器上使用,请稍候再调单!") : QString());
+        QCOMPARE(int(printer.jobs.size()), job == u"part" ? std::min(tickets, 1) : tickets);
+        QCOMPARE(fx.count(QStringLiteral("SELECT COUNT(*) FROM CY_PrintLog")), int(printer.jobs.size()));
+        if (tickets == 0) {
+            QCOMPARE(fx.count(QStringLiteral("SELECT COUNT(*) FROM CY_PrintLsh")), 0);
+            QCOMPARE(fx.rows(QStringLiteral("SELECT isCpOutBill, isCpPrintEd, isDlOutBill, isDlPrintEd FROM "
+                                            "CY_BuyDish WHERE KTSN = :k ORDER BY ShowOrder"),
+                             {{"k", ktsn}}),
+                     QStringLiteral("n/n/n/n|n/n/n/n"));
+        }
+        QTEST(PartyLock(fx.db(), fx.app->clock, QStringLiteral("TICKET1")).holder(ktsn), "holderAfter");
+    }
+
+    // Two stations send one bill's tickets at the same moment: each line goes to the kitchen
+    // once, whichever station sends it; the other is refused or finds nothing left to send.
+    void twoStationsPrintOneBill()
+    {
+        fx.productionParts();
+        for (const char* machine : {"ST0", "ST1"})
+            fx.db().exec(QStringLiteral("INSERT INTO CY_ProducePartPrn (CurMachine, ProducePartID, PrnName, "
+                                        "BkPrnName, PaperSize) VALUES (:m, 'CP01', '厨房打印机', '', '0')"),
+                         {{"m", QString::fromLatin1(machine)}});
+        QString ktsn;
+        test::Meeting bothReady(2);
+        const QString held = U("该单正在其它机器上使用,请稍候再调单!");
+        const auto results =
+            test::Race(fx.app->databases().branch(), 2)
+                .run(
+                    8,
+                    [&](Db&, int station, int) {
+                        test::StationContext s(*fx.app, QStringLiteral("ST%1").arg(station));
+                        KitchenTicketJobs j(s.ctx(), loadTicketSettings(s.ctx().branch(), QStringLiteral("JSF")));
+                        j.ktsn = ktsn;
+                        j.seat = QStringLiteral("A8");
+                        j.businessDate = fx.day;
+                        j.operatorName = U("孙售票");
+                        RecordingTicketPrinter p;
+                        p.printers = {U("厨房打印机")};
+                        if (!bothReady.arrive())
+                            return QStringLiteral("the other station never came");
+                        try {
+                            j.PrintKitchenTicketsPerLine(p);
+                        } catch (const TakeawayRefusal& e) {
+                            return e.text();
+                        }
+                        return QStringLiteral("printed %1").arg(p.jobs.size());
+                    },
+                    [&](int) {
+                        billOf({"WM001", "WM002"}, {"CP01", "CP01"});
+                        bill->Hold();
+                        ktsn = bill->ktsn;
+                        bothReady.reset();
+                    },
+                    [&](int) {
+                        QCOMPARE(fx.rows(QStringLiteral("SELECT isCpOutBill, isCpPrintEd, CpPrintNumber FROM "
+                                                        "CY_BuyDish WHERE KTSN = :k ORDER BY ShowOrder"),
+                                         {{"k", ktsn}}),
+                                 QStringLiteral("y/y/1|y/y/1"));
+                        QCOMPARE(fx.count(QStringLiteral("SELECT COUNT(*) FROM CY_PrintLog WHERE KTSN = :k"),
+                                          {{"k", ktsn}}),
+                                 2);
+                        QCOMPARE(PartyLock(fx.db(), fx.app->clock, QStringLiteral("ST0")).holder(ktsn),
+                                 QString());
+                    });
+        for (const QStringList& round : results) {
+            int printed = 0;
+            for (const QString& answer : round) {
+                QVERIFY2(answer.startsWith(QStringLiteral("printed ")) || answer == held, qPrintable(answer));
+                if (answer.startsWith(QStringLiteral("printed ")))
+                    printed += answer.section(u' ', 1).toInt();
+            }
+            QCOMPARE(printed, 2);
+        }
     }
 
     // For people: a kitchen ticket in each layout, as the printer draws it.

@@ -268,6 +268,37 @@ private Q_SLOTS:
         QCOMPARE(fx.count(QStringLiteral("SELECT COUNT(*) FROM CY_BuyDish WHERE KTSN = :k"), {{"k", ktsn}}), 2);
     }
 
+    // Esc on a bill this window shows empty, after another station took it (freed by the
+    // abnormal unlock), ordered a dish and held it: refused, the bill and its line stay open.
+    void escAfterLinesOrderedElsewhere()
+    {
+        const QString ktsn = heldBill();
+        fx.db().exec(QStringLiteral("UPDATE CY_BuyDish SET isCancel = 'y', Status = '2'"));
+        auto mine = fx.newBill();
+        QCOMPARE(mine->TakeBill(ktsn), TakeawayBillLogic::Take::Taken);
+        QVERIFY(!mine->hasLines());
+        test::StationContext other(*fx.app, QStringLiteral("TICKET2"));
+        other.ctx().setModuleCode(QStringLiteral("JSF"));
+        QCOMPARE(PartyLock(other.ctx().branch(), other.ctx().clock(), QStringLiteral("TICKET2"))
+                     .unlockAll(ktsn),
+                 1);
+        {
+            TakeawayBillLogic theirs(other.ctx());
+            QCOMPARE(theirs.TakeBill(ktsn), TakeawayBillLogic::Take::Taken);
+            TakeawayItemsLogic items(other.ctx(), theirs);
+            QVERIFY(items.AddItem(QStringLiteral("NOR"), QStringLiteral("WM001")));
+            theirs.Hold();
+        }
+        const QString held = billState(ktsn);
+        QVERIFY_THROWS_EXCEPTION(TakeawayRefusal, mine->DropEmptyBill());
+        QCOMPARE(billState(ktsn), held);
+        QCOMPARE(heads(ktsn), 1);
+        QCOMPARE(fx.count(QStringLiteral("SELECT COUNT(*) FROM CY_BuyDish WHERE KTSN = :k AND "
+                                         "isCancel = 'n'"),
+                          {{"k", ktsn}}),
+                 1);
+    }
+
     // Closing with lines stores the bill open ("0") without a checkout row; taken up
     // again it gets one as a new bill does, stored by the checkout command.
     void recallOfABillWithoutCheckoutRow()
