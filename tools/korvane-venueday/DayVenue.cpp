@@ -382,6 +382,12 @@ void addProgramDesks(Db& branch, Db& headOffice, DayVenue& v)
         }
         branch.exec(QStringLiteral("UPDATE Sys_Account SET isNorAudit = 'y', isGiveItemAudit = "
                                    "'y' WHERE EmployeSN LIKE '09%'"));
+        // The ticket office's cashier may give the members' discounts herself: no approver
+        // stands by there.
+        branch.exec(QStringLiteral("UPDATE Sys_Account SET isAgioAudit = 'y', AgioRate = 0.5 "
+                                   "WHERE EmployeSN = :op"),
+                    {{QStringLiteral("op"),
+                      stationOperator(first + int(names.indexOf(QStringLiteral("TICKET"))))}});
         tx.commit();
     }
     // Stored-value cards with points, which the member desk tops up, transfers between and
