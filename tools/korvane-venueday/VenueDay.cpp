@@ -373,6 +373,8 @@ void printDayResult(const DayResult& r, std::FILE* out)
     std::fprintf(out, "\nlowest anonymous resident memory per minute (MB):");
     for (double mb : r.memoryMinuteAnonMb)
         std::fprintf(out, " %.1f", mb);
+    if (const MemoryGrowth g = memoryGrowth(r.memoryMinuteAnonMb); g.measured)
+        std::fprintf(out, "; minute 2 to the end: %+.1f %%", g.percent);
     std::fprintf(out, "\nlowest resident file pages (code read in) per minute (MB):");
     for (double mb : r.memoryMinuteFileMb)
         std::fprintf(out, " %.1f", mb);
