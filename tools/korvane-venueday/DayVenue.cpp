@@ -1,6 +1,7 @@
 #include "DayVenue.h"
 
 #include "VenueInit.h"
+#include "backoffice/members/CardTypeRules.h"
 #include "db/SchemaRunner.h"
 #include "services/CardKinds.h"
 #include "services/Operators.h"
@@ -304,7 +305,59 @@ DayVenue loadDayVenue(Db& branch, Db& headOffice, int stations, int tags)
         openCard(headOffice, QStringLiteral("JiCiCard"), code, uses, root, v.day, paid, points);
         v.cards.count << code;
     }
+    // A card type that discounts by category and sells members a price of their own, and
+    // stored-value cards of it; and cards of the usual type whose own rate at the ticket
+    // office discounts the whole bill.
+    v.cards.discountType = QStringLiteral("VDZK");
+    headOffice.exec(QStringLiteral("INSERT INTO HY_CardType (CardTypeID, CardTypeName, "
+                                   "isBindGiveItem, isBindAgioItem, ShowOrder, HotelID) VALUES "
+                                   "(:t, '折扣卡', 'y', 'y', 9, :h)"),
+                    {{QStringLiteral("t"), v.cards.discountType}, {QStringLiteral("h"), root}});
+    for (int i = 1; i <= 8; ++i) {
+        const bool typed = i > 4;
+        const QString id = QStringLiteral("%1%2")
+                               .arg(typed ? QStringLiteral("VDZK") : QStringLiteral("VDJR"))
+                               .arg(i, 2, 10, QLatin1Char('0'));
+        const Money opening = Money::fromInt(20000);
+        headOffice.exec(
+            QStringLiteral("INSERT INTO HY_Member (MemberID, CardName, CardTypeID, CardTypeName, "
+                           "MokuanID, HotelID, Operator, SumMoney, JiFen, XFSumMoney, QtdXfMoney, "
+                           "CreateDate, StartDate, EndDate, MemberName, Sex, isAttach, JSFRate) "
+                           "VALUES (:id, :id, :t, :tn, 'SN', :h, '系统管理员', :m, 0, 0, 0, :d, "
+                           ":d, '2099-12-31', :name, '女', 'n', :r)"),
+            {{QStringLiteral("id"), id},
+             {QStringLiteral("t"), typed ? v.cards.discountType : QStringLiteral("VIP")},
+             {QStringLiteral("tn"), typed ? QStringLiteral("折扣卡") : QStringLiteral("金卡")},
+             {QStringLiteral("h"), root},
+             {QStringLiteral("m"), opening.toSqlValue()},
+             {QStringLiteral("d"), created},
+             {QStringLiteral("name"), QStringLiteral("折扣会员%1").arg(i)},
+             {QStringLiteral("r"), typed ? QStringLiteral("1") : QStringLiteral("0.9")}});
+        openCard(headOffice, QStringLiteral("IdCard"), id, opening, root, v.day);
+        (typed ? v.cards.typed : v.cards.rated) << id;
+    }
     hx.commit();
+
+    // The type's discount rows made as the member rule window makes them, 0.8 for every
+    // category the ticket office sells; a member price for the first item of each of its
+    // categories.
+    members::SyncCardTypeDiscounts(branch, {v.cards.discountType}, root);
+    Db::Transaction rx(branch);
+    branch.exec(QStringLiteral("UPDATE HY_CardTypeAgio SET ItemAgio = 0.8 WHERE CardTypeID = :t "
+                               "AND MokuanID = 'JSF'"),
+                {{QStringLiteral("t"), v.cards.discountType}});
+    branch.exec(
+        QStringLiteral(
+            "INSERT INTO HY_CardTypeItem (CardTypeID, MokuanID, ItemCode, ItemName, UnitID, "
+            "ItemTypeFlg, OpFlag, ItemPrice, ItemNumber) SELECT :t, 'JSF', D.DishSN, "
+            "D.DishName, D.UnitID, 'NOR', 'TJ', ROUND(M.Price * 0.75, 1), 99 FROM CY_DishDetail D "
+            "JOIN CY_DishDetailOfMokuanID M ON M.DishSN = D.DishSN AND M.MokuanID = 'JSF' WHERE "
+            "D.isStop = 'n' AND M.Price > 0 AND D.DishSN = (SELECT MIN(E.DishSN) FROM "
+            "CY_DishDetail E JOIN CY_DishDetailOfMokuanID N ON N.DishSN = E.DishSN AND "
+            "N.MokuanID = 'JSF' WHERE E.DishTypeSN = D.DishTypeSN AND E.isStop = 'n' AND "
+            "N.Price > 0) ORDER BY D.DishSN"),
+        {{QStringLiteral("t"), v.cards.discountType}});
+    rx.commit();
     return v;
 }
 
@@ -329,6 +382,12 @@ void addProgramDesks(Db& branch, Db& headOffice, DayVenue& v)
         }
         branch.exec(QStringLiteral("UPDATE Sys_Account SET isNorAudit = 'y', isGiveItemAudit = "
                                    "'y' WHERE EmployeSN LIKE '09%'"));
+        // The ticket office's cashier may give the members' discounts herself: no approver
+        // stands by there.
+        branch.exec(QStringLiteral("UPDATE Sys_Account SET isAgioAudit = 'y', AgioRate = 0.5 "
+                                   "WHERE EmployeSN = :op"),
+                    {{QStringLiteral("op"),
+                      stationOperator(first + int(names.indexOf(QStringLiteral("TICKET"))))}});
         tx.commit();
     }
     // Stored-value cards with points, which the member desk tops up, transfers between and

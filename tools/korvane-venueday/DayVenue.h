@@ -32,6 +32,11 @@ struct DayCards {
     // A stored-value card with little money on it, which two stations race to spend.
     QString raceCard;
     Money raceCardBalance;
+    // Stored-value cards whose own ticket-office rate discounts the whole bill (rated), and
+    // cards of a type whose category rates and member prices the ticket office writes on
+    // the bill's lines (typed).
+    QStringList rated, typed;
+    QString discountType;
 };
 
 struct DayVenue {

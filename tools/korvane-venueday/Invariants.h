@@ -42,6 +42,13 @@ struct CountCardBill {
     bool rateGiven = false;
 };
 
+// A takeaway bill whose last settlement took a card read by F12 at the ticket office, and
+// whether the desk's rule (isNotAgioAtCheck) let the card's own rate apply to the bill.
+struct CardBill {
+    QString ktsn, cardKind, card;
+    bool rateAllowed = false;
+};
+
 struct InvariantInputs {
     QDate day;
     Money openingStock;

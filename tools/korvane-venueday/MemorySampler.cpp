@@ -21,6 +21,24 @@ double residentMb()
     return fields[1].toDouble() * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+ResidentParts residentParts()
+{
+    ResidentParts parts;
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return parts;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QList<QByteArray> w = line.simplified().split(' ');
+        if (w.size() < 2)
+            continue;
+        if (w[0] == "RssAnon:")
+            parts.anonMb = w[1].toDouble() / 1024.0;
+        else if (w[0] == "RssFile:")
+            parts.fileMb = w[1].toDouble() / 1024.0;
+    }
+    return parts;
+}
+
 double heapInUseMb()
 {
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
@@ -62,6 +80,8 @@ void MemorySampler::start()
     m_lows.clear();
     m_heapLows.clear();
     m_heldLows.clear();
+    m_anonLows.clear();
+    m_fileLows.clear();
     m_stop = false;
     m_thread = std::thread([this] { run(); });
 }
@@ -80,16 +100,21 @@ void MemorySampler::run()
     while (true) {
         const double mb = residentMb();
         const double heap = heapInUseMb(), held = heapHeldMb();
+        const ResidentParts parts = residentParts();
         const int minute =
             int(std::chrono::duration_cast<std::chrono::minutes>(Clock::now() - start).count());
         while (m_lows.size() <= minute) {
             m_lows.append(mb);
             m_heapLows.append(heap);
             m_heldLows.append(held);
+            m_anonLows.append(parts.anonMb);
+            m_fileLows.append(parts.fileMb);
         }
         m_lows[minute] = std::min(m_lows[minute], mb);
         m_heapLows[minute] = std::min(m_heapLows[minute], heap);
         m_heldLows[minute] = std::min(m_heldLows[minute], held);
+        m_anonLows[minute] = std::min(m_anonLows[minute], parts.anonMb);
+        m_fileLows[minute] = std::min(m_fileLows[minute], parts.fileMb);
         if (m_stop.load())
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(m_periodMs));

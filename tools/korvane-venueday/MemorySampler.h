@@ -19,6 +19,13 @@ double heapInUseMb();
 // What the allocator holds from the system (in use or free in its arenas, and its large
 // mapped blocks), in megabytes; 0 where it does not tell.
 double heapHeldMb();
+// The resident size's two parts, in megabytes: anonymous memory (heaps, stacks, the
+// drivers' own buffers) and pages of files (the program's and its libraries' code and data
+// read in as they run); 0 where the system does not tell.
+struct ResidentParts {
+    double anonMb = 0, fileMb = 0;
+};
+ResidentParts residentParts();
 
 // The allocator's settings for a day of many station threads in one process, set before
 // they start: a few shared arenas and fixed thresholds (see the definition for why).
@@ -39,6 +46,9 @@ public:
     QList<double> minuteHeapLows() const { return m_heapLows; }
     // The lowest of what the allocator held of each minute, in MB.
     QList<double> minuteHeldLows() const { return m_heldLows; }
+    // The lowest of each part of the resident size of each minute, in MB.
+    QList<double> minuteAnonLows() const { return m_anonLows; }
+    QList<double> minuteFileLows() const { return m_fileLows; }
 
 private:
     void run();
@@ -46,7 +56,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
     // Written by the sampling thread until stop() joins it.
-    QList<double> m_lows, m_heapLows, m_heldLows;
+    QList<double> m_lows, m_heapLows, m_heldLows, m_anonLows, m_fileLows;
 };
 
 // Growth of the lowest resident size from minute 2 to the last minute, in percent; nothing

@@ -78,6 +78,21 @@ QList<CountCardBill> DayShared::countCardBills() const
     return m_countCardBills;
 }
 
+void DayShared::cardBill(const QString& ktsn, const std::optional<CardBill>& bill)
+{
+    QMutexLocker l(&m_mutex);
+    if (bill)
+        m_cardBills.insert(ktsn, *bill);
+    else
+        m_cardBills.remove(ktsn);
+}
+
+QList<CardBill> DayShared::cardBills() const
+{
+    QMutexLocker l(&m_mutex);
+    return m_cardBills.values();
+}
+
 void DayShared::sample(const InvariantResult& result)
 {
     QMutexLocker l(&m_mutex);

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace korvane {
 class WaiterRotationPort;
@@ -63,6 +64,9 @@ struct DayShared {
     // A bill settled after a count card was shown for it.
     void countCardBill(const CountCardBill& bill);
     QList<CountCardBill> countCardBills() const;
+    // A takeaway bill's last settlement and the card it took (none: it took no card).
+    void cardBill(const QString& ktsn, const std::optional<CardBill>& bill);
+    QList<CardBill> cardBills() const;
 
     void violation(const QString& text);
     void note(const QString& text);
@@ -79,6 +83,7 @@ private:
     QStringList m_violations, m_notes;
     QList<InvariantResult> m_samples;
     QList<CountCardBill> m_countCardBills;
+    QMap<QString, CardBill> m_cardBills;
     QMap<QString, int> m_counters;
 };
 

@@ -91,6 +91,7 @@ public:
     XdCheckoutLogic& logic() { return m_x; }
     const CardChoice& card() const { return m_card; }
     bool cardChangedLines() const { return !m_changes.isEmpty(); }
+    bool cardRateAllowed() const { return m_rateAllowed; }
     Money due() const { return m_totals.realMoney; }
 
     // F12 with the card the dialog handed back; false when the card's rate is refused.
@@ -102,7 +103,7 @@ public:
         if (m_x.qryBuyItem.isEmpty())
             return true;
         AppContext& ctx = m_env.ctx();
-        const bool rateAllowed = CardRateAllowed(
+        const bool rateAllowed = m_rateAllowed = CardRateAllowed(
             ReadIniValue(ctx, QStringLiteral("Member"), QStringLiteral("isNotAgioAtCheck")),
             card.cardKind, card.balance);
         CardTypeBinding binding;
@@ -270,6 +271,7 @@ private:
     Money m_rate = Money::fromInt(1), m_append, m_inGifts, m_outGifts;
     bool m_opened = false;
     bool m_settled = false;
+    bool m_rateAllowed = false;
 };
 
 // How a takeaway bill is paid: the card read by F12 (empty: none) and the kinds the
@@ -308,11 +310,12 @@ std::optional<CardChoice> readCard(StationEnv& env, const QString& kind, const Q
 
 // Settles the bill as the checkout window does for `how`. `atCommit` reaches the branch
 // commit (the station killed there).
-// `discount` names what the card gave the bill, if anything.
+// `discount` names what the card gave the bill, if anything; `shown` the card F12 read.
 CheckoutPostResult settleTakeaway(StationEnv& env, const QString& ktsn, const TakeawayPayment& how,
                                   const std::function<void()>& atCommit = {},
                                   const std::optional<RoomTransferChoice>& room = {},
-                                  QString* discount = nullptr)
+                                  QString* discount = nullptr,
+                                  std::optional<CardBill>* shown = nullptr)
 {
     CheckoutPostResult r;
     CheckoutDesk desk(env, ktsn);
@@ -360,6 +363,8 @@ CheckoutPostResult settleTakeaway(StationEnv& env, const QString& ktsn, const Ta
         *discount = in.cashAgioRate < Money::fromInt(1) ? QStringLiteral("the card's bill rate")
                     : desk.cardChangedLines() ? QStringLiteral("the card type's item rules")
                                               : QString();
+    if (shown && !how.cardKind.isEmpty())
+        *shown = CardBill{ktsn, desk.card().cardKind, desk.card().cardNo, desk.cardRateAllowed()};
     PostCheckout posting(env.ctx().branch(), env.ctx().headOffice(), env.clock);
     if (atCommit)
         posting.setStageHook([&](PostCheckout::Stage s) {
@@ -495,11 +500,16 @@ private:
             paid = "takeaway in part in foreign cash";
             break;
         case 2:
-        case 4:
-            how = {QStringLiteral("IdCard"), m_day.venue.cards.storedValue.value(i % 30),
+        case 4: {
+            // A card whose own rate discounts the bill, or one whose type discounts by
+            // category and gives member prices.
+            const QStringList& cards = k % 6 == 2 ? m_day.venue.cards.rated
+                                                  : m_day.venue.cards.typed;
+            how = {QStringLiteral("IdCard"), cards.value(k % cards.size()),
                    QStringLiteral("IdCard"), Money::fromInt(20)};
             paid = "takeaway paid in part by card";
             break;
+        }
         case 3:
             how = {QStringLiteral("GuaZhang"),
                    m_day.venue.cards.credit.value(k),
@@ -608,13 +618,14 @@ private:
     {
         CheckoutPostResult r;
         QString discount;
+        std::optional<CardBill> shown;
         try {
             std::optional<RoomTransferChoice> room;
             if (how.kind == u"KFCheck")
                 room = guestRoom();
             r = [&] {
                 Latency::Scope s(m_day.latency, QStringLiteral("ticket office: takeaway settle"));
-                return settleTakeaway(*m_env, ktsn, how, {}, room, &discount);
+                return settleTakeaway(*m_env, ktsn, how, {}, room, &discount, &shown);
             }();
         } catch (const std::exception& e) {
             LogCaughtError(QStringLiteral("the ticket office settling %1").arg(ktsn), e);
@@ -623,6 +634,7 @@ private:
         m_day.count(r.posted ? QStringLiteral("ticket office: takeaway bills settled")
                              : QStringLiteral("ticket office: takeaway: ") + r.message);
         if (r.posted) {
+            m_day.cardBill(ktsn, shown);
             m_day.count(QStringLiteral("ticket office: ") + QLatin1String(paid));
             if (!discount.isEmpty())
                 m_day.count(QStringLiteral("ticket office: F12 gave ") + discount);

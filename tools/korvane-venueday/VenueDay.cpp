@@ -290,6 +290,8 @@ DayResult runVenueDay(const DayOptions& o)
     result.memoryMinuteLowsMb = memory.minuteLows();
     result.memoryMinuteHeapMb = memory.minuteHeapLows();
     result.memoryMinuteHeldMb = memory.minuteHeldLows();
+    result.memoryMinuteAnonMb = memory.minuteAnonLows();
+    result.memoryMinuteFileMb = memory.minuteFileLows();
     if (const MemoryGrowth g = memoryGrowth(result.memoryMinuteLowsMb);
         g.measured && g.percent >= 10)
         day.violation(QStringLiteral("memory grew by %1 % from minute 2 to the end of the day")
@@ -326,6 +328,8 @@ DayResult runVenueDay(const DayOptions& o)
         money.counterStations = day.venue.programStations.mid(2, 2); // HALL, KIOSK
         result.invariants += checkMoneyInvariants(close.db(), close.ctx().headOffice(), money);
         result.invariants << checkSettledBillLines(close.db(), day.venue.day);
+        result.invariants << checkCardBills(close.db(), close.ctx().headOffice(), day.venue.day,
+                                            day.cardBills());
     } catch (const std::exception& e) {
         LogCaughtError(QStringLiteral("closing the day"), e);
         day.violation(QStringLiteral("the closing check failed: ") + QString::fromUtf8(e.what()));
@@ -366,6 +370,14 @@ void printDayResult(const DayResult& r, std::FILE* out)
     std::fprintf(out, "\nlowest heap held from the system per minute (MB):");
     for (double mb : r.memoryMinuteHeldMb)
         std::fprintf(out, " %.0f", mb);
+    std::fprintf(out, "\nlowest anonymous resident memory per minute (MB):");
+    for (double mb : r.memoryMinuteAnonMb)
+        std::fprintf(out, " %.1f", mb);
+    if (const MemoryGrowth g = memoryGrowth(r.memoryMinuteAnonMb); g.measured)
+        std::fprintf(out, "; minute 2 to the end: %+.1f %%", g.percent);
+    std::fprintf(out, "\nlowest resident file pages (code read in) per minute (MB):");
+    for (double mb : r.memoryMinuteFileMb)
+        std::fprintf(out, " %.1f", mb);
     std::fprintf(out, "\n");
     std::fprintf(out, "counts:\n");
     for (auto it = r.counters.cbegin(); it != r.counters.cend(); ++it)

@@ -58,6 +58,8 @@ struct DayResult {
     QList<double> memoryMinuteHeapMb;
     // The lowest of what the allocator held from the system each minute, in MB.
     QList<double> memoryMinuteHeldMb;
+    // The resident size's anonymous and file parts, lowest of each minute.
+    QList<double> memoryMinuteAnonMb, memoryMinuteFileMb;
     bool ok() const;
 };
 

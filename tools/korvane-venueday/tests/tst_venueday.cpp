@@ -10,6 +10,7 @@
 #include "TestMain.h"
 #include "VenueDay.h"
 
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace korvane;
@@ -30,10 +31,46 @@ const InvariantResult* find(const QList<InvariantResult>& all, const QString& na
     return nullptr;
 }
 
+// The venue the checker cases start from, loaded once for them all.
+struct SharedVenue {
+    test::TestDatabases dbs{test::TestDatabases::Empty{}};
+    Db branch, ho;
+    DayVenue venue;
+    SharedVenue()
+    {
+        branch.open(dbs.branch());
+        ho.open(dbs.headOffice());
+        venue = loadDayVenue(branch, ho, 1, 240);
+    }
+};
+
+// A checker case: what it plants is written inside a transaction on each database, rolled
+// back at its end, so the next case finds the venue as it was loaded.
+struct CheckerCase {
+    explicit CheckerCase(SharedVenue& s)
+        : branch(s.branch), ho(s.ho), venue(s.venue), m_branchTx(s.branch), m_hoTx(s.ho)
+    {
+    }
+    Db& branch;
+    Db& ho;
+    const DayVenue& venue;
+
+private:
+    Db::Transaction m_branchTx, m_hoTx;
+};
+
 } // namespace
 
 class TstVenueDay : public QObject {
     Q_OBJECT
+    std::unique_ptr<SharedVenue> m_venue;
+    SharedVenue& sharedVenue()
+    {
+        if (!m_venue)
+            m_venue = std::make_unique<SharedVenue>();
+        return *m_venue;
+    }
+
 private Q_SLOTS:
     // The same seed makes the same day for every station; another seed another day.
     void planRepeats()
@@ -184,11 +221,10 @@ private Q_SLOTS:
         QFETCH(QString, invariant);
         QFETCH(bool, headOffice);
         QFETCH(QStringList, fault);
-        test::TestDatabases dbs(test::TestDatabases::Empty{});
-        Db branch, ho;
-        branch.open(dbs.branch());
-        ho.open(dbs.headOffice());
-        const DayVenue v = loadDayVenue(branch, ho, 1, 240);
+        CheckerCase c(sharedVenue());
+        Db& branch = c.branch;
+        Db& ho = c.ho;
+        const DayVenue& v = c.venue;
         const InvariantInputs in{v.day, v.openingStock, {}, v.hotelId, {}, v.openingGoods};
         const QList<InvariantResult> before = checkInvariants(branch, ho, in);
         const QStringList caught = invariant.split(u'|');
@@ -232,11 +268,10 @@ private Q_SLOTS:
     void settledBillCheckerFinds()
     {
         QFETCH(QString, fault);
-        test::TestDatabases dbs(test::TestDatabases::Empty{});
-        Db branch, ho;
-        branch.open(dbs.branch());
-        ho.open(dbs.headOffice());
-        const DayVenue v = loadDayVenue(branch, ho, 1, 240);
+        CheckerCase c(sharedVenue());
+        Db& branch = c.branch;
+        Db& ho = c.ho;
+        const DayVenue& v = c.venue;
         const Params day{{"day", v.day.toString(Qt::ISODate)}};
         branch.exec("INSERT INTO CY_CheckOut (CKSN, KTSN, ItemMoney, ItemGiveMoney, isCheckOut, "
                     "CheckoutDate, CheckoutTime, CheckOutTimes) VALUES ('CKPLANT', 'KTPLANT', 44, "
@@ -335,11 +370,10 @@ private Q_SLOTS:
         QFETCH(QString, invariant);
         QFETCH(bool, headOffice);
         QFETCH(QStringList, fault);
-        test::TestDatabases dbs(test::TestDatabases::Empty{});
-        Db branch, ho;
-        branch.open(dbs.branch());
-        ho.open(dbs.headOffice());
-        const DayVenue v = loadDayVenue(branch, ho, 1, 240);
+        CheckerCase c(sharedVenue());
+        Db& branch = c.branch;
+        Db& ho = c.ho;
+        const DayVenue& v = c.venue;
         const BooksOpening opening = readBooksOpening(branch, ho, v.day);
         const QList<InvariantResult> before = checkBooks(branch, ho, opening);
         for (const InvariantResult& r : before)
@@ -447,11 +481,10 @@ private Q_SLOTS:
         QFETCH(QString, invariant);
         QFETCH(bool, headOffice);
         QFETCH(QStringList, fault);
-        test::TestDatabases dbs(test::TestDatabases::Empty{});
-        Db branch, ho;
-        branch.open(dbs.branch());
-        ho.open(dbs.headOffice());
-        const DayVenue v = loadDayVenue(branch, ho, 1, 240);
+        CheckerCase c(sharedVenue());
+        Db& branch = c.branch;
+        Db& ho = c.ho;
+        const DayVenue& v = c.venue;
         InvariantInputs in{v.day, v.openingStock, {}, v.hotelId, {}, {}, {}};
         in.counterStations = {"HALL", "KIOSK"};
         const QList<InvariantResult> before = checkMoneyInvariants(branch, ho, in);
@@ -508,11 +541,10 @@ private Q_SLOTS:
         QFETCH(QString, lineRate);
         QFETCH(QString, floor);
         QFETCH(bool, holds);
-        test::TestDatabases dbs(test::TestDatabases::Empty{});
-        Db branch, ho;
-        branch.open(dbs.branch());
-        ho.open(dbs.headOffice());
-        const DayVenue v = loadDayVenue(branch, ho, 1, 240);
+        CheckerCase c(sharedVenue());
+        Db& branch = c.branch;
+        Db& ho = c.ho;
+        const DayVenue& v = c.venue;
         const Params p{{"day", v.day.toString(Qt::ISODate)},
                        {"head", headRate},
                        {"line", lineRate},
@@ -536,6 +568,85 @@ private Q_SLOTS:
         QVERIFY2(r->ok() == holds, qPrintable(r->offends.join(" | ")));
     }
 
+    // The card check over one takeaway bill settled with a card read by F12 at the ticket
+    // office: a card of the usual type whose own rate (0.9) discounts the bill, and one whose
+    // type discounts the category (0.8) and sells the category's first item at a member price.
+    void cardBillRate_data()
+    {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<bool>("allowed");
+        QTest::addColumn<QString>("headRate");
+        QTest::addColumn<QString>("lineRate");
+        QTest::addColumn<bool>("memberPrice");
+        QTest::addColumn<bool>("holds");
+        QTest::newRow("card's own rate on the bill") << "VDJR01" << true << "0.9"
+                                                     << "1" << false << true;
+        QTest::newRow("bill at full price") << "VDJR01" << true << "1"
+                                            << "1" << false << false;
+        QTest::newRow("rule kept the rate") << "VDJR01" << false << "1"
+                                            << "1" << false << true;
+        QTest::newRow("rate given against the rule") << "VDJR01" << false << "0.9"
+                                                     << "1" << false << false;
+        QTest::newRow("type's rate and member price") << "VDZK05" << true << "1"
+                                                      << "0.8" << true << true;
+        QTest::newRow("a line left at full price") << "VDZK05" << true << "1"
+                                                   << "1" << true << false;
+        QTest::newRow("member price not given") << "VDZK05" << true << "1"
+                                                << "0.8" << false << false;
+        QTest::newRow("bill rate beside the type's") << "VDZK05" << true << "0.8"
+                                                     << "0.8" << true << false;
+    }
+    void cardBillRate()
+    {
+        QFETCH(QString, card);
+        QFETCH(bool, allowed);
+        QFETCH(QString, headRate);
+        QFETCH(QString, lineRate);
+        QFETCH(bool, memberPrice);
+        QFETCH(bool, holds);
+        CheckerCase c(sharedVenue());
+        Db& branch = c.branch;
+        const DayVenue& v = c.venue;
+        // A member-price item of the type and another item of its category.
+        QSqlQuery q = branch.query(
+            "SELECT T.ItemCode, T.UnitID, T.ItemPrice, D.DishTypeSN, M.Price, MIN(E.DishSN) FROM "
+            "HY_CardTypeItem T JOIN CY_DishDetail D ON D.DishSN = T.ItemCode JOIN "
+            "CY_DishDetailOfMokuanID M ON M.DishSN = D.DishSN AND M.MokuanID = 'JSF' JOIN "
+            "CY_DishDetail E ON E.DishTypeSN = D.DishTypeSN AND E.DishSN <> D.DishSN WHERE "
+            "T.CardTypeID = :t GROUP BY T.ItemCode, T.UnitID, T.ItemPrice, D.DishTypeSN, M.Price "
+            "ORDER BY T.ItemCode",
+            {{"t", v.cards.discountType}});
+        QVERIFY(q.next());
+        const QString item = q.value(0).toString(), unit = q.value(1).toString(),
+                      type = q.value(3).toString(), other = q.value(5).toString();
+        const Money special = Money::fromVariant(q.value(2)), full = Money::fromVariant(q.value(4));
+        q.finish();
+        QVERIFY(special < full);
+        const Params p{{"day", v.day.toString(Qt::ISODate)},
+                       {"head", headRate},
+                       {"line", lineRate},
+                       {"item", item},
+                       {"unit", unit},
+                       {"type", type},
+                       {"other", other},
+                       {"price", (memberPrice ? special : full).toSqlValue()},
+                       {"agio", memberPrice ? "n" : "y"}};
+        branch.exec("INSERT INTO CY_CheckOut (CKSN, KTSN, AgioRate, CheckoutDate, isCheckOut) "
+                    "VALUES ('CKCARD', 'KTCARD', :head, :day, 'y')",
+                    p);
+        branch.exec("INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, DishSN, UnitID, DishTypeSN, "
+                    "DishTypeFlag, Number, Price, AgioRate, IsAgio, isGive, isCancel, "
+                    "isItemOfSet, isCheckOut, CheckoutDate, BusinessDate) VALUES ('CARD1', "
+                    "'KTCARD', :item, :unit, :type, 'NOR', 1, :price, 1, :agio, 'n', 'n', 'n', "
+                    "'y', :day, :day), ('CARD2', 'KTCARD', :other, '', :type, 'NOR', 1, 20, "
+                    ":line, 'y', 'n', 'n', 'n', 'y', :day, :day)",
+                    p);
+        const InvariantResult r =
+            checkCardBills(branch, c.ho, v.day, {{"KTCARD", "IdCard", card, allowed}});
+        QCOMPARE(r.checked, 1);
+        QVERIFY2(r.ok() == holds, qPrintable(r.offends.join(" | ")));
+    }
+
     // A short day: a hundred guests at two stations, one station killed inside a card
     // payment's commit, the head office away for a moment, the races and, on PostgreSQL,
     // every connection ended once; count cards shown and topped up; the back office's bills,
@@ -545,6 +656,7 @@ private Q_SLOTS:
     // once inside a write. Every invariant holds at closing.
     void shortDay()
     {
+        m_venue.reset(); // the checker cases' venue is not the day's
         test::TestDatabases dbs(test::TestDatabases::Empty{});
         DayOptions o;
         o.databases = fromTest(dbs);
@@ -599,6 +711,8 @@ private Q_SLOTS:
                                  "ticket office: takeaway on credit",
                                  "ticket office: takeaway charged to a guest room",
                                  "ticket office: takeaway settled again from the lookup",
+                                 "ticket office: F12 gave the card's bill rate",
+                                 "ticket office: F12 gave the card type's item rules",
                                  "floor: lines ordered",
                                  "floor: call-ups finished",
                                  "floor: consumption checks"})
