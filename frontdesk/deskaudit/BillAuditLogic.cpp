@@ -153,9 +153,10 @@ bool FeeMoneyLogic::changeFees(const QString& cksn, const FeeAmounts& shown,
         return false;
     if (db.exec(QStringLiteral("UPDATE CY_CheckOut SET FeeMoney = :f, InvoiceMoney = :i, "
                                "OutGiftsMoney = :g, isTransfer = 'n', isBackup = 'n' WHERE CKSN = "
-                               ":c AND isCheckOut = 'y' AND COALESCE(FeeMoney, 0) = :f0 AND "
-                               "COALESCE(InvoiceMoney, 0) = :i0 AND COALESCE(OutGiftsMoney, 0) = "
-                               ":g0"),
+                               ":c AND isCheckOut = 'y' AND COALESCE(FeeMoney, 0) = CAST(:f0 AS "
+                               "NUMERIC(18,4)) AND COALESCE(InvoiceMoney, 0) = CAST(:i0 AS "
+                               "NUMERIC(18,4)) AND COALESCE(OutGiftsMoney, 0) = CAST(:g0 AS "
+                               "NUMERIC(18,4))"),
                 {{QStringLiteral("f"), a.fee.toSqlValue()},
                  {QStringLiteral("i"), a.invoice.toSqlValue()},
                  {QStringLiteral("g"), a.outGifts.toSqlValue()},

@@ -526,7 +526,8 @@ private Q_SLOTS:
     }
 
     // A deposit and another desk's settlement of the bill at the same moment: in any order
-    // the settled bill was paid exactly what it owes, the deposit counted in it or refused.
+    // a settled bill was paid exactly what it owes, the deposit counted in it or refused;
+    // never a deposit on a bill settled without it.
     void depositAgainstSettlement()
     {
         const int rounds = 8;
@@ -566,8 +567,20 @@ private Q_SLOTS:
                     QVERIFY2(said[round] == u"taken" ||
                                  said[round] == u"该单据已被其他站点审核,请刷新!",
                              qPrintable(seen));
-                    QCOMPARE(desk[round], QStringLiteral("settled"));
-                    QVERIFY2(paidOn(k) == Money::fromInt(100), qPrintable(seen));
+                    const bool open =
+                        f.db()
+                            .scalar("SELECT COUNT(*) FROM CY_OpenDisk WHERE KTSN = :k AND "
+                                    "isCheckout = 'n'",
+                                    {{"k", k}})
+                            .toInt() == 1;
+                    if (desk[round] == u"settled") {
+                        QVERIFY2(!open, qPrintable(seen));
+                        QVERIFY2(paidOn(k) == Money::fromInt(100), qPrintable(seen));
+                    } else {
+                        // The settlement found the deposit come in under it and stopped:
+                        // the bill stays open with the deposit on it.
+                        QVERIFY2(open && said[round] == u"taken", qPrintable(seen));
+                    }
                 });
     }
 
