@@ -1,6 +1,7 @@
 #include "BillTotals.h"
 
 #include "db/Db.h"
+#include "frontdesk/ordering/LineEditsLogic.h"
 
 #include <stdexcept>
 
@@ -135,29 +136,42 @@ BillTotals ComputeBillTotals(const BillSums& sums, const BillInputs& in,
     return t;
 }
 
-int ApplyBillDiscountRate(Db& db, const QString& ktsn, Money rate)
+int ApplyBillDiscountRate(Db& db, const QString& ktsn, Money rate, const QString& station)
 {
     if (rate < Money() || rate > Money::fromInt(1))
         throw std::invalid_argument("bill discount rate outside 0..1");
     // One commit for the whole bill: never half of it at the new rate, and one WAL flush
     // rather than one a line.
     Db::Transaction tx(db);
+    // The window's bill, taken before its lines are read: a settlement at another desk
+    // either waits for this or has moved the bill on, and then nothing is written.
+    holdOrderBill(db, ktsn, station);
     QSqlQuery q = db.query(
         QStringLiteral("SELECT BuyItemLsh, AgioRate, LowerAgioRate FROM CY_BuyDish"
-                       " WHERE KTSN = :k AND isCancel = 'n' AND isItemOfSet = 'n' AND isGive = 'n'"
+                       " WHERE KTSN = :k AND isCancel = 'n' AND COALESCE(isCheckOut, 'n') = 'n'"
+                       " AND isItemOfSet = 'n' AND isGive = 'n'"
                        " AND COALESCE(VipType, '') = '' AND IsAgio = 'y' ORDER BY ShowOrder"),
         {{QStringLiteral("k"), ktsn}});
-    QList<QPair<QString, Money>> changes;
+    struct Change {
+        QString key;
+        Money was, wanted;
+    };
+    QList<Change> changes;
     while (q.next()) {
         const Money lower = billMoney(q.value(2));
         const Money wanted = rate < lower ? lower : rate;
         if (wanted != billMoney(q.value(1)))
-            changes.append({q.value(0).toString(), wanted});
+            changes.append({q.value(0).toString(), billMoney(q.value(1)), wanted});
     }
     q.finish();
-    for (const auto& [key, value] : changes)
-        db.exec(QStringLiteral("UPDATE CY_BuyDish SET AgioRate = :r WHERE BuyItemLsh = :l"),
-                {{QStringLiteral("r"), value.toSqlValue()}, {QStringLiteral("l"), key}});
+    for (const Change& c : changes)
+        if (db.exec(QStringLiteral("UPDATE CY_BuyDish SET AgioRate = :r WHERE BuyItemLsh = :l"
+                                   " AND isCancel = 'n' AND COALESCE(isCheckOut, 'n') = 'n'"
+                                   " AND AgioRate = :was"),
+                    {{QStringLiteral("r"), c.wanted.toSqlValue()},
+                     {QStringLiteral("l"), c.key},
+                     {QStringLiteral("was"), c.was.toSqlValue()}}) != 1)
+            throw LineChangedError();
     tx.commit();
     return int(changes.size());
 }

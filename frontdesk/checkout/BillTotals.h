@@ -87,7 +87,9 @@ BillTotals ComputeBillTotals(const BillSums& sums, const BillInputs& inputs,
 
 // Writes the bill rate on every live line with isGive 'n', no member price (empty
 // VipType) and isAgio 'y' — the line's LowerAgioRate when the rate is below it. Returns
-// the lines changed. Raises std::invalid_argument for a rate outside 0..1.
-int ApplyBillDiscountRate(Db& db, const QString& ktsn, Money rate);
+// the lines changed. Raises std::invalid_argument for a rate outside 0..1, OrderBillMovedOn
+// when the bill is settled or no longer held by `station` (every tag row), LineChangedError
+// when a line changed since it was read; nothing is written then.
+int ApplyBillDiscountRate(Db& db, const QString& ktsn, Money rate, const QString& station);
 
 } // namespace korvane

@@ -1,4 +1,5 @@
 #include "CheckDetailLogic.h"
+#include "frontdesk/ordering/LineEditsLogic.h"
 
 #include "app/AppContext.h"
 #include "db/Db.h"
@@ -133,6 +134,14 @@ QString CheckDetailLogic::writeDeposit(const CheckoutDetailRow& row)
 {
     Db& db = m_ctx.branch();
     Db::Transaction tx(db);
+    // The tag as it was looked up, still open on the same bill: a settlement at another
+    // station either waits for this or has closed the tag (and the tag may be open again
+    // on the next guest's bill), and then no deposit is taken.
+    if (db.exec(QStringLiteral("UPDATE CY_OpenDisk SET isCheckout = 'n' WHERE KTSN = :k AND "
+                               "RoomDetailSN = :t AND MokuanID = 'SN' AND isCancel = 'n' AND "
+                               "isCheckout = 'n' AND Status IN ('3', '8')"),
+                {{QStringLiteral("k"), row.ktsn}, {QStringLiteral("t"), row.roomDetailSn}}) == 0)
+        throw OrderBillMovedOn();
     const QString id = CheckoutRecords(db).appendDetail(row);
     tx.commit();
     return id;

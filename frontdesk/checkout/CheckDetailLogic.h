@@ -58,7 +58,8 @@ public:
     // An open front-desk tag (status 3 or 8) by its number or its card code.
     OpenTag findOpenTag(const QString& typed);
 
-    // The deposit row, written in one transaction; returns its key.
+    // The deposit row, written in one transaction while its tag is open on its bill (else
+    // OrderBillMovedOn, nothing written); returns its key.
     QString writeDeposit(const CheckoutDetailRow& row);
 
     // Sys_System.HotelName, for the voucher.

@@ -431,7 +431,7 @@ void TFrmOv_Checkout::AgioRateChanged()
         ctx().prompt().info(QStringLiteral("单折扣率不能小于0或大于1!"));
         return;
     }
-    ApplyBillDiscountRate(ctx().branch(), m_logic.ktsn, rate);
+    ApplyBillDiscountRate(ctx().branch(), m_logic.ktsn, rate, ctx().machineName());
     readInputs();
     m_logic.PriceBillLines();
     m_logic.computeTotals();

@@ -1,4 +1,5 @@
 #include "GetYaJin.h"
+#include "frontdesk/ordering/LineEditsLogic.h"
 
 #include "services/DataServices.h"
 #include "services/SerialNumbers.h"
@@ -185,6 +186,9 @@ void TFrmOv_GetYaJin::BtnOkClick()
             row.ysdh = serial.mid(2);
         }
         DepositId = m_logic.writeDeposit(row);
+    } catch (const OrderBillMovedOn& e) {
+        ctx().prompt().info(e.message());
+        return;
     } catch (const DbError& e) {
         LogCaughtError(QStringLiteral("taking a deposit for tag %1").arg(row.roomDetailSn), e);
         ctx().prompt().info(QStringLiteral("收押金操作失败!"));

@@ -1,4 +1,5 @@
 #include "ZhuanZhangLogic.h"
+#include "frontdesk/ordering/LineEditsLogic.h"
 #include "frontdesk/shell/LocalConfigLogic.h"
 
 #include "app/AppContext.h"
@@ -51,6 +52,22 @@ TransferTag FindTransferTag(Db& db, const QString& text)
     t.financeLocked = q.value(9).toString() == QLatin1String("y");
     return t;
 }
+
+namespace {
+
+// Both tags of a move, taken in key order while open and held by this station: a
+// settlement or a desk that took either bill since the window found them has moved it on,
+// and then nothing moves.
+void holdBothTags(Db& db, const TransferTag& a, const TransferTag& b, const QString& station)
+{
+    const bool aFirst = std::pair(a.ktsn, a.tag) < std::pair(b.ktsn, b.tag);
+    const TransferTag& x = aFirst ? a : b;
+    const TransferTag& y = aFirst ? b : a;
+    holdOrderTag(db, x.ktsn, x.tag, station);
+    holdOrderTag(db, y.ktsn, y.tag, station);
+}
+
+} // namespace
 
 // ---- partial transfer ----------------------------------------------------------------
 
@@ -183,6 +200,7 @@ QString ZhuanZhangDetailLogic::transfer(bool deposits, const QSet<QString>& chos
     const Params from{{QStringLiteral("k1"), first.ktsn}, {QStringLiteral("t1"), first.tag}};
     try {
         Db::Transaction tx(db);
+        holdBothTags(db, first, second, m_ctx.machineName());
         // The log and its amount come from the rows as each update moved them: a line
         // another station changed since the list was read is logged as it went.
         QString moved;
@@ -243,6 +261,8 @@ QString ZhuanZhangDetailLogic::transfer(bool deposits, const QSet<QString>& chos
                             second.tag + QStringLiteral("-->") + moved;
         WriteOperateLog(m_ctx, QStringLiteral("ZZ"), log, QString());
         tx.commit();
+    } catch (const OrderBillMovedOn& e) {
+        return e.message();
     } catch (const std::exception& e) {
         LogCaughtError(QStringLiteral("transferring lines between tags"), e);
         return QStringLiteral("转帐失败!");
@@ -310,6 +330,19 @@ QString ZhuanZhangNullHandLogic::run(Kind kind, const QString& firstField,
     const QString a = firstField.trimmed(), b = secondField.trimmed();
     try {
         Db::Transaction tx(db);
+        // The merge moves every row of the first bill, the transfer one tag's lines; the
+        // target tag is written on either way.
+        if (kind == Kind::MergeAndEmpty) {
+            if (s < t) {
+                holdOrderBill(db, s, m_ctx.machineName());
+                holdOrderTag(db, t, second.tag, m_ctx.machineName());
+            } else {
+                holdOrderTag(db, t, second.tag, m_ctx.machineName());
+                holdOrderBill(db, s, m_ctx.machineName());
+            }
+        } else {
+            holdBothTags(db, first, second, m_ctx.machineName());
+        }
         if (kind == Kind::MergeAndEmpty) {
             db.exec(QStringLiteral("UPDATE CY_OpenDisk SET KTSN = :t, Status = '6', "
                                    "KeyAuditOperator = :op, KeyAuditMemo = :memo, LeaveDateTime = "
@@ -359,6 +392,8 @@ QString ZhuanZhangNullHandLogic::run(Kind kind, const QString& firstField,
                             QStringLiteral("转帐"));
         }
         tx.commit();
+    } catch (const OrderBillMovedOn& e) {
+        return e.message();
     } catch (const std::exception& e) {
         LogCaughtError(QStringLiteral("merging or transferring a tag"), e);
         return kind == Kind::MergeAndEmpty ? QStringLiteral("并单空牌失败!")

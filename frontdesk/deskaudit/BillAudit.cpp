@@ -1,4 +1,5 @@
 #include "BillAudit.h"
+#include "frontdesk/ordering/LineEditsLogic.h"
 
 #include "DeskAuditParts.h"
 #include "ReCheckoutLogic.h"
@@ -151,6 +152,7 @@ void TFrmPub_ChangeFeeMoney::FormShow()
     TFrmPub_UntLogoForm::FormShow();
     guard([this] {
         if (const std::optional<FeeAmounts> f = m_logic.fees(CKSN)) {
+            m_shown = *f;
             EdtFeeMoney->setText(f->fee.toString(2));
             EdtInvoiceMoney->setText(f->invoice.toString(2));
             EdtGiftsMoney->setText(f->outGifts.toString(2));
@@ -179,10 +181,13 @@ void TFrmPub_ChangeFeeMoney::BtnOkClick()
         return;
     }
     try {
-        if (!m_logic.changeFees(CKSN, a)) {
+        if (!m_logic.changeFees(CKSN, m_shown, a)) {
             ctx().prompt().warn(QStringLiteral("修改小费/发票/赠劵出错!"));
             return;
         }
+    } catch (const OrderBillMovedOn& e) {
+        ctx().prompt().warn(e.message());
+        return;
     } catch (const DbError& e) {
         LogCaughtError(QStringLiteral("changing the tip, invoice and vouchers of a bill"), e);
         ctx().prompt().warn(QStringLiteral("修改小费/发票/赠劵出错!"));

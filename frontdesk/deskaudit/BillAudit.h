@@ -60,6 +60,7 @@ protected:
 
 private:
     FeeMoneyLogic m_logic;
+    FeeAmounts m_shown; // as FormShow read them
 };
 
 class TFrmOv_CheckBillAudit : public TFrmPub_UntLogoForm {

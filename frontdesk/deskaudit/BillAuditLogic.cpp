@@ -1,4 +1,5 @@
 #include "BillAuditLogic.h"
+#include "frontdesk/ordering/LineEditsLogic.h"
 
 #include "app/AppContext.h"
 #include "services/OperateLog.h"
@@ -142,19 +143,28 @@ std::optional<FeeAmounts> FeeMoneyLogic::fees(const QString& cksn)
                       Money::fromVariant(q.value(2))};
 }
 
-bool FeeMoneyLogic::changeFees(const QString& cksn, const FeeAmounts& a)
+bool FeeMoneyLogic::changeFees(const QString& cksn, const FeeAmounts& shown,
+                               const FeeAmounts& a)
 {
     Db& db = m_ctx.branch();
     Db::Transaction tx(db);
     const std::optional<FeeAmounts> old = fees(cksn);
     if (!old)
         return false;
-    db.exec(QStringLiteral("UPDATE CY_CheckOut SET FeeMoney = :f, InvoiceMoney = :i, "
-                           "OutGiftsMoney = :g, isTransfer = 'n', isBackup = 'n' WHERE CKSN = :c"),
-            {{QStringLiteral("f"), a.fee.toSqlValue()},
-             {QStringLiteral("i"), a.invoice.toSqlValue()},
-             {QStringLiteral("g"), a.outGifts.toSqlValue()},
-             {QStringLiteral("c"), cksn}});
+    if (db.exec(QStringLiteral("UPDATE CY_CheckOut SET FeeMoney = :f, InvoiceMoney = :i, "
+                               "OutGiftsMoney = :g, isTransfer = 'n', isBackup = 'n' WHERE CKSN = "
+                               ":c AND isCheckOut = 'y' AND COALESCE(FeeMoney, 0) = CAST(:f0 AS "
+                               "NUMERIC(18,4)) AND COALESCE(InvoiceMoney, 0) = CAST(:i0 AS "
+                               "NUMERIC(18,4)) AND COALESCE(OutGiftsMoney, 0) = CAST(:g0 AS "
+                               "NUMERIC(18,4))"),
+                {{QStringLiteral("f"), a.fee.toSqlValue()},
+                 {QStringLiteral("i"), a.invoice.toSqlValue()},
+                 {QStringLiteral("g"), a.outGifts.toSqlValue()},
+                 {QStringLiteral("c"), cksn},
+                 {QStringLiteral("f0"), shown.fee.toSqlValue()},
+                 {QStringLiteral("i0"), shown.invoice.toSqlValue()},
+                 {QStringLiteral("g0"), shown.outGifts.toSqlValue()}}) != 1)
+        throw OrderBillMovedOn();
     auto pair = [](const char* label, Money was, Money now) {
         return QStringLiteral("%1:%2-->%3；")
             .arg(QString::fromUtf8(label), was.toString(2), now.toString(2));

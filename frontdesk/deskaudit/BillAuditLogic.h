@@ -60,8 +60,10 @@ public:
     // The amounts stored on the bill; nullopt when the bill does not exist.
     std::optional<FeeAmounts> fees(const QString& cksn);
     // Stores the three amounts with a log row of the old and new values, in one
-    // transaction; false when the bill does not exist. Raises DbError.
-    bool changeFees(const QString& cksn, const FeeAmounts& amounts);
+    // transaction, while the bill is settled and holds the amounts `shown`; false when the
+    // bill does not exist. Raises OrderBillMovedOn when it was reopened or its amounts
+    // changed since (nothing written), DbError on a failure.
+    bool changeFees(const QString& cksn, const FeeAmounts& shown, const FeeAmounts& amounts);
 
 private:
     AppContext& m_ctx;

@@ -18,7 +18,7 @@ int clockMinutes(const QString& t)
     return t.left(2).toInt() * 60 + t.right(2).toInt();
 }
 
-bool isClockTime(const QString& t)
+bool isHourMinute(const QString& t)
 {
     return t.size() == 5 && QTime::fromString(t, QStringLiteral("HH:mm")).isValid();
 }
@@ -182,8 +182,8 @@ ServiceMinutes ComputeServiceMinutes(const ServiceClock& line, const QDateTime& 
     const QString& s = line.startTime;
     const QString& e = line.endTime;
     const QString& d = line.buyDishDate;
-    if (p.isEmpty() || line.waiterCode.isEmpty() || !isClockTime(p) || !isClockTime(s) ||
-        !isClockTime(e) || d.size() != 10 || !QDate::fromString(d, Qt::ISODate).isValid())
+    if (p.isEmpty() || line.waiterCode.isEmpty() || !isHourMinute(p) || !isHourMinute(s) ||
+        !isHourMinute(e) || d.size() != 10 || !QDate::fromString(d, Qt::ISODate).isValid())
         return {};
     const QString n = now.toString(QStringLiteral("HH:mm"));
     const QString t = now.date().toString(Qt::ISODate);

@@ -209,6 +209,18 @@ void holdOrderTag(Db& db, const QString& ktsn, const QString& tag, const QString
         throw OrderBillMovedOn();
 }
 
+void holdOrderBill(Db& db, const QString& ktsn, const QString& station)
+{
+    const Params k{{QStringLiteral("k"), ktsn}, {QStringLiteral("st"), station}};
+    const int held = db.exec(QStringLiteral("UPDATE CY_OpenDisk SET isLock = 'y' WHERE KTSN = :k AND "
+                                            "isCheckout = 'n' AND isLock = 'y' AND LockPosName = :st"),
+                             k);
+    if (held == 0 ||
+        held != db.scalar(QStringLiteral("SELECT COUNT(*) FROM CY_OpenDisk WHERE KTSN = :k"), k)
+                    .toInt())
+        throw OrderBillMovedOn();
+}
+
 void updateOrderLine(Db& db, const QString& key, const QVariantMap& values,
                      const QVariantMap& asRead)
 {

@@ -76,6 +76,9 @@ public:
 // Takes the tag `tag` of bill `ktsn` for the rest of the caller's transaction while it is
 // open and `station` holds its lock; raises OrderBillMovedOn when it is not.
 void holdOrderTag(Db& db, const QString& ktsn, const QString& tag, const QString& station);
+// The same for every tag row of bill `ktsn` (a write that touches the whole bill): none
+// settled, all locked by `station`; raises OrderBillMovedOn when one is not.
+void holdOrderBill(Db& db, const QString& ktsn, const QString& station);
 
 // Writes `values` (column -> value; the columns are this program's own names, never input)
 // to the order line `key`, as long as the line still holds what `asRead` (the line as the

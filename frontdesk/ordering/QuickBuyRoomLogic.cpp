@@ -1,4 +1,5 @@
 #include "QuickBuyRoomLogic.h"
+#include "LineEditsLogic.h"
 #include "frontdesk/shell/LocalConfigLogic.h"
 
 #include <algorithm>
@@ -353,12 +354,19 @@ QString QuickBuyRoomLogic::write(const QuickOrder& o, const QuickCheck& c, QStri
     } release{lock, c.ktsn};
 
     Db::Transaction t(m_db);
+    // The bill the checks read, still open and held: one settled since (its tag opened
+    // again for the next guest, maybe) is not the bill they were about.
+    try {
+        holdOrderTag(m_db, c.ktsn, o.hand, o.machine);
+    } catch (const OrderBillMovedOn& e) {
+        return e.message();
+    }
     QSqlQuery tag = m_db.query(
         QStringLiteral(
             "SELECT KTSN, YKSN, RoomDetailName, DiningRoomSN, DishCardSn, OpenTime "
-            "FROM CY_OpenDisk WHERE RoomDetailSN = :h AND MokuanID = 'SN' AND "
-            "isCancel = 'n' AND isCheckout = 'n' AND Status IN ('3', '8') ORDER BY KTSN"),
-        {{QStringLiteral("h"), o.hand}});
+            "FROM CY_OpenDisk WHERE KTSN = :k AND RoomDetailSN = :h AND MokuanID = 'SN' AND "
+            "isCancel = 'n' AND isCheckout = 'n' AND Status IN ('3', '8') ORDER BY YKSN"),
+        {{QStringLiteral("k"), c.ktsn}, {QStringLiteral("h"), o.hand}});
     if (!tag.next())
         return QStringLiteral("锁牌未开牌!");
     const QVariantMap& it = c.item;

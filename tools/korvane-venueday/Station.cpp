@@ -992,7 +992,7 @@ void Station::showCountCard(Party& p, const QString& ktsn, BillInputs& inputs)
     if (!p.countRateGiven)
         return;
     timed(m_day.latency, "bill rate", [&] {
-        return ApplyBillDiscountRate(m_env->db(), ktsn, p.countRate);
+        return ApplyBillDiscountRate(m_env->db(), ktsn, p.countRate, m_name);
     });
     inputs.agioRate = p.countRate;
 }

@@ -1,4 +1,5 @@
 #include "CheckoutMovesFixture.h"
+#include "DeskTakeover.h"
 #include "Race.h"
 #include "StationContext.h"
 #include "TestMain.h"
@@ -8,6 +9,7 @@
 #include "frontdesk/checkout/ZhuanZhangLogic.h"
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 using namespace korvane;
@@ -30,6 +32,68 @@ class TstBillMoves : public QObject {
         }
         fx.line("KPB", "101", "L101", "50");
     }
+
+
+    // Bill KA<n> with tag A<n> (line LA<n> of 30, deposit DA<n> of 10) and bill KB<n> with
+    // tag B<n> (line LB<n> of 50): what a move takes from and onto.
+    void movePair(const QString& n)
+    {
+        fx.party("KA" + n, "A" + n);
+        fx.party("KB" + n, "B" + n);
+        fx.line("KA" + n, "A" + n, "LA" + n, "30");
+        fx.deposit("KA" + n, "A" + n, "DA" + n, "10");
+        fx.line("KB" + n, "B" + n, "LB" + n, "50");
+    }
+    // Every tag, line and payment row of the pair, as a text to compare.
+    QString pairRows(const QString& n)
+    {
+        QStringList rows;
+        const Params k{{"a", "KA" + n}, {"b", "KB" + n}};
+        for (const char* sql :
+             {"SELECT YKSN || '/' || KTSN || '/' || Status || '/' || isCheckout FROM CY_OpenDisk "
+              "WHERE KTSN IN (:a, :b) ORDER BY YKSN",
+              "SELECT BuyItemLsh || '/' || KTSN || '/' || RoomDetailSN || '/' || isCheckOut FROM "
+              "CY_BuyDish WHERE KTSN IN (:a, :b) ORDER BY BuyItemLsh",
+              "SELECT CheckOutDetailID || '/' || KTSN || '/' || CKSN || '/' || RoomDetailSN FROM "
+              "CY_CheckOutDetail WHERE KTSN IN (:a, :b) ORDER BY CheckOutDetailID"})
+            fx.db().eachRow(QString::fromUtf8(sql), k,
+                            [&](const QSqlQuery& q) { rows << q.value(0).toString(); });
+        return rows.join(u' ');
+    }
+    // A move window of this station: found and held by open(), made by write().
+    struct MoveWindow {
+        QString kind; // lines, deposits, merge, all
+        QString a, b;
+        std::unique_ptr<ZhuanZhangDetailLogic> zz;
+        std::unique_ptr<ZhuanZhangNullHandLogic> nh;
+        ZhuanZhangNullHandLogic::Kind nullKind() const
+        {
+            return kind == u"merge" ? ZhuanZhangNullHandLogic::Kind::MergeAndEmpty
+                                    : ZhuanZhangNullHandLogic::Kind::TransferAll;
+        }
+        QString open(AppContext& ctx)
+        {
+            if (kind == u"lines" || kind == u"deposits") {
+                zz = std::make_unique<ZhuanZhangDetailLogic>(ctx);
+                return zz->lookupFirst(a) + zz->lookupSecond(b);
+            }
+            nh = std::make_unique<ZhuanZhangNullHandLogic>(ctx);
+            return nh->prepare(nullKind(), a, b);
+        }
+        // The move, then the bills given back as the window does when it closes.
+        QString write()
+        {
+            QString said;
+            if (zz) {
+                said = zz->transfer(kind == u"deposits", {(kind == u"deposits" ? "D" : "L") + a});
+                zz->releaseLocks();
+            } else {
+                said = nh->run(nullKind(), a, b);
+                nh->releaseLocks();
+            }
+            return said;
+        }
+    };
 
 private Q_SLOTS:
     void init() { fx.setUp(); }
@@ -443,6 +507,115 @@ private Q_SLOTS:
         const TicketJob v = nh.voucher(Kind::MergeAndEmpty, "002", "101");
         QCOMPARE(v.title, QString("锁牌转帐单"));
         QCOMPARE(v.texts().value(4), QString("    备注:002 留给 101 买单,并空牌"));
+    }
+
+    // The move window found and took both bills; the cashier then frees one and another
+    // desk takes or settles it: the move is refused with nothing of either bill changed.
+    void moveAfterBillMovedOn_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("side"); // the bill the other desk takes: first, target
+        QTest::addColumn<bool>("settle");
+        QTest::newRow("lines, first settled") << "lines" << "first" << true;
+        QTest::newRow("lines, target taken") << "lines" << "target" << false;
+        QTest::newRow("deposits, first taken") << "deposits" << "first" << false;
+        QTest::newRow("deposits, target settled") << "deposits" << "target" << true;
+        QTest::newRow("merge, first settled") << "merge" << "first" << true;
+        QTest::newRow("merge, target settled") << "merge" << "target" << true;
+        QTest::newRow("transfer all, first taken") << "all" << "first" << false;
+        QTest::newRow("transfer all, target settled") << "all" << "target" << true;
+    }
+    void moveAfterBillMovedOn()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, side);
+        QFETCH(bool, settle);
+        movePair("0");
+        MoveWindow w{kind, "A0", "B0", {}, {}};
+        QCOMPARE(w.open(fx.ctx()), QString());
+        test::StationContext desk(*fx.app, QStringLiteral("DESK2"));
+        desk.loginAs(fx.ctx().operatorKey());
+        QCOMPARE(test::deskTakesOver(desk.ctx(), side == u"first" ? "A0" : "B0", settle),
+                 settle ? QStringLiteral("settled") : QStringLiteral("held"));
+        const QString before = pairRows("0");
+        QCOMPARE(w.write(), QStringLiteral("该单据已被其他站点审核,请刷新!"));
+        QCOMPARE(pairRows("0"), before);
+        QCOMPARE(fx.logRows("ZZ") + fx.logRows("KP") + fx.logRows("ZD"), 0);
+    }
+
+    // A move onto a bill that another desk settles at the same moment: in any order the
+    // settled bill has nothing open on it and was paid what its lines come to; a refused
+    // move left the first bill as it was.
+    void moveAgainstSettlement_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("lines") << "lines";
+        QTest::newRow("deposits") << "deposits";
+        QTest::newRow("merge") << "merge";
+        QTest::newRow("transfer all") << "all";
+    }
+    void moveAgainstSettlement()
+    {
+        QFETCH(QString, kind);
+        const QString op = fx.ctx().operatorKey();
+        const int rounds = 8;
+        QStringList said(rounds), desk(rounds);
+        test::Meeting opened(2);
+        test::Race(fx.app->databases().branch(), 2)
+            .run(
+                rounds,
+                [&](Db&, int station, int round) {
+                    const QString n = QString::number(round);
+                    if (station == 1) {
+                        test::StationContext other(*fx.app, QStringLiteral("DESK2"));
+                        other.loginAs(op);
+                        if (!opened.arrive())
+                            return desk[round] = QStringLiteral("the move never opened");
+                        return desk[round] = test::deskTakesOver(other.ctx(), "B" + n, true);
+                    }
+                    test::StationContext mine(*fx.app, QStringLiteral("DESK1"));
+                    mine.loginAs(op);
+                    MoveWindow w{kind, "A" + n, "B" + n, {}, {}};
+                    const QString refused = w.open(mine.ctx());
+                    opened.arrive();
+                    return said[round] = refused.isEmpty() ? w.write() : refused;
+                },
+                [&](int round) {
+                    opened.reset();
+                    movePair(QString::number(round));
+                },
+                [&](int round) {
+                    const QString n = QString::number(round);
+                    const Params b{{"b", "KB" + n}};
+                    const QString seen = said[round] + u'|' + desk[round] + u'|' + pairRows(n);
+                    QVERIFY2(said[round].isEmpty() ||
+                                 said[round] == u"该单据已被其他站点审核,请刷新!",
+                             qPrintable(seen));
+                    // The desk finds the bill still held by the move's window (a merged tag
+                    // goes over with its lock) or settles it.
+                    QVERIFY2(desk[round] == u"settled" || desk[round] == u"in use",
+                             qPrintable(seen));
+                    if (desk[round] != u"settled") {
+                        QVERIFY2(said[round].isEmpty(), qPrintable(seen));
+                        return;
+                    }
+                    QVERIFY2(fx.field("SELECT COUNT(*) FROM CY_OpenDisk WHERE KTSN = :b AND "
+                                      "isCheckout = 'n'",
+                                      b) == u"0",
+                             qPrintable(seen));
+                    QVERIFY2(fx.field("SELECT COUNT(*) FROM CY_BuyDish WHERE KTSN = :b AND "
+                                      "isCheckOut = 'n'",
+                                      b) == u"0",
+                             qPrintable(seen));
+                    const Money billed = Money::fromString(fx.field(
+                        "SELECT SUM(Price * Number) FROM CY_BuyDish WHERE KTSN = :b", b));
+                    const Money paid = Money::fromString(fx.field(
+                        "SELECT SUM(RealMoney) FROM CY_CheckOutDetail WHERE KTSN = :b", b));
+                    QVERIFY2(paid == billed, qPrintable(seen));
+                    if (!said[round].isEmpty())
+                        QVERIFY2(fx.lineOf("LA" + n) == "KA" + n + "/A" + n + "/n",
+                                 qPrintable(seen));
+                });
     }
 
     void transferAll()

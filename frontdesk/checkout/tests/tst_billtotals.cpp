@@ -212,9 +212,12 @@ private Q_SLOTS:
         QCOMPARE(s.itemGiftsMoney, mny("50"));
         QCOMPARE(s.checkMoney, mny("165")); // 100 + 10 x 6.5
 
+        // The checkout window holds the bill while it sets the rate.
+        db.exec("INSERT INTO CY_OpenDisk (KTSN, YKSN, RoomDetailSN, MokuanID, isCancel, isCheckout,"
+                " isLock, LockPosName) VALUES ('KP1', 'Y1', '001', 'SN', 'n', 'n', 'y', 'DESK1')");
         // 0.8 on the bill: given-away, member-priced and not-discountable lines keep their
         // rate; a line's lowest rate wins over a lower bill rate.
-        QCOMPARE(ApplyBillDiscountRate(db, "KP1", mny("0.8")), 4);
+        QCOMPARE(ApplyBillDiscountRate(db, "KP1", mny("0.8"), "DESK1"), 4);
         const auto rate = [&](const char* key) {
             return Money::fromVariant(
                 db.scalar("SELECT AgioRate FROM CY_BuyDish WHERE BuyItemLsh = :k", {{"k", key}}));
@@ -228,9 +231,9 @@ private Q_SLOTS:
         s = SumBillLines(db, "KP1");
         QCOMPARE(s.itemZsMoney, mny("67")); // 20 + 20 + 10 + 6 + 10 + 1
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
-                                 ApplyBillDiscountRate(db, "KP1", mny("1.01")));
+                                 ApplyBillDiscountRate(db, "KP1", mny("1.01"), "DESK1"));
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
-                                 ApplyBillDiscountRate(db, "KP1", mny("-0.01")));
+                                 ApplyBillDiscountRate(db, "KP1", mny("-0.01"), "DESK1"));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "Race.h"
 #include "StationContext.h"
 #include "TestMain.h"
+#include "frontdesk/checkout/BillTotals.h"
 #include "frontdesk/checkout/CheckoutLineEdits.h"
 
 using namespace korvane;
@@ -131,6 +132,7 @@ private Q_SLOTS:
         QTest::newRow("discount") << "agio";
         QTest::newRow("price") << "price";
         QTest::newRow("tip") << "fee";
+        QTest::newRow("bill discount") << "bill";
     }
     void editAfterOtherDeskSettled()
     {
@@ -138,7 +140,8 @@ private Q_SLOTS:
         CheckoutLineEdits edits(fx.ctx());
         QCOMPARE(edit == "agio"    ? edits.canChangeAgio("L1")
                  : edit == "price" ? edits.canChangePrice("L1")
-                                   : edits.canChangeFee("L1"),
+                 : edit == "fee"   ? edits.canChangeFee("L1")
+                                   : QString(),
                  QString());
         test::StationContext desk(*fx.app, QStringLiteral("DESK2"));
         desk.loginAs(fx.ctx().operatorKey());
@@ -148,9 +151,13 @@ private Q_SLOTS:
                                 "isCheckOut FROM CY_BuyDish";
         const QString before = fx.field(columns);
         const Money v = Money::fromString("0.8");
-        QVERIFY_THROWS_EXCEPTION(OrderBillMovedOn, edit == "agio"    ? edits.setAgio("L1", v)
-                                                   : edit == "price" ? edits.setPrice("L1", v)
-                                                                     : edits.setFee("L1", v));
+        QVERIFY_THROWS_EXCEPTION(OrderBillMovedOn,
+                                 edit == "agio"    ? edits.setAgio("L1", v)
+                                 : edit == "price" ? edits.setPrice("L1", v)
+                                 : edit == "fee"
+                                     ? edits.setFee("L1", v)
+                                     : QString::number(ApplyBillDiscountRate(
+                                           fx.db(), "KPA", v, fx.ctx().machineName())));
         QCOMPARE(fx.field(columns), before);
         QCOMPARE(fx.logRows("JG") + fx.logRows("XF"), 0);
     }
@@ -163,8 +170,10 @@ private Q_SLOTS:
     void editAgainstSettlement()
     {
         QFETCH(QString, edit);
-        const QString column = edit == "agio" ? "AgioRate" : edit == "price" ? "Price" : "FeeMoney";
-        const Money value = Money::fromString(edit == "agio"    ? "0.8"
+        const QString column = edit == "agio" || edit == "bill" ? "AgioRate"
+                               : edit == "price"                ? "Price"
+                                                                : "FeeMoney";
+        const Money value = Money::fromString(edit == "agio" || edit == "bill" ? "0.8"
                                               : edit == "price" ? "66"
                                                                 : "20");
         const QString op = fx.ctx().operatorKey();
@@ -182,6 +191,11 @@ private Q_SLOTS:
         const auto editLine = [&](AppContext& ctx, const QString& lsh) {
             CheckoutLineEdits edits(ctx);
             try {
+                if (edit == "bill") {
+                    ApplyBillDiscountRate(ctx.branch(), "K" + lsh.mid(1), value,
+                                          ctx.machineName());
+                    return QStringLiteral("edited");
+                }
                 const QString refused = edit == "agio"    ? edits.setAgio(lsh, value)
                                         : edit == "price" ? edits.setPrice(lsh, value)
                                                           : edits.setFee(lsh, value);
@@ -233,7 +247,8 @@ private Q_SLOTS:
                              qPrintable(said[round]));
                     QCOMPARE(now, said[round] == u"edited"
                                       ? value
-                                      : Money::fromString(edit == "agio"    ? "1"
+                                      : Money::fromString(edit == "agio" || edit == "bill"
+                                                              ? "1"
                                                           : edit == "price" ? "80"
                                                                             : "10"));
                     const QString seen = said[round] + u'/' + desk[round] + u'/' +

@@ -1,10 +1,16 @@
 #include "CardTestFixture.h"
+#include "DeskTakeover.h"
+#include "Race.h"
 #include "Screenshots.h"
+#include "StationContext.h"
 #include "TestMain.h"
+#include "frontdesk/shell/CheckInLogic.h"
+#include "frontdesk/shell/tests/CheckInTestHelp.h"
 #include "frontdesk/checkout/CheckByCard.h"
 #include "frontdesk/checkout/CheckDetail.h"
 #include "frontdesk/checkout/CheckoutRecords.h"
 #include "frontdesk/checkout/GetYaJin.h"
+#include "frontdesk/ordering/LineEditsLogic.h"
 #include "tools/korvane-db/VenueInit.h"
 
 #include <QComboBox>
@@ -435,6 +441,30 @@ class TstGetYaJin : public QObject {
         return CheckoutRecords(f.db()).details(ktsn);
     }
 
+    // Bill `ktsn` of one open tag with a line of 100, as a desk opened and ordered it.
+    void orderedBill(const QString& ktsn, const QString& no)
+    {
+        f.db().exec("INSERT INTO CY_OpenDisk (KTSN, YKSN, RoomDetailSN, RoomDetailName, "
+                    "HandCardCode, DiningRoomSN, Status, MokuanID, isCancel, isCheckout, RealDate, "
+                    "OpenTime, isToGo, isLock, PersonNum) VALUES (:k, :y, :t, :t, :c, 'T1', '3', "
+                    "'SN', 'n', 'n', '2024-03-10', '09:00', 'n', 'n', 1)",
+                    {{"k", ktsn}, {"y", "Y" + no}, {"t", no}, {"c", "CARD" + no}});
+        f.db().exec("INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, YKSN, RoomDetailSN, DishSN, "
+                    "DishName, UnitID, Price, AgioRate, Number, DishTypeFlag, MokuanID, "
+                    "CurPosName, Status, isCancel, isCheckOut, isItemOfSet, isHideBill) VALUES "
+                    "(:l, :k, :y, :t, 'X1', '项目', '位', 100, 1, 1, 'NOR', 'SN', 'DESK1', '1', "
+                    "'n', 'n', 'n', 'n')",
+                    {{"l", "L" + no}, {"k", ktsn}, {"y", "Y" + no}, {"t", no}});
+    }
+    Money paidOn(const QString& ktsn)
+    {
+        return Money::fromString(
+            f.db()
+                .scalar("SELECT COALESCE(SUM(RealMoney), 0) FROM CY_CheckOutDetail WHERE KTSN = :k",
+                        {{"k", ktsn}})
+                .toString());
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -466,6 +496,92 @@ private Q_SLOTS:
     {
         w.reset();
         f.tearDown();
+    }
+
+    // The tag entered, the desk settles its bill before OK and the tag is opened again for
+    // the next guest: the deposit is refused, and neither bill takes it.
+    void depositAfterBillSettled()
+    {
+        orderedBill("KP9", "011");
+        open();
+        enterTag("011");
+        w->EdtMoney->setText("100");
+        test::StationContext desk(*f.app, QStringLiteral("DESK2"));
+        desk.loginAs(f.operatorKey);
+        QCOMPARE(test::deskTakesOver(desk.ctx(), "011", true), QStringLiteral("settled"));
+        test::addHandTag(f.db(), "011", "CARD011");
+        Dataset list;
+        CheckInLogic checkIn(desk.ctx(), list);
+        checkIn.setBusinessDay("2024-03-10", "早班");
+        checkIn.LoadPendingHands();
+        QCOMPARE(checkIn.AddPendingHand("011", {}), QString());
+        const QString next = checkIn.Confirm({}, "2024-03-10", "早班", nullptr).ktsn;
+        QVERIFY(!next.isEmpty());
+        const int before = f.count("SELECT COUNT(*) FROM CY_CheckOutDetail");
+        w->BtnOkClick();
+        QCOMPARE(f.app->prompt.last(), QString("该单据已被其他站点审核,请刷新!"));
+        QCOMPARE(f.count("SELECT COUNT(*) FROM CY_CheckOutDetail"), before);
+        QCOMPARE(paidOn("KP9"), Money::fromInt(100));
+        QCOMPARE(paidOn(next), Money());
+    }
+
+    // A deposit and another desk's settlement of the bill at the same moment: in any order
+    // a settled bill was paid exactly what it owes, the deposit counted in it or refused;
+    // never a deposit on a bill settled without it.
+    void depositAgainstSettlement()
+    {
+        const int rounds = 8;
+        QStringList said(rounds), desk(rounds);
+        test::Race(f.app->databases().branch(), 2)
+            .run(
+                rounds,
+                [&](Db&, int station, int round) {
+                    const QString no = QStringLiteral("R%1").arg(round);
+                    if (station == 1) {
+                        test::StationContext other(*f.app, QStringLiteral("DESK2"));
+                        other.loginAs(f.operatorKey);
+                        return desk[round] = test::deskTakesOver(other.ctx(), no, true);
+                    }
+                    test::StationContext mine(*f.app, QStringLiteral("DESK1"));
+                    mine.loginAs(f.operatorKey);
+                    CheckDetailLogic logic(mine.ctx());
+                    CheckoutDetailRow row = CheckoutRecords::newRow(
+                        mine.ctx(), "K" + no, no, "2024-03-10", QString::fromUtf8("早班"));
+                    row.checkTypeId = "XianJin";
+                    row.checkTypeName = QString::fromUtf8("现金");
+                    row.realMoney = Money::fromInt(100);
+                    try {
+                        logic.writeDeposit(row);
+                        return said[round] = QStringLiteral("taken");
+                    } catch (const OrderBillMovedOn& e) {
+                        return said[round] = e.message();
+                    }
+                },
+                [&](int round) {
+                    orderedBill(QStringLiteral("KR%1").arg(round), QStringLiteral("R%1").arg(round));
+                },
+                [&](int round) {
+                    const QString k = QStringLiteral("KR%1").arg(round);
+                    const QString seen = said[round] + u'|' + desk[round] + u'|' +
+                                         paidOn(k).toString(2);
+                    QVERIFY2(said[round] == u"taken" ||
+                                 said[round] == u"该单据已被其他站点审核,请刷新!",
+                             qPrintable(seen));
+                    const bool open =
+                        f.db()
+                            .scalar("SELECT COUNT(*) FROM CY_OpenDisk WHERE KTSN = :k AND "
+                                    "isCheckout = 'n'",
+                                    {{"k", k}})
+                            .toInt() == 1;
+                    if (desk[round] == u"settled") {
+                        QVERIFY2(!open, qPrintable(seen));
+                        QVERIFY2(paidOn(k) == Money::fromInt(100), qPrintable(seen));
+                    } else {
+                        // The settlement found the deposit come in under it and stopped:
+                        // the bill stays open with the deposit on it.
+                        QVERIFY2(open && said[round] == u"taken", qPrintable(seen));
+                    }
+                });
     }
 
     void depositKindsExcludeCardsPackagesAndUngrouped()

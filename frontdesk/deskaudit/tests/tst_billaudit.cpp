@@ -1,9 +1,12 @@
 #include "DeskAuditFixture.h"
+#include "Race.h"
+#include "StationContext.h"
 #include "Screenshots.h"
 #include "TestMain.h"
 #include "frontdesk/deskaudit/BillAudit.h"
 #include "frontdesk/deskaudit/BillAuditLogic.h"
 #include "frontdesk/deskaudit/ReCheckoutLogic.h"
+#include "frontdesk/ordering/LineEditsLogic.h"
 #include "tools/korvane-db/VenueInit.h"
 #include "ui/DbGrid.h"
 
@@ -160,13 +163,94 @@ private Q_SLOTS:
     {
         db().exec("UPDATE CY_CheckOut SET FeeMoney = 5, InvoiceMoney = 0 WHERE CKSN = 'SN04'");
         FeeMoneyLogic logic(f.app->ctx());
-        QVERIFY(logic.changeFees("SN04", {Money::fromInt(20), Money::fromInt(100), Money()}));
+        QVERIFY(logic.changeFees("SN04", {Money::fromInt(5), Money(), Money()},
+                                 {Money::fromInt(20), Money::fromInt(100), Money()}));
         QCOMPARE(f.field("SELECT FeeMoney FROM CY_CheckOut WHERE CKSN = 'SN04'").toDouble(), 20.0);
         QCOMPARE(f.field("SELECT OpMemo FROM Sys_OperateLog WHERE OpTypeID = 'XF'"),
                  QStringLiteral(
                      "结帐单SN04 余额小费:5.00-->20.00；发票:0.00-->100.00；赠劵:0.00-->0.00；"));
-        QVERIFY(!logic.changeFees("NOSUCH", {}));
+        QVERIFY(!logic.changeFees("NOSUCH", {}, {}));
         QCOMPARE(f.count("SELECT COUNT(*) FROM Sys_OperateLog"), 1);
+    }
+
+    // The dialog showed the bill's amounts; before OK the bill is reopened for a new
+    // settlement, or another station records its own amounts: the change is refused with
+    // nothing written.
+    void feeChangeAfterBillMovedOn_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("reopened") << "reopen";
+        QTest::newRow("changed at another station") << "fees";
+    }
+    void feeChangeAfterBillMovedOn()
+    {
+        QFETCH(QString, meanwhile);
+        f.tag("KP04", "104", "4");
+        TFrmPub_ChangeFeeMoney dlg(f.app->ctx());
+        dlg.CKSN = "SN04";
+        dlg.show();
+        test::StationContext other(*f.app, QStringLiteral("DESK2"));
+        other.loginAs(f.app->ctx().operatorKey());
+        if (meanwhile == u"reopen")
+            QCOMPARE(ReCheckoutLogic(f.app->ctx()).reopen("SN04", "张经理", "早班"), QString());
+        else
+            QVERIFY(FeeMoneyLogic(other.ctx())
+                        .changeFees("SN04", {}, {Money::fromInt(8), Money(), Money()}));
+        const QString before =
+            f.field("SELECT FeeMoney || '/' || InvoiceMoney FROM CY_CheckOut WHERE CKSN = 'SN04'");
+        const int logs = f.count("SELECT COUNT(*) FROM Sys_OperateLog WHERE OpTypeID = 'XF'");
+        dlg.EdtFeeMoney->setText("20");
+        dlg.EdtInvoiceMoney->setText("100");
+        dlg.BtnOkClick();
+        QCOMPARE(f.app->prompt.last(), QStringLiteral("该单据已被其他站点审核,请刷新!"));
+        QCOMPARE(
+            f.field("SELECT FeeMoney || '/' || InvoiceMoney FROM CY_CheckOut WHERE CKSN = 'SN04'"),
+            before);
+        QCOMPARE(f.count("SELECT COUNT(*) FROM Sys_OperateLog WHERE OpTypeID = 'XF'"), logs);
+        QVERIFY(dlg.Result != u"y");
+    }
+
+    // Two stations changing the amounts they were both shown, at once: one change stands
+    // and is logged, the other is refused; the bill holds the one that stood.
+    void feeChangesAtOnce()
+    {
+        const QString op = f.app->ctx().operatorKey();
+        const int rounds = 8;
+        QStringList said0(rounds), said1(rounds);
+        test::Race(f.app->databases().branch(), 2)
+            .run(
+                rounds,
+                [&](Db&, int station, int round) {
+                    test::StationContext st(*f.app, QStringLiteral("DESK%1").arg(station + 1));
+                    st.loginAs(op);
+                    QString& said = station == 0 ? said0[round] : said1[round];
+                    try {
+                        FeeMoneyLogic(st.ctx()).changeFees(
+                            "SN04", {}, {Money::fromInt(10 + station), Money(), Money()});
+                        return said = QStringLiteral("changed");
+                    } catch (const OrderBillMovedOn& e) {
+                        return said = e.message();
+                    }
+                },
+                [&](int) {
+                    db().exec("UPDATE CY_CheckOut SET FeeMoney = 0, InvoiceMoney = 0, "
+                              "OutGiftsMoney = 0 WHERE CKSN = 'SN04'");
+                    db().exec("DELETE FROM Sys_OperateLog");
+                },
+                [&](int round) {
+                    const QString seen = said0[round] + u'|' + said1[round];
+                    QVERIFY2((said0[round] == u"changed") != (said1[round] == u"changed"),
+                             qPrintable(seen));
+                    for (const QString& s : {said0[round], said1[round]})
+                        QVERIFY2(s == u"changed" || s == u"该单据已被其他站点审核,请刷新!",
+                                 qPrintable(seen));
+                    const int fee = said0[round] == u"changed" ? 10 : 11;
+                    QCOMPARE(Money::fromVariant(db().scalar(
+                                 "SELECT FeeMoney FROM CY_CheckOut WHERE CKSN = 'SN04'")),
+                             Money::fromInt(fee));
+                    QCOMPARE(f.count("SELECT COUNT(*) FROM Sys_OperateLog WHERE OpTypeID = 'XF'"),
+                             1);
+                });
     }
 
     void feeDialog()

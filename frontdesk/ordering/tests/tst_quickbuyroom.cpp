@@ -1,7 +1,11 @@
 #include "OrderingFixture.h"
 #include "Race.h"
 #include "Screenshots.h"
+#include "StationContext.h"
 #include "TestMain.h"
+#include "frontdesk/checkout/tests/DeskTakeover.h"
+#include "frontdesk/shell/CheckInLogic.h"
+#include "frontdesk/shell/tests/CheckInTestHelp.h"
 #include "frontdesk/ordering/QuickBuyRoom.h"
 #include "ui/DbGrid.h"
 
@@ -330,6 +334,45 @@ private Q_SLOTS:
         QCOMPARE(fx.field(QStringLiteral("SELECT COUNT(*) FROM CY_BuyDish")), QStringLiteral("0"));
         QCOMPARE(fx.field(QStringLiteral("SELECT SvrStatus FROM SN_WaiterGroupOrder WHERE "
                                          "WaiterCode = 'a'")),
+                 QStringLiteral("0"));
+    }
+
+    // The checks read bill KP1; before the order is written the desk settles it, and the
+    // tag may be open again already for the next guest: the order is refused and nothing of
+    // it is written, on neither bill.
+    void writeAfterBillSettled_data()
+    {
+        QTest::addColumn<bool>("reopened");
+        QTest::newRow("settled") << false;
+        QTest::newRow("settled, the tag opened again") << true;
+    }
+    void writeAfterBillSettled()
+    {
+        QFETCH(bool, reopened);
+        QuickOrder o = order();
+        const QuickCheck c = check(o);
+        QVERIFY(c.ok());
+        test::StationContext desk(*fx.app, QStringLiteral("DESK2"));
+        desk.loginAs(fx.app->ctx().operatorKey());
+        QCOMPARE(test::deskTakesOver(desk.ctx(), QStringLiteral("001"), true),
+                 QStringLiteral("settled"));
+        if (reopened) {
+            test::addHandTag(db(), QStringLiteral("001"), QStringLiteral("C001"));
+            Dataset list;
+            CheckInLogic checkIn(desk.ctx(), list);
+            checkIn.setBusinessDay(QStringLiteral("2024-03-10"), QU("早班"));
+            checkIn.LoadPendingHands();
+            QCOMPARE(checkIn.AddPendingHand(QStringLiteral("001"), {}), QString());
+            QCOMPARE(checkIn.Confirm({}, QStringLiteral("2024-03-10"), QU("早班"), nullptr).confirmed,
+                     1);
+        }
+        QCOMPARE(logic->write(o, c, nullptr), QU("该单据已被其他站点审核,请刷新!"));
+        QCOMPARE(fx.field(QStringLiteral("SELECT COUNT(*) FROM CY_BuyDish")), QStringLiteral("0"));
+        QCOMPARE(fx.field(QStringLiteral("SELECT SvrStatus FROM SN_WaiterGroupOrder WHERE "
+                                         "WaiterCode = 'a'")),
+                 QStringLiteral("0"));
+        QCOMPARE(fx.field(QStringLiteral("SELECT UseBedNumber FROM SN_RoomDetail WHERE "
+                                         "RoomDetailSN = 'R1'")),
                  QStringLiteral("0"));
     }
 
