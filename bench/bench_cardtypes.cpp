@@ -57,11 +57,20 @@ void seed(Db& db)
     tx.commit();
 }
 
+// Every upsert of a run leaves 3,600 dead row versions on PostgreSQL: each side starts
+// from the table vacuumed, so the one measured second does not pay for the first's.
+void vacuumed(Db& db)
+{
+    if (db.driver() == DbDriver::Postgres)
+        db.exec(QStringLiteral("VACUUM ANALYZE HY_CardTypeAgio"));
+}
+
 void BM_SyncCardTypeDiscounts(benchmark::State& state)
 {
     try {
         Db db;
         db.open(benchDatabase().settings);
+        vacuumed(db);
         const QStringList ids = typeIds();
         for (auto _ : state)
             benchmark::DoNotOptimize(members::SyncCardTypeDiscounts(db, ids, QStringLiteral("H1")));
@@ -78,6 +87,7 @@ void BM_RawUpsert(benchmark::State& state)
     try {
         Db db;
         db.open(benchDatabase().settings);
+        vacuumed(db);
         const QSqlDatabase h = db.handle();
         FloorStatement begin(h, db.driver() == DbDriver::Sqlite ? QStringLiteral("BEGIN IMMEDIATE")
                                                                 : QStringLiteral("BEGIN"));

@@ -7,6 +7,7 @@
 #include <QScopeGuard>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 #include <utility>
@@ -565,73 +566,112 @@ void StockPosting::PostOutWithoutBill(const QString& goods, const QString& wareh
     addLog(goods, warehouse, billType, QStringLiteral("n"), false, q, money, billType == u"CPBHS");
 }
 
+QString StockPosting::saleLinesSql(const QString& front)
+{
+    const QString columns = front + QStringLiteral(
+                                        ", L.BuyItemLsh, L.DishTypeFlag, L.DishSN, L.WarehouseID,"
+                                        " L.ParentBuyItemSN, L.Number, L.Price, L.AgioRate,"
+                                        " L.ShowOrder, L.isCheckOut, L.isItemOfSet, L.isAddMemo");
+    return QStringLiteral("SELECT %1, 1 AS OwnLine FROM CY_BuyDish L"
+                          " WHERE L.KTSN = :k AND L.isCancel = 'n'"
+                          " UNION ALL SELECT %1, 0 FROM CY_BuyDish L JOIN CY_BuyDish s"
+                          " ON s.BuyItemLsh = L.ParentBuyItemSN WHERE s.KTSN = :k"
+                          " AND s.DishTypeFlag = 'SET' AND s.isCancel = 'n' AND s.isCheckOut = 'n'"
+                          " AND L.isCancel = 'n' AND L.isItemOfSet = 'y'"
+                          " AND COALESCE(L.KTSN, '') <> :k"
+                          " ORDER BY 1")
+        .arg(columns);
+}
+
+StockPosting::SaleLine StockPosting::saleLineAt(const QSqlQuery& q, int at)
+{
+    SaleLine l;
+    l.key = q.value(at).toString();
+    l.kind = q.value(at + 1).toString();
+    l.goods = q.value(at + 2).toString();
+    l.warehouse = q.value(at + 3).toString();
+    l.parent = q.value(at + 4).toString();
+    l.number = m(q.value(at + 5));
+    l.price = m(q.value(at + 6));
+    l.rate = m(q.value(at + 7));
+    l.showOrder = q.value(at + 8);
+    l.settled = q.value(at + 9).toString() != u"n";
+    l.ofSet = q.value(at + 10).toString() == u"y";
+    l.addMemo = q.value(at + 11).toString() == u"y";
+    l.own = q.value(at + 12).toInt() == 1;
+    return l;
+}
+
 QList<StockPosting::GoodsSale> StockPosting::SpreadSetsAndReadSales(const QString& ktsn)
 {
-    const Params k{{QStringLiteral("k"), ktsn}};
-    struct SetLine {
-        QString key;
-        Money price, number, rate;
+    // The lines alone: saleLinesSql's first column is its own front.
+    QList<SaleLine> lines;
+    QSqlQuery q = m_db.query(saleLinesSql(QStringLiteral("L.BuyItemLsh AS LineKey")),
+                             {{QStringLiteral("k"), ktsn}});
+    while (q.next())
+        lines.append(saleLineAt(q, 1));
+    q.finish();
+    return SpreadSetsAndSales(lines);
+}
+
+QList<StockPosting::GoodsSale> StockPosting::SpreadSetsAndSales(const QList<SaleLine>& lines)
+{
+    // In the order the lines are shown (a set's last member takes the rounding remainder).
+    const auto shown = [](const SaleLine* a, const SaleLine* b) {
+        const bool an = a->showOrder.isNull(), bn = b->showOrder.isNull();
+        if (an != bn)
+            return an;
+        const double ao = a->showOrder.toDouble(), bo = b->showOrder.toDouble();
+        return ao != bo ? ao < bo : a->key < b->key;
     };
-    QList<SetLine> sets;
-    {
-        QSqlQuery q =
-            m_db.query(QStringLiteral("SELECT BuyItemLsh, Price, Number, AgioRate FROM CY_BuyDish"
-                                      " WHERE KTSN = :k AND DishTypeFlag = 'SET'"
-                                      " AND isCancel = 'n' AND isCheckOut = 'n'"
-                                      " ORDER BY ShowOrder"),
-                       k);
-        while (q.next())
-            sets.append({q.value(0).toString(), m(q.value(1)), m(q.value(2)), m(q.value(3))});
+    QList<const SaleLine*> sets, goods;
+    QHash<QString, QList<const SaleLine*>> members;
+    for (const SaleLine& l : lines) {
+        if (l.own && !l.settled && l.kind == u"SET")
+            sets << &l;
+        if (l.ofSet && !l.parent.isEmpty())
+            members[l.parent] << &l;
+        if (l.own && !l.settled && l.kind == u"WAT" && !l.addMemo)
+            goods << &l;
     }
-    // Every set's members in one read, every member's new figures in one write.
-    struct Member {
-        QString key;
-        Money price, number;
+    std::stable_sort(sets.begin(), sets.end(), shown);
+    std::stable_sort(goods.begin(), goods.end(), shown);
+    // Every member's new figures in one write.
+    struct Spread {
+        Money number, price, rate;
     };
-    QHash<QString, QList<Member>> members;
-    QHash<QString, Money> listed;
-    if (!sets.isEmpty()) {
-        QSqlQuery q = m_db.query(
-            QStringLiteral("SELECT m.ParentBuyItemSN, m.BuyItemLsh, m.Price, m.Number"
-                           " FROM CY_BuyDish m JOIN CY_BuyDish s ON s.BuyItemLsh ="
-                           " m.ParentBuyItemSN WHERE s.KTSN = :k AND s.DishTypeFlag = 'SET'"
-                           " AND s.isCancel = 'n' AND s.isCheckOut = 'n' AND m.isCancel = 'n'"
-                           " AND m.isItemOfSet = 'y' ORDER BY m.ParentBuyItemSN, m.ShowOrder,"
-                           " m.BuyItemLsh"),
-            k);
-        while (q.next()) {
-            const QString parent = q.value(0).toString();
-            members[parent].append({q.value(1).toString(), m(q.value(2)), m(q.value(3))});
-            listed[parent] += members[parent].last().price;
-        }
-    }
+    QHash<QString, Spread> spread;
     Params u;
     QStringList rows;
-    for (const SetLine& set : sets) {
-        const QList<Member> own = members.value(set.key);
-        const Money setListed = listed.value(set.key);
+    for (const SaleLine* set : std::as_const(sets)) {
+        QList<const SaleLine*> own = members.value(set->key);
+        std::stable_sort(own.begin(), own.end(), shown);
+        Money setListed;
+        for (const SaleLine* mb : std::as_const(own))
+            setListed += mb->price;
         // The members together carry the set's money exactly: the last one takes the
         // rounding remainder of the others.
-        const Money setMoney = set.price.times(set.number);
-        Money spread;
+        const Money setMoney = set->price.times(set->number);
+        Money spent;
         for (int i = 0; i < own.size(); ++i) {
-            const Member& mb = own[i];
+            const SaleLine& mb = *own[i];
             const Money n = mb.number.isZero() ? one() : mb.number;
-            const Money number = set.number.times(n);
+            const Money number = set->number.times(n);
             Money price = mb.price;
             if (!setListed.isZero()) {
                 if (i == own.size() - 1 && !number.isZero())
-                    price = (setMoney - spread).dividedBy(number);
+                    price = (setMoney - spent).dividedBy(number);
                 else
-                    price = set.price.times(mb.price).dividedBy(setListed.times(n));
-                spread += price.times(number);
+                    price = set->price.times(mb.price).dividedBy(setListed.times(n));
+                spent += price.times(number);
             }
+            spread.insert(mb.key, {number, price, set->rate});
             const QString r = QString::number(rows.size());
             u.insert(u'l' + r, mb.key);
             u.insert(u'n' + r, number.toSqlValue());
             u.insert(u'p' + r, price.toSqlValue());
-            u.insert(u'r' + r, set.rate.toSqlValue());
-            u.insert(QStringLiteral("s") + r, set.key);
+            u.insert(u'r' + r, set->rate.toSqlValue());
+            u.insert(QStringLiteral("s") + r, set->key);
             u.insert(QStringLiteral("on") + r, mb.number.toSqlValue());
             u.insert(QStringLiteral("op") + r, mb.price.toSqlValue());
             rows << QStringLiteral(
@@ -655,21 +695,15 @@ QList<StockPosting::GoodsSale> StockPosting::SpreadSetsAndReadSales(const QStrin
                   u) != rows.size())
         throw DbError(QStringLiteral("该单据已被其他站点审核,请刷新!"));
 
+    // A charged preparation note on a goods line (isAddMemo) is money, not goods; a goods
+    // member sells at the figures just spread onto it.
     QList<GoodsSale> sales;
-    {
-        QSqlQuery q =
-            // A charged preparation note on a goods line (isAddMemo) is money, not goods.
-            m_db.query(QStringLiteral("SELECT DishSN, WarehouseID, Number, Price, AgioRate"
-                                      " FROM CY_BuyDish WHERE KTSN = :k AND DishTypeFlag = 'WAT'"
-                                      " AND isCheckOut = 'n' AND isCancel = 'n'"
-                                      " AND COALESCE(isAddMemo, 'n') <> 'y'"
-                                      " ORDER BY ShowOrder"),
-                       k);
-        while (q.next()) {
-            const Money qty = m(q.value(2));
-            sales.append({q.value(0).toString(), q.value(1).toString(), qty,
-                          qty.times(m(q.value(3))).times(m(q.value(4)))});
-        }
+    for (const SaleLine* l : std::as_const(goods)) {
+        const auto s = spread.constFind(l->key);
+        const Money qty = s == spread.cend() ? l->number : s->number;
+        const Money price = s == spread.cend() ? l->price : s->price;
+        const Money rate = s == spread.cend() ? l->rate : s->rate;
+        sales.append({l->goods, l->warehouse, qty, qty.times(price).times(rate)});
     }
     return sales;
 }

@@ -68,6 +68,22 @@ public:
         Money q, money;
     };
     QList<GoodsSale> SpreadSetsAndReadSales(const QString& ktsn);
+    // A bill line as the spread and the sales need it: the bill's live lines (isCancel
+    // 'n') and the members of its open sets that lie on another bill (own false).
+    struct SaleLine {
+        QString key, kind, goods, warehouse, parent;
+        Money number, price, rate;
+        QVariant showOrder;
+        bool own = true, settled = false, ofSet = false, addMemo = false;
+    };
+    // "SELECT <front>, <the SaleLine columns> FROM CY_BuyDish L ..." reading those lines of
+    // bill :k in BuyItemLsh order, so a caller reads its own columns of the lines with them
+    // in one statement; saleLineAt(q, at) takes the SaleLine from column `at`, where
+    // <front> ends.
+    static QString saleLinesSql(const QString& front);
+    static SaleLine saleLineAt(const QSqlQuery& q, int at);
+    // SpreadSetsAndReadSales over lines already read with saleLinesSql.
+    QList<GoodsSale> SpreadSetsAndSales(const QList<SaleLine>& lines);
     // Goods rows first, in key order, then one statement per table for all the sales, so
     // two bills selling the same goods in any order neither deadlock nor hold the rows
     // longer than these few statements.

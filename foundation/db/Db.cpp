@@ -99,68 +99,102 @@ bool isNullValue(const QVariant& v)
 
 bool nameChar(QChar c)
 {
-    return c.isLetterOrNumber() || c == u'_';
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
+           u == u'_';
 }
 
-// The distinct ":Name" placeholders of a statement (case-blind, in order of first use),
-// and for PostgreSQL the text with each one turned into $N. Quoted text and "::" casts
-// are left alone.
-QStringList placeholders(const QString& sql, QString* positional)
-{
+// A statement's ":Name" placeholders (case-blind, in order of first use) and its text with
+// each one turned into $N, N its place in that order, so a name used twice is one value.
+// Both drivers take $N: PostgreSQL's PREPARE numbers them, SQLite binds them by position
+// (its driver's named binding costs a scan of the names per value when one repeats).
+// Quoted text and "::" casts are left alone; comments are dropped, so neither driver
+// finds a placeholder or a quote in one.
+struct ParsedSql {
+    QString text;
     QStringList names;
-    QString out;
-    out.reserve(sql.size());
-    QChar quote;
-    for (qsizetype i = 0; i < sql.size(); ++i) {
+};
+
+ParsedSql parseSql(const QString& sql)
+{
+    ParsedSql p;
+    QHash<QString, int> numberOf;
+    p.text.reserve(sql.size() + 16);
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n; ++i) {
         const QChar c = sql[i];
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            out += c;
-            continue;
-        }
-        if (c == u'\'' || c == u'"') {
-            quote = c;
-            out += c;
-            continue;
-        }
-        if (c == u':' && i + 1 < sql.size() && nameChar(sql[i + 1]) &&
-            (i == 0 || sql[i - 1] != u':')) {
-            qsizetype end = i + 1;
-            while (end < sql.size() && nameChar(sql[end]))
-                ++end;
-            const QString name = sql.mid(i + 1, end - i - 1);
-            qsizetype n = -1;
-            for (qsizetype k = 0; k < names.size() && n < 0; ++k) {
-                if (names[k].compare(name, Qt::CaseInsensitive) == 0)
-                    n = k;
-            }
-            if (n < 0) {
-                names << name;
-                n = names.size() - 1;
-            }
-            out += u'$' + QString::number(n + 1);
+        if (c == u'\'' || c == u'"' || c == u'`') {
+            const qsizetype close = sql.indexOf(c, i + 1);
+            const qsizetype end = close < 0 ? n : close + 1;
+            p.text += QStringView(sql).sliced(i, end - i);
             i = end - 1;
             continue;
         }
-        out += c;
+        if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            qsizetype end = sql.indexOf(u'\n', i);
+            if (end < 0)
+                end = n;
+            p.text += u' ';
+            i = end - 1;
+            continue;
+        }
+        if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            const qsizetype close = sql.indexOf(QStringLiteral("*/"), i + 2);
+            p.text += u' ';
+            i = close < 0 ? n - 1 : close + 1;
+            continue;
+        }
+        if (c == u':' && i + 1 < n && sql[i + 1] == u':') {
+            p.text += QStringLiteral("::");
+            ++i;
+            continue;
+        }
+        if (c == u':' && i + 1 < n && nameChar(sql[i + 1])) {
+            qsizetype end = i + 1;
+            while (end < n && nameChar(sql[end]))
+                ++end;
+            const QString name = sql.mid(i + 1, end - i - 1);
+            auto it = numberOf.constFind(name.toLower());
+            if (it == numberOf.cend()) {
+                p.names << name;
+                it = numberOf.insert(name.toLower(), int(p.names.size()));
+            }
+            p.text += u'$' + QString::number(it.value());
+            i = end - 1;
+            continue;
+        }
+        p.text += c;
     }
-    if (positional)
-        *positional = out;
-    return names;
+    return p;
 }
 
-// The value given for a placeholder; names match case-blind, a missing one is NULL.
-QVariant paramValue(const Params& params, const QString& name)
+// The values given for a statement's placeholders, in its order; names match case-blind,
+// a missing one is NULL.
+QVariantList paramValues(const Params& params, const QStringList& names)
 {
-    auto it = params.constFind(name);
-    if (it != params.cend())
-        return sqlValue(it.value());
-    for (it = params.cbegin(); it != params.cend(); ++it) {
-        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
-            return sqlValue(it.value());
+    QVariantList values;
+    values.reserve(names.size());
+    QHash<QString, QVariant> folded;
+    for (const QString& name : names) {
+        auto it = params.constFind(name);
+        if (it != params.cend()) {
+            values << sqlValue(it.value());
+            continue;
+        }
+        if (folded.isEmpty()) {
+            for (auto p = params.cbegin(); p != params.cend(); ++p)
+                folded.insert(p.key().toLower(), p.value());
+        }
+        const auto f = folded.constFind(name.toLower());
+        values << (f == folded.cend() ? QVariant() : sqlValue(f.value()));
     }
-    return {};
+    return values;
+}
+
+void bindPositions(QSqlQuery& q, const QVariantList& values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values[i]);
 }
 
 // A server-side statement that no longer fits the tables, or is gone: prepare it again.
@@ -540,10 +574,10 @@ QSqlQuery Db::runOnce(const QString& sql, const Params& params, bool handOut)
                 raise(q, sql);
             return q;
         }
-        if (!q.prepare(sql))
+        const ParsedSql parsed = parseSql(sql);
+        if (!q.prepare(parsed.text))
             raise(q, sql);
-        for (const QString& name : placeholders(sql, nullptr))
-            q.bindValue(u':' + name, paramValue(params, name));
+        bindPositions(q, paramValues(params, parsed.names));
         if (!q.exec())
             raise(q, sql);
         return q;
@@ -556,8 +590,7 @@ QSqlQuery Db::runOnce(const QString& sql, const Params& params, bool handOut)
             // The same values the driver's own prepared path would send, in its own quoting.
             QStringList values;
             QSqlDriver* driver = handle().driver();
-            for (const QString& name : std::as_const(st->names)) {
-                const QVariant v = paramValue(params, name);
+            for (const QVariant& v : paramValues(params, st->names)) {
                 QSqlField f(QString(), v.metaType());
                 if (isNullValue(v))
                     f.clear();
@@ -572,8 +605,7 @@ QSqlQuery Db::runOnce(const QString& sql, const Params& params, bool handOut)
                 (values.isEmpty() ? QString() : QStringLiteral(" (") + values.join(u", ") + u')'));
         } else {
             q = st->query;
-            for (const QString& name : std::as_const(st->names))
-                q.bindValue(u':' + name, paramValue(params, name));
+            bindPositions(q, paramValues(params, st->names));
             ok = q.exec();
         }
         if (ok)
@@ -607,15 +639,14 @@ std::shared_ptr<Db::Statement> Db::prepared(const QString& sql)
     auto st = std::make_shared<Statement>();
     QSqlQuery q(handle());
     q.setForwardOnly(true);
+    ParsedSql parsed = parseSql(sql);
+    st->names = std::move(parsed.names);
     if (m_settings.driver == DbDriver::Postgres) {
-        QString text;
-        st->names = placeholders(sql, &text);
         st->serverName = QStringLiteral("kv_%1").arg(++m_statementSerial);
-        if (!q.exec(QStringLiteral("PREPARE %1 AS %2").arg(st->serverName, text)))
+        if (!q.exec(QStringLiteral("PREPARE %1 AS %2").arg(st->serverName, parsed.text)))
             raise(q, sql);
     } else {
-        st->names = placeholders(sql, nullptr);
-        if (!q.prepare(sql))
+        if (!q.prepare(parsed.text))
             raise(q, sql);
         st->query = q;
     }

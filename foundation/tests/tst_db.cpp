@@ -63,6 +63,68 @@ private Q_SLOTS:
                      .isValid());
     }
 
+    // Placeholders as both drivers receive them: a name used more than once, quoted text and
+    // comments holding ':' and quotes, casts, names matched case-blind, and a statement of
+    // thousands of values; each through a reused statement and through a handed-out query.
+    void placeholders_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<Params>("params");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("postgresOnly");
+        const auto text = [](const char* name) {
+            return QStringLiteral("CAST(:%1 AS VARCHAR(20))").arg(QLatin1String(name));
+        };
+        QTest::newRow("name used three times")
+            << QStringLiteral("SELECT %1 || '-' || %2 || '-' || %1 || %1").arg(text("a"), text("b"))
+            << Params{{"a", "x"}, {"b", "y"}} << "x-y-xx" << false;
+        QTest::newRow("quoted ':' and quotes")
+            << QStringLiteral("SELECT 'at :a o''clock :b ' || %1 AS \"at:a\"").arg(text("a"))
+            << Params{{"a", "v"}} << "at :a o'clock :b v" << false;
+        QTest::newRow("comments")
+            << QStringLiteral("SELECT %1 -- the guest's :b, 'open\n || %2 /* :a's ? */ || %1")
+                   .arg(text("a"), text("c"))
+            << Params{{"a", "1"}, {"c", "2"}} << "121" << false;
+        QTest::newRow("case-blind names")
+            << QStringLiteral("SELECT %1 || %2").arg(text("Name"), text("NAME"))
+            << Params{{"name", "n"}} << "nn" << false;
+        QTest::newRow("left out is NULL")
+            << QStringLiteral("SELECT COALESCE(%1, 'none') || %2").arg(text("a"), text("b"))
+            << Params{{"b", "!"}} << "none!" << false;
+        QTest::newRow("cast with ::")
+            << QStringLiteral("SELECT :a::text || '::' || :b::int + 1 || :a")
+            << Params{{"a", "t"}, {"b", 41}} << "t::42t" << true;
+        QStringList rows;
+        Params many;
+        qint64 sum = 0;
+        for (int i = 0; i < 3000; ++i) {
+            rows << QStringLiteral("(:v%1, :w, :v%1)").arg(i);
+            many.insert(QStringLiteral("v%1").arg(i), QString::number(i));
+            sum += 2 * i + 1;
+        }
+        many.insert(QStringLiteral("w"), QStringLiteral("1"));
+        QTest::newRow("3000 names, each twice, and one in every row")
+            << QStringLiteral("SELECT SUM(CAST(column1 AS INTEGER) + CAST(column2 AS INTEGER) +"
+                              " CAST(column3 AS INTEGER)) FROM (VALUES %1) AS t")
+                   .arg(rows.join(u", "))
+            << many << QString::number(sum) << false;
+    }
+    void placeholders()
+    {
+        QFETCH(QString, sql);
+        QFETCH(Params, params);
+        QFETCH(QString, expected);
+        QFETCH(bool, postgresOnly);
+        if (postgresOnly && db->driver() != DbDriver::Postgres)
+            QSKIP("a PostgreSQL cast");
+        for (int run = 0; run < 2; ++run) {
+            QCOMPARE(db->scalar(sql, params).toString(), expected);
+            QSqlQuery q = db->query(sql, params);
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toString(), expected);
+        }
+    }
+
     void errorsCarryTheDriverText()
     {
         try {

@@ -319,6 +319,7 @@ struct Settlement::SettleRun {
     QVariant hotel;
     QList<CheckoutDetailRow> payments;
     QString newBill; // the bill the continued tags open on
+    QList<warehouse::StockPosting::SaleLine> saleLines;
     QList<warehouse::StockPosting::GoodsSale> sales;
 };
 
@@ -409,15 +410,19 @@ bool Settlement::claimBill(SettleRun& run)
 bool Settlement::priceLines(SettleRun& run, bool* paymentDue)
 {
     step(SettleStep::Lines);
-    // One read of the lines: only those the window priced may be settled, and their sums.
+    // One read of the lines: only those the window priced may be settled, their sums, and
+    // what the stock-out needs of them (the set meals' members, the goods sold).
     QList<BillLineState> lines;
     QSqlQuery q = m_db.query(
-        QStringLiteral("SELECT %1, L.DishTypeFlag, L.isMulPrice, L.isServerMoney, L.isGifts,"
-                       " L.isItemOfSet FROM CY_BuyDish L WHERE L.KTSN = :k AND L.isCancel = 'n'"
-                       " ORDER BY L.BuyItemLsh")
-            .arg(QLatin1String(kLineStateColumns)),
+        warehouse::StockPosting::saleLinesSql(
+            QStringLiteral("%1, L.DishTypeFlag, L.isMulPrice, L.isServerMoney, L.isGifts,"
+                           " L.isItemOfSet")
+                .arg(QLatin1String(kLineStateColumns))),
         run.k);
     while (q.next()) {
+        run.saleLines.append(warehouse::StockPosting::saleLineAt(q, 12));
+        if (!run.saleLines.last().own)
+            continue;
         lines.append(settleLineState(q, 0));
         if (q.value(11).toString() != u"n") // set members carry no money of their own
             continue;
@@ -570,7 +575,7 @@ void Settlement::settleLines(SettleRun& run)
     step(SettleStep::OrderLines);
     warehouse::StockPosting posting(m_db, run.rq.businessDate.trimmed());
     // Read run.before the lines are marked settled; taken out of stock at the end.
-    run.sales = posting.SpreadSetsAndReadSales(run.rq.ktsn);
+    run.sales = posting.SpreadSetsAndSales(run.saleLines);
     const QString endDate = run.rq.billingEndDate.isEmpty()
                                 ? run.now.date().toString(QStringLiteral("yyyy-MM-dd"))
                                 : run.rq.billingEndDate;
