@@ -7,6 +7,10 @@ function(korvane_add_test_executable name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE korvane_testsupport ${ARG_LIBS})
+    # The tests' own code drives the libraries, which keep -O2; -O2 on it was most of a
+    # test source's compile (-Og takes about 40 % of that time). The line tables (-g1)
+    # stay for back-traces.
+    target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og>)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     set(ctest_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_tests.cmake)
     add_custom_command(TARGET ${name} POST_BUILD

@@ -1,0 +1,36 @@
+# Every target's moc runs through moc-without-system-includes (see there), which drops
+# the compiler's own include directories from moc's command line; the compiles keep them.
+get_target_property(korvane_moc Qt6::moc LOCATION)
+set(korvane_moc_dropped "")
+foreach(dir IN LISTS CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES)
+    if(korvane_moc_dropped STREQUAL "")
+        set(korvane_moc_dropped "-I${dir}")
+    else()
+        string(APPEND korvane_moc_dropped " | -I${dir}")
+    endif()
+endforeach()
+set(korvane_moc_wrapper ${CMAKE_BINARY_DIR}/moc-without-system-includes.sh)
+if(korvane_moc AND NOT korvane_moc_dropped STREQUAL "")
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/moc-without-system-includes.sh.in
+        ${korvane_moc_wrapper} @ONLY
+        FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                         WORLD_READ WORLD_EXECUTE)
+endif()
+
+function(korvane_moc_without_system_includes_in dir)
+    if(NOT EXISTS ${korvane_moc_wrapper})
+        return()
+    endif()
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(t IN LISTS targets)
+        get_target_property(automoc ${t} AUTOMOC)
+        get_target_property(moc ${t} AUTOMOC_EXECUTABLE)
+        if(automoc AND NOT moc)
+            set_target_properties(${t} PROPERTIES AUTOMOC_EXECUTABLE ${korvane_moc_wrapper})
+        endif()
+    endforeach()
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(sub IN LISTS subdirs)
+        korvane_moc_without_system_includes_in(${sub})
+    endforeach()
+endfunction()
