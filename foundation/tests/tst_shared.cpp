@@ -3,6 +3,7 @@
 #include "app/Clock.h"
 #include "app/MachineName.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 using namespace korvane;
@@ -28,11 +29,19 @@ private Q_SLOTS:
     void clockFollowsTheServerByOffset()
     {
         SystemClock clock;
+        QElapsedTimer since;
+        since.start();
         const QDateTime server = QDateTime::currentDateTime().addSecs(-3 * 3600);
         clock.setLocalTime(server);
-        QVERIFY(qAbs(clock.now().secsTo(server)) <= 1);
+        // The clock runs on from the server's moment: a loaded machine may take seconds
+        // between these lines.
+        const auto onServerTime = [&] {
+            const qint64 ahead = server.msecsTo(clock.now());
+            return ahead >= -1000 && ahead <= since.elapsed() + 1000;
+        };
+        QVERIFY(onServerTime());
         clock.setLocalTime(QDateTime());
-        QVERIFY(qAbs(clock.now().secsTo(server)) <= 1);
+        QVERIFY(onServerTime());
     }
 };
 

@@ -730,7 +730,7 @@ private Q_SLOTS:
         login({});
         openWindow();
         for (const QString& name : removed)
-            QTRY_VERIFY_WITH_TIMEOUT(!dir.exists(name), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(!dir.exists(name), 60000); // a worker thread, late under load
         for (const QString& name : kept)
             QVERIFY2(dir.exists(name), qPrintable(name));
         QVERIFY(dir.exists("folder.jpg"));

@@ -330,7 +330,7 @@ private slots:
         QCOMPARE(app->prompt.last(), QString("审核成功!"));
         QCOMPARE(db().scalar("SELECT isAudit || AuditDate FROM HR_LeaveDetail WHERE KqID = :k",
                              {{"k", id}}).toString(),
-                 "y" + QDate::currentDate().toString("yyyy-MM-dd"));
+                 "y" + app->clock.now().date().toString("yyyy-MM-dd")); // the day it was approved
         QVERIFY(!w.BtnSave->isEnabled());
         QVERIFY(!w.btnDel->isEnabled());
         w.btnDelClick();

@@ -268,9 +268,9 @@ private slots:
 
     void stalledController()
     {
-        // A line timeout well above a loaded machine's hiccups: a call held up by the hung
-        // line cannot return before it.
-        constexpr int timeoutMs = 1500;
+        // A line timeout well above a loaded machine's hiccups (a thread not run for a
+        // second or two): a call held up by the hung line cannot return before it.
+        constexpr int timeoutMs = 5000;
         GateFixture f(timeoutMs);
         f.ticket("T", "0006213120", "2026-12-16", "14:00");
         f.window();

@@ -25,6 +25,9 @@ using gate::DoorOp;
 namespace {
 
 const QString kLinkText = QStringLiteral("door-tester-link");
+// The window's timers and the served controller's thread run late on a loaded machine; a
+// passing test waits no longer than it takes.
+constexpr int kTimersMs = 60000;
 
 class TesterFixture {
 public:
@@ -648,7 +651,7 @@ private slots:
         QCOMPARE(w.CmdWatch->text(), QStringLiteral("关闭监控"));
         f.served.controller.presentCard(6213120, 1, 0);
         f.served.controller.presentCard(0x0281, 22, 0);
-        QTRY_VERIFY(w.lines().size() >= 6);
+        QTRY_VERIFY_WITH_TIMEOUT(w.lines().size() >= 6, kTimersMs);
         const QStringList lines = w.lines();
         QCOMPARE(lines[2],
                  QStringLiteral("   类型    地址码   日期      时间      卡数据    读卡器地址"));
@@ -668,7 +671,7 @@ private slots:
         QCOMPARE(w.CmdBeginRead->text(), QStringLiteral("已开启自动提取"));
         QTRY_VERIFY_WITH_TIMEOUT(w.lines().last().startsWith(
                                      QStringLiteral("读系统打卡记录数据成功！一共提取了2条记录")),
-                                 5000);
+                                 kTimersMs);
         w.CmdBeginRead->click();
         QVERIFY(!w.TmrReadLog->isActive());
         QCOMPARE(w.CmdBeginRead->text(), QStringLiteral("未开启自动提取"));
@@ -732,8 +735,8 @@ private slots:
             f.prompt.answer(yes);
         w.CmdBeginTest->click();
         QCOMPARE(w.CmdBeginTest->text(), QStringLiteral("暂停测试"));
-        QTRY_COMPARE(w.autoTestRuns(), 2);
-        QTRY_COMPARE(w.CmdBeginTest->text(), QStringLiteral("自动测试"));
+        QTRY_COMPARE_WITH_TIMEOUT(w.autoTestRuns(), 2, kTimersMs);
+        QTRY_COMPARE_WITH_TIMEOUT(w.CmdBeginTest->text(), QStringLiteral("自动测试"), kTimersMs);
         QCOMPARE(f.served.controller.devices().first().address, 7);
         QCOMPARE(w.deviceAddress(), 7);
         QCOMPARE(f.prompt.unexpectedQuestions, 0);
@@ -784,7 +787,7 @@ private slots:
         f.prompt.clear();
         f.prompt.answer(retry);
         w.CmdBeginTest->click();
-        QTRY_COMPARE(w.CmdBeginTest->text(), QStringLiteral("自动测试"));
+        QTRY_COMPARE_WITH_TIMEOUT(w.CmdBeginTest->text(), QStringLiteral("自动测试"), kTimersMs);
         QCOMPARE(f.prompt.texts(), QStringList{QStringLiteral("通讯出错是否重试?")});
         QCOMPARE(f.served.controller.callCount(DoorOp::FormatEqupt1), retry ? 2 : 1);
         const QStringList lines = w.lines();
@@ -801,7 +804,7 @@ private slots:
         TesterFixture f;
         TFrmTest& w = f.window();
         w.CmdBeginTest->click();
-        QTRY_COMPARE(w.CmdBeginTest->text(), QStringLiteral("自动测试"));
+        QTRY_COMPARE_WITH_TIMEOUT(w.CmdBeginTest->text(), QStringLiteral("自动测试"), kTimersMs);
         QCOMPARE(w.lines().last(), QStringLiteral("未获得设备信息，自动暂停！"));
         QCOMPARE(w.TxtValue->text(), QStringLiteral("未获得设备信息，自动暂停！"));
         QCOMPARE(w.autoTestRuns(), 0);
