@@ -310,8 +310,19 @@ void GateStation::run(const std::atomic<bool>& stationsDone)
             m_day.violation(QStringLiteral("gate: card %1 counted as let in by the admission "
                                            "killed before its commit")
                                 .arg(gateCardCode(card)));
-        gate = std::make_unique<GateProgram>(dir.path(), prompt, dialogs, clock);
-        gate->start(prompt);
+        // Started again as the other programs' stations are: tried again while the server is away.
+        for (int attempt = 1;; ++attempt) {
+            try {
+                gate = std::make_unique<GateProgram>(dir.path(), prompt, dialogs, clock);
+                gate->start(prompt);
+                break;
+            } catch (const std::exception& e) {
+                LogCaughtError(QStringLiteral("starting the gate server again"), e);
+                if (attempt >= 50)
+                    throw;
+                QThread::msleep(200);
+            }
+        }
         if (killed)
             m_day.count(QStringLiteral("gate: restarted after the kill"));
         return killed;
