@@ -1,6 +1,8 @@
 #include "GateStation.h"
 
+#include "ProgramStations.h"
 #include "Station.h"
+#include "Victim.h"
 #include "db/ErrorLog.h"
 #include "devices/Devices.h"
 #include "gate/controller/GateLinkSettings.h"
@@ -16,6 +18,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <cstdio>
+#include <functional>
+#include <memory>
 
 namespace korvane::venueday {
 
@@ -111,7 +116,62 @@ int playedCount(AppContext& ctx)
     return sound ? int(sound->played.size()) : 0;
 }
 
+// The gate computer: its folder (Korvane.ini and the link key's file) outlives the program,
+// which is started, and started again after its kill, by its own start-up.
+struct GateProgram {
+    GateProgram(const QString& folder, Prompt& prompt, DialogRunner& dialogs, Clock& clock)
+        : ctx(folder, prompt, dialogs, clock)
+    {
+        ctx.setMachineName(kGateMachine);
+    }
+    // The start-up; then the timer's work over the controller link.
+    void start(DeskPrompt& prompt, const std::function<void(AppContext&)>& firstStart = {})
+    {
+        if (!startGateserver(ctx))
+            throw DbError(QStringLiteral("gate server could not start: ") + prompt.last);
+        if (firstStart)
+            firstStart(ctx);
+        service = std::make_unique<GateService>(ctx, ctx.cyDm().qrySys_LocalConfig);
+        if (service->openPort() != 1)
+            throw DbError(QStringLiteral("gate: the controller's link did not open: ") +
+                          service->linkError());
+    }
+    static inline const QString kGateMachine = QStringLiteral("GATE1");
+    AppContext ctx;
+    std::unique_ptr<GateService> service;
+};
+
 } // namespace
+
+int runGateVictim(const QStringList& values)
+{
+    const QString folder = values.value(0);
+    StationClock clock;
+    DeskPrompt prompt;
+    NoDialogs dialogs;
+    clock.set(QDateTime::fromString(values.value(2), Qt::ISODate));
+    GateProgram gate(folder, prompt, dialogs, clock);
+    gate.ctx.setMachineName(values.value(1));
+    gate.start(prompt);
+    // The admission's own write commits by itself; here its commit is this transaction's.
+    Db::Transaction tx(gate.ctx.branch());
+    for (int i = 0; i < 50 && playedCount(gate.ctx) == 0; ++i) {
+        if (!tickToEnd(*gate.service))
+            break;
+        if (playedCount(gate.ctx) == 0)
+            QThread::msleep(5);
+    }
+    const Verdicts v = verdictsSince(gate.ctx, 0);
+    if (v.valid != 1 || v.invalid != 0) {
+        std::printf("outcome %d admitted, %d refused (link %s)\n", v.valid, v.invalid,
+                    qPrintable(gate.service->linkError()));
+        return 0;
+    }
+    holdAtCommit(gate.ctx.branch());
+    tx.commit();
+    std::printf("outcome admitted\n");
+    return 0;
+}
 
 void GateStation::run(const std::atomic<bool>& stationsDone)
 {
@@ -120,34 +180,36 @@ void GateStation::run(const std::atomic<bool>& stationsDone)
     DeskPrompt prompt;
     NoDialogs dialogs;
     clock.set(dayMoment(m_day.venue.day, 0));
-    AppContext ctx(dir.path(), prompt, dialogs, clock);
-    ctx.setMachineName(QStringLiteral("GATE1"));
-    const ConnectionSettings& b = m_day.dbs.branch;
-    if (b.driver == DbDriver::Sqlite)
-        ctx.ini().writeStrings(QStringLiteral("Korvane"),
-                               {{QStringLiteral("dbdriver"), QStringLiteral("sqlite")},
-                                {QStringLiteral("dbname"), b.database}});
-    else
-        ctx.ini().writeStrings(
-            QStringLiteral("Korvane"),
-            {{QStringLiteral("dbdriver"), QStringLiteral("postgres")},
-             {QStringLiteral("dbserver"), b.server + u':' + QString::number(b.port)},
-             {QStringLiteral("dbname"), b.database},
-             {QStringLiteral("dbUserID"), b.user},
-             {QStringLiteral("dbPassword"), QString()}});
-    gate::writeLinkKey(ctx, QStringLiteral("venue-day-gate-link"));
+    {
+        // The computer's settings, before the gate server first starts there.
+        AppContext ctx(dir.path(), prompt, dialogs, clock);
+        const ConnectionSettings& b = m_day.dbs.branch;
+        if (b.driver == DbDriver::Sqlite)
+            ctx.ini().writeStrings(QStringLiteral("Korvane"),
+                                   {{QStringLiteral("dbdriver"), QStringLiteral("sqlite")},
+                                    {QStringLiteral("dbname"), b.database}});
+        else
+            ctx.ini().writeStrings(
+                QStringLiteral("Korvane"),
+                {{QStringLiteral("dbdriver"), QStringLiteral("postgres")},
+                 {QStringLiteral("dbserver"), b.server + u':' + QString::number(b.port)},
+                 {QStringLiteral("dbname"), b.database},
+                 {QStringLiteral("dbUserID"), b.user},
+                 {QStringLiteral("dbPassword"), QString()}});
+        gate::writeLinkKey(ctx, QStringLiteral("venue-day-gate-link"));
+    }
     gate::SimulatedController controller;
-    ServedSimulator sim(controller, gate::readGateLink(ctx, 1).key);
+    std::unique_ptr<GateProgram> gate =
+        std::make_unique<GateProgram>(dir.path(), prompt, dialogs, clock);
+    ServedSimulator sim(controller, gate::readGateLink(gate->ctx, 1).key);
     if (!sim.serve(0))
         throw DbError(QStringLiteral("gate: the simulated controller cannot listen"));
-    ctx.ini().writeStrings(QStringLiteral("Gate"),
-                           {{QStringLiteral("com1"), sim.endpoint},
-                            {QStringLiteral("Timeout"), QStringLiteral("3000")}});
-    ctx.ini().writeStrings(QStringLiteral("Devices"),
-                           {{QStringLiteral("Sound"), QStringLiteral("sim")}});
-    if (!startGateserver(ctx))
-        throw DbError(QStringLiteral("gate server could not start: ") + prompt.last);
-    {
+    gate->ctx.ini().writeStrings(QStringLiteral("Gate"),
+                                 {{QStringLiteral("com1"), sim.endpoint},
+                                  {QStringLiteral("Timeout"), QStringLiteral("3000")}});
+    gate->ctx.ini().writeStrings(QStringLiteral("Devices"),
+                                 {{QStringLiteral("Sound"), QStringLiteral("sim")}});
+    gate->start(prompt, [](AppContext& ctx) {
         Dataset& row = ctx.cyDm().qrySys_LocalConfig;
         row.edit();
         for (const auto& [f, v] : QList<QPair<QString, QVariant>>{
@@ -157,11 +219,7 @@ void GateStation::run(const std::atomic<bool>& stationsDone)
                  {QStringLiteral("isSkSuccessVoice"), QStringLiteral("y")}})
             row.setValue(f, v);
         row.post();
-    }
-    GateService service(ctx, ctx.cyDm().qrySys_LocalConfig);
-    if (service.openPort() != 1)
-        throw DbError(QStringLiteral("gate: the controller's link did not open: ") +
-                      service.linkError());
+    });
 
     // The ticket window beside the gate, a desk program of its own.
     const int window = m_day.stations + 2;
@@ -220,18 +278,58 @@ void GateStation::run(const std::atomic<bool>& stationsDone)
     const auto drain = [&]() {
         for (int i = 0; i < 200; ++i) {
             Latency::Scope t(m_day.latency, QStringLiteral("gate: tick"));
-            if (!tickToEnd(service))
+            if (!tickToEnd(*gate->service))
                 return false;
-            if (controller.bufferedEvents() == 0 && service.pendingEvents() == 0 &&
-                service.linkState() == GateService::LinkState::Up)
+            if (controller.bufferedEvents() == 0 && gate->service->pendingEvents() == 0 &&
+                gate->service->linkState() == GateService::LinkState::Up)
                 return true;
             QThread::msleep(2);
         }
         return false;
     };
 
+    // The gate server killed inside the admission of the read the controller reported, and
+    // started again on its computer; false when the victim ended before its commit.
+    const auto killedInAdmission = [&](quint64 card, const QDateTime& now) {
+        gate.reset(); // one gate server on the computer: the one about to be killed
+        controller.presentCard(card);
+        ProgramVictim v;
+        v.program = QStringLiteral("gate");
+        v.dbs = m_day.dbs;
+        v.station = GateProgram::kGateMachine;
+        v.day = m_day.venue.day;
+        v.values = {dir.path(), GateProgram::kGateMachine, now.toString(Qt::ISODate)};
+        const bool killed = killProgramVictim(m_day, v, QStringLiteral("ticket admission"));
+        const int letIn = office.db()
+                              .scalar(QStringLiteral("SELECT COUNT(*) FROM CY_OpenDisk WHERE "
+                                                     "RoomDetailSN = :code AND DishCardSn = "
+                                                     "'IDMP' AND IsSnack = 'y'"),
+                                      {{QStringLiteral("code"), gateCardCode(card)}})
+                              .toInt();
+        if (killed && letIn != 0)
+            m_day.violation(QStringLiteral("gate: card %1 counted as let in by the admission "
+                                           "killed before its commit")
+                                .arg(gateCardCode(card)));
+        // Started again as the other programs' stations are: tried again while the server is away.
+        for (int attempt = 1;; ++attempt) {
+            try {
+                gate = std::make_unique<GateProgram>(dir.path(), prompt, dialogs, clock);
+                gate->start(prompt);
+                break;
+            } catch (const std::exception& e) {
+                LogCaughtError(QStringLiteral("starting the gate server again"), e);
+                if (attempt >= 50)
+                    throw;
+                QThread::msleep(200);
+            }
+        }
+        if (killed)
+            m_day.count(QStringLiteral("gate: restarted after the kill"));
+        return killed;
+    };
+
     const QList<double> rounds{0.15, 0.3, 0.45, 0.6, 0.75, 0.9};
-    bool restarted = false;
+    bool restarted = false, killed = m_day.victimProgram.isEmpty();
     for (int r = 0; r < rounds.size(); ++r) {
         while (m_day.progress() < rounds[r] && !stationsDone.load())
             QThread::msleep(5);
@@ -239,7 +337,15 @@ void GateStation::run(const std::atomic<bool>& stationsDone)
         clock.set(now);
         office.clock.set(now);
         const QList<quint64> fresh = sellCards(2);
-        const int heard = playedCount(ctx);
+        // Late in the day, the first of the fresh cards is read by the gate that dies
+        // inside its admission; the guest holds it to the reader again below.
+        if (!killed && rounds[r] >= 0.75 && !fresh.isEmpty()) {
+            if (!killedInAdmission(fresh.first(), now))
+                m_day.violation(QStringLiteral("gate: the admission to kill ended before its "
+                                               "commit"));
+            killed = true;
+        }
+        const int heard = playedCount(gate->ctx);
         Verdicts want;
         // The controller goes away once, in the middle of the day: the cards held meanwhile
         // wait in its buffer until the gate's link is open again.
@@ -247,7 +353,7 @@ void GateStation::run(const std::atomic<bool>& stationsDone)
         if (restartNow) {
             sim.stop();
             for (int i = 0; i < 3; ++i)
-                tickToEnd(service);
+                tickToEnd(*gate->service);
         }
         for (quint64 c : fresh)
             controller.presentCard(c);
@@ -268,11 +374,11 @@ void GateStation::run(const std::atomic<bool>& stationsDone)
         if (!drain()) {
             m_day.violation(QStringLiteral("gate round %1: the reads were not judged (link %2: %3)")
                                 .arg(r)
-                                .arg(int(service.linkState()))
-                                .arg(service.linkError()));
+                                .arg(int(gate->service->linkState()))
+                                .arg(gate->service->linkError()));
             continue;
         }
-        const Verdicts got = verdictsSince(ctx, heard);
+        const Verdicts got = verdictsSince(gate->ctx, heard);
         if (got.valid != want.valid || got.invalid != want.invalid)
             m_day.violation(QStringLiteral("gate round %1: %2 admitted and %3 refused, %4 and %5 "
                                            "expected")

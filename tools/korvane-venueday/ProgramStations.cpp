@@ -1,6 +1,7 @@
 #include "ProgramStations.h"
 
 #include "FloorStation.h"
+#include "GateStation.h"
 #include "Victim.h"
 #include "counterpos/app/Startup.h"
 #include "db/ErrorLog.h"
@@ -158,6 +159,9 @@ ProgramVictim programVictimFromArguments(const QStringList& in)
 
 int runProgramVictim(const ProgramVictim& v)
 {
+    // The gate server has no login and no shift: its start-up is all it needs.
+    if (v.program == u"gate")
+        return runGateVictim(v.values);
     const bool office = v.program == u"ticketoffice", floor = v.program == u"floor";
     const bool counter = v.program.endsWith(u"counter");
     if (!office && !floor && !counter && v.program != u"memberdesk")

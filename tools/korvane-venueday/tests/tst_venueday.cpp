@@ -652,8 +652,8 @@ private Q_SLOTS:
     // every connection ended once; count cards shown and topped up; the back office's bills,
     // receipts (one killed inside its commit) and handovers, and the gate validating its
     // ID-card tickets over a controller restarted once; the member desk, the ticket office,
-    // both counters and the floor station ordering into rooms and checking tags, each killed
-    // once inside a write. Every invariant holds at closing.
+    // both counters, the floor station ordering into rooms and checking tags and the gate
+    // admitting a read, each killed once inside a write. Every invariant holds at closing.
     void shortDay()
     {
         m_venue.reset(); // the checker cases' venue is not the day's
@@ -723,14 +723,15 @@ private Q_SLOTS:
                 QVERIFY2(r.counters.value(counter + done) >= 1, qPrintable(counter + done));
         // Each killed inside a write (the member desk and the ticket office inside their
         // two-database one, the floor inside its one-database line) and started again by its
-        // own start-up.
-        for (const char* station : {"MEMBER", "TICKET", "HALL", "KIOSK", "FLOOR"})
+        // own start-up; the gate's killed read let in on its next one, so every ticket sold
+        // was let in once.
+        for (const char* station : {"MEMBER", "TICKET", "HALL", "KIOSK", "FLOOR", "GATE1"})
             QVERIFY2(r.counters.value(QString("stations killed mid-transaction: ") + station) == 1,
                      station);
         for (const char* restarted :
              {"member desk: restarted after the kill", "ticket office: restarted after the kill",
               "hall counter: restarted after the kill", "kiosk counter: restarted after the kill",
-              "floor: restarted after the kill"})
+              "floor: restarted after the kill", "gate: restarted after the kill"})
             QVERIFY2(r.counters.value(restarted) == 1, restarted);
         // The lock the killed floor program held is freed by its own operator; where only
         // its connection ended, the program gave it back itself.
