@@ -305,13 +305,16 @@ void CardServiceLogic::stateChange(const ServiceRequest& rq, const CardRecord& c
     const QString chip = chipOf(card);
     QString memo = rq.memo;
     Db::Transaction tx(m_ho);
+    // The card was found before this transaction: deleted since, it is refused as not found
+    // and no log row tells of a service it never had.
+    int written = 0;
     if (rq.opFlag == QLatin1String(cardservice::EndDate)) {
         const CardRecord now = readServiceCard(m_ho, rq.kind, chip, true);
         const QString newEnd = rq.newEndDate.toString(kServiceDateFormat);
-        m_ho.exec(QStringLiteral("UPDATE %1 SET EndDate = :e, isBackup = 'n', isTransfer = 'n' "
-                                 "WHERE %2 = :c")
-                      .arg(table, chipColumn),
-                  {{QStringLiteral("e"), newEnd}, {QStringLiteral("c"), chip}});
+        written = m_ho.exec(QStringLiteral("UPDATE %1 SET EndDate = :e, isBackup = 'n', "
+                                           "isTransfer = 'n' WHERE %2 = :c")
+                                .arg(table, chipColumn),
+                            {{QStringLiteral("e"), newEnd}, {QStringLiteral("c"), chip}});
         memo = QStringLiteral("原有效期:") + now.text("EndDate") + QStringLiteral("-->现有效期:") + newEnd;
     } else {
         char state = cardstate::InUse;
@@ -319,11 +322,16 @@ void CardServiceLogic::stateChange(const ServiceRequest& rq, const CardRecord& c
             state = cardstate::Lost;
         else if (rq.opFlag == QLatin1String(cardservice::JinYong))
             state = cardstate::Disabled;
-        m_ho.exec(QStringLiteral("UPDATE %1 SET isBlankOut = :s, isBackup = 'n', isTransfer = 'n' "
-                                 "WHERE %2 = :c")
-                      .arg(table, chipColumn),
-                  {{QStringLiteral("s"), QString(QChar::fromLatin1(state))},
-                   {QStringLiteral("c"), chip}});
+        written = m_ho.exec(QStringLiteral("UPDATE %1 SET isBlankOut = :s, isBackup = 'n', "
+                                           "isTransfer = 'n' WHERE %2 = :c")
+                                .arg(table, chipColumn),
+                            {{QStringLiteral("s"), QString(QChar::fromLatin1(state))},
+                             {QStringLiteral("c"), chip}});
+    }
+    if (written != 1) {
+        out.status = ServiceStatus::NotFound;
+        out.message = QStringLiteral("此卡不存在!");
+        return;
     }
     postLog(rq, card.text("CardName"), memo,
             ServiceReceiptText(rq.opFlag, stamp.operatorName, stamp.at, QString(), QString(), QString()),
@@ -489,8 +497,11 @@ ServiceResult CardServiceLogic::Save(const ServiceRequest& rq, const ServiceStam
         return out;
     const Dataset::PendingEdit pending = m_log.pendingEdit();
     try {
+        step("found");
         if (rq.opFlag != QLatin1String(cardservice::BuKa)) {
             stateChange(rq, card, stamp, out);
+            if (!out.saved())
+                m_log.restorePendingEdit(pending);
             return out;
         }
         const KindRules& rules = replacementRules(rq.kind);

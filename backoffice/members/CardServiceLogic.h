@@ -111,8 +111,9 @@ public:
     ServiceResult Save(const ServiceRequest& rq, const ServiceStamp& stamp);
 
     CardPosting& posting() { return m_posting; }
-    // Tests only: called after each write of a replacement ("newCard", "oldCard",
-    // "attached", "images", "ledger", "log"); a throw fails it there.
+    // Tests only: called once the card is found, before anything is written ("found"), and
+    // after each write of a replacement ("newCard", "oldCard", "attached", "images",
+    // "ledger", "log"); a throw fails it there.
     void setStepHook(std::function<void(const QString& step)> hook) { m_step = std::move(hook); }
 
 private:

@@ -3,6 +3,7 @@
 #include "app/Clock.h"
 #include "db/Dataset.h"
 #include "db/Db.h"
+#include "frontdesk/ordering/LineEditsLogic.h"
 #include "frontdesk/rotation/RoomBoardLogic.h"
 #include "frontdesk/rotation/RotationSettings.h"
 #include "frontdesk/rotation/WaiterRotation.h"
@@ -234,8 +235,13 @@ FloorBoardLogic::RoomClick FloorBoardLogic::roomClick(const QString& room)
     return RoomClick::Dispatch;
 }
 
-bool FloorBoardLogic::CancelPending(const QString& kind, const QString& rowKey,
-                                    const QString& operatorName, const QString& machine)
+QString FloorBoardLogic::goneMessage()
+{
+    return fbT("该派工已被其他站点处理,请刷新后再操作!");
+}
+
+QString FloorBoardLogic::CancelPending(const QString& kind, const QString& rowKey,
+                                       const QString& operatorName, const QString& machine)
 {
     WaiterRotation rotation(m_db, m_clock);
     rotation.setOperatorName(operatorName);
@@ -244,13 +250,13 @@ bool FloorBoardLogic::CancelPending(const QString& kind, const QString& rowKey,
         bool ok = false;
         const qlonglong id = rowKey.toLongLong(&ok);
         if (!ok)
-            return false;
+            return goneMessage();
         QSqlQuery q = m_db.selectForUpdate(
             QStringLiteral("SELECT WaiterCode, isNeedRoom, RoomID FROM SN_WaiterShiftControl "
                            "WHERE ControlID = :k AND Status = 'n'"),
             {{QStringLiteral("k"), id}});
         if (!q.next())
-            return false;
+            return goneMessage();
         OrderLine line;
         line.WaiterCode = q.value(0).toString();
         line.isNeedRoom = q.value(1).toString().trimmed();
@@ -259,41 +265,54 @@ bool FloorBoardLogic::CancelPending(const QString& kind, const QString& rowKey,
         if (m_db.exec(QStringLiteral("DELETE FROM SN_WaiterShiftControl WHERE ControlID = :k AND "
                                      "Status = 'n'"),
                       {{QStringLiteral("k"), id}}) != 1)
-            return false;
+            return goneMessage();
         rotation.SetWaiterIdle(QStringLiteral("VipUnLock"), line);
         tx.commit();
-        return true;
+        return {};
     }
 
-    // Taken first: of two stations cancelling the same dispatch one frees the technician
-    // and his bed, the other finds it gone.
-    const QString pendingLine =
-        QStringLiteral("BuyItemLsh = :k AND isCancel = 'n' AND Status = '3' AND "
-                       "WaiterQiZhongFlag = 'n'");
-    {
-        QSqlQuery q = m_db.selectForUpdate(
-            QStringLiteral("SELECT BuyItemLsh FROM CY_BuyDish WHERE ") + pendingLine,
-            {{QStringLiteral("k"), rowKey}});
-        if (!q.next())
-            return false;
-    }
     const std::optional<OrderLine> line = OrderLine::read(m_db, rowKey);
     if (!line)
-        return false;
+        return goneMessage();
+    // The bill first, as a settlement takes it: its tag is written only while open, unsettled
+    // and held by no other station, so a settlement either waits for this cancel and then
+    // finds its lines changed, or has settled the line already and nothing here is written.
+    if (m_db.exec(QStringLiteral("UPDATE CY_OpenDisk SET isLock = isLock WHERE KTSN = :k AND "
+                                 "RoomDetailSN = :t AND isCancel = 'n' AND isCheckout = 'n' AND "
+                                 "(COALESCE(isLock, 'n') <> 'y' OR LockPosName = :st)"),
+                  {{QStringLiteral("k"), line->KTSN},
+                   {QStringLiteral("t"), line->RoomDetailSN},
+                   {QStringLiteral("st"), machine}}) == 0)
+        return OrderBillMovedOn().message();
+    // Then the line: of two stations cancelling the same dispatch one frees the technician
+    // and his bed, the other finds it gone.
+    const QString pendingLine = QStringLiteral(
+        "BuyItemLsh = :k AND KTSN = :b AND RoomDetailSN = :t AND isCancel = 'n' AND "
+        "COALESCE(isCheckOut, 'n') = 'n' AND Status = '3' AND WaiterQiZhongFlag = 'n'");
+    const Params keys{{QStringLiteral("k"), rowKey},
+                      {QStringLiteral("b"), line->KTSN},
+                      {QStringLiteral("t"), line->RoomDetailSN}};
+    {
+        QSqlQuery q = m_db.selectForUpdate(
+            QStringLiteral("SELECT BuyItemLsh FROM CY_BuyDish WHERE ") + pendingLine, keys);
+        if (!q.next())
+            return goneMessage();
+    }
     rotation.SetWaiterIdle(QStringLiteral("UnLock"), *line);
     const QString cancelled = fbT("派工取消");
+    Params p = keys;
+    p.insert(QStringLiteral("op"), operatorName);
+    p.insert(QStringLiteral("memo"), cancelled);
+    p.insert(QStringLiteral("now"), m_clock.now().toString(QStringLiteral("HH:mm")));
+    p.insert(QStringLiteral("pos"), machine);
     if (m_db.exec(QStringLiteral("UPDATE CY_BuyDish SET Status = '2', KeyAuditOperator = :op, "
                                  "KeyAuditMemo = :memo, isCancel = 'y', Memo = :memo, "
-                                 "BuyDishTime = :t, CurPosName = :pos WHERE ") +
+                                 "BuyDishTime = :now, CurPosName = :pos WHERE ") +
                       pendingLine,
-                  {{QStringLiteral("op"), operatorName},
-                   {QStringLiteral("memo"), cancelled},
-                   {QStringLiteral("t"), m_clock.now().toString(QStringLiteral("HH:mm"))},
-                   {QStringLiteral("pos"), machine},
-                   {QStringLiteral("k"), rowKey}}) != 1)
-        return false;
+                  p) != 1)
+        return goneMessage();
     tx.commit();
-    return true;
+    return {};
 }
 
 } // namespace korvane

@@ -63,9 +63,12 @@ public:
 
     // Cancels a row of the pending list (its ToDoTypeID and RowKey): the technician idle,
     // and the order line cancelled or the clock-room row deleted, in one transaction that
-    // first takes the row; false when another station has already dealt with it.
-    bool CancelPending(const QString& kind, const QString& rowKey, const QString& operatorName,
-                       const QString& machine);
+    // first takes the row. Returns the refusal, empty when cancelled: goneMessage() when
+    // another station has already dealt with the row, the bill's own refusal when its
+    // bill was settled or cancelled meanwhile or another station holds it.
+    QString CancelPending(const QString& kind, const QString& rowKey,
+                          const QString& operatorName, const QString& machine);
+    static QString goneMessage();
 
     // Statements sent by BuildRoomStatusList and LoadFloorSideGrids.
     int queryCount() const { return m_queries; }

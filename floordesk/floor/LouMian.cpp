@@ -679,8 +679,10 @@ void TFrmOv_LouMian::btnCancelClick()
         GateClosed closed(m_gate);
         if (!ctx().prompt().ask(question))
             return;
-        if (!m_board.CancelPending(kind, key, ctx().operatorName(), MachineName))
-            ctx().prompt().info(lmT("该派工已被其他站点处理,请刷新后再操作!"));
+        const QString refused =
+            m_board.CancelPending(kind, key, ctx().operatorName(), MachineName);
+        if (!refused.isEmpty())
+            ctx().prompt().info(refused);
     }
     LoadFloorSideGrids();
 }

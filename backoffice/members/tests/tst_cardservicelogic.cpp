@@ -3,6 +3,7 @@
 #include "TestMain.h"
 #include "backoffice/members/CardPointsLogic.h"
 #include "backoffice/members/CardServiceLogic.h"
+#include "backoffice/members/StoredCardLogic.h"
 #include "services/CardKinds.h"
 #include "services/CardPosting.h"
 #include "services/MemberCardBalance.h"
@@ -454,6 +455,33 @@ private Q_SLOTS:
         QCOMPARE(snapshot(), replaced);
         QCOMPARE(amount("IdCard", "N1", "QtdXfMoney"), Money::fromInt(150));
         QCOMPARE(amount("JiCiCard", "C2", "SumMoney"), Money::fromInt(980));
+    }
+
+    // The card another station deletes between the look-up and the write: refused as not
+    // found, no log row, and the editor keeps its row for another try.
+    void cardDeletedBeforeWrite_data()
+    {
+        QTest::addColumn<QString>("op");
+        for (const char* op : {"GuaShi", "JiHuo", "JinYong", "JieJing", "EndDate"})
+            QTest::newRow(op) << op;
+    }
+    void cardDeletedBeforeWrite()
+    {
+        QFETCH(QString, op);
+        addCard("IdCard", "M1", "F1", op == "JiHuo" ? "g" : op == "JieJing" ? "y" : "n");
+        CardServiceLogic logic(branch(), ho(), *m_log);
+        Dataset members(&ho()), image(&ho());
+        StoredCardLogic other(members, image);
+        logic.setStepHook([&](const QString& s) {
+            if (s == "found")
+                QCOMPARE(other.DeleteCard("M1"), StoredCardLogic::DeleteOutcome::Deleted);
+        });
+        const ServiceResult r = save(logic, request(op, "IdCard", "F1"));
+        QCOMPARE(r.status, ServiceStatus::NotFound);
+        QCOMPARE(r.message, QString("此卡不存在!"));
+        QCOMPARE(count("SELECT COUNT(*) FROM HY_Member"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM HY_CardAssistant"), 0);
+        QCOMPARE(m_log->state(), Dataset::State::Insert);
     }
 
     // A failure at any write of the replacement leaves both databases as they were.

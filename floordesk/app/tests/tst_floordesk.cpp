@@ -356,11 +356,15 @@ private Q_SLOTS:
         login();
         rooms(QStringLiteral("H1"), 1, 1);
         app->branch().exec(QStringLiteral("UPDATE SN_RoomDetail SET UseBedNumber = 1"));
-        app->branch().exec(QStringLiteral("INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, MokuanID, "
-                                          "Status, isCancel, isNeedWaiter, isShiftRule, "
-                                          "WaiterQiZhongFlag, isNeedRoom, RoomID, WaiterCode) "
-                                          "VALUES ('L1', 'KP1', 'SN', '3', 'n', 'y', 'y', 'n', "
-                                          "'y', 'R0001', 't1')"));
+        app->branch().exec(QStringLiteral("INSERT INTO CY_OpenDisk (KTSN, YKSN, RoomDetailSN, "
+                                          "MokuanID, Status, isCancel, isCheckout) VALUES "
+                                          "('KP1', 'Y1', '001', 'SN', '3', 'n', 'n')"));
+        app->branch().exec(QStringLiteral("INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, "
+                                          "RoomDetailSN, MokuanID, Status, isCancel, "
+                                          "isNeedWaiter, isShiftRule, WaiterQiZhongFlag, "
+                                          "isNeedRoom, RoomID, WaiterCode) VALUES ('L1', 'KP1', "
+                                          "'001', 'SN', '3', 'n', 'y', 'y', 'n', 'y', 'R0001', "
+                                          "'t1')"));
         auto p = program();
         TFrmOv_LouMian& w = p->mainWindow();
         w.show();

@@ -4,6 +4,8 @@
 #include "StationContext.h"
 #include "TestMain.h"
 #include "floordesk/floor/FloorBoardLogic.h"
+#include "frontdesk/checkout/tests/DeskTakeover.h"
+#include "frontdesk/ordering/LineEditsLogic.h"
 #include "floordesk/floor/LouMian.h"
 
 #include <QPushButton>
@@ -27,6 +29,44 @@ class TstFloorBoard : public QObject {
             if (e.room() == room)
                 return e;
         return {};
+    }
+
+    // A dispatch of technician t1 into room A waiting for the clock room, on tag `tag` of
+    // bill `ktsn` beside a tea of 30; the room's bed is taken and t1 busy in it.
+    QString dispatchOnBill(const QString& ktsn, const QString& tag)
+    {
+        f.tag(ktsn, tag);
+        f.line({{QStringLiteral("KTSN"), ktsn},
+                {QStringLiteral("RoomDetailSN"), tag},
+                {QStringLiteral("MokuanID"), QStringLiteral("SN")},
+                {QStringLiteral("DishName"), U("茶")},
+                {QStringLiteral("Price"), 30},
+                {QStringLiteral("Number"), 1}});
+        return f.line({{QStringLiteral("KTSN"), ktsn},
+                       {QStringLiteral("RoomDetailSN"), tag},
+                       {QStringLiteral("MokuanID"), QStringLiteral("SN")},
+                       {QStringLiteral("DishName"), U("足疗")},
+                       {QStringLiteral("Price"), 98},
+                       {QStringLiteral("Number"), 1},
+                       {QStringLiteral("Status"), QStringLiteral("3")},
+                       {QStringLiteral("isNeedWaiter"), QStringLiteral("y")},
+                       {QStringLiteral("isShiftRule"), QStringLiteral("y")},
+                       {QStringLiteral("isNeedRoom"), QStringLiteral("y")},
+                       {QStringLiteral("RoomID"), QStringLiteral("A")},
+                       {QStringLiteral("WaiterCode"), QStringLiteral("t1")}});
+    }
+    // The dispatch's line, its technician and the room's beds.
+    QString dispatchState(const QString& key)
+    {
+        return f.field(QStringLiteral("SELECT Status || isCancel || COALESCE(isCheckOut, 'n') || "
+                                      "COALESCE(Memo, '') FROM CY_BuyDish WHERE BuyItemLsh = :k"),
+                       {{QStringLiteral("k"), key}}) +
+               u' ' + f.row(QStringLiteral("G1"), QStringLiteral("t1")) + u' ' +
+               f.field(QStringLiteral("SELECT UseBedNumber FROM SN_RoomDetail"));
+    }
+    QString deskOperator()
+    {
+        return f.app->addOperator(QStringLiteral("0101"), U("王前台"), QStringLiteral("pw"), {5});
     }
 
 private Q_SLOTS:
@@ -188,7 +228,9 @@ private Q_SLOTS:
         f.room(QStringLiteral("A"), 2, 2);
         f.busy(QStringLiteral("G1"), QStringLiteral("t1"), QStringLiteral("A"),
                QStringLiteral("10:00"));
+        f.tag(QStringLiteral("KP1"), QStringLiteral("H1"));
         const QVariantMap pendingLine{{QStringLiteral("MokuanID"), QStringLiteral("SN")},
+                                      {QStringLiteral("RoomDetailSN"), QStringLiteral("H1")},
                                       {QStringLiteral("Status"), QStringLiteral("3")},
                                       {QStringLiteral("isNeedWaiter"), QStringLiteral("y")},
                                       {QStringLiteral("isShiftRule"), QStringLiteral("y")},
@@ -206,7 +248,7 @@ private Q_SLOTS:
         const QString key = kind == u"VIP" ? controlId : lineKey;
 
         FloorBoardLogic board(f.db(), f.app->clock);
-        QVERIFY(board.CancelPending(kind, key, U("张三"), QStringLiteral("FLOOR1")));
+        QCOMPARE(board.CancelPending(kind, key, U("张三"), QStringLiteral("FLOOR1")), QString());
         QCOMPARE(f.row(QStringLiteral("G1"), QStringLiteral("t1")).section(u'/', 2, 2),
                  QStringLiteral("0"));
         const int bedsLeft = f.count(QStringLiteral("SELECT UseBedNumber FROM SN_RoomDetail"));
@@ -230,7 +272,8 @@ private Q_SLOTS:
                          {{QStringLiteral("k"), otherKey}}),
                  QStringLiteral("3n"));
         // Done once: a second cancel of the same row changes nothing more.
-        QVERIFY(!board.CancelPending(kind, key, U("张三"), QStringLiteral("FLOOR1")));
+        QCOMPARE(board.CancelPending(kind, key, U("张三"), QStringLiteral("FLOOR1")),
+                 FloorBoardLogic::goneMessage());
         QCOMPARE(f.count(QStringLiteral("SELECT UseBedNumber FROM SN_RoomDetail")), bedsLeft);
     }
 
@@ -240,16 +283,18 @@ private Q_SLOTS:
     {
         const int rounds = 12;
         QStringList keys;
+        f.tag(QStringLiteral("KP1"), QStringLiteral("H1"));
         test::Race race(f.app->databases().branch(), 2);
         const QList<QStringList> results = race.run(
             rounds,
             [&](Db& db, int, int round) {
                 test::FakeClock clock;
                 FloorBoardLogic board(db, clock);
-                return board.CancelPending(QStringLiteral("NOVIP"), keys.at(round), U("张三"),
-                                           QStringLiteral("FLOOR"))
-                           ? QStringLiteral("cancelled")
-                           : QStringLiteral("gone");
+                const QString refused = board.CancelPending(
+                    QStringLiteral("NOVIP"), keys.at(round), U("张三"), QStringLiteral("FLOOR"));
+                return refused.isEmpty() ? QStringLiteral("cancelled")
+                       : refused == FloorBoardLogic::goneMessage() ? QStringLiteral("gone")
+                                                                   : refused;
             },
             [&](int round) {
                 f.db().exec(QStringLiteral("DELETE FROM SN_RoomDetail"));
@@ -258,6 +303,7 @@ private Q_SLOTS:
                 f.busy(QStringLiteral("G1"), QStringLiteral("t1"), QStringLiteral("A"),
                        QStringLiteral("10:00"));
                 keys << f.line({{QStringLiteral("MokuanID"), QStringLiteral("SN")},
+                                {QStringLiteral("RoomDetailSN"), QStringLiteral("H1")},
                                 {QStringLiteral("Status"), QStringLiteral("3")},
                                 {QStringLiteral("isNeedWaiter"), QStringLiteral("y")},
                                 {QStringLiteral("isShiftRule"), QStringLiteral("y")},
@@ -275,6 +321,115 @@ private Q_SLOTS:
             sorted.sort();
             QCOMPARE(sorted, (QStringList{QStringLiteral("cancelled"), QStringLiteral("gone")}));
         }
+    }
+
+    // The board listed the dispatch; the desk then took its bill (held it, or settled it
+    // through its own settlement): the cancel is refused and nothing of it is written.
+    void cancelAfterDeskTookBill_data()
+    {
+        QTest::addColumn<bool>("settle");
+        QTest::newRow("settled at the desk") << true;
+        QTest::newRow("held at the desk") << false;
+    }
+    void cancelAfterDeskTookBill()
+    {
+        QFETCH(bool, settle);
+        f.room(QStringLiteral("A"), 2, 1);
+        f.busy(QStringLiteral("G1"), QStringLiteral("t1"), QStringLiteral("A"),
+               QStringLiteral("10:00"), 55);
+        const QString key = dispatchOnBill(QStringLiteral("KP1"), QStringLiteral("H1"));
+        FloorBoardLogic board(f.db(), f.app->clock);
+        Dataset waiting(&f.db()), pending(&f.db()), due(&f.db());
+        board.LoadFloorSideGrids(waiting, pending, due, f.app->clock.now());
+        QCOMPARE(pending.rowCount(), 1);
+        const QString rowKey = pending.valueAt(0, QStringLiteral("RowKey")).toString().trimmed();
+        QCOMPARE(rowKey, key);
+
+        test::StationContext desk(*f.app, QStringLiteral("DESK2"));
+        desk.loginAs(deskOperator());
+        QCOMPARE(test::deskTakesOver(desk.ctx(), QStringLiteral("H1"), settle),
+                 settle ? QStringLiteral("settled") : QStringLiteral("held"));
+        const QString before = dispatchState(key);
+        QCOMPARE(before.left(3), settle ? QStringLiteral("3ny") : QStringLiteral("3nn"));
+        QCOMPARE(board.CancelPending(QStringLiteral("NOVIP"), rowKey, U("张三"),
+                                     QStringLiteral("FLOOR1")),
+                 OrderBillMovedOn().message());
+        QCOMPARE(dispatchState(key), before);
+    }
+
+    // The floor cancels a dispatch while the desk settles its bill: a settled line is never
+    // cancelled nor a cancelled one settled, the settlement holds what its lines hold, and
+    // the technician and his bed are freed exactly when the cancel says so.
+    void cancelAgainstSettlement()
+    {
+        const QString op = deskOperator();
+        const int rounds = 12;
+        QStringList keys, floorSaid(rounds);
+        test::Race(f.app->databases().branch(), 2)
+            .run(
+                rounds,
+                [&](Db& db, int station, int round) {
+                    const QString tag = QStringLiteral("H%1").arg(round);
+                    if (station == 1) {
+                        test::StationContext desk(*f.app, QStringLiteral("DESK2"));
+                        desk.loginAs(op);
+                        return test::deskTakesOver(desk.ctx(), tag, true);
+                    }
+                    // The cancel at once, once the desk holds the bill, or once it has
+                    // settled it: every order the two can meet in.
+                    const char* waitFor[] = {nullptr, "isLock = 'y'", "isCheckout = 'y'"};
+                    if (const char* state = waitFor[round % 3]) {
+                        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                        while (db.scalar(QStringLiteral("SELECT COUNT(*) FROM CY_OpenDisk WHERE "
+                                                        "KTSN = :k AND %1")
+                                             .arg(QLatin1String(state)),
+                                         {{QStringLiteral("k"), QStringLiteral("KB%1").arg(round)}})
+                                       .toInt() == 0 &&
+                               std::chrono::steady_clock::now() < until)
+                            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    }
+                    test::FakeClock clock;
+                    const QString refused = FloorBoardLogic(db, clock).CancelPending(
+                        QStringLiteral("NOVIP"), keys.at(round), U("张三"),
+                        QStringLiteral("FLOOR"));
+                    floorSaid[round] = refused.isEmpty() ? QStringLiteral("cancelled") : refused;
+                    return floorSaid[round];
+                },
+                [&](int round) {
+                    f.db().exec(QStringLiteral("DELETE FROM SN_RoomDetail"));
+                    f.db().exec(QStringLiteral("DELETE FROM SN_WaiterGroupOrder"));
+                    f.room(QStringLiteral("A"), 2, 1);
+                    f.busy(QStringLiteral("G1"), QStringLiteral("t1"), QStringLiteral("A"),
+                           QStringLiteral("10:00"), 55);
+                    keys << dispatchOnBill(QStringLiteral("KB%1").arg(round),
+                                           QStringLiteral("H%1").arg(round));
+                },
+                [&](int round) {
+                    const Params k{{QStringLiteral("k"), QStringLiteral("KB%1").arg(round)}};
+                    const bool cancelled = floorSaid[round] == u"cancelled";
+                    if (!cancelled)
+                        QCOMPARE(floorSaid[round], OrderBillMovedOn().message());
+                    QCOMPARE(dispatchState(keys.at(round)).left(2),
+                             cancelled ? QStringLiteral("2y") : QStringLiteral("3n"));
+                    QCOMPARE(f.row(QStringLiteral("G1"), QStringLiteral("t1")).section(u'/', 2, 2),
+                             cancelled ? QStringLiteral("0") : QStringLiteral("55"));
+                    QCOMPARE(f.count(QStringLiteral("SELECT UseBedNumber FROM SN_RoomDetail")),
+                             cancelled ? 0 : 1);
+                    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM CY_BuyDish WHERE KTSN = "
+                                                    ":k AND isCancel = 'y' AND isCheckOut = 'y'"),
+                                     k),
+                             0);
+                    const QString head = f.field(
+                        QStringLiteral("SELECT ItemMoney FROM CY_CheckOut WHERE KTSN = :k"), k);
+                    if (head.isEmpty())
+                        return;
+                    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM CY_BuyDish WHERE KTSN = "
+                                                    ":k AND isCancel = 'n' AND isCheckOut = 'n'"),
+                                     k),
+                             0);
+                    QCOMPARE(Money::fromVariant(head),
+                             Money::fromInt(cancelled ? 30 : 128));
+                });
     }
 };
 
