@@ -13,6 +13,7 @@
 #include "ticketdesk/app/Startup.h"
 #include "ticketdesk/tickets/TicketSale.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -366,8 +367,18 @@ void GateStation::run(const std::atomic<bool>& stationsDone)
         controller.presentCard(nextCard + 1000000);
         ++want.invalid;
         if (restartNow) {
-            if (!sim.serve(sim.port))
-                throw DbError(QStringLiteral("gate: the controller could not come back"));
+            // The port lies in the ephemeral range: a connection elsewhere on the machine may
+            // hold it for a moment after the controller let it go.
+            const quint16 port = sim.port; // a failed listen forgets it
+            QElapsedTimer waited;
+            waited.start();
+            while (!sim.serve(port)) {
+                if (waited.elapsed() > 15000)
+                    throw DbError(QStringLiteral("gate: the controller could not come back on "
+                                                 "port %1")
+                                      .arg(port));
+                QThread::msleep(100);
+            }
             restarted = true;
             m_day.count(QStringLiteral("gate: controller restarts"));
         }

@@ -12,6 +12,7 @@
 #include "frontdesk/shell/RotationPort.h"
 #include "frontdesk/shell/ZongTaiMain.h"
 #include "frontdesk/checkout/LeaveHandBrand.h"
+#include "frontdesk/checkout/ProscenimLogic.h"
 #include "ui/GridPrint.h"
 #include "ui/LogoForm.h"
 #include "ui/TouchParts.h"
@@ -277,10 +278,13 @@ private Q_SLOTS:
             return dlg.result();
         });
         TFrmOv_Checkout w(*desk);
-        if (bill.next()) {
-            w.HandCode = bill.value(0).toString();
-            w.KTSN = bill.value(1).toString();
-        }
+        QVERIFY(bill.next());
+        w.HandCode = bill.value(0).toString();
+        w.KTSN = bill.value(1).toString();
+        // The cashier's window takes the bill before it opens the checkout.
+        Dataset list;
+        ProscenimLogic cashier(app->ctx(), list);
+        QCOMPARE(cashier.lockBill(cashier.findTag(w.HandCode)), QString());
         w.show();
         QCoreApplication::processEvents();
         const QSize before = w.size();
@@ -288,7 +292,7 @@ private Q_SLOTS:
         QTest::keyClick(&w, Qt::Key_F6);
         QCoreApplication::processEvents();
         QVERIFY2(w.card.chosen(), qPrintable(app->prompt.texts().join(" | ")));
-        QVERIFY(w.LblStatus->text().contains(QStringLiteral("林雅婷")));
+        QVERIFY2(w.LblStatus->text().contains(QStringLiteral("林雅婷")), qPrintable(w.LblStatus->text() + " / " + app->prompt.texts().join(" | ")));
         QCOMPARE(w.size(), before);
         QVERIFY2(fits(w.minimumSizeHint()), qPrintable(sizeText(w.minimumSizeHint())));
         QVERIFY(test::saveScreenshot(&w, QStringLiteral("TFrmOv_Checkout_card")));
