@@ -2,6 +2,7 @@
 
 #include "app/AppContext.h"
 #include "db/Db.h"
+#include "frontdesk/ordering/LineEditsLogic.h"
 #include "services/CardKinds.h"
 #include "services/CardRules.h"
 #include "services/DataServices.h"
@@ -279,6 +280,8 @@ QString CardPayment::messageFor(PaymentStatus status)
     case PaymentStatus::KeySpent:
     case PaymentStatus::Failed:
         return QStringLiteral("结帐收款失败,请重试!");
+    case PaymentStatus::BillMovedOn:
+        return OrderBillMovedOn().message();
     case PaymentStatus::HeadOfficeDown:
         return QStringLiteral("网络问题,不能连接总店数据库!");
     case PaymentStatus::ReversalPending:
@@ -328,11 +331,27 @@ PaymentOutcome CardPayment::pay(PaymentRequest rq)
         return out;
     };
     Db& branch = m_ctx.branch();
-    // The payment row, once: a retry of the same payment finds it.
-    auto writeRow = [&rq](Db& b) {
+    const QString station = m_ctx.machineName();
+    // The payment row, once: a retry of the same payment finds it. It lands only on a bill
+    // still open and locked by this station: the lock may have been freed and the bill
+    // settled at another desk while the dialog stood open.
+    bool movedOn = false;
+    auto writeRow = [&rq, &station, &movedOn](Db& b) {
         CheckoutRecords records(b);
-        if (!records.hasDetail(rq.row.id))
-            records.appendDetail(rq.row);
+        if (records.hasDetail(rq.row.id))
+            return;
+        try {
+            holdOrderBill(b, rq.row.ktsn, station);
+        } catch (const OrderBillMovedOn&) {
+            movedOn = true;
+            throw;
+        }
+        records.appendDetail(rq.row);
+    };
+    auto refuseMovedOn = [&out] {
+        out.status = PaymentStatus::BillMovedOn;
+        out.message = CardPayment::messageFor(PaymentStatus::BillMovedOn);
+        return out;
     };
 
     if (!rq.card.charged()) {
@@ -342,6 +361,8 @@ PaymentOutcome CardPayment::pay(PaymentRequest rq)
             stage(Stage::BranchCommit);
             tx.commit();
             stage(Stage::BranchCommitted);
+        } catch (const OrderBillMovedOn&) {
+            return refuseMovedOn();
         } catch (const DbError& e) {
             LogCaughtError(QStringLiteral("writing payment %1 of bill %2").arg(rq.row.id, rq.row.ktsn),
                            e);
@@ -405,6 +426,9 @@ PaymentOutcome CardPayment::pay(PaymentRequest rq)
     case PostingStatus::KeySpent:
         return fail(PaymentStatus::KeySpent);
     case PostingStatus::Failed:
+        // The charge went back: the bill had moved on under the dialog.
+        if (movedOn)
+            return refuseMovedOn();
         return fail(PaymentStatus::Failed, posted.error);
     case PostingStatus::ReversalPending:
         return fail(PaymentStatus::ReversalPending, posted.error);

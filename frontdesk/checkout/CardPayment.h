@@ -86,6 +86,9 @@ enum class PaymentStatus {
     KeySpent,       // the payment key was reversed before; take a new key
     HeadOfficeDown, // the head office cannot be reached; nothing written
     Failed,         // a database error; nothing left charged or written (see `error`)
+    // The bill was settled, or its lock freed or taken, at another station since the
+    // dialog opened: nothing written, a card charge given back.
+    BillMovedOn,
     // The card was charged and the payment row not written; the charge could not be
     // given back yet and waits in its pending row (and blocks this card at this station).
     ReversalPending,

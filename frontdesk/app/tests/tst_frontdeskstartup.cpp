@@ -84,6 +84,7 @@ private Q_SLOTS:
     {
         test::CardTestFixture f;
         f.setUp();
+        f.billAtCheckout();
         const QString dir = f.app->programDir();
         const QString key = NewGuidKey();
         auto balance = [&] {

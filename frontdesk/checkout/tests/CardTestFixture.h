@@ -6,6 +6,7 @@
 #include "TestApp.h"
 #include "app/AppContext.h"
 #include "db/Db.h"
+#include "frontdesk/rotation/PartyLock.h"
 #include "services/PasswordHash.h"
 #include "ui/SupervisorAuth.h"
 
@@ -82,6 +83,36 @@ struct CardTestFixture {
         });
     }
     void tearDown() { app.reset(); }
+
+    // Bill `ktsn` of one open tag with a line of 100, as a desk opened and ordered it, and
+    // (take) held by this station as the cashier's window takes it when the checkout opens:
+    // payments land only on a bill the paying station holds.
+    void billAtCheckout(const QString& ktsn = QStringLiteral("KP1"),
+                        const QString& tag = QStringLiteral("001"), bool take = true)
+    {
+        db().exec(QStringLiteral(
+                      "INSERT INTO CY_OpenDisk (KTSN, YKSN, RoomDetailSN, RoomDetailName, "
+                      "HandCardCode, DiningRoomSN, Status, MokuanID, isCancel, isCheckout, "
+                      "RealDate, OpenTime, isToGo, isLock, PersonNum) VALUES (:k, :y, :t, :t, :c, "
+                      "'T1', '3', 'SN', 'n', 'n', '2024-03-10', '09:00', 'n', 'n', 1)"),
+                  {{QStringLiteral("k"), ktsn},
+                   {QStringLiteral("y"), ktsn + u'-' + tag},
+                   {QStringLiteral("t"), tag},
+                   {QStringLiteral("c"), QStringLiteral("CARD") + tag}});
+        db().exec(QStringLiteral(
+                      "INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, YKSN, RoomDetailSN, DishSN, "
+                      "DishName, UnitID, Price, AgioRate, Number, DishTypeFlag, MokuanID, "
+                      "CurPosName, Status, isCancel, isCheckOut, isItemOfSet, isHideBill) VALUES "
+                      "(:l, :k, :y, :t, 'X1', '项目', '位', 100, 1, 1, 'NOR', 'SN', 'DESK1', '1', "
+                      "'n', 'n', 'n', 'n')"),
+                  {{QStringLiteral("l"), ktsn + QStringLiteral("-L")},
+                   {QStringLiteral("k"), ktsn},
+                   {QStringLiteral("y"), ktsn + u'-' + tag},
+                   {QStringLiteral("t"), tag}});
+        if (take)
+            QCOMPARE(PartyLock(db(), ctx().clock(), ctx().machineName()).lock(ktsn, tag),
+                     PartyLockResult::Locked);
+    }
 
     Money hoMoney(const QString& sql) { return Money::fromVariant(ho().scalar(sql)); }
     int hoCount(const QString& sql) { return ho().scalar(sql).toInt(); }

@@ -1,8 +1,11 @@
 #include "CardTestFixture.h"
+#include "DeskTakeover.h"
+#include "StationContext.h"
 #include "TestMain.h"
 #include "frontdesk/checkout/CardPayment.h"
 #include "frontdesk/checkout/CheckDetailLogic.h"
 #include "frontdesk/checkout/CheckoutRecords.h"
+#include "frontdesk/ordering/LineEditsLogic.h"
 #include "services/Guid.h"
 
 #include "services/MemberCardBalance.h"
@@ -110,10 +113,65 @@ class TstCardPayment : public QObject {
             f.ho().scalar("SELECT SumMoney FROM HY_Member WHERE MemberID = :c", {{"c", code}}));
     }
     int ledgerRows() { return f.hoCount("SELECT COUNT(*) FROM HY_CardValueOpLog"); }
+    // A payment as the payment dialog takes it at `ctx`'s station, or the deposit intake's:
+    // "cash", a held card ("IdCard" M001, "GuaZhang" G001) or "deposit". Returns what the
+    // cashier is told, "paid" when it was written.
+    static QString takeMoney(AppContext& ctx, const QString& kind, const QString& ktsn,
+                             const QString& tag, int amount)
+    {
+        PaymentRequest rq;
+        rq.row = CheckoutRecords::newRow(ctx, ktsn, tag, "2024-03-10", QString::fromUtf8("早班"));
+        rq.row.checkTypeId = kind == u"cash" || kind == u"deposit" ? QStringLiteral("XianJin")
+                                                                   : kind;
+        rq.row.checkTypeName = rq.row.checkTypeId;
+        rq.row.realMoney = Money::fromInt(amount);
+        if (kind == u"deposit") {
+            try {
+                CheckDetailLogic(ctx).writeDeposit(rq.row);
+                return QStringLiteral("paid");
+            } catch (const OrderBillMovedOn& e) {
+                return e.message();
+            }
+        }
+        if (kind != u"cash") {
+            rq.row.vipType = rq.card.cardKind = kind;
+            rq.row.vipId = rq.card.cardNo = cardOf(kind);
+        }
+        const PaymentOutcome out = CardPayment(ctx).pay(rq);
+        return out.ok() ? QStringLiteral("paid") : out.message;
+    }
+    static QString cardOf(const QString& kind)
+    {
+        return kind == u"GuaZhang" ? QStringLiteral("G001") : QStringLiteral("M001");
+    }
+    // What the card of the kind holds: a stored-value card's money, a customer's debt.
+    Money cardValue(const QString& kind)
+    {
+        return kind == u"GuaZhang"
+                   ? f.hoMoney("SELECT GuazhangMoney FROM HY_QianYueKF WHERE WldwID = 'G001'")
+                   : balance("M001");
+    }
+    // The bill's tags and payment rows, as a text to compare.
+    QString billRows(const QString& ktsn)
+    {
+        QStringList rows;
+        for (const char* sql :
+             {"SELECT YKSN || '/' || isCheckout || '/' || isLock || '/' || LockPosName FROM "
+              "CY_OpenDisk WHERE KTSN = :k ORDER BY YKSN",
+              "SELECT CheckOutDetailID || '/' || CKSN || '/' || CheckTypeID FROM "
+              "CY_CheckOutDetail WHERE KTSN = :k ORDER BY CheckOutDetailID"})
+            f.db().eachRow(QString::fromUtf8(sql), {{"k", ktsn}},
+                           [&](const QSqlQuery& q) { rows << q.value(0).toString(); });
+        return rows.join(u' ');
+    }
     int paymentRows() { return f.count("SELECT COUNT(*) FROM CY_CheckOutDetail"); }
 
 private Q_SLOTS:
-    void init() { f.setUp(); }
+    void init()
+    {
+        f.setUp();
+        f.billAtCheckout();
+    }
     void cleanup() { f.tearDown(); }
 
     void limits_data()
@@ -447,6 +505,120 @@ private Q_SLOTS:
             QVERIFY_THROWS_EXCEPTION(DbError, CardPayment::reverseCharge(f.ho(), again));
             QCOMPARE(balance("M001"), Money::fromInt(400));
         }
+    }
+
+    // The checkout stood open on the bill while the cashier freed its lock (F6) and another
+    // desk settled it: money taken then is refused, nothing lands on the branch and a card
+    // charged for it is given it back.
+    void paymentAfterBillSettledElsewhere_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("cash") << "cash";
+        QTest::newRow("stored-value card") << "IdCard";
+        QTest::newRow("credit customer") << "GuaZhang";
+        QTest::newRow("deposit") << "deposit";
+    }
+    void paymentAfterBillSettledElsewhere()
+    {
+        QFETCH(QString, kind);
+        test::StationContext desk(*f.app, QStringLiteral("DESK2"));
+        desk.loginAs(f.operatorKey);
+        QCOMPARE(test::deskTakesOver(desk.ctx(), "001", true), QStringLiteral("settled"));
+        const QString before = billRows("KP1");
+        const Money card = cardValue(kind);
+        QCOMPARE(takeMoney(f.ctx(), kind, "KP1", "001", 50),
+                 QStringLiteral("该单据已被其他站点审核,请刷新!"));
+        QCOMPARE(billRows("KP1"), before);
+        QCOMPARE(paymentRows(), 1); // the settlement's own
+        QCOMPARE(cardValue(kind), card);
+        QCOMPARE(ledgerSum(cardOf(kind)), Money());
+        QCOMPARE(pendingRows(), 0);
+    }
+
+    // A card payment at the checkout and another desk freeing its lock and settling the bill
+    // at the same moment: in any order the settled bill was paid exactly its payment rows,
+    // none of them written after it was settled, and the card holds what its ledger says.
+    void paymentAgainstSettlement()
+    {
+        const int rounds = 8;
+        QStringList said(rounds), desk(rounds);
+        test::Meeting opened(2);
+        const ConnectionSettings headOffice = f.ho().settings();
+        test::Race(f.app->databases().branch(), 2)
+            .run(
+                rounds,
+                [&](Db&, int station, int round) {
+                    const QString k = QStringLiteral("KR%1").arg(round);
+                    const QString tag = QStringLiteral("R%1").arg(round);
+                    if (station == 1) {
+                        test::StationContext other(*f.app, QStringLiteral("DESK2"));
+                        other.loginAs(f.operatorKey);
+                        if (!opened.arrive())
+                            return desk[round] = QStringLiteral("the checkout never opened");
+                        return desk[round] = test::deskTakesOver(other.ctx(), tag, true);
+                    }
+                    test::StationContext mine(*f.app, QStringLiteral("DESK1"));
+                    mine.loginAs(f.operatorKey);
+                    mine.ctx().headOffice().open(headOffice);
+                    const PartyLockResult held =
+                        PartyLock(mine.ctx().branch(), mine.ctx().clock(), "DESK1").lock(k, tag);
+                    opened.arrive();
+                    if (held != PartyLockResult::Locked)
+                        return said[round] = PartyLock::message(held);
+                    QThread::usleep(unsigned(round % 4) * 20000);
+                    return said[round] = takeMoney(mine.ctx(), "IdCard", k, tag, 100);
+                },
+                [&](int round) {
+                    opened.reset();
+                    f.ho().exec("DELETE FROM HY_CardValueOpLog");
+                    f.ho().exec("UPDATE HY_Member SET SumMoney = 500, XFSumMoney = 0, JiFen = 0 "
+                                "WHERE MemberID = 'M001'");
+                    f.billAtCheckout(QStringLiteral("KR%1").arg(round),
+                                     QStringLiteral("R%1").arg(round), false);
+                },
+                [&](int round) {
+                    const Params k{{"k", QStringLiteral("KR%1").arg(round)}};
+                    const QString seen =
+                        said[round] + u'|' + desk[round] + u'|' + billRows(k.value("k").toString());
+                    QVERIFY2(said[round] == u"paid" ||
+                                 said[round] == u"该单据已被其他站点审核,请刷新!",
+                             qPrintable(seen));
+                    const int cardRows = f.db()
+                                             .scalar("SELECT COUNT(*) FROM CY_CheckOutDetail WHERE "
+                                                     "KTSN = :k AND CheckTypeID = 'IdCard'",
+                                                     k)
+                                             .toInt();
+                    QVERIFY2(cardRows == (said[round] == u"paid" ? 1 : 0), qPrintable(seen));
+                    QVERIFY2(balance("M001") == Money::fromInt(500) + ledgerSum("M001"),
+                             qPrintable(seen));
+                    QVERIFY2(balance("M001") == Money::fromInt(cardRows ? 400 : 500),
+                             qPrintable(seen));
+                    QVERIFY2(pendingRows() == 0, qPrintable(seen));
+                    const QString cksn =
+                        f.db().scalar("SELECT CKSN FROM CY_CheckOut WHERE KTSN = :k", k).toString();
+                    if (desk[round] != u"settled") {
+                        // The settlement found the payment come in under it and stopped.
+                        QVERIFY2(cksn.isEmpty() && cardRows == 1, qPrintable(seen));
+                        return;
+                    }
+                    QVERIFY2(!cksn.isEmpty(), qPrintable(seen));
+                    QVERIFY2(f.db()
+                                     .scalar("SELECT COUNT(*) FROM CY_CheckOutDetail WHERE KTSN = "
+                                             ":k AND CKSN <> :c",
+                                             {{"k", k.value("k")}, {"c", cksn}})
+                                     .toInt() == 0,
+                             qPrintable(seen));
+                    Money paid;
+                    f.db().eachRow("SELECT RealMoney, ToRmbRate FROM CY_CheckOutDetail WHERE "
+                                   "KTSN = :k",
+                                   k, [&](const QSqlQuery& q) {
+                                       paid += Money::fromVariant(q.value(0))
+                                                   .times(Money::fromVariant(q.value(1)));
+                                   });
+                    QVERIFY2(paid == Money::fromVariant(f.db().scalar(
+                                         "SELECT RealMoney FROM CY_CheckOut WHERE KTSN = :k", k)),
+                             qPrintable(seen + u'|' + paid.toString(2)));
+                });
     }
 
     void plainPaymentTouchesNoCard()

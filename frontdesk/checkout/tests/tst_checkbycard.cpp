@@ -514,6 +514,7 @@ private Q_SLOTS:
             driven = !dlg.isVisible();
             return dlg.result();
         });
+        f.billAtCheckout();
         TFrmOv_CheckDetail pay(f.ctx());
         pay.RoomID = "001";
         pay.KTSN = "KP1";

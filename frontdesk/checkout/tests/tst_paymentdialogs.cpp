@@ -84,6 +84,7 @@ private Q_SLOTS:
     {
         f.setUp();
         addPaymentKinds(f.db());
+        f.billAtCheckout();
     }
     void cleanup()
     {
@@ -394,6 +395,9 @@ private Q_SLOTS:
 
     void screenshot()
     {
+        // The demo venue opens tags of its own.
+        f.db().exec("DELETE FROM CY_BuyDish");
+        f.db().exec("DELETE FROM CY_OpenDisk");
         f.db().exec("DELETE FROM CW_CheckoutType WHERE CheckTypeID IN ('MeiYuan', 'YinLian')");
         dbtool::loadDemoVenue(f.db(), f.ho(), {});
         CardChoice held = card("IdCard", "8000001", "1350");
