@@ -230,10 +230,7 @@ void TFrmOv_ModOpenHand::FormShow()
 
 void TFrmOv_ModOpenHand::FormClose()
 {
-    guard([this] {
-        if (qryOpenHand.isEditing())
-            qryOpenHand.post();
-    });
+    guard([this] { m_logic.post(); });
     TFrmPub_UntLogoForm::FormClose();
 }
 

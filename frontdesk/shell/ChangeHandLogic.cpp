@@ -118,6 +118,27 @@ ModOpenHandLogic::ModOpenHandLogic(AppContext& ctx, Dataset& qryOpenHand)
 {
     m_list.setDb(&ctx.branch());
     m_list.setUpdateTarget(QStringLiteral("CY_OpenDisk"), {QStringLiteral("YKSN")});
+    // The list holds open tags only: a row settled or cancelled since is not written.
+    m_list.setGuardColumns({QStringLiteral("isCheckout"), QStringLiteral("isCancel"), QStringLiteral("Status")});
+}
+
+void ModOpenHandLogic::post()
+{
+    if (!m_list.isEditing())
+        return;
+    try {
+        m_list.post();
+    } catch (const DbError&) {
+        const bool open = m_ctx.branch()
+                              .scalar(QStringLiteral("SELECT 1 FROM CY_OpenDisk WHERE YKSN = :y AND isCancel = 'n'"
+                                                     " AND isCheckout = 'n' AND Status IN ('3', '8')"),
+                                      {{QStringLiteral("y"), m_list.text(QStringLiteral("YKSN"))}})
+                              .isValid();
+        if (open)
+            throw;
+        m_list.cancel();
+        throw DbError(QStringLiteral("该单据已被其他站点审核,请刷新!"));
+    }
 }
 
 bool ModOpenHandLogic::loadParty(const QString& tag)
@@ -141,7 +162,7 @@ void ModOpenHandLogic::setField(const QString& field, const QString& value)
     if (!m_list.isEditing())
         m_list.edit();
     m_list.setValue(field, value);
-    m_list.post();
+    post();
 }
 
 void ModOpenHandLogic::setGuest(const QString& name, const QString& code, const QString& kind)
@@ -152,7 +173,7 @@ void ModOpenHandLogic::setGuest(const QString& name, const QString& code, const 
     m_list.setValue(QStringLiteral("Linkman"), name);
     m_list.setValue(QStringLiteral("MemberCode"), code);
     m_list.setValue(QStringLiteral("CardGroupID"), kind);
-    m_list.post();
+    post();
 }
 
 QStringList ModOpenHandLogic::attributeNames(const QString& kind)

@@ -39,6 +39,9 @@ public:
     // Sets one column of the current row and posts it.
     void setField(const QString& field, const QString& value);
     void setGuest(const QString& name, const QString& code, const QString& kind);
+    // Posts the current row's pending edit. A tag settled or cancelled at another station
+    // since the list was read raises "该单据已被其他站点审核,请刷新!", with nothing written.
+    void post();
     // Guest sources ('KLY') or guest types ('KLX'), by ItemCode.
     QStringList attributeNames(const QString& kind);
 

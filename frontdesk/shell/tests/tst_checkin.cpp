@@ -1,6 +1,8 @@
 #include "CheckInTestHelp.h"
 #include "Race.h"
 #include "TestMain.h"
+#include "frontdesk/checkout/Settlement.h"
+#include "frontdesk/rotation/PartyLock.h"
 #include "frontdesk/shell/BoundAdmissionLogic.h"
 #include "frontdesk/shell/ChangeHandLogic.h"
 #include "frontdesk/shell/CheckInLogic.h"
@@ -707,6 +709,69 @@ private Q_SLOTS:
                      " AND KTSN = :k",
                      {{"k", ktsn}}),
                  QString("小李/张先生/NorClient"));
+    }
+
+    // The dialog lists the party as it was; a cashier settles it meanwhile: the settled
+    // tag is not written, and the dialog says why.
+    void modifySettledParty_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("field") << "field";
+        QTest::newRow("guest") << "guest";
+        QTest::newRow("typed then closed") << "typed";
+    }
+    void modifySettledParty()
+    {
+        QFETCH(QString, what);
+        const QString ktsn = openParty({"12", "13"});
+        QVERIFY(!ktsn.isEmpty());
+        Dataset list;
+        ModOpenHandLogic logic(app->ctx(), list);
+        QVERIFY(logic.loadParty("13"));
+
+        QCOMPARE(PartyLock(db(), app->clock, QStringLiteral("DESK2")).lock(ktsn), PartyLockResult::Locked);
+        SettleEnv env;
+        env.station = QStringLiteral("DESK2");
+        env.operatorName = QStringLiteral("王收银");
+        env.leaveHandBrand = QStringLiteral("n");
+        env.now = [] { return QDateTime(QDate(2024, 3, 10), QTime(21, 5)); };
+        SettleRequest rq;
+        rq.ktsn = ktsn;
+        rq.tag = QStringLiteral("12");
+        rq.businessDate = QStringLiteral("2024-03-10");
+        rq.shiftName = QStringLiteral("早班");
+        rq.billingEndDate = QStringLiteral("2024-03-10");
+        rq.billingEndTime = QStringLiteral("21:00");
+        rq.snapshot = SnapshotBill(db(), ktsn);
+        SettleHooks hooks;
+        hooks.takePayment = [](const PaymentAsk&) { return QStringLiteral("y"); };
+        const SettleResult settled = Settlement(db(), env).SettleBill(rq, hooks);
+        QCOMPARE(settled.error, QString());
+        QVERIFY(settled.settled());
+
+        const QString before = one("SELECT COALESCE(Deliver, '') || '/' || COALESCE(Linkman, '') || '/' || "
+                                   "COALESCE(MemberCode, '') FROM CY_OpenDisk WHERE RoomDetailSN = '13' AND KTSN = :k",
+                                   {{"k", ktsn}});
+        QString refused;
+        try {
+            if (what == u"field") {
+                logic.setField("Deliver", "小李");
+            } else if (what == u"guest") {
+                logic.setGuest("张先生", "M01", "NorClient");
+            } else {
+                list.edit();
+                list.setValue("Linkman", "张先生");
+                logic.post();
+            }
+        } catch (const DbError& e) {
+            refused = QString::fromUtf8(e.what());
+        }
+        QCOMPARE(refused, QString("该单据已被其他站点审核,请刷新!"));
+        QVERIFY(!list.isEditing());
+        QCOMPARE(one("SELECT COALESCE(Deliver, '') || '/' || COALESCE(Linkman, '') || '/' || "
+                     "COALESCE(MemberCode, '') FROM CY_OpenDisk WHERE RoomDetailSN = '13' AND KTSN = :k",
+                     {{"k", ktsn}}),
+                 before);
     }
 };
 
