@@ -177,8 +177,12 @@ void TFrmSN_LeaveHandLogDetail::BtnStandardClick()
 void TFrmSN_LeaveHandLogDetail::BtnOkClick()
 {
     if (Mode == u"mod") {
-        m_logic.saveEdit(m_noteId, MemLeaveWordLog->toPlainText(), EdtOperator->text(),
-                         EdtCreateTime->text());
+        if (!m_logic.saveEdit(m_noteId, MemLeaveWordLog->toPlainText(), EdtOperator->text(),
+                              EdtCreateTime->text())) {
+            ctx().prompt().warn(leaveText("该单据已被其他站点审核,请刷新!"));
+            reject();
+            return;
+        }
         ctx().prompt().info(leaveText("保存成功!"));
         accept();
         return;
@@ -366,7 +370,8 @@ void TFrmSN_LeaveHandLog::BtnDelClick()
         return;
     if (!ctx().prompt().ask(leaveText("要删除该记录吗?"), Prompt::Icon::Warning))
         return;
-    m_logic.remove(id);
+    if (!m_logic.remove(id))
+        ctx().prompt().warn(leaveText("该单据已被其他站点审核,请刷新!"));
     LoadNotes();
 }
 

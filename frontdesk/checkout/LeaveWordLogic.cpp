@@ -239,25 +239,34 @@ bool LeaveWordLogic::saveSingle(const QString& target, const QString& note,
     return true;
 }
 
-void LeaveWordLogic::saveEdit(const QString& id, const QString& note, const QString& operatorText,
+bool LeaveWordLogic::saveEdit(const QString& id, const QString& note, const QString& operatorText,
                               const QString& createTime)
 {
-    m_db.exec(
-        QStringLiteral("UPDATE SN_HandLeaveWordLog SET LeaveWordLog = :w WHERE LeaveWordID = :i"),
-        {{QStringLiteral("w"), note + signature(operatorText, m_ctx.clock().today(), createTime)},
-         {QStringLiteral("i"), id}});
+    // A note settled with its bill, cancelled or deleted at another desk since the editor read
+    // it stays as it is.
+    return m_db.exec(QStringLiteral("UPDATE SN_HandLeaveWordLog SET LeaveWordLog = :w WHERE "
+                                    "LeaveWordID = :i AND isCancel = 'n' AND isCheckout = 'n'"),
+                     {{QStringLiteral("w"),
+                       note + signature(operatorText, m_ctx.clock().today(), createTime)},
+                      {QStringLiteral("i"), id}}) == 1;
 }
 
-void LeaveWordLogic::remove(const QString& id)
+bool LeaveWordLogic::remove(const QString& id)
 {
-    const std::optional<LeaveWordNote> n = note(id);
-    if (!n)
-        return;
     Db::Transaction tx(m_db);
-    WriteOperateLog(m_ctx, QStringLiteral("LY"), n->leaveWordLog + wordText(" 被取消"), QString());
-    m_db.exec(QStringLiteral("DELETE FROM SN_HandLeaveWordLog WHERE LeaveWordID = :i"),
-              {{QStringLiteral("i"), id}});
+    // The log names the words as they stood when they went, and only a note still active
+    // goes: one settled or already deleted elsewhere leaves no cancel in the log.
+    QSqlQuery q = m_db.query(QStringLiteral("DELETE FROM SN_HandLeaveWordLog WHERE "
+                                            "LeaveWordID = :i AND isCancel = 'n' AND "
+                                            "isCheckout = 'n' RETURNING LeaveWordLog"),
+                             {{QStringLiteral("i"), id}});
+    if (!q.next())
+        return false;
+    const QString words = q.value(0).toString();
+    q.finish();
+    WriteOperateLog(m_ctx, QStringLiteral("LY"), words + wordText(" 被取消"), QString());
     tx.commit();
+    return true;
 }
 
 } // namespace korvane

@@ -64,11 +64,13 @@ public:
     // A note a tag keeps for itself.
     bool saveSingle(const QString& target, const QString& note, const QString& operatorText,
                     const QString& createDate, const QString& createTime);
-    // An edit appends a further signature.
-    void saveEdit(const QString& id, const QString& note, const QString& operatorText,
+    // An edit appends a further signature. False, with nothing written, when the note is no
+    // longer active (settled, cancelled or deleted since it was read).
+    bool saveEdit(const QString& id, const QString& note, const QString& operatorText,
                   const QString& createTime);
-    // Deletes the note with its "LY" operation log, together.
-    void remove(const QString& id);
+    // Deletes the note with its "LY" operation log, together; false, with neither written,
+    // when the note is no longer active.
+    bool remove(const QString& id);
 
 private:
     AppContext& m_ctx;

@@ -231,8 +231,7 @@ void TFrmOv_OpenHand::FormShow()
 void TFrmOv_OpenHand::FormClose()
 {
     guard([this] {
-        if (qryOpenHand.isEditing())
-            qryOpenHand.post();
+        m_logic.postPending();
     });
     TFrmPub_UntLogoForm::FormClose();
 }
@@ -257,8 +256,7 @@ void TFrmOv_OpenHand::AddPendingHand(const QString& text)
 
 void TFrmOv_OpenHand::BtnOkClick()
 {
-    if (qryOpenHand.isEditing())
-        qryOpenHand.post();
+    m_logic.postPending();
     if (qryOpenHand.isEmpty())
         return;
     // The tags open in the business day and shift of this moment, not of the page's opening.

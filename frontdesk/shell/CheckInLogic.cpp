@@ -41,6 +41,29 @@ CheckInLogic::CheckInLogic(AppContext& ctx, Dataset& qryOpenHand) : m_ctx(ctx), 
     m_list.setUpdateTarget(QStringLiteral("CY_OpenDisk"), {QStringLiteral("YKSN")});
 }
 
+// Pending rows are every desk's. A row another desk confirmed (it took its own key then) or
+// removed since this list was read is not found by the save; the cashier is told as for
+// any document moved on elsewhere.
+void CheckInLogic::postPending()
+{
+    if (!m_list.isEditing())
+        return;
+    try {
+        m_list.post();
+    } catch (const DbError&) {
+        const bool pending =
+            m_ctx.branch()
+                .scalar(QStringLiteral("SELECT 1 FROM CY_OpenDisk WHERE YKSN = :y AND Status = '10'"
+                                       " AND isCancel = 'n' AND isCheckout = 'n'"),
+                        {{QStringLiteral("y"), m_list.text(QStringLiteral("YKSN"))}})
+                .isValid();
+        if (pending)
+            throw;
+        m_list.cancel();
+        throw DbError(QStringLiteral("该单据已被其他站点审核,请刷新!"));
+    }
+}
+
 void CheckInLogic::LoadPendingHands()
 {
     m_list.open(QStringLiteral("SELECT * FROM CY_OpenDisk WHERE Status = '10' AND isCancel = 'n'"
@@ -103,7 +126,7 @@ QString CheckInLogic::AddPendingHand(const QString& text, const CheckInChoices& 
 
     // Appending to the list posts its pending edit; it is posted before the tag is written.
     if (m_list.isEditing())
-        m_list.post();
+        postPending();
     const QDateTime now = m_ctx.clock().now();
     // The temporary serial and its row are written together.
     Db::Transaction tx(db);
@@ -180,7 +203,7 @@ CheckInResult CheckInLogic::Confirm(const CheckInChoices& choices, const QString
 {
     CheckInResult result;
     if (m_list.isEditing())
-        m_list.post();
+        postPending();
     if (!m_list.isOpen() || m_list.isEmpty())
         return result;
     result.ran = true;
@@ -297,7 +320,7 @@ void CheckInLogic::tickAll(bool on)
         m_list.edit();
         m_list.setValue(QStringLiteral("isShengxiao"),
                         on ? QStringLiteral("y") : QStringLiteral("n"));
-        m_list.post();
+        postPending();
     }
     if (m_list.rowCount() > 0)
         m_list.first();
@@ -318,14 +341,14 @@ void CheckInLogic::setGuest(const QString& name, const QString& code, const QStr
     m_list.setValue(QStringLiteral("Linkman"), name);
     m_list.setValue(QStringLiteral("MemberCode"), code);
     m_list.setValue(QStringLiteral("CardGroupID"), kind);
-    m_list.post();
+    postPending();
 }
 
 void CheckInLogic::setLinkman(const QString& name)
 {
     m_list.edit();
     m_list.setValue(QStringLiteral("Linkman"), name);
-    m_list.post();
+    postPending();
 }
 
 } // namespace korvane

@@ -65,6 +65,9 @@ public:
     // Tests only: called inside the confirmation's transaction just before its commit.
     void setBeforeCommitHook(std::function<void()> hook) { m_beforeCommit = std::move(hook); }
 
+    // Saves the edit of the current pending row; a row another desk confirmed or removed
+    // meanwhile is refused with "该单据已被其他站点审核,请刷新!" and the edit dropped.
+    void postPending();
     // Deletes the current pending row.
     void removeCurrent();
     // Ticks ('y') or unticks ('n') every row.

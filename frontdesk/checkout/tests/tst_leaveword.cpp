@@ -1,4 +1,5 @@
 #include "Screenshots.h"
+#include "DeskTakeover.h"
 #include "TestApp.h"
 #include "TestMain.h"
 #include "db/Db.h"
@@ -135,16 +136,49 @@ private Q_SLOTS:
                                               QString::fromUtf8("要发票(OP 03-10 20:00)"), "客214",
                                               "OP", "n", "n", "SN"}));
         const QString id = logic.activeNotes().first().id;
-        logic.saveEdit(id, "C", "OP2", "20:15");
+        QVERIFY(logic.saveEdit(id, "C", "OP2", "20:15"));
         QCOMPARE(logic.note(id)->leaveWordLog, QStringLiteral("C(OP2 03-10 20:15)"));
         QCOMPARE(logic.notesOfBill("KP1", "KP1-214").size(), 1);
         QCOMPARE(logic.notesOfBill("KP2", "KP2-500").size(), 0);
-        logic.remove(id);
+        QVERIFY(logic.remove(id));
         QVERIFY(rows().isEmpty());
         QSqlQuery q = db().query("SELECT OpTypeID, OpMemo FROM Sys_OperateLog");
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("LY"));
         QCOMPARE(q.value(1).toString(), QString::fromUtf8("C(OP2 03-10 20:15) 被取消"));
+    }
+
+    // A note another desk settled with its bill or deleted since this desk read it: the
+    // edit and the delete write nothing, and no cancel goes into the log.
+    void writeAfterNoteMovedOn_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<QString>("write");
+        for (const char* e : {"settled", "deleted"})
+            for (const char* w : {"edit", "delete"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(e, w))) << e << w;
+    }
+    void writeAfterNoteMovedOn()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, write);
+        LeaveWordLogic logic(app->ctx());
+        QVERIFY(logic.saveSingle("013", "A", "OP", "2024-03-10", "20:00"));
+        const QString id = logic.activeNotes().first().id;
+        if (elsewhere == u"settled") {
+            QCOMPARE(test::deskTakesOver(app->ctx(), "013", true), QStringLiteral("settled"));
+        } else {
+            LeaveWordLogic other(app->ctx());
+            QVERIFY(other.remove(id));
+        }
+        const QList<QStringList> before = rows();
+        const QVariant logs = db().scalar("SELECT COUNT(*) FROM Sys_OperateLog WHERE OpTypeID = 'LY'");
+        if (write == u"edit")
+            QVERIFY(!logic.saveEdit(id, "B", "OP2", "21:10"));
+        else
+            QVERIFY(!logic.remove(id));
+        QCOMPARE(rows(), before);
+        QCOMPARE(db().scalar("SELECT COUNT(*) FROM Sys_OperateLog WHERE OpTypeID = 'LY'"), logs);
     }
 
     // The editor as the cashier uses it: refusals shown, the standard text, saving.

@@ -259,6 +259,56 @@ private Q_SLOTS:
         QVERIFY(refused);
     }
 
+    // A pending row another desk confirmed since this desk listed it: this desk's edit of
+    // the guest, the tick or its own save is refused with the desk's own words, and the
+    // other desk's open tag keeps what that desk gave it.
+    void pendingEditAfterOtherDeskConfirmed_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::newRow("guest") << "guest";
+        QTest::newRow("linkman") << "linkman";
+        QTest::newRow("tick all") << "tick all";
+        QTest::newRow("typed, then confirm") << "confirm";
+    }
+    void pendingEditAfterOtherDeskConfirmed()
+    {
+        QFETCH(QString, edit);
+        test::TestApp& a = *app;
+        AppContext desk2(a.programDir(), a.prompt, a.dialogs, a.clock);
+        desk2.branch().open(a.databases().branch());
+        desk2.createDataModules();
+        Dataset l1, l2;
+        CheckInLogic d1(a.ctx(), l1), d2(desk2, l2);
+        d1.LoadPendingHands();
+        QCOMPARE(d1.AddPendingHand(QStringLiteral("12"), {}), QString());
+        d2.LoadPendingHands();
+        QCOMPARE(l2.rowCount(), 1);
+        QCOMPARE(d1.Confirm({}, QStringLiteral("2024-03-10"), QString(), {}).confirmed, 1);
+        const QString before = one("SELECT Linkman || '/' || COALESCE(MemberCode, '') || '/' || "
+                                   "isShengxiao FROM CY_OpenDisk WHERE RoomDetailSN = '12'");
+        QString refusal;
+        try {
+            if (edit == u"guest") {
+                d2.setGuest(QStringLiteral("张三"), QStringLiteral("M1"), QStringLiteral("K"));
+            } else if (edit == u"linkman") {
+                d2.setLinkman(QStringLiteral("张三"));
+            } else if (edit == u"tick all") {
+                d2.tickAll(false);
+            } else {
+                l2.edit();
+                l2.setValue(QStringLiteral("Linkman"), QStringLiteral("张三"));
+                d2.Confirm({}, QStringLiteral("2024-03-10"), QString(), {});
+            }
+        } catch (const DbError& e) {
+            refusal = e.message();
+        }
+        QCOMPARE(refusal, QStringLiteral("该单据已被其他站点审核,请刷新!"));
+        QVERIFY(!l2.isEditing());
+        QCOMPARE(one("SELECT Linkman || '/' || COALESCE(MemberCode, '') || '/' || isShengxiao "
+                     "FROM CY_OpenDisk WHERE RoomDetailSN = '12'"),
+                 before);
+    }
+
     void boundLinePrice_data()
     {
         QTest::addColumn<QString>("isAgio");
