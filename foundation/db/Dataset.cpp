@@ -271,6 +271,29 @@ QVariant Dataset::currentOriginal(const QString& field) const
     return idx >= 0 && idx < m_original.size() ? m_original[idx] : QVariant();
 }
 
+void Dataset::postListed(const QString& listed, const QString& refusal)
+{
+    if (!isEditing())
+        return;
+    try {
+        post();
+    } catch (const DbError&) {
+        if (m_db && m_keyFields.size() == 1) {
+            const QString key = m_keyFields.first();
+            const bool still =
+                m_db->scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :key AND (%3)")
+                                 .arg(m_table, key, listed),
+                             {{QStringLiteral("key"), value(key)}})
+                    .isValid();
+            if (!still) {
+                cancel();
+                throw DbError(refusal);
+            }
+        }
+        throw;
+    }
+}
+
 void Dataset::post()
 {
     if (!isEditing())

@@ -48,6 +48,11 @@ public:
     void setGuardColumns(const QStringList& columns) { m_guardColumns = columns; }
     QStringList guardColumns() const { return m_guardColumns; }
 
+    // post() for rows other stations move on: when the save fails and the row's key no
+    // longer meets `listed` (a condition on the update table), the edit is dropped and
+    // `refusal` raised; any other failure raises as post() does.
+    void postListed(const QString& listed, const QString& refusal);
+
     bool isOpen() const { return m_state != State::Inactive; }
     bool isEmpty() const { return m_rows.isEmpty(); }
     State state() const { return m_state; }

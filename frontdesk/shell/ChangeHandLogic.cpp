@@ -124,21 +124,9 @@ ModOpenHandLogic::ModOpenHandLogic(AppContext& ctx, Dataset& qryOpenHand)
 
 void ModOpenHandLogic::post()
 {
-    if (!m_list.isEditing())
-        return;
-    try {
-        m_list.post();
-    } catch (const DbError&) {
-        const bool open = m_ctx.branch()
-                              .scalar(QStringLiteral("SELECT 1 FROM CY_OpenDisk WHERE YKSN = :y AND isCancel = 'n'"
-                                                     " AND isCheckout = 'n' AND Status IN ('3', '8')"),
-                                      {{QStringLiteral("y"), m_list.text(QStringLiteral("YKSN"))}})
-                              .isValid();
-        if (open)
-            throw;
-        m_list.cancel();
-        throw DbError(QStringLiteral("该单据已被其他站点审核,请刷新!"));
-    }
+    m_list.postListed(
+        QStringLiteral("isCancel = 'n' AND isCheckout = 'n' AND Status IN ('3', '8')"),
+        QStringLiteral("该单据已被其他站点审核,请刷新!"));
 }
 
 bool ModOpenHandLogic::loadParty(const QString& tag)

@@ -46,22 +46,8 @@ CheckInLogic::CheckInLogic(AppContext& ctx, Dataset& qryOpenHand) : m_ctx(ctx), 
 // any document moved on elsewhere.
 void CheckInLogic::postPending()
 {
-    if (!m_list.isEditing())
-        return;
-    try {
-        m_list.post();
-    } catch (const DbError&) {
-        const bool pending =
-            m_ctx.branch()
-                .scalar(QStringLiteral("SELECT 1 FROM CY_OpenDisk WHERE YKSN = :y AND Status = '10'"
-                                       " AND isCancel = 'n' AND isCheckout = 'n'"),
-                        {{QStringLiteral("y"), m_list.text(QStringLiteral("YKSN"))}})
-                .isValid();
-        if (pending)
-            throw;
-        m_list.cancel();
-        throw DbError(QStringLiteral("该单据已被其他站点审核,请刷新!"));
-    }
+    m_list.postListed(QStringLiteral("Status = '10' AND isCancel = 'n' AND isCheckout = 'n'"),
+                      QStringLiteral("该单据已被其他站点审核,请刷新!"));
 }
 
 void CheckInLogic::LoadPendingHands()

@@ -40,6 +40,16 @@ class TstCheckIn : public QObject {
         return logic.Confirm({}, QStringLiteral("2024-03-10"), QStringLiteral("早班"), &bound).ktsn;
     }
 
+    // Another desk's program on the same databases.
+    std::unique_ptr<AppContext> secondDesk()
+    {
+        auto desk = std::make_unique<AppContext>(app->programDir(), app->prompt, app->dialogs,
+                                                 app->clock);
+        desk->branch().open(app->databases().branch());
+        desk->createDataModules();
+        return desk;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -205,9 +215,8 @@ private Q_SLOTS:
     void twoDesksConfirmOneTag()
     {
         test::TestApp& a = *app;
-        AppContext desk2(a.programDir(), a.prompt, a.dialogs, a.clock);
-        desk2.branch().open(a.databases().branch());
-        desk2.createDataModules();
+        const std::unique_ptr<AppContext> other = secondDesk();
+        AppContext& desk2 = *other;
 
         Dataset l1, l2;
         CheckInLogic d1(a.ctx(), l1), d2(desk2, l2);
@@ -274,9 +283,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, edit);
         test::TestApp& a = *app;
-        AppContext desk2(a.programDir(), a.prompt, a.dialogs, a.clock);
-        desk2.branch().open(a.databases().branch());
-        desk2.createDataModules();
+        const std::unique_ptr<AppContext> other = secondDesk();
+        AppContext& desk2 = *other;
         Dataset l1, l2;
         CheckInLogic d1(a.ctx(), l1), d2(desk2, l2);
         d1.LoadPendingHands();
