@@ -45,6 +45,15 @@
 
 namespace korvane::venueday {
 
+namespace {
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+} // namespace
+
 // ---- shared
 
 void DayShared::violation(const QString& text)
@@ -440,10 +449,11 @@ void Station::run()
     // the parties still in the venue.
     QHash<int, int> stepsLeft;
     for (const PlannedStep& s : planned) {
-        queue.append({s.minute, s.party, s.kind, s.round, 0});
+        queue.append({s.minute, s.party, s.kind, s.round, 0, 0});
         ++stepsLeft[s.party];
     }
     constexpr int kRetries = 8;
+    constexpr qint64 kCheckoutPatienceMs = 60000;
     while (!queue.isEmpty()) {
         const Step s = queue.takeFirst();
         auto& slot = m_parties[s.party];
@@ -479,11 +489,19 @@ void Station::run()
             m_day.count(QStringLiteral("step raised"));
             done = false;
         }
-        if (!done && s.attempt < kRetries) {
+        // A guest does not leave unsettled: the checkout waits on, bounded by the clock
+        // rather than by tries, for a holder that a loaded machine keeps slow (a killed
+        // station's lock is freed only once it has started again).
+        const qint64 nowMs = steadyMs();
+        const bool patient = s.kind == StepKind::Checkout &&
+                             (s.firstRefusedMs == 0 || nowMs - s.firstRefusedMs < kCheckoutPatienceMs);
+        if (!done && (s.attempt < kRetries || patient)) {
             // The cashier waits a moment before trying again ("请稍侯"): a counter or another
             // desk holding the bill lets go within it.
-            QThread::msleep(50 * (s.attempt + 1));
+            QThread::msleep(std::min(50 * (s.attempt + 1), 1000));
             Step again = s;
+            if (again.firstRefusedMs == 0)
+                again.firstRefusedMs = nowMs;
             again.minute = std::max(s.minute, m_minute) + 5;
             ++again.attempt;
             auto at =
@@ -496,7 +514,7 @@ void Station::run()
                                .arg(m_name)
                                .arg(p.plan->id)
                                .arg(int(s.kind))
-                               .arg(kRetries + 1));
+                               .arg(s.attempt + 1));
             if (--stepsLeft[s.party] == 0) {
                 stepsLeft.remove(s.party);
                 m_parties.remove(s.party);

@@ -170,6 +170,8 @@ private:
         StepKind kind;
         int round;
         int attempt;
+        // When a checkout was first refused (steady clock, ms; 0 before), for its patience.
+        qint64 firstRefusedMs;
     };
     bool checkIn(Party& p);
     bool order(Party& p, int round);

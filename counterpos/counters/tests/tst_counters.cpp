@@ -807,11 +807,13 @@ private Q_SLOTS:
                 QVERIFY(given <= Money::fromInt(20));
             });
         for (const QStringList& round : results) {
-            QCOMPARE(Race::count({round}, QStringLiteral("no line")), 0);
-            QVERIFY(Race::count({round}, QStringLiteral("given")) <= 1);
-            QCOMPARE(Race::count({round}, QStringLiteral("given")) +
-                         Race::count({round}, U("大于日赠送额度,不能操作!")),
-                     2);
+            const QByteArray seen = round.join(QStringLiteral(" | ")).toUtf8();
+            QVERIFY2(Race::count({round}, QStringLiteral("no line")) == 0, seen);
+            QVERIFY2(Race::count({round}, QStringLiteral("given")) <= 1, seen);
+            QVERIFY2(Race::count({round}, QStringLiteral("given")) +
+                             Race::count({round}, U("大于日赠送额度,不能操作!")) ==
+                         2,
+                     seen);
         }
     }
 };
