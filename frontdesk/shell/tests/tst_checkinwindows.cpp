@@ -173,7 +173,8 @@ private Q_SLOTS:
                     return r;
                 };
                 const QString line =
-                    db().scalar("SELECT BuyItemLsh FROM CY_BuyDish WHERE DishSN = 'RM9'").toString();
+                    db().scalar("SELECT BuyItemLsh FROM CY_BuyDish WHERE DishSN = 'RM9'")
+                        .toString();
                 otherSaid = edits.CancelLine(line).changed ? "cancelled" : "kept";
             }
             app->prompt.clear();
