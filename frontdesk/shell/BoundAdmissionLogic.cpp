@@ -55,12 +55,10 @@ void BoundAdmission::ChooseRoom(const QString& lineKey, const RoomChooser& choos
               {{QStringLiteral("k"), lineKey}});
     if (line.isEmpty())
         return;
-    const QString chosen = chooseRoom(line);
-    if (!line.isEditing())
-        line.edit();
-    if (chosen.isEmpty() || chosen == u"n")
-        line.setValue(QStringLiteral("RoomID"), QString());
-    line.post();
+    chooseRoom(line);
+    // The chooser saved the line with the bed it took. Given up, the line keeps what the
+    // check-in stored: no room.
+    line.cancel();
 }
 
 QString BoundAdmission::OpenedTag::columns()

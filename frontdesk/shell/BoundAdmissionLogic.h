@@ -29,7 +29,9 @@ ServiceTimes boundServiceTimes(const QString& dishTypeSn, const QString& isTime,
 
 class BoundAdmission {
 public:
-    // Opens the room chooser on the new line (edited in place); returns its result text.
+    // Opens the room chooser on the stored new line; returns its result text. The chooser
+    // saves the line with the bed it takes, in one transaction
+    // (RoomChoiceLogic::setSavesLine).
     using RoomChooser = std::function<QString(Dataset& line)>;
 
     // The row of a tag just opened on its bill, as its line copies it.
@@ -67,7 +69,8 @@ public:
     QString InsertBoundItem(const QString& ktsn, const QString& tag, bool* needsRoom);
     // The same for a row the caller has just written, within one press.
     QString InsertBoundItem(const OpenedTag& bill, Press& press, bool* needsRoom);
-    // Lets the chooser edit the stored line and keeps what it chose (no room when it gave up).
+    // Lets the chooser take a room for the stored line; nothing more is written here (the
+    // line was stored without a room).
     void ChooseRoom(const QString& lineKey, const RoomChooser& chooseRoom);
 
 private:

@@ -268,6 +268,7 @@ void TFrmOv_OpenHand::BtnOkClick()
         TFrmSN_ChoiceRoomHlp dlg(ctx(), line, this);
         dlg.Mode = QStringLiteral("n");
         dlg.rotation = m_desk.rotation();
+        dlg.logic().setSavesLine(true);
         ctx().dialogs().exec(dlg);
         return dlg.Result;
     };

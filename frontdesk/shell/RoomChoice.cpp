@@ -94,6 +94,11 @@ void TFrmSN_ChoiceRoomHlp::BtnOkClick()
     const QString refusal = m_logic.takeRoom(m_line, EdtRoomID->text(), rotation, commission);
     if (!refusal.isEmpty()) {
         ctx().prompt().info(refusal);
+        // A line another station moved on has nothing left to choose for.
+        if (refusal == RoomChoiceLogic::lineMovedOnMessage()) {
+            Result = QStringLiteral("n");
+            reject();
+        }
         return;
     }
     Result = QStringLiteral("y");

@@ -45,8 +45,66 @@ void RoomChoiceLogic::loadRooms(const QString& area, bool needWaiter)
     m_rooms.open(sql, {{QStringLiteral("a"), area}, {QStringLiteral("m"), m_ctx.moduleCode()}});
 }
 
+QString RoomChoiceLogic::lineMovedOnMessage()
+{
+    return QStringLiteral("该单据已被其他站点审核,请刷新!");
+}
+
 QString RoomChoiceLogic::takeRoom(Dataset& line, const QString& typedCode, RotationPort* rotation,
                                   const CommissionRate& commission)
+{
+    if (!m_savesLine)
+        return take(line, typedCode, rotation, commission);
+    Db::Transaction tx(m_ctx.branch());
+    Dataset::PendingEdit chosen;
+    try {
+        QString refusal = holdStoredLine(line);
+        if (refusal.isEmpty())
+            refusal = take(line, typedCode, rotation, commission);
+        if (!refusal.isEmpty()) {
+            line.cancel();
+            return refusal;
+        }
+        chosen = line.pendingEdit();
+        line.post();
+        tx.commit();
+    } catch (...) {
+        // Rolled back: the line shows again what its row holds.
+        line.restorePendingEdit(chosen);
+        line.cancel();
+        throw;
+    }
+    return {};
+}
+
+// The bill's tag first, as a settlement or a cancel takes it, then the line: written only as
+// the chooser read them, so a station that moved either on has committed before this and
+// nothing here qualifies, or waits for this transaction and then finds the room taken.
+QString RoomChoiceLogic::holdStoredLine(const Dataset& line)
+{
+    Db& db = m_ctx.branch();
+    const Params bill{{QStringLiteral("k"), line.value(QStringLiteral("KTSN"))},
+                      {QStringLiteral("t"), line.value(QStringLiteral("RoomDetailSN"))}};
+    if (db.exec(QStringLiteral("UPDATE CY_OpenDisk SET isLock = isLock WHERE KTSN = :k AND"
+                               " RoomDetailSN = :t AND isCancel = 'n' AND isCheckout = 'n'"),
+                bill) == 0)
+        return lineMovedOnMessage();
+    Params asRead = bill;
+    asRead.insert(QStringLiteral("l"), line.value(QStringLiteral("BuyItemLsh")));
+    // A line stored without a room holds NULL, which binds as NULL again unless made text.
+    const QString room = line.text(QStringLiteral("RoomID"));
+    asRead.insert(QStringLiteral("r"), room.isNull() ? QStringLiteral("") : room);
+    if (db.exec(QStringLiteral("UPDATE CY_BuyDish SET RoomID = RoomID WHERE BuyItemLsh = :l"
+                               " AND KTSN = :k AND RoomDetailSN = :t AND isCancel = 'n'"
+                               " AND COALESCE(isCheckOut, 'n') = 'n'"
+                               " AND COALESCE(RoomID, '') = :r"),
+                asRead) == 0)
+        return lineMovedOnMessage();
+    return {};
+}
+
+QString RoomChoiceLogic::take(Dataset& line, const QString& typedCode, RotationPort* rotation,
+                              const CommissionRate& commission)
 {
     Db& db = m_ctx.branch();
     const QString module = m_ctx.moduleCode();

@@ -39,9 +39,23 @@ public:
     QString takeRoom(Dataset& line, const QString& typedCode, RotationPort* rotation,
                      const CommissionRate& commission = {});
 
+    // For a line already stored on its bill (a dataset of its CY_BuyDish row with that
+    // table as its update target): takeRoom then saves the line, and takes the bed, frees
+    // the old one and moves the technician in the same transaction, which finds the bill
+    // open and the line not cancelled, not settled and with the room it was read with.
+    // Another station having moved either on, nothing is written, the line's edit is
+    // dropped and takeRoom returns lineMovedOnMessage().
+    void setSavesLine(bool on) { m_savesLine = on; }
+    static QString lineMovedOnMessage();
+
 private:
+    QString holdStoredLine(const Dataset& line);
+    QString take(Dataset& line, const QString& typedCode, RotationPort* rotation,
+                 const CommissionRate& commission);
+
     AppContext& m_ctx;
     Dataset& m_rooms;
+    bool m_savesLine = false;
 };
 
 } // namespace korvane

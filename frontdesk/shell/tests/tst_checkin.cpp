@@ -1,7 +1,10 @@
 #include "CheckInTestHelp.h"
 #include "Race.h"
+#include "StationContext.h"
 #include "TestMain.h"
 #include "frontdesk/checkout/Settlement.h"
+#include "frontdesk/checkout/tests/DeskTakeover.h"
+#include "frontdesk/ordering/LineEditsLogic.h"
 #include "frontdesk/rotation/PartyLock.h"
 #include "frontdesk/shell/BoundAdmissionLogic.h"
 #include "frontdesk/shell/ChangeHandLogic.h"
@@ -48,6 +51,42 @@ class TstCheckIn : public QObject {
         desk->branch().open(app->databases().branch());
         desk->createDataModules();
         return desk;
+    }
+
+    // Every tag bound to RM1 (68, needs a room); room R01 carries the bound item RB
+    // (120), R02 is plain.
+    void boundRoomVenue()
+    {
+        test::ItemSpec item;
+        item.sn = "RM1";
+        item.needRoom = "y";
+        test::addItem(db(), item);
+        test::ItemSpec bound;
+        bound.sn = "RB";
+        bound.price = "120";
+        test::addItem(db(), bound);
+        test::addRoom(db(), "R01", 2, 0, "0", "y", "n", "RB");
+        test::addRoom(db(), "R02", 2, 0);
+        db().exec("UPDATE SN_handBrand SET isBindItem = 'y', BindItemID = 'RM1'");
+    }
+    // Another desk's program, logged in as this desk's operator.
+    std::unique_ptr<test::StationContext> otherDesk()
+    {
+        auto desk = std::make_unique<test::StationContext>(*app, QStringLiteral("DESK2"));
+        desk->loginAs(app->ctx().operatorKey());
+        return desk;
+    }
+    static QString cancelAt(AppContext& desk, const QString& line)
+    {
+        LineEditsLogic edits(desk);
+        edits.businessDate = QStringLiteral("2024-03-10");
+        edits.hooks.approve = [](const QString&) {
+            KeyAuditResult r;
+            r.answer = QStringLiteral("客人不要");
+            r.approverName = QStringLiteral("店长");
+            return r;
+        };
+        return edits.CancelLine(line).changed ? QStringLiteral("cancelled") : QStringLiteral("kept");
     }
 
 private Q_SLOTS:
@@ -490,6 +529,7 @@ private Q_SLOTS:
                     return "n";
                 Dataset rooms;
                 RoomChoiceLogic choice(app->ctx(), rooms);
+                choice.setSavesLine(true);
                 return choice.takeRoom(line, "R01", &rotation).isEmpty() ? "y" : "n";
             });
         QCOMPARE(asked, 2);
@@ -501,6 +541,145 @@ private Q_SLOTS:
                  QString());
         QCOMPARE(count("SELECT UseBedNumber FROM SN_RoomDetail WHERE RoomDetailSN = 'R01'"), 1);
         QCOMPARE(rotation.starts, QStringList()); // no technician on the line
+    }
+
+    // The room chooser is open on the bound line of tag 12 when another desk settles the
+    // bill, cancels the line or gives it a room of its own; the room then chosen here is
+    // refused in the desk's words: no bed taken, the line as the other desk left it, the
+    // room's bound item not put on it, the technician not moved.
+    void roomChosenAfterLineMovedOn_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("roomLeft");
+        QTest::addColumn<int>("bedsOfR02");
+        QTest::newRow("bill settled at another desk") << "settle" << "" << 0;
+        QTest::newRow("line cancelled at another desk") << "cancel" << "" << 0;
+        QTest::newRow("room given at another desk") << "room" << "R02" << 1;
+    }
+    void roomChosenAfterLineMovedOn()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, roomLeft);
+        QFETCH(int, bedsOfR02);
+        boundRoomVenue();
+        Dataset list;
+        CheckInLogic logic(app->ctx(), list);
+        logic.LoadPendingHands();
+        QCOMPARE(logic.AddPendingHand("12", {}), QString());
+        BoundAdmission bound(app->ctx());
+        test::RecordingRotation rotation;
+        const auto desk = otherDesk();
+        QString said, other;
+        const CheckInResult r =
+            logic.Confirm({}, "2024-03-10", {}, &bound, [&](Dataset& line) -> QString {
+                const QString key = line.text("BuyItemLsh");
+                if (meanwhile == u"settle") {
+                    other = test::deskTakesOver(desk->ctx(), "12", true);
+                } else if (meanwhile == u"cancel") {
+                    other = cancelAt(desk->ctx(), key);
+                } else {
+                    Dataset theirs(&desk->ctx().branch());
+                    theirs.setUpdateTarget("CY_BuyDish", {"BuyItemLsh"});
+                    theirs.open("SELECT * FROM CY_BuyDish WHERE BuyItemLsh = :k", {{"k", key}});
+                    Dataset rooms;
+                    RoomChoiceLogic choice(desk->ctx(), rooms);
+                    choice.setSavesLine(true);
+                    other = choice.takeRoom(theirs, "R02", nullptr);
+                }
+                Dataset rooms;
+                RoomChoiceLogic choice(app->ctx(), rooms);
+                choice.setSavesLine(true);
+                said = choice.takeRoom(line, "R01", &rotation);
+                return said.isEmpty() ? "y" : "n";
+            });
+        QCOMPARE(r.confirmed, 1);
+        QCOMPARE(other, meanwhile == u"settle"   ? QString("settled")
+                        : meanwhile == u"cancel" ? QString("cancelled")
+                                                 : QString());
+        QCOMPARE(said, RoomChoiceLogic::lineMovedOnMessage());
+        QCOMPARE(count("SELECT UseBedNumber FROM SN_RoomDetail WHERE RoomDetailSN = 'R01'"), 0);
+        QCOMPARE(count("SELECT UseBedNumber FROM SN_RoomDetail WHERE RoomDetailSN = 'R02'"),
+                 bedsOfR02);
+        QCOMPARE(one("SELECT COALESCE(RoomID, '') || '/' || DishSN FROM CY_BuyDish"
+                     " WHERE KTSN = :k",
+                     {{"k", r.ktsn}}),
+                 roomLeft + "/RM1");
+        QCOMPARE(rotation.starts, QStringList());
+    }
+
+    // The room chooser of one desk against the settlement of the same bill at another, met
+    // at once, once the other desk holds the bill, or once it has settled it: a bed is in
+    // use exactly when the line holds the room, and a settled bill was paid what its line
+    // is priced at (the room's bound item, 120, or the admission, 68).
+    void roomChoiceRacesSettlement()
+    {
+        boundRoomVenue();
+        const int rounds = 24;
+        QStringList keys;
+        for (int i = 0; i < rounds; ++i)
+            test::addHandTag(db(), QStringLiteral("T%1").arg(i), {}, "RM1");
+        QList<QString> chooserSaid(rounds);
+        test::Race race(app->databases().branch());
+        race.run(
+            rounds,
+            [&](Db& db, int station, int round) -> QString {
+                const QString tag = QStringLiteral("T%1").arg(round);
+                const auto desk = otherDesk();
+                if (station == 1)
+                    return test::deskTakesOver(desk->ctx(), tag, true);
+                const char* waitFor[] = {nullptr, "isLock = 'y'", "isCheckout = 'y'"};
+                BoundAdmission bound(desk->ctx());
+                bound.ChooseRoom(keys.at(round), [&](Dataset& line) -> QString {
+                    if (const char* state = waitFor[round % 3]) {
+                        const auto until =
+                            std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                        while (db.scalar(QStringLiteral("SELECT COUNT(*) FROM CY_OpenDisk"
+                                                        " WHERE RoomDetailSN = :t AND %1")
+                                             .arg(QLatin1String(state)),
+                                         {{QStringLiteral("t"), tag}})
+                                       .toInt() == 0 &&
+                               std::chrono::steady_clock::now() < until)
+                            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    }
+                    Dataset rooms;
+                    RoomChoiceLogic choice(desk->ctx(), rooms);
+                    choice.setSavesLine(true);
+                    chooserSaid[round] = choice.takeRoom(line, "R01", nullptr);
+                    return chooserSaid[round].isEmpty() ? QStringLiteral("y") : QStringLiteral("n");
+                });
+                return chooserSaid[round];
+            },
+            [&](int round) {
+                db().exec("UPDATE SN_RoomDetail SET UseBedNumber = 0");
+                Dataset list;
+                CheckInLogic logic(app->ctx(), list);
+                logic.LoadPendingHands();
+                QCOMPARE(logic.AddPendingHand(QStringLiteral("T%1").arg(round), {}), QString());
+                BoundAdmission bound(app->ctx());
+                const QString ktsn = logic.Confirm({}, "2024-03-10", {}, &bound).ktsn;
+                keys << one("SELECT BuyItemLsh FROM CY_BuyDish WHERE KTSN = :k", {{"k", ktsn}});
+            },
+            [&](int round) {
+                const Params k{{"k", keys.at(round)}};
+                const QString line =
+                    one("SELECT COALESCE(RoomID, '') || '/' || isCheckOut || '/' || DishSN"
+                        " FROM CY_BuyDish WHERE BuyItemLsh = :k",
+                        k);
+                const bool took = chooserSaid[round].isEmpty();
+                if (!took)
+                    QCOMPARE(chooserSaid[round], RoomChoiceLogic::lineMovedOnMessage());
+                QCOMPARE(line.section(u'/', 0, 0), took ? QString("R01") : QString());
+                QCOMPARE(line.section(u'/', 2, 2), took ? QString("RB") : QString("RM1"));
+                QCOMPARE(count("SELECT UseBedNumber FROM SN_RoomDetail WHERE RoomDetailSN = 'R01'"),
+                         took ? 1 : 0);
+                if (line.section(u'/', 1, 1) != u"y")
+                    return;
+                const Money paid = Money::fromVariant(db().scalar(
+                    "SELECT SUM(D.RealMoney) FROM CY_CheckOutDetail D JOIN CY_BuyDish L"
+                    " ON L.KTSN = D.KTSN WHERE L.BuyItemLsh = :k",
+                    k));
+                QCOMPARE(paid, Money::fromInt(took ? 120 : 68));
+            });
     }
 
     // A desk killed while it confirms a tag with a bound admission line leaves both the open

@@ -1,7 +1,9 @@
 #include "CheckInTestHelp.h"
 #include "Screenshots.h"
+#include "StationContext.h"
 #include "TestMain.h"
 #include "Typing.h"
+#include "frontdesk/ordering/LineEditsLogic.h"
 #include "frontdesk/shell/BarRequest.h"
 #include "frontdesk/shell/BarStock.h"
 #include "frontdesk/shell/BarStocktake.h"
@@ -135,6 +137,65 @@ private Q_SLOTS:
                        " WHERE RoomDetailSN = '002' AND isCheckOut = 'n')"));
         QCOMPARE(w.LabHand->text(), QString("002"));
         QVERIFY(test::saveScreenshot(&w, "checkin-modify-party"));
+    }
+
+    // The check-in's room chooser saves the bound line with the bed it takes. With the line
+    // cancelled at another desk while the chooser was open, the choice is refused in the
+    // desk's words, the chooser closes with nothing taken and the line keeps no room.
+    void checkInRoomChooser_data()
+    {
+        QTest::addColumn<bool>("cancelledMeanwhile");
+        QTest::newRow("line still open") << false;
+        QTest::newRow("line cancelled at another desk") << true;
+    }
+    void checkInRoomChooser()
+    {
+        QFETCH(bool, cancelledMeanwhile);
+        test::ItemSpec item;
+        item.sn = "RM9";
+        item.needRoom = "y";
+        test::addItem(db(), item);
+        test::addRoom(db(), "R09", 2, 0);
+        db().exec("UPDATE SN_handBrand SET isBindItem = 'y', BindItemID = 'RM9'"
+                  " WHERE handBrandSN = '030'");
+        test::StationContext other(*app, "DESK2");
+        other.loginAs(app->ctx().operatorKey());
+        QString result, otherSaid;
+        app->dialogs.on("TFrmSN_ChoiceRoomHlp", [&](QDialog& d) {
+            auto& dlg = static_cast<TFrmSN_ChoiceRoomHlp&>(d);
+            dlg.show();
+            if (cancelledMeanwhile) {
+                LineEditsLogic edits(other.ctx());
+                edits.hooks.approve = [](const QString&) {
+                    KeyAuditResult r;
+                    r.answer = "客人不要";
+                    r.approverName = "店长";
+                    return r;
+                };
+                const QString line =
+                    db().scalar("SELECT BuyItemLsh FROM CY_BuyDish WHERE DishSN = 'RM9'")
+                        .toString();
+                otherSaid = edits.CancelLine(line).changed ? "cancelled" : "kept";
+            }
+            app->prompt.clear();
+            type(dlg.EdtRoomID, "R09");
+            result = dlg.Result;
+            return dlg.result();
+        });
+        TFrmOv_OpenHand w(*desk);
+        w.show();
+        type(w.EdtOpenHandCode, "030");
+        QTest::keyClick(w.EdtOpenHandCode, Qt::Key_Plus);
+        QCOMPARE(app->dialogs.shown.count("TFrmSN_ChoiceRoomHlp"), 1);
+        QCOMPARE(otherSaid, cancelledMeanwhile ? QString("cancelled") : QString());
+        QCOMPARE(result, cancelledMeanwhile ? QString("n") : QString("y"));
+        QCOMPARE(app->prompt.texts(), cancelledMeanwhile
+                                          ? QStringList{"该单据已被其他站点审核,请刷新!"}
+                                          : QStringList());
+        QCOMPARE(count("SELECT UseBedNumber FROM SN_RoomDetail WHERE RoomDetailSN = 'R09'"),
+                 cancelledMeanwhile ? 0 : 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM CY_BuyDish WHERE DishSN = 'RM9' AND RoomID = 'R09'"),
+                 cancelledMeanwhile ? 0 : 1);
     }
 
     // "PgDn 稍后选" gives 'y' and takes nothing; "Esc 放 弃" gives 'n'.

@@ -3,6 +3,7 @@
 #include "StationContext.h"
 #include "TakeawayFixture.h"
 #include "TestMain.h"
+#include "frontdesk/checkout/HandLockLogic.h"
 #include "frontdesk/rotation/PartyLock.h"
 #include "ticketdesk/takeaway/KitchenTickets.h"
 #include "ticketdesk/takeaway/TakeawayRows.h"
@@ -49,6 +50,17 @@ struct FailingPrinter : RecordingTicketPrinter {
     {
         if (!failing.isEmpty() && job.title.startsWith(failing + u';'))
             throw std::runtime_error("paper out");
+        RecordingTicketPrinter::print(job);
+    }
+};
+
+// Holds each print until the gate opens, when it has one.
+struct WaitingPrinter : RecordingTicketPrinter {
+    test::Gate* gate = nullptr;
+    void print(const TicketJob& job) override
+    {
+        if (gate)
+            gate->wait();
         RecordingTicketPrinter::print(job);
     }
 };
@@ -645,6 +657,90 @@ private Q_SLOTS:
         for (const QStringList& round : results) {
             int printed = 0;
             for (const QString& answer : round) {
+                QVERIFY2(answer.startsWith(QStringLiteral("printed ")) || answer == held, qPrintable(answer));
+                if (answer.startsWith(QStringLiteral("printed ")))
+                    printed += answer.section(u' ', 1).toInt();
+            }
+            QCOMPARE(printed, 2);
+        }
+    }
+
+    // While one ticket-office station prints a bill's kitchen tickets under the bill's lock,
+    // the cashier runs the abnormal unlock on what names the bill (its tag columns, its
+    // number) and a second station sends the same bill's tickets. The unlock looks up
+    // front-desk tags only and frees nothing here, so the second station is refused or
+    // finds nothing left: every line goes to the kitchen once. In every other round the
+    // first station's printing waits until the other two are done.
+    void kitchenJobAgainstAbnormalUnlock()
+    {
+        fx.productionParts();
+        for (const char* machine : {"ST0", "ST1"})
+            fx.db().exec(QStringLiteral("INSERT INTO CY_ProducePartPrn (CurMachine, ProducePartID, PrnName, "
+                                        "BkPrnName, PaperSize) VALUES (:m, 'CP01', '厨房打印机', '', '0')"),
+                         {{"m", QString::fromLatin1(machine)}});
+        QString ktsn;
+        test::Gate othersDone;
+        const QString held = U("该单正在其它机器上使用,请稍候再调单!");
+        auto send = [&](const QString& machine, test::Gate* gate) {
+            test::StationContext s(*fx.app, machine);
+            s.ctx().setModuleCode(QStringLiteral("JSF"));
+            KitchenTicketJobs j(s.ctx(), loadTicketSettings(s.ctx().branch(), QStringLiteral("JSF")));
+            j.ktsn = ktsn;
+            j.seat = QStringLiteral("A8");
+            j.businessDate = fx.day;
+            j.operatorName = U("孙售票");
+            WaitingPrinter p;
+            p.printers = {U("厨房打印机")};
+            p.gate = gate;
+            try {
+                j.PrintKitchenTicketsPerLine(p);
+            } catch (const TakeawayRefusal& e) {
+                return e.text();
+            }
+            return QStringLiteral("printed %1").arg(p.jobs.size());
+        };
+        const auto results =
+            test::Race(fx.app->databases().branch(), 2)
+                .run(
+                    12,
+                    [&](Db& db, int station, int round) {
+                        if (station == 0)
+                            return send(QStringLiteral("ST0"), round % 2 ? &othersDone : nullptr);
+                        test::StationContext cashier(*fx.app, QStringLiteral("DESK1"));
+                        Dataset list;
+                        HandLockLogic unlock(cashier.ctx(), list);
+                        int freed = 0;
+                        for (const QString& text :
+                             {db.scalar(QStringLiteral("SELECT RoomDetailSN FROM CY_OpenDisk WHERE KTSN = :k"),
+                                        {{"k", ktsn}})
+                                  .toString(),
+                              ktsn})
+                            if (const auto target = unlock.findForUnlock(text))
+                                freed += unlock.unlock(*target);
+                        const QString sent = send(QStringLiteral("ST1"), nullptr);
+                        othersDone.open();
+                        return QStringLiteral("freed %1, %2").arg(freed).arg(sent);
+                    },
+                    [&](int) {
+                        billOf({"WM001", "WM002"}, {"CP01", "CP01"});
+                        bill->Hold();
+                        ktsn = bill->ktsn;
+                        othersDone.reset();
+                    },
+                    [&](int) {
+                        QCOMPARE(fx.rows(QStringLiteral("SELECT isCpOutBill, isCpPrintEd, CpPrintNumber FROM "
+                                                        "CY_BuyDish WHERE KTSN = :k ORDER BY ShowOrder"),
+                                         {{"k", ktsn}}),
+                                 QStringLiteral("y/y/1|y/y/1"));
+                        QCOMPARE(fx.count(QStringLiteral("SELECT COUNT(*) FROM CY_PrintLog WHERE KTSN = :k"),
+                                          {{"k", ktsn}}),
+                                 2);
+                    });
+        for (const QStringList& round : results) {
+            QVERIFY2(round.at(1).startsWith(QStringLiteral("freed 0, ")), qPrintable(round.at(1)));
+            int printed = 0;
+            for (QString answer : round) {
+                answer = answer.section(QStringLiteral(", "), -1);
                 QVERIFY2(answer.startsWith(QStringLiteral("printed ")) || answer == held, qPrintable(answer));
                 if (answer.startsWith(QStringLiteral("printed ")))
                     printed += answer.section(u' ', 1).toInt();
