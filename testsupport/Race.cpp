@@ -10,6 +10,26 @@
 
 namespace korvane::test {
 
+void openStation(Db& db, const ConnectionSettings& settings)
+{
+    using namespace std::chrono_literals;
+    constexpr int tries = 5;
+    auto pause = 200ms;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            db.open(settings);
+            return;
+        } catch (const DbError& e) {
+            if (attempt == tries)
+                throw DbError(QStringLiteral("no connection after %1 tries: %2")
+                                  .arg(tries)
+                                  .arg(e.message()));
+        }
+        std::this_thread::sleep_for(pause);
+        pause *= 2;
+    }
+}
+
 Race::Race(ConnectionSettings settings, int stations)
     : m_settings(std::move(settings)), m_stations(stations)
 {
@@ -24,30 +44,50 @@ QList<QStringList> Race::run(int rounds, const Station& station, const Step& bef
     // and the end, before the caller checks it.
     std::barrier start(m_stations + 1);
     std::barrier end(m_stations + 1);
+    // Every station has tried its connection before any round starts; one that has none
+    // makes the race meaningless, so none runs.
+    std::barrier opened(m_stations + 1);
+    std::vector<QString> openErrors(m_stations);
+    auto anyOpenError = [&] {
+        for (const QString& e : openErrors)
+            if (!e.isEmpty())
+                return true;
+        return false;
+    };
     std::vector<std::thread> threads;
     for (int s = 0; s < m_stations; ++s) {
         threads.emplace_back([&, s] {
             Db db;
-            QString openError;
             try {
-                db.open(m_settings);
+                openStation(db, m_settings);
             } catch (const std::exception& e) {
-                openError = QStringLiteral("error: ") + QString::fromUtf8(e.what());
+                openErrors[s] = QString::fromUtf8(e.what());
             }
+            opened.arrive_and_wait();
+            if (anyOpenError())
+                return;
             for (int r = 0; r < rounds; ++r) {
                 start.arrive_and_wait();
-                QString answer = openError;
-                if (answer.isEmpty()) {
-                    try {
-                        answer = station(db, s, r);
-                    } catch (const std::exception& e) {
-                        answer = QStringLiteral("error: ") + QString::fromUtf8(e.what());
-                    }
+                QString answer;
+                try {
+                    answer = station(db, s, r);
+                } catch (const std::exception& e) {
+                    answer = QStringLiteral("error: ") + QString::fromUtf8(e.what());
                 }
                 answers[r][s] = answer;
                 end.arrive_and_wait();
             }
         });
+    }
+    opened.arrive_and_wait();
+    if (anyOpenError()) {
+        for (std::thread& t : threads)
+            t.join();
+        QStringList failed;
+        for (int s = 0; s < m_stations; ++s)
+            if (!openErrors[s].isEmpty())
+                failed << QStringLiteral("station %1: %2").arg(s).arg(openErrors[s]);
+        throw DbError(failed.join(QStringLiteral("; ")));
     }
     std::exception_ptr failure;
     for (int r = 0; r < rounds; ++r) {

@@ -18,6 +18,11 @@
 
 namespace korvane::test {
 
+// Opens a station's own connection. A server that refuses a connection for a moment
+// (too many clients while the suite runs in parallel, a restart) says nothing about the
+// program: a few tries with a growing pause, then DbError with the driver's last text.
+void openStation(Db& db, const ConnectionSettings& settings);
+
 class Race {
 public:
     // What a station does in one round; its connection is its own.
@@ -28,7 +33,8 @@ public:
 
     explicit Race(ConnectionSettings settings, int stations = 2);
 
-    // Runs the rounds and returns, per round, what each station returned.
+    // Runs the rounds and returns, per round, what each station returned. A station that
+    // cannot connect (openStation) runs no round: DbError names it and the driver's text.
     QList<QStringList> run(int rounds, const Station& station, const Step& before = {},
                            const Step& after = {});
 

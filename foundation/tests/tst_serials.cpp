@@ -1,3 +1,4 @@
+#include "Race.h"
 #include "TestApp.h"
 #include "TestMain.h"
 #include "services/Guid.h"
@@ -47,7 +48,7 @@ class TstSerials : public QObject {
             threads.emplace_back([&, s] {
                 try {
                     Db db;
-                    db.open(settings);
+                    test::openStation(db, settings);
                     body(db, s);
                 } catch (const std::exception& e) {
                     std::lock_guard<std::mutex> lock(errorLock);

@@ -1615,7 +1615,7 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
     loadTechnicianAnalysisDemoRows(branch, day);
 }
 
-void writeDemoDeviceFiles(const QString& dir)
+void writeDemoDeviceFiles(const QString& dir, const QDate& today)
 {
     writeLockScreenPictures(dir);
     writeGateDemoFiles(dir);
@@ -1633,7 +1633,7 @@ void writeDemoDeviceFiles(const QString& dir)
                       {QStringLiteral("PoleDisplay"), QStringLiteral("sim")},
                       {QStringLiteral("AttendanceTerminal"), QStringLiteral("sim")},
                       {QStringLiteral("AttendanceSimFile"), QStringLiteral("SimTerminals.json")}});
-    writeAttendanceTerminalFiles(dir, QDate::currentDate());
+    writeAttendanceTerminalFiles(dir, today);
     ini.writeStrings(QStringLiteral("Member"),
                      {{QStringLiteral("isBalanceMemberJiFenValue"), QStringLiteral("y")}});
 

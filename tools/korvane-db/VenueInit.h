@@ -29,7 +29,8 @@ QString rootHotelId();
 void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options);
 
 // Korvane.ini's [Devices] section for the simulated readers and camera, the cards lying on
-// them (SimDevices.ini) and the camera's picture, beside the demo's programs.
-void writeDemoDeviceFiles(const QString& dir);
+// them (SimDevices.ini) and the camera's picture, beside the demo's programs. The
+// attendance terminals hold the punches of `today`, the day the demo venue was made.
+void writeDemoDeviceFiles(const QString& dir, const QDate& today);
 
 } // namespace korvane::dbtool

@@ -147,6 +147,10 @@ int init(const QCommandLineParser& args)
             return fail(QStringLiteral("the first operator needs a password (--password, "
                                        "--password-stdin, KORVANE_ADMIN_PASSWORD or the prompt)"));
     }
+    // One moment for the demo's rows and its terminals' punches: a run over midnight would
+    // otherwise date the punches a day after the attendance they belong to.
+    if (args.isSet("demo"))
+        options.demoMadeAt = QDateTime::currentDateTime();
     const ConnectionSettings branchSettings = target(args, branchName, pg);
     const ConnectionSettings headSettings = target(args, headName, pg);
     if (!pg) {
@@ -182,7 +186,7 @@ int init(const QCommandLineParser& args)
     if (args.isSet("ini")) {
         writeIni(args.value("ini"), branchSettings, headSettings);
         if (args.isSet("demo"))
-            dbtool::writeDemoDeviceFiles(args.value("ini"));
+            dbtool::writeDemoDeviceFiles(args.value("ini"), options.demoMadeAt.date());
     }
     std::printf("created %s and %s (schema version %d)\n", qPrintable(branchSettings.database),
                 qPrintable(headSettings.database), SchemaRunner::CurrentVersion);

@@ -38,6 +38,8 @@ class TstAttendanceTerminalWindows : public QObject {
     QString value(const QString& sql, const Params& p = {}) { return db().scalar(sql, p).toString(); }
     SimulatedTerminals sims() { return SimulatedTerminals(QDir(app->programDir()).filePath("SimTerminals.json")); }
     QJsonObject entrance() { return sims().terminal("tcp:192.168.1.201:4370"); }
+    // The program's day, which the demo and its terminals were made on.
+    QDate today() const { return app->clock.now().date(); }
 
     static void show(QWidget* w)
     {
@@ -63,9 +65,12 @@ private slots:
     {
         app = std::make_unique<test::TestApp>();
         app->start();
-        app->clock.set(QDateTime(QDate::currentDate(), QTime(12, 20)));
-        dbtool::loadDemoVenue(db(), app->ctx().headOffice(), {});
-        dbtool::writeDemoDeviceFiles(app->programDir());
+        const QDateTime now(QDate::currentDate(), QTime(12, 20));
+        app->clock.set(now);
+        dbtool::VenueInitOptions demo;
+        demo.demoMadeAt = now;
+        dbtool::loadDemoVenue(db(), app->ctx().headOffice(), demo);
+        dbtool::writeDemoDeviceFiles(app->programDir(), now.date());
         db().exec("INSERT INTO HR_Corp (HotelID, HotelName) VALUES ('001', '演示温泉会所')"
                   " ON CONFLICT (HotelID) DO NOTHING");
         app->loginAs(value("SELECT OpLsh FROM Sys_Account WHERE EmployeSN = '0004'"));
@@ -262,7 +267,7 @@ private slots:
         QCOMPARE(value("SELECT COUNT(*) FROM KQ_HistoryLog").toInt(), before + 4);
         QCOMPARE(value("SELECT COUNT(*) FROM KQ_HistoryLog WHERE MachineNo = '1' AND EmployeSN = '1007'"
                        " AND SKDateTime = :t",
-                       {{"t", QDate::currentDate().toString("yyyy-MM-dd") + " 08:03:05"}}),
+                       {{"t", today().toString("yyyy-MM-dd") + " 08:03:05"}}),
                  QString("1"));
         QVERIFY(QFile::exists(QDir(app->programDir()).filePath("KQData/error.Log")));
         QCOMPARE(entrance().value("records").toArray().size(), 0);
@@ -283,7 +288,7 @@ private slots:
     void cardWritingWindow()
     {
         db().exec("UPDATE HR_Employe SET ShiftCardCode = '5100099', WorkDate = :d WHERE EmployeSN = '1007'",
-                  {{"d", QDate::currentDate().toString("yyyy-MM-dd")}});
+                  {{"d", today().toString("yyyy-MM-dd")}});
         TFrmKQ_EmployeWriteCard w(app->ctx());
         show(&w);
         w.EdtEmployeSN->setText("1007");
@@ -308,7 +313,7 @@ private slots:
         copyPunchLogTemplate();
         TFrmKQ_HistoryLog w(app->ctx());
         show(&w);
-        w.dtpFrom->setDate(QDate::currentDate().addDays(-40));
+        w.dtpFrom->setDate(today().addDays(-40));
         tickAll(w.Tv);
         QVERIFY(w.qryHistoryLog.rowCount() > 0);
         QVERIFY(w.frPrv->pageCount() > 0);
@@ -334,7 +339,7 @@ private slots:
         QFETCH(QString, name);
         AppContext& ctx = app->ctx();
         std::unique_ptr<QWidget> w;
-        const QDate today = QDate::currentDate();
+        const QDate day = today();
         if (name.startsWith("kq_zwjconfig")) {
             auto* c = new TFrmKQ_ZwjConfig(ctx);
             w.reset(c);
@@ -354,19 +359,19 @@ private slots:
             auto* c = new TFrmKQ_EmployeWriteCard(ctx);
             w.reset(c);
             show(c);
-            c->dtpWorkDate->setDate(today.addYears(-5));
+            c->dtpWorkDate->setDate(day.addYears(-5));
             c->btnFind->click();
         } else if (name == "kq_qryreportlog") {
             auto* c = new TFrmKQ_QryReportLog(ctx);
             w.reset(c);
             show(c);
-            c->dtpFrom->setDate(today.addDays(-qMin(today.day() - 1, 4)));
+            c->dtpFrom->setDate(day.addDays(-qMin(day.day() - 1, 4)));
             tickAll(c->Tv);
             c->btnFindOk->click();
         } else if (name == "kq_huizongreport" || name == "kq_reportlogquery") {
             TFrmKQ_QryReportLog daily(ctx);
             show(&daily);
-            daily.dtpFrom->setDate(today.addDays(-qMin(today.day() - 1, 4)));
+            daily.dtpFrom->setDate(day.addDays(-qMin(day.day() - 1, 4)));
             tickAll(daily.Tv);
             daily.btnFindOk->click();
             daily.close();
@@ -387,7 +392,7 @@ private slots:
             auto* c = new TFrmKQ_HistoryLog(ctx);
             w.reset(c);
             show(c);
-            c->dtpFrom->setDate(today.addDays(-qMin(today.day() - 1, 4)));
+            c->dtpFrom->setDate(day.addDays(-qMin(day.day() - 1, 4)));
             tickAll(c->Tv);
             if (name.endsWith("report"))
                 c->btnMode->click();

@@ -32,7 +32,9 @@ class TstAttendanceWindows : public QObject {
 
     Db& db() { return app->branch(); }
     QString value(const QString& sql, const Params& p = {}) { return db().scalar(sql, p).toString(); }
-    QString thisMonth() const { return QDate::currentDate().toString("yyyy-MM"); }
+    // The program's day, which the demo was made on.
+    QDate today() const { return app->clock.now().date(); }
+    QString thisMonth() const { return today().toString("yyyy-MM"); }
 
     static QTreeWidgetItem* node(QTreeWidget* tree, const QString& key)
     {
@@ -58,8 +60,11 @@ private slots:
     {
         app = std::make_unique<test::TestApp>();
         app->start();
-        app->clock.set(QDateTime(QDate::currentDate(), QTime(11, 20)));
-        dbtool::loadDemoVenue(db(), app->ctx().headOffice(), {});
+        const QDateTime now(QDate::currentDate(), QTime(11, 20));
+        app->clock.set(now);
+        dbtool::VenueInitOptions demo;
+        demo.demoMadeAt = now;
+        dbtool::loadDemoVenue(db(), app->ctx().headOffice(), demo);
         db().exec("INSERT INTO HR_Corp (HotelID, HotelName) VALUES ('001', '演示温泉会所')"
                   " ON CONFLICT (HotelID) DO NOTHING");
         app->loginAs(value("SELECT OpLsh FROM Sys_Account WHERE EmployeSN = '0004'"));
@@ -167,7 +172,7 @@ private slots:
         TfrmKQ_PaiBanDetail w(app->ctx());
         show(&w);
         w.Tv->setCurrentItem(node(w.Tv, "001001"));
-        const QDate next = QDate::currentDate().addMonths(1);
+        const QDate next = today().addMonths(1);
         w.dtpMonth->setDate(next);
         const int before = w.unscheduled.list->count();
         QVERIFY(before >= 2);
@@ -202,7 +207,7 @@ private slots:
         TfrmKQ_PaiBanDetail w(app->ctx());
         show(&w);
         w.Tv->setCurrentItem(node(w.Tv, "001001"));
-        w.dtpMonth->setDate(QDate::currentDate().addMonths(1));
+        w.dtpMonth->setDate(today().addMonths(1));
         w.btnCopy->click();
         QCOMPARE(app->prompt.last(), QString("请勾选需要排班的员工!"));
         tick(w.unscheduled.list, "1003");

@@ -582,7 +582,7 @@ private Q_SLOTS:
             [&](Db& own, int station, int) -> QString {
                 if (station == 0) {
                     Db ownBranch;
-                    ownBranch.open(branch().settings());
+                    test::openStation(ownBranch, branch().settings());
                     Dataset log(&own);
                     CardServiceLogic logic(ownBranch, own, log);
                     logic.BeginLogRow("BuKa", stamp());

@@ -1,3 +1,4 @@
+#include "Race.h"
 #include "TestApp.h"
 #include "TestMain.h"
 #include "backoffice/warehouse/StockPosting.h"
@@ -178,7 +179,7 @@ private Q_SLOTS:
             threads << QThread::create([&settings, &failures] {
                 try {
                     Db own;
-                    own.open(settings);
+                    test::openStation(own, settings);
                     for (int i = 0; i < perThread; ++i) {
                         Db::Transaction tx(own);
                         StockPosting(own, "2024-03-10")

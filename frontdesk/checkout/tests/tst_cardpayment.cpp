@@ -14,8 +14,6 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QThread>
-#include <atomic>
-#include <thread>
 
 using namespace korvane;
 
@@ -636,34 +634,24 @@ private Q_SLOTS:
     // card never goes below zero and no update is lost.
     void twoConnectionsChargeOneCardAtOnce()
     {
-        const ConnectionSettings settings = f.ho().settings();
-        std::atomic<int> ready{0};
-        std::atomic<int> charged{0}, refused{0}, failed{0};
-        auto station = [&](int n) {
-            Db ho;
-            try {
-                ho.open(settings);
+        const QList<QStringList> results = test::Race(f.ho().settings(), 2).run(
+            1, [](Db& own, int station, int) {
                 CardCharge c = storedValueCharge(300, QDateTime::currentDateTime());
-                c.billNo = QStringLiteral("KP%1").arg(n);
-                ++ready;
-                while (ready.load() < 2)
-                    std::this_thread::yield();
-                const ChargeStatus s = CardPayment::chargeCard(ho, c);
-                if (s == ChargeStatus::Charged)
-                    ++charged;
-                else if (s == ChargeStatus::Insufficient)
-                    ++refused;
-            } catch (const DbError&) {
-                // A database that refuses the second writer outright is as good as a refusal.
-                ++failed;
-            }
-            ho.close();
-        };
-        std::thread a(station, 1), b(station, 2);
-        a.join();
-        b.join();
-        QCOMPARE(charged.load(), 1);
-        QCOMPARE(refused.load() + failed.load(), 1);
+                c.billNo = QStringLiteral("KP%1").arg(station + 1);
+                switch (CardPayment::chargeCard(own, c)) {
+                case ChargeStatus::Charged:
+                    return QStringLiteral("charged");
+                case ChargeStatus::Insufficient:
+                    return QStringLiteral("refused");
+                default:
+                    return QStringLiteral("other");
+                }
+            });
+        const QStringList answers = results.value(0);
+        // A database that refuses the second writer outright is as good as a refusal.
+        const int errors = int(answers.filter(QRegularExpression("^error: ")).size());
+        QVERIFY2(test::Race::count(results, "charged") == 1, qPrintable(answers.join("; ")));
+        QVERIFY2(test::Race::count(results, "refused") + errors == 1, qPrintable(answers.join("; ")));
         QCOMPARE(balance("M001"), Money::fromInt(200));
         QCOMPARE(ledgerRows(), 1);
     }

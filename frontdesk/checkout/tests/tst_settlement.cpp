@@ -521,7 +521,7 @@ private Q_SLOTS:
             for (int i = 0; i < 2; ++i)
                 threads << QThread::create([&, i] {
                     Db own;
-                    own.open(settings);
+                    test::openStation(own, settings);
                     Settlement s(own, fx.env()); // both believe they hold the lock
                     go.acquire();
                     results[i] = s.SettleBill(rq, {});
@@ -623,7 +623,7 @@ private Q_SLOTS:
         SettleResult first;
         QThread* a = QThread::create([&] {
             Db own;
-            own.open(settings);
+            test::openStation(own, settings);
             Settlement s(own, env);
             s.setStepHook([&](SettleStep at) {
                 if (at == SettleStep::StockOut) {
@@ -641,7 +641,7 @@ private Q_SLOTS:
         std::atomic<int> secondPid{0};
         QThread* b = QThread::create([&] {
             Db own;
-            own.open(settings);
+            test::openStation(own, settings);
             secondPid = test::backendPid(own);
             second = Settlement(own, env).SettleBill(rqB, {});
             own.close();
@@ -649,7 +649,7 @@ private Q_SLOTS:
         b->start();
         // Waiting on the first's rows, not being slow, is the fault.
         Db observer;
-        observer.open(settings);
+        test::openStation(observer, settings);
         test::Awaited waited = test::Awaited::TimedOut;
         for (int i = 0; i < 3000 && secondPid == 0 && !b->isFinished(); ++i)
             QThread::msleep(10);

@@ -1,3 +1,4 @@
+#include "Race.h"
 #include "RotationFixture.h"
 #include "TestMain.h"
 #include "frontdesk/rotation/DispatchSlips.h"
@@ -253,7 +254,7 @@ private Q_SLOTS:
             QThread* other = QThread::create([&] {
                 try {
                     Db db;
-                    db.open(settings);
+                    test::openStation(db, settings);
                     PartyLock desk2(db, fx.app->clock, QStringLiteral("DESK2"));
                     second = desk2.lock(QStringLiteral("KP1"));
                 } catch (const std::exception& e) {

@@ -446,7 +446,7 @@ private Q_SLOTS:
             QThread* other = QThread::create([&] {
                 try {
                     Db db;
-                    db.open(settings);
+                    test::openStation(db, settings);
                     WaiterRotation engine(db, fx.app->clock);
                     second = end(engine);
                 } catch (const std::exception& e) {

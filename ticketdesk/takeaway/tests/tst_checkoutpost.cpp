@@ -915,7 +915,7 @@ private Q_SLOTS:
             rounds,
             [&](Db& branch, int station, int) {
                 Db headOffice;
-                headOffice.open(hoSettings);
+                test::openStation(headOffice, hoSettings);
                 SystemClock clock;
                 CheckoutPostInput mine = in;
                 mine.machineName = QStringLiteral("TICKET%1").arg(station + 1);
