@@ -86,27 +86,39 @@ QString dollarQuoted(const QString& text, const QString& tag)
 // alone: DDL, ANALYZE and VACUUM leave traces in the catalogs. Every catalog row a
 // change writes gets a newer xmin (or the row count changes), and VACUUM and ANALYZE
 // rewrite the page and row counts of the tables in pg_class. Only user objects count
-// (OIDs from 16384 up), which keeps it to index scans.
+// (OIDs from 16384 up), which keeps it to index scans. Columns added and dropped again
+// (see dropAddedColumns) leave only dropped attributes and a higher column count in
+// pg_class behind, which it does not see: pg_class is compared by content without that
+// count.
 QString catalogFingerprintSql()
 {
-    static const char* const catalogs[][2] = {
-        {"pg_class", "oid"},           {"pg_attribute", "attrelid"}, {"pg_attrdef", "oid"},
-        {"pg_constraint", "oid"},      {"pg_index", "indexrelid"},   {"pg_trigger", "oid"},
-        {"pg_proc", "oid"},            {"pg_type", "oid"},           {"pg_namespace", "oid"},
-        {"pg_rewrite", "oid"},         {"pg_sequence", "seqrelid"},  {"pg_description", "objoid"},
-        {"pg_policy", "oid"},          {"pg_inherits", "inhrelid"},  {"pg_extension", "oid"},
-        {"pg_event_trigger", "oid"},   {"pg_statistic_ext", "oid"},  {"pg_operator", "oid"},
-        {"pg_cast", "oid"},            {"pg_collation", "oid"},      {"pg_enum", "oid"},
-        {"pg_default_acl", "oid"},     {"pg_largeobject_metadata", "oid"}};
+    static const char* const catalogs[][3] = {
+        {"pg_attribute", "attrelid", " AND NOT attisdropped"},
+        {"pg_attrdef", "oid", ""},
+        {"pg_constraint", "oid", ""},      {"pg_index", "indexrelid", ""},
+        {"pg_trigger", "oid", ""},         {"pg_proc", "oid", ""},
+        {"pg_type", "oid", ""},            {"pg_namespace", "oid", ""},
+        {"pg_rewrite", "oid", ""},         {"pg_sequence", "seqrelid", ""},
+        {"pg_description", "objoid", ""},  {"pg_policy", "oid", ""},
+        {"pg_inherits", "inhrelid", ""},   {"pg_extension", "oid", ""},
+        {"pg_event_trigger", "oid", ""},   {"pg_statistic_ext", "oid", ""},
+        {"pg_operator", "oid", ""},        {"pg_cast", "oid", ""},
+        {"pg_collation", "oid", ""},       {"pg_enum", "oid", ""},
+        {"pg_default_acl", "oid", ""},     {"pg_largeobject_metadata", "oid", ""}};
     QStringList parts;
+    parts << QStringLiteral(
+        "(SELECT count(*) || ':' || coalesce(md5(string_agg(ROW(c.oid, c.relname, "
+        "c.relnamespace, c.reltype, c.relowner, c.relam, c.relfilenode, c.relpages, c.reltuples, "
+        "c.relallvisible, c.reltoastrelid, c.relhasindex, c.relpersistence, c.relkind, "
+        "c.relchecks, c.relhasrules, c.relhastriggers, c.relhassubclass, c.relrowsecurity, "
+        "c.relforcerowsecurity, c.relispopulated, c.relreplident, c.relispartition, c.relrewrite, "
+        "c.relfrozenxid, c.relminmxid, c.reloptions, c.relacl)::text, ',' ORDER BY c.oid)), '') "
+        "FROM pg_class c WHERE c.oid >= 16384)");
     for (const auto& c : catalogs)
         parts << QStringLiteral("(SELECT count(*) || ':' || coalesce(max(xmin::text::bigint), 0) "
-                                "FROM %1 WHERE %2 >= 16384)")
-                     .arg(QLatin1String(c[0]), QLatin1String(c[1]));
-    parts << QStringLiteral("(SELECT coalesce(sum(relpages), 0) || ':' || "
-                            "coalesce(sum(reltuples), 0) || ':' || coalesce(sum(relallvisible), 0) "
-                            "FROM pg_class WHERE oid >= 16384)")
-          << QStringLiteral("(SELECT count(*) || ':' || coalesce(max(xmin::text::bigint), 0) "
+                                "FROM %1 WHERE %2 >= 16384%3)")
+                     .arg(QLatin1String(c[0]), QLatin1String(c[1]), QLatin1String(c[2]));
+    parts << QStringLiteral("(SELECT count(*) || ':' || coalesce(max(xmin::text::bigint), 0) "
                             "FROM pg_db_role_setting WHERE setdatabase = "
                             "(SELECT oid FROM pg_database WHERE datname = current_database()))");
     return QStringLiteral("concat_ws(' ', ") + parts.join(QStringLiteral(", ")) + u')';
@@ -238,11 +250,55 @@ void makePoolDatabase(const QString& name, const Recipe& r, const QString& templ
         sequences[q.value(0).toString()] =
             QJsonObject{{QStringLiteral("last"), q.value(1).toString()},
                         {QStringLiteral("start"), q.value(2).toString()}};
+    // The column count of each table as made, below which no column is added later.
+    QJsonObject natts;
+    q = db.query(QStringLiteral("SELECT relname::text, relnatts FROM pg_class "
+                                "WHERE relnamespace = 'public'::regnamespace AND relkind = 'r'"));
+    while (q.next())
+        natts[q.value(0).toString()] = q.value(1).toInt();
+    q = QSqlQuery();
     QJsonObject note = stateNote(readState(db, fresh.filled.values()));
     note[QStringLiteral("stamp")] = r.stamp(templateOid);
+    note[QStringLiteral("natts")] = natts;
     note[QStringLiteral("rows")] = rows;
     note[QStringLiteral("sequences")] = sequences;
     writeNote(db, name, note);
+}
+
+// The pay-item window adds a column to two pay tables for each pay item, so every test
+// over the demo venue leaves columns behind. Dropped again, a table is as it was made for
+// every statement, and the database need not be made again; only the count of column
+// numbers used grows, towards PostgreSQL's limit of 1600, well before which it is made
+// again. False when no column was added or the database is to be made again.
+bool dropAddedColumns(Db& db, const QJsonObject& note)
+{
+    const QJsonObject natts = note.value(QStringLiteral("natts")).toObject();
+    if (natts.isEmpty())
+        return false;
+    QSqlQuery q = db.query(
+        QStringLiteral("SELECT c.relname::text, a.attname::text, c.relnatts FROM pg_class c "
+                       "JOIN pg_attribute a ON a.attrelid = c.oid "
+                       "WHERE c.relnamespace = 'public'::regnamespace AND c.relkind = 'r' "
+                       "AND CAST(:n AS jsonb) ? c.relname AND NOT a.attisdropped "
+                       "AND a.attnum > CAST(CAST(:n AS jsonb) ->> c.relname AS integer) "
+                       "ORDER BY c.relname, a.attnum"),
+        {{QStringLiteral("n"),
+          QString::fromUtf8(QJsonDocument(natts).toJson(QJsonDocument::Compact))}});
+    std::map<QString, QStringList> added;
+    bool full = false;
+    while (q.next()) {
+        added[q.value(0).toString()] << quoted(q.value(1).toString());
+        full = full || q.value(2).toInt() > 1200;
+    }
+    q = QSqlQuery();
+    if (added.empty() || full)
+        return false;
+    Db::Transaction tx(db);
+    for (const auto& [table, columns] : added)
+        db.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN ").arg(quoted(table)) +
+                columns.join(QStringLiteral(", DROP COLUMN ")));
+    tx.commit();
+    return true;
 }
 
 // Puts a borrowed pool database back to the state its recipe makes, or makes it again
@@ -270,8 +326,11 @@ void resetPoolDatabase(Db& db, const QString& name, const Recipe& r)
     if (note.value(QStringLiteral("stamp")).toString() != r.stamp(templateOid)) {
         why = QStringLiteral("made from something else");
     } else {
+        const QString before = note.value(QStringLiteral("fingerprint")).toString();
         now = readState(db, rows.keys());
-        if (now.fingerprint != note.value(QStringLiteral("fingerprint")).toString())
+        if (now.fingerprint != before && dropAddedColumns(db, note))
+            now = readState(db, rows.keys());
+        if (now.fingerprint != before)
             why = QStringLiteral("its tables or statistics changed");
     }
     if (!why.isEmpty()) {

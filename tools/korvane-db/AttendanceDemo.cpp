@@ -1,5 +1,6 @@
 #include "AttendanceDemo.h"
 
+#include "DemoRows.h"
 #include "backoffice/hr/AttendanceTerminal.h"
 #include "db/Db.h"
 #include "services/SerialNumbers.h"
@@ -68,6 +69,7 @@ void loadAttendanceDemoRows(Db& db, const QString& root, const QDate& today)
                  {QStringLiteral("dn"), QString::fromUtf8(s.deptName)},
                  {QStringLiteral("h"), root}};
         QStringList cols, vals;
+        QList<QVariantList> punches;
         for (int d = 1; d <= length; ++d) {
             const bool rest = (d + k) % 7 == 0;
             cols << QStringLiteral("dbc_no%1").arg(d);
@@ -92,15 +94,17 @@ void loadAttendanceDemoRows(Db& db, const QString& root, const QDate& today)
                 // One forgotten punch a week, left for a manual punch.
                 if ((d + k + i) % 9 == 0)
                     continue;
-                db.exec(QStringLiteral("INSERT INTO KQ_HistoryLog (MachineNo, EmployeSN, SKDateTime,"
-                                       " HotelID) VALUES ('1', :sn, :t, :h) ON CONFLICT DO NOTHING"),
-                        {{QStringLiteral("sn"), QString::fromLatin1(s.sn)},
-                         {QStringLiteral("t"), on.toString(QStringLiteral("yyyy-MM-dd ")) +
-                                                  t.toString(QStringLiteral("HH:mm:ss"))},
-                         {QStringLiteral("h"), root}});
+                punches << QVariantList{QStringLiteral("1"), QString::fromLatin1(s.sn),
+                                        on.toString(QStringLiteral("yyyy-MM-dd ")) +
+                                            t.toString(QStringLiteral("HH:mm:ss")),
+                                        root};
                 ++j;
             }
         }
+        dbtool::insertRows(db, QStringLiteral("KQ_HistoryLog"),
+                           {QStringLiteral("MachineNo"), QStringLiteral("EmployeSN"),
+                            QStringLiteral("SKDateTime"), QStringLiteral("HotelID")},
+                           punches, QStringLiteral("ON CONFLICT DO NOTHING"));
         db.exec(QStringLiteral("INSERT INTO KQ_EmployeBC (yymm, EmployeSN, EmployeName, DepartmentSN,"
                                " DepartmentName, HotelId, %1) VALUES (:m, :sn, :n, :d, :dn, :h, %2)")
                     .arg(cols.join(QStringLiteral(", ")), vals.join(QStringLiteral(", "))),

@@ -1,5 +1,6 @@
 #include "VenueDemo.h"
 
+#include "DemoRows.h"
 #include "backoffice/config/BarItemsLogic.h"
 #include "backoffice/config/WaiterLevelLogic.h"
 #include "db/Db.h"
@@ -49,18 +50,21 @@ void loadVenueDemoRows(Db& db, const QString& hotelId)
         " ON CONFLICT (HandTypeID) DO NOTHING");
     run("INSERT INTO SN_HandType (HandTypeID, HandTypeName) VALUES ('HT02', '女宾手牌')"
         " ON CONFLICT (HandTypeID) DO NOTHING");
+    QList<QVariantList> tags;
     for (int i = 1; i <= 200; ++i) {
         const bool men = i <= 120;
-        run("INSERT INTO SN_handBrand (handBrandSN, handBrandName, HandTypeID, HandTypeName, "
-            "HandSex,"
-            " HandCardCode) VALUES (:sn, :n, :t, :tn, :sex, :card)",
-            {{"sn", QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'))},
-             {"n", QStringLiteral("%1号牌").arg(i, 3, 10, QLatin1Char('0'))},
-             {"t", men ? "HT01" : "HT02"},
-             {"tn", QString::fromUtf8(men ? "男宾手牌" : "女宾手牌")},
-             {"sex", QString::fromUtf8(men ? "男宾" : "女宾")},
-             {"card", QStringLiteral("C%1").arg(900000 + i)}});
+        tags << QVariantList{QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')),
+                             QStringLiteral("%1号牌").arg(i, 3, 10, QLatin1Char('0')),
+                             men ? "HT01" : "HT02",
+                             QString::fromUtf8(men ? "男宾手牌" : "女宾手牌"),
+                             QString::fromUtf8(men ? "男宾" : "女宾"),
+                             QStringLiteral("C%1").arg(900000 + i)};
     }
+    dbtool::insertRows(db, QStringLiteral("SN_handBrand"),
+                       {QStringLiteral("handBrandSN"), QStringLiteral("handBrandName"),
+                        QStringLiteral("HandTypeID"), QStringLiteral("HandTypeName"),
+                        QStringLiteral("HandSex"), QStringLiteral("HandCardCode")},
+                       tags);
 
     // The bar goods and their types (the warehouse demo may have made them already).
     const char* goodsTypes[][2] = {
@@ -161,11 +165,15 @@ void loadVenueDemoRows(Db& db, const QString& hotelId)
         QStringList codes;
         while (items.next())
             codes << items.value(0).toString();
+        QList<QVariantList> commissions;
         for (const QString& item : codes)
             for (const auto& [id, name] : WaiterLevelLogic::bookingKinds())
-                run("INSERT INTO SN_WaiterLevelTcDetail (WaiterLevelID, ItemCode, ItemTypeFlg,"
-                    " SvrShiftID, SvrShiftName, LevelMoney) VALUES (:l, :i, 'NOR', :s, :n, :m)",
-                    {{"l", l[0]}, {"i", item}, {"s", id}, {"n", name}, {"m", step * 5}});
+                commissions << QVariantList{l[0], item, QStringLiteral("NOR"), id, name, step * 5};
+        dbtool::insertRows(db, QStringLiteral("SN_WaiterLevelTcDetail"),
+                           {QStringLiteral("WaiterLevelID"), QStringLiteral("ItemCode"),
+                            QStringLiteral("ItemTypeFlg"), QStringLiteral("SvrShiftID"),
+                            QStringLiteral("SvrShiftName"), QStringLiteral("LevelMoney")},
+                           commissions);
         ++step;
     }
     run("INSERT INTO CY_ConsumeRule (RuleTypeID, MokuanID, ItemCode, ItemName, ItemTypeFlag, "
