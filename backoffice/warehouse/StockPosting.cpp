@@ -1,6 +1,7 @@
 #include "StockPosting.h"
 
 #include "db/ErrorLog.h"
+#include "db/HiddenValue.h"
 #include "services/DataServices.h"
 #include "services/TextServices.h"
 
@@ -566,21 +567,22 @@ void StockPosting::PostOutWithoutBill(const QString& goods, const QString& wareh
     addLog(goods, warehouse, billType, QStringLiteral("n"), false, q, money, billType == u"CPBHS");
 }
 
-QString StockPosting::saleLinesSql(const QString& front)
+QString StockPosting::saleLinesSql(const Db& db, const QString& front)
 {
+    const QString k = hiddenValue(db, QStringLiteral("k"));
     const QString columns = front + QStringLiteral(
                                         ", L.BuyItemLsh, L.DishTypeFlag, L.DishSN, L.WarehouseID,"
                                         " L.ParentBuyItemSN, L.Number, L.Price, L.AgioRate,"
                                         " L.ShowOrder, L.isCheckOut, L.isItemOfSet, L.isAddMemo");
     return QStringLiteral("SELECT %1, 1 AS OwnLine FROM CY_BuyDish L"
-                          " WHERE L.KTSN = :k AND L.isCancel = 'n'"
+                          " WHERE L.KTSN = %2 AND L.isCancel = 'n'"
                           " UNION ALL SELECT %1, 0 FROM CY_BuyDish L JOIN CY_BuyDish s"
-                          " ON s.BuyItemLsh = L.ParentBuyItemSN WHERE s.KTSN = :k"
+                          " ON s.BuyItemLsh = L.ParentBuyItemSN WHERE s.KTSN = %2"
                           " AND s.DishTypeFlag = 'SET' AND s.isCancel = 'n' AND s.isCheckOut = 'n'"
                           " AND L.isCancel = 'n' AND L.isItemOfSet = 'y'"
-                          " AND COALESCE(L.KTSN, '') <> :k"
+                          " AND COALESCE(L.KTSN, '') <> %2"
                           " ORDER BY 1")
-        .arg(columns);
+        .arg(columns, k);
 }
 
 StockPosting::SaleLine StockPosting::saleLineAt(const QSqlQuery& q, int at)
@@ -606,7 +608,7 @@ QList<StockPosting::GoodsSale> StockPosting::SpreadSetsAndReadSales(const QStrin
 {
     // The lines alone: saleLinesSql's first column is its own front.
     QList<SaleLine> lines;
-    QSqlQuery q = m_db.query(saleLinesSql(QStringLiteral("L.BuyItemLsh AS LineKey")),
+    QSqlQuery q = m_db.query(saleLinesSql(m_db, QStringLiteral("L.BuyItemLsh AS LineKey")),
                              {{QStringLiteral("k"), ktsn}});
     while (q.next())
         lines.append(saleLineAt(q, 1));

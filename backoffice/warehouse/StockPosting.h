@@ -79,8 +79,9 @@ public:
     // "SELECT <front>, <the SaleLine columns> FROM CY_BuyDish L ..." reading those lines of
     // bill :k in BuyItemLsh order, so a caller reads its own columns of the lines with them
     // in one statement; saleLineAt(q, at) takes the SaleLine from column `at`, where
-    // <front> ends.
-    static QString saleLinesSql(const QString& front);
+    // <front> ends. The bill's key is hidden from PostgreSQL's planner (hiddenValue),
+    // so the statement keeps one plan for every bill.
+    static QString saleLinesSql(const Db& db, const QString& front);
     static SaleLine saleLineAt(const QSqlQuery& q, int at);
     // SpreadSetsAndReadSales over lines already read with saleLinesSql.
     QList<GoodsSale> SpreadSetsAndSales(const QList<SaleLine>& lines);

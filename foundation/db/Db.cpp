@@ -206,7 +206,10 @@ bool stalePrepared(const QSqlQuery& q)
             text.contains(u"does not exist", Qt::CaseInsensitive));
 }
 
-constexpr int MaxStatements = 200;
+// A front-desk station runs some 300 to 400 different statements in a day; a cache smaller
+// than that pushes its settlement's statements out between two bills, and each one is then
+// prepared (and planned value by value) again on every settlement.
+constexpr int MaxStatements = 1000;
 } // namespace
 
 // One statement prepared on this connection. PostgreSQL keeps it on the server under

@@ -1,6 +1,7 @@
 #include "BillTotals.h"
 
 #include "db/Db.h"
+#include "db/HiddenValue.h"
 #include "frontdesk/ordering/LineEditsLogic.h"
 
 #include <stdexcept>
@@ -60,8 +61,9 @@ BillSums SumBillLines(Db& db, const QString& ktsn)
     QSqlQuery q = db.query(
         QStringLiteral("SELECT DishTypeFlag, isMulPrice, Price, Number, GiveNumber, AgioRate,"
                        " FeeMoney, isServerMoney, isGifts, ItemCheckMoney FROM CY_BuyDish"
-                       " WHERE KTSN = :k AND isCancel = 'n' AND isItemOfSet = 'n'"
-                       " ORDER BY ShowOrder"),
+                       " WHERE KTSN = %1 AND isCancel = 'n' AND isItemOfSet = 'n'"
+                       " ORDER BY ShowOrder")
+            .arg(hiddenValue(db, QStringLiteral("k"))),
         {{QStringLiteral("k"), ktsn}});
     while (q.next())
         AddBillLine(s, {q.value(0).toString(), q.value(1).toString(), billMoney(q.value(2)),

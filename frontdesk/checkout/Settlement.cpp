@@ -6,6 +6,7 @@
 #include "app/DataModules.h"
 #include "backoffice/warehouse/StockPosting.h"
 #include "db/Db.h"
+#include "db/HiddenValue.h"
 #include "frontdesk/shell/CashDrawer.h"
 #include "services/DataServices.h"
 #include "services/Guid.h"
@@ -82,13 +83,15 @@ BillSnapshot SnapshotBill(Db& db, const QString& ktsn)
 {
     BillSnapshot s;
     s.ktsn = ktsn;
-    // One statement: the head's count and the lines, set members included.
+    // One statement: the head's count and the lines, set members included; one plan for
+    // every bill.
+    const QString k = hiddenValue(db, QStringLiteral("k"));
     QSqlQuery q = db.query(
         QStringLiteral("SELECT H.Times, %1 FROM (SELECT (SELECT MAX(COALESCE(CheckOutTimes, 0))"
-                       " FROM CY_CheckOut WHERE KTSN = :k) AS Times) H"
-                       " LEFT JOIN CY_BuyDish L ON L.KTSN = :k AND L.isCancel = 'n'"
+                       " FROM CY_CheckOut WHERE KTSN = %2) AS Times) H"
+                       " LEFT JOIN CY_BuyDish L ON L.KTSN = %2 AND L.isCancel = 'n'"
                        " ORDER BY L.BuyItemLsh")
-            .arg(QLatin1String(kLineStateColumns)),
+            .arg(QLatin1String(kLineStateColumns), k),
         {{QStringLiteral("k"), ktsn}});
     for (bool first = true; q.next(); first = false) {
         if (first && !q.value(0).isNull())
@@ -415,7 +418,7 @@ bool Settlement::priceLines(SettleRun& run, bool* paymentDue)
     QList<BillLineState> lines;
     QSqlQuery q = m_db.query(
         warehouse::StockPosting::saleLinesSql(
-            QStringLiteral("%1, L.DishTypeFlag, L.isMulPrice, L.isServerMoney, L.isGifts,"
+            m_db, QStringLiteral("%1, L.DishTypeFlag, L.isMulPrice, L.isServerMoney, L.isGifts,"
                            " L.isItemOfSet")
                 .arg(QLatin1String(kLineStateColumns))),
         run.k);
@@ -589,8 +592,8 @@ void Settlement::settleLines(SettleRun& run)
                              " RiceMarketName = :s,"
                              " ParentBuyItemSN = CASE WHEN %1 THEN :ed ELSE ParentBuyItemSN END,"
                              " SvrEndTime = CASE WHEN %1 THEN :et ELSE SvrEndTime END"
-                             " WHERE KTSN = :k AND isCancel = 'n'")
-                  .arg(running),
+                             " WHERE KTSN = %2 AND isCancel = 'n'")
+                  .arg(running, hiddenValue(m_db, QStringLiteral("k"))),
               {{QStringLiteral("k"), run.rq.ktsn},
                {QStringLiteral("d"), run.rq.businessDate.trimmed()},
                {QStringLiteral("s"), run.rq.shiftName},
