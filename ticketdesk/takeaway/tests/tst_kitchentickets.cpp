@@ -109,6 +109,17 @@ class TstKitchenTickets : public QObject {
         j.operatorName = U("孙售票");
         return j;
     }
+    // Both lines of the two-line bill the races print went out on exactly one ticket.
+    void eachLineSentOnce(const QString& ktsn)
+    {
+        QCOMPARE(fx.rows(QStringLiteral("SELECT isCpOutBill, isCpPrintEd, CpPrintNumber FROM "
+                                        "CY_BuyDish WHERE KTSN = :k ORDER BY ShowOrder"),
+                         {{"k", ktsn}}),
+                 QStringLiteral("y/y/1|y/y/1"));
+        QCOMPARE(fx.count(QStringLiteral("SELECT COUNT(*) FROM CY_PrintLog WHERE KTSN = :k"), {{"k", ktsn}}),
+                 2);
+    }
+
     void part(const char* id, const char* name, const char* printerName, const char* paper = "0",
               const char* spare = "")
     {
@@ -644,13 +655,7 @@ private Q_SLOTS:
                         bothReady.reset();
                     },
                     [&](int) {
-                        QCOMPARE(fx.rows(QStringLiteral("SELECT isCpOutBill, isCpPrintEd, CpPrintNumber FROM "
-                                                        "CY_BuyDish WHERE KTSN = :k ORDER BY ShowOrder"),
-                                         {{"k", ktsn}}),
-                                 QStringLiteral("y/y/1|y/y/1"));
-                        QCOMPARE(fx.count(QStringLiteral("SELECT COUNT(*) FROM CY_PrintLog WHERE KTSN = :k"),
-                                          {{"k", ktsn}}),
-                                 2);
+                        eachLineSentOnce(ktsn);
                         QCOMPARE(PartyLock(fx.db(), fx.app->clock, QStringLiteral("ST0")).holder(ktsn),
                                  QString());
                     });
@@ -727,15 +732,7 @@ private Q_SLOTS:
                         ktsn = bill->ktsn;
                         othersDone.reset();
                     },
-                    [&](int) {
-                        QCOMPARE(fx.rows(QStringLiteral("SELECT isCpOutBill, isCpPrintEd, CpPrintNumber FROM "
-                                                        "CY_BuyDish WHERE KTSN = :k ORDER BY ShowOrder"),
-                                         {{"k", ktsn}}),
-                                 QStringLiteral("y/y/1|y/y/1"));
-                        QCOMPARE(fx.count(QStringLiteral("SELECT COUNT(*) FROM CY_PrintLog WHERE KTSN = :k"),
-                                          {{"k", ktsn}}),
-                                 2);
-                    });
+                    [&](int) { eachLineSentOnce(ktsn); });
         for (const QStringList& round : results) {
             QVERIFY2(round.at(1).startsWith(QStringLiteral("freed 0, ")), qPrintable(round.at(1)));
             int printed = 0;
