@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QVariantList>
 #include <benchmark/benchmark.h>
@@ -140,6 +141,25 @@ struct FloorStatement {
         int rows = q.isSelect() ? 0 : q.numRowsAffected();
         while (q.isSelect() && q.next())
             ++rows;
+        q.finish();
+        return rows;
+    }
+    // The same, reading every column's value of every row, as a window that shows them.
+    int read(const QVariantList& values)
+    {
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values[i]);
+        if (!q.exec())
+            throw DbError(q.lastError().text(), text);
+        int rows = 0;
+        const int columns = q.record().count();
+        while (q.next()) {
+            ++rows;
+            for (int c = 0; c < columns; ++c) {
+                QVariant v = q.value(c);
+                benchmark::DoNotOptimize(v);
+            }
+        }
         q.finish();
         return rows;
     }

@@ -2,7 +2,7 @@
 // stored-value cards: the payment kinds, the lines and head row (LoadBill), the tag row,
 // the payment rows and the two cards' balances at the head office (LoadPayments), the
 // coupon settings and bands, and the totals (RecalcTotals); against its floor, the same
-// reads on the raw driver (each statement prepared once, every row fetched), in the same
+// reads on the raw driver (each statement prepared once, every value read), in the same
 // run on the same databases; ratios as min/median/max over the repetitions. SQLite files
 // by default; PostgreSQL with KORVANE_BENCH_DRIVER=postgres (PGHOST, PGPORT, PGUSER).
 #include "BenchSupport.h"
@@ -122,32 +122,41 @@ void BM_CheckoutOpenFloor(benchmark::State& state)
         db.open(benchDatabase().settings);
         ho.open(benchDatabase().headOffice);
         QSqlDatabase h = db.handle();
-        FloorStatement kinds(h, QStringLiteral("SELECT CheckTypeID, CheckTypeName, ToRmbRate FROM "
-                                               "CW_CheckoutType WHERE isStop = 'n'"));
+        // The program's statements, every value of every row read as the window shows it.
+        FloorStatement kinds(
+            h, QStringLiteral("SELECT CheckTypeID, CheckTypeName, ToRmbRate FROM CW_CheckoutType "
+                              "WHERE isStop = 'n' AND COALESCE(IsSystem, 'n') IN ('n', 'y') AND "
+                              "COALESCE(MokuanID, '') <> 'KF' AND CheckTypeID <> 'JiCiCard' ORDER "
+                              "BY ShowOrder, CheckTypeID"));
         FloorStatement lines(h, QStringLiteral("SELECT * FROM CY_BuyDish WHERE KTSN = ? AND "
-                                               "isCancel = 'n' AND isItemOfSet = 'n'"));
+                                               "isCancel = 'n' AND isItemOfSet = 'n' ORDER BY "
+                                               "ShowOrder, BuyItemLsh"));
         FloorStatement head(h, QStringLiteral("SELECT * FROM CY_CheckOut WHERE KTSN = ?"));
         FloorStatement tag(h, QStringLiteral("SELECT * FROM CY_OpenDisk WHERE KTSN = ?"));
-        FloorStatement detail(h, QStringLiteral("SELECT * FROM CY_CheckOutDetail WHERE CKSN = ?"));
-        FloorStatement config(h, QStringLiteral("SELECT isGifts, isGiftsNorm FROM CY_Config WHERE "
-                                                "MokuanID = ?"));
+        FloorStatement detail(h, QStringLiteral("SELECT * FROM CY_CheckOutDetail WHERE CKSN = ? "
+                                                "ORDER BY CheckoutTime, CheckTypeID"));
+        FloorStatement config(
+            h, QStringLiteral("SELECT isGifts, isSwitchGiveGifts, isGiftsNorm, GiftsNormPercent, "
+                              "isMemberClient, isJiCiCardClient, isJiFenCardClient, "
+                              "isGuaZhangClient, isNorClient, isYHKClient FROM CY_Config WHERE "
+                              "MokuanID = ?"));
         FloorStatement bands(h, QStringLiteral("SELECT XfDownLimit, XfUpLimit, GiftsMoney FROM "
-                                               "HY_CheckOutGifts"));
+                                               "HY_CheckOutGifts ORDER BY XfDownLimit"));
         FloorStatement balance(ho.handle(), QStringLiteral("SELECT SumMoney FROM HY_Member WHERE "
                                                            "MemberID = ?"));
         const QVariantList bill{kBill}, cksn{kCksn}, module{QStringLiteral("JSF")};
         for (auto _ : state)
             runCounted("BM_CheckoutOpenFloor", h, [&] {
-                kinds.exec({});
-                if (lines.exec(bill) != 60)
+                kinds.read({});
+                if (lines.read(bill) != 60)
                     throw DbError(QStringLiteral("the bill's lines are missing"));
-                head.exec(bill);
-                tag.exec(bill);
-                detail.exec(cksn);
+                head.read(bill);
+                tag.read(bill);
+                detail.read(cksn);
                 for (int i = 1; i <= 2; ++i)
-                    balance.exec({QStringLiteral("8000000%1").arg(i)});
-                config.exec(module);
-                bands.exec({});
+                    balance.read({QStringLiteral("8000000%1").arg(i)});
+                config.read(module);
+                bands.read({});
             });
         state.SetItemsProcessed(state.iterations());
     } catch (const std::exception& e) {

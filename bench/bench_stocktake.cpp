@@ -1,6 +1,7 @@
 // What a stock-take of a big place costs: its 5,000 stock rows loaded as lines (one
 // transaction, one total) and the bill audited (audit mark, goods rows held, the goods
-// rows, the stock rows and the day-log rows one statement each per 500 lines, line stamp),
+// rows, the stock rows and the day-log rows one statement each per 500 lines, 100 on
+// SQLite, line stamp),
 // against its floor: the same statements on the raw driver in the same transactions, same
 // run, same database; ratios as min/median/max over the repetitions. SQLite
 // file by default; PostgreSQL with KORVANE_BENCH_DRIVER=postgres (PGHOST, PGPORT, PGUSER).
@@ -84,8 +85,9 @@ void BM_StockTake(benchmark::State& state)
 // The floor: the statements the program sends, on the raw driver, in the same two
 // transactions. Loading: the place's rows read, the bill's header, one insert a line, the
 // lines read back and the header's total. Audit: the audit mark, the goods rows taken
-// (PostgreSQL), their figures and the lines read, then per 500 rows one statement each for
-// the goods rows, the stock rows and the day-log rows, and the lines' stamp.
+// (PostgreSQL), their figures and the lines read, then per 500 rows (100 on SQLite) one
+// statement each for the goods rows, the stock rows and the day-log rows, and the lines'
+// stamp.
 void BM_StockTakeFloor(benchmark::State& state)
 {
     try {
@@ -133,7 +135,8 @@ void BM_StockTakeFloor(benchmark::State& state)
         FloorStatement stamp(h,
                              QStringLiteral("UPDATE CK_GoodsChangeDetail SET HotelID = '',"
                                             " isTransfer = 'n', isBackup = 'n' WHERE BillID = ?"));
-        constexpr int Batch = 500;
+        // The program's rows per statement on this database.
+        const int Batch = sqlite ? 100 : 500;
         const auto repeat = [](const QString& one, int n) {
             QStringList l;
             for (int i = 0; i < n; ++i)

@@ -121,16 +121,20 @@ Money StockPosting::SumBillTotals(Dataset& header, Dataset& lines)
     const QString type = header.text(QStringLiteral("BillType"));
     const bool inUnits = type == u"CGDD" || type == u"ZBD" || type == u"CG";
     Money sum, goods, agio, tax;
-    for (const QVariantMap& l : billLines(header.text(QStringLiteral("BillID")))) {
-        const Money rate = m(l.value("agiorate")), taxRate = m(l.value("taxrate"));
-        const Money real = m(l.value("realnumber")), price = m(l.value("price"));
-        const Money q = inUnits ? m(l.value("inrealnumber")) : real;
-        const Money p = inUnits ? m(l.value("inprice")) : price;
-        sum += lineMoney(q, p, rate, taxRate);
-        goods += real.times(price);
-        agio += (one() - rate).times(real).times(price);
-        tax += taxRate.times(rate).times(real).times(price);
-    }
+    // Only the figures the totals use: a place's stock-take has thousands of lines.
+    m_db.eachRow(QStringLiteral("SELECT AgioRate, TaxRate, RealNumber, Price, InRealNumber,"
+                                " InPrice FROM CK_GoodsChangeDetail WHERE BillID = :b"),
+                 {{QStringLiteral("b"), header.text(QStringLiteral("BillID"))}},
+                 [&](const QSqlQuery& l) {
+                     const Money rate = m(l.value(0)), taxRate = m(l.value(1));
+                     const Money real = m(l.value(2)), price = m(l.value(3));
+                     const Money q = inUnits ? m(l.value(4)) : real;
+                     const Money p = inUnits ? m(l.value(5)) : price;
+                     sum += lineMoney(q, p, rate, taxRate);
+                     goods += real.times(price);
+                     agio += (one() - rate).times(real).times(price);
+                     tax += taxRate.times(rate).times(real).times(price);
+                 });
     const Money total = sum - header.money(QStringLiteral("CashMoney"));
     header.edit();
     header.setValue(QStringLiteral("SumMoney"), total.toSqlValue());
@@ -164,8 +168,14 @@ struct StockPosting::PendingWrites {
 };
 
 namespace {
-// Rows per statement: well under either driver's limit on bound values.
-constexpr int PendingBatch = 500;
+// Rows per statement, well under either driver's limit on bound values. SQLite finds each
+// named value of a statement by a scan of the names before it, so a statement's prepare
+// grows with the square of its values: 500 rows of the day log take it 100 ms there,
+// where PostgreSQL pays a round trip per statement instead.
+int pendingBatch(const Db& db)
+{
+    return db.driver() == DbDriver::Postgres ? 500 : 100;
+}
 } // namespace
 
 void StockPosting::writePending()
@@ -173,6 +183,7 @@ void StockPosting::writePending()
     const std::shared_ptr<PendingWrites> w = std::exchange(m_pending, nullptr);
     if (!w)
         return;
+    const int batch = pendingBatch(m_db);
     const auto n4 = [](const QString& name) {
         return QStringLiteral("CAST(:%1 AS NUMERIC(18,4))").arg(name);
     };
@@ -191,7 +202,7 @@ void StockPosting::writePending()
     for (auto it = w->goods.cbegin(); it != w->goods.cend();) {
         Params p;
         QStringList rows;
-        for (; it != w->goods.cend() && rows.size() < PendingBatch; ++it) {
+        for (; it != w->goods.cend() && rows.size() < batch; ++it) {
             const QString n = QString::number(rows.size());
             QStringList values{QStringLiteral(":g") + n};
             p.insert(u'g' + n, it.key());
@@ -209,7 +220,7 @@ void StockPosting::writePending()
     for (auto it = w->stock.cbegin(); it != w->stock.cend();) {
         Params p;
         QStringList rows;
-        for (; it != w->stock.cend() && rows.size() < PendingBatch; ++it) {
+        for (; it != w->stock.cend() && rows.size() < batch; ++it) {
             const QString n = QString::number(rows.size());
             p.insert(u'g' + n, it.key().first);
             p.insert(u'w' + n, it.key().second);
@@ -227,7 +238,7 @@ void StockPosting::writePending()
     for (auto it = w->log.cbegin(); it != w->log.cend();) {
         Params p{{QStringLiteral("d"), m_today}};
         QStringList rows;
-        for (; it != w->log.cend() && rows.size() < PendingBatch; ++it) {
+        for (; it != w->log.cend() && rows.size() < batch; ++it) {
             const QString n = QString::number(rows.size());
             const PendingWrites::LogSums& v = it->second;
             p.insert(u'g' + n, it->first.goods);

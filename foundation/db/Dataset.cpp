@@ -67,6 +67,9 @@ void Dataset::open()
     if (!m_db)
         throw DbError(QStringLiteral("dataset has no database"));
     close();
+    // A statement of its own on SQLite, not the connection's cached one: Qt's driver does
+    // not follow a cached statement whose columns changed (a table altered meanwhile),
+    // and a list's SELECT * must.
     QSqlQuery q = m_db->query(m_sql, m_params);
     QSqlRecord rec = q.record();
     m_fields.clear();

@@ -310,6 +310,36 @@ private Q_SLOTS:
         QCOMPARE(ds.row(), 2);
     }
 
+    // A list loaded again runs its prepared statement again: it shows another station's
+    // rows written since, keeps its columns when no row matches, and follows a table that
+    // changed shape under it.
+    void datasetLoadsAgainOnItsStatement()
+    {
+        fill();
+        Dataset ds(db.get());
+        ds.setSql("SELECT * FROM T_Item WHERE GroupID = :g ORDER BY ItemID", {{"g", "G1"}});
+        ds.open();
+        QCOMPARE(ds.rowCount(), 2);
+        Db other;
+        other.open(db->settings());
+        other.exec("INSERT INTO T_Item (ItemID, GroupID) VALUES ('A0', 'G1')");
+        ds.open();
+        QCOMPARE(ds.rowCount(), 3);
+        QCOMPARE(ds.text("ItemID"), QString("A0"));
+        const int columns = ds.fieldCount();
+        ds.setParam("g", "none");
+        ds.open();
+        QVERIFY(ds.isEmpty());
+        QCOMPARE(ds.fieldCount(), columns);
+        QVERIFY(ds.hasField("ItemName"));
+        other.exec("ALTER TABLE T_Item ADD COLUMN Extra VARCHAR(5)");
+        ds.setParam("g", "G1");
+        ds.open();
+        QCOMPARE(ds.rowCount(), 3);
+        QCOMPARE(ds.fieldCount(), columns + 1);
+        QVERIFY(ds.hasField("Extra"));
+    }
+
     // A joined column is shown but never written back to the update target.
     void datasetAppendAndEditWriteTheTarget()
     {

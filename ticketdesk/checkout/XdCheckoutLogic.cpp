@@ -69,34 +69,35 @@ void XdCheckoutLogic::LoadBill()
     qryBuyItem.open(QStringLiteral("SELECT * FROM CY_BuyDish WHERE KTSN = :k AND isCancel = 'n' "
                                    "AND isItemOfSet = 'n' ORDER BY ShowOrder, BuyItemLsh"),
                     {{QStringLiteral("k"), BillKey}});
-    const Money one = Money::fromInt(1);
+    // Columns found once: a long bill reads them on every line.
+    const auto column = [&](const char* f) { return qryBuyItem.fieldIndex(QLatin1String(f)); };
+    const int numberAt = column("Number"), priceAt = column("Price"), rateAt = column("AgioRate"),
+              flagAt = column("DishTypeFlag"), costAt = column("ChengBen"),
+              giveAt = column("isGive"), agioAt = column("IsAgio"), giftsAt = column("isGifts"),
+              pointsAt = column("isJiFen");
     for (int r = 0; r < qryBuyItem.rowCount(); ++r) {
-        const auto text = [&](const char* f) {
-            return qryBuyItem.valueAt(r, QLatin1String(f)).toString().trimmed();
-        };
-        const auto money = [&](const char* f) {
-            return Money::fromVariant(qryBuyItem.valueAt(r, QLatin1String(f)));
-        };
-        const Money number = money("Number");
-        const Money value = money("Price").times(number).roundedTo(2);
-        const Money rate = money("AgioRate");
-        const QString flag = text("DishTypeFlag");
+        const auto text = [&](int at) { return qryBuyItem.valueAt(r, at).toString().trimmed(); };
+        const auto money = [&](int at) { return Money::fromVariant(qryBuyItem.valueAt(r, at)); };
+        const Money number = money(numberAt);
+        const Money value = money(priceAt).times(number).roundedTo(2);
+        const Money rate = money(rateAt);
+        const QString flag = text(flagAt);
         if (flag == u"NOR" || flag == u"SET")
             sums.itemMoney += value;
         else
             sums.goodsMoney += value;
-        sums.cost += number.times(money("ChengBen")).roundedTo(2);
-        if (text("isGive") == u"y") {
+        sums.cost += number.times(money(costAt)).roundedTo(2);
+        if (text(giveAt) == u"y") {
             sums.given += value;
             continue;
         }
         const Money paid = value.times(rate).roundedTo(2);
         sums.given += value - paid;
-        if (text("IsAgio") == u"y")
+        if (text(agioAt) == u"y")
             sums.discountBase += paid;
-        if (text("isGifts") == u"y")
+        if (text(giftsAt) == u"y")
             sums.couponBase += paid;
-        if (text("isJiFen") == u"y")
+        if (text(pointsAt) == u"y")
             sums.pointsBase += paid;
     }
     if (qryCheck.isEditing())
