@@ -197,13 +197,11 @@ void FloorBoardLogic::LoadFloorSideGrids(Dataset& waiting, Dataset& pending,
         "AND isNeedWaiter = 'y' AND WaiterQiZhongFlag = 'n' AND isShiftRule = 'y' ORDER BY "
         "WaiterPzTime, BuyItemLsh"));
     pending.close();
-    // A dispatch of a settled bill is no longer the floor's to cancel: it leaves the list.
     pending.open(QStringLiteral(
         "SELECT 'NOVIP' AS ToDoTypeID, BuyItemLsh AS RowKey, ShowOrder, WaiterCode, "
         "RoomDetailSN, isNeedRoom, RoomID, BuyDishTime, OldShift, NowShift, DishName, Operator, "
         "CurPosName FROM CY_BuyDish WHERE WaiterQiZhongFlag = 'n' AND isNeedWaiter = 'y' AND "
         "isShiftRule = 'y' AND MokuanID = 'SN' AND isCancel = 'n' AND Status = '3' "
-        "AND COALESCE(isCheckOut, 'n') = 'n' "
         "UNION ALL "
         "SELECT 'VIP' AS ToDoTypeID, CAST(ControlID AS VARCHAR(32)) AS RowKey, ShowOrder, "
         "WaiterCode, RoomDetailSN, isNeedRoom, RoomID, BuyDishTime, OldShift, NowShift, "

@@ -52,8 +52,8 @@ public:
     static int timerIntervalMs(int seconds);
 
     // The side lists, each opened afresh: services waiting for their clock, dispatches
-    // waiting for the clock room ("VIP" rows and "NOVIP" lines of unsettled bills, each
-    // with its key in RowKey), reservations due at `now`.
+    // waiting for the clock room ("VIP" and "NOVIP" rows, each with its key in RowKey),
+    // reservations due at `now`.
     void LoadFloorSideGrids(Dataset& waiting, Dataset& pending, Dataset& reservations,
                             const QDateTime& now);
 

@@ -324,8 +324,7 @@ private Q_SLOTS:
     }
 
     // The board listed the dispatch; the desk then took its bill (held it, or settled it
-    // through its own settlement): the cancel is refused and nothing of it is written. A
-    // settled bill's dispatch leaves the list; a held one stays.
+    // through its own settlement): the cancel is refused and nothing of it is written.
     void cancelAfterDeskTookBill_data()
     {
         QTest::addColumn<bool>("settle");
@@ -356,8 +355,6 @@ private Q_SLOTS:
                                      QStringLiteral("FLOOR1")),
                  OrderBillMovedOn().message());
         QCOMPARE(dispatchState(key), before);
-        board.LoadFloorSideGrids(waiting, pending, due, f.app->clock.now());
-        QCOMPARE(pending.rowCount(), settle ? 0 : 1);
     }
 
     // The floor cancels a dispatch while the desk settles its bill: a settled line is never
