@@ -1,5 +1,7 @@
 #include "Screenshots.h"
 
+#include "ui/MessageBoxPrompt.h"
+
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAbstractItemModel>
@@ -10,6 +12,7 @@
 #include <QTableView>
 #include <QTreeView>
 #include <QDir>
+#include <QPainter>
 #include <QPixmap>
 #include <QWidget>
 
@@ -41,6 +44,50 @@ bool saveScreenshot(QWidget* widget, const QString& name)
     settleWidgets();
     const QString file = QDir(screenshotDir()).filePath(name + QStringLiteral(".png"));
     const bool saved = widget->grab().save(file);
+    if (!saved)
+        qWarning("screenshot %s could not be written", qPrintable(file));
+    return saved;
+}
+
+bool saveScreenshotWithMessage(QWidget* window, const QString& text, Prompt::Icon icon,
+                               const QString& name)
+{
+    if (!window)
+        return false;
+    if (!window->isVisible())
+        window->show();
+    settleWidgets();
+    const QRect screen(QPoint(0, 0), kDeskScreen);
+    QPixmap shot(kDeskScreen);
+    shot.fill(QColor(0x3c, 0x4b, 0x5a));
+    QPainter p(&shot);
+    const QPixmap win = window->grab();
+    QRect winRect(QPoint(0, 0), win.size());
+    if (win.width() < screen.width() || win.height() < screen.height())
+        winRect.moveCenter(screen.center());
+    p.drawPixmap(winRect.topLeft(), win);
+
+    auto box = makeMessageBox(text, icon, QMessageBox::Ok, window);
+    box->show();
+    settleWidgets();
+    const QPixmap face = box->grab();
+    box->hide();
+    const int titleBar = 30;
+    QRect frame(QPoint(0, 0), face.size() + QSize(2, titleBar + 1));
+    frame.moveCenter(winRect.intersected(screen).center());
+    p.fillRect(frame, QColor(0xd8, 0xdc, 0xe2));
+    p.setPen(QColor(0x50, 0x50, 0x50));
+    p.drawRect(frame.adjusted(0, 0, -1, -1));
+    p.setPen(Qt::black);
+    p.drawText(QRect(frame.left() + 10, frame.top(), frame.width() - 50, titleBar),
+               Qt::AlignVCenter | Qt::AlignLeft, box->windowTitle());
+    p.drawText(QRect(frame.right() - 34, frame.top(), 30, titleBar), Qt::AlignCenter,
+               QStringLiteral("✕"));
+    p.drawPixmap(frame.left() + 1, frame.top() + titleBar, face);
+    p.end();
+
+    const QString file = QDir(screenshotDir()).filePath(name + QStringLiteral(".png"));
+    const bool saved = shot.save(file);
     if (!saved)
         qWarning("screenshot %s could not be written", qPrintable(file));
     return saved;

@@ -1,6 +1,8 @@
 // Offscreen pictures of windows for a person to look at: every window test may leave one.
 #pragma once
 
+#include "app/Prompt.h"
+
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -19,6 +21,13 @@ void settleWidgets();
 // Lays the widget out, lets it paint and writes it to <screenshotDir>/<name>.png; true
 // when the file was written. The widget is shown when it was not.
 bool saveScreenshot(QWidget* widget, const QString& name);
+
+// The desk's 1366x768 screen with the window on it (where it is when it fills the screen,
+// otherwise in the middle) and the prompt's message box for `text` over the window, its
+// title bar drawn as a window manager would: what the operator sees of a refusal, which
+// offscreen cannot show as two windows at once. Written to <screenshotDir>/<name>.png.
+bool saveScreenshotWithMessage(QWidget* window, const QString& text, Prompt::Icon icon,
+                               const QString& name);
 
 // True when the widget, laid out and shown, is no larger than the desk's 1366x768 screen
 // and its layout needs no more than that (a maximised window is judged by its layout).

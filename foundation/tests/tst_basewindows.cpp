@@ -424,6 +424,9 @@ private Q_SLOTS:
         QVERIFY(test::saveScreenshot(box.get(), question ? "messagebox-question" : "messagebox"));
         const int titleRoom = box->fontMetrics().horizontalAdvance(box->windowTitle()) + 160;
         QVERIFY2(box->width() >= titleRoom, qPrintable(QString::number(box->width())));
+        for (QAbstractButton* b : box->buttons())
+            QVERIFY2(b->width() >= 100 && b->height() >= 44,
+                     qPrintable(QStringLiteral("%1x%2").arg(b->width()).arg(b->height())));
     }
 
     // Enter answers a message box with its default button, also over a window whose Enter

@@ -1,5 +1,6 @@
 #include "MessageBoxPrompt.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGridLayout>
 #include <QSpacerItem>
@@ -37,6 +38,9 @@ std::unique_ptr<QMessageBox> makeMessageBox(const QString& text, Prompt::Icon ic
         grid->addItem(new QSpacerItem(minWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                       grid->rowCount(), 0, 1, grid->columnCount());
     }
+    // The desks answer it on a touch screen, as they press their own large buttons.
+    for (QAbstractButton* b : box->buttons())
+        b->setMinimumSize(kMessageButtonSize);
     return box;
 }
 

@@ -4,13 +4,18 @@
 #include "app/Prompt.h"
 
 #include <QMessageBox>
+#include <QSize>
 #include <memory>
 
 namespace korvane {
 
+// A message box's buttons are at least this large: a finger's press on a desk's touch
+// screen.
+inline constexpr QSize kMessageButtonSize{100, 44};
+
 // The box the prompt shows, not yet run: title "提示", the standard buttons (in Chinese
-// once installQtTranslations ran), and at least as wide as a title bar that shows the
-// whole title next to its window buttons.
+// once installQtTranslations ran) at kMessageButtonSize, and at least as wide as a title
+// bar that shows the whole title next to its window buttons.
 std::unique_ptr<QMessageBox> makeMessageBox(const QString& text, Prompt::Icon icon,
                                             QMessageBox::StandardButtons buttons, QWidget* parent);
 

@@ -282,18 +282,22 @@ void addReportDemoRows(Db& db, const QString& root)
              {QStringLiteral("sum"), l.number * l.price},
              {QStringLiteral("h"), root}});
 
-    const QString ktsn = QStringLiteral("KP24031000001");
+    // The day's first bill and settlement numbers (KP24031000001, SN24031000001), drawn from
+    // the counters so a settlement on that business day draws the next, not these again.
+    const QDate billDay(2024, 3, 10);
+    const QString ktsn = nextSerial(db, QStringLiteral("KP"), billDay, 5);
+    const QString cksn = nextSerial(db, QStringLiteral("SN"), billDay, 5);
     db.exec(
         QStringLiteral(
             "INSERT INTO CY_CheckOut (CKSN, KTSN, RiceMarketName, DiningRoomSN, RoomDetailSN,"
             " RoomDetailName, OpenDeskTime, OpenRoomer, ItemMoney, ItemGiveMoney, SumMoney,"
             " AgioRate, AgioZsSumMoney, RealMoney, CheckOutTimes, isCheckOut, HotelID, MokuanID,"
             " PersonNumber, XFDateTime, CheckoutDate, CheckoutTime, CurPosName, Operator,"
-            " CheckTypeName, Memo) VALUES ('SN24031000001', :k, '早班', '男宾部;男宾部',"
+            " CheckTypeName, Memo) VALUES (:c, :k, '早班', '男宾部;男宾部',"
             " 'A018;A019', 'A018;A019', '2024-03-10 13:05', '李收银', 420, 6, 420, 1, 6, 414,"
             " 1, 'y', :h, 'SN', 2, '2024-03-10', '2024-03-10', '16:42', 'DESK01', '李收银',"
             " '现金:214.00 微信:200.00', 'A018;A019')"),
-        {{QStringLiteral("k"), ktsn}, {QStringLiteral("h"), root}});
+        {{QStringLiteral("c"), cksn}, {QStringLiteral("k"), ktsn}, {QStringLiteral("h"), root}});
     struct Order {
         const char *tag, *dish, *name, *unit, *kind, *cancel, *ofSet, *memo;
         double number, price, give;

@@ -1,5 +1,6 @@
 #include "Race.h"
 #include "Screenshots.h"
+#include "StationContext.h"
 #include "TestApp.h"
 #include "TestMain.h"
 #include "VenueInit.h"
@@ -10,6 +11,8 @@
 #include "floordesk/app/Startup.h"
 #include "floordesk/floor/LouMian.h"
 #include "frontdesk/app/Startup.h"
+#include "frontdesk/checkout/tests/DeskTakeover.h"
+#include "frontdesk/ordering/LineEditsLogic.h"
 #include "frontdesk/ordering/QuickBuyRoom.h"
 
 #include <QAction>
@@ -74,6 +77,30 @@ class TstFloordesk : public QObject {
                                ":h, 'SN', 2, 0)"),
                 {{QStringLiteral("r"), QStringLiteral("R%1").arg(first + i, 4, 10, QLatin1Char('0'))},
                  {QStringLiteral("h"), hall}});
+    }
+    // Tag 001's bill with a foot bath (L1) dispatched to t1, waiting for the clock room
+    // R0001, whose bed it takes.
+    void waitingDispatch()
+    {
+        rooms(QStringLiteral("H1"), 1, 1);
+        app->branch().exec(QStringLiteral("UPDATE SN_RoomDetail SET UseBedNumber = 1"));
+        app->branch().exec(QStringLiteral("INSERT INTO CY_OpenDisk (KTSN, YKSN, RoomDetailSN, "
+                                          "MokuanID, Status, isCancel, isCheckout) VALUES "
+                                          "('KP1', 'Y1', '001', 'SN', '3', 'n', 'n')"));
+        app->branch().exec(QStringLiteral("INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, "
+                                          "RoomDetailSN, MokuanID, DishName, Price, Number, "
+                                          "Status, isCancel, isNeedWaiter, isShiftRule, "
+                                          "WaiterQiZhongFlag, isNeedRoom, RoomID, WaiterCode) "
+                                          "VALUES ('L1', 'KP1', '001', 'SN', :n, 98, 1, '3', "
+                                          "'n', 'y', 'y', 'n', 'y', 'R0001', 't1')"),
+                           {{QStringLiteral("n"), U("足疗")}});
+    }
+    QString lineState()
+    {
+        return app->branch()
+            .scalar(QStringLiteral("SELECT Status || isCancel FROM CY_BuyDish WHERE "
+                                   "BuyItemLsh = 'L1'"))
+            .toString();
     }
     static void press(QWidget* w, int key, const QString& text = {})
     {
@@ -354,28 +381,12 @@ private Q_SLOTS:
     void cancelPendingAsksFirst()
     {
         login();
-        rooms(QStringLiteral("H1"), 1, 1);
-        app->branch().exec(QStringLiteral("UPDATE SN_RoomDetail SET UseBedNumber = 1"));
-        app->branch().exec(QStringLiteral("INSERT INTO CY_OpenDisk (KTSN, YKSN, RoomDetailSN, "
-                                          "MokuanID, Status, isCancel, isCheckout) VALUES "
-                                          "('KP1', 'Y1', '001', 'SN', '3', 'n', 'n')"));
-        app->branch().exec(QStringLiteral("INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, "
-                                          "RoomDetailSN, MokuanID, Status, isCancel, "
-                                          "isNeedWaiter, isShiftRule, WaiterQiZhongFlag, "
-                                          "isNeedRoom, RoomID, WaiterCode) VALUES ('L1', 'KP1', "
-                                          "'001', 'SN', '3', 'n', 'y', 'y', 'n', 'y', 'R0001', "
-                                          "'t1')"));
+        waitingDispatch();
         auto p = program();
         TFrmOv_LouMian& w = p->mainWindow();
         w.show();
         w.btnShuXinStatusClick();
         QCOMPARE(w.qryToDo.rowCount(), 1);
-        const auto lineState = [&] {
-            return app->branch()
-                .scalar(QStringLiteral("SELECT Status || isCancel FROM CY_BuyDish WHERE "
-                                       "BuyItemLsh = 'L1'"))
-                .toString();
-        };
         app->prompt.answer(false);
         w.btnCancelClick();
         QCOMPARE(app->prompt.entries.size(), 1);
@@ -387,6 +398,40 @@ private Q_SLOTS:
         QCOMPARE(w.qryToDo.rowCount(), 0);
         QCOMPARE(app->branch().scalar(QStringLiteral("SELECT UseBedNumber FROM SN_RoomDetail")).toInt(), 0);
         QVERIFY(w.refreshGateOpen());
+    }
+
+    // The cashier settled the dispatch's bill after the board listed it: the cancel,
+    // confirmed, is refused in a message with nothing written, the settled line leaves the
+    // list and the board goes on refreshing.
+    void cancelAfterDeskSettled()
+    {
+        login();
+        waitingDispatch();
+        auto p = program();
+        TFrmOv_LouMian& w = p->mainWindow();
+        w.resize(1366, 768);
+        w.show();
+        w.btnShuXinStatusClick();
+        QCOMPARE(w.qryToDo.rowCount(), 1);
+        test::StationContext desk(*app, QStringLiteral("DESK2"));
+        desk.loginAs(app->ctx().operatorKey());
+        QCOMPARE(test::deskTakesOver(desk.ctx(), QStringLiteral("001"), true),
+                 QStringLiteral("settled"));
+        app->prompt.clear();
+        app->prompt.answer(true);
+        w.findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+        QCOMPARE(app->prompt.texts().size(), 2);
+        QCOMPARE(app->prompt.last(), OrderBillMovedOn().message());
+        QCOMPARE(app->branch()
+                     .scalar(QStringLiteral("SELECT Status || isCancel || isCheckOut FROM "
+                                            "CY_BuyDish WHERE BuyItemLsh = 'L1'"))
+                     .toString(),
+                 QStringLiteral("3ny"));
+        QVERIFY(test::saveScreenshotWithMessage(&w, app->prompt.last(), Prompt::Icon::Information,
+                                                QStringLiteral("floordesk_cancel_settled")));
+        QCOMPARE(w.qryToDo.rowCount(), 0);
+        QVERIFY(w.refreshGateOpen());
+        QVERIFY(w.isEnabled());
     }
 
     // The main window over the demo venue, as a person at the floor sees it.

@@ -1,16 +1,20 @@
 #include "DemoDesk.h"
+#include "DeskTakeover.h"
 #include "Screenshots.h"
+#include "StationContext.h"
 #include "TestApp.h"
 #include "TestMain.h"
 #include "frontdesk/checkout/Checkout.h"
 #include "frontdesk/checkout/CheckoutRecords.h"
 #include "frontdesk/checkout/CheckoutRegistrations.h"
+#include "frontdesk/checkout/GetYaJin.h"
 #include "frontdesk/checkout/HandLock.h"
 #include "frontdesk/checkout/JoinBill.h"
 #include "frontdesk/checkout/LeaveWord.h"
 #include "frontdesk/checkout/Proscenim.h"
 #include "frontdesk/checkout/ZhuanZhang.h"
 #include "frontdesk/ordering/BuyItem.h"
+#include "frontdesk/ordering/LineEditsLogic.h"
 #include "frontdesk/shell/DeskRegistry.h"
 #include "frontdesk/shell/FrontDesk.h"
 
@@ -141,6 +145,96 @@ private Q_SLOTS:
         QCOMPARE(locked(), 3);
         enter(w.EdtHand, "999");
         QCOMPARE(app->prompt.last(), QString("锁牌没开牌,请重输!"));
+    }
+
+    // Another desk took the bill from under this checkout and settled it: the bill's
+    // discount rate typed here is refused in a message, no line changes, and the checkout
+    // still closes on Esc.
+    void billRateAfterOtherDeskSettled()
+    {
+        TFrmOv_Proscenim w(*desk);
+        w.show();
+        const QString rates = "SELECT COUNT(*) || '/' || SUM(AgioRate) FROM CY_BuyDish WHERE "
+                              "KTSN = :k AND isCancel = 'n'";
+        const QString before = field(rates);
+        QString settled;
+        QStringList said;
+        app->dialogs.on("TFrmOv_Checkout", [&](QDialog& d) {
+            auto& c = static_cast<TFrmOv_Checkout&>(d);
+            c.show();
+            test::StationContext other(*app, "DESK2");
+            other.loginAs(app->ctx().operatorKey());
+            settled = test::deskTakesOver(other.ctx(), "002", true);
+            app->prompt.clear();
+            c.EdtAgioRate->selectAll();
+            QTest::keyClicks(c.EdtAgioRate, "0.8");
+            QTest::keyClick(c.EdtAgioRate, Qt::Key_Return);
+            said = app->prompt.texts();
+            if (!said.isEmpty())
+                test::saveScreenshotWithMessage(&c, said.last(), app->prompt.entries.last().icon,
+                                                "checkout-bill-rate-settled-elsewhere");
+            QTest::keyClick(&c, Qt::Key_Escape);
+            return c.result();
+        });
+        enter(w.EdtHand, "002");
+        QCOMPARE(settled, QString("settled"));
+        QCOMPARE(said, QStringList{OrderBillMovedOn().message()});
+        QCOMPARE(field(rates), before);
+        QCOMPARE(field("SELECT COUNT(*) FROM CY_OpenDisk WHERE KTSN = :k AND isCheckout = 'y'"),
+                 QString("3"));
+        QVERIFY(w.isVisible());
+        enter(w.EdtHand, "002");
+        QCOMPARE(app->prompt.last(), QString("锁牌没开牌,请重输!"));
+    }
+
+    // F5 takes a deposit; the desk settles the tag's bill while the deposit is typed: OK
+    // finds the tag no longer open and asks for it again, nothing written, and the window
+    // stays: the tag entered again is not open.
+    void depositAfterOtherDeskSettled()
+    {
+        TFrmOv_Proscenim w(*desk);
+        w.show();
+        const QString ktsn =
+            db().scalar("SELECT KTSN FROM CY_OpenDisk WHERE RoomDetailSN = '121' AND "
+                        "Status = '3'")
+                .toString();
+        const QString paid = "SELECT COUNT(*) FROM CY_CheckOutDetail";
+        QString settled;
+        QStringList said;
+        int payments = -1;
+        bool stays = false;
+        app->dialogs.on("TFrmOv_GetYaJin", [&](QDialog& d) {
+            auto& y = static_cast<TFrmOv_GetYaJin&>(d);
+            y.show();
+            y.EdtRoomID->setText("121");
+            QTest::keyClick(y.EdtRoomID, Qt::Key_Return);
+            y.EdtMoney->setText("100");
+            test::StationContext other(*app, "DESK2");
+            other.loginAs(app->ctx().operatorKey());
+            settled = test::deskTakesOver(other.ctx(), "121", true);
+            payments = db().scalar(paid).toInt();
+            app->prompt.clear();
+            y.BtnOk->click();
+            said = app->prompt.texts();
+            if (!said.isEmpty())
+                test::saveScreenshotWithMessage(&y, said.last(), app->prompt.entries.last().icon,
+                                                "deposit-settled-elsewhere");
+            stays = y.isVisible() && y.BtnOk->isEnabled() && y.EdtRoomID->isEnabled();
+            QTest::keyClick(y.EdtRoomID, Qt::Key_Return);
+            said << app->prompt.last();
+            return int(QDialog::Rejected);
+        });
+        QTest::keyClick(&w, Qt::Key_F5);
+        QCOMPARE(app->dialogs.shown.count("TFrmOv_GetYaJin"), 1);
+        QCOMPARE(settled, QString("settled"));
+        QCOMPARE(said, (QStringList{"请输入锁牌号回车!", "该锁牌没开牌,请重输!"}));
+        QCOMPARE(db().scalar(paid).toInt(), payments);
+        QVERIFY(stays);
+        QCOMPARE(db().scalar("SELECT isCheckout FROM CY_OpenDisk WHERE KTSN = :k AND "
+                             "RoomDetailSN = '121'",
+                             {{"k", ktsn}})
+                     .toString(),
+                 QString("y"));
     }
 
     // Before the checkout opens, the cashier shows the bill's leave words: settled ones

@@ -181,6 +181,60 @@ private Q_SLOTS:
         QCOMPARE(db().scalar("SELECT COUNT(*) FROM Sys_OperateLog WHERE OpTypeID = 'LY'"), logs);
     }
 
+    // The list window over a note whose bill another desk settled after the list showed
+    // it: its edit and its delete are refused in a message, nothing written, and the list
+    // shows what is left.
+    void listWindowAfterNoteSettled_data()
+    {
+        QTest::addColumn<QString>("write");
+        QTest::newRow("edit") << "edit";
+        QTest::newRow("delete") << "delete";
+    }
+    void listWindowAfterNoteSettled()
+    {
+        QFETCH(QString, write);
+        LeaveWordLogic logic(app->ctx());
+        QVERIFY(logic.saveSingle("013", "A", "OP", "2024-03-10", "20:00"));
+        QVERIFY(logic.saveSingle("500", "B", "OP", "2024-03-10", "20:05"));
+        TFrmSN_LeaveHandLog list(app->ctx());
+        list.resize(1366, 768);
+        list.show();
+        list.LoadNotes();
+        QCOMPARE(list.GrdLeaveWord->rowCount(), 2);
+        list.GrdLeaveWord->selectRow(0);
+        QCOMPARE(test::deskTakesOver(app->ctx(), "013", true), QStringLiteral("settled"));
+        const QList<QStringList> before = rows();
+        QWidget* shown = &list;
+        if (write == u"edit") {
+            app->dialogs.on("TFrmSN_LeaveHandLogDetail", [&](QDialog& d) {
+                auto& dlg = static_cast<TFrmSN_LeaveHandLogDetail&>(d);
+                dlg.show();
+                dlg.MemLeaveWordLog->setPlainText("C");
+                QTest::mouseClick(dlg.BtnOk, Qt::LeftButton);
+                if (!app->prompt.entries.isEmpty())
+                    test::saveScreenshotWithMessage(&dlg, app->prompt.last(),
+                                                    app->prompt.entries.last().icon,
+                                                    "checkout-leaveword-edit-settled");
+                return dlg.result();
+            });
+            QTest::mouseClick(list.BtnEdit, Qt::LeftButton);
+            QCOMPARE(app->dialogs.shown.count("TFrmSN_LeaveHandLogDetail"), 1);
+            shown = nullptr;
+        } else {
+            app->prompt.answer(true);
+            QTest::mouseClick(list.BtnDel, Qt::LeftButton);
+        }
+        QCOMPARE(app->prompt.last(), QString::fromUtf8("该单据已被其他站点审核,请刷新!"));
+        QCOMPARE(app->prompt.unexpectedQuestions, 0);
+        if (shown)
+            QVERIFY(test::saveScreenshotWithMessage(shown, app->prompt.last(),
+                                                    app->prompt.entries.last().icon,
+                                                    "checkout-leaveword-delete-settled"));
+        QCOMPARE(rows(), before);
+        QCOMPARE(list.GrdLeaveWord->rowCount(), 1);
+        QVERIFY(list.isVisible() && list.BtnEdit->isEnabled());
+    }
+
     // The editor as the cashier uses it: refusals shown, the standard text, saving.
     void editorWindow()
     {

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 using namespace korvane;
@@ -522,8 +523,12 @@ private Q_SLOTS:
         const QString next = checkIn.Confirm({}, "2024-03-10", "早班", nullptr).ktsn;
         QVERIFY(!next.isEmpty());
         const int before = f.count("SELECT COUNT(*) FROM CY_CheckOutDetail");
-        w->BtnOkClick();
+        w->BtnOk->click();
         QCOMPARE(f.app->prompt.last(), QString("该单据已被其他站点审核,请刷新!"));
+        QVERIFY(test::saveScreenshotWithMessage(w.get(), f.app->prompt.last(),
+                                                f.app->prompt.entries.last().icon,
+                                                "deposit-tag-reopened-elsewhere"));
+        QVERIFY(w->isVisible());
         QCOMPARE(f.count("SELECT COUNT(*) FROM CY_CheckOutDetail"), before);
         QCOMPARE(paidOn("KP9"), Money::fromInt(100));
         QCOMPARE(paidOn(next), Money());

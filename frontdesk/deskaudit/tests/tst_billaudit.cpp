@@ -201,8 +201,11 @@ private Q_SLOTS:
         const int logs = f.count("SELECT COUNT(*) FROM Sys_OperateLog WHERE OpTypeID = 'XF'");
         dlg.EdtFeeMoney->setText("20");
         dlg.EdtInvoiceMoney->setText("100");
-        dlg.BtnOkClick();
+        dlg.BtnOk->click();
         QCOMPARE(f.app->prompt.last(), QStringLiteral("该单据已被其他站点审核,请刷新!"));
+        QVERIFY(test::saveScreenshotWithMessage(&dlg, f.app->prompt.last(),
+                                                f.app->prompt.entries.last().icon,
+                                                "fee-change-moved-on-" + meanwhile));
         QCOMPARE(
             f.field("SELECT FeeMoney || '/' || InvoiceMoney FROM CY_CheckOut WHERE CKSN = 'SN04'"),
             before);

@@ -1,4 +1,5 @@
 #include "CheckInTestHelp.h"
+#include "frontdesk/checkout/tests/DeskTakeover.h"
 #include "Screenshots.h"
 #include "StationContext.h"
 #include "TestMain.h"
@@ -144,13 +145,14 @@ private Q_SLOTS:
     // desk's words, the chooser closes with nothing taken and the line keeps no room.
     void checkInRoomChooser_data()
     {
-        QTest::addColumn<bool>("cancelledMeanwhile");
-        QTest::newRow("line still open") << false;
-        QTest::newRow("line cancelled at another desk") << true;
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("line still open") << "";
+        QTest::newRow("line cancelled at another desk") << "cancel";
+        QTest::newRow("bill settled at another desk") << "settle";
     }
     void checkInRoomChooser()
     {
-        QFETCH(bool, cancelledMeanwhile);
+        QFETCH(QString, meanwhile);
         test::ItemSpec item;
         item.sn = "RM9";
         item.needRoom = "y";
@@ -164,7 +166,7 @@ private Q_SLOTS:
         app->dialogs.on("TFrmSN_ChoiceRoomHlp", [&](QDialog& d) {
             auto& dlg = static_cast<TFrmSN_ChoiceRoomHlp&>(d);
             dlg.show();
-            if (cancelledMeanwhile) {
+            if (meanwhile == u"cancel") {
                 LineEditsLogic edits(other.ctx());
                 edits.hooks.approve = [](const QString&) {
                     KeyAuditResult r;
@@ -176,9 +178,15 @@ private Q_SLOTS:
                     db().scalar("SELECT BuyItemLsh FROM CY_BuyDish WHERE DishSN = 'RM9'")
                         .toString();
                 otherSaid = edits.CancelLine(line).changed ? "cancelled" : "kept";
+            } else if (meanwhile == u"settle") {
+                otherSaid = test::deskTakesOver(other.ctx(), "030", true);
             }
             app->prompt.clear();
             type(dlg.EdtRoomID, "R09");
+            if (!app->prompt.entries.isEmpty())
+                test::saveScreenshotWithMessage(&dlg, app->prompt.last(),
+                                                app->prompt.entries.last().icon,
+                                                "checkin-room-chooser-" + meanwhile);
             result = dlg.Result;
             return dlg.result();
         });
@@ -187,15 +195,20 @@ private Q_SLOTS:
         type(w.EdtOpenHandCode, "030");
         QTest::keyClick(w.EdtOpenHandCode, Qt::Key_Plus);
         QCOMPARE(app->dialogs.shown.count("TFrmSN_ChoiceRoomHlp"), 1);
-        QCOMPARE(otherSaid, cancelledMeanwhile ? QString("cancelled") : QString());
-        QCOMPARE(result, cancelledMeanwhile ? QString("n") : QString("y"));
-        QCOMPARE(app->prompt.texts(), cancelledMeanwhile
-                                          ? QStringList{"该单据已被其他站点审核,请刷新!"}
-                                          : QStringList());
+        QCOMPARE(otherSaid, meanwhile == u"cancel"   ? QString("cancelled")
+                            : meanwhile == u"settle" ? QString("settled")
+                                                     : QString());
+        const bool movedOn = !meanwhile.isEmpty();
+        QCOMPARE(result, movedOn ? QString("n") : QString("y"));
+        QCOMPARE(app->prompt.texts(),
+                 movedOn ? QStringList{"该单据已被其他站点审核,请刷新!"} : QStringList());
         QCOMPARE(count("SELECT UseBedNumber FROM SN_RoomDetail WHERE RoomDetailSN = 'R09'"),
-                 cancelledMeanwhile ? 0 : 1);
+                 movedOn ? 0 : 1);
         QCOMPARE(count("SELECT COUNT(*) FROM CY_BuyDish WHERE DishSN = 'RM9' AND RoomID = 'R09'"),
-                 cancelledMeanwhile ? 0 : 1);
+                 movedOn ? 0 : 1);
+        // The check-in goes on with the next guest.
+        QVERIFY(w.isVisible() && w.EdtOpenHandCode->isEnabled());
+        QCOMPARE(w.EdtOpenHandCode->text(), QString());
     }
 
     // "PgDn 稍后选" gives 'y' and takes nothing; "Esc 放 弃" gives 'n'.
