@@ -429,7 +429,8 @@ private Q_SLOTS:
                  QStringLiteral("3ny"));
         QVERIFY(test::saveScreenshotWithMessage(&w, app->prompt.last(), Prompt::Icon::Information,
                                                 QStringLiteral("floordesk_cancel_settled")));
-        QCOMPARE(w.qryToDo.rowCount(), 0);
+        // A paid dispatch still waits for the clock room: the list keeps it.
+        QCOMPARE(w.qryToDo.rowCount(), 1);
         QVERIFY(w.refreshGateOpen());
         QVERIFY(w.isEnabled());
     }
