@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -324,6 +325,7 @@ TFrmOv_TnXiaoDan::TFrmOv_TnXiaoDan(AppContext& ctx, QWidget* parent)
             scratch.setValue(it.key(), it.value());
         TFrmSN_ChoiceRoomHlp dlg(this->ctx(), scratch, this);
         dlg.Mode = QStringLiteral("n");
+        m_logic.PrepareRoomChoice(dlg.logic(), false);
         this->ctx().dialogs().exec(dlg);
         if (dlg.Result == u"y")
             line[QStringLiteral("RoomID")] = scratch.text(QStringLiteral("RoomID"));
@@ -501,13 +503,14 @@ void TFrmOv_TnXiaoDan::AddItemFromButton(const QString& code)
 {
     if (!needTag() || code.trimmed().isEmpty())
         return;
+    // Also when the insert is refused: what the dialogs decided belongs to that line only.
+    const auto drop = qScopeGuard([this] { dropPending(); });
     if (m_logic.AddItemFromButton(code)) {
         showLines();
         showTotals();
         EdtChangeNumber->setFocus();
         EdtChangeNumber->selectAll();
     }
-    dropPending();
 }
 
 void TFrmOv_TnXiaoDan::EdtItemCodeEnter()
@@ -530,8 +533,11 @@ void TFrmOv_TnXiaoDan::EdtItemCodeEnter()
         showChoices(found);
         return;
     }
-    const bool added = m_logic.addFound(found.first());
-    dropPending();
+    bool added = false;
+    {
+        const auto drop = qScopeGuard([this] { dropPending(); });
+        added = m_logic.addFound(found.first());
+    }
     hideChoices();
     EdtItemCode->clear();
     if (!added) {
@@ -576,11 +582,11 @@ void TFrmOv_TnXiaoDan::btnChoiceItemClick()
     const FoundItem item = m_found[row];
     hideChoices();
     EdtItemCode->clear();
+    const auto drop = qScopeGuard([this] { dropPending(); });
     if (m_logic.addFound(item)) {
         showLines();
         showTotals();
     }
-    dropPending();
     EdtItemCode->setFocus();
 }
 
@@ -822,19 +828,15 @@ void TFrmOv_TnXiaoDan::btnChangeRoomClick()
         // A timed room line is moved without the right; a service's room needs it.
         if (lineText(*line, "DishTypeFlag") != u"TIM" && !korvane::HasRight(ctx(), 701))
             return EditOutcome::say(QStringLiteral("没有权限,请与系统管理员联系!"), true);
-        Dataset scratch(&ctx().branch());
-        scratch.openEmpty(QStringLiteral("CY_BuyDish"));
-        scratch.append();
-        for (auto it = line->cbegin(); it != line->cend(); ++it)
-            scratch.setValue(it.key(), it.value());
-        TFrmSN_ChoiceRoomHlp dlg(ctx(), scratch, this);
-        dlg.Mode = QStringLiteral("n");
-        ctx().dialogs().exec(dlg);
-        if (dlg.Result != u"y")
+        Dataset stored;
+        if (!m_logic.OpenLineForRoom(k, stored))
             return EditOutcome::halt();
-        (*line)[QStringLiteral("roomid")] = scratch.text(QStringLiteral("RoomID"));
-        m_edits.PostLine(*line);
-        return EditOutcome::done();
+        // The dialog saves the line with the bed it takes, or says why it may not.
+        TFrmSN_ChoiceRoomHlp dlg(ctx(), stored, this);
+        dlg.Mode = QStringLiteral("n");
+        m_logic.PrepareRoomChoice(dlg.logic(), true);
+        ctx().dialogs().exec(dlg);
+        return dlg.Result == u"y" ? EditOutcome::done() : EditOutcome::halt();
     });
 }
 

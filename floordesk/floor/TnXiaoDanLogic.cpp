@@ -11,6 +11,7 @@
 #include "frontdesk/rotation/WaiterRotation.h"
 #include "frontdesk/shell/DeskServices.h"
 #include "frontdesk/shell/LocalConfigLogic.h"
+#include "frontdesk/shell/RoomChoiceLogic.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -336,6 +337,23 @@ QString TnXiaoDanLogic::ChangeLineNumber(const QString& key, Money quantity,
     }
     tx.commit();
     return {};
+}
+
+bool TnXiaoDanLogic::OpenLineForRoom(const QString& key, Dataset& line)
+{
+    line.setDb(&m_ctx.branch());
+    line.setUpdateTarget(QStringLiteral("CY_BuyDish"), {QStringLiteral("BuyItemLsh")});
+    line.open(QStringLiteral("SELECT * FROM CY_BuyDish WHERE BuyItemLsh = :k AND isCancel = 'n'"),
+              {{QStringLiteral("k"), key}});
+    return !line.isEmpty();
+}
+
+void TnXiaoDanLogic::PrepareRoomChoice(RoomChoiceLogic& choice, bool storedLine)
+{
+    if (storedLine)
+        choice.setSavesLine(true, m_ctx.machineName());
+    else
+        choice.setBedWithInsert(true);
 }
 
 bool TnXiaoDanLogic::AddNorItem(const QString& code, Money quantity, const QString& give)

@@ -17,7 +17,9 @@
 namespace korvane {
 
 class AppContext;
+class Dataset;
 class Db;
+class RoomChoiceLogic;
 
 struct HandTotals {
     Money received, consumed, reserve, balance;
@@ -63,6 +65,15 @@ public:
     // printing again, a timed service's end follows and its rotation row is registered
     // again; one transaction. The refusal, empty when done or unchanged.
     QString ChangeLineNumber(const QString& key, Money quantity, const QString& businessDate);
+
+    // F3: the stored line `key` as a dataset that saves its own row, for the room dialog;
+    // false when the line is gone or cancelled.
+    bool OpenLineForRoom(const QString& key, Dataset& line);
+    // How the window's room dialog takes its room. For a stored line (F3) the bill's tag,
+    // the line and the bed are written in one transaction, only while this station holds
+    // the open bill and the line is neither cancelled, settled nor moved to another room;
+    // for a new line the bed is taken by the line's insert.
+    void PrepareRoomChoice(RoomChoiceLogic& choice, bool storedLine);
 
     // The line builders of the loaded tag, by code: true when the line and everything its
     // dialogs decided were written. The bound items of the last NOR or WAT line follow by

@@ -4,6 +4,7 @@
 #include "app/Clock.h"
 #include "backoffice/config/PriceLogic.h"
 #include "db/Db.h"
+#include "frontdesk/shell/RoomChoiceLogic.h"
 #include "services/Guid.h"
 
 #include <QSqlQuery>
@@ -188,6 +189,12 @@ bool OrderLineBuilder::insert(QVariantMap& line)
     m_db.exec(QStringLiteral("INSERT INTO CY_BuyDish (%1) VALUES (%2)")
                   .arg(names.join(u", "), holders.join(u", ")),
               values);
+    // The bill, then the line, then the room, as a settlement or a cancel takes them: the
+    // chosen room's bed goes with the line, and a room filled meanwhile refuses it.
+    const QString room = line.value(QStringLiteral("RoomID")).toString().trimmed();
+    if (chooseRoom && line.value(QStringLiteral("isNeedRoom")).toString() == u"y" &&
+        !room.isEmpty() && !RoomChoiceLogic::takeBed(m_db, room, module))
+        throw DbError(QStringLiteral("此房间没有空闲床位!"));
     if (afterInsert)
         afterInsert(line);
     tx.commit();

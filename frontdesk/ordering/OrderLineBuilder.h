@@ -54,8 +54,9 @@ public:
     std::function<void(const QVariantMap& line)> itemCancelled;
     // The staff picker: staff number and name, both empty when nobody was chosen.
     std::function<std::pair<QString, QString>()> chooseSaler;
-    // The room choice on a new line that needs a room (edited in place); empty or "n"
-    // drops the line. Unset: the line waits for its room.
+    // The room choice on a new line that needs a room (edited in place): it writes the
+    // room into RoomID and takes no bed; the insert takes the bed after the line, in the
+    // line's transaction. Empty or "n" drops the line. Unset: the line waits for its room.
     std::function<QString(QVariantMap& line)> chooseRoom;
     // Runs inside the transaction that writes the new line, just before the insert: the
     // writes the dialogs decided go in with the line or not at all.

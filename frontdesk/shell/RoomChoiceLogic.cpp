@@ -85,9 +85,16 @@ QString RoomChoiceLogic::holdStoredLine(const Dataset& line)
     Db& db = m_ctx.branch();
     const Params bill{{QStringLiteral("k"), line.value(QStringLiteral("KTSN"))},
                       {QStringLiteral("t"), line.value(QStringLiteral("RoomDetailSN"))}};
+    Params held = bill;
+    QString heldBy;
+    if (!m_heldBy.isEmpty()) {
+        heldBy = QStringLiteral(" AND isLock = 'y' AND LockPosName = :st");
+        held.insert(QStringLiteral("st"), m_heldBy);
+    }
     if (db.exec(QStringLiteral("UPDATE CY_OpenDisk SET isLock = isLock WHERE KTSN = :k AND"
-                               " RoomDetailSN = :t AND isCancel = 'n' AND isCheckout = 'n'"),
-                bill) == 0)
+                               " RoomDetailSN = :t AND isCancel = 'n' AND isCheckout = 'n'") +
+                    heldBy,
+                held) == 0)
         return lineMovedOnMessage();
     Params asRead = bill;
     asRead.insert(QStringLiteral("l"), line.value(QStringLiteral("BuyItemLsh")));
@@ -101,6 +108,15 @@ QString RoomChoiceLogic::holdStoredLine(const Dataset& line)
                 asRead) == 0)
         return lineMovedOnMessage();
     return {};
+}
+
+bool RoomChoiceLogic::takeBed(Db& db, const QString& room, const QString& module)
+{
+    // The count is checked where it is written: a room that filled up meanwhile is refused.
+    return db.exec(QStringLiteral("UPDATE SN_RoomDetail SET Status = '0', UseBedNumber ="
+                                  " UseBedNumber + 1 WHERE RoomDetailSN = :r AND MokuanID = :m"
+                                  " AND UseBedNumber < BedNumber"),
+                   {{QStringLiteral("r"), room}, {QStringLiteral("m"), module}}) > 0;
 }
 
 QString RoomChoiceLogic::take(Dataset& line, const QString& typedCode, RotationPort* rotation,
@@ -132,11 +148,8 @@ QString RoomChoiceLogic::take(Dataset& line, const QString& typedCode, RotationP
                 return QStringLiteral("此房床不是桑拿按摩房!");
         }
         room = r.value(QStringLiteral("RoomDetailSN")).toString();
-        // The count is checked where it is written: a room that filled up meanwhile is refused.
-        if (db.exec(QStringLiteral("UPDATE SN_RoomDetail SET Status = '0', UseBedNumber ="
-                                   " UseBedNumber + 1 WHERE RoomDetailSN = :r AND MokuanID = :m"
-                                   " AND UseBedNumber < BedNumber"),
-                    {{QStringLiteral("r"), room}, {QStringLiteral("m"), module}}) == 0)
+        r.finish();
+        if (!m_bedWithInsert && !takeBed(db, room, module))
             return QStringLiteral("此房间没有空闲床位!");
     } else {
         if (!m_rooms.isOpen() || m_rooms.isEmpty())
@@ -144,10 +157,11 @@ QString RoomChoiceLogic::take(Dataset& line, const QString& typedCode, RotationP
         room = m_rooms.text(QStringLiteral("RoomDetailSN"));
         if (m_rooms.integer(QStringLiteral("UseBedNumber")) >=
                 m_rooms.integer(QStringLiteral("BedNumber")) ||
-            db.exec(QStringLiteral("UPDATE SN_RoomDetail SET UseBedNumber = UseBedNumber + 1"
+            (!m_bedWithInsert &&
+             db.exec(QStringLiteral("UPDATE SN_RoomDetail SET UseBedNumber = UseBedNumber + 1"
                                    " WHERE RoomDetailSN = :r AND MokuanID = :m"
                                    " AND UseBedNumber < BedNumber"),
-                    {{QStringLiteral("r"), room}, {QStringLiteral("m"), module}}) == 0)
+                    {{QStringLiteral("r"), room}, {QStringLiteral("m"), module}}) == 0))
             return QStringLiteral("此房间没有空闲床位!");
     }
     QSqlQuery bound = db.query(QStringLiteral("SELECT isBindItem, BindItemID FROM SN_RoomDetail"

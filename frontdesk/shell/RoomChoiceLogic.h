@@ -10,6 +10,7 @@
 namespace korvane {
 
 class AppContext;
+class Db;
 class RotationPort;
 
 // The add-clock shift kinds, passed to the rotation as "加钟".
@@ -44,9 +45,21 @@ public:
     // the old one and moves the technician in the same transaction, which finds the bill
     // open and the line not cancelled, not settled and with the room it was read with.
     // Another station having moved either on, nothing is written, the line's edit is
-    // dropped and takeRoom returns lineMovedOnMessage().
-    void setSavesLine(bool on) { m_savesLine = on; }
+    // dropped and takeRoom returns lineMovedOnMessage(). With heldBy set the bill must
+    // also still be locked by that station.
+    void setSavesLine(bool on, const QString& heldBy = {})
+    {
+        m_savesLine = on;
+        m_heldBy = heldBy;
+    }
     static QString lineMovedOnMessage();
+
+    // For a new line not stored yet: takeRoom checks the room and writes it into the line
+    // but takes no bed; whoever inserts the line takes it (takeBed) in the insert's
+    // transaction, so a line refused or given up holds none.
+    void setBedWithInsert(bool on) { m_bedWithInsert = on; }
+    // One bed of the room, only while one is free; false when none is.
+    static bool takeBed(Db& db, const QString& room, const QString& module);
 
 private:
     QString holdStoredLine(const Dataset& line);
@@ -56,6 +69,8 @@ private:
     AppContext& m_ctx;
     Dataset& m_rooms;
     bool m_savesLine = false;
+    bool m_bedWithInsert = false;
+    QString m_heldBy;
 };
 
 } // namespace korvane

@@ -8,6 +8,10 @@
 #include "frontdesk/ordering/LineEditsLogic.h"
 #include "frontdesk/ordering/ProduceTicketLogic.h"
 #include "frontdesk/ordering/tests/OrderingFixture.h"
+#include "frontdesk/shell/RoomChoiceLogic.h"
+
+#include <chrono>
+#include <thread>
 
 #include <QSqlQuery>
 
@@ -47,6 +51,67 @@ class TstTnXiaoDan : public QObject {
         f.dish(code, U("炒饭"), QStringLiteral("20"),
                QStringLiteral("isCpPrint=y ProducePartID=CF1 DlProducePartID=DL1"));
     }
+
+    // The floor's room choice of a round and the desk's settlement of the same bill: met
+    // at once, once the desk has taken the bill over, or once it has settled it. The floor
+    // station has called the tag up before the desk starts.
+    struct RoomRace {
+        TstTnXiaoDan& t;
+        const int rounds = 12;
+        QStringList floorSaid, deskSaid, settledRoom;
+        test::Gate calledUp;
+        explicit RoomRace(TstTnXiaoDan& owner) : t(owner)
+        {
+            floorSaid = deskSaid = settledRoom = QStringList(rounds);
+            t.f.dish(QStringLiteral("RM1"), U("包房"), QStringLiteral("50"),
+                     QStringLiteral("isNeedRoom=y"));
+            t.db().exec(QStringLiteral("INSERT INTO SN_RoomDetail (RoomDetailSN, RoomDetailName,"
+                                       " MokuanID, BedNumber, UseBedNumber, Status, isStop)"
+                                       " VALUES ('R01', 'R01', 'SN', 2, 0, '0', 'n')"));
+        }
+        static QString tag(int round) { return QStringLiteral("F%1").arg(round); }
+        static QString bill(int round) { return QStringLiteral("KF%1").arg(round); }
+        // Where the floor waits, by round, before it takes the room.
+        void meetTheDesk(Db& db, int round)
+        {
+            static const char* const states[] = {nullptr, "isLock = 'y' AND LockPosName = 'DESK2'",
+                                                 "isCheckout = 'y'"};
+            const char* state = states[round % 3];
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (state &&
+                   db.scalar(QStringLiteral("SELECT COUNT(*) FROM CY_OpenDisk WHERE KTSN = :k"
+                                            " AND %1")
+                                 .arg(QLatin1String(state)),
+                             {{QStringLiteral("k"), bill(round)}})
+                           .toInt() == 0 &&
+                   std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        QString desk(int round, const QString& line = {})
+        {
+            calledUp.wait();
+            test::StationContext desk(*t.f.app, QStringLiteral("DESK2"));
+            desk.loginAs(t.f.app->ctx().operatorKey());
+            deskSaid[round] = test::deskTakesOver(desk.ctx(), tag(round), true);
+            if (!line.isEmpty())
+                settledRoom[round] =
+                    desk.ctx()
+                        .branch()
+                        .scalar(QStringLiteral("SELECT COALESCE(RoomID, '') FROM CY_BuyDish"
+                                               " WHERE BuyItemLsh = :k"),
+                                {{QStringLiteral("k"), line}})
+                        .toString();
+            return deskSaid[round];
+        }
+        void before(int round)
+        {
+            calledUp.reset();
+            t.db().exec(QStringLiteral("UPDATE SN_RoomDetail SET UseBedNumber = 0"));
+            t.f.openTags(bill(round), {tag(round)});
+        }
+        int beds() { return t.f.field(QStringLiteral("SELECT UseBedNumber FROM SN_RoomDetail"
+                                                     " WHERE RoomDetailSN = 'R01'")).toInt(); }
+    };
 
 private Q_SLOTS:
     void init()
@@ -545,6 +610,124 @@ private Q_SLOTS:
                     if (settled)
                         QCOMPARE(open, 0);
                     QCOMPARE(lines, floorSaid[round] == u"added" ? 1 : 0);
+                });
+    }
+
+    // A new room line ordered on the floor against the settlement: the bed is in use
+    // exactly when the bill holds a line in the room, and that is when the floor said it
+    // added the line.
+    void roomLineRacesSettlement()
+    {
+        RoomRace race(*this);
+        test::Race(f.app->databases().branch(), 2)
+            .run(
+                race.rounds,
+                [&](Db& db, int station, int round) -> QString {
+                    if (station == 1)
+                        return race.desk(round);
+                    test::StationContext s(*f.app, QStringLiteral("FLOOR"));
+                    s.loginAs(f.app->ctx().operatorKey());
+                    RecordingTicketPrinter own;
+                    TnXiaoDanLogic l(s.ctx());
+                    l.order.builder.businessDate = QStringLiteral("2024-03-10");
+                    l.order.builder.shiftName = U("早班");
+                    // The window's room dialog: the scratch line, the floor's way to take
+                    // the room, and the room it chose copied back.
+                    l.order.builder.chooseRoom = [&](QVariantMap& line) -> QString {
+                        race.meetTheDesk(db, round);
+                        Dataset scratch(&s.ctx().branch());
+                        scratch.openEmpty(QStringLiteral("CY_BuyDish"));
+                        scratch.append();
+                        for (auto it = line.cbegin(); it != line.cend(); ++it)
+                            scratch.setValue(it.key(), it.value());
+                        Dataset rooms;
+                        RoomChoiceLogic choice(s.ctx(), rooms);
+                        l.PrepareRoomChoice(choice, false);
+                        if (!choice.takeRoom(scratch, QStringLiteral("R01"), nullptr).isEmpty())
+                            return QStringLiteral("n");
+                        line[QStringLiteral("RoomID")] = scratch.text(QStringLiteral("RoomID"));
+                        return QStringLiteral("y");
+                    };
+                    QString& said = race.floorSaid[round];
+                    said = l.LoadHandTag(RoomRace::tag(round), own);
+                    race.calledUp.open();
+                    if (!said.isEmpty())
+                        return said;
+                    try {
+                        said = l.AddNorItem(QStringLiteral("RM1"), Money::fromInt(1),
+                                            QStringLiteral("n"))
+                                   ? QStringLiteral("added")
+                                   : QStringLiteral("not added");
+                    } catch (const OrderBillMovedOn&) {
+                        said = QStringLiteral("refused");
+                    }
+                    return said;
+                },
+                [&](int round) { race.before(round); },
+                [&](int round) {
+                    const int lines = f.field(QStringLiteral("SELECT COUNT(*) FROM CY_BuyDish"
+                                                             " WHERE KTSN = :k AND isCancel = 'n'"
+                                                             " AND RoomID = 'R01'"),
+                                              {{QStringLiteral("k"), RoomRace::bill(round)}})
+                                          .toInt();
+                    QCOMPARE(race.beds(), lines);
+                    QCOMPARE(lines, race.floorSaid[round] == u"added" ? 1 : 0);
+                });
+    }
+
+    // F3 on a stored line against the settlement: the bed is in use exactly when the line
+    // holds the room, which is when the floor was not refused; and a settled line keeps
+    // the room it was settled with.
+    void changeRoomRacesSettlement()
+    {
+        RoomRace race(*this);
+        QStringList keys;
+        test::Race(f.app->databases().branch(), 2)
+            .run(
+                race.rounds,
+                [&](Db& db, int station, int round) -> QString {
+                    if (station == 1)
+                        return race.desk(round, keys.at(round));
+                    test::StationContext s(*f.app, QStringLiteral("FLOOR"));
+                    s.loginAs(f.app->ctx().operatorKey());
+                    RecordingTicketPrinter own;
+                    TnXiaoDanLogic l(s.ctx());
+                    QString& said = race.floorSaid[round];
+                    said = l.LoadHandTag(RoomRace::tag(round), own);
+                    race.calledUp.open();
+                    if (!said.isEmpty())
+                        return said;
+                    race.meetTheDesk(db, round);
+                    // As F3 runs it: the stored line and the floor's way to take the room.
+                    Dataset line;
+                    if (!l.OpenLineForRoom(keys.at(round), line))
+                        return said = QStringLiteral("gone");
+                    Dataset rooms;
+                    RoomChoiceLogic choice(s.ctx(), rooms);
+                    l.PrepareRoomChoice(choice, true);
+                    said = choice.takeRoom(line, QStringLiteral("R01"), nullptr);
+                    return said;
+                },
+                [&](int round) {
+                    race.before(round);
+                    keys << f.orderLine(
+                        QStringLiteral("KTSN=%1 YKSN=%1%2 RoomDetailSN=%2 DishSN=RM1 isNeedRoom=y"
+                                       " isCancel=n isCheckOut=n isItemOfSet=n")
+                            .arg(RoomRace::bill(round), RoomRace::tag(round)));
+                },
+                [&](int round) {
+                    const QString room =
+                        f.field(QStringLiteral("SELECT COALESCE(RoomID, '') FROM CY_BuyDish"
+                                               " WHERE BuyItemLsh = :k"),
+                                {{QStringLiteral("k"), keys.at(round)}});
+                    const QString said = race.floorSaid[round];
+                    QVERIFY2(said.isEmpty() || said == RoomChoiceLogic::lineMovedOnMessage() ||
+                                 said == U("锁牌没开牌,请重输!"),
+                             qPrintable(said));
+                    QCOMPARE(room, said.isEmpty() ? QStringLiteral("R01") : QString());
+                    QCOMPARE(race.beds(), said.isEmpty() ? 1 : 0);
+                    if (race.deskSaid[round] == u"settled")
+                        QCOMPARE(room, race.settledRoom[round]);
                 });
     }
 

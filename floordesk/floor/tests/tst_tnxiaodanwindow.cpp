@@ -1,13 +1,16 @@
 #include "Screenshots.h"
+#include "StationContext.h"
 #include "TestApp.h"
 #include "TestMain.h"
 #include "Typing.h"
 #include "floordesk/floor/ChoiceClientPlace.h"
 #include "floordesk/floor/TnXiaoDan.h"
+#include "frontdesk/checkout/tests/DeskTakeover.h"
 #include "frontdesk/ordering/ChoiceJsHlp.h"
 #include "frontdesk/ordering/HandWrite.h"
 #include <QComboBox>
 #include "frontdesk/shell/RoomChoice.h"
+#include "services/SerialNumbers.h"
 #include "ticketdesk/takeaway/ChangeItemMemo.h"
 #include "tools/korvane-db/VenueInit.h"
 
@@ -435,6 +438,102 @@ private Q_SLOTS:
         } else {
             QCOMPARE(venueState(), before);
         }
+    }
+
+    // F3 and a room line ordered while another desk moves the bill or the line on: the
+    // room dialog is open when the desk settles the bill, takes it over or cancels the
+    // line; the room then chosen is refused in the desk's words and no bed is taken. A
+    // new line given up at its notes after the room was chosen takes none either.
+    void roomAfterMovedOn_data()
+    {
+        QTest::addColumn<QString>("how");       // "F3" or "order"
+        QTest::addColumn<QString>("meanwhile"); // settle, hold, cancel, notes or empty
+        QTest::addColumn<QString>("said");
+        const QString refused = "该单据已被其他站点审核,请刷新!";
+        for (const char* how : {"F3", "order"}) {
+            const QString h = QString::fromLatin1(how);
+            QTest::addRow("%s, nothing meanwhile", how) << h << "" << "";
+            QTest::addRow("%s, bill settled at another desk", how) << h << "settle" << refused;
+            QTest::addRow("%s, bill taken over at another desk", how) << h << "hold" << refused;
+        }
+        QTest::newRow("F3, line cancelled at another desk") << "F3" << "cancel" << refused;
+        QTest::newRow("order, notes given up after the room") << "order" << "notes"
+                                                              << "请重新输入!";
+    }
+    void roomAfterMovedOn()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, said);
+        const QString room = field("SELECT MIN(RoomDetailSN) FROM SN_RoomDetail WHERE MokuanID = "
+                                   "'SN' AND UseBedNumber = 0 AND Status = '0' AND isStop = 'n'");
+        QVERIFY(!room.isEmpty());
+        const auto beds = [&] {
+            return field("SELECT UseBedNumber FROM SN_RoomDetail WHERE RoomDetailSN = :r",
+                         {{"r", room}});
+        };
+        db().exec("UPDATE CY_DishDetailOfMokuanID SET isNeedRoom = 'y', isMulDemo = :m WHERE "
+                  "DishSN = 'XC002' AND MokuanID = 'SN'",
+                  {{"m", meanwhile == "notes" ? "y" : "n"}});
+        db().exec("DELETE FROM CY_BuyDish WHERE DishSN = 'XC002'");
+        test::StationContext desk(*app, "DESK2");
+        desk.loginAs(app->ctx().operatorKey());
+        // The demo's bill settled that day holds the day's first checkout number.
+        nextSerial(db(), "SN", QDate(2024, 3, 10), 5);
+        auto w = open();
+        test::typeAndEnter(w->EdtHandCode, "001");
+        QVERIFY(w->logic().loaded());
+        if (how == "F3") {
+            db().exec("INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, YKSN, RoomDetailSN, MokuanID, "
+                      "DishSN, DishName, DishTypeFlag, Number, Price, isNeedRoom, isNeedWaiter, "
+                      "Status, isCancel, isItemOfSet, isCheckOut) VALUES ('ROOMLINE', :k, :y, "
+                      "'001', 'SN', 'XC002', '蛋炒饭', 'NOR', 1, 22, 'y', 'n', '0', 'n', 'n', 'n')",
+                      {{"k", party}, {"y", w->logic().stamp}});
+            w->logic().ReloadCallUpLines();
+            QCOMPARE(w->logic().currentKey(), QString("ROOMLINE"));
+        }
+        const QString before = beds();
+        QString other;
+        app->dialogs.on("TFrmSN_ChoiceRoomHlp", [&](QDialog& d) {
+            auto& dlg = static_cast<TFrmSN_ChoiceRoomHlp&>(d);
+            dlg.show();
+            if (meanwhile == "settle" || meanwhile == "hold") {
+                other = test::deskTakesOver(desk.ctx(), "001", meanwhile == "settle");
+            } else if (meanwhile == "cancel") {
+                LineEditsLogic edits(desk.ctx());
+                edits.hooks.approve = [](const QString&) {
+                    KeyAuditResult r;
+                    r.answer = "客人不要";
+                    r.approverName = "店长";
+                    return r;
+                };
+                other = edits.CancelLine("ROOMLINE").changed ? "cancelled" : "kept";
+            }
+            app->prompt.clear();
+            dlg.EdtRoomID->setText(room);
+            QTest::keyClick(dlg.EdtRoomID, Qt::Key_Return);
+            return dlg.result();
+        });
+        app->dialogs.on("TFrmPub_ChangeItemMemo", [&](QDialog& d) {
+            d.show();
+            QTest::keyClick(&d, Qt::Key_Escape);
+            return d.result();
+        });
+        if (how == "F3")
+            QTest::keyClick(w->EdtItemCode, Qt::Key_F3);
+        else
+            test::typeAndEnter(w->EdtItemCode, "XC002");
+        QCOMPARE(app->dialogs.shown.count("TFrmSN_ChoiceRoomHlp"), 1);
+        QCOMPARE(other, meanwhile == "settle"   ? QString("settled")
+                        : meanwhile == "hold"   ? QString("held")
+                        : meanwhile == "cancel" ? QString("cancelled")
+                                                : QString());
+        QCOMPARE(app->prompt.texts(), said.isEmpty() ? QStringList() : QStringList{said});
+        const bool taken = said.isEmpty();
+        QCOMPARE(beds().toInt(), before.toInt() + (taken ? 1 : 0));
+        QCOMPARE(field("SELECT COUNT(*) FROM CY_BuyDish WHERE DishSN = 'XC002' AND RoomID = :r",
+                       {{"r", room}}),
+                 QString(taken ? "1" : "0"));
     }
 
     // Scopes of the place picker and its screenshot.
