@@ -109,6 +109,16 @@ class TstKitchenTickets : public QObject {
         j.operatorName = U("孙售票");
         return j;
     }
+    // The races' two stations each print the kitchen part on the same printer.
+    void kitchenPrinterOnBothStations()
+    {
+        fx.productionParts();
+        for (const char* machine : {"ST0", "ST1"})
+            fx.db().exec(QStringLiteral("INSERT INTO CY_ProducePartPrn (CurMachine, ProducePartID, PrnName, "
+                                        "BkPrnName, PaperSize) VALUES (:m, 'CP01', '厨房打印机', '', '0')"),
+                         {{"m", QString::fromLatin1(machine)}});
+    }
+
     // Both lines of the two-line bill the races print went out on exactly one ticket.
     void eachLineSentOnce(const QString& ktsn)
     {
@@ -618,11 +628,7 @@ private Q_SLOTS:
     // once, whichever station sends it; the other is refused or finds nothing left to send.
     void twoStationsPrintOneBill()
     {
-        fx.productionParts();
-        for (const char* machine : {"ST0", "ST1"})
-            fx.db().exec(QStringLiteral("INSERT INTO CY_ProducePartPrn (CurMachine, ProducePartID, PrnName, "
-                                        "BkPrnName, PaperSize) VALUES (:m, 'CP01', '厨房打印机', '', '0')"),
-                         {{"m", QString::fromLatin1(machine)}});
+        kitchenPrinterOnBothStations();
         QString ktsn;
         test::Meeting bothReady(2);
         const QString held = U("该单正在其它机器上使用,请稍候再调单!");
@@ -678,11 +684,7 @@ private Q_SLOTS:
     // first station's printing waits until the other two are done.
     void kitchenJobAgainstAbnormalUnlock()
     {
-        fx.productionParts();
-        for (const char* machine : {"ST0", "ST1"})
-            fx.db().exec(QStringLiteral("INSERT INTO CY_ProducePartPrn (CurMachine, ProducePartID, PrnName, "
-                                        "BkPrnName, PaperSize) VALUES (:m, 'CP01', '厨房打印机', '', '0')"),
-                         {{"m", QString::fromLatin1(machine)}});
+        kitchenPrinterOnBothStations();
         QString ktsn;
         test::Gate othersDone;
         const QString held = U("该单正在其它机器上使用,请稍候再调单!");
