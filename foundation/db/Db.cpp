@@ -562,11 +562,34 @@ QSqlQuery Db::run(const QString& sql, const Params& params, bool handOut)
     }
 }
 
+namespace {
+// "SELECT *" or "T.*": the statement's columns follow the table's present shape.
+bool selectsEveryColumn(const QString& sql)
+{
+    static const QRegularExpression star(QStringLiteral(R"((^|[\s,.])\*\s*(,|\bFROM\b))"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return sql.contains(u'*') && star.match(sql).hasMatch();
+}
+} // namespace
+
+// Qt's SQLite driver sizes a row by the columns the statement had when it was prepared;
+// a table altered by another connection since this one last read the schema makes SQLite
+// prepare it again, wider, on its first step, and the driver writes past the row. A
+// statement over the schema first brings this connection's copy of it up to date.
+void Db::noticeSchemaChanges(const QString& sql)
+{
+    QSqlQuery q(handle());
+    if (!q.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE 0")))
+        raise(q, sql);
+}
+
 QSqlQuery Db::runOnce(const QString& sql, const Params& params, bool handOut)
 {
     ensureOpen();
     checkTransactionAlive(sql);
     const bool pg = m_settings.driver == DbDriver::Postgres;
+    if (!pg && selectsEveryColumn(sql))
+        noticeSchemaChanges(sql);
     if (params.isEmpty() || (!pg && handOut)) {
         // SQLite prepares in-process at no real cost, and a query handed to the caller
         // gets a statement of its own, so nested walks keep working.

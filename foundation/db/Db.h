@@ -123,6 +123,7 @@ private:
     void rollbackQuietly(const char* why);
     bool connectionLost(const QSqlQuery& q) const;
     QSqlQuery run(const QString& sql, const Params& params, bool handOut);
+    void noticeSchemaChanges(const QString& sql);
     QSqlQuery runOnce(const QString& sql, const Params& params, bool handOut);
     std::shared_ptr<Statement> prepared(const QString& sql);
     void forget(const QString& sql);
