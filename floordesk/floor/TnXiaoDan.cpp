@@ -729,12 +729,13 @@ void TFrmOv_TnXiaoDan::btnChangeWaiterClick()
         std::optional<QVariantMap> line = m_edits.line(k);
         if (!line)
             return EditOutcome::halt();
+        const QVariantMap asRead = *line;
         TFrmSN_ChoiceJsHlp dlg(ctx(), *line, QString(), this);
         dlg.Printer = Printer;
         ctx().dialogs().exec(dlg);
         if (dlg.Result != u"y")
             return EditOutcome::halt();
-        dlg.CommitWithLine([&] { m_edits.PostLine(*line); });
+        dlg.CommitWithLine([&] { m_edits.PostLine(*line, asRead); });
         return EditOutcome::done();
     });
 }

@@ -409,10 +409,11 @@ void TFrmOv_BuyItem::wireLineDialogs()
         return std::pair<QString, QString>{picker.EmployeSN, picker.EmployeName};
     };
     chooseTechnician = [this](QVariantMap& line) {
+        const QVariantMap asRead = line;
         TFrmSN_ChoiceJsHlp dlg(ctx(), line, QStringLiteral("y"), this);
         ctx().dialogs().exec(dlg);
         if (dlg.Result == u"y")
-            dlg.CommitWithLine([&] { m_edits.PostLine(line); });
+            dlg.CommitWithLine([&] { m_edits.PostLine(line, asRead); });
         return dlg.Result;
     };
 

@@ -289,26 +289,31 @@ std::optional<Money> LineEditsLogic::askNumber()
     return hooks.askNumber ? hooks.askNumber() : std::nullopt;
 }
 
-void LineEditsLogic::PostLine(const QVariantMap& l)
+void LineEditsLogic::PostLine(const QVariantMap& l, const QVariantMap& asRead)
 {
-    const QString key = lineText(l, "BuyItemLsh");
-    Db::Transaction tx(m_ctx.branch());
-    const auto stored = takeLine(key);
-    if (!stored) {
-        tx.commit();
-        return;
-    }
+    const QString key = lineText(asRead, "BuyItemLsh");
     // Only the columns the table has, so a dialog's own keys never reach the SQL text.
     QVariantMap values;
     for (auto it = l.cbegin(); it != l.cend(); ++it) {
         const QString column = it.key().toLower();
-        if (column == u"showorder" || column == u"buyitemlsh" || !stored->contains(column))
+        if (column == u"showorder" || column == u"buyitemlsh" || !asRead.contains(column))
             continue;
-        if (stored->value(column) != it.value())
+        if (asRead.value(column) != it.value())
             values.insert(column, it.value());
     }
-    if (!values.isEmpty())
-        update(key, *stored, values);
+    // Nothing changed still proves the line as read: the dialog's own writes (rotation,
+    // shift charges) share this transaction.
+    if (values.isEmpty())
+        values.insert(QStringLiteral("iscancel"), asRead.value(QStringLiteral("iscancel")));
+    Db& db = m_ctx.branch();
+    Db::Transaction tx(db);
+    holdOrderTag(db, lineText(asRead, "KTSN"), lineText(asRead, "RoomDetailSN"),
+                 m_ctx.machineName());
+    try {
+        updateOrderLine(db, key, values, asRead);
+    } catch (const LineChangedError&) {
+        throw OrderBillMovedOn();
+    }
     tx.commit();
 }
 

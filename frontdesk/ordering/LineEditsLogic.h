@@ -144,8 +144,10 @@ public:
     EditOutcome CheckTimedSlip(const QString& key);
     TicketJob TimedSlip(const QString& key, const QString& partyBill);
 
-    // Writes back every column of a line read with line() and edited by a dialog.
-    void PostLine(const QVariantMap& line);
+    // Writes back the columns a dialog changed in `line` from `asRead` (the line as line()
+    // gave it before the dialog opened), while the line still holds what was read and this
+    // station holds its open tag; raises OrderBillMovedOn, nothing written, when not.
+    void PostLine(const QVariantMap& line, const QVariantMap& asRead);
 
     // Writes a quantity: the line, and the set components for printing again. One
     // transaction; the quantity log when a reason is given.

@@ -2,6 +2,7 @@
 #include "Race.h"
 #include "StationContext.h"
 #include "TestMain.h"
+#include "frontdesk/checkout/tests/DeskTakeover.h"
 #include "frontdesk/ordering/LineEditsLogic.h"
 #include "services/Guid.h"
 
@@ -635,6 +636,120 @@ private Q_SLOTS:
                      QString("手写单/HandWrite/NOR/份/0/SN/2/y/n/早班/2024-03-10/王前台/"));
         else
             QCOMPARE(fx.lineField(key, "DishSN"), QString("<none>"));
+    }
+
+    // F2's technician, read when the dialog opened, is written back only while the line is
+    // as read and this station still holds the open tag: a bill another desk settled or took
+    // over, or a line cancelled meanwhile, refuses the save and keeps the line as it was.
+    void technicianOfAMovedLineIsRefused_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("left"); // WaiterCode/isCheckOut/isCancel afterwards
+        QTest::newRow("nothing") << ""
+                                 << "J02/n/n";
+        QTest::newRow("desk settled the bill") << "settle"
+                                               << "J01/y/n";
+        QTest::newRow("desk took the bill") << "hold"
+                                            << "J01/n/n";
+        QTest::newRow("line cancelled") << "cancel"
+                                        << "J01/n/y";
+    }
+    void technicianOfAMovedLineIsRefused()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, left);
+        fx.makeLogic();
+        QCOMPARE(fx.logic->OpenTagForOrdering("001"), QString());
+        const QString key = fx.orderLine("isNeedWaiter=y WaiterCode=J01");
+        const auto asRead = edits->line(key);
+        QVERIFY(asRead);
+        QVariantMap line = *asRead;
+        line["waitercode"] = "J02";
+        if (meanwhile == u"cancel") {
+            fx.account("isNorAudit=y");
+            reason = "客人不要";
+            QVERIFY(edits->CancelLine(key).changed);
+        } else if (!meanwhile.isEmpty()) {
+            test::StationContext desk(*fx.app, "DESK2");
+            desk.loginAs(fx.app->ctx().operatorKey());
+            QCOMPARE(test::deskTakesOver(desk.ctx(), "001", meanwhile == u"settle"),
+                     meanwhile == u"settle" ? QString("settled") : QString("held"));
+        }
+        QString said;
+        try {
+            edits->PostLine(line, *asRead);
+        } catch (const OrderBillMovedOn& e) {
+            said = e.message();
+        }
+        QCOMPARE(said, meanwhile.isEmpty() ? QString() : QString("该单据已被其他站点审核,请刷新!"));
+        QCOMPARE(fx.lineField(key, "WaiterCode, isCheckOut, isCancel"), left);
+    }
+
+    // The window saving F2's technician while the desk takes the bill over and settles it:
+    // the line keeps the technician it had when the settlement was done, whichever station
+    // comes first, and the window's save either went through or was refused.
+    void technicianSavedWhileDeskSettles()
+    {
+        const QString op = fx.app->ctx().operatorKey();
+        fx.makeLogic();
+        QString key, tag;
+        test::Meeting read(2);
+        QStringList after;
+        const QList<QStringList> results =
+            test::Race(fx.app->databases().branch(), 2)
+                .run(
+                    16,
+                    [&](Db&, int station, int round) -> QString {
+                        if (station == 0) {
+                            test::StationContext st(*fx.app, "DESK1");
+                            st.loginAs(op);
+                            LineEditsLogic window(st.ctx());
+                            const auto asRead = window.line(key);
+                            read.arrive();
+                            if (!asRead)
+                                return "not read";
+                            QVariantMap line = *asRead;
+                            line["waitercode"] = "J02";
+                            // The operator takes a varying moment in the dialog.
+                            std::this_thread::sleep_for(std::chrono::milliseconds(round % 4 * 20));
+                            window.PostLine(line, *asRead);
+                            return "ok";
+                        }
+                        test::StationContext desk(*fx.app, "DESK2");
+                        desk.loginAs(op);
+                        read.arrive();
+                        const QString r = test::deskTakesOver(desk.ctx(), tag, true);
+                        return r + u'/' +
+                               desk.ctx()
+                                   .branch()
+                                   .scalar("SELECT WaiterCode FROM CY_BuyDish WHERE BuyItemLsh "
+                                           "= :k",
+                                           {{"k", key}})
+                                   .toString();
+                    },
+                    [&](int round) {
+                        read.reset();
+                        const QString ktsn = QStringLiteral("KR%1").arg(round);
+                        tag = QStringLiteral("R%1").arg(round);
+                        fx.openTags(ktsn, {tag});
+                        key = fx.orderLine("isNeedWaiter=y WaiterCode=J01");
+                        fx.db().exec(
+                            "UPDATE CY_BuyDish SET KTSN = :k, YKSN = :y, RoomDetailSN = :t "
+                            "WHERE BuyItemLsh = :l",
+                            {{"k", ktsn}, {"y", ktsn + tag}, {"t", tag}, {"l", key}});
+                        QCOMPARE(fx.logic->OpenTagForOrdering(tag), QString());
+                    },
+                    [&](int) { after << fx.lineField(key, "WaiterCode, isCheckOut"); });
+        const QString refused = QStringLiteral("error: ") + OrderBillMovedOn().message();
+        QCOMPARE(after.size(), results.size());
+        for (int round = 0; round < results.size(); ++round) {
+            const QStringList& r = results[round];
+            QVERIFY2(r[0] == u"ok" || r[0] == refused, qPrintable(r[0]));
+            QVERIFY2(r[1].startsWith(u"settled/"), qPrintable(r[1]));
+            const QString atSettlement = r[1].section(u'/', 1);
+            QCOMPARE(after[round], atSettlement + QStringLiteral("/y"));
+            QCOMPARE(atSettlement, r[0] == u"ok" ? QString("J02") : QString("J01"));
+        }
     }
 
     // The desk freed the bill and took it for itself after the order window opened it:

@@ -284,9 +284,10 @@ private Q_SLOTS:
             QTest::keyClick(w.EdtCode, Qt::Key_F8);
             QCOMPARE(skip, QString("y"));
             w.chooseTechnician = [&](QVariantMap& line) {
+                const QVariantMap asRead = line;
                 line["waitercode"] = "J02";
                 line["waitername"] = "技师二";
-                w.edits().PostLine(line);
+                w.edits().PostLine(line, asRead);
                 return QString("y");
             };
             QTest::keyClick(w.EdtCode, Qt::Key_F2);
