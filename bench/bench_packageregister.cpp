@@ -1,6 +1,6 @@
 // Registering a range of 100,000 package tickets next to the raw driver in the same run on
-// the same database: the floor inserts the same 100,000 rows with a prepared bare INSERT in
-// one transaction.
+// the same database: the floor inserts the same 100,000 rows in one transaction, 500 a
+// statement as the program does, reading back the numbers each statement inserted.
 // SQLite file by default; PostgreSQL with KORVANE_BENCH_DRIVER=postgres (PGHOST, PGPORT,
 // PGUSER).
 #include "BenchSupport.h"
@@ -57,20 +57,34 @@ void BM_RawInserts(benchmark::State& state)
         FloorStatement begin(h, db.driver() == DbDriver::Postgres ? QStringLiteral("BEGIN")
                                                                    : QStringLiteral("BEGIN IMMEDIATE"));
         FloorStatement commit(h, QStringLiteral("COMMIT"));
-        FloorStatement insert(h, QStringLiteral(
-                                     "INSERT INTO TP_TaoPiao (TaoPiaoID, CheckTypeID, CreateDateTime,"
-                                     " StartDateTime, EndDateTime, Status, CKSN, CheckDateTime,"
-                                     " CheckOperator, Operator, HotelID, isTransfer, Memo) VALUES (?, ?,"
-                                     " ?, ?, ?, '0', '', '', '', ?, ?, 'n', '')"));
+        constexpr qint64 PerStatement = 500;
+        QStringList tuples;
+        for (qint64 n = 0; n < PerStatement; ++n)
+            tuples << QStringLiteral("(?, ?, ?, ?, ?, '0', '', '', '', ?, ?, 'n', '')");
+        FloorStatement insert(h, QStringLiteral("INSERT INTO TP_TaoPiao (TaoPiaoID, CheckTypeID,"
+                                                " CreateDateTime, StartDateTime, EndDateTime, Status,"
+                                                " CKSN, CheckDateTime, CheckOperator, Operator,"
+                                                " HotelID, isTransfer, Memo) VALUES ") +
+                                     tuples.join(QStringLiteral(", ")) +
+                                     QStringLiteral(" ON CONFLICT (TaoPiaoID) DO NOTHING"
+                                                    " RETURNING TaoPiaoID"));
         static qint64 run = 0;
         for (auto _ : state) {
             const qint64 first = 500000000000 + Tickets * run++;
             begin.exec({});
-            for (qint64 n = 0; n < Tickets; ++n)
-                insert.exec({number(first, n), QStringLiteral("TpBench"), QStringLiteral("2024-03-10"),
-                             QStringLiteral("2024-03-10"), QStringLiteral("2024-04-09"),
-                             QStringLiteral("bench"), QStringLiteral("001")});
+            qint64 inserted = 0;
+            for (qint64 from = 0; from < Tickets; from += PerStatement) {
+                QVariantList values;
+                for (qint64 n = from; n < from + PerStatement; ++n)
+                    values << number(first, n) << QStringLiteral("TpBench")
+                           << QStringLiteral("2024-03-10") << QStringLiteral("2024-03-10")
+                           << QStringLiteral("2024-04-09") << QStringLiteral("bench")
+                           << QStringLiteral("001");
+                inserted += insert.exec(values);
+            }
             commit.exec({});
+            if (inserted != Tickets)
+                throw std::runtime_error("the floor did not insert the range whole");
         }
         state.SetItemsProcessed(state.iterations() * Tickets);
     } catch (const std::exception& e) {
@@ -89,7 +103,7 @@ int main(int argc, char** argv)
     return runBenchmarks(argc, argv, "bench_packageregister", {QStringLiteral("kvbenchtp"), false, seed},
                          [](const RatioReporter& r) {
                              r.printSpread("a range of 100,000 tickets registered", "BM_RegisterRange",
-                                           "BM_RawInserts", "100,000 bare inserts in one transaction on the raw driver",
+                                           "BM_RawInserts", "the same rows 500 a statement in one transaction on the raw driver",
                                            "at most 2x");
                          });
 }

@@ -4,6 +4,8 @@
 #include "PasswordHash.h"
 #include "db/Db.h"
 
+#include <QStringList>
+
 namespace korvane {
 
 QString createOperator(Db& db, const NewOperator& op)
@@ -17,13 +19,20 @@ QString createOperator(Db& db, const NewOperator& op)
              {QStringLiteral("card"), op.cardNo},
              {QStringLiteral("pw"), passwords::hash(op.password)},
              {QStringLiteral("h"), op.hotelId}});
+    // One statement for every right: the first operator holds them all.
+    QStringList rows;
+    Params p{{QStringLiteral("k"), key}};
     for (int id : op.rights) {
-        db.exec(QStringLiteral("INSERT INTO Sys_popedom (PopedomSN, OpLsh, MokuanID, ModuleID) "
-                               "VALUES (:p, :k, 'Bam', :m)"),
-                {{QStringLiteral("p"), NewGuidKey()},
-                 {QStringLiteral("k"), key},
-                 {QStringLiteral("m"), id}});
+        const QString n = QString::number(rows.size());
+        rows << QStringLiteral("(:p%1, :k, 'Bam', :m%1)").arg(n);
+        p.insert(u'p' + n, NewGuidKey());
+        p.insert(u'm' + n, id);
     }
+    if (!rows.isEmpty())
+        db.exec(QStringLiteral(
+                    "INSERT INTO Sys_popedom (PopedomSN, OpLsh, MokuanID, ModuleID) VALUES ") +
+                    rows.join(QStringLiteral(", ")),
+                p);
     return key;
 }
 

@@ -1,5 +1,6 @@
 #include "VenueInit.h"
 #include "DemoDay.h"
+#include "DemoRows.h"
 
 #include "app/IniFile.h"
 #include "AttendanceDemo.h"
@@ -687,15 +688,18 @@ void addBoardDemoRows(Db& db, const DemoDay& day)
     db.exec(QStringLiteral("INSERT INTO CY_DiningRoom (DiningRoomSN, DiningRoomName, ShowOrder, "
                            "MokuanID) VALUES ('R3', '二楼足浴厅', 13, 'SN') ON CONFLICT "
                            "(DiningRoomSN) DO NOTHING"));
+    QList<QVariantList> rooms;
     for (int i = 1; i <= 36; ++i)
-        db.exec(QStringLiteral("INSERT INTO SN_RoomDetail (RoomDetailSN, RoomDetailName, "
-                               "DiningRoomSN, DiningRoomName, MokuanID, BedNumber, isSNRoomBed) "
-                               "VALUES (:sn, :n, 'R3', '二楼足浴厅', 'SN', :b, :m) ON CONFLICT "
-                               "(RoomDetailSN) DO NOTHING"),
-                {{QStringLiteral("sn"), QString::number(200 + i)},
-                 {QStringLiteral("n"), QStringLiteral("%1房").arg(200 + i)},
-                 {QStringLiteral("b"), i % 3 == 0 ? 3 : 2},
-                 {QStringLiteral("m"), i > 33 ? QStringLiteral("n") : QStringLiteral("y")}});
+        rooms << QVariantList{QString::number(200 + i), QStringLiteral("%1房").arg(200 + i),
+                              QStringLiteral("R3"),     QStringLiteral("二楼足浴厅"),
+                              QStringLiteral("SN"),     i % 3 == 0 ? 3 : 2,
+                              i > 33 ? QStringLiteral("n") : QStringLiteral("y")};
+    dbtool::insertRows(db, QStringLiteral("SN_RoomDetail"),
+                       {QStringLiteral("RoomDetailSN"), QStringLiteral("RoomDetailName"),
+                        QStringLiteral("DiningRoomSN"), QStringLiteral("DiningRoomName"),
+                        QStringLiteral("MokuanID"), QStringLiteral("BedNumber"),
+                        QStringLiteral("isSNRoomBed")},
+                       rooms, QStringLiteral("ON CONFLICT (RoomDetailSN) DO NOTHING"));
     const struct {
         const char *room, *status, *memo;
     } kept[] = {{"230", "88", ""},
@@ -717,26 +721,18 @@ void addBoardDemoRows(Db& db, const DemoDay& day)
     const QString groups[] = {QStringLiteral("SNQ01"), QStringLiteral("SNQ02"),
                               QStringLiteral("SNQ03"), QStringLiteral("SNQ04")};
     int room = 0;
+    // A table at a time, each in the order its rows were made.
+    QList<QVariantList> staff, shifts, rotation, lines;
     for (int i = 0; i < 60; ++i) {
         const QString code = QString::number(3001 + i);
         const QString group = groups[i / 15];
         const int place = i % 15 + 1;
         const QString sex = i % 3 == 0 ? QStringLiteral("男") : QStringLiteral("女");
-        db.exec(QStringLiteral("INSERT INTO HR_Employe (EmployeSN, EmployeName, Sex, isWaiter, "
-                               "ShiftCardCode, WorkDate) VALUES (:c, :n, :s, 'y', :card, "
-                               "'2024-01-02') ON CONFLICT (EmployeSN) DO NOTHING"),
-                {{QStringLiteral("c"), code},
-                 {QStringLiteral("n"), names.mid(i % names.size(), 1) + QStringLiteral("技师")},
-                 {QStringLiteral("s"), sex},
-                 {QStringLiteral("card"), QStringLiteral("K") + code}});
-        db.exec(QStringLiteral("INSERT INTO SN_WaiterGroupBanCi (WaiterGroupID, WaiterCode, "
-                               "WaiterBanCiID, WaiterName, Sex, SvrOrder, isLuoPai, WaiterMemo) "
-                               "VALUES (:g, :c, '060000000', :c, :s, :o, 'n', '') ON CONFLICT "
-                               "(WaiterGroupID, WaiterBanCiID, WaiterCode) DO NOTHING"),
-                {{QStringLiteral("g"), group},
-                 {QStringLiteral("c"), code},
-                 {QStringLiteral("s"), sex},
-                 {QStringLiteral("o"), place}});
+        staff << QVariantList{code, names.mid(i % names.size(), 1) + QStringLiteral("技师"), sex,
+                              QStringLiteral("y"), QStringLiteral("K") + code,
+                              QStringLiteral("2024-01-02")};
+        shifts << QVariantList{group, code, QStringLiteral("060000000"), code, sex, place,
+                               QStringLiteral("n"), QStringLiteral("")};
         // Every fifth in service, and one of each other state per queue.
         int status = 0;
         QString shift = QStringLiteral("空闲"), time, svrRoom, hand, memo;
@@ -772,41 +768,65 @@ void addBoardDemoRows(Db& db, const DemoDay& day)
             status = 66;
             shift = QStringLiteral("停牌");
         }
-        db.exec(QStringLiteral("INSERT INTO SN_WaiterGroupOrder (WaiterGroupID, WaiterCode, "
-                               "WaiterName, Sex, SvrOrder, OldSvrOrder, SvrStatus, SvrShift, "
-                               "SvrTime, SvrRoomID, SvrHandID, Memo, WaiterMemo) VALUES (:g, :c, "
-                               ":c, :s, :o, :o, :st, :sh, :t, :r, :h, :m, '早班') ON CONFLICT "
-                               "(WaiterGroupID, WaiterCode) DO NOTHING"),
-                {{QStringLiteral("g"), group},
-                 {QStringLiteral("c"), code},
-                 {QStringLiteral("s"), sex},
-                 {QStringLiteral("o"), place},
-                 {QStringLiteral("st"), status},
-                 {QStringLiteral("sh"), shift},
-                 {QStringLiteral("t"), time},
-                 {QStringLiteral("r"), svrRoom},
-                 {QStringLiteral("h"), hand},
-                 {QStringLiteral("m"), memo}});
+        rotation << QVariantList{group, code,  code, sex,     place, place, status,
+                                 shift, time,  svrRoom, hand, memo,  QStringLiteral("早班")};
         if (svrRoom.isEmpty())
             continue;
         // The running service line that keeps him in service.
-        db.exec(QStringLiteral("INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, RoomDetailSN, "
-                               "RoomDetailName, MokuanID, BuyDishDate, BuyDishTime, DishName, "
-                               "DishTypeFlag, Status, isCancel, isCheckOut, isShiftRule, "
-                               "isNeedWaiter, isNeedRoom, RoomID, WaiterCode, NowShift, "
-                               "SvrStartTime, SvrEndTime) VALUES (:l, 'DEMOBOARD', :h, :h, 'SN', "
-                               ":d, :st, :m, 'NOR', '1', 'n', 'n', 'y', 'y', 'y', :r, :c, :sh, "
-                               ":st, :et)"),
-                {{QStringLiteral("l"), QStringLiteral("DEMOBOARD%1").arg(code)},
-                 {QStringLiteral("h"), hand},
-                 {QStringLiteral("d"), DemoDay::date(day.made())},
-                 {QStringLiteral("st"), time.left(5)},
-                 {QStringLiteral("et"), time.mid(6, 5)},
-                 {QStringLiteral("m"), memo},
-                 {QStringLiteral("r"), svrRoom},
-                 {QStringLiteral("c"), code},
-                 {QStringLiteral("sh"), shift}});
+        const QString y = QStringLiteral("y"), n = QStringLiteral("n");
+        lines << QVariantList{QStringLiteral("DEMOBOARD%1").arg(code),
+                              QStringLiteral("DEMOBOARD"),
+                              hand,
+                              hand,
+                              QStringLiteral("SN"),
+                              DemoDay::date(day.made()),
+                              time.left(5),
+                              memo,
+                              QStringLiteral("NOR"),
+                              QStringLiteral("1"),
+                              n,
+                              n,
+                              y,
+                              y,
+                              y,
+                              svrRoom,
+                              code,
+                              shift,
+                              time.left(5),
+                              time.mid(6, 5)};
     }
+    dbtool::insertRows(db, QStringLiteral("HR_Employe"),
+                       {QStringLiteral("EmployeSN"), QStringLiteral("EmployeName"),
+                        QStringLiteral("Sex"), QStringLiteral("isWaiter"),
+                        QStringLiteral("ShiftCardCode"), QStringLiteral("WorkDate")},
+                       staff, QStringLiteral("ON CONFLICT (EmployeSN) DO NOTHING"));
+    dbtool::insertRows(db, QStringLiteral("SN_WaiterGroupBanCi"),
+                       {QStringLiteral("WaiterGroupID"), QStringLiteral("WaiterCode"),
+                        QStringLiteral("WaiterBanCiID"), QStringLiteral("WaiterName"),
+                        QStringLiteral("Sex"), QStringLiteral("SvrOrder"),
+                        QStringLiteral("isLuoPai"), QStringLiteral("WaiterMemo")},
+                       shifts,
+                       QStringLiteral("ON CONFLICT (WaiterGroupID, WaiterBanCiID, WaiterCode) "
+                                      "DO NOTHING"));
+    dbtool::insertRows(
+        db, QStringLiteral("SN_WaiterGroupOrder"),
+        {QStringLiteral("WaiterGroupID"), QStringLiteral("WaiterCode"), QStringLiteral("WaiterName"),
+         QStringLiteral("Sex"), QStringLiteral("SvrOrder"), QStringLiteral("OldSvrOrder"),
+         QStringLiteral("SvrStatus"), QStringLiteral("SvrShift"), QStringLiteral("SvrTime"),
+         QStringLiteral("SvrRoomID"), QStringLiteral("SvrHandID"), QStringLiteral("Memo"),
+         QStringLiteral("WaiterMemo")},
+        rotation, QStringLiteral("ON CONFLICT (WaiterGroupID, WaiterCode) DO NOTHING"));
+    dbtool::insertRows(
+        db, QStringLiteral("CY_BuyDish"),
+        {QStringLiteral("BuyItemLsh"), QStringLiteral("KTSN"), QStringLiteral("RoomDetailSN"),
+         QStringLiteral("RoomDetailName"), QStringLiteral("MokuanID"),
+         QStringLiteral("BuyDishDate"), QStringLiteral("BuyDishTime"), QStringLiteral("DishName"),
+         QStringLiteral("DishTypeFlag"), QStringLiteral("Status"), QStringLiteral("isCancel"),
+         QStringLiteral("isCheckOut"), QStringLiteral("isShiftRule"),
+         QStringLiteral("isNeedWaiter"), QStringLiteral("isNeedRoom"), QStringLiteral("RoomID"),
+         QStringLiteral("WaiterCode"), QStringLiteral("NowShift"), QStringLiteral("SvrStartTime"),
+         QStringLiteral("SvrEndTime")},
+        lines);
     // Two technicians on leave. The beds in use stay 0 here: the desk's check-in tests count
     // on a venue whose beds are all free.
     db.exec(

@@ -1,5 +1,6 @@
 #include "ItemDemo.h"
 
+#include "DemoRows.h"
 #include "backoffice/config/ItemCatalog.h"
 #include "db/Db.h"
 
@@ -75,6 +76,8 @@ void loadItemDemoRows(Db& db, const QString& hotelId)
         {"XC001", "水果拼盘", "sgpp", "06", "份", "SN MZ CY HT QP", 58, 0, ""},
         {"XC002", "蛋炒饭", "dcf", "06", "份", "SN MZ CY", 22, 0, ""},
     };
+    // Each item's row per module, written together once every item is in.
+    QList<QVariantList> moduleRows;
     for (const DemoItem& d : demo) {
         const QStringList in = QString::fromLatin1(d.modules).split(u' ');
         QString className;
@@ -97,29 +100,43 @@ void loadItemDemoRows(Db& db, const QString& hotelId)
         for (const QString& m : items::moduleCodes()) {
             // A technician's service is taken from the queue's rotation.
             const bool technician = d.minutes > 0 && (m == u"SN" || m == u"MZ");
-            const bool choose = m == u"SN" || m == u"MZ";
-            run("INSERT INTO CY_DishDetailOfMokuanID (DishSN, MokuanID, HotelID, Price, JzPrice, "
-                "isNeedWaiter, isShiftRule, isTime, TimeMuch, AddClockMinute, ShiftNumber, "
-                "WaiterGroupID, isNeedRoom, isChoiceWaiter, isChoiceRoomBed, ProducePartID) VALUES "
-                "(:sn, :m, :h, :p, :jz, :w, :w, :w, :min, :min, :clocks, :q, :w, :c, :c, :cp)",
-                {{"sn", d.code},
-                 {"m", m},
-                 {"h", h},
-                 {"p", in.contains(m) ? d.price : 0},
-                 {"jz", technician ? d.price : 0},
-                 {"w", technician ? "y" : "n"},
-                 {"min", technician ? d.minutes : 0},
-                 {"clocks", technician ? 1 : 0},
-                 {"q", technician ? (QString::fromLatin1(d.queue).startsWith(m)
-                                         ? QString::fromLatin1(d.queue)
-                                         : m + QStringLiteral("Q01"))
-                                  : QString()},
-                 {"c", choose ? "y" : "n"},
-                 {"cp", qstrcmp(d.type, "06") == 0   ? "CP01"
-                        : qstrcmp(d.type, "05") == 0 ? "CP02"
-                                                     : ""}});
+            const QString choose =
+                m == u"SN" || m == u"MZ" ? QStringLiteral("y") : QStringLiteral("n");
+            const QString w = technician ? QStringLiteral("y") : QStringLiteral("n");
+            const int minutes = technician ? d.minutes : 0;
+            moduleRows << QVariantList{QString::fromLatin1(d.code),
+                                       m,
+                                       h,
+                                       in.contains(m) ? d.price : 0,
+                                       technician ? d.price : 0,
+                                       w,
+                                       w,
+                                       w,
+                                       minutes,
+                                       minutes,
+                                       technician ? 1 : 0,
+                                       technician ? (QString::fromLatin1(d.queue).startsWith(m)
+                                                         ? QString::fromLatin1(d.queue)
+                                                         : m + QStringLiteral("Q01"))
+                                                  : QString(),
+                                       w,
+                                       choose,
+                                       choose,
+                                       QString::fromLatin1(qstrcmp(d.type, "06") == 0   ? "CP01"
+                                                           : qstrcmp(d.type, "05") == 0 ? "CP02"
+                                                                                        : "")};
         }
     }
+    dbtool::insertRows(db, QStringLiteral("CY_DishDetailOfMokuanID"),
+                       {QStringLiteral("DishSN"), QStringLiteral("MokuanID"),
+                        QStringLiteral("HotelID"), QStringLiteral("Price"),
+                        QStringLiteral("JzPrice"), QStringLiteral("isNeedWaiter"),
+                        QStringLiteral("isShiftRule"), QStringLiteral("isTime"),
+                        QStringLiteral("TimeMuch"), QStringLiteral("AddClockMinute"),
+                        QStringLiteral("ShiftNumber"), QStringLiteral("WaiterGroupID"),
+                        QStringLiteral("isNeedRoom"), QStringLiteral("isChoiceWaiter"),
+                        QStringLiteral("isChoiceRoomBed"), QStringLiteral("ProducePartID")},
+                       moduleRows);
     // The fruit platter can be sold by the half and by the whole.
     for (const auto& [unit, price] : {std::pair{"半份", 32}, std::pair{"份", 58}})
         run("INSERT INTO CY_DishPriceByUnit (DishSN, UnitID, DishTypeFlag, Price, ChengBen, "

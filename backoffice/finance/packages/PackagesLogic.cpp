@@ -5,6 +5,7 @@
 #include "db/Db.h"
 #include "services/SerialNumbers.h"
 
+#include <QSet>
 #include <QSqlQuery>
 
 namespace korvane::packages {
@@ -224,11 +225,6 @@ RegisterOutcome registerTickets(Db& db, const TicketRange& range, const QString&
         for (qint64 n = s; n <= e; ++n)
             numbers << QStringLiteral("%1").arg(n, int(start.size()), 10, QLatin1Char('0'));
     }
-    const QString sql = QStringLiteral(
-        "INSERT INTO TP_TaoPiao (TaoPiaoID, CheckTypeID, CreateDateTime, StartDateTime,"
-        " EndDateTime, Status, CKSN, CheckDateTime, CheckOperator, Operator, HotelID, isTransfer,"
-        " Memo) VALUES (:id, :t, :today, :s, :e, '0', '', '', '', :op, :h, 'n', '')"
-        " ON CONFLICT (TaoPiaoID) DO NOTHING");
     Params row{{QStringLiteral("t"), range.typeId},
                {QStringLiteral("today"), stamp.when.date().toString(Day)},
                {QStringLiteral("s"), range.startDate.trimmed()},
@@ -245,12 +241,33 @@ RegisterOutcome registerTickets(Db& db, const TicketRange& range, const QString&
         out.refusal = QStringLiteral("请选择套票类型!");
         return out;
     }
-    for (const QString& n : numbers) {
-        row.insert(QStringLiteral("id"), n);
-        if (db.exec(sql, row) > 0)
-            ++out.registered;
-        else
-            out.present << n;
+    // Hundreds of numbers a statement rather than a round trip each; what the statement did
+    // not insert was there already (or was registered by another station meanwhile).
+    constexpr qsizetype PerStatement = 500;
+    for (qsizetype from = 0; from < numbers.size(); from += PerStatement) {
+        const qsizetype count = qMin(PerStatement, numbers.size() - from);
+        QStringList values;
+        Params p = row;
+        for (qsizetype i = 0; i < count; ++i) {
+            const QString n = QString::number(i);
+            values << QStringLiteral("(:n%1, :t, :today, :s, :e, '0', '', '', '', :op, :h, 'n', '')")
+                          .arg(n);
+            p.insert(u'n' + n, numbers[from + i]);
+        }
+        QSqlQuery q = db.query(
+            QStringLiteral("INSERT INTO TP_TaoPiao (TaoPiaoID, CheckTypeID, CreateDateTime,"
+                           " StartDateTime, EndDateTime, Status, CKSN, CheckDateTime, CheckOperator,"
+                           " Operator, HotelID, isTransfer, Memo) VALUES ") +
+                values.join(QStringLiteral(", ")) +
+                QStringLiteral(" ON CONFLICT (TaoPiaoID) DO NOTHING RETURNING TaoPiaoID"),
+            p);
+        QSet<QString> inserted;
+        while (q.next())
+            inserted.insert(q.value(0).toString());
+        out.registered += int(inserted.size());
+        for (qsizetype i = 0; i < count; ++i)
+            if (!inserted.contains(numbers[from + i]))
+                out.present << numbers[from + i];
     }
     tx.commit();
     return out;

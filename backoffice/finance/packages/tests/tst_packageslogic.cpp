@@ -75,6 +75,14 @@ private Q_SLOTS:
                                          << "开始日期输入不正确!" << none << none;
         QTest::newRow("type deleted meanwhile") << "0001" << "0002" << "2024-03-10" << none
                                                 << "请选择套票类型!" << none << none;
+        // More numbers than one statement writes: the numbers present on either side of a
+        // statement's edge are the ones skipped.
+        QStringList many;
+        for (int n = 1; n <= 1203; ++n)
+            many << QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
+        const QStringList edges{"0500", "0501", "1203"};
+        QTest::newRow("range over several statements") << "0001" << "1203" << "2024-03-10" << edges
+                                                       << "" << many << edges;
         QTest::newRow("short date") << "0001" << "0002" << "2024-3-1" << none << "请输入开始日期!"
                                     << none << none;
     }
