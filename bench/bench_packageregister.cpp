@@ -1,5 +1,5 @@
 // Registering a range of 100,000 package tickets next to the raw driver in the same run on
-// the same database: the floor inserts the same 100,000 rows in one transaction, 500 a
+// the same database: the floor inserts the same 100,000 rows in one transaction, as many a
 // statement as the program does, reading back the numbers each statement inserted.
 // SQLite file by default; PostgreSQL with KORVANE_BENCH_DRIVER=postgres (PGHOST, PGPORT,
 // PGUSER).
@@ -57,10 +57,12 @@ void BM_RawInserts(benchmark::State& state)
         FloorStatement begin(h, db.driver() == DbDriver::Postgres ? QStringLiteral("BEGIN")
                                                                    : QStringLiteral("BEGIN IMMEDIATE"));
         FloorStatement commit(h, QStringLiteral("COMMIT"));
-        constexpr qint64 PerStatement = 500;
+        const qint64 perStatement = db.driver() == DbDriver::Postgres ? 500 : 100;
+        // One value a row and the row's common values once, as the program binds them.
         QStringList tuples;
-        for (qint64 n = 0; n < PerStatement; ++n)
-            tuples << QStringLiteral("(?, ?, ?, ?, ?, '0', '', '', '', ?, ?, 'n', '')");
+        for (qint64 n = 0; n < perStatement; ++n)
+            tuples << QStringLiteral("($%1, $2, $3, $4, $5, '0', '', '', '', $6, $7, 'n', '')")
+                          .arg(n == 0 ? 1 : 7 + n);
         FloorStatement insert(h, QStringLiteral("INSERT INTO TP_TaoPiao (TaoPiaoID, CheckTypeID,"
                                                 " CreateDateTime, StartDateTime, EndDateTime, Status,"
                                                 " CKSN, CheckDateTime, CheckOperator, Operator,"
@@ -73,13 +75,13 @@ void BM_RawInserts(benchmark::State& state)
             const qint64 first = 500000000000 + Tickets * run++;
             begin.exec({});
             qint64 inserted = 0;
-            for (qint64 from = 0; from < Tickets; from += PerStatement) {
-                QVariantList values;
-                for (qint64 n = from; n < from + PerStatement; ++n)
-                    values << number(first, n) << QStringLiteral("TpBench")
-                           << QStringLiteral("2024-03-10") << QStringLiteral("2024-03-10")
-                           << QStringLiteral("2024-04-09") << QStringLiteral("bench")
-                           << QStringLiteral("001");
+            for (qint64 from = 0; from < Tickets; from += perStatement) {
+                QVariantList values{number(first, from),         QStringLiteral("TpBench"),
+                                    QStringLiteral("2024-03-10"),  QStringLiteral("2024-03-10"),
+                                    QStringLiteral("2024-04-09"),  QStringLiteral("bench"),
+                                    QStringLiteral("001")};
+                for (qint64 n = from + 1; n < from + perStatement; ++n)
+                    values << number(first, n);
                 inserted += insert.exec(values);
             }
             commit.exec({});
@@ -103,7 +105,7 @@ int main(int argc, char** argv)
     return runBenchmarks(argc, argv, "bench_packageregister", {QStringLiteral("kvbenchtp"), false, seed},
                          [](const RatioReporter& r) {
                              r.printSpread("a range of 100,000 tickets registered", "BM_RegisterRange",
-                                           "BM_RawInserts", "the same rows 500 a statement in one transaction on the raw driver",
+                                           "BM_RawInserts", "the same rows and statements in one transaction on the raw driver",
                                            "at most 2x");
                          });
 }

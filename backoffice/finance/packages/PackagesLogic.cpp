@@ -241,11 +241,12 @@ RegisterOutcome registerTickets(Db& db, const TicketRange& range, const QString&
         out.refusal = QStringLiteral("请选择套票类型!");
         return out;
     }
-    // Hundreds of numbers a statement rather than a round trip each; what the statement did
-    // not insert was there already (or was registered by another station meanwhile).
-    constexpr qsizetype PerStatement = 500;
-    for (qsizetype from = 0; from < numbers.size(); from += PerStatement) {
-        const qsizetype count = qMin(PerStatement, numbers.size() - from);
+    // Many numbers a statement rather than a round trip each; what a statement did not insert
+    // was there already (or was registered by another station meanwhile). SQLite finds each
+    // named value by a scan of those before it, so its statements stay smaller.
+    const qsizetype perStatement = db.driver() == DbDriver::Postgres ? 500 : 100;
+    for (qsizetype from = 0; from < numbers.size(); from += perStatement) {
+        const qsizetype count = qMin(perStatement, numbers.size() - from);
         QStringList values;
         Params p = row;
         for (qsizetype i = 0; i < count; ++i) {
@@ -254,16 +255,13 @@ RegisterOutcome registerTickets(Db& db, const TicketRange& range, const QString&
                           .arg(n);
             p.insert(u'n' + n, numbers[from + i]);
         }
-        QSqlQuery q = db.query(
-            QStringLiteral("INSERT INTO TP_TaoPiao (TaoPiaoID, CheckTypeID, CreateDateTime,"
-                           " StartDateTime, EndDateTime, Status, CKSN, CheckDateTime, CheckOperator,"
-                           " Operator, HotelID, isTransfer, Memo) VALUES ") +
-                values.join(QStringLiteral(", ")) +
-                QStringLiteral(" ON CONFLICT (TaoPiaoID) DO NOTHING RETURNING TaoPiaoID"),
-            p);
         QSet<QString> inserted;
-        while (q.next())
-            inserted.insert(q.value(0).toString());
+        db.eachRow(QStringLiteral("INSERT INTO TP_TaoPiao (TaoPiaoID, CheckTypeID, CreateDateTime,"
+                                  " StartDateTime, EndDateTime, Status, CKSN, CheckDateTime,"
+                                  " CheckOperator, Operator, HotelID, isTransfer, Memo) VALUES ") +
+                       values.join(QStringLiteral(", ")) +
+                       QStringLiteral(" ON CONFLICT (TaoPiaoID) DO NOTHING RETURNING TaoPiaoID"),
+                   p, [&inserted](const QSqlQuery& q) { inserted.insert(q.value(0).toString()); });
         out.registered += int(inserted.size());
         for (qsizetype i = 0; i < count; ++i)
             if (!inserted.contains(numbers[from + i]))
