@@ -1,5 +1,6 @@
 #include "StaffDemo.h"
 
+#include "DemoRows.h"
 #include "backoffice/finance/AccountPosting.h"
 #include "db/Db.h"
 #include "services/SerialNumbers.h"
@@ -54,10 +55,14 @@ void addLists(Demo& d)
                  {"WenHua", "初中 高中 中专 专科 本科"},
                  {"ZhangXiang", "甜美 端庄 清秀 阳光"},
                  {"LiDu", "轻 中 重"}};
+    QList<QVariantList> items;
     for (const auto& l : lists)
         for (const QString& n : QString::fromUtf8(l.names).split(u' '))
-            d.exec("INSERT INTO HR_InitData (ItemCode, ItemTypeID, ItemName) VALUES (:c, :t, :n)",
-                   {{"c", d.listId()}, {"t", QString::fromLatin1(l.type)}, {"n", n}});
+            items << QVariantList{d.listId(), QString::fromLatin1(l.type), n};
+    dbtool::insertRows(d.db, QStringLiteral("HR_InitData"),
+                       {QStringLiteral("ItemCode"), QStringLiteral("ItemTypeID"),
+                        QStringLiteral("ItemName")},
+                       items);
 }
 
 void addEmployees(Demo& d)
