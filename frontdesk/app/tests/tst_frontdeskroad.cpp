@@ -359,6 +359,9 @@ private Q_SLOTS:
 
         // The party stays a while: the tea room is priced by its clock.
         clock.pass(50 * 60);
+        // The payment falls on the business day and shift of this later moment, past the
+        // day's start when the road began just before it.
+        QVERIFY(InitBusinessDate(*ctx, date, shift));
 
         // 4. Back in 收银: 012 and Enter, a member card and cash, the bill.
         const QString card = "8000001";
