@@ -160,15 +160,14 @@ CounterLogic::LoadResult CounterLogic::LoadHandTag(const QString& typed)
     case PartyLockResult::NotFound:
         return LoadResult::NotOpen;
     }
+    PartyLockGuard taken(m_lock, ktsn);
     QSqlQuery r = m_db.query(
         QStringLiteral("SELECT KTSN, RoomDetailSN, RoomDetailName, DiningRoomSN, RealDate, "
                        "OpenTime, isInphase, DishCardSn FROM CY_OpenDisk WHERE RoomDetailSN = "
                        ":r AND MokuanID = 'SN' AND KTSN = :k"),
         {{QStringLiteral("r"), room}, {QStringLiteral("k"), ktsn}});
-    if (!r.next()) {
-        m_lock.release(ktsn);
+    if (!r.next())
         return LoadResult::NotOpen;
-    }
     const QVariantMap row = rowOf(r);
     r.finish();
     m_tag = {text(row, "KTSN"),     text(row, "RoomDetailSN"), text(row, "RoomDetailName"),
@@ -176,7 +175,13 @@ CounterLogic::LoadResult CounterLogic::LoadHandTag(const QString& typed)
              text(row, "isInphase")};
     m_loadStamp = m_ctx.clock().now().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
     m_loadKeys.clear();
-    LoadCurrentLines();
+    try {
+        LoadCurrentLines();
+    } catch (...) {
+        m_tag = {};
+        throw;
+    }
+    taken.keep();
     return LoadResult::Loaded;
 }
 

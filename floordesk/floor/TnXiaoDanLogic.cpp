@@ -134,16 +134,15 @@ QString TnXiaoDanLogic::LoadHandTag(const QString& typed, TicketPrinter& printer
     const QString refused = callUpHandTag(db, order.lock, typed, &bill, &tag);
     if (!refused.isEmpty())
         return refused;
+    PartyLockGuard taken(order.lock, bill);
 
     QSqlQuery t = db.query(
         QStringLiteral("SELECT KTSN, RoomDetailSN, RoomDetailName, DiningRoomSN, DishCardSn, "
                        "RealDate, OpenTime FROM CY_OpenDisk WHERE RoomDetailSN = :t AND "
                        "MokuanID = 'SN' AND KTSN = :k"),
         {{QStringLiteral("t"), tag}, {QStringLiteral("k"), bill}});
-    if (!t.next()) {
-        order.lock.release(bill);
+    if (!t.next())
         return QStringLiteral("锁牌没开牌,请重输!");
-    }
     ktsn = bill;
     tagNumber = tag;
     tagName = t.value(2).toString();
@@ -158,7 +157,13 @@ QString TnXiaoDanLogic::LoadHandTag(const QString& typed, TicketPrinter& printer
     order.tags = {BuyItemLogic::TagRow{ot, QStringLiteral("3")}};
     order.currentTag = 0;
     order.builder.tag = ot;
-    ReloadCallUpLines();
+    try {
+        ReloadCallUpLines();
+    } catch (...) {
+        clear();
+        throw;
+    }
+    taken.keep();
     return {};
 }
 

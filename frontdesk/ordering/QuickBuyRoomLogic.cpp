@@ -347,11 +347,8 @@ QString QuickBuyRoomLogic::write(const QuickOrder& o, const QuickCheck& c, QStri
     if (taken != PartyLockResult::Locked)
         return taken == PartyLockResult::NotFound ? QStringLiteral("锁牌未开牌!")
                                                   : PartyLock::message(taken);
-    struct Release {
-        PartyLock& lock;
-        QString ktsn;
-        ~Release() { lock.release(ktsn); }
-    } release{lock, c.ktsn};
+    // Given back on every way out, also when a write below raises.
+    const PartyLockGuard release(lock, c.ktsn);
 
     Db::Transaction t(m_db);
     // The bill the checks read, still open and held: one settled since (its tag opened

@@ -2,6 +2,7 @@
 
 #include "app/Clock.h"
 #include "db/Db.h"
+#include "db/ErrorLog.h"
 
 namespace korvane {
 
@@ -108,6 +109,17 @@ QString PartyLock::message(PartyLockResult result)
         return QString::fromUtf8("锁牌正在下单或结帐,请稍侯!");
     default:
         return {};
+    }
+}
+
+PartyLockGuard::~PartyLockGuard()
+{
+    if (m_ktsn.isEmpty())
+        return;
+    try {
+        m_lock.release(m_ktsn);
+    } catch (const std::exception& e) {
+        LogCaughtError(QStringLiteral("giving back the bill ") + m_ktsn, e);
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <utility>
+
 namespace korvane {
 
 class Clock;
@@ -50,6 +52,24 @@ private:
     Db& m_db;
     Clock& m_clock;
     QString m_station;
+};
+
+// Gives a bill just taken back when the window's work after the taking fails before the
+// window keeps it (a connection that ended under a read): a lock that no window knows it
+// holds would wait for an abnormal unlock at the desk.
+class PartyLockGuard {
+public:
+    PartyLockGuard(PartyLock& lock, QString ktsn) : m_lock(lock), m_ktsn(std::move(ktsn)) {}
+    PartyLockGuard(const PartyLockGuard&) = delete;
+    PartyLockGuard& operator=(const PartyLockGuard&) = delete;
+    // Releases unless kept; a release that fails is logged, never thrown.
+    ~PartyLockGuard();
+    // The window holds the bill now and releases it itself.
+    void keep() { m_ktsn.clear(); }
+
+private:
+    PartyLock& m_lock;
+    QString m_ktsn;
 };
 
 } // namespace korvane

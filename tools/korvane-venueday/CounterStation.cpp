@@ -6,6 +6,7 @@
 #include "db/ErrorLog.h"
 #include "devices/TicketPrinter.h"
 #include "frontdesk/checkout/HandLockLogic.h"
+#include "frontdesk/ordering/LineEditsLogic.h"
 
 #include <QSqlQuery>
 #include <QThread>
@@ -135,8 +136,28 @@ private:
         Dataset list(&desk().db());
         HandLockLogic locks(desk().ctx(), list);
         const std::optional<UnlockTarget> target = locks.findForUnlock(tag);
-        if (!target || !target->locked() || target->holder != m_env->name())
+        if (!target || !target->locked() || target->holder != m_env->name()) {
+            // Declined while a row of the tag says this counter holds it: the day's closing
+            // check will name the lock; the note says what the unlock saw.
+            QStringList held;
+            QSqlQuery q = desk().db().query(
+                QStringLiteral("SELECT KTSN, YKSN, Status, isCheckout, isCancel, LockDateTime "
+                               "FROM CY_OpenDisk WHERE RoomDetailSN = :t AND isLock = 'y' AND "
+                               "LockPosName = :st ORDER BY YKSN"),
+                {{QStringLiteral("t"), tag}, {QStringLiteral("st"), m_env->name()}});
+            while (q.next())
+                held << QStringLiteral("%1/%2 status %3 settled %4 cancelled %5 since %6")
+                            .arg(q.value(0).toString(), q.value(1).toString(),
+                                 q.value(2).toString(), q.value(3).toString(),
+                                 q.value(4).toString(), q.value(5).toString());
+            if (!held.isEmpty())
+                m_day.note(m_what + QStringLiteral("F6 declined tag %1 (found %2, holder '%3') "
+                                                   "while it holds %4")
+                                        .arg(tag, target ? target->ktsn : QStringLiteral("none"),
+                                             target ? target->holder : QString(),
+                                             held.join(QStringLiteral("; "))));
             return false;
+        }
         locks.unlock(*target);
         if (ktsn)
             *ktsn = target->ktsn;
@@ -299,11 +320,20 @@ int runCounterVictim(StationEnv& env, bool kiosk, const QStringList& values,
         std::printf("outcome nothing to order\n");
         return 0;
     }
-    // The line's own transaction runs inside this one, whose commit is the line's.
-    Db::Transaction tx(env.db());
-    const bool added = logic.AddItem(QStringLiteral("NOR"), items.first());
-    atCommit();
-    tx.commit();
+    bool added = false;
+    try {
+        // The line's own transaction runs inside this one, whose commit is the line's.
+        Db::Transaction tx(env.db());
+        added = logic.AddItem(QStringLiteral("NOR"), items.first());
+        atCommit();
+        tx.commit();
+    } catch (const OrderBillMovedOn& e) {
+        // Refused before the commit: the window shows it and gives the tag back, as the
+        // counter's program does when its operator goes on.
+        std::printf("outcome refused: %s\n", e.what());
+        logic.ReleaseHandTag();
+        return 0;
+    }
     std::printf("outcome %s\n", added ? "posted" : "not posted");
     return 0;
 }

@@ -270,7 +270,11 @@ private:
             tag = freeFloorTag(m_env->db(), m_env->businessDate, i);
         } else {
             m_lockLeft = tag;
-            freeOwnLockLeft();
+            if (!freeOwnLockLeft())
+                m_day.violation(QStringLiteral("floor: the killed program's lock on tag %1 was "
+                                               "neither given back nor freed by its operator; "
+                                               "the tag's rows now: %2")
+                                    .arg(tag, tagRows(tag)));
         }
         if (tag.isEmpty())
             return;
@@ -282,18 +286,38 @@ private:
     // The abnormal unlock of the floor's main window, for a lock this station left behind
     // (its connection ended under the release, or the program died holding it). The desk
     // may have freed it meanwhile; a lock of another station is never touched.
-    void freeOwnLockLeft()
+    // True when it freed a lock.
+    bool freeOwnLockLeft()
     {
         if (m_lockLeft.isEmpty())
-            return;
+            return false;
         Dataset list(&m_env->db());
         HandLockLogic locks(m_env->ctx(), list);
         const std::optional<UnlockTarget> target = locks.findForUnlock(m_lockLeft);
-        if (target && target->locked() && target->holder == name()) {
-            locks.unlock(*target);
-            m_day.count(QStringLiteral("floor: own lock freed (abnormal unlock)"));
-        }
         m_lockLeft.clear();
+        if (!target || !target->locked() || target->holder != name())
+            return false;
+        locks.unlock(*target);
+        m_day.count(QStringLiteral("floor: own lock freed (abnormal unlock)"));
+        return true;
+    }
+
+    // Every row of the tag with its state, for a note that must say where a lock went.
+    QString tagRows(const QString& tag)
+    {
+        QStringList rows;
+        QSqlQuery q = m_env->db().query(
+            QStringLiteral("SELECT KTSN, YKSN, Status, isCheckout, isCancel, MokuanID, isLock, "
+                           "LockPosName, LockDateTime FROM CY_OpenDisk WHERE RoomDetailSN = :t "
+                           "ORDER BY YKSN"),
+            {{QStringLiteral("t"), tag}});
+        while (q.next()) {
+            QStringList values;
+            for (int c = 0; c < 9; ++c)
+                values << q.value(c).toString();
+            rows << values.join(u',');
+        }
+        return rows.join(QStringLiteral("; "));
     }
 
     DayShared& m_day;

@@ -105,25 +105,37 @@ bool killProgramVictim(DayShared& day, const ProgramVictim& v, const QString& wh
 {
     if (day.victimProgram.isEmpty())
         return false;
-    QProcess victim;
-    QByteArray said;
-    if (!startVictim(victim, day.victimProgram, programVictimArguments(v), &said)) {
-        day.violation(QStringLiteral("the %1 process to kill did not start: %2")
-                          .arg(v.station, victim.errorString()));
-        return false;
-    }
-    if (!said.startsWith("in-transaction")) {
+    // A fault the day throws meanwhile (the server's restart ends the victim's connections
+    // too) can end the victim before its commit: that try proves nothing, and is made again.
+    constexpr int kTries = 3;
+    for (int attempt = 1; attempt <= kTries; ++attempt) {
+        const int faultsBefore = day.faultsThrown.load();
+        QProcess victim;
+        QByteArray said;
+        if (!startVictim(victim, day.victimProgram, programVictimArguments(v), &said)) {
+            day.violation(QStringLiteral("the %1 process to kill did not start: %2")
+                              .arg(v.station, victim.errorString()));
+            return false;
+        }
+        if (said.startsWith("in-transaction")) {
+            day.note(QStringLiteral("%1, a %2: %3")
+                         .arg(v.station, what, killAtCommit(victim, said, day.dbs.branch)));
+            day.count(QStringLiteral("stations killed mid-transaction: ") + v.station);
+            return true;
+        }
         victim.waitForFinished(10000);
         said += victim.readAllStandardOutput();
-        day.note(QStringLiteral("%1: the %2 to kill ended before its commit (%3 %4)")
+        const bool faultMeanwhile = day.faultsThrown.load() != faultsBefore;
+        day.note(QStringLiteral("%1: the %2 to kill ended before its commit (%3 %4)%5")
                      .arg(v.station, what, QString::fromUtf8(said).simplified(),
-                          QString::fromUtf8(victim.readAllStandardError()).simplified().left(300)));
-        return false;
+                          QString::fromUtf8(victim.readAllStandardError()).simplified().left(300),
+                          faultMeanwhile && attempt < kTries
+                              ? QStringLiteral("; a fault of the day came meanwhile: again")
+                              : QString()));
+        if (!faultMeanwhile)
+            return false;
     }
-    day.note(QStringLiteral("%1, a %2: %3")
-                 .arg(v.station, what, killAtCommit(victim, said, day.dbs.branch)));
-    day.count(QStringLiteral("stations killed mid-transaction: ") + v.station);
-    return true;
+    return false;
 }
 
 QStringList programVictimArguments(const ProgramVictim& v)

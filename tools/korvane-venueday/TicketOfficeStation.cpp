@@ -18,6 +18,7 @@
 #include "ticketdesk/tickets/TicketSale.h"
 
 #include <QHash>
+#include <QSet>
 #include <QThread>
 #include <cstdio>
 #include <optional>
@@ -406,6 +407,26 @@ public:
                 m_day.count(QStringLiteral("ticket office: operation raised"));
             }
         }
+        // Each way of paying a takeaway comes once in the day: one that a fault of the day
+        // ate (the connection ended before its bill was made, the head office away) is
+        // tried again, as the cashier would once the program answers.
+        for (int k = 0; k < kTakeawayWays; ++k) {
+            if (m_takeawayWaysDone.contains(k))
+                continue;
+            try {
+                settleLeftBills();
+                takeaway(5 * k + 2);
+            } catch (const std::exception& e) {
+                LogCaughtError(QStringLiteral("the ticket office, takeaway way %1 again").arg(k),
+                               e);
+                m_day.count(QStringLiteral("ticket office: operation raised"));
+            }
+        }
+        try {
+            settleLeftBills();
+        } catch (const std::exception& e) {
+            LogCaughtError(QStringLiteral("the ticket office, its bills left"), e);
+        }
         // Closing: what is left open is settled before the cashier goes home.
         for (int tries = 0; tries < 20 && !m_unsettled.isEmpty(); ++tries) {
             try {
@@ -488,9 +509,10 @@ private:
     void takeaway(int i)
     {
         const int k = i / 5;
+        bool downgraded = false;
         TakeawayPayment how;
         const char* paid = "takeaway paid in cash";
-        switch (k % 6) {
+        switch (k % kTakeawayWays) {
         case 0:
             how = {QStringLiteral("JiFenCard"), m_day.venue.cards.points.value(k), QString(), {}};
             paid = "takeaway earning points";
@@ -526,6 +548,7 @@ private:
         if (m_day.headOfficeDown.load() && !how.cardKind.isEmpty()) {
             how = {};
             paid = "takeaway paid in cash";
+            downgraded = true;
         }
         QString ktsn;
         bool killedNow = false;
@@ -537,6 +560,8 @@ private:
                 return;
             }
             m_takeaways << ktsn;
+            if (!downgraded)
+                m_takeawayWaysDone.insert(k % kTakeawayWays);
             // A failure before the settlement leaves the bill to be taken up again later,
             // paid the same way.
             m_unsettled << ktsn;
@@ -588,6 +613,8 @@ private:
             return;
         }
         bill.StoreForCheckout(QString());
+        // A settlement a fault of the day ends is taken up again with the bills left over.
+        m_ways.insert(chosen, {TakeawayPayment{}, "takeaway settled again from the lookup"});
         settle(chosen, {}, "takeaway settled again from the lookup");
     }
 
@@ -680,6 +707,8 @@ private:
     QList<std::pair<DoorTicket, TicketPaymentKind>> m_refundable;
     QStringList m_unsettled, m_takeaways;
     QHash<QString, std::pair<TakeawayPayment, const char*>> m_ways;
+    static constexpr int kTakeawayWays = 6;
+    QSet<int> m_takeawayWaysDone;
     bool m_killed = false;
 };
 

@@ -203,6 +203,18 @@ private Q_SLOTS:
         if (message.isEmpty())
             QCOMPARE(l.tag().RoomDetailSN, QStringLiteral("101"));
     }
+    // A call-up whose read of the lines fails after the bill was taken (a connection ended
+    // under it) gives the bill back and holds no tag.
+    void failedLoadGivesTheBillBack()
+    {
+        CounterLogic& l = make();
+        db().exec(QStringLiteral("ALTER TABLE CY_BuyDish RENAME TO CY_BuyDish_away"));
+        QVERIFY_THROWS_EXCEPTION(DbError, l.LoadHandTag(QStringLiteral("001")));
+        db().exec(QStringLiteral("ALTER TABLE CY_BuyDish_away RENAME TO CY_BuyDish"));
+        QVERIFY(!l.hasTag());
+        QCOMPARE(lock(QStringLiteral("KP1")), QStringLiteral("nn"));
+        QCOMPARE(l.LoadHandTag(QStringLiteral("001")), CounterLogic::LoadResult::Loaded);
+    }
     void noRightToLoad()
     {
         f.app->loginAs(f.app->addOperator(QStringLiteral("0102"), U("新人"), QStringLiteral("pw"), {}));

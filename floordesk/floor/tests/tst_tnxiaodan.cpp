@@ -174,6 +174,19 @@ private Q_SLOTS:
         QCOMPARE(locked(QStringLiteral("KP1")), 0);
     }
 
+    // A call-up whose read of the bill's lines fails after the bill was taken (a connection
+    // ended under it) gives the bill back and loads nothing: no lock is left behind that
+    // only the desk's abnormal unlock could free.
+    void failedCallUpGivesTheBillBack()
+    {
+        db().exec(QStringLiteral("ALTER TABLE CY_BuyDish RENAME TO CY_BuyDish_away"));
+        QVERIFY_THROWS_EXCEPTION(DbError, logic->LoadHandTag(QStringLiteral("001"), printer));
+        db().exec(QStringLiteral("ALTER TABLE CY_BuyDish_away RENAME TO CY_BuyDish"));
+        QVERIFY(!logic->loaded());
+        QCOMPARE(locked(QStringLiteral("KP1")), 0);
+        QCOMPARE(logic->LoadHandTag(QStringLiteral("001"), printer), QString());
+    }
+
     // Calling up another tag finishes the first: its bill is freed and its tickets print,
     // also when the second tag is then refused.
     void secondTagFinishesTheFirst_data()
