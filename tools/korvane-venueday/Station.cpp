@@ -653,19 +653,24 @@ bool Station::order(Party& p, int round)
             m_day.count(QStringLiteral("order: ") + refused);
             return false;
         }
+        // A release the server's restart ends leaves the bill to the checkout, which frees
+        // this station's own lock first.
         struct Release {
             BuyItemLogic& order;
             const QString& station;
+            QSet<QString>& left;
             ~Release()
             {
+                const QString held = order.heldKtsn;
                 try {
                     order.releaseParty();
                 } catch (const std::exception& e) {
                     LogCaughtError(station + QStringLiteral(" releasing the order window's party"),
                                    e);
+                    left.insert(held);
                 }
             }
-        } release{order, m_name};
+        } release{order, m_name, p.lockLeft};
         for (; done < r.lines.size(); ++done) {
             const LinePick& l = r.lines[done];
             const QString tag = p.tags[done % p.tags.size()];

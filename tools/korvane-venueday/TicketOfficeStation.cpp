@@ -554,7 +554,25 @@ private:
         bool killedNow = false;
         {
             TakeawayBillLogic bill(m_env->ctx());
-            ktsn = orderTakeaway(bill, m_env->ctx(), *m_env, i);
+            try {
+                ktsn = orderTakeaway(bill, m_env->ctx(), *m_env, i);
+            } catch (...) {
+                // The window is still open with what the bill got: the cashier stores it
+                // (the checkout command) once the program answers again, and takes it up
+                // with the bills left over.
+                if (bill.hasLines()) {
+                    m_takeaways << bill.ktsn;
+                    m_unsettled << bill.ktsn;
+                    m_ways.insert(bill.ktsn, {how, paid});
+                    try {
+                        bill.StoreForCheckout(QString());
+                    } catch (const std::exception& e) {
+                        LogCaughtError(QStringLiteral("the ticket office storing %1").arg(bill.ktsn),
+                                       e);
+                    }
+                }
+                throw;
+            }
             if (ktsn.isEmpty()) {
                 m_day.count(QStringLiteral("ticket office: takeaway with nothing to order"));
                 return;
@@ -630,10 +648,14 @@ private:
                 auto way = m_ways.value(ktsn, {TakeawayPayment{}, "takeaway paid in cash"});
                 if (inCash || m_day.headOfficeDown.load())
                     way = {TakeawayPayment{}, "takeaway paid in cash"};
-                if (bill.TakeBill(ktsn) == TakeawayBillLogic::Take::Taken)
+                if (bill.TakeBill(ktsn) == TakeawayBillLogic::Take::Taken) {
+                    // The checkout command again: a bill whose ordering a fault ended was
+                    // never stored for its checkout.
+                    bill.StoreForCheckout(QString());
                     settle(ktsn, way.first, way.second);
-                else
+                } else {
                     m_unsettled << ktsn;
+                }
             } catch (const std::exception& e) {
                 LogCaughtError(QStringLiteral("the ticket office taking up %1").arg(ktsn), e);
                 m_unsettled << ktsn;
