@@ -1,8 +1,9 @@
 // What settling a party bill costs. (a) One settlement of three tags, twenty lines and two
-// tenders against its floor, the rows a settlement writes in one transaction on the raw
-// driver (the bill's lines read once; its tags, set members, lines, serial, head, payments,
-// and the goods, warehouse and movement rows of its bar goods written with one prepared
-// statement each). (b) Eight connections all settling the same 300 bills at once, against
+// tenders against its floor, the settlement's own statements in one transaction on the raw
+// driver, each prepared once: its claim, head, lines, payments and settings read, its tags,
+// notes, set members, lines, serial, head and payments written, and the goods, warehouse and
+// movement rows of its bar goods; and against the rows it writes alone, without its reads
+// and checks. (b) Eight connections all settling the same 300 bills at once, against
 // eight connections doing only the conditional-update pair that decides who settles (claim
 // the tags, mark them settled), and against the same settlements of bills that share no
 // goods (the floor for the contention on the goods rows): throughput ratios, and a count of
@@ -189,7 +190,10 @@ void BM_SettleBill(benchmark::State& state)
 // station holds or settled is rolled back.
 class SettleFloor {
 public:
-    explicit SettleFloor(Db& db)
+    // asProgram: the settlement's own statements, its reads and checks among them (the claim
+    // read deciding, the head, payments and settings read, the notes settled); else only
+    // the rows it writes, the tags' conditional update deciding.
+    explicit SettleFloor(Db& db, bool asProgram = true) : m_asProgram(asProgram)
     {
         if (!db.scalar(QStringLiteral("SELECT 1 FROM CY_CheckOut LIMIT 1")).isValid()) {
             const QString ktsn = seedBill(db);
@@ -218,14 +222,59 @@ public:
         m_begin = add(sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
         m_commit = add(QStringLiteral("COMMIT"));
         m_rollback = add(QStringLiteral("ROLLBACK"));
-        m_lines = add(
-            QStringLiteral("SELECT BuyItemLsh, DishTypeFlag, DishSN, WarehouseID, Number, Price,"
-                           " AgioRate, GiveNumber, FeeMoney, ItemCheckMoney, ParentBuyItemSN"
-                           " FROM CY_BuyDish WHERE KTSN = ? AND isCancel = 'n'"));
+        if (asProgram) {
+            m_claim = add(QStringLiteral(
+                              "SELECT YKSN, RoomDetailSN, DiningRoomSN, Status, isLeaveHand,"
+                              " RealDate, OpenTime, OpenRoomer, OrderDay, isLock, LockPosName,"
+                              " isCheckout FROM CY_OpenDisk WHERE KTSN = ?"
+                              " ORDER BY RealDate, OpenTime, RoomDetailSN, YKSN") +
+                          (sqlite ? QString() : QStringLiteral(" FOR UPDATE")));
+            m_headRead = add(QStringLiteral(
+                "SELECT COALESCE(CheckOutTimes, 0), CKSN FROM CY_CheckOut WHERE KTSN = ?"));
+            // The bill's lines with what the stock-out needs, set members sold on other
+            // bills included.
+            const QString columns = QStringLiteral(
+                "L.BuyItemLsh, L.Number, L.Price, L.AgioRate, L.GiveNumber, L.FeeMoney,"
+                " L.ItemCheckMoney, L.DishTypeFlag, L.isMulPrice, L.isServerMoney, L.isGifts,"
+                " L.isItemOfSet, L.DishSN, L.WarehouseID, L.ParentBuyItemSN, L.ShowOrder,"
+                " L.isCheckOut, L.isAddMemo");
+            m_lines = add(QStringLiteral(
+                              "SELECT %1, 1 AS OwnLine FROM CY_BuyDish L WHERE L.KTSN = ? AND"
+                              " L.isCancel = 'n' UNION ALL SELECT %1, 0 FROM CY_BuyDish L JOIN"
+                              " CY_BuyDish s ON s.BuyItemLsh = L.ParentBuyItemSN WHERE"
+                              " s.KTSN = ? AND s.DishTypeFlag = 'SET' AND s.isCancel = 'n' AND"
+                              " s.isCheckOut = 'n' AND L.isCancel = 'n' AND"
+                              " L.isItemOfSet = 'y' AND COALESCE(L.KTSN, '') <> ? ORDER BY 1")
+                              .arg(columns));
+            m_paymentsRead = add(QStringLiteral(
+                "SELECT CheckOutDetailID, HotelID, MokuanID, RoomDetailSN, KTSN, CKSN, Operator,"
+                " CheckTypeID, CheckTypeName, ToRmbRate, VipType, VipID, BankLsh, RealMoney,"
+                " YSDH, KeyOperator, CheckDate, CheckoutTime, RiceMarketName, isGzCheck,"
+                " GzCheckMoney, GzCheckDate, GzCheckOperator, CurPosName, Memo, isTransfer,"
+                " isBackup, isHideBill, VipPriorValue, VipNextValue, BillJiFen, AttachVipID"
+                " FROM CY_CheckOutDetail WHERE KTSN = ? ORDER BY CheckoutTime, YSDH,"
+                " CheckOutDetailID"));
+            m_settings = add(QStringLiteral(
+                "SELECT (SELECT IsDefaultLtAgio FROM CY_Config WHERE MokuanID = ?), (SELECT"
+                " HotelID FROM Sys_System ORDER BY CASE WHEN MokuanID = ? THEN 0 ELSE 1 END,"
+                " MokuanID LIMIT 1)"));
+            m_words = add(QStringLiteral(
+                "UPDATE SN_HandLeaveWordLog SET isCheckout = 'y' WHERE isCancel = 'n' AND"
+                " isCheckout = 'n' AND (KTSN = ? OR AimKTSN = ? OR YKSN IN (SELECT YKSN FROM"
+                " CY_OpenDisk WHERE KTSN = ?) OR AimYKSN IN (SELECT YKSN FROM CY_OpenDisk"
+                " WHERE KTSN = ?))"));
+        } else {
+            m_lines = add(QStringLiteral(
+                "SELECT BuyItemLsh, DishTypeFlag, DishSN, WarehouseID, Number, Price,"
+                " AgioRate, GiveNumber, FeeMoney, ItemCheckMoney, ParentBuyItemSN"
+                " FROM CY_BuyDish WHERE KTSN = ? AND isCancel = 'n'"));
+        }
         m_tags = add(QStringLiteral("UPDATE CY_OpenDisk SET RiceMarketName = ?, CheckoutDate = ?,"
                                     " OrderDay = ?, isCheckout = 'y', Status = '4', isLock = 'n',"
-                                    " LockPosName = '', LockDateTime = '' WHERE KTSN = ?"
-                                    " AND isLock = 'y' AND LockPosName = ? AND isCheckout <> 'y'"));
+                                    " LockPosName = '', LockDateTime = '' WHERE KTSN = ?") +
+                     (asProgram ? QString()
+                                : QStringLiteral(" AND isLock = 'y' AND LockPosName = ? AND"
+                                                 " isCheckout <> 'y'")));
         m_members = add(QStringLiteral("UPDATE CY_BuyDish SET Number = v.column2,"
                                        " Price = v.column3, AgioRate = v.column4 FROM"
                                        " (VALUES (?, CAST(? AS NUMERIC(18,4)), CAST(? AS"
@@ -267,18 +316,42 @@ public:
             " RealMoney = CK_GoodsChangeLog.RealMoney + EXCLUDED.RealMoney"));
     }
 
-    // Statements of a settled bill with BEGIN and COMMIT, and of a refused one.
-    static constexpr int Statements = 13, RefusedStatements = 4;
-
     // False when the tags were not this station's to settle (nothing written).
     bool settle(const QString& ktsn)
     {
         const auto n = [](const char* v) { return QVariant(QString::fromLatin1(v)); };
         m_begin->exec({});
-        m_lines->exec({ktsn});
-        if (m_tags->exec({n("early"), n("2024-03-10"), n("2024-03-10"), ktsn, n("BENCH")}) != 3) {
-            m_rollback->exec({});
-            return false;
+        if (m_asProgram) {
+            // Decided on the rows read, as the settlement's claim does.
+            int held = 0, rows = 0;
+            m_claim->q.bindValue(0, ktsn);
+            if (!m_claim->q.exec())
+                throw DbError(m_claim->q.lastError().text(), m_claim->text);
+            while (m_claim->q.next()) {
+                ++rows;
+                if (m_claim->q.value(9).toString() == u"y" &&
+                    m_claim->q.value(10).toString() == u"BENCH" &&
+                    m_claim->q.value(11).toString() != u"y")
+                    ++held;
+            }
+            m_claim->q.finish();
+            if (rows == 0 || held != rows) {
+                m_rollback->exec({});
+                return false;
+            }
+            m_headRead->read({ktsn});
+            m_lines->read({ktsn, ktsn, ktsn});
+            m_paymentsRead->read({ktsn});
+            m_settings->read({n("SN"), n("SN")});
+            m_tags->exec({n("early"), n("2024-03-10"), n("2024-03-10"), ktsn});
+            m_words->exec({ktsn, ktsn, ktsn, ktsn});
+        } else {
+            m_lines->exec({ktsn});
+            if (m_tags->exec({n("early"), n("2024-03-10"), n("2024-03-10"), ktsn, n("BENCH")}) !=
+                3) {
+                m_rollback->exec({});
+                return false;
+            }
         }
         m_members->exec({ktsn + QStringLiteral("-L19"), n("1"), n("50"), n("1"),
                          ktsn + QStringLiteral("-L20"), n("1"), n("50"), n("1")});
@@ -297,19 +370,22 @@ public:
     }
 
 private:
+    bool m_asProgram;
     std::vector<std::unique_ptr<FloorStatement>> m_statements;
     FloorStatement *m_begin, *m_commit, *m_rollback, *m_lines, *m_tags, *m_members, *m_orderLines,
         *m_serial, *m_headInsert, *m_payments, *m_goods, *m_stock, *m_log;
+    FloorStatement *m_claim = nullptr, *m_headRead = nullptr, *m_paymentsRead = nullptr,
+                   *m_settings = nullptr, *m_words = nullptr;
     QVariantList m_headValues;
     int m_cksnAt = -1, m_ktsnAt = -1;
 };
 
-void BM_SettleFloor(benchmark::State& state)
+void settleFloor(benchmark::State& state, bool asProgram)
 {
     try {
         Db db;
         db.open(benchDatabase().settings);
-        SettleFloor floor(db);
+        SettleFloor floor(db, asProgram);
         for (auto _ : state) {
             state.PauseTiming();
             const QString ktsn = seedBill(db);
@@ -321,6 +397,16 @@ void BM_SettleFloor(benchmark::State& state)
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }
+}
+
+void BM_SettleFloor(benchmark::State& state)
+{
+    settleFloor(state, true);
+}
+
+void BM_SettleRowsFloor(benchmark::State& state)
+{
+    settleFloor(state, false);
 }
 
 QStringList seedBills(int count, bool ownGoods = false)
@@ -492,6 +578,7 @@ void BM_SettleFloor300On8(benchmark::State& state)
 // path runs on either database).
 struct SettlementCounts {
     int settled = -1, refused = -1;
+    int floor = -1, floorRefused = -1, rows = -1, rowsRefused = -1;
 };
 SettlementCounts settlementStatements()
 {
@@ -513,17 +600,27 @@ SettlementCounts settlementStatements()
     bool again = true;
     c.refused =
         countStatements(db, [&] { again = Settlement(db, benchEnv()).SettleBill(rq).settled(); });
-    db.close();
     if (!settled)
         c.settled = -1;
     if (again)
         c.refused = -1;
+    // The floors the same way, BEGIN and COMMIT (or ROLLBACK) counted as the settlement's are.
+    for (const bool asProgram : {true, false}) {
+        SettleFloor floor(db, asProgram);
+        const QString bill = seedBill(db);
+        int& done = asProgram ? c.floor : c.rows;
+        int& refused = asProgram ? c.floorRefused : c.rowsRefused;
+        done = countStatements(db, [&] { floor.settle(bill); });
+        refused = countStatements(db, [&] { floor.settle(bill); });
+    }
+    db.close();
     return c;
 }
 
 BENCHMARK(BM_BareCommit)->UseRealTime()->Repetitions(5);
 BENCHMARK(BM_SettleBill)->UseRealTime()->Repetitions(5);
 BENCHMARK(BM_SettleFloor)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_SettleRowsFloor)->UseRealTime()->Repetitions(5);
 BENCHMARK(BM_ClaimPair300On8)->Iterations(1)->Repetitions(3)->UseManualTime();
 BENCHMARK(BM_SettleFloor300On8)->Iterations(1)->Repetitions(3)->UseManualTime();
 BENCHMARK(BM_Settle300On8)->Iterations(1)->Repetitions(3)->UseManualTime();
@@ -538,12 +635,15 @@ int main(int argc, char** argv)
         [](const RatioReporter& r) {
             const SettlementCounts c = settlementStatements();
             std::printf("statements of one settlement: %d, of a refused try: %d (floor: %d and "
-                        "%d with BEGIN and COMMIT or ROLLBACK; the claim pair: 4 and 3)\n",
-                        c.settled, c.refused, SettleFloor::Statements,
-                        SettleFloor::RefusedStatements);
-            r.printRatios("(a) settlement of 3 tags, 20 lines, 2 tenders / the same rows in one "
+                        "%d, the rows alone: %d and %d, BEGIN and COMMIT or ROLLBACK counted; "
+                        "the claim pair: 4 and 3)\n",
+                        c.settled, c.refused, c.floor, c.floorRefused, c.rows, c.rowsRefused);
+            r.printRatios("(a) settlement of 3 tags, 20 lines, 2 tenders / its statements in one "
                           "transaction on the raw driver (goal <= 2x)",
                           "BM_SettleBill", "BM_SettleFloor");
+            r.printRatios("(a) the same against the rows it writes alone, without its reads "
+                          "and checks",
+                          "BM_SettleBill", "BM_SettleRowsFloor");
             r.printRatios("(a) the same against a bare commit", "BM_SettleBill");
             // Throughput is the inverse of time: floor time / settlement time.
             r.printRatios("(b) 8 connections x 300 bills: conditional-update pair time / "

@@ -450,6 +450,15 @@ QSqlQuery Db::selectForUpdate(const QString& sql, const Params& params)
     return query(sql, params);
 }
 
+void Db::eachRowForUpdate(const QString& sql, const Params& params,
+                          const std::function<void(const QSqlQuery& row)>& handler)
+{
+    if (m_txDepth == 0)
+        throw DbError(QStringLiteral("rows can only be taken inside a transaction"), sql);
+    eachRow(m_settings.driver == DbDriver::Postgres ? sql + QStringLiteral(" FOR UPDATE") : sql,
+            params, handler);
+}
+
 void Db::lockRows(const QString& sql, const Params& params)
 {
     if (m_txDepth == 0)

@@ -61,6 +61,9 @@ public:
     // transaction already holds the whole file. Raises outside a transaction, where a
     // lock would end with the statement.
     QSqlQuery selectForUpdate(const QString& sql, const Params& params = {});
+    // The same walked on the connection's prepared statement, as eachRow does.
+    void eachRowForUpdate(const QString& sql, const Params& params,
+                          const std::function<void(const QSqlQuery& row)>& handler);
     // The same without reading: takes the rows on PostgreSQL, does nothing on SQLite.
     void lockRows(const QString& sql, const Params& params = {});
     // The same as a sub-select for `UPDATE ... WHERE key IN (<this>)`, so the rows are

@@ -59,12 +59,11 @@ CheckoutDetailRow recordsRowFrom(const QSqlQuery& q)
 QList<CheckoutDetailRow> recordsRead(Db& db, const QString& where, const Params& params)
 {
     QList<CheckoutDetailRow> rows;
-    QSqlQuery q = db.query(QStringLiteral("SELECT %1 FROM CY_CheckOutDetail WHERE %2 ORDER BY "
-                                          "CheckoutTime, YSDH, CheckOutDetailID")
-                               .arg(QLatin1String(kRecordsColumns), where),
-                           params);
-    while (q.next())
-        rows << recordsRowFrom(q);
+    // On the connection's prepared statement: the settlement reads a bill's payments.
+    db.eachRow(QStringLiteral("SELECT %1 FROM CY_CheckOutDetail WHERE %2 ORDER BY "
+                              "CheckoutTime, YSDH, CheckOutDetailID")
+                   .arg(QLatin1String(kRecordsColumns), where),
+               params, [&](const QSqlQuery& q) { rows << recordsRowFrom(q); });
     return rows;
 }
 

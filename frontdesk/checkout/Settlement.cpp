@@ -368,14 +368,14 @@ bool Settlement::claimBill(SettleRun& run)
     // here for the run.first to commit and then finds the lock released.
     int held = 0;
     bool anySettled = false;
-    {
-        QSqlQuery q = m_db.selectForUpdate(
-            QStringLiteral("SELECT YKSN, RoomDetailSN, DiningRoomSN, Status, isLeaveHand, RealDate,"
-                           " OpenTime, OpenRoomer, OrderDay, isLock, LockPosName, isCheckout"
-                           " FROM CY_OpenDisk WHERE KTSN = :k"
-                           " ORDER BY RealDate, OpenTime, RoomDetailSN, YKSN"),
-            run.k);
-        while (q.next()) {
+    // The reads of the settlement walk the connection's prepared statements: SQLite would
+    // otherwise parse each of them again for every bill.
+    m_db.eachRowForUpdate(
+        QStringLiteral("SELECT YKSN, RoomDetailSN, DiningRoomSN, Status, isLeaveHand, RealDate,"
+                       " OpenTime, OpenRoomer, OrderDay, isLock, LockPosName, isCheckout"
+                       " FROM CY_OpenDisk WHERE KTSN = :k"
+                       " ORDER BY RealDate, OpenTime, RoomDetailSN, YKSN"),
+        run.k, [&](const QSqlQuery& q) {
             run.tagRows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
                                 q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
                                 q.value(6).toString(), q.value(7).toString(),
@@ -385,20 +385,16 @@ bool Settlement::claimBill(SettleRun& run)
             if (q.value(9).toString() == u"y" && q.value(10).toString() == m_env.station &&
                 !(run.first && settled))
                 ++held;
-        }
-    }
+        });
     // Settled by another station while this one waited: its head need not be read.
     if (run.first && anySettled)
         return run.refuse(SettleOutcome::AlreadySettled, alreadySettledMessage());
-    {
-        QSqlQuery q = m_db.query(QStringLiteral("SELECT COALESCE(CheckOutTimes, 0), CKSN"
-                                                " FROM CY_CheckOut WHERE KTSN = :k"),
-                                 run.k);
-        if (q.next()) {
-            run.seenTimes = q.value(0).toInt();
-            run.cksn = q.value(1).toString();
-        }
-    }
+    m_db.eachRow(QStringLiteral("SELECT COALESCE(CheckOutTimes, 0), CKSN"
+                                " FROM CY_CheckOut WHERE KTSN = :k"),
+                 run.k, [&](const QSqlQuery& q) {
+                     run.seenTimes = q.value(0).toInt();
+                     run.cksn = q.value(1).toString();
+                 });
     if (run.seenTimes != run.rq.snapshot.checkOutTimes)
         return run.refuse(SettleOutcome::AlreadySettled, alreadySettledMessage());
     if (run.tagRows.isEmpty() || held != run.tagRows.size())
@@ -416,45 +412,38 @@ bool Settlement::priceLines(SettleRun& run, bool* paymentDue)
     // One read of the lines: only those the window priced may be settled, their sums, and
     // what the stock-out needs of them (the set meals' members, the goods sold).
     QList<BillLineState> lines;
-    QSqlQuery q = m_db.query(
+    m_db.eachRow(
         warehouse::StockPosting::saleLinesSql(
             m_db, QStringLiteral("%1, L.DishTypeFlag, L.isMulPrice, L.isServerMoney, L.isGifts,"
-                           " L.isItemOfSet")
-                .arg(QLatin1String(kLineStateColumns))),
-        run.k);
-    while (q.next()) {
-        run.saleLines.append(warehouse::StockPosting::saleLineAt(q, 12));
-        if (!run.saleLines.last().own)
-            continue;
-        lines.append(settleLineState(q, 0));
-        if (q.value(11).toString() != u"n") // set members carry no money of their own
-            continue;
-        const BillLineState& l = lines.last();
-        AddBillLine(run.sums, {q.value(7).toString(), q.value(8).toString(), l.price, l.number,
-                               l.giveNumber, l.agioRate, l.feeMoney, l.itemCheckMoney,
-                               q.value(9).toString() == u"y", q.value(10).toString() == u"y"});
-    }
-    q.finish();
+                                 " L.isItemOfSet")
+                      .arg(QLatin1String(kLineStateColumns))),
+        run.k, [&](const QSqlQuery& q) {
+            run.saleLines.append(warehouse::StockPosting::saleLineAt(q, 12));
+            if (!run.saleLines.last().own)
+                return;
+            lines.append(settleLineState(q, 0));
+            if (q.value(11).toString() != u"n") // set members carry no money of their own
+                return;
+            const BillLineState& l = lines.last();
+            AddBillLine(run.sums,
+                        {q.value(7).toString(), q.value(8).toString(), l.price, l.number,
+                         l.giveNumber, l.agioRate, l.feeMoney, l.itemCheckMoney,
+                         q.value(9).toString() == u"y", q.value(10).toString() == u"y"});
+        });
     if (lines != run.rq.snapshot.lines)
         return run.refuse(SettleOutcome::LinesChanged, linesChangedMessage());
     run.payments = CheckoutRecords(m_db).details(run.rq.ktsn);
     for (const CheckoutDetailRow& p : run.payments)
         run.sums.checkMoney += p.baseMoney();
     // The module's rounding mode, and its own venue row, else the first.
-    QString rounding;
-    {
-        QSqlQuery c = m_db.query(
-            QStringLiteral("SELECT (SELECT IsDefaultLtAgio FROM CY_Config WHERE MokuanID = :m),"
-                           " (SELECT HotelID FROM Sys_System ORDER BY CASE WHEN MokuanID = :m"
-                           " THEN 0 ELSE 1 END, MokuanID LIMIT 1)"),
-            {{QStringLiteral("m"), m_env.moduleCode}});
-        if (c.next()) {
-            rounding = RoundingModeOf(c.value(0));
-            run.hotel = c.value(1);
-        } else {
-            rounding = RoundingModeOf(QVariant());
-        }
-    }
+    QString rounding = RoundingModeOf(QVariant());
+    m_db.eachRow(QStringLiteral("SELECT (SELECT IsDefaultLtAgio FROM CY_Config WHERE MokuanID = :m),"
+                                " (SELECT HotelID FROM Sys_System ORDER BY CASE WHEN MokuanID = :m"
+                                " THEN 0 ELSE 1 END, MokuanID LIMIT 1)"),
+                 {{QStringLiteral("m"), m_env.moduleCode}}, [&](const QSqlQuery& c) {
+                     rounding = RoundingModeOf(c.value(0));
+                     run.hotel = c.value(1);
+                 });
     run.totals = ComputeBillTotals(run.sums, run.rq.inputs, rounding);
     if (!settleWithinTolerance(run.totals.realMoney)) {
         run.r.totals = run.totals;
