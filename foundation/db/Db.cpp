@@ -600,8 +600,9 @@ QSqlQuery Db::runOnce(const QString& sql, const Params& params, bool handOut)
     if (!pg && selectsEveryColumn(sql))
         noticeSchemaChanges(sql);
     if (params.isEmpty() || (!pg && handOut)) {
-        // SQLite prepares in-process at no real cost, and a query handed to the caller
-        // gets a statement of its own, so nested walks keep working.
+        // A query handed to the caller gets a statement of its own, so nested walks keep
+        // working. SQLite prepares it in-process, which is cheap for a short statement but
+        // not for a long one: hot paths walk with eachRow on the cached statement.
         QSqlQuery q(handle());
         q.setForwardOnly(true);
         if (params.isEmpty()) {
