@@ -3,6 +3,7 @@
 #include "TestMain.h"
 #include "ui/CancelReason.h"
 #include "ui/ChoiceKeyOperator.h"
+#include "ui/DbGrid.h"
 #include "ui/KeyAudit.h"
 #include "ui/KeyOperatorChoice.h"
 #include "ui/SupervisorAuth.h"

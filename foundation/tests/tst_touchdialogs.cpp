@@ -13,6 +13,7 @@
 #include "ui/PersonalSettings.h"
 #include "ui/SupervisorAuth.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
