@@ -1,5 +1,6 @@
 #include "Money.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -152,15 +153,29 @@ Money Money::roundedTo(int decimals) const
 QString Money::toString(int decimals) const
 {
     decimals = std::clamp(decimals, 0, 4);
-    std::int64_t units = roundedTo(decimals).m_units;
-    bool negative = units < 0;
-    std::uint64_t abs = negative ? std::uint64_t(-units) : std::uint64_t(units);
-    QString result = QString::number(abs / Scale);
+    const std::int64_t units = roundedTo(decimals).m_units;
+    const bool negative = units < 0;
+    const std::uint64_t abs = negative ? std::uint64_t(0) - std::uint64_t(units)
+                                       : std::uint64_t(units);
+    // Written back to front into one buffer: every amount a settlement writes is formatted.
+    char16_t text[32];
+    int at = 32;
     if (decimals > 0) {
-        QString frac = QString::number(abs % Scale).rightJustified(4, u'0');
-        result += u'.' + frac.left(decimals);
+        std::uint64_t fraction = abs % std::uint64_t(Scale);
+        char16_t digits[4];
+        for (int i = 3; i >= 0; --i, fraction /= 10)
+            digits[i] = char16_t(u'0' + fraction % 10);
+        at -= decimals;
+        std::copy(digits, digits + decimals, text + at);
+        text[--at] = u'.';
     }
-    return negative && abs != 0 ? u'-' + result : result;
+    std::uint64_t whole = abs / std::uint64_t(Scale);
+    do
+        text[--at] = char16_t(u'0' + whole % 10);
+    while ((whole /= 10) != 0);
+    if (negative)
+        text[--at] = u'-';
+    return QString(reinterpret_cast<const QChar*>(text + at), 32 - at);
 }
 
 Money Money::times(Money factor) const

@@ -74,6 +74,8 @@ private Q_SLOTS:
         QTest::newRow("negative to zero") << qint64(-40) << 2 << "0.00";
         QTest::newRow("none") << qint64(15000) << 0 << "2";
         QTest::newRow("four") << qint64(1) << 4 << "0.0001";
+        QTest::newRow("negative, all four") << qint64(-1234567890123) << 4 << "-123456789.0123";
+        QTest::newRow("one, zeros kept") << qint64(1000000) << 1 << "100.0";
     }
     void format()
     {

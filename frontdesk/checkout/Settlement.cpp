@@ -684,25 +684,30 @@ bool Settlement::writeHead(SettleRun& run)
         {QStringLiteral("Memo"), run.memo.join(u';')},
     };
     Params hp{{QStringLiteral("CKSN"), run.cksn}};
-    QStringList columns, binds, sets;
-    for (const auto& [column, value] : head) {
+    for (const auto& [column, value] : head)
         hp.insert(column, value);
-        columns << column;
-        binds << u':' + column;
-        sets << column + QStringLiteral(" = :") + column;
-    }
+    // The head's columns are the same on every settlement: its two statements are written
+    // once (the text is also the key of the connection's prepared statement).
+    static const auto [insertSql, updateSql] = [&head] {
+        QStringList columns, binds, sets;
+        for (const auto& [column, value] : head) {
+            columns << column;
+            binds << u':' + column;
+            sets << column + QStringLiteral(" = :") + column;
+        }
+        return std::pair{QStringLiteral("INSERT INTO CY_CheckOut (CKSN, %1) VALUES (:CKSN, %2)")
+                             .arg(columns.join(u", "), binds.join(u", ")),
+                         QStringLiteral("UPDATE CY_CheckOut SET %1 WHERE CKSN = :CKSN"
+                                        " AND COALESCE(CheckOutTimes, 0) = :seen")
+                             .arg(sets.join(u", "))};
+    }();
     if (run.before) {
         // Only over the settlement this one saw.
         hp.insert(QStringLiteral("seen"), run.seenTimes);
-        if (m_db.exec(QStringLiteral("UPDATE CY_CheckOut SET %1 WHERE CKSN = :CKSN"
-                                     " AND COALESCE(CheckOutTimes, 0) = :seen")
-                          .arg(sets.join(u", ")),
-                      hp) != 1)
+        if (m_db.exec(updateSql, hp) != 1)
             return run.refuse(SettleOutcome::AlreadySettled, alreadySettledMessage());
     } else {
-        m_db.exec(QStringLiteral("INSERT INTO CY_CheckOut (CKSN, %1) VALUES (:CKSN, %2)")
-                      .arg(columns.join(u", "), binds.join(u", ")),
-                  hp);
+        m_db.exec(insertSql, hp);
     }
 
     return true;
