@@ -585,15 +585,22 @@ QString StockPosting::saleLinesSql(const Db& db, const QString& front)
                                         ", L.BuyItemLsh, L.DishTypeFlag, L.DishSN, L.WarehouseID,"
                                         " L.ParentBuyItemSN, L.Number, L.Price, L.AgioRate,"
                                         " L.ShowOrder, L.isCheckOut, L.isItemOfSet, L.isAddMemo");
+    // SQLite's statistics count every line outside a set (no parent) as one value, so its
+    // planner would rather walk the whole history of lines for the members: the bill's set
+    // rows lead there, each finding its members through the parent index.
+    const QString members =
+        db.driver() == DbDriver::Postgres
+            ? QStringLiteral("CY_BuyDish L JOIN CY_BuyDish s ON s.BuyItemLsh = L.ParentBuyItemSN")
+            : QStringLiteral("CY_BuyDish s CROSS JOIN CY_BuyDish L INDEXED BY CY_BuyDish_Parent"
+                             " ON L.ParentBuyItemSN = s.BuyItemLsh");
     return QStringLiteral("SELECT %1, 1 AS OwnLine FROM CY_BuyDish L"
                           " WHERE L.KTSN = %2 AND L.isCancel = 'n'"
-                          " UNION ALL SELECT %1, 0 FROM CY_BuyDish L JOIN CY_BuyDish s"
-                          " ON s.BuyItemLsh = L.ParentBuyItemSN WHERE s.KTSN = %2"
+                          " UNION ALL SELECT %1, 0 FROM %3 WHERE s.KTSN = %2"
                           " AND s.DishTypeFlag = 'SET' AND s.isCancel = 'n' AND s.isCheckOut = 'n'"
                           " AND L.isCancel = 'n' AND L.isItemOfSet = 'y'"
                           " AND COALESCE(L.KTSN, '') <> %2"
                           " ORDER BY 1")
-        .arg(columns, k);
+        .arg(columns, k, members);
 }
 
 StockPosting::SaleLine StockPosting::saleLineAt(const QSqlQuery& q, int at)

@@ -1,11 +1,14 @@
 #include "Screenshots.h"
 #include "TestApp.h"
+#include "TestDatabase.h"
 #include "TestMain.h"
 #include "ui/DoubleTable.h"
 #include "backoffice/warehouse/BillEditorLogic.h"
 #include "backoffice/warehouse/StockPosting.h"
 
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTest>
 
@@ -454,6 +457,26 @@ private Q_SLOTS:
         QCOMPARE(money("SELECT RealNumber FROM CK_GoodsStockByWarehouse WHERE GoodsID = 'G1'"
                        " AND WarehouseID = 'W1'"),
                  m("5"));
+    }
+
+    // A bill's lines and its sets' members are found through the bill's key and the parent
+    // index, also once SQLite's statistics say that most lines have no parent (the lines
+    // outside sets, which a venue's history is made of): no walk of the whole history.
+    void saleLinesKeepToTheBill()
+    {
+        if (test::driverUnderTest() != DbDriver::Sqlite)
+            QSKIP("SQLite's planner only: PostgreSQL counts the lines without a parent apart");
+        db().exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 399)"
+                  " INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, DishSN, DishTypeFlag, isCancel,"
+                  " isCheckOut, isItemOfSet) SELECT 'L' || i, 'K' || (i / 20), 'D1', 'NOR', 'n',"
+                  " 'n', 'n' FROM n");
+        db().exec("ANALYZE");
+        QStringList plan;
+        db().eachRow("EXPLAIN QUERY PLAN " +
+                         StockPosting::saleLinesSql(db(), QStringLiteral("L.BuyItemLsh")),
+                     {{"k", "K3"}}, [&](const QSqlQuery& q) { plan << q.value(3).toString(); });
+        QVERIFY2(!plan.filter(QRegularExpression("^SCAN")).size(), qPrintable(plan.join(" | ")));
+        QCOMPARE(plan.filter("CY_BuyDish_Parent").size(), 1);
     }
 
     void baseWindow()
