@@ -13,6 +13,8 @@
 
 #include <QSqlQuery>
 
+#include <optional>
+
 namespace korvane {
 
 namespace {
@@ -216,7 +218,9 @@ bool TakeawayItemsLogic::AddTakeawayItemLine(const QString& code, Money quantity
 {
     // The price is the module row's: the catalogue row's own Price is the recipe report's
     // and would bill every item at 0.
-    QSqlQuery q = m_db.query(
+    // On the connection's prepared statement: an item's row is read for every line ordered.
+    std::optional<QVariantMap> found;
+    m_db.eachRow(
         QStringLiteral("SELECT A.DishSN, A.DishName, A.DishTypeSN, A.DishTypeName, A.UnitID, "
                        "A.Chengben AS ChengBen, A.isCanCleft, B.Price, B.isGive, B.isCpPrint, "
                        "B.isDlPrint, B.ProducePartID, B.DlProducePartID, B.isGifts, B.isEpiboly, "
@@ -228,11 +232,11 @@ bool TakeawayItemsLogic::AddTakeawayItemLine(const QString& code, Money quantity
                        "B.MokuanID LIMIT 1")
             .arg(flagColumn.isEmpty() ? QString() : QStringLiteral(" AND B.MokuanID = :m"),
                  flagCondition(QStringLiteral("A"))),
-        {{QStringLiteral("c"), code}, {QStringLiteral("m"), module}});
-    if (!q.next())
+        {{QStringLiteral("c"), code}, {QStringLiteral("m"), module}},
+        [&](const QSqlQuery& q) { found = rowOf(q); });
+    if (!found)
         return false;
-    const QVariantMap it = rowOf(q);
-    q.finish();
+    const QVariantMap it = *found;
     m_last = {code, QStringLiteral("NOR"), flagOf(it, "isBindItem")};
     QVariantMap l = commonLine(quantity, give);
     setColumn(l, "DishSN", rowText(it, "DishSN"));
@@ -249,7 +253,8 @@ bool TakeawayItemsLogic::AddTakeawayItemLine(const QString& code, Money quantity
 bool TakeawayItemsLogic::AddTakeawayGoodsLine(const QString& code, Money quantity,
                                               const QString& give)
 {
-    QSqlQuery q = m_db.query(
+    std::optional<QVariantMap> found;
+    m_db.eachRow(
         QStringLiteral("SELECT A.GoodsID, A.GoodsName, A.GoodsTypeID, A.GoodsTypeName, A.UnitID, "
                        "A.ChengBen, A.isCanCleft, P.Price, P.isGive, P.isCpPrint, P.isDlPrint, "
                        "P.ProducePartID, P.DlProducePartID, P.isGifts, P.isEpiboly, "
@@ -261,11 +266,11 @@ bool TakeawayItemsLogic::AddTakeawayGoodsLine(const QString& code, Money quantit
                        "AND A.isWater = 'y' AND A.isStop = 'n'%2 ORDER BY P.MokuanID LIMIT 1")
             .arg(flagColumn.isEmpty() ? QString() : QStringLiteral(" AND P.MokuanID = :m"),
                  flagCondition(QStringLiteral("A"))),
-        {{QStringLiteral("c"), code}, {QStringLiteral("w"), warehouse}, {QStringLiteral("m"), module}});
-    if (!q.next())
+        {{QStringLiteral("c"), code}, {QStringLiteral("w"), warehouse}, {QStringLiteral("m"), module}},
+        [&](const QSqlQuery& q) { found = rowOf(q); });
+    if (!found)
         return false;
-    const QVariantMap it = rowOf(q);
-    q.finish();
+    const QVariantMap it = *found;
     m_last = {code, QStringLiteral("WAT"), flagOf(it, "isBindItem")};
     QVariantMap l = commonLine(quantity, give);
     setColumn(l, "DishSN", rowText(it, "GoodsID"));
@@ -286,20 +291,20 @@ void TakeawayItemsLogic::AddBoundItemLines()
     m_last = {};
     if (last.bindFlag != u"y")
         return;
-    QSqlQuery q = m_db.query(
-        QStringLiteral("SELECT BindItemID, BindItemTypeFlag, BindNumber, BindOpFlag FROM "
-                       "CY_ItemBindDetail WHERE ItemCode = :c AND ItemTypeFlag = :k AND "
-                       "MokuanID = :m ORDER BY BindLsh"),
-        {{QStringLiteral("c"), last.code}, {QStringLiteral("k"), last.kind}, {QStringLiteral("m"), module}});
     struct Bound {
         QString id, kind, op;
         Money number;
     };
     QList<Bound> rows;
-    while (q.next())
-        rows.append({q.value(0).toString().trimmed(), q.value(1).toString().trimmed(),
-                     q.value(3).toString().trimmed(), Money::fromVariant(q.value(2))});
-    q.finish();
+    m_db.eachRow(
+        QStringLiteral("SELECT BindItemID, BindItemTypeFlag, BindNumber, BindOpFlag FROM "
+                       "CY_ItemBindDetail WHERE ItemCode = :c AND ItemTypeFlag = :k AND "
+                       "MokuanID = :m ORDER BY BindLsh"),
+        {{QStringLiteral("c"), last.code}, {QStringLiteral("k"), last.kind}, {QStringLiteral("m"), module}},
+        [&](const QSqlQuery& q) {
+            rows.append({q.value(0).toString().trimmed(), q.value(1).toString().trimmed(),
+                         q.value(3).toString().trimmed(), Money::fromVariant(q.value(2))});
+        });
     for (const Bound& b : rows) {
         if (b.op != u"Give" && b.op != u"Sale")
             continue;
