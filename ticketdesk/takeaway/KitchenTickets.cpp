@@ -256,14 +256,15 @@ QStringList cutMainText(const QString& main)
 
 int NextKitchenNumber(Db& db, const QString& businessDate, const QString& part)
 {
-    QSqlQuery q = db.query(
+    // On the connection's prepared statement: a number is drawn for every ticket printed.
+    const QVariant number = db.scalar(
         QStringLiteral("INSERT INTO CY_PrintLsh (PrintDate, ProducePartID, LSH) VALUES (:d, :p, 1) "
                        "ON CONFLICT (PrintDate, ProducePartID) DO UPDATE SET LSH = CY_PrintLsh.LSH "
                        "+ 1 RETURNING LSH"),
         {{QStringLiteral("d"), businessDate}, {QStringLiteral("p"), part}});
-    if (!q.next())
+    if (!number.isValid())
         throw DbError(QStringLiteral("no kitchen number was returned for ") + part);
-    return q.value(0).toInt();
+    return number.toInt();
 }
 
 KitchenTicketJobs::KitchenTicketJobs(AppContext& ctx, TicketSettings settings)
@@ -294,7 +295,8 @@ QString KitchenTicketJobs::partOf(const QVariantMap& line, ProductionSide side) 
 QList<QVariantMap> KitchenTicketJobs::pendingLines(ProductionSide side)
 {
     const SideColumns c = columnsOf(side);
-    QSqlQuery q = m_db.query(
+    QList<QVariantMap> rows;
+    m_db.eachRow(
         QStringLiteral("SELECT BuyItemLsh, Number, DishName, UnitID, DishMemo, Price, AgioRate, "
                        "Status, isGive, isCancel, DishTypeFlag, isItemOfSet, ParentBuyItemSN, "
                        "ProducePartID, DlProducePartID, CpPrintNumber, DlPrintNumber FROM "
@@ -302,10 +304,7 @@ QList<QVariantMap> KitchenTicketJobs::pendingLines(ProductionSide side)
                        "(%3 = 'y' OR (COALESCE(%3, 'n') = 'n' AND isCancel = 'n')) ORDER BY %4, "
                        "ShowOrder, BuyItemLsh")
             .arg(col(c.print), col(c.outBill), col(c.printEd), col(c.part)),
-        {{QStringLiteral("k"), ktsn}});
-    QList<QVariantMap> rows;
-    while (q.next())
-        rows.append(rowOf(q));
+        {{QStringLiteral("k"), ktsn}}, [&](const QSqlQuery& q) { rows.append(rowOf(q)); });
     return rows;
 }
 
