@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <vector>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -153,19 +154,22 @@ namespace {
 std::mutex g_countedLock;
 std::map<std::string, int> g_counted, g_runs;
 
-// "  statements of one operation: work N, floor M" when either was counted.
+// "  statements of one operation: work N, floor M" when either was counted. A second
+// connection's count is kept as "<name> <where>" (runCounted nested on it) and printed after.
 void printCounted(const std::string& work, const std::string& floor)
 {
     std::lock_guard<std::mutex> lock(g_countedLock);
-    const auto w = g_counted.find(work), f = g_counted.find(floor);
-    if (w == g_counted.end() && f == g_counted.end())
+    std::vector<std::pair<std::string, int>> shown;
+    for (const std::string& name : {work, floor})
+        for (const auto& [key, count] : g_counted)
+            if (key == name || key.rfind(name + ' ', 0) == 0)
+                shown.emplace_back(key, count);
+    if (shown.empty())
         return;
     std::printf("  statements of one operation:");
-    if (w != g_counted.end())
-        std::printf(" %s %s", work.c_str(), statementsText(w->second).c_str());
-    if (f != g_counted.end())
-        std::printf("%s %s %s", w != g_counted.end() ? "," : "", floor.c_str(),
-                    statementsText(f->second).c_str());
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        std::printf("%s %s %s", i ? "," : "", shown[i].first.c_str(),
+                    statementsText(shown[i].second).c_str());
     std::printf("\n");
 }
 } // namespace
@@ -175,12 +179,14 @@ void printCounted(const std::string& work, const std::string& floor)
 void runCounted(const std::string& name, const QSqlDatabase& handle,
                 const std::function<void()>& op)
 {
+    bool counting;
     {
         std::lock_guard<std::mutex> lock(g_countedLock);
-        if (++g_runs[name] > 5) {
-            op();
-            return;
-        }
+        counting = ++g_runs[name] <= 5;
+    }
+    if (!counting) {
+        op(); // not under the lock: op may count a second connection
+        return;
     }
     const int n = countStatements(handle, op);
     std::lock_guard<std::mutex> lock(g_countedLock);

@@ -102,10 +102,12 @@ void BM_PostCheckout(benchmark::State& state)
         PostCheckout posting(branch, ho, clock);
         for (auto _ : state) {
             runCounted("BM_PostCheckout", branch, [&] {
-                const CheckoutPostResult r =
-                    posting.post(billInput(QStringLiteral("M1"), QStringLiteral("BENCH")));
-                if (!r.posted)
-                    throw DbError(QStringLiteral("settle refused: ") + r.message);
+                runCounted("BM_PostCheckout head office", ho, [&] {
+                    const CheckoutPostResult r =
+                        posting.post(billInput(QStringLiteral("M1"), QStringLiteral("BENCH")));
+                    if (!r.posted)
+                        throw DbError(QStringLiteral("settle refused: ") + r.message);
+                });
             });
         }
     } catch (const std::exception& e) {
@@ -178,7 +180,7 @@ void BM_SameRowsRaw(benchmark::State& state)
         for (auto _ : state) {
             const QString k = billKey(nextBill++), key = QStringLiteral("RAW%1").arg(++i),
                           pkey = key + QStringLiteral("P"), cksn = QStringLiteral("JSF%1").arg(i);
-            runCounted("BM_SameRowsRaw", b, [&] {
+            runCounted("BM_SameRowsRaw", b, [&] { runCounted("BM_SameRowsRaw head office", h, [&] {
                 bBegin.exec({});
                 pending.exec({key, QStringLiteral("IdCard"), QStringLiteral("M2"), -100, 0});
                 pending.exec({pkey, QStringLiteral("JiFenCard"), QStringLiteral("J1"), 200, 200});
@@ -203,7 +205,7 @@ void BM_SameRowsRaw(benchmark::State& state)
                 gone.exec({key});
                 gone.exec({pkey});
                 bCommit.exec({});
-            });
+            }); });
         }
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());

@@ -188,12 +188,13 @@ void CardPostingStore::noteError(Db& branch, const QString& key, const QString& 
 QList<PendingPosting> CardPostingStore::waiting(Db& branch, const QString& station)
 {
     QList<PendingPosting> rows;
-    QSqlQuery q = branch.query(QStringLiteral("SELECT CardOpLsh, CardTypeID, CardCode FROM "
-                                              "HY_CardPostingPending WHERE CurPosName = :s ORDER "
-                                              "BY CardOpLsh"),
-                               {{QStringLiteral("s"), EmptyIfNull(station)}});
-    while (q.next())
-        rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
+    // Every posting asks first: on the cached statement.
+    branch.eachRow(QStringLiteral("SELECT CardOpLsh, CardTypeID, CardCode FROM "
+                                  "HY_CardPostingPending WHERE CurPosName = :s ORDER BY CardOpLsh"),
+                   {{QStringLiteral("s"), EmptyIfNull(station)}}, [&](const QSqlQuery& q) {
+                       rows.append({q.value(0).toString(), q.value(1).toString(),
+                                    q.value(2).toString()});
+                   });
     return rows;
 }
 
@@ -269,13 +270,13 @@ int completePendingMoves(Db& branch, Db& ho, const QString& station)
 {
     QList<QStringList> moves;
     try {
-        QSqlQuery q = branch.query(QStringLiteral("SELECT MoveID, CardTypeID, OldCardCode, "
-                                                  "NewCardCode FROM HY_CardCodeMovePending WHERE "
-                                                  "CurPosName = :s ORDER BY MoveID"),
-                                   {{QStringLiteral("s"), station}});
-        while (q.next())
-            moves << QStringList{q.value(0).toString(), q.value(1).toString(),
-                                 q.value(2).toString(), q.value(3).toString()};
+        branch.eachRow(QStringLiteral("SELECT MoveID, CardTypeID, OldCardCode, NewCardCode FROM "
+                                      "HY_CardCodeMovePending WHERE CurPosName = :s ORDER BY "
+                                      "MoveID"),
+                       {{QStringLiteral("s"), station}}, [&](const QSqlQuery& q) {
+                           moves << QStringList{q.value(0).toString(), q.value(1).toString(),
+                                                q.value(2).toString(), q.value(3).toString()};
+                       });
     } catch (const std::exception& e) {
         LogCaughtError(QStringLiteral("卡号变更待完成记录"), e);
         return -1;

@@ -114,18 +114,16 @@ MoveStatus refusal(Db& ho, const CardKindTable& t, const CardMovement& m)
 LedgerEntry FindLedgerEntry(Db& ho, const QString& key)
 {
     LedgerEntry e;
-    QSqlQuery q = ho.query(QStringLiteral("SELECT CardTypeID, CardCode, OpTypeFlag, CardValue, "
-                                          "JiFenValue FROM HY_CardValueOpLog WHERE CardOpLsh = :k"),
-                           {{QStringLiteral("k"), key}});
-    if (q.next()) {
-        e.found = true;
-        e.kind = q.value(0).toString();
-        e.code = q.value(1).toString();
-        e.flag = q.value(2).toString();
-        e.value = Money::fromVariant(q.value(3));
-        e.points = Money::fromVariant(q.value(4));
-    }
-    q.finish();
+    ho.eachRow(QStringLiteral("SELECT CardTypeID, CardCode, OpTypeFlag, CardValue, "
+                              "JiFenValue FROM HY_CardValueOpLog WHERE CardOpLsh = :k"),
+               {{QStringLiteral("k"), key}}, [&](const QSqlQuery& q) {
+                   e.found = true;
+                   e.kind = q.value(0).toString();
+                   e.code = q.value(1).toString();
+                   e.flag = q.value(2).toString();
+                   e.value = Money::fromVariant(q.value(3));
+                   e.points = Money::fromVariant(q.value(4));
+               });
     return e;
 }
 
@@ -171,14 +169,25 @@ MoveResult MoveCardValue(Db& ho, const CardMovement& m)
         params.insert(QStringLiteral("ev"), m.expectValue->toSqlValue());
     if (m.expectPoints)
         params.insert(QStringLiteral("ep"), m.expectPoints->toSqlValue());
-    QSqlQuery q = ho.query(sql, params);
-    if (!q.next()) {
-        q.finish();
+    // The card's row comes back once (the key is unique): read on the cached statement.
+    bool moved = false;
+    CardLedgerRow row;
+    Money nowPoints;
+    ho.eachRow(sql, params, [&](const QSqlQuery& q) {
+        moved = true;
+        row.fkHotelId = EmptyIfNull(q.value(0));
+        row.groupId = EmptyIfNull(q.value(1));
+        row.groupName = EmptyIfNull(q.value(2));
+        row.faceName = EmptyIfNull(q.value(3));
+        row.holderName = EmptyIfNull(q.value(4));
+        nowPoints = Money::fromVariant(q.value(5));
+        row.nowCardValue = t->value ? Money::fromVariant(q.value(6)) : Money();
+    });
+    if (!moved) {
         r.status = refusal(ho, *t, m);
         tx.commit();
         return r;
     }
-    CardLedgerRow row;
     row.key = m.key;
     row.kind = kind;
     row.opType = m.opType;
@@ -197,15 +206,7 @@ MoveResult MoveCardValue(Db& ho, const CardMovement& m)
     row.businessDate = m.businessDate;
     row.shiftName = m.shiftName;
     row.extra = m.ledger;
-    row.fkHotelId = EmptyIfNull(q.value(0));
-    row.groupId = EmptyIfNull(q.value(1));
-    row.groupName = EmptyIfNull(q.value(2));
-    row.faceName = EmptyIfNull(q.value(3));
-    row.holderName = EmptyIfNull(q.value(4));
-    const Money nowPoints = Money::fromVariant(q.value(5));
     row.nowJiFenValue = m.ledgerShowsPoints || !m.points.isZero() ? nowPoints : Money();
-    row.nowCardValue = t->value ? Money::fromVariant(q.value(6)) : Money();
-    q.finish();
     r.key = AppendCardLedgerRow(ho, row, at);
     r.status = MoveStatus::Done;
     r.nowValue = row.nowCardValue;

@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 #include <QSet>
 #include <QSqlRecord>
+#include <utility>
 
 namespace korvane {
 
@@ -282,20 +283,23 @@ CheckoutPostResult PostCheckout::post(const CheckoutPostInput& in)
             }
         }
         const QString module = in.moduleCode;
-        QSqlQuery cfg = m_branch.query(
-            QStringLiteral("SELECT * FROM CY_Config WHERE MokuanID = :m"), {{QStringLiteral("m"), module}});
-        if (cfg.next()) {
-            const QSqlRecord r = cfg.record();
-            const auto col = [&](const QString& c) {
-                const int i = r.indexOf(c);
-                return i < 0 ? QString() : cfg.value(i).toString().trimmed();
-            };
-            run.jiFenNorm = col(QStringLiteral("isJiFenNorm"));
-            run.jiFenPercent = Money::fromString(col(QStringLiteral("JiFenPercent")));
+        // Named columns on the cached statement: the settings row is wide, and every
+        // settle reads it.
+        static const QString configSql = [] {
+            QString sql = QStringLiteral("SELECT isJiFenNorm, JiFenPercent");
             for (int i = 1; i <= 10; ++i)
-                run.cardFoot << col(QStringLiteral("CardFoot%1").arg(i));
-        }
-        cfg.finish();
+                sql += QStringLiteral(", CardFoot%1").arg(i);
+            return sql + QStringLiteral(" FROM CY_Config WHERE MokuanID = :m");
+        }();
+        bool configRead = false;
+        m_branch.eachRow(configSql, {{QStringLiteral("m"), module}}, [&](const QSqlQuery& r) {
+            if (std::exchange(configRead, true))
+                return;
+            run.jiFenNorm = r.value(0).toString().trimmed();
+            run.jiFenPercent = Money::fromString(r.value(1).toString().trimmed());
+            for (int i = 0; i < 10; ++i)
+                run.cardFoot << r.value(2 + i).toString().trimmed();
+        });
         while (run.cardFoot.size() < 10)
             run.cardFoot << QString();
 
@@ -703,15 +707,14 @@ bool PostCheckout::PostCardPayments(Run& run)
             QVariant flag;
             Money held;
             if (!vipId.isEmpty()) {
-                QSqlQuery q = m_ho.query(
-                    QStringLiteral("SELECT isCalJiFenAndAgio, JiFen FROM %1 WHERE %2 = :c")
-                        .arg(QLatin1String(t->table), QLatin1String(t->key)),
-                    {{QStringLiteral("c"), vipId}});
-                if (q.next()) {
-                    flag = q.value(0).isNull() ? QVariant(QString()) : q.value(0);
-                    held = Money::fromVariant(q.value(1));
-                }
-                q.finish();
+                m_ho.eachRow(QStringLiteral("SELECT isCalJiFenAndAgio, JiFen FROM %1 WHERE %2 = :c")
+                                 .arg(QLatin1String(t->table), QLatin1String(t->key)),
+                             {{QStringLiteral("c"), vipId}}, [&](const QSqlQuery& q) {
+                                 if (flag.isValid())
+                                     return;
+                                 flag = q.value(0).isNull() ? QVariant(QString()) : q.value(0);
+                                 held = Money::fromVariant(q.value(1));
+                             });
             }
             if (!flag.isValid()) {
                 run.out.message = row.CheckTypeName + QStringLiteral("卡/客户不存在,不能结帐!");
@@ -764,21 +767,24 @@ bool PostCheckout::PostPointsCard(Run& run)
 {
     const CheckoutPostInput& in = run.in;
     try {
-        QSqlQuery q = m_ho.query(
-            QStringLiteral("SELECT isCalJiFenAndAgio, CardName, CardTypeName, "
-                           "EndDate, JiFen FROM HY_JFAgioCardDetail WHERE CardCode = :c"),
-            {{QStringLiteral("c"), in.cardNo.trimmed()}});
-        if (!q.next()) {
+        Run::Charge c;
+        bool found = false;
+        Money held;
+        m_ho.eachRow(QStringLiteral("SELECT isCalJiFenAndAgio, CardName, CardTypeName, "
+                                    "EndDate, JiFen FROM HY_JFAgioCardDetail WHERE CardCode = :c"),
+                     {{QStringLiteral("c"), in.cardNo.trimmed()}}, [&](const QSqlQuery& q) {
+                         if (std::exchange(found, true))
+                             return;
+                         c.flag = q.value(0).toString().trimmed();
+                         run.pointsName = q.value(1).toString().trimmed();
+                         run.pointsType = q.value(2).toString().trimmed();
+                         run.pointsEnd = q.value(3).toString().trimmed();
+                         held = Money::fromVariant(q.value(4));
+                     });
+        if (!found) {
             run.out.message = in.cardNo + QStringLiteral("积分卡不存在,不能结帐!");
             return false;
         }
-        Run::Charge c;
-        c.flag = q.value(0).toString().trimmed();
-        run.pointsName = q.value(1).toString().trimmed();
-        run.pointsType = q.value(2).toString().trimmed();
-        run.pointsEnd = q.value(3).toString().trimmed();
-        const Money held = Money::fromVariant(q.value(4));
-        q.finish();
         if (c.flag != u"0") {
             QString message;
             c.m.points = billPoints(run, in.sums.pointsBase, &message);
@@ -1227,25 +1233,30 @@ void PostCheckout::buildCardTexts(Run& run)
             continue;
         }
         const QString attach = row.AttachVipID.trimmed();
-        QSqlQuery q = attach.isEmpty()
-                          ? m_ho.query(QStringLiteral("SELECT MemberName, CardTypeName, CardName, "
-                                                      "EndDate, JiFen FROM HY_Member WHERE "
-                                                      "MemberID = :c"),
-                                       {{QStringLiteral("c"), c.m.cardCode}})
-                          : m_ho.query(QStringLiteral(
-                                           "SELECT A.ClientName, A.CardTypeName, A.CardName, "
-                                           "A.EndDate, M.JiFen FROM HY_AttachCard A JOIN HY_Member "
-                                           "M ON M.MemberID = A.SupCardCode WHERE A.CardCode = :c "
-                                           "AND A.CardMode = 'IdCard'"),
-                                       {{QStringLiteral("c"), attach}});
-        if (!q.next()) {
+        bool found = false;
+        QString client, type, face, end;
+        Money jiFen;
+        m_ho.eachRow(attach.isEmpty()
+                         ? QStringLiteral("SELECT MemberName, CardTypeName, CardName, EndDate, "
+                                          "JiFen FROM HY_Member WHERE MemberID = :c")
+                         : QStringLiteral("SELECT A.ClientName, A.CardTypeName, A.CardName, "
+                                          "A.EndDate, M.JiFen FROM HY_AttachCard A JOIN HY_Member "
+                                          "M ON M.MemberID = A.SupCardCode WHERE A.CardCode = :c "
+                                          "AND A.CardMode = 'IdCard'"),
+                     {{QStringLiteral("c"), attach.isEmpty() ? c.m.cardCode : attach}},
+                     [&](const QSqlQuery& q) {
+                         if (std::exchange(found, true))
+                             return;
+                         client = q.value(0).toString().trimmed();
+                         type = q.value(1).toString().trimmed();
+                         face = q.value(2).toString().trimmed();
+                         end = q.value(3).toString().trimmed();
+                         jiFen = Money::fromVariant(q.value(4));
+                     });
+        if (!found) {
             value += QStringLiteral(" 充值卡:前额 ") + prior + QStringLiteral(" 余额 ") + next;
             continue;
         }
-        const QString client = q.value(0).toString().trimmed(), type = q.value(1).toString().trimmed(),
-                      face = q.value(2).toString().trimmed(), end = q.value(3).toString().trimmed();
-        const Money jiFen = Money::fromVariant(q.value(4));
-        q.finish();
         value += QStringLiteral(" 充值卡(") + face + QStringLiteral("):前额 ") + prior +
                  QStringLiteral(" 余额 ") + next + QStringLiteral(" 积分:") + jiFen.toString(2);
         if (!end.isEmpty())
