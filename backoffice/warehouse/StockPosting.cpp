@@ -585,12 +585,16 @@ QString StockPosting::saleLinesSql(const Db& db, const QString& front)
                                         ", L.BuyItemLsh, L.DishTypeFlag, L.DishSN, L.WarehouseID,"
                                         " L.ParentBuyItemSN, L.Number, L.Price, L.AgioRate,"
                                         " L.ShowOrder, L.isCheckOut, L.isItemOfSet, L.isAddMemo");
-    // SQLite's statistics count every line outside a set (no parent) as one value, so its
-    // planner would rather walk the whole history of lines for the members: the bill's set
-    // rows lead there, each finding its members through the parent index.
+    // Both planners' statistics count every line outside a set (no parent) as one value,
+    // so they would rather walk the whole history of lines for the members: the bill's set
+    // rows lead there, each finding its members through an index of set members alone.
+    // PostgreSQL would fold a plain join back into its own order; OFFSET 0 keeps the
+    // members' subquery apart.
     const QString members =
         db.driver() == DbDriver::Postgres
-            ? QStringLiteral("CY_BuyDish L JOIN CY_BuyDish s ON s.BuyItemLsh = L.ParentBuyItemSN")
+            ? QStringLiteral("CY_BuyDish s CROSS JOIN LATERAL (SELECT * FROM CY_BuyDish m"
+                             " WHERE m.ParentBuyItemSN = s.BuyItemLsh AND m.isItemOfSet = 'y'"
+                             " OFFSET 0) L")
             : QStringLiteral("CY_BuyDish s CROSS JOIN CY_BuyDish L INDEXED BY CY_BuyDish_Parent"
                              " ON L.ParentBuyItemSN = s.BuyItemLsh");
     return QStringLiteral("SELECT %1, 1 AS OwnLine FROM CY_BuyDish L"
@@ -626,11 +630,10 @@ QList<StockPosting::GoodsSale> StockPosting::SpreadSetsAndReadSales(const QStrin
 {
     // The lines alone: saleLinesSql's first column is its own front.
     QList<SaleLine> lines;
-    QSqlQuery q = m_db.query(saleLinesSql(m_db, QStringLiteral("L.BuyItemLsh AS LineKey")),
-                             {{QStringLiteral("k"), ktsn}});
-    while (q.next())
-        lines.append(saleLineAt(q, 1));
-    q.finish();
+    // Every settle reads them, and the text is long: on the cached statement.
+    m_db.eachRow(saleLinesSql(m_db, QStringLiteral("L.BuyItemLsh AS LineKey")),
+                 {{QStringLiteral("k"), ktsn}},
+                 [&](const QSqlQuery& q) { lines.append(saleLineAt(q, 1)); });
     return SpreadSetsAndSales(lines);
 }
 

@@ -136,6 +136,8 @@ CREATE TABLE CY_BuyDish (
 CREATE INDEX CY_BuyDish_KTSN ON CY_BuyDish (KTSN, ShowOrder);
 CREATE INDEX CY_BuyDish_Tag ON CY_BuyDish (RoomDetailSN, isCheckOut, isCancel);
 CREATE INDEX CY_BuyDish_Parent ON CY_BuyDish (ParentBuyItemSN);
+-- A bill's set members, apart from the lines outside a set that make up the history.
+CREATE INDEX CY_BuyDish_SetMember ON CY_BuyDish (ParentBuyItemSN) WHERE isItemOfSet = 'y';
 -- The rotation and the boards look up a technician's and a room's running lines, the
 -- give-away limit a day's approvals.
 CREATE INDEX CY_BuyDish_Waiter ON CY_BuyDish (WaiterCode, Status, isCancel);

@@ -462,21 +462,36 @@ private Q_SLOTS:
     // A bill's lines and its sets' members are found through the bill's key and the parent
     // index, also once SQLite's statistics say that most lines have no parent (the lines
     // outside sets, which a venue's history is made of): no walk of the whole history.
+    // Once statistics exist, the lines outside a set (no parent) look like one value: the
+    // plan must still reach the members from the bill's own set rows, not from the history.
     void saleLinesKeepToTheBill()
     {
-        if (test::driverUnderTest() != DbDriver::Sqlite)
-            QSKIP("SQLite's planner only: PostgreSQL counts the lines without a parent apart");
-        db().exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 399)"
+        db().exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 19999)"
                   " INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, DishSN, DishTypeFlag, isCancel,"
                   " isCheckOut, isItemOfSet) SELECT 'L' || i, 'K' || (i / 20), 'D1', 'NOR', 'n',"
                   " 'n', 'n' FROM n");
         db().exec("ANALYZE");
+        const QString sql = StockPosting::saleLinesSql(db(), QStringLiteral("L.BuyItemLsh"));
         QStringList plan;
-        db().eachRow("EXPLAIN QUERY PLAN " +
-                         StockPosting::saleLinesSql(db(), QStringLiteral("L.BuyItemLsh")),
-                     {{"k", "K3"}}, [&](const QSqlQuery& q) { plan << q.value(3).toString(); });
-        QVERIFY2(!plan.filter(QRegularExpression("^SCAN")).size(), qPrintable(plan.join(" | ")));
-        QCOMPARE(plan.filter("CY_BuyDish_Parent").size(), 1);
+        if (test::driverUnderTest() == DbDriver::Sqlite) {
+            db().eachRow("EXPLAIN QUERY PLAN " + sql, {{"k", "K3"}},
+                         [&](const QSqlQuery& q) { plan << q.value(3).toString(); });
+            QVERIFY2(!plan.filter(QRegularExpression("^SCAN")).size(), qPrintable(plan.join(" | ")));
+            QCOMPARE(plan.filter("CY_BuyDish_Parent").size(), 1);
+            return;
+        }
+        // A prepared statement cannot be explained: the bill's key goes in as text, still
+        // hidden from the planner as the program's statement hides it.
+        QString text = sql;
+        text.replace(QStringLiteral(":k"), QStringLiteral("'K3'"));
+        QSqlQuery q = db().query("EXPLAIN " + text);
+        while (q.next())
+            plan << q.value(0).toString();
+        QVERIFY2(!plan.filter("Seq Scan").size(), qPrintable(plan.join("\n")));
+        QVERIFY2(plan.filter("cy_buydish_setmember").size() == 1, qPrintable(plan.join("\n")));
+        // Probed by each set row's key, not walked whole.
+        QVERIFY2(plan.filter(QRegularExpression("Index Cond: .*parentbuyitemsn")).size() == 1,
+                 qPrintable(plan.join("\n")));
     }
 
     void baseWindow()
