@@ -3,6 +3,7 @@
 #include "db/Db.h"
 
 #include <QSqlQuery>
+#include <QHash>
 #include <QSqlRecord>
 
 namespace korvane {
@@ -17,6 +18,33 @@ QVariant stored(const QVariant& v)
     return v;
 }
 
+// Names are lowered once and kept: the takeaway's walks read many rows of the same
+// statements, and its reads name the same few columns again and again.
+const QString& lowered(const QString& name)
+{
+    thread_local QHash<QString, QString> names;
+    auto it = names.constFind(name);
+    if (it == names.cend())
+        it = names.insert(name, name.toLower());
+    return *it;
+}
+
+const QString& lowered(const char* column)
+{
+    // Found by the text's address (callers name columns with literals), then checked.
+    struct Name {
+        QByteArray text;
+        QString lower;
+    };
+    thread_local QHash<const char*, Name> names;
+    Name& n = names[column];
+    if (n.text.isNull() || n.text != column) {
+        n.text = column;
+        n.lower = QString::fromLatin1(column).toLower();
+    }
+    return n.lower;
+}
+
 } // namespace
 
 QVariantMap rowOf(const QSqlQuery& q)
@@ -24,7 +52,7 @@ QVariantMap rowOf(const QSqlQuery& q)
     QVariantMap m;
     const QSqlRecord r = q.record();
     for (int i = 0; i < r.count(); ++i)
-        m.insert(r.fieldName(i).toLower(), q.value(i));
+        m.insert(lowered(r.fieldName(i)), q.value(i));
     return m;
 }
 
@@ -38,12 +66,12 @@ QList<QVariantMap> rowsOf(QSqlQuery q)
 
 QString rowText(const QVariantMap& row, const char* column)
 {
-    return row.value(QString::fromLatin1(column).toLower()).toString().trimmed();
+    return row.value(lowered(column)).toString().trimmed();
 }
 
 Money rowMoney(const QVariantMap& row, const char* column)
 {
-    return Money::fromVariant(row.value(QString::fromLatin1(column).toLower()));
+    return Money::fromVariant(row.value(lowered(column)));
 }
 
 void insertRow(Db& db, const QString& table, const QVariantMap& row, const QStringList& skip)
