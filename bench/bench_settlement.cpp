@@ -238,14 +238,20 @@ public:
                 " L.ItemCheckMoney, L.DishTypeFlag, L.isMulPrice, L.isServerMoney, L.isGifts,"
                 " L.isItemOfSet, L.DishSN, L.WarehouseID, L.ParentBuyItemSN, L.ShowOrder,"
                 " L.isCheckOut, L.isAddMemo");
+            // The members reached from the bill's set rows, in the program's own form.
+            const QString members =
+                sqlite ? QStringLiteral("CY_BuyDish s CROSS JOIN CY_BuyDish L INDEXED BY"
+                                        " CY_BuyDish_Parent ON L.ParentBuyItemSN = s.BuyItemLsh")
+                       : QStringLiteral("CY_BuyDish s CROSS JOIN LATERAL (SELECT * FROM"
+                                        " CY_BuyDish m WHERE m.ParentBuyItemSN = s.BuyItemLsh"
+                                        " AND m.isItemOfSet = 'y' OFFSET 0) L");
             m_lines = add(QStringLiteral(
                               "SELECT %1, 1 AS OwnLine FROM CY_BuyDish L WHERE L.KTSN = ? AND"
-                              " L.isCancel = 'n' UNION ALL SELECT %1, 0 FROM CY_BuyDish L JOIN"
-                              " CY_BuyDish s ON s.BuyItemLsh = L.ParentBuyItemSN WHERE"
+                              " L.isCancel = 'n' UNION ALL SELECT %1, 0 FROM %2 WHERE"
                               " s.KTSN = ? AND s.DishTypeFlag = 'SET' AND s.isCancel = 'n' AND"
                               " s.isCheckOut = 'n' AND L.isCancel = 'n' AND"
                               " L.isItemOfSet = 'y' AND COALESCE(L.KTSN, '') <> ? ORDER BY 1")
-                              .arg(columns));
+                              .arg(columns, members));
             m_paymentsRead = add(QStringLiteral(
                 "SELECT CheckOutDetailID, HotelID, MokuanID, RoomDetailSN, KTSN, CKSN, Operator,"
                 " CheckTypeID, CheckTypeName, ToRmbRate, VipType, VipID, BankLsh, RealMoney,"
