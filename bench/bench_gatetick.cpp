@@ -6,6 +6,7 @@
 #include "app/AppContext.h"
 #include "gate/controller/GateLinkSettings.h"
 #include "gate/controller/SimulatedController.h"
+#include "gate/controller/tests/ServedController.h"
 #include "gate/server/GateService.h"
 #include "gate/server/GateStart.h"
 #include "gate/server/GateTickets.h"
@@ -53,11 +54,10 @@ void BM_GateTick(benchmark::State& state)
         SystemClock clock;
         AppContext ctx(dir.path(), prompt, dialogs, clock);
         gate::writeLinkKey(ctx, QStringLiteral("bench-link"));
-        gate::SimulatedController controller;
-        gate::SimulatorServer sim(controller, gate::readGateLink(ctx, 1).key);
-        if (!sim.listen(QStringLiteral("127.0.0.1"), 0))
-            throw std::runtime_error("simulator cannot listen");
-        ctx.ini().writeStrings(QStringLiteral("Gate"), {{QStringLiteral("com1"), sim.endpoint()}});
+        // The link waits for each answer on this thread: the controller is served from its own.
+        test::ServedController served(gate::readGateLink(ctx, 1).key);
+        gate::SimulatedController& controller = served.controller;
+        ctx.ini().writeStrings(QStringLiteral("Gate"), {{QStringLiteral("com1"), served.endpoint}});
         ctx.branch().open(benchDatabase().settings);
         ctx.createDataModules();
         LocalConfigLogic(ctx.cyDm().qrySys_LocalConfig)
