@@ -69,12 +69,14 @@ void BM_CounterOrder(benchmark::State& state)
         CounterLogic logic(ctx, kioskCounter(), printer);
         logic.businessDate = clock.today().toString(QStringLiteral("yyyy-MM-dd"));
         for (auto _ : state) {
-            if (logic.LoadHandTag(QStringLiteral("001")) != CounterLogic::LoadResult::Loaded)
-                throw DbError(QStringLiteral("tag 001 refused"));
-            if (!logic.AddItem(QStringLiteral("NOR"), QStringLiteral("T01")))
-                throw DbError(QStringLiteral("the tea was not added"));
-            benchmark::DoNotOptimize(logic.RefreshHandTotals());
-            logic.ReleaseHandTag();
+            runCounted("BM_CounterOrder", ctx.branch(), [&] {
+                if (logic.LoadHandTag(QStringLiteral("001")) != CounterLogic::LoadResult::Loaded)
+                    throw DbError(QStringLiteral("tag 001 refused"));
+                if (!logic.AddItem(QStringLiteral("NOR"), QStringLiteral("T01")))
+                    throw DbError(QStringLiteral("the tea was not added"));
+                benchmark::DoNotOptimize(logic.RefreshHandTotals());
+                logic.ReleaseHandTag();
+            });
         }
         state.SetItemsProcessed(state.iterations());
     } catch (const std::exception& e) {
@@ -122,15 +124,17 @@ void BM_CounterFloor(benchmark::State& state)
         const QVariantList bill{QStringLiteral("KP1")};
         const QVariantList tag{QStringLiteral("KP1"), QStringLiteral("001")};
         for (auto _ : state) {
-            begin.exec({});
-            if (lock.exec(bill) != 4)
-                throw DbError(QStringLiteral("the bill was not locked"));
-            commit.exec({});
-            values[keyAt] = QStringLiteral("FLOOR%1").arg(++g_floorLine);
-            insert.exec(values);
-            consumed.exec(tag);
-            received.exec(tag);
-            unlock.exec(bill);
+            runCounted("BM_CounterFloor", h, [&] {
+                begin.exec({});
+                if (lock.exec(bill) != 4)
+                    throw DbError(QStringLiteral("the bill was not locked"));
+                commit.exec({});
+                values[keyAt] = QStringLiteral("FLOOR%1").arg(++g_floorLine);
+                insert.exec(values);
+                consumed.exec(tag);
+                received.exec(tag);
+                unlock.exec(bill);
+            });
         }
         state.SetItemsProcessed(state.iterations());
     } catch (const std::exception& e) {

@@ -40,8 +40,10 @@ void BM_AccrueMonth(benchmark::State& state)
         db.open(benchDatabase().settings);
         static int n = 0; // across repetitions: a month runs once
         for (auto _ : state)
-            if (!AccrueMonthlyDepreciation(db, monthAt(2000, n++), QStringLiteral("bench")))
-                throw std::runtime_error("the month was accrued before");
+            runCounted("BM_AccrueMonth", db, [&] {
+                if (!AccrueMonthlyDepreciation(db, monthAt(2000, n++), QStringLiteral("bench")))
+                    throw std::runtime_error("the month was accrued before");
+            });
         state.SetItemsProcessed(state.iterations());
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
@@ -75,28 +77,30 @@ void BM_RawSameWork(benchmark::State& state)
             const QDateTime at = monthAt(3000, n++);
             const QString month = at.toString(QStringLiteral("yyyy-MM"));
             const QString day = at.toString(QStringLiteral("yyyy-MM-dd"));
-            begin.exec({});
-            if (!cards.exec())
-                throw DbError(cards.lastError().text());
-            QList<QVariantList> rows;
-            while (cards.next()) {
-                QVariantList r;
-                for (int i = 0; i < 15; ++i)
-                    r << cards.value(i);
-                rows << r;
-            }
-            if (logged.exec({month}) != 0)
-                throw std::runtime_error("the month was accrued before");
-            for (const QVariantList& r : rows) {
-                const int used = r[13].toInt();
-                const double amount = r[7].toString() == u"0"
-                                          ? r[8].toDouble() * r[14].toDouble()
-                                          : (1 - r[11].toDouble()) * r[9].toDouble() / (r[12].toInt() - used);
-                const double lj = r[10].toDouble() + amount;
-                update.exec({lj, r[8].toDouble() - lj, used + 1, r[0]});
-                insert.exec({r[1], r[2], r[3], r[4], r[5], r[6], month, amount, day, QStringLiteral("bench")});
-            }
-            commit.exec({});
+            runCounted("BM_RawSameWork", h, [&] {
+                begin.exec({});
+                if (!cards.exec())
+                    throw DbError(cards.lastError().text());
+                QList<QVariantList> rows;
+                while (cards.next()) {
+                    QVariantList r;
+                    for (int i = 0; i < 15; ++i)
+                        r << cards.value(i);
+                    rows << r;
+                }
+                if (logged.exec({month}) != 0)
+                    throw std::runtime_error("the month was accrued before");
+                for (const QVariantList& r : rows) {
+                    const int used = r[13].toInt();
+                    const double amount = r[7].toString() == u"0"
+                                              ? r[8].toDouble() * r[14].toDouble()
+                                              : (1 - r[11].toDouble()) * r[9].toDouble() / (r[12].toInt() - used);
+                    const double lj = r[10].toDouble() + amount;
+                    update.exec({lj, r[8].toDouble() - lj, used + 1, r[0]});
+                    insert.exec({r[1], r[2], r[3], r[4], r[5], r[6], month, amount, day, QStringLiteral("bench")});
+                }
+                commit.exec({});
+            });
         }
         state.SetItemsProcessed(state.iterations());
     } catch (const std::exception& e) {

@@ -1,6 +1,7 @@
 // The in-room order: one item added to a tag whose bill holds 60 lines, with the totals
-// refresh that follows it, against the raw driver's floor of the same work's essentials:
-// one committed INSERT of a whole order line and one SUM over the tag's lines. SQLite file
+// refresh that follows it, against two floors on the raw driver: the window's own
+// statements, and the work's essentials alone (one committed INSERT of a whole order line
+// and one SUM over the tag's lines). SQLite file
 // by default; PostgreSQL with KORVANE_BENCH_DRIVER=postgres (PGHOST, PGPORT, PGUSER).
 #include "BenchSupport.h"
 #include "app/AppContext.h"
@@ -72,9 +73,11 @@ void BM_AddLineWithTotals(benchmark::State& state)
         const FoundItem item{QStringLiteral("F01"), {}, {}, QStringLiteral("NOR"),
                              QStringLiteral("CY")};
         for (auto _ : state) {
-            if (!logic.addFound(item))
-                throw DbError(QStringLiteral("line not added"));
-            benchmark::DoNotOptimize(logic.RefreshHandTotals().balance);
+            runCounted("BM_AddLineWithTotals", ctx.branch(), [&] {
+                if (!logic.addFound(item))
+                    throw DbError(QStringLiteral("line not added"));
+                benchmark::DoNotOptimize(logic.RefreshHandTotals().balance);
+            });
             state.PauseTiming();
             // The bill stays at 60 lines.
             ctx.branch().exec(QStringLiteral("DELETE FROM CY_BuyDish WHERE YKSN = :y"),
@@ -125,10 +128,12 @@ void BM_InsertAndSumFloor(benchmark::State& state)
         int n = 0;
         for (auto _ : state) {
             values[keyAt] = QStringLiteral("FL%1").arg(++n);
-            begin.exec({});
-            insert.exec(values);
-            commit.exec({});
-            benchmark::DoNotOptimize(sum.exec({QStringLiteral("KP1"), QStringLiteral("001")}));
+            runCounted("BM_InsertAndSumFloor", h, [&] {
+                begin.exec({});
+                insert.exec(values);
+                commit.exec({});
+                benchmark::DoNotOptimize(sum.exec({QStringLiteral("KP1"), QStringLiteral("001")}));
+            });
             state.PauseTiming();
             drop.exec({values[keyAt]});
             state.ResumeTiming();
@@ -139,8 +144,104 @@ void BM_InsertAndSumFloor(benchmark::State& state)
     }
 }
 
+// The window's own statements on the raw driver, each prepared once and every value read
+// as the window reads it: the item with its settings, the bill's hold confirmed and the line
+// inserted in one commit, the round's lines, the tag's totals and its payments.
+void BM_SameStatementsFloor(benchmark::State& state)
+{
+    try {
+        Db db;
+        db.open(benchDatabase().settings);
+        QSqlQuery sample = db.query(QStringLiteral("SELECT * FROM CY_BuyDish WHERE BuyItemLsh = 'S0'"));
+        if (!sample.next())
+            throw DbError(QStringLiteral("no sample line"));
+        const QSqlRecord rec = sample.record();
+        QStringList names, marks;
+        QVariantList values;
+        int keyAt = -1, stampAt = -1;
+        for (int i = 0; i < rec.count(); ++i) {
+            if (rec.fieldName(i).compare(QStringLiteral("ShowOrder"), Qt::CaseInsensitive) == 0)
+                continue;
+            if (rec.fieldName(i).compare(QStringLiteral("BuyItemLsh"), Qt::CaseInsensitive) == 0)
+                keyAt = int(values.size());
+            if (rec.fieldName(i).compare(QStringLiteral("YKSN"), Qt::CaseInsensitive) == 0)
+                stampAt = int(values.size());
+            names << rec.fieldName(i);
+            marks << QStringLiteral("?");
+            values << sample.value(i);
+        }
+        sample.finish();
+        values[stampAt] = QStringLiteral("FLOORROUND");
+        // The hold the window confirms is the one its call-up took.
+        db.exec(QStringLiteral("UPDATE CY_OpenDisk SET isLock = 'y', LockPosName = 'FLOOR' "
+                               "WHERE KTSN = 'KP1'"));
+        QSqlDatabase h = db.handle();
+        const bool sqlite = db.driver() == DbDriver::Sqlite;
+        FloorStatement item(h, QStringLiteral(
+            "SELECT A.DishSN, A.DishName, A.DishTypeSN, A.DishTypeName, A.UnitID, A.Chengben,"
+            " A.isCanCleft, B.*, (SELECT TeJiaFlag FROM CY_Config WHERE MokuanID = ?) AS"
+            " KvTeJiaFlag, (SELECT WarehouseID FROM CY_LocalConfig WHERE CurPosName = ? AND"
+            " MokuanID = ?) AS KvWarehouseID, (SELECT isAutoWriteSaler FROM CY_LocalConfig WHERE"
+            " CurPosName = ? AND MokuanID = ?) AS KvAutoWriteSaler, (SELECT COUNT(*) FROM"
+            " CY_PushItem P WHERE P.ItemCode = A.DishSN AND P.ItemTypeFlg = 'NOR' AND P.isUse ="
+            " 'y') AS KvSpecials FROM CY_DishDetail A JOIN CY_DishDetailOfMokuanID B ON"
+            " B.DishSN = A.DishSN WHERE A.DishSN = ? AND A.isInSN = 'y' AND B.MokuanID = 'SN'"
+            " AND A.isStop = 'n' ORDER BY B.HotelID LIMIT 1"));
+        FloorStatement begin(h, sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        FloorStatement commit(h, QStringLiteral("COMMIT"));
+        FloorStatement held(h, QStringLiteral(
+            "UPDATE CY_OpenDisk SET isLock = 'y' WHERE KTSN = ? AND RoomDetailSN = ? AND isCancel"
+            " = 'n' AND isCheckout = 'n' AND isLock = 'y' AND LockPosName = ?"));
+        FloorStatement insert(h, QStringLiteral("INSERT INTO CY_BuyDish (%1) VALUES (%2)")
+                                     .arg(names.join(u','), marks.join(u',')));
+        FloorStatement round(h, QStringLiteral(
+            "SELECT * FROM CY_BuyDish WHERE KTSN = ? AND YKSN = ? AND isCancel = 'n' AND MokuanID"
+            " = 'SN' AND isItemOfSet = 'n' AND RoomDetailSN = ? ORDER BY ShowOrder, BuyDishTime,"
+            " BuyItemLsh"));
+        FloorStatement totals(h, QStringLiteral(
+            "SELECT (SELECT SUM(Price * (Number - GiveNumber) * AgioRate + FeeMoney) FROM"
+            " CY_BuyDish WHERE KTSN = ? AND RoomDetailSN = ? AND isCancel = 'n' AND isItemOfSet ="
+            " 'n'), (SELECT OverXiaoFeiMoneyXz FROM CY_Config WHERE MokuanID = ?), (SELECT"
+            " MAX(isInphase) FROM CY_OpenDisk WHERE KTSN = ? AND RoomDetailSN = ? AND MokuanID ="
+            " 'SN')"));
+        FloorStatement payments(h, QStringLiteral(
+            "SELECT CheckOutDetailID, HotelID, MokuanID, RoomDetailSN, KTSN, CKSN, Operator,"
+            " CheckTypeID, CheckTypeName, ToRmbRate, VipType, VipID, BankLsh, RealMoney, YSDH,"
+            " KeyOperator, CheckDate, CheckoutTime, RiceMarketName, isGzCheck, GzCheckMoney,"
+            " GzCheckDate, GzCheckOperator, CurPosName, Memo, isTransfer, isBackup, isHideBill,"
+            " VipPriorValue, VipNextValue, BillJiFen, AttachVipID FROM CY_CheckOutDetail WHERE"
+            " KTSN = ? AND RoomDetailSN = ? ORDER BY CheckoutTime, YSDH, CheckOutDetailID"));
+        FloorStatement drop(h, QStringLiteral("DELETE FROM CY_BuyDish WHERE BuyItemLsh = ?"));
+        const QString sn = QStringLiteral("SN"), station = QStringLiteral("BENCH");
+        const QString bill = QStringLiteral("KP1"), tag = QStringLiteral("001");
+        int n = 0;
+        for (auto _ : state) {
+            values[keyAt] = QStringLiteral("FS%1").arg(++n);
+            runCounted("BM_SameStatementsFloor", h, [&] {
+                item.read({sn, station, sn, station, sn, QStringLiteral("F01")});
+                begin.exec({});
+                if (held.exec({bill, tag, QStringLiteral("FLOOR")}) != 1)
+                    throw DbError(QStringLiteral("the floor's hold was not confirmed"));
+                insert.exec(values);
+                commit.exec({});
+                round.read({bill, QStringLiteral("FLOORROUND"), tag});
+                totals.read({bill, tag, sn, bill, tag});
+                payments.read({bill, tag});
+            });
+            state.PauseTiming();
+            drop.exec({values[keyAt]});
+            state.ResumeTiming();
+        }
+        db.exec(QStringLiteral("UPDATE CY_OpenDisk SET isLock = 'n', LockPosName = '' WHERE KTSN = 'KP1'"));
+        state.SetItemsProcessed(state.iterations());
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
 BENCHMARK(BM_AddLineWithTotals)->Repetitions(BenchRepetitions)->UseRealTime();
 BENCHMARK(BM_InsertAndSumFloor)->Repetitions(BenchRepetitions)->UseRealTime();
+BENCHMARK(BM_SameStatementsFloor)->Repetitions(BenchRepetitions)->UseRealTime();
 
 } // namespace
 
@@ -152,5 +253,9 @@ int main(int argc, char** argv)
                              r.printSpread("in-room order line with totals (bill of 60 lines)",
                                            "BM_AddLineWithTotals", "BM_InsertAndSumFloor",
                                            "a committed line insert and one SUM", "at most 3x");
+                             r.printSpread("in-room order line with totals (bill of 60 lines)",
+                                           "BM_AddLineWithTotals", "BM_SameStatementsFloor",
+                                           "the window's statements on the raw driver",
+                                           "at most 2x");
                          });
 }

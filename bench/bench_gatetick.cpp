@@ -73,8 +73,10 @@ void BM_GateTick(benchmark::State& state)
             for (int i = 0; i < kCards; ++i)
                 controller.presentCard(cardOf(i));
             state.ResumeTiming();
-            service.tick();
-            loop.exec();
+            runCounted("BM_GateTick", ctx.branch(), [&] {
+                service.tick();
+                loop.exec();
+            });
         }
         if (controller.bufferedEvents() != 0)
             throw std::runtime_error("cards left in the controller");
@@ -101,9 +103,11 @@ void BM_RawConditionalUpdates(benchmark::State& state)
             state.PauseTiming();
             resetTickets(db);
             state.ResumeTiming();
-            for (int i = 0; i < kCards; ++i)
-                if (update.exec({keyOf(i)}) != 1)
-                    throw std::runtime_error("floor update missed its row");
+            runCounted("BM_RawConditionalUpdates", db, [&] {
+                for (int i = 0; i < kCards; ++i)
+                    if (update.exec({keyOf(i)}) != 1)
+                        throw std::runtime_error("floor update missed its row");
+            });
         }
         state.SetItemsProcessed(state.iterations() * kCards);
     } catch (const std::exception& e) {

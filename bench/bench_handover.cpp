@@ -89,13 +89,13 @@ void seed(Db& db)
     g_rssBefore = peakRssKb();
 }
 
-template <class F> void run(benchmark::State& state, F&& f)
+template <class F> void run(benchmark::State& state, const char* name, F&& f)
 {
     try {
         Db db;
         db.open(benchDatabase().settings);
         for (auto _ : state)
-            f(db);
+            runCounted(name, db, [&] { f(db); });
         state.SetItemsProcessed(state.iterations());
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
@@ -129,18 +129,18 @@ LineFilter range(int days)
 
 void BM_LineSumScanDay(benchmark::State& state)
 {
-    run(state, [](Db& db) { lineSumScan(db, 1); });
+    run(state, "BM_LineSumScanDay", [](Db& db) { lineSumScan(db, 1); });
 }
 
 void BM_LineSumScanAll(benchmark::State& state)
 {
-    run(state, [](Db& db) { lineSumScan(db, Days); });
+    run(state, "BM_LineSumScanAll", [](Db& db) { lineSumScan(db, Days); });
 }
 
 // The order search's sums (every line of the module and range).
 void BM_AuditSumsDay(benchmark::State& state)
 {
-    run(state, [](Db& db) {
+    run(state, "BM_AuditSumsDay", [](Db& db) {
         benchmark::DoNotOptimize(AuditQueryLogic(db, QStringLiteral("SN"))
                                      .lineSums(LineReport::OrderSearch, range(1))
                                      .lines);
@@ -149,7 +149,7 @@ void BM_AuditSumsDay(benchmark::State& state)
 
 void BM_AuditSumsAll(benchmark::State& state)
 {
-    run(state, [](Db& db) {
+    run(state, "BM_AuditSumsAll", [](Db& db) {
         benchmark::DoNotOptimize(AuditQueryLogic(db, QStringLiteral("SN"))
                                      .lineSums(LineReport::OrderSearch, range(Days))
                                      .lines);
@@ -159,7 +159,7 @@ void BM_AuditSumsAll(benchmark::State& state)
 // The give-away report's and the cancel report's sums.
 void BM_GiveSumsAll(benchmark::State& state)
 {
-    run(state, [](Db& db) {
+    run(state, "BM_GiveSumsAll", [](Db& db) {
         benchmark::DoNotOptimize(AuditQueryLogic(db, QStringLiteral("SN"))
                                      .lineSums(LineReport::Given, range(Days))
                                      .lines);
@@ -168,7 +168,7 @@ void BM_GiveSumsAll(benchmark::State& state)
 
 void BM_CancelSumsAll(benchmark::State& state)
 {
-    run(state, [](Db& db) {
+    run(state, "BM_CancelSumsAll", [](Db& db) {
         benchmark::DoNotOptimize(AuditQueryLogic(db, QStringLiteral("SN"))
                                      .lineSums(LineReport::Cancelled, range(Days))
                                      .lines);
@@ -179,7 +179,7 @@ void BM_CancelSumsAll(benchmark::State& state)
 // sheet reads.
 void BM_SheetRowsSumScan(benchmark::State& state)
 {
-    run(state, [](Db& db) {
+    run(state, "BM_SheetRowsSumScan", [](Db& db) {
         QSqlQuery p = db.query(QStringLiteral("SELECT COUNT(*), SUM(RealMoney) FROM "
                                               "CY_CheckOutDetail WHERE CheckDate = :d"),
                                {{QStringLiteral("d"), QStringLiteral("2024-03-12")}});
@@ -197,7 +197,7 @@ void BM_SheetRowsSumScan(benchmark::State& state)
 // currency, the variables and the foot (no head office in the bench).
 void BM_HandoverSheet(benchmark::State& state)
 {
-    run(state, [](Db& db) {
+    run(state, "BM_HandoverSheet", [](Db& db) {
         Dataset pay, cards, credit, head, detail, vars;
         ChangeClassLogic logic(db, nullptr, QString(), pay, cards, credit, head, detail, vars);
         const HandoverSheet sheet = logic.buildSheet({QStringLiteral("2024-03-12"), {}, {}});

@@ -71,8 +71,10 @@ void BM_CardLogSummaries(benchmark::State& state)
         Db ho;
         ho.open(benchDatabase().headOffice);
         for (auto _ : state)
-            benchmark::DoNotOptimize(memberdesk::BuildCardLogSummaries(ho, QStringLiteral("H"), QStringLiteral("2025-06-01"),
-                                                                       QStringLiteral("2025-06-30")));
+            runCounted("BM_CardLogSummaries", ho, [&] {
+                benchmark::DoNotOptimize(memberdesk::BuildCardLogSummaries(
+                    ho, QStringLiteral("H"), QStringLiteral("2025-06-01"), QStringLiteral("2025-06-30")));
+            });
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }
@@ -88,7 +90,9 @@ void BM_CardLogScanRaw(benchmark::State& state)
                                            "FROM HY_CardValueOpLog WHERE FkHotelID = ? AND CardTypeID IN ('IdCard', "
                                            "'JiCiCard', 'JiFenCard') AND CheckoutDate <= ? GROUP BY CardTypeID"));
         for (auto _ : state)
-            benchmark::DoNotOptimize(scan.exec({QStringLiteral("H"), QStringLiteral("2025-06-30")}));
+            runCounted("BM_CardLogScanRaw", ho, [&] {
+                benchmark::DoNotOptimize(scan.exec({QStringLiteral("H"), QStringLiteral("2025-06-30")}));
+            });
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }
@@ -101,7 +105,7 @@ void BM_RankingFill(benchmark::State& state)
         db.open(benchDatabase().settings);
         floor::TPubCreateTempTable fill(db, QStringLiteral("FLOOR1"));
         for (auto _ : state)
-            benchmark::DoNotOptimize(fill.FillWaiterShiftTmp(kLines));
+            runCounted("BM_RankingFill", db, [&] { benchmark::DoNotOptimize(fill.FillWaiterShiftTmp(kLines)); });
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }
@@ -124,11 +128,13 @@ void BM_RankingFillRaw(benchmark::State& state)
                            "AND CheckoutDate BETWEEN ? AND ?"));
         FloorStatement commit(db.handle(), QStringLiteral("COMMIT"));
         for (auto _ : state) {
-            begin.exec({});
-            del.exec({QStringLiteral("FLOOR2")});
-            benchmark::DoNotOptimize(
-                insert.exec({QStringLiteral("FLOOR2"), QStringLiteral("2025-03-01"), QStringLiteral("2025-03-31")}));
-            commit.exec({});
+            runCounted("BM_RankingFillRaw", db, [&] {
+                begin.exec({});
+                del.exec({QStringLiteral("FLOOR2")});
+                benchmark::DoNotOptimize(insert.exec(
+                    {QStringLiteral("FLOOR2"), QStringLiteral("2025-03-01"), QStringLiteral("2025-03-31")}));
+                commit.exec({});
+            });
         }
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());

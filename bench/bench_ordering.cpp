@@ -73,11 +73,12 @@ template <typename Make> void runStation(benchmark::State& state, const char* na
         db.open(benchDatabase().settings);
         auto step = make(db);
         std::vector<double>& latency = g_latencyMs[name];
+        const std::string counted = std::string("BM_") + name;
         QElapsedTimer timer;
         int i = 0;
         for (auto _ : state) {
             timer.start();
-            step(db, ++i);
+            runCounted(counted, db, [&] { step(db, ++i); });
             latency.push_back(double(timer.nsecsElapsed()) / 1e6);
         }
         state.SetItemsProcessed(state.iterations());

@@ -80,8 +80,10 @@ void BM_GenerateMonth(benchmark::State& state)
         Dataset rows(&ctx.branch());
         PayrollMonthLogic logic(ctx, rows);
         for (auto _ : state)
-            if (logic.GenerateMonthPayroll(QStringLiteral("2026"), QStringLiteral("03")) != Employees)
-                throw std::runtime_error("not every employee got a row");
+            runCounted("BM_GenerateMonth", ctx.branch(), [&] {
+                if (logic.GenerateMonthPayroll(QStringLiteral("2026"), QStringLiteral("03")) != Employees)
+                    throw std::runtime_error("not every employee got a row");
+            });
         state.SetItemsProcessed(state.iterations());
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
@@ -95,8 +97,10 @@ void BM_RawCommissionQuery(benchmark::State& state)
         db.open(benchDatabase().settings);
         FloorStatement q(db.handle(), QString::fromUtf8(kCommission));
         for (auto _ : state)
-            if (q.exec({QStringLiteral("2026-03-01"), QStringLiteral("2026-03-31")}) != Employees)
-                throw std::runtime_error("commission rows missing");
+            runCounted("BM_RawCommissionQuery", db, [&] {
+                if (q.exec({QStringLiteral("2026-03-01"), QStringLiteral("2026-03-31")}) != Employees)
+                    throw std::runtime_error("commission rows missing");
+            });
         state.SetItemsProcessed(state.iterations());
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
@@ -130,36 +134,38 @@ void BM_RawSameWork(benchmark::State& state)
                                       " (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'n', 'n', 'n', ?, ?, ?, ?, ?, ?)")
                            .arg(kCodes[0], kCodes[1], kCodes[2]));
         for (auto _ : state) {
-            begin.exec({});
-            QHash<QString, double> earned;
-            commission.bindValue(0, QStringLiteral("2026-03-01"));
-            commission.bindValue(1, QStringLiteral("2026-03-31"));
-            if (!commission.exec())
-                throw DbError(commission.lastError().text());
-            while (commission.next())
-                earned.insert(commission.value(0).toString(), commission.value(1).toDouble());
-            del.exec({QStringLiteral("2026"), QStringLiteral("03")});
-            if (!base.exec())
-                throw DbError(base.lastError().text());
-            QList<QVariantList> rows;
-            while (base.next()) {
-                QVariantList r;
-                for (int i = 0; i < 10; ++i)
-                    r << base.value(i);
-                rows << r;
-            }
-            for (const QVariantList& r : rows) {
-                const double tc = earned.value(r[0].toString());
-                const double gross = r[7].toDouble() + tc, sub = r[9].toDouble();
-                const QVariantList values{NewGuidKey(), QStringLiteral("2026"), QStringLiteral("03"), r[0], r[1], r[2],
-                                          r[3], r[4], r[5], r[6], QStringLiteral("2026-03-31"), QStringLiteral("bench"),
-                                          r[7], tc, r[9], gross, sub, gross - sub};
-                for (int i = 0; i < values.size(); ++i)
-                    insert.bindValue(i, values[i]);
-                if (!insert.exec())
-                    throw DbError(insert.lastError().text());
-            }
-            commit.exec({});
+            runCounted("BM_RawSameWork", h, [&] {
+                begin.exec({});
+                QHash<QString, double> earned;
+                commission.bindValue(0, QStringLiteral("2026-03-01"));
+                commission.bindValue(1, QStringLiteral("2026-03-31"));
+                if (!commission.exec())
+                    throw DbError(commission.lastError().text());
+                while (commission.next())
+                    earned.insert(commission.value(0).toString(), commission.value(1).toDouble());
+                del.exec({QStringLiteral("2026"), QStringLiteral("03")});
+                if (!base.exec())
+                    throw DbError(base.lastError().text());
+                QList<QVariantList> rows;
+                while (base.next()) {
+                    QVariantList r;
+                    for (int i = 0; i < 10; ++i)
+                        r << base.value(i);
+                    rows << r;
+                }
+                for (const QVariantList& r : rows) {
+                    const double tc = earned.value(r[0].toString());
+                    const double gross = r[7].toDouble() + tc, sub = r[9].toDouble();
+                    const QVariantList values{NewGuidKey(), QStringLiteral("2026"), QStringLiteral("03"), r[0], r[1], r[2],
+                                              r[3], r[4], r[5], r[6], QStringLiteral("2026-03-31"), QStringLiteral("bench"),
+                                              r[7], tc, r[9], gross, sub, gross - sub};
+                    for (int i = 0; i < values.size(); ++i)
+                        insert.bindValue(i, values[i]);
+                    if (!insert.exec())
+                        throw DbError(insert.lastError().text());
+                }
+                commit.exec({});
+            });
         }
         state.SetItemsProcessed(state.iterations());
     } catch (const std::exception& e) {

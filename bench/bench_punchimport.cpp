@@ -61,10 +61,12 @@ void BM_PunchImport(benchmark::State& state)
             db.exec(QStringLiteral("DELETE FROM KQ_HistoryLog"));
             storeFirstLines(db);
             state.ResumeTiming();
-            PunchCollection c(db, QStringLiteral("K01"));
-            const auto r = c.importLines(path, 0);
-            if (r.imported != Lines - Stored || r.duplicates != Stored)
-                throw std::runtime_error("the import stored the wrong lines");
+            runCounted("BM_PunchImport", db, [&] {
+                PunchCollection c(db, QStringLiteral("K01"));
+                const auto r = c.importLines(path, 0);
+                if (r.imported != Lines - Stored || r.duplicates != Stored)
+                    throw std::runtime_error("the import stored the wrong lines");
+            });
         }
         state.SetItemsProcessed(state.iterations() * Lines);
     } catch (const std::exception& e) {
@@ -82,14 +84,16 @@ void BM_RawInserts(benchmark::State& state)
             state.PauseTiming();
             db.exec(QStringLiteral("DELETE FROM KQ_HistoryLog"));
             state.ResumeTiming();
-            FloorStatement begin(h, QStringLiteral("BEGIN"));
-            FloorStatement insert(h, QStringLiteral("INSERT INTO KQ_HistoryLog (MachineNo, EmployeSN, SKDateTime,"
-                                                    " HotelID, isTransfer, isBackup) VALUES ('1', ?, ?, 'K01', 'n', 'n')"));
-            FloorStatement commit(h, QStringLiteral("COMMIT"));
-            begin.exec({});
-            for (int i = 0; i < Lines; ++i)
-                insert.exec({sn(i), timeOf(i)});
-            commit.exec({});
+            runCounted("BM_RawInserts", h, [&] {
+                FloorStatement begin(h, QStringLiteral("BEGIN"));
+                FloorStatement insert(h, QStringLiteral("INSERT INTO KQ_HistoryLog (MachineNo, EmployeSN, SKDateTime,"
+                                                        " HotelID, isTransfer, isBackup) VALUES ('1', ?, ?, 'K01', 'n', 'n')"));
+                FloorStatement commit(h, QStringLiteral("COMMIT"));
+                begin.exec({});
+                for (int i = 0; i < Lines; ++i)
+                    insert.exec({sn(i), timeOf(i)});
+                commit.exec({});
+            });
         }
         state.SetItemsProcessed(state.iterations() * Lines);
     } catch (const std::exception& e) {

@@ -81,13 +81,13 @@ void seed(Db& db)
     }
 }
 
-template <class F> void run(benchmark::State& state, F&& f)
+template <class F> void run(benchmark::State& state, const char* name, F&& f)
 {
     try {
         Db db;
         db.open(benchDatabase().settings);
         for (auto _ : state)
-            f(db);
+            runCounted(name, db, [&] { f(db); });
         state.SetItemsProcessed(state.iterations());
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
@@ -105,7 +105,7 @@ int drain(QSqlQuery& q)
 // The floor of the item sales: one grouped SUM scan of the five days' lines.
 void BM_LineGroupedSumScan(benchmark::State& state)
 {
-    run(state, [](Db& db) {
+    run(state, "BM_LineGroupedSumScan", [](Db& db) {
         QSqlQuery q = db.query(QStringLiteral("SELECT DishTypeName, DishSN, SUM(Number), "
                                               "SUM(Price * Number) FROM CY_BuyDish "
                                               "WHERE CheckoutDate >= :a AND CheckoutDate <= :b "
@@ -128,18 +128,18 @@ void itemSales(Db& db, ItemSalesFilter::Grouping g)
 
 void BM_ItemSalesByType(benchmark::State& state)
 {
-    run(state, [](Db& db) { itemSales(db, ItemSalesFilter::Grouping::ItemType); });
+    run(state, "BM_ItemSalesByType", [](Db& db) { itemSales(db, ItemSalesFilter::Grouping::ItemType); });
 }
 
 void BM_ItemSalesByCategory(benchmark::State& state)
 {
-    run(state, [](Db& db) { itemSales(db, ItemSalesFilter::Grouping::AccountingCategory); });
+    run(state, "BM_ItemSalesByCategory", [](Db& db) { itemSales(db, ItemSalesFilter::Grouping::AccountingCategory); });
 }
 
 // The floor of the takings: one grouped SUM scan of the day's payments.
 void BM_PaymentGroupedSumScan(benchmark::State& state)
 {
-    run(state, [](Db& db) {
+    run(state, "BM_PaymentGroupedSumScan", [](Db& db) {
         QSqlQuery q = db.query(QStringLiteral("SELECT CheckTypeID, SUM(RealMoney) FROM "
                                               "CY_CheckOutDetail WHERE CheckDate = :d "
                                               "GROUP BY CheckTypeID"),
@@ -152,7 +152,7 @@ void BM_PaymentGroupedSumScan(benchmark::State& state)
 // the kinds per rate and the commissions.
 void BM_TakingsRawReads(benchmark::State& state)
 {
-    run(state, [](Db& db) {
+    run(state, "BM_TakingsRawReads", [](Db& db) {
         const Params day{{QStringLiteral("d"), kDay}};
         QSqlQuery rows = db.query(
             QStringLiteral("SELECT KTSN, RoomDetailSN, MokuanID, CheckTypeID, CheckTypeName, "
@@ -177,7 +177,7 @@ void BM_TakingsRawReads(benchmark::State& state)
 
 void BM_ShiftTakings(benchmark::State& state)
 {
-    run(state, [](Db& db) {
+    run(state, "BM_ShiftTakings", [](Db& db) {
         Dataset pay, detail, vars;
         ShiftTakingsLogic logic(db, pay, detail, vars);
         const ShiftTakings s =

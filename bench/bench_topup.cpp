@@ -84,8 +84,12 @@ void BM_TopUpSave(benchmark::State& state)
                                            QStringLiteral("op"), kToday},
                                           a);
             };
-            if (!posting.post(branch, ho, rq).ok())
-                throw DbError(QStringLiteral("top-up refused"));
+            runCounted("BM_TopUpSave", branch, [&] {
+                runCounted("BM_TopUpSave head office", ho, [&] {
+                    if (!posting.post(branch, ho, rq).ok())
+                        throw DbError(QStringLiteral("top-up refused"));
+                });
+            });
         }
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
@@ -105,8 +109,12 @@ void BM_TwoBareCommits(benchmark::State& state)
         qlonglong i = 0;
         for (auto _ : state) {
             ++i;
-            b.exec({QString::number(i), benchDatabase().floorKey});
-            h.exec({i, benchDatabase().floorKey});
+            runCounted("BM_TwoBareCommits", branch, [&] {
+                runCounted("BM_TwoBareCommits head office", ho, [&] {
+                    b.exec({QString::number(i), benchDatabase().floorKey});
+                    h.exec({i, benchDatabase().floorKey});
+                });
+            });
         }
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
@@ -161,16 +169,20 @@ void BM_SameRowsRaw(benchmark::State& state)
         static qlonglong i = 0;
         for (auto _ : state) {
             const QString key = QStringLiteral("F%1").arg(++i);
-            pending.exec({key, QStringLiteral("2024-03-20 12:00:00.000")});
-            hBegin.exec({});
-            card.exec({QStringLiteral("M1")});
-            ledger.exec({key});
-            hCommit.exec({});
-            bBegin.exec({});
-            gone.exec({key});
-            account.exec({});
-            book.exec({key});
-            bCommit.exec({});
+            runCounted("BM_SameRowsRaw", b, [&] {
+                runCounted("BM_SameRowsRaw head office", h, [&] {
+                    pending.exec({key, QStringLiteral("2024-03-20 12:00:00.000")});
+                    hBegin.exec({});
+                    card.exec({QStringLiteral("M1")});
+                    ledger.exec({key});
+                    hCommit.exec({});
+                    bBegin.exec({});
+                    gone.exec({key});
+                    account.exec({});
+                    book.exec({key});
+                    bCommit.exec({});
+                });
+            });
         }
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
@@ -184,9 +196,11 @@ void BM_MonthList(benchmark::State& state)
         ho.open(benchDatabase().headOffice);
         Dataset list(&ho);
         for (auto _ : state) {
-            list.close();
-            list.open(memberdesk::MonthListSql(), memberdesk::MonthListParams(kToday));
-            benchmark::DoNotOptimize(list.rowCount());
+            runCounted("BM_MonthList", ho, [&] {
+                list.close();
+                list.open(memberdesk::MonthListSql(), memberdesk::MonthListParams(kToday));
+                benchmark::DoNotOptimize(list.rowCount());
+            });
         }
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
@@ -207,18 +221,20 @@ void BM_RawRangeSelect(benchmark::State& state)
             throw DbError(q.lastError().text());
         const Params p = memberdesk::MonthListParams(kToday);
         for (auto _ : state) {
-            q.bindValue(0, p.value(QStringLiteral("from")));
-            q.bindValue(1, p.value(QStringLiteral("to")));
-            if (!q.exec())
-                throw DbError(q.lastError().text());
-            int rows = 0;
-            while (q.next()) {
-                for (int c = 0; c < 15; ++c)
-                    benchmark::DoNotOptimize(q.value(c));
-                ++rows;
-            }
-            q.finish();
-            benchmark::DoNotOptimize(rows);
+            runCounted("BM_RawRangeSelect", ho, [&] {
+                q.bindValue(0, p.value(QStringLiteral("from")));
+                q.bindValue(1, p.value(QStringLiteral("to")));
+                if (!q.exec())
+                    throw DbError(q.lastError().text());
+                int rows = 0;
+                while (q.next()) {
+                    for (int c = 0; c < 15; ++c)
+                        benchmark::DoNotOptimize(q.value(c));
+                    ++rows;
+                }
+                q.finish();
+                benchmark::DoNotOptimize(rows);
+            });
         }
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());

@@ -15,7 +15,6 @@
 #include <QCryptographicHash>
 #include <QSqlQuery>
 #include <QSet>
-#include <QSqlRecord>
 #include <utility>
 
 namespace korvane {
