@@ -1,15 +1,11 @@
 #include "Camera.h"
 
-#include <QCamera>
+#include "MediaModule.h"
+
 #include <QFileInfo>
 #include <QLabel>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
 #include <QPointer>
 #include <QVBoxLayout>
-#include <QVideoFrame>
-#include <QVideoSink>
-#include <QVideoWidget>
 
 namespace korvane {
 
@@ -59,50 +55,6 @@ private:
     bool m_connected = false;
 };
 
-class QtCamera : public CameraDevice {
-public:
-    explicit QtCamera(const QCameraDevice& device) : m_device(device) {}
-    ~QtCamera() override { disconnectDriver(); }
-
-    bool connectDriver(QWidget* container) override
-    {
-        m_camera = std::make_unique<QCamera>(m_device);
-        m_view = new QVideoWidget(container);
-        m_view->setObjectName(QStringLiteral("CameraPreview"));
-        fillContainer(container, m_view);
-        m_session.setCamera(m_camera.get());
-        m_session.setVideoOutput(m_view.data());
-        // The frames go to the preview; the last one is kept for a capture.
-        QObject::connect(m_view->videoSink(), &QVideoSink::videoFrameChanged, m_view,
-                         [this](const QVideoFrame& frame) { m_frame = frame; });
-        m_camera->start();
-        return m_camera->error() == QCamera::NoError;
-    }
-    QImage grabFrame() override
-    {
-        if (!m_frame.isValid())
-            return {};
-        return m_frame.toImage();
-    }
-    void disconnectDriver() override
-    {
-        if (m_camera)
-            m_camera->stop();
-        m_session.setVideoOutput(nullptr);
-        m_session.setCamera(nullptr);
-        delete m_view.data();
-        m_camera.reset();
-        m_frame = QVideoFrame();
-    }
-
-private:
-    QCameraDevice m_device;
-    QMediaCaptureSession m_session;
-    std::unique_ptr<QCamera> m_camera;
-    QPointer<QVideoWidget> m_view;
-    QVideoFrame m_frame;
-};
-
 } // namespace
 
 std::unique_ptr<CameraDevice> createSimulatedCamera(const QString& pictureFile)
@@ -112,15 +64,15 @@ std::unique_ptr<CameraDevice> createSimulatedCamera(const QString& pictureFile)
 
 bool hasQtCamera()
 {
-    return !QMediaDevices::videoInputs().isEmpty();
+    const auto has = reinterpret_cast<bool (*)()>(mediaModuleFunction("korvane_qtmedia_has_camera"));
+    return has && has();
 }
 
 std::unique_ptr<CameraDevice> createQtCamera()
 {
-    const QCameraDevice device = QMediaDevices::defaultVideoInput();
-    if (device.isNull())
-        return nullptr;
-    return std::make_unique<QtCamera>(device);
+    const auto create =
+        reinterpret_cast<CameraDevice* (*)()>(mediaModuleFunction("korvane_qtmedia_camera"));
+    return std::unique_ptr<CameraDevice>(create ? create() : nullptr);
 }
 
 } // namespace korvane

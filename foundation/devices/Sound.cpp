@@ -1,11 +1,10 @@
 #include "Sound.h"
 
+#include "MediaModule.h"
 #include "services/DataServices.h"
 
 #include <QFileInfo>
-#include <QSoundEffect>
-#include <QUrl>
-#include <map>
+#include <memory>
 
 namespace korvane {
 
@@ -19,23 +18,26 @@ bool readable(const QString& waveFile)
     return false;
 }
 
+// The sound output of the media module, created when the first prompt plays.
 class QtSound : public SoundPlayer {
 public:
     void play(const QString& waveFile) override
     {
         if (!readable(waveFile))
             return;
-        // One effect per file, kept: loading a wave anew for every card would lag the door.
-        std::unique_ptr<QSoundEffect>& effect = m_effects[waveFile];
-        if (!effect) {
-            effect = std::make_unique<QSoundEffect>();
-            effect->setSource(QUrl::fromLocalFile(waveFile));
+        if (!m_player && !m_unavailable) {
+            const auto create = reinterpret_cast<SoundPlayer* (*)()>(
+                mediaModuleFunction("korvane_qtmedia_sound"));
+            m_player.reset(create ? create() : nullptr);
+            m_unavailable = !m_player; // said once, by the module's loader
         }
-        effect->play();
+        if (m_player)
+            m_player->play(waveFile);
     }
 
 private:
-    std::map<QString, std::unique_ptr<QSoundEffect>> m_effects;
+    std::unique_ptr<SoundPlayer> m_player;
+    bool m_unavailable = false;
 };
 
 class NoSound : public SoundPlayer {
