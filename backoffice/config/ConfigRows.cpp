@@ -18,11 +18,7 @@ std::optional<QString> readTimeOfDay(const QString& text)
 
 bool tableExists(Db& db, const QString& table)
 {
-    const QStringList tables = db.handle().tables(QSql::Tables);
-    for (const QString& t : tables)
-        if (t.compare(table, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    return db.hasTable(table);
 }
 
 QString freeTimeCode(Db& db, const QString& table, const QString& column, const QTime& now)

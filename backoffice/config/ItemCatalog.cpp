@@ -120,11 +120,7 @@ QVariantMap moduleRowDefaults(const QString& module)
 
 bool tableExists(Db& db, const QString& table)
 {
-    const QStringList tables = db.handle().tables();
-    for (const QString& t : tables)
-        if (t.compare(table, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    return db.hasTable(table);
 }
 
 QString venueValue(AppContext& ctx, const QString& field)

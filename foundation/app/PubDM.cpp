@@ -48,22 +48,48 @@ ConnectionSettings TPubDM::readSettings(const IniFile& ini, const QString& secti
 
 namespace {
 
-// Statistics for SQLite's planner, gathered at the program's start.
-void gatherStatistics(Db& db)
+constexpr int AnalysisLimit = 1000;
+
+// SQLite's planner knows nothing of how a table's values spread until ANALYZE has run;
+// PostgreSQL's autovacuum keeps its own. A database never analyzed is analyzed at once,
+// the limit keeping it to a glance per index; after that the statistics are kept up by
+// refreshStatistics, so no start pays a whole ANALYZE.
+void gatherMissingStatistics(Db& db)
 {
-    // SQLite's planner knows nothing of how a table's values spread until ANALYZE has run;
-    // PostgreSQL's autovacuum keeps its own. The limit keeps it to a glance per index.
     if (db.driver() != DbDriver::Sqlite)
         return;
     try {
-        db.exec(QStringLiteral("PRAGMA analysis_limit = 1000"));
+        if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master "
+                                     "WHERE type = 'table' AND name = 'sqlite_stat1'"))
+                .toInt() > 0)
+            return;
+        db.exec(QStringLiteral("PRAGMA analysis_limit = %1").arg(AnalysisLimit));
         db.exec(QStringLiteral("ANALYZE"));
     } catch (const DbError& e) {
         LogCaughtError(QStringLiteral("gathering the branch database's statistics"), e);
     }
 }
 
+// As the program closes its connection: the tables its queries used that have grown far
+// past their statistics, or have an index never analyzed, are analyzed again.
+void refreshStatistics(Db& db)
+{
+    if (db.driver() != DbDriver::Sqlite || !db.isOpen() || db.inTransaction())
+        return;
+    try {
+        db.exec(QStringLiteral("PRAGMA analysis_limit = %1").arg(AnalysisLimit));
+        db.exec(QStringLiteral("PRAGMA optimize"));
+    } catch (const DbError& e) {
+        LogCaughtError(QStringLiteral("refreshing the branch database's statistics"), e);
+    }
+}
+
 } // namespace
+
+TPubDM::~TPubDM()
+{
+    refreshStatistics(AdoConn);
+}
 
 bool TPubDM::connect()
 {
@@ -91,7 +117,7 @@ bool TPubDM::connect()
             AdoConn.close();
             return false;
         }
-        gatherStatistics(AdoConn);
+        gatherMissingStatistics(AdoConn);
         ConnectOk = true;
         return true;
     }

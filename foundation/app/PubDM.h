@@ -16,6 +16,9 @@ class IniFile;
 class TPubDM {
 public:
     explicit TPubDM(AppContext& ctx);
+    ~TPubDM();
+    TPubDM(const TPubDM&) = delete;
+    TPubDM& operator=(const TPubDM&) = delete;
 
     Db AdoConn;   // branch database
     Db ZdAdoConn; // head-office database, opened on first use
@@ -29,8 +32,9 @@ public:
 
     // Reads Korvane.ini and opens the branch connection, asking for new settings after
     // every failure until it opens or the operator gives up, then brings the branch
-    // database up to date (SchemaRunner::upgrade). A failed upgrade is shown and gives
-    // false without asking: the program ends. Sets and returns ConnectOk.
+    // database up to date (SchemaRunner::upgrade) and gives an SQLite file never analyzed
+    // its planner statistics. A failed upgrade is shown and gives false without asking:
+    // the program ends. Sets and returns ConnectOk.
     bool connect();
     // Opens the head-office connection when it is closed, and brings that database up to
     // date the first time it opens; false when either fails. A failed upgrade is shown,

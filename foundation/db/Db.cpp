@@ -266,6 +266,20 @@ void Db::open(const ConnectionSettings& settings)
     openHandle();
 }
 
+bool Db::hasTable(const QString& name)
+{
+    // One catalog row by name: listing every table costs a start a noticeable moment.
+    const QString sql =
+        m_settings.driver == DbDriver::Postgres
+            ? QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_class c JOIN "
+                             "pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                             "WHERE c.relkind IN ('r', 'p') AND n.nspname = current_schema() "
+                             "AND lower(c.relname) = lower(:name)")
+            : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' "
+                             "AND lower(name) = lower(:name)");
+    return scalar(sql, {{QStringLiteral("name"), name}}).toInt() > 0;
+}
+
 bool Db::isOpen() const
 {
     QSqlDatabase db = handle();

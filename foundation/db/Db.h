@@ -40,6 +40,8 @@ public:
     const ConnectionSettings& settings() const { return m_settings; }
     QString connectionName() const { return m_name; }
     QSqlDatabase handle() const;
+    // Whether the database has a table of this name (in any letter case; views do not count).
+    bool hasTable(const QString& name);
 
     // Runs one statement and returns the positioned-before-first query. A statement that
     // fails because the server dropped the connection reopens it once with the same

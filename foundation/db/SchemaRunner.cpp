@@ -190,12 +190,7 @@ QStringList SchemaRunner::statements(const QString& text, DbDriver driver)
 
 int SchemaRunner::version(Db& db)
 {
-    db.ensureOpen();
-    const QStringList tables = db.handle().tables();
-    bool present = false;
-    for (const QString& t : tables)
-        present = present || t.compare(u"Sys_SchemaVersion", Qt::CaseInsensitive) == 0;
-    if (!present)
+    if (!db.hasTable(QStringLiteral("Sys_SchemaVersion")))
         return 0;
     return db.scalar(QStringLiteral("SELECT MAX(Version) FROM Sys_SchemaVersion")).toInt();
 }
@@ -233,6 +228,8 @@ int SchemaRunner::upgrade(Db& db, DatabaseKind kind)
     if (from == 0)
         throw DbError(QStringLiteral("the database holds no Korvane schema; create it with "
                                      "korvane-db init"));
+    if (from == CurrentVersion)
+        return 0;
     if (from > CurrentVersion)
         throw DbError(QStringLiteral("the database has schema version %1, newer than this "
                                      "program knows (%2); install the newer release")

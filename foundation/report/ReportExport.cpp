@@ -1,6 +1,7 @@
 #include "ReportExport.h"
 
 #include "Barcode.h"
+#include "services/Workbook.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -18,7 +19,6 @@
 #include <QTextTable>
 
 #include <stdexcept>
-#include <xlsxwriter.h>
 
 namespace korvane::report {
 
@@ -278,26 +278,20 @@ void writeSpreadsheet(const PreparedReport& r, const QString& path)
     for (const PreparedPage& p : r.pages)
         pages << &p;
     const TextGrid g = textGrid(pages);
-    const QByteArray file = path.toLocal8Bit();
-    lxw_workbook* wb = workbook_new(file.constData());
-    if (!wb)
-        cannotWrite(path);
-    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+    Workbook book(path);
     for (int c = 0; c < g.columns.size(); ++c) {
         const int next = c + 1 < g.columns.size() ? g.columns[c + 1] : g.columns[c] + 30;
-        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c),
-                             std::max(4.0, (next - g.columns[c]) / 2.2), nullptr);
+        book.setColumnWidth(c, std::max(4.0, (next - g.columns[c]) / 2.2));
     }
     for (int row = 0; row < g.rows.size(); ++row)
         for (auto it = g.rows[row].begin(); it != g.rows[row].end(); ++it) {
             double value = 0;
             if (plainNumber(it.value(), value))
-                worksheet_write_number(ws, lxw_row_t(row), lxw_col_t(it.key()), value, nullptr);
+                book.writeNumber(row, it.key(), value);
             else
-                worksheet_write_string(ws, lxw_row_t(row), lxw_col_t(it.key()),
-                                       it.value().toUtf8().constData(), nullptr);
+                book.writeString(row, it.key(), it.value().toUtf8());
         }
-    if (workbook_close(wb) != LXW_NO_ERROR)
+    if (!book.close().isEmpty())
         cannotWrite(path);
 }
 

@@ -1,12 +1,13 @@
 #include "GridExport.h"
 
+#include "Workbook.h"
+
 #include <QAbstractItemModel>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <stdexcept>
-#include <xlsxwriter.h>
 
 namespace korvane {
 
@@ -245,14 +246,10 @@ QByteArray asRtf(const ExportTable& t)
 
 void writeSpreadsheet(const ExportTable& t, const QString& path)
 {
-    if (t.rows.size() + 1 > LXW_ROW_MAX || t.header.size() > LXW_COL_MAX)
+    if (t.rows.size() + 1 > Workbook::MaxRows || t.header.size() > Workbook::MaxColumns)
         exportFailed(path, QStringLiteral("表格太大,电子表格放不下"));
-    lxw_workbook* book = workbook_new(QFile::encodeName(path).constData());
-    if (!book)
-        exportFailed(path, QStringLiteral("cannot start the workbook"));
-    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
-    lxw_format* bold = workbook_add_format(book);
-    format_set_bold(bold);
+    Workbook book(path);
+    lxw_format* bold = book.boldFormat();
     QHash<int, lxw_format*> fixedFormats;
     auto numberFormat = [&](int decimals) -> lxw_format* {
         if (decimals < 0)
@@ -260,39 +257,34 @@ void writeSpreadsheet(const ExportTable& t, const QString& path)
         auto it = fixedFormats.find(decimals);
         if (it != fixedFormats.end())
             return *it;
-        lxw_format* f = workbook_add_format(book);
         const QByteArray pattern =
             decimals == 0 ? QByteArray("0") : "0." + QByteArray(decimals, '0');
-        format_set_num_format(f, pattern.constData());
-        return fixedFormats.insert(decimals, f).value();
+        return fixedFormats.insert(decimals, book.numberFormat(pattern)).value();
     };
     // Excel refuses longer strings in one cell.
     auto text = [](const QString& s) { return s.left(32767).toUtf8(); };
 
     QList<int> widths;
     for (qsizetype c = 0; c < t.header.size(); ++c) {
-        worksheet_write_string(sheet, 0, lxw_col_t(c), text(t.header[c]).constData(), bold);
+        book.writeString(0, c, text(t.header[c]), bold);
         widths << displayUnits(t.header[c]);
     }
     for (qsizetype r = 0; r < t.rows.size(); ++r) {
         const auto& row = t.rows[r];
         for (qsizetype c = 0; c < row.size(); ++c) {
             const ExportCell& cell = row[c];
-            const auto xr = lxw_row_t(r + 1);
-            const auto xc = lxw_col_t(c);
             if (cell.isNumber)
-                worksheet_write_number(sheet, xr, xc, cell.number, numberFormat(cell.decimals));
+                book.writeNumber(r + 1, c, cell.number, numberFormat(cell.decimals));
             else if (!cell.text.isEmpty())
-                worksheet_write_string(sheet, xr, xc, text(cell.text).constData(), nullptr);
+                book.writeString(r + 1, c, text(cell.text));
             widths[c] = qMax(widths[c], displayUnits(cell.text));
         }
     }
     for (qsizetype c = 0; c < widths.size(); ++c)
-        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), qBound(8, widths[c] + 2, 60),
-                             nullptr);
-    const lxw_error err = workbook_close(book);
-    if (err != LXW_NO_ERROR)
-        exportFailed(path, QString::fromUtf8(lxw_strerror(err)));
+        book.setColumnWidth(c, qBound(8, widths[c] + 2, 60));
+    const QString failure = book.close();
+    if (!failure.isEmpty())
+        exportFailed(path, failure);
 }
 
 } // namespace
@@ -353,21 +345,16 @@ namespace korvane {
 
 void writeTextSheet(const QString& path, const QString& sheetName, const QList<QStringList>& rows)
 {
-    if (rows.size() > LXW_ROW_MAX)
+    if (rows.size() > Workbook::MaxRows)
         exportFailed(path, QStringLiteral("表格太大,电子表格放不下"));
-    lxw_workbook* book = workbook_new(QFile::encodeName(path).constData());
-    if (!book)
-        exportFailed(path, QStringLiteral("cannot start the workbook"));
-    const QByteArray name = sheetName.left(31).toUtf8();
-    lxw_worksheet* sheet = workbook_add_worksheet(book, name.isEmpty() ? nullptr : name.constData());
+    Workbook book(path, sheetName.left(31).toUtf8());
     for (qsizetype r = 0; r < rows.size(); ++r)
-        for (qsizetype c = 0; c < rows[r].size() && c < LXW_COL_MAX; ++c)
+        for (qsizetype c = 0; c < rows[r].size() && c < Workbook::MaxColumns; ++c)
             if (!rows[r][c].isEmpty())
-                worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c),
-                                       rows[r][c].left(32767).toUtf8().constData(), nullptr);
-    const lxw_error err = workbook_close(book);
-    if (err != LXW_NO_ERROR)
-        exportFailed(path, QString::fromUtf8(lxw_strerror(err)));
+                book.writeString(r, c, rows[r][c].left(32767).toUtf8());
+    const QString failure = book.close();
+    if (!failure.isEmpty())
+        exportFailed(path, failure);
 }
 
 } // namespace korvane

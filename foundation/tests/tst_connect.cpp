@@ -481,6 +481,53 @@ private Q_SLOTS:
         QVERIFY(app.prompt.entries.isEmpty());
     }
 
+    // A start analyzes a database without statistics, and no other; as a run closes, the
+    // tables it used that have grown far past their statistics are analyzed again.
+    void statisticsWithoutAnalyzingEveryStart()
+    {
+        if (test::driverUnderTest() != DbDriver::Sqlite)
+            QSKIP("PostgreSQL gathers its own statistics");
+        TestApp app;
+        const QString rows = QStringLiteral(
+            "INSERT INTO TstGrowth (v) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+            "SELECT i + 1 FROM n WHERE i < %1) SELECT i FROM n");
+        {
+            Db db;
+            db.open(app.databases().branch());
+            db.exec(QStringLiteral("DROP TABLE IF EXISTS sqlite_stat1"));
+            db.exec(QStringLiteral("CREATE TABLE TstGrowth (k INTEGER PRIMARY KEY, v INTEGER)"));
+            db.exec(QStringLiteral("CREATE INDEX TstGrowth_v ON TstGrowth (v)"));
+            db.exec(rows.arg(10));
+        }
+        auto analyzedRows = [&] {
+            Db db;
+            db.open(app.databases().branch());
+            return db
+                .scalar(QStringLiteral("SELECT stat FROM sqlite_stat1 WHERE idx = 'TstGrowth_v'"))
+                .toString()
+                .section(u' ', 0, 0);
+        };
+        auto run = [&](bool usesTheTable) {
+            test::RecordingPrompt prompt;
+            test::ScriptedDialogs dialogs;
+            AppContext ctx(app.programDir(), prompt, dialogs, app.clock);
+            QVERIFY(startProgram(ctx));
+            if (usesTheTable)
+                ctx.branch().scalar(QStringLiteral("SELECT k FROM TstGrowth WHERE v = 5"));
+        };
+        run(false);
+        QCOMPARE(analyzedRows(), QStringLiteral("10"));
+        {
+            Db db;
+            db.open(app.databases().branch());
+            db.exec(rows.arg(400));
+        }
+        run(false);
+        QCOMPARE(analyzedRows(), QStringLiteral("10"));
+        run(true);
+        QCOMPARE(analyzedRows(), QStringLiteral("410"));
+    }
+
     void plainPasswordStillConnects()
     {
         TestApp app;
