@@ -33,7 +33,7 @@ struct FileWriteLock {
     std::atomic<Qt::HANDLE> owner{nullptr};
 };
 
-std::shared_ptr<FileWriteLock> fileWriteLock(const QString& path)
+std::shared_ptr<FileWriteLock> findFileWriteLock(const QString& path)
 {
     static std::mutex guard;
     static QHash<QString, std::weak_ptr<FileWriteLock>> locks;
@@ -46,6 +46,14 @@ std::shared_ptr<FileWriteLock> fileWriteLock(const QString& path)
         locks.insert(key, lock);
     }
     return lock;
+}
+
+// Found once per connection and file: the lookup costs a write its path's system calls.
+std::shared_ptr<FileWriteLock> fileWriteLock(std::shared_ptr<void>& cached, const QString& path)
+{
+    if (!cached)
+        cached = findFileWriteLock(path);
+    return std::static_pointer_cast<FileWriteLock>(cached);
 }
 
 // A statement that changes rows (a SELECT that only reads needs no write lock).
@@ -257,6 +265,7 @@ void Db::configure(const ConnectionSettings& settings)
 {
     close();
     m_settings = settings;
+    m_writeQueue.reset();
     m_configured = true;
 }
 
@@ -544,20 +553,24 @@ void Db::eachRow(const QString& sql, const Params& params,
     q.finish();
 }
 
-// SQLite, outside a transaction: a write joins this process's queue for the file, and a
-// write lock held by another process past the busy timeout is waited for again.
+// SQLite, outside a transaction: a write that finds a transaction of this process holding
+// the file joins this process's queue for it, so it goes on the moment the transaction
+// ends rather than sleeping in the busy handler's growing steps. Short writes meet one
+// another in SQLite's own lock, which lets the next one in at once: queued, each would
+// wait for a wake-up. A write lock held past the busy timeout is waited for again.
 QSqlQuery Db::run(const QString& sql, const Params& params, bool handOut)
 {
     if (m_settings.driver == DbDriver::Postgres || m_txDepth > 0 || !writesData(sql))
         return runOnce(sql, params, handOut);
     ensureOpen();
-    auto lock = fileWriteLock(m_settings.database);
+    auto lock = fileWriteLock(m_writeQueue, m_settings.database);
     const Qt::HANDLE self = QThread::currentThreadId();
     std::unique_lock<std::timed_mutex> queued(lock->mutex, std::defer_lock);
+    const Qt::HANDLE transaction = lock->owner.load();
     // This thread's own transaction on another connection holds the file: waiting on
     // it could only time out.
-    const bool heldBySelf = lock->owner.load() == self;
-    if (!heldBySelf) {
+    const bool heldBySelf = transaction == self;
+    if (transaction && !heldBySelf) {
         if (!queued.try_lock_for(std::chrono::milliseconds(WriteLockDeadlineMs)))
             throw DbError(QStringLiteral("database is locked: another writer of this program "
                                          "held %1 for over %2 s")
@@ -754,7 +767,7 @@ Db::Transaction::Transaction(Db& db) : m_db(db)
     } else {
         // IMMEDIATE takes SQLite's write lock up front, so two stations wait instead of
         // failing when both upgrade a read lock.
-        auto lock = fileWriteLock(m_db.m_settings.database);
+        auto lock = fileWriteLock(m_db.m_writeQueue, m_db.m_settings.database);
         const Qt::HANDLE self = QThread::currentThreadId();
         // A second connection of this very thread must not wait on itself; it meets the
         // file's own lock below, as another process would.

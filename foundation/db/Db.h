@@ -145,6 +145,8 @@ private:
     std::unique_ptr<Db> m_companion;
     quint64 m_statementSerial = 0;
     quint64 m_useClock = 0;
+    // SQLite: this process's writer queue for the file (Db.cpp), found at the first write.
+    std::shared_ptr<void> m_writeQueue;
 };
 
 } // namespace korvane
