@@ -199,29 +199,44 @@ void runCounted(const std::string& name, Db& db, const std::function<void()>& op
     runCounted(name, db.handle(), op);
 }
 
-void BM_BareCommit(benchmark::State& state)
+void runRawStatement(benchmark::State& state, const QString& sql,
+                     const std::function<void(Db& db, QSqlQuery& q)>& step)
 {
     try {
         Db db;
         db.open(g_db->settings);
         QSqlQuery q(db.handle());
         q.setForwardOnly(true);
-        if (!q.prepare(QStringLiteral(
-                "UPDATE Sys_Maxlsh SET CurLsh = :n WHERE lshID = :k RETURNING CurLsh")))
-            throw DbError(q.lastError().text());
-        qlonglong i = 0;
+        if (!q.prepare(sql))
+            throw DbError(q.lastError().text(), sql);
         for (auto _ : state)
-            runCounted("BM_BareCommit", db, [&] {
-                q.bindValue(QStringLiteral(":n"), QString::number(++i));
-                q.bindValue(QStringLiteral(":k"), g_db->floorKey);
-                if (!q.exec() || !q.next())
-                    throw DbError(q.lastError().text());
-                q.finish();
-            });
+            step(db, q);
         state.SetItemsProcessed(state.iterations());
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }
+}
+
+QString floorUpdateSql()
+{
+    return QStringLiteral("UPDATE Sys_Maxlsh SET CurLsh = :n WHERE lshID = :k RETURNING CurLsh");
+}
+
+void updateFloorRow(QSqlQuery& q, qlonglong n)
+{
+    q.bindValue(QStringLiteral(":n"), QString::number(n));
+    q.bindValue(QStringLiteral(":k"), g_db->floorKey);
+    if (!q.exec() || !q.next())
+        throw DbError(q.lastError().text());
+    q.finish();
+}
+
+void BM_BareCommit(benchmark::State& state)
+{
+    qlonglong i = 0;
+    runRawStatement(state, floorUpdateSql(), [&](Db& db, QSqlQuery& q) {
+        runCounted("BM_BareCommit", db, [&] { updateFloorRow(q, ++i); });
+    });
 }
 
 RatioReporter::RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular)

@@ -56,6 +56,14 @@ BenchDatabase& benchDatabase();
 // The floor every bench measures against; register it as BENCHMARK(BM_BareCommit).
 void BM_BareCommit(benchmark::State& state);
 
+// One statement prepared once on the raw driver, on a connection of its own to the run's
+// database: step runs each iteration. A failure skips the benchmark with its text.
+void runRawStatement(benchmark::State& state, const QString& sql,
+                     const std::function<void(Db& db, QSqlQuery& q)>& step);
+// The bare commit's one-row UPDATE ... RETURNING of the floor's row, as n.
+QString floorUpdateSql();
+void updateFloorRow(QSqlQuery& q, qlonglong n);
+
 // The spread of a ratio over the repetitions of a run; negative when it did not run.
 struct RatioSpread {
     double min = -1, median = -1, max = -1;

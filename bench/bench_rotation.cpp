@@ -86,28 +86,11 @@ void BM_StartAndEnd(benchmark::State& state)
 // Start and end are two events, so two commits.
 void BM_TwoCommits(benchmark::State& state)
 {
-    try {
-        Db db;
-        db.open(benchDatabase().settings);
-        QSqlQuery q(db.handle());
-        q.setForwardOnly(true);
-        if (!q.prepare(QStringLiteral(
-                "UPDATE Sys_Maxlsh SET CurLsh = :n WHERE lshID = :k RETURNING CurLsh")))
-            throw DbError(q.lastError().text());
-        qlonglong i = 0;
-        for (auto _ : state) {
-            for (int commit = 0; commit < 2; ++commit) {
-                q.bindValue(QStringLiteral(":n"), QString::number(++i));
-                q.bindValue(QStringLiteral(":k"), benchDatabase().floorKey);
-                if (!q.exec() || !q.next())
-                    throw DbError(q.lastError().text());
-                q.finish();
-            }
-        }
-        state.SetItemsProcessed(state.iterations());
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-    }
+    qlonglong i = 0;
+    runRawStatement(state, floorUpdateSql(), [&](Db&, QSqlQuery& q) {
+        updateFloorRow(q, ++i);
+        updateFloorRow(q, ++i);
+    });
 }
 
 // A statement of the floor prepared once with the program's text, bound by name.

@@ -40,31 +40,22 @@ void BM_Serial(benchmark::State& state)
 // same work without the program in between.
 void BM_RawSerial(benchmark::State& state)
 {
-    try {
-        Db db;
-        db.open(benchDatabase().settings);
-        QSqlQuery q(db.handle());
-        q.setForwardOnly(true);
-        if (!q.prepare(QStringLiteral(
-                "INSERT INTO Sys_Maxlsh (lshID, LshCode, CurYear, CurMonth, CurDay, CurLsh) "
-                "VALUES (?, 'BENCH', '2024', '03', '09', '1') "
-                "ON CONFLICT (LshCode, CurYear, CurMonth, CurDay) DO UPDATE "
-                "SET CurLsh = CAST(CAST(Sys_Maxlsh.CurLsh AS INTEGER) + 1 AS VARCHAR(20)) "
-                "RETURNING CurLsh")))
-            throw DbError(q.lastError().text());
-        const QString station = db.connectionName() + u'-';
-        qlonglong i = 0;
-        for (auto _ : state)
+    qlonglong i = 0;
+    runRawStatement(
+        state,
+        QStringLiteral("INSERT INTO Sys_Maxlsh (lshID, LshCode, CurYear, CurMonth, CurDay, CurLsh) "
+                       "VALUES (?, 'BENCH', '2024', '03', '09', '1') "
+                       "ON CONFLICT (LshCode, CurYear, CurMonth, CurDay) DO UPDATE "
+                       "SET CurLsh = CAST(CAST(Sys_Maxlsh.CurLsh AS INTEGER) + 1 AS VARCHAR(20)) "
+                       "RETURNING CurLsh"),
+        [&](Db& db, QSqlQuery& q) {
             runCounted("BM_RawSerial", db, [&] {
-                q.bindValue(0, station + QString::number(++i));
+                q.bindValue(0, db.connectionName() + u'-' + QString::number(++i));
                 if (!q.exec() || !q.next())
                     throw DbError(q.lastError().text());
                 q.finish();
             });
-        state.SetItemsProcessed(state.iterations());
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-    }
+        });
 }
 
 // Interleaved so both are measured under the same conditions of the same run.

@@ -1,7 +1,9 @@
 // The floor of bench_startup: a plain Qt program, nothing of the venue suite in it, that
 // opens the branch database and the head office with the bare Qt driver, reads a row of
 // each, shows a login form (user, password, two buttons) and says "shown" on standard
-// output once the form's show handling has run.
+// output once the form's show handling has run. The form's texts are the login's own:
+// Chinese text makes Qt find and load a font that has its glyphs, which any Qt program
+// showing them pays.
 //
 //   bench_startup_floor sqlite FILE HEADOFFICE_FILE
 //   bench_startup_floor postgres HOST PORT USER DATABASE HEADOFFICE_DATABASE
@@ -10,7 +12,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -63,16 +64,19 @@ int main(int argc, char** argv)
         return 1;
     QDialog login;
     auto* layout = new QVBoxLayout(&login);
-    layout->addWidget(new QLabel(QStringLiteral("Login")));
+    login.setWindowTitle(QStringLiteral("登录"));
     auto* form = new QFormLayout;
     auto* user = new QComboBox;
-    user->addItems({QStringLiteral("admin"), QStringLiteral("cashier")});
+    user->addItems({QStringLiteral("0001"), QStringLiteral("0006")});
     auto* password = new QLineEdit;
     password->setEchoMode(QLineEdit::Password);
-    form->addRow(QStringLiteral("User"), user);
-    form->addRow(QStringLiteral("Password"), password);
+    form->addRow(QStringLiteral("工号卡号"), user);
+    form->addRow(QStringLiteral("密码"), password);
     layout->addLayout(form);
-    layout->addWidget(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel));
+    auto* buttons = new QDialogButtonBox;
+    buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("退出"), QDialogButtonBox::RejectRole);
+    layout->addWidget(buttons);
     login.show();
     QTimer::singleShot(0, [] {
         std::printf("shown\n");

@@ -101,9 +101,8 @@ bool TPubDM::connect()
                                                        m_ctx.programDir(), m_ctx.secretKeyFile());
         try {
             AdoConn.open(branch);
-            // The checkout number is drawn on its companion: opened now (and with every
-            // reconnect), no settlement pays a connect.
-            if (AdoConn.driver() == DbDriver::Postgres)
+            // Opened now, the companion follows every reconnect: no settlement pays a connect.
+            if (opensCompanion && AdoConn.driver() == DbDriver::Postgres)
                 AdoConn.companion();
             ZdAdoConn.configure(head);
         } catch (const DbError& e) {

@@ -25,6 +25,10 @@ public:
     Dataset qryLogin;
     Dataset qrySys_popedom;
     bool ConnectOk = false;
+    // Set before connect() by a program that settles bills: their checkout numbers are
+    // drawn on the branch connection's companion (PostgreSQL), opened with it. The other
+    // programs would only pay its connect at every start.
+    bool opensCompanion = false;
 
     // Shown when the branch database cannot be opened; true when the operator saved new
     // settings and wants another try, false when the operator gave up.

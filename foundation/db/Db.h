@@ -79,6 +79,8 @@ public:
     // connection's open one. PostgreSQL only (on SQLite it would wait for this
     // connection's own write lock); raises on SQLite.
     Db& companion();
+    // Whether the companion is open, without opening it.
+    bool companionOpen() const { return m_companion && m_companion->isOpen(); }
 
     // The database server's clock (the one time every station agrees on).
     QDateTime serverNow();

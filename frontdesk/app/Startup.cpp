@@ -1,5 +1,7 @@
 #include "Startup.h"
 
+#include "app/AppContext.h"
+#include "app/PubDM.h"
 #include "frontdesk/checkout/CardPayment.h"
 #include "frontdesk/shell/DeskStart.h"
 #include "services/CardPosting.h"
@@ -13,6 +15,7 @@ void openFrontdeskRows(AppContext& ctx)
 
 bool startFrontdesk(AppContext& ctx)
 {
+    ctx.pubDm().opensCompanion = true; // the desk settles bills
     if (!startDeskProgram(ctx, {}))
         return false;
     // Card charges whose payment this station could not finish (the program was stopped,

@@ -403,9 +403,14 @@ void Station::failed(const char* what, const Party& p, const QString& why)
 void Station::run()
 {
     const QList<PlannedStep>& planned = m_day.plan->steps.value(m_index);
-    m_env =
-        std::make_unique<StationEnv>(m_day.dbs, m_name, stationOperator(m_index),
-                                     m_day.venue.operatorPassword, dayMoment(m_day.venue.day, 0));
+    // A desk settles bills: it starts with the branch connection's companion, as the front
+    // desk does.
+    m_env = std::make_unique<StationEnv>(
+        m_day.dbs, m_name, stationOperator(m_index), m_day.venue.operatorPassword,
+        dayMoment(m_day.venue.day, 0), [](AppContext& ctx) {
+            ctx.pubDm().opensCompanion = true;
+            return startProgram(ctx);
+        });
     m_env->ctx().ini().writeString(QStringLiteral("Member"), QStringLiteral("isNotAgioAtCheck"),
                                    stationCardRateRule(m_index));
     // The items a desk offers, as the order window's search finds them.

@@ -65,6 +65,18 @@ private Q_SLOTS:
         QCOMPARE(machineRows(QStringLiteral("JSF")), 1);
     }
 
+    // The desk settles bills, so its checkout numbers' connection opens with the branch's;
+    // a program that settles none (the generic start) does not pay that connect.
+    void companionOpensWithTheDesk()
+    {
+        if (test::driverUnderTest() != DbDriver::Postgres)
+            QSKIP("an embedded database has no companion connection");
+        QVERIFY(!app->ctx().branch().companionOpen());
+        test::TestApp desk;
+        QVERIFY(startFrontdesk(desk.ctx()));
+        QVERIFY(desk.ctx().branch().companionOpen());
+    }
+
     // Giving up in the connection settings window ends the start before anything else.
     void givingUpConnectingEnds()
     {
