@@ -233,9 +233,8 @@ AutoEndResult EndExpiredServiceLine(AppContext& ctx, RotationPort& rotation,
         tx.commit();
         return result;
     }
-    rotation.DecideEndPlacement(line.ktsn, line.teaFlag, line.waiterGroupId, line.waiterCode,
-                                line.nowShift, line.oldShift, line.roomDetailSn);
-    result.placedTechnicians = 1;
+    // The room before the technician's queue rows, as a room choice that starts him takes
+    // them: in the other order the two wait on each other.
     if (line.needRoom && !line.roomId.isEmpty()) {
         const QString bedRule = deskConfigText(ctx, QStringLiteral("isHandEndtimeNullRoombed"));
         const Params room{{QStringLiteral("r"), line.roomId}};
@@ -252,6 +251,9 @@ AutoEndResult EndExpiredServiceLine(AppContext& ctx, RotationPort& rotation,
                       bedRule == u"y" ? QStringLiteral("88") : QStringLiteral("0")}});
         }
     }
+    rotation.DecideEndPlacement(line.ktsn, line.teaFlag, line.waiterGroupId, line.waiterCode,
+                                line.nowShift, line.oldShift, line.roomDetailSn);
+    result.placedTechnicians = 1;
     tx.commit();
     return result;
 }

@@ -4,6 +4,8 @@
 #include "frontdesk/rotation/DispatchSlips.h"
 #include "frontdesk/rotation/PartyLock.h"
 #include "frontdesk/rotation/WaiterRotationPort.h"
+#include "frontdesk/shell/DeskServices.h"
+#include "frontdesk/shell/RoomChoiceLogic.h"
 
 #include <QThread>
 
@@ -278,6 +280,97 @@ private Q_SLOTS:
             QStringLiteral("1/3"));
         QCOMPARE(PartyLock(fx.db(), fx.app->clock, QString()).holder(QStringLiteral("KP1")),
                  firstCommits ? QStringLiteral("DESK1") : QStringLiteral("DESK2"));
+    }
+
+    // The automatic end of a technician's expired service frees his room and hands him back
+    // to his queue, while another station's room choice takes a bed in that room and starts
+    // him. Both take the room before his queue rows; in the other order each would wait for
+    // the other, and PostgreSQL would end one with "deadlock detected".
+    void expiredEndAgainstRoomChoice()
+    {
+        fx.settings(QStringLiteral("isAuotChangJsStatus=y isHandEndtimeNullRoombed=y"));
+        fx.rows(QStringLiteral("G1"), QStringLiteral("011/1/1"));
+        fx.db().exec(QStringLiteral("INSERT INTO SN_RoomDetail (RoomDetailSN, RoomDetailName, "
+                                    "MokuanID, Status, BedNumber, UseBedNumber) VALUES "
+                                    "('R1', 'R1', 'SN', '1', 3, 2)"));
+        const QString running = fx.line(
+            {{"WaiterCode", "011"}, {"Status", "1"}, {"isCancel", "n"}, {"isShiftRule", "y"},
+             {"isNeedWaiter", "y"}, {"WaiterQiZhongFlag", "y"}, {"BuyDishDate", "2024-03-10"},
+             {"SvrStartTime", "10:00"}, {"SvrEndTime", "11:00"}, {"WaiterGroupID", "G1"},
+             {"NowShift", U("轮钟")}, {"OldShift", U("轮钟")}, {"RoomDetailSN", "A1"},
+             {"isNeedRoom", "y"}, {"RoomID", "R1"}, {"MokuanID", "SN"}});
+        fx.app->clock.set(QDateTime(QDate(2024, 3, 10), QTime(12, 0)));
+        const QList<ExpiredServiceLine> expired = SelectExpiredServiceLines(fx.app->ctx());
+        QCOMPARE(expired.size(), 1);
+
+        // Opened once the end has handed the technician back, his queue rows taken.
+        struct PlacingPort : WaiterRotationPort {
+            using WaiterRotationPort::WaiterRotationPort;
+            test::Gate* placed = nullptr;
+            void DecideEndPlacement(const QString& ktsn, const QString& changedFlag,
+                                    const QString& group, const QString& code,
+                                    const QString& nowShift, const QString& oldShift,
+                                    const QString& tag) override
+            {
+                WaiterRotationPort::DecideEndPlacement(ktsn, changedFlag, group, code, nowShift,
+                                                       oldShift, tag);
+                placed->open();
+            }
+        };
+        test::Gate roomTaken, placed;
+        const ConnectionSettings settings = fx.db().settings();
+        QString choice;
+        QThread* other = QThread::create([&] {
+            try {
+                Db db;
+                test::openStation(db, settings);
+                Db::Transaction tx(db);
+                if (!RoomChoiceLogic::takeBed(db, QStringLiteral("R1"), QStringLiteral("SN"))) {
+                    choice = QStringLiteral("no bed");
+                    roomTaken.open();
+                    return;
+                }
+                roomTaken.open();
+                // In the old order the end holds his queue rows by now; in the right one it
+                // waits for this room, so the wait runs out.
+                placed.wait(std::chrono::milliseconds(500));
+                WaiterRotationPort(db, fx.app->clock)
+                    .StartWaiterService(QStringLiteral("n"), U("轮钟"), U("轮钟"),
+                                        QStringLiteral("011"), QStringLiteral("G1"),
+                                        QStringLiteral("12:00-13:00"), QStringLiteral("R1"),
+                                        QStringLiteral("A9"), U("足浴"));
+                tx.commit();
+                choice = QStringLiteral("started");
+            } catch (const std::exception& e) {
+                roomTaken.open();
+                choice = QStringLiteral("error: ") + QString::fromUtf8(e.what());
+            }
+        });
+        other->start();
+        QString end;
+        if (!roomTaken.wait()) {
+            end = QStringLiteral("the room choice never took the room");
+        } else {
+            try {
+                PlacingPort port(fx.db(), fx.app->clock);
+                port.placed = &placed;
+                end = QString::number(
+                    EndExpiredServiceLine(fx.app->ctx(), port, expired.first()).endedLines);
+            } catch (const std::exception& e) {
+                end = QStringLiteral("error: ") + QString::fromUtf8(e.what());
+            }
+        }
+        other->wait();
+        delete other;
+        QCOMPARE(choice, QStringLiteral("started"));
+        QCOMPARE(end, QStringLiteral("1"));
+        QCOMPARE(fx.field(QStringLiteral("SELECT Status FROM CY_BuyDish WHERE BuyItemLsh = :l"),
+                          {{QStringLiteral("l"), running}}),
+                 QStringLiteral("2"));
+        // Two beds were in use: one taken, one freed.
+        QCOMPARE(fx.field(QStringLiteral("SELECT UseBedNumber FROM SN_RoomDetail "
+                                         "WHERE RoomDetailSN = 'R1'")),
+                 QStringLiteral("2"));
     }
 
     // The desk's port runs the engine; lines get their display number from the database.
