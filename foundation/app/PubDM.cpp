@@ -59,9 +59,7 @@ void gatherMissingStatistics(Db& db)
     if (db.driver() != DbDriver::Sqlite)
         return;
     try {
-        if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master "
-                                     "WHERE type = 'table' AND name = 'sqlite_stat1'"))
-                .toInt() > 0)
+        if (db.hasTable(QStringLiteral("sqlite_stat1")))
             return;
         db.exec(QStringLiteral("PRAGMA analysis_limit = %1").arg(AnalysisLimit));
         db.exec(QStringLiteral("ANALYZE"));

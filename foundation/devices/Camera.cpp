@@ -1,25 +1,15 @@
 #include "Camera.h"
 
+#include "CameraContainer.h"
 #include "MediaModule.h"
 
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
-#include <QVBoxLayout>
 
 namespace korvane {
 
 namespace {
-
-void fillContainer(QWidget* container, QWidget* view)
-{
-    auto* layout = container->layout();
-    if (!layout) {
-        layout = new QVBoxLayout(container);
-        layout->setContentsMargins(0, 0, 0, 0);
-    }
-    layout->addWidget(view);
-}
 
 class SimulatedCamera : public CameraDevice {
 public:
@@ -38,7 +28,7 @@ public:
         if (!img.isNull())
             m_view->setPixmap(QPixmap::fromImage(
                 img.scaled(container->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-        fillContainer(container, m_view);
+        fillCameraContainer(container, m_view);
         m_connected = true;
         return true;
     }

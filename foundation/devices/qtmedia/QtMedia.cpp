@@ -2,16 +2,15 @@
 // loaded on first use (MediaModule): linking Qt Multimedia into the programs made every
 // one of them load the sound system's libraries at its start, camera or not.
 #include "devices/Camera.h"
+#include "devices/CameraContainer.h"
 #include "devices/Sound.h"
 
 #include <QCamera>
-#include <QLayout>
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
 #include <QPointer>
 #include <QSoundEffect>
 #include <QUrl>
-#include <QVBoxLayout>
 #include <QVideoFrame>
 #include <QVideoSink>
 #include <QVideoWidget>
@@ -34,12 +33,7 @@ public:
         m_camera = std::make_unique<QCamera>(m_device);
         m_view = new QVideoWidget(container);
         m_view->setObjectName(QStringLiteral("CameraPreview"));
-        auto* layout = container->layout();
-        if (!layout) {
-            layout = new QVBoxLayout(container);
-            layout->setContentsMargins(0, 0, 0, 0);
-        }
-        layout->addWidget(m_view);
+        korvane::fillCameraContainer(container, m_view);
         m_session.setCamera(m_camera.get());
         m_session.setVideoOutput(m_view.data());
         // The frames go to the preview; the last one is kept for a capture.
