@@ -6,7 +6,6 @@
 #include <QDate>
 #include <QHash>
 #include <QSqlQuery>
-#include <QVector>
 #include <algorithm>
 
 namespace korvane {
@@ -76,40 +75,6 @@ qint64 timeRoundMinutes(const TimeRule& rule, qint64 minutes)
     return minutes;
 }
 
-// The band of every minute of the day: its own band (the first in start order wins an
-// overlap), a gap the next band of the day, -1 after the day's last band.
-QVector<int> timeCoverage(const QList<TimeBand>& bands)
-{
-    QVector<int> band(TimeDayMinutes, -1);
-    for (int i = 0; i < bands.size(); ++i) {
-        const int s = timeMinuteOfDay(bands[i].startTime), e = timeMinuteOfDay(bands[i].endTime);
-        if (s < 0 || e < 0)
-            continue;
-        const auto mark = [&](int from, int to) {
-            for (int m = std::max(from, 0); m < std::min(to, TimeDayMinutes); ++m)
-                if (band[m] < 0)
-                    band[m] = i;
-        };
-        if (e == 0) { // an end of "00:00" is midnight, "00:00"-"00:00" the whole day
-            mark(s, TimeDayMinutes);
-        } else if (s < e) {
-            mark(s, e);
-        } else if (s > e) { // across midnight
-            mark(s, TimeDayMinutes);
-            mark(0, e);
-        }
-    }
-    QVector<int> own = band;
-    int next = -1;
-    for (int m = TimeDayMinutes - 1; m >= 0; --m) {
-        if (own[m] >= 0)
-            next = own[m];
-        else
-            band[m] = next;
-    }
-    return band;
-}
-
 bool timeHasCrossingBand(const QList<TimeBand>& bands)
 {
     return std::any_of(bands.begin(), bands.end(), [](const TimeBand& b) {
@@ -117,22 +82,29 @@ bool timeHasCrossingBand(const QList<TimeBand>& bands)
     });
 }
 
-struct TimeRun {
-    int band;
-    qint64 minutes;
+// A band as the walks over several days take it: compared as text (so a band ending at
+// "00:00" runs across midnight), measured in minutes of the day.
+struct TimeDayBand {
+    QString startText, endText;
+    int start, end; // minutes of the day, "00:00" is 0
+    bool crossing;  // its start after its end
+    Money price;
 };
 
-QList<TimeRun> timeWalk(const QVector<int>& cover, qint64 from, qint64 to)
+QList<TimeDayBand> timeDayBands(const QList<TimeBand>& bands)
 {
-    QList<TimeRun> runs;
-    for (qint64 t = from; t < to; ++t) {
-        const int b = cover[int(t % TimeDayMinutes)];
-        if (!runs.isEmpty() && runs.last().band == b)
-            ++runs.last().minutes;
-        else
-            runs.append({b, 1});
+    QList<TimeDayBand> out;
+    for (const TimeBand& b : bands) {
+        const int s = timeMinuteOfDay(b.startTime), e = timeMinuteOfDay(b.endTime);
+        if (s < 0 || e < 0)
+            continue;
+        const QString st = b.startTime.trimmed(), et = b.endTime.trimmed();
+        out.append({st, et, s, e, st > et, b.price});
     }
-    return runs;
+    std::stable_sort(out.begin(), out.end(), [](const TimeDayBand& a, const TimeDayBand& b) {
+        return a.startText < b.startText;
+    });
+    return out;
 }
 
 // A band in minutes of the day.
@@ -255,23 +227,33 @@ Money TimeItemPricing::RoundBilledHours(const TimeRule& rule, Money hours)
 
 TimeCharge TimeItemPricing::CalcTimeBandsAcrossMidnight(const QList<TimeBand>& bands)
 {
-    if (bands.isEmpty())
+    const QList<TimeDayBand> day = timeDayBands(bands);
+    if (day.isEmpty())
         return timeFault(timeText("第三种计价方式设置不完整！"));
-    if (!timeHasCrossingBand(bands)) {
-        const auto first = std::min_element(bands.begin(), bands.end(), [](auto& a, auto& b) {
-            return a.startTime.trimmed() < b.startTime.trimmed();
-        });
-        if (timeMinuteOfDay(first->startTime) != 0)
-            return timeFault(timeText("第三种计价方式设置不完整！"));
-    }
-    const QVector<int> cover = timeCoverage(bands);
     TimeCharge c;
-    for (const TimeRun& r : timeWalk(cover, 0, TimeDayMinutes))
-        if (r.band >= 0) {
-            c.money += timeMoneyOf(bands[r.band].price, r.minutes);
-            c.minutes += int(r.minutes);
-        }
-    c.number = timeHoursOf(c.minutes);
+    qint64 counted = 0;
+    QString walkStart = QStringLiteral("00:00");
+    const auto crossing =
+        std::find_if(day.begin(), day.end(), [](const TimeDayBand& b) { return b.crossing; });
+    if (crossing != day.end()) {
+        c.money = timeMoneyOf(crossing->price, crossing->end);
+        counted = crossing->end;
+        walkStart = crossing->endText;
+    } else if (day.first().start != 0) {
+        return timeFault(timeText("第三种计价方式设置不完整！"));
+    }
+    // Each band from there on in full; one that ends at midnight or runs across it up to
+    // midnight. A gap between bands is not charged.
+    for (const TimeDayBand& b : day) {
+        if (b.startText < walkStart)
+            continue;
+        const int minutes = (b.end != 0 && b.endText >= b.startText) ? b.end - b.start
+                                                                     : TimeDayMinutes - b.start;
+        c.money += timeMoneyOf(b.price, minutes);
+        counted += minutes;
+    }
+    c.minutes = int(counted);
+    c.number = timeHoursOf(counted);
     return c;
 }
 
@@ -361,19 +343,57 @@ TimeCharge TimeItemPricing::price(const TimeLine& line, const std::optional<Time
                 return timeFault(timeText("第三种计价方式设置不完整!"));
             return timeFinish(line, counted, money);
         }
-        if (!timeHasCrossingBand(timeBands))
+        const QList<TimeDayBand> day = timeDayBands(timeBands);
+        const auto crossing =
+            std::find_if(day.begin(), day.end(), [](const TimeDayBand& b) { return b.crossing; });
+        if (crossing == day.end())
             return timeFault(timeText("第三种计价方式设置不完整!"));
-        const QVector<int> cover = timeCoverage(timeBands);
-        const QList<TimeRun> runs = timeWalk(cover, start, end);
-        for (int i = 0; i < runs.size(); ++i) {
-            const TimeRun& r = runs[i];
-            if (r.band < 0)
-                continue; // after the day's last band: not charged
-            qint64 m = r.minutes;
-            if (i == runs.size() - 1 && !limited)
-                m = timeRoundMinutes(*rule, m);
+        const int from = int(start % TimeDayMinutes), to = int(end % TimeDayMinutes);
+        const auto charge = [&](const TimeDayBand& b, qint64 m) {
             counted += m;
-            money += timeMoneyOf(timeBands[r.band].price, m);
+            money += timeMoneyOf(b.price, m);
+        };
+        // Only the last segment of the stay is rounded, and an end inside a gap leaves it
+        // no minutes.
+        const auto lastSegment = [&](const TimeDayBand& b, qint64 m) {
+            m = std::max<qint64>(m, 0);
+            charge(b, limited ? m : timeRoundMinutes(*rule, m));
+        };
+        // The start day's bands from the start on; the evening after the last of them
+        // belongs to the band across midnight.
+        int eveningFrom = from;
+        for (const TimeDayBand& b : day) {
+            if (b.endText <= b.startText || b.end <= from)
+                continue;
+            charge(b, b.end - std::max(from, b.start));
+            eveningFrom = b.end;
+        }
+        const qint64 evening = TimeDayMinutes - eveningFrom;
+        // A start in the morning part of the band across midnight.
+        if (crossing->end >= from)
+            charge(*crossing, crossing->end - from);
+        if (crossing->end < to) {
+            charge(*crossing, evening + crossing->end);
+            for (const TimeDayBand& b : day) {
+                if (b.startText < crossing->endText)
+                    continue;
+                if (!b.crossing && b.end < to) {
+                    charge(b, b.end - b.start);
+                    continue;
+                }
+                lastSegment(b, to - b.start);
+                break;
+            }
+        } else {
+            lastSegment(*crossing, evening + to);
+        }
+        const qint64 days = end / TimeDayMinutes - start / TimeDayMinutes;
+        if (days > 1) {
+            const TimeCharge whole = CalcTimeBandsAcrossMidnight(timeBands);
+            if (!whole.ok)
+                return whole;
+            counted += (days - 1) * TimeDayMinutes;
+            money += whole.money.times(Money::fromInt(days - 1));
         }
         return timeFinish(line, counted, money);
     }

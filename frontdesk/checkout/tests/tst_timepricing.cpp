@@ -66,6 +66,7 @@ QList<HourBand> hourBandsOf(const QString& text)
 
 const char* const Day = "08:00-18:00@20 18:00-22:00@30 22:00-08:00@40";
 const char* const Gaps = "08:00-12:00@20 14:00-18:00@30";
+const char* const GapsAndNight = "08:00-12:00@20 14:00-18:00@30 22:00-08:00@40";
 
 } // namespace
 
@@ -300,6 +301,23 @@ private Q_SLOTS:
             << "" << Gaps << d + "17:00" << d + "20:00"
             << "" << 60 << "30.00"
             << "30.00";
+        // Over several dates the gaps between day bands are not charged; the evening
+        // after the start day's last band goes to the band across midnight.
+        QTest::newRow("t next day over gaps") << "t"
+                                              << "" << GapsAndNight << d + "10:00"
+                                              << "2024-03-11 10:00"
+                                              << "" << 1320 << "760.00"
+                                              << "34.55";
+        QTest::newRow("t next day, end in a gap") << "t"
+                                                  << "" << GapsAndNight << d + "10:00"
+                                                  << "2024-03-11 13:00"
+                                                  << "" << 1440 << "800.00"
+                                                  << "33.33";
+        QTest::newRow("t two days later over gaps") << "t"
+                                                    << "" << GapsAndNight << d + "10:00"
+                                                    << "2024-03-12 10:00"
+                                                    << "" << 2760 << "1360.00"
+                                                    << "29.57";
         QTest::newRow("t several days need a night band")
             << "t"
             << "" << Gaps << d + "10:00"
@@ -402,6 +420,7 @@ private Q_SLOTS:
                                              << "280.00";
         QTest::newRow("one band from midnight to midnight") << "00:00-00:00@10"
                                                             << "240.00";
+        QTest::newRow("gaps between bands not charged") << GapsAndNight << "600.00";
         QTest::newRow("day not covered from midnight") << "06:00-18:00@10"
                                                        << "-8888.00";
     }
