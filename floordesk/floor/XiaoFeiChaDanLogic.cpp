@@ -248,15 +248,16 @@ EditOutcome XiaoFeiChaDanLogic::CancelLine(const QString& key)
         return EditOutcome::say(xfT("所选项目已结帐!"));
     if (lineText(*l, "isCancel") == u"y")
         return EditOutcome::say(xfT("所选项目已取消!"));
+    // The approver is asked before the bill is taken: other stations keep the tag
+    // meanwhile, and the edit under the lock checks the line again.
+    const Approval a = cancelApproval();
+    if (!a.ok())
+        return {};
     const QString ktsn = lineText(*l, "KTSN");
     bool release = false;
     if (auto refused = takeBill(ktsn, release))
         return *refused;
     BillHeld held{[this, ktsn, release] { releaseBill(ktsn, release); }};
-
-    const Approval a = cancelApproval();
-    if (!a.ok())
-        return {};
     Db& db = m_ctx.branch();
     // The line, its add-on lines and a set's components change together or not at all.
     Db::Transaction tx(db);
@@ -294,15 +295,16 @@ EditOutcome XiaoFeiChaDanLogic::GiveLine(const QString& key)
         return EditOutcome::say(xfT("所选项目已赠送!"));
     if (lineText(*l, "isCheckout") == u"y")
         return EditOutcome::say(xfT("所选项目已结帐!"));
+    // The approver is asked before the bill is taken: other stations keep the tag
+    // meanwhile, and the edit under the lock checks the line again.
+    const Approval a = giveApproval();
+    if (!a.ok())
+        return {};
     const QString ktsn = lineText(*l, "KTSN");
     bool release = false;
     if (auto refused = takeBill(ktsn, release))
         return *refused;
     BillHeld held{[this, ktsn, release] { releaseBill(ktsn, release); }};
-
-    const Approval a = giveApproval();
-    if (!a.ok())
-        return {};
     return edits(a).GiveItem(key);
 }
 
@@ -317,15 +319,16 @@ EditOutcome XiaoFeiChaDanLogic::UnGiveLine(const QString& key)
         return EditOutcome::say(xfT("所选项目已结帐!"));
     if (lineText(*l, "isCancel") == u"y")
         return EditOutcome::say(xfT("所选项目已取消!"));
+    // The approver is asked before the bill is taken: other stations keep the tag
+    // meanwhile, and the edit under the lock checks the line again.
+    const Approval a = cancelApproval();
+    if (!a.ok())
+        return {};
     const QString ktsn = lineText(*l, "KTSN");
     bool release = false;
     if (auto refused = takeBill(ktsn, release))
         return *refused;
     BillHeld held{[this, ktsn, release] { releaseBill(ktsn, release); }};
-
-    const Approval a = cancelApproval();
-    if (!a.ok())
-        return {};
     Db& db = m_ctx.branch();
     Db::Transaction tx(db);
     const EditOutcome out = edits(a).UndoGive(key);

@@ -345,6 +345,13 @@ private Q_SLOTS:
         const QString before = state(key);
         select(*w, key);
         f.app->dialogs.shown.clear();
+        // While the approver is asked, other stations still reach the tag.
+        int heldWhileAsked = -1;
+        f.app->dialogs.on(dialog, [&](QDialog&) {
+            heldWhileAsked =
+                f.count(QStringLiteral("SELECT COUNT(*) FROM CY_OpenDisk WHERE isLock = 'y'"));
+            return int(QDialog::Rejected);
+        });
         if (action == u"cancel")
             w->btnDelItemClick();
         else if (action == u"give")
@@ -352,6 +359,7 @@ private Q_SLOTS:
         else
             w->btnCancelGiveClick();
         QCOMPARE(f.app->dialogs.shown, QStringList{dialog});
+        QCOMPARE(heldWhileAsked, 0);
         QCOMPARE(state(key), before);
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM CY_OpenDisk WHERE isLock = 'y'")), 0);
     }
