@@ -436,8 +436,9 @@ void TFrmCK_BillDetail::BtnAddGoodsClick()
         showBillInfo(refusal);
         return;
     }
+    // Through the logic, so the header is written only while the bill is still open.
     if (m_logic->headerEditing())
-        qryHead.post();
+        m_logic->postPending();
     pickGoods();
 }
 
@@ -516,6 +517,12 @@ void TFrmCK_BillDetail::BtnSaveBillClick()
         m_logic->audit();
     } catch (const warehouse::StockShortage& e) {
         // Another station took the stock between the check above and the audit.
+        binder->refresh();
+        RefreshBillState();
+        showBillInfo(e.message());
+        return;
+    } catch (const warehouse::BillAudited& e) {
+        // Another station audited it first; its stock is posted once, by that station.
         binder->refresh();
         RefreshBillState();
         showBillInfo(e.message());

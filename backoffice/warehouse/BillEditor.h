@@ -151,8 +151,9 @@ protected:
     QString NoGoodsText = QStringLiteral("该货品不存在!");
     // "y": the pickers offer only the goods the head office supplies.
     QString GoodsControlFlag;
-    // The goods picker is limited to this header field's warehouse; empty: all warehouses.
-    QString PickerWarehouseField = QStringLiteral("WarehouseID");
+    // The goods picker lists every goods; a kind that issues from a place limits it to
+    // the goods stocked in this header field's warehouse.
+    QString PickerWarehouseField;
     void showBillInfo(const QString& text);
 
     FieldBinder* binder = nullptr;

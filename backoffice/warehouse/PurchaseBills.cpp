@@ -263,8 +263,6 @@ TFrmCK_GoodsZbdDetail::TFrmCK_GoodsZbdDetail(AppContext& ctx, QWidget* parent)
     setObjectName(QStringLiteral("TFrmCK_GoodsZbdDetail"));
     PageControl1->setTabText(0, QStringLiteral("领料出库"));
     NoGoodsText = QStringLiteral("货品不存在!");
-    // The department is the stock place: the picker lists the goods of every warehouse.
-    PickerWarehouseField.clear();
     BtnDepartment = addButtonField(QStringLiteral("出品部门"), QStringLiteral("WarehouseName"),
                                    &EdtWarehouseName, QStringLiteral("BtnDepartment"),
                                    [this] { BtnDepartmentClick(); });

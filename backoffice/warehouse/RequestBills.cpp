@@ -36,6 +36,7 @@ TFrmCK_WaterGoodsRqAuditDetail::TFrmCK_WaterGoodsRqAuditDetail(AppContext& ctx, 
 {
     setObjectName(QStringLiteral("TFrmCK_WaterGoodsRqAuditDetail"));
     PageControl1->setTabText(0, QStringLiteral("补货申请审核"));
+    PickerWarehouseField = QStringLiteral("WarehouseID"); // the issuing warehouse
     // The approver's name is typed.
     EdtAuditor->setReadOnly(false);
     PanelHead->findChild<QLabel*>(QStringLiteral("LblAuditor"))->setText(QStringLiteral("批准人"));
@@ -91,7 +92,6 @@ TFrmCK_GoodsRqDetail::TFrmCK_GoodsRqDetail(AppContext& ctx, QWidget* parent)
     NewWhileEditingText = QStringLiteral("请先保存，再新增!");
     NoGoodsText = QStringLiteral("货品不存在!");
     GoodsControlFlag = QStringLiteral("y");
-    PickerWarehouseField.clear();
     PanelHead->findChild<QLabel*>(QStringLiteral("LblCreateDate"))
         ->setText(QStringLiteral("申请日期"));
     addHeaderEdit(QStringLiteral("申请人"), QStringLiteral("BzOperator"), QStringLiteral("EdtBzOperator"));
@@ -146,7 +146,6 @@ TFrmCK_GoodsRqAuditDetail::TFrmCK_GoodsRqAuditDetail(AppContext& ctx, QWidget* p
     setWindowTitle(QStringLiteral("分店向总店申请货品后收货入库审核"));
     PageControl1->setTabText(0, QStringLiteral("收货入库"));
     GoodsControlFlag = QStringLiteral("y");
-    PickerWarehouseField.clear();
     addHeaderEdit(QStringLiteral("供应商"), QStringLiteral("ProviderName"),
                   QStringLiteral("EdtProviderName"), true);
     addHeaderEdit(QStringLiteral("申请公司"), QStringLiteral("DepartmentName"),

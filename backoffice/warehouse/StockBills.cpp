@@ -107,7 +107,6 @@ TFrmCK_GoodsPdDetail::TFrmCK_GoodsPdDetail(AppContext& ctx, QWidget* parent)
     setObjectName(QStringLiteral("TFrmCK_GoodsPdDetail"));
     PageControl1->setTabText(0, QStringLiteral("仓库盘点"));
     NewWhileEditingText = kNewWhileEditing;
-    PickerWarehouseField.clear();
     // The place is set by its two buttons only.
     EdtWarehouseName = addHeaderEdit(QStringLiteral("盘点仓"), QStringLiteral("WarehouseName"),
                                      QStringLiteral("EdtWarehouseName"), true);
@@ -194,8 +193,9 @@ TFrmCK_GoodsNlDetail::TFrmCK_GoodsNlDetail(AppContext& ctx, const QString& code,
     NewWhileEditingText = kNewWhileEditing;
     if (back) {
         NoGoodsText = QStringLiteral("货品不存在!");
-        // Goods come back from anywhere: the picker lists every warehouse's.
-        PickerWarehouseField.clear();
+    } else {
+        // A requisition issues what the warehouse holds; goods come back from anywhere.
+        PickerWarehouseField = QStringLiteral("WarehouseID");
     }
     addWarehouseField(back ? QStringLiteral("退料仓") : QStringLiteral("领料仓"));
     SpeedButton8 = addButtonField(back ? QStringLiteral("退料部门") : QStringLiteral("领料部门"),
@@ -263,6 +263,7 @@ TFrmCK_GoodsDbDetail::TFrmCK_GoodsDbDetail(AppContext& ctx, QWidget* parent)
     setObjectName(QStringLiteral("TFrmCK_GoodsDbDetail"));
     PageControl1->setTabText(0, QStringLiteral("仓库调拨"));
     NewWhileEditingText = kNewWhileEditing;
+    PickerWarehouseField = QStringLiteral("WarehouseID"); // what the source holds
     setKey(BtnSaveBill, QStringLiteral("F6 暂存"), Qt::Key_F6);
     EdtWarehouseName = addHeaderEdit(QStringLiteral("调出仓"), QStringLiteral("WarehouseName"),
                                      QStringLiteral("EdtWarehouseName"), true);
@@ -330,6 +331,8 @@ TFrmCK_GoodsBsDetail::TFrmCK_GoodsBsDetail(AppContext& ctx, const QString& code,
                               : QStringLiteral("TFrmCK_GoodsBsDetail"));
     PageControl1->setTabText(0, QStringLiteral("领料出库"));
     NewWhileEditingText = kNewWhileEditing;
+    // What the place holds; every goods while the bill has no place yet.
+    PickerWarehouseField = QStringLiteral("WarehouseID");
     EdtWarehouseName = addHeaderEdit(consumption ? QStringLiteral("出品部门")
                                                  : QStringLiteral("报损部门"),
                                      QStringLiteral("WarehouseName"),
@@ -403,6 +406,7 @@ TFrmCK_GoodsFdDbDetail::TFrmCK_GoodsFdDbDetail(AppContext& ctx, QWidget* parent)
     PageControl1->setTabText(0, QStringLiteral("领料出库"));
     NewWhileEditingText = kNewWhileEditing;
     GoodsControlFlag = QStringLiteral("y");
+    PickerWarehouseField = QStringLiteral("WarehouseID");
     SpeedButton8 =
         addButtonField(QStringLiteral("仓库"), QStringLiteral("WarehouseName"), &EdtWarehouseName,
                        QStringLiteral("SpeedButton8"), [this] { SpeedButton8Click(); });
@@ -454,7 +458,6 @@ TFrmCK_GoodsTjDetail::TFrmCK_GoodsTjDetail(AppContext& ctx, QWidget* parent)
     setObjectName(QStringLiteral("TFrmCK_GoodsTjDetail"));
     PageControl1->setTabText(0, QStringLiteral("库存调价"));
     NewWhileEditingText = kNewWhileEditing;
-    PickerWarehouseField.clear();
     addHeaderEdit(QStringLiteral("原始单号"), QStringLiteral("YsBillID"), QStringLiteral("EdtYsBillID"));
     setLineColumns({text("GoodsID", "货品编码"), text("GoodsName", "品名规格"),
                     text("UnitID", "单位"), number("RealNumber", "帐面库存", true),

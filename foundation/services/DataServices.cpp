@@ -74,6 +74,11 @@ bool DeleteWarehouseBill(AppContext& ctx, Dataset& header)
     }
     if (!ctx.prompt().ask(QStringLiteral("要删除该单据吗?"), Prompt::Icon::Warning))
         return false;
+    // A bill added and never saved has no row yet: deleting it is dropping it.
+    if (header.state() == Dataset::State::Insert) {
+        header.cancel();
+        return true;
+    }
     Db& db = header.db() ? *header.db() : ctx.branch();
     const Params bill{{QStringLiteral("BillID"), header.value(QStringLiteral("BillID"))}};
     bool deleted = false;

@@ -109,6 +109,12 @@ private Q_SLOTS:
                                                     },
                                                     before);
         QCOMPARE(test::Race::count(results, "audited"), rounds);
+        // The station that came second is told why, in the operator's words.
+        const QString refused = QStringLiteral("error: 该单据已被其他站点审核,请刷新!");
+        for (const QStringList& round : results)
+            for (const QString& answer : round)
+                QVERIFY2(answer == u"audited" || answer == u"gone" || answer == refused,
+                         qPrintable(answer));
         QCOMPARE(money("SELECT RealNumber FROM CK_GoodsStockByWarehouse WHERE WarehouseID = 'W1'"),
                  start + Money::fromInt(w1Change * rounds));
         if (kind == u"TJ")

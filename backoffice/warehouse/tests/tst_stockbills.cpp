@@ -1,5 +1,6 @@
 #include "TestApp.h"
 #include "TestMain.h"
+#include "backoffice/warehouse/PurchaseBills.h"
 #include "backoffice/warehouse/RequestBills.h"
 #include "backoffice/config/ItemChooser.h"
 #include "backoffice/warehouse/StockBills.h"
@@ -39,6 +40,10 @@ std::unique_ptr<TFrmCK_BillDetail> editorOf(AppContext& ctx, const QString& code
         return std::make_unique<TFrmCK_GoodsTjDetail>(ctx);
     if (code == u"BHSQ")
         return std::make_unique<TFrmCK_WaterGoodsRqAuditDetail>(ctx);
+    if (code == u"CG")
+        return std::make_unique<TFrmCK_GoodsCgDetail>(ctx);
+    if (code == u"CT")
+        return std::make_unique<TFrmCK_GoodsCtDetail>(ctx);
     return std::make_unique<TFrmCK_GoodsRqAuditDetail>(ctx);
 }
 
@@ -384,6 +389,56 @@ private Q_SLOTS:
         w->BtnSaveBillClick();
         QCOMPARE(app->prompt.texts(), QStringList{QTEST_FETCH_STRING(message)});
         QVERIFY(!w->logic().isAudited());
+    }
+
+    // "F1 加货" lists every goods, so the bill that first brings a goods in can pick it;
+    // only the kinds that issue from a place list what that place holds.
+    void goodsPickerPlace_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("warehouse"); // the picker's warehouse; empty: all goods
+        QTest::newRow("purchase") << "CG" << "";
+        QTest::newRow("purchase return") << "CT" << "";
+        QTest::newRow("stock-take") << "PD" << "";
+        QTest::newRow("material return") << "TL" << "";
+        QTest::newRow("price adjustment") << "TJ" << "";
+        QTest::newRow("requisition") << "NL" << "W1";
+        QTest::newRow("transfer") << "DB" << "W1";
+        QTest::newRow("loss") << "BS" << "W1";
+        QTest::newRow("consumption") << "XH" << "W1";
+        QTest::newRow("branch transfer") << "FDBR" << "W1";
+        QTest::newRow("replenishment audit") << "BHSQ" << "W1";
+    }
+    void goodsPickerPlace()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, warehouse);
+        login({105, 111, 112, 162});
+        if (kind == u"BHSQ")
+            barRequest(hotel + "BHSQ2403100001");
+        auto w = editorOf(app->ctx(), kind);
+        w->show();
+        Dataset& head = w->qryHead;
+        if (!head.isEditing())
+            head.edit();
+        const QList<std::pair<const char*, QString>> fields{
+            {"WarehouseID", "W1"},          {"WarehouseName", QStringLiteral("总仓")},
+            {"InWarehouseID", "W2"},        {"InWarehouseName", QStringLiteral("吧台")},
+            {"ProviderID", "P1"},           {"ProviderName", QStringLiteral("鲜达")},
+            {"DepartmentName", QStringLiteral("厨房")}};
+        for (const auto& [field, value] : fields)
+            head.setValue(field, value);
+        bool asked = false;
+        QString place = "none";
+        app->dialogs.on("TFrmCK_GoodsChoice", [&](QDialog& d) {
+            asked = true;
+            place = static_cast<TFrmCK_GoodsChoice&>(d).InWarehouseID;
+            return int(QDialog::Rejected);
+        });
+        app->prompt.clear();
+        w->BtnAddGoodsClick();
+        QVERIFY2(asked, qPrintable(app->prompt.texts().join(" / ")));
+        QCOMPARE(place, warehouse);
     }
 
     // Loss and consumption bills draw one counter; a loss may leave the stock negative.
