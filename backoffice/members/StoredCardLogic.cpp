@@ -165,7 +165,7 @@ QString CardImageFile(const QString& folder, const QString& chipNo, const QStrin
 
 bool IsChangedElsewhere(const DbError& e)
 {
-    return e.message().contains(QStringLiteral("changed or deleted by another station"));
+    return dynamic_cast<const StaleRow*>(&e) != nullptr;
 }
 
 void OpenCardImage(Dataset& image, const QString& chipNo, const QString& cardGroup)
@@ -313,7 +313,7 @@ CardSaveOutcome StoredCardLogic::SaveCard(const Save& s)
                      {QStringLiteral("k"), key},
                      {QStringLiteral("b"), kBackOfficeShift}});
                 if (n != 1)
-                    throw DbError(QStringLiteral("the row was changed or deleted by another station"));
+                    throw StaleRow();
             }
         }
         tx.commit();
@@ -445,7 +445,7 @@ CardSaveOutcome AttachCardLogic::SaveCard(const Save& s)
         m_card.post();
         if (ho.exec(QStringLiteral("UPDATE HY_Member SET isAttach = 'y' WHERE MemberID = :m"),
                     {{QStringLiteral("m"), main}}) != 1)
-            throw DbError(QStringLiteral("the row was changed or deleted by another station"));
+            throw StaleRow();
         postImage(m_image, chip, QString::fromLatin1(cardkind::FuCard), s.pictures);
         tx.commit();
     } catch (const DbError& e) {

@@ -187,7 +187,9 @@ bool BillEditorLogic::moveBill(int step)
     const int target = m_header.row() + step;
     if (m_header.isEmpty() || target < 0 || target >= m_header.rowCount())
         return false;
-    postLine();
+    // A pending header or line edit is written through the bill's checks before the
+    // move, not by the move itself.
+    postPending();
     m_header.setRow(target);
     ReloadBillLines();
     return true;
@@ -579,6 +581,9 @@ void BillEditorLogic::audit()
     postPending();
     try {
         Db::Transaction tx(m_ctx.branch());
+        // A second station auditing at once waits here for the first, then finds the
+        // bill audited and says so.
+        holdOpenBill();
         StockPosting e = engine();
         // The stock is checked again on what it is once the goods rows are held.
         e.requireStock(stockCheckCode());

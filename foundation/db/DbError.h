@@ -21,4 +21,11 @@ private:
     QString m_sql;
 };
 
+// A row written or deleted only as it was read, which another station changed or deleted
+// meanwhile. Its text is the operator's.
+class StaleRow : public DbError {
+public:
+    StaleRow() : DbError(QStringLiteral("该记录已被其他站点修改或删除,请刷新后再操作!")) {}
+};
+
 } // namespace korvane

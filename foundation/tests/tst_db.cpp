@@ -671,8 +671,7 @@ private Q_SLOTS:
             try {
                 ds.post();
                 QFAIL("the save went through");
-            } catch (const DbError& e) {
-                QVERIFY2(e.message().contains("changed or deleted"), qPrintable(e.message()));
+            } catch (const StaleRow&) {
             }
             QCOMPARE(station.scalar("SELECT " + field + " FROM T_Item WHERE ItemID = 'B2'"),
                      theirs);

@@ -526,6 +526,31 @@ private Q_SLOTS:
         QCOMPARE(w.qryHead.text("BillID"), QString("B1"));
     }
 
+    // A header edit left pending when the next bill is asked for is written through the
+    // editor's checks: a bill another station audited meanwhile is refused in words the
+    // operator reads, and keeps what was audited.
+    void moveAfterAnotherStationAudited()
+    {
+        login({});
+        for (const char* id : {"B1", "B2"})
+            db().exec(
+                "INSERT INTO CK_GoodsChange (BillID, BillType, HotelID, isAudit, WarehouseName)"
+                " VALUES (:b, 'CG', :h, 'n', 'W')",
+                {{"b", id}, {"h", hotel}});
+        TestPurchaseBill w(app->ctx());
+        w.ShowBillID = "B1";
+        w.start();
+        w.qryHead.edit();
+        w.qryHead.setValue("WarehouseName", QStringLiteral("改过的仓"));
+        db().exec("UPDATE CK_GoodsChange SET isAudit = 'y' WHERE BillID = 'B1'");
+        app->prompt.clear();
+        w.BtnNext->click();
+        QCOMPARE(app->prompt.last(), QStringLiteral("该单据已被其他站点审核,请刷新!"));
+        QCOMPARE(db().scalar("SELECT WarehouseName FROM CK_GoodsChange WHERE BillID = 'B1'")
+                     .toString(),
+                 QString("W"));
+    }
+
     void deleteAndPrint()
     {
         auto bill = purchase({}, {"G1"});
@@ -572,6 +597,22 @@ private Q_SLOTS:
                  allowed ? QString() : QStringLiteral("没有权限,请与系统管理员联系!"));
     }
 
+    // "F5 删除" on a bill added and never saved drops it and closes the editor: there is
+    // no row another station could have changed.
+    void deleteUnsavedBill()
+    {
+        auto w = purchase({});
+        QVERIFY(w);
+        w->show();
+        QCOMPARE(count("SELECT COUNT(*) FROM CK_GoodsChange"), 0);
+        app->prompt.clear();
+        app->prompt.answer(true);
+        QTest::keyClick(w->EdtMemo, Qt::Key_F5);
+        QCOMPARE(app->prompt.texts(), QStringList{QStringLiteral("要删除该单据吗?")});
+        QVERIFY(!w->isVisible());
+        QCOMPARE(count("SELECT COUNT(*) FROM CK_GoodsChange"), 0);
+    }
+
     void pickerAndPriceFromAmount()
     {
         login({});
@@ -581,7 +622,9 @@ private Q_SLOTS:
         place(w.qryHead);
         app->dialogs.on("TFrmCK_GoodsChoice", [](QDialog& d) {
             auto& p = static_cast<TFrmCK_GoodsChoice&>(d);
-            if (p.InWarehouseID != "W1" || p.Mode != "0")
+            // Every goods, not only those the bill's warehouse already holds: the bill
+            // that first brings a goods in must be able to pick it.
+            if (!p.InWarehouseID.isEmpty() || p.Mode != "0")
                 return int(QDialog::Rejected);
             p.GoodsID = "G1";
             return int(QDialog::Accepted);

@@ -117,10 +117,11 @@ class TstCashier : public QObject {
                                                                        : QStringLiteral("not executed");
             logic.postDraft();
             return QStringLiteral("saved");
-        } catch (const DbError& e) {
+        } catch (const StaleRow&) {
             // Only the refusals of a row changed since the read; anything else is a failure.
-            if (e.message().contains(u"changed or deleted by another station") ||
-                e.message().contains(u"is executed"))
+            return QStringLiteral("refused");
+        } catch (const DbError& e) {
+            if (e.message().contains(u"is executed"))
                 return QStringLiteral("refused");
             throw;
         }
