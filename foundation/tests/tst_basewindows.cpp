@@ -17,7 +17,9 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLayout>
+#include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -430,7 +432,8 @@ private Q_SLOTS:
     }
 
     // Enter answers a message box with its default button, also over a window whose Enter
-    // moves the focus (the front desk's main window with a page docked in it).
+    // moves the focus (the front desk's main window with a page docked in it); a question's
+    // default is No, so a reflex Enter lets no money through.
     void messageBoxEnter_data() { messageBox_data(); }
     void messageBoxEnter()
     {
@@ -447,7 +450,24 @@ private Q_SLOTS:
         QWidget* focus = box->focusWidget() ? box->focusWidget() : box.get();
         QTest::keyClick(focus, Qt::Key_Return);
         QVERIFY(!box->isVisible());
-        QCOMPARE(box->result(), int(question ? QMessageBox::Yes : QMessageBox::Ok));
+        QCOMPARE(box->result(), int(question ? QMessageBox::No : QMessageBox::Ok));
+    }
+
+    // The desks' own prompt asks with No as the default and the Esc answer.
+    void promptQuestionDefaultsToNo()
+    {
+        MessageBoxPrompt prompt;
+        bool answered = true;
+        QTimer::singleShot(0, [] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            QVERIFY(box->defaultButton() == box->button(QMessageBox::No));
+            QVERIFY(box->escapeButton() == box->button(QMessageBox::No));
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+        });
+        answered = prompt.ask(QStringLiteral("实收金额100000000.00过大,确认是否继续?"),
+                              Prompt::Icon::Question);
+        QVERIFY(!answered);
     }
 };
 

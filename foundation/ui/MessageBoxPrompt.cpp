@@ -41,6 +41,12 @@ std::unique_ptr<QMessageBox> makeMessageBox(const QString& text, Prompt::Icon ic
     // The desks answer it on a touch screen, as they press their own large buttons.
     for (QAbstractButton* b : box->buttons())
         b->setMinimumSize(kMessageButtonSize);
+    // A question may let money through ("实收金额…过大,确认是否继续?"): a reflex Enter or Esc
+    // answers No, and only a deliberate press of 是 goes ahead.
+    if (buttons & QMessageBox::No) {
+        box->setDefaultButton(QMessageBox::No);
+        box->setEscapeButton(QMessageBox::No);
+    }
     return box;
 }
 

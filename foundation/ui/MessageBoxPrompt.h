@@ -15,7 +15,8 @@ inline constexpr QSize kMessageButtonSize{100, 44};
 
 // The box the prompt shows, not yet run: title "提示", the standard buttons (in Chinese
 // once installQtTranslations ran) at kMessageButtonSize, and at least as wide as a title
-// bar that shows the whole title next to its window buttons.
+// bar that shows the whole title next to its window buttons. A question's default and
+// Esc answer is No.
 std::unique_ptr<QMessageBox> makeMessageBox(const QString& text, Prompt::Icon icon,
                                             QMessageBox::StandardButtons buttons, QWidget* parent);
 
