@@ -70,7 +70,6 @@ const MainEntry kEntries[] = {
     {"固定资产/资产登记", "btnZcAdd", 301, "TFrmZc_Card", Opens::Docked},
     {"固定资产/资产减少", "btnZcSub", 303, "TFrmZc_Reduce", Opens::Docked},
     {"固定资产/资产变动", "btnZcMove", 302, "TFrmZc_Change", Opens::Docked},
-    // Disabled until the fixed-asset subsystem registers the run under this name.
     {"固定资产/计提折旧", "btnZcZheJiu", 305, "AccrueMonthlyDepreciation", Opens::Modal},
     {"固定资产/折旧明细", "btnZcJeJiuDetail", 305, "TFrmZc_ZcZheJiu", Opens::Docked},
     {"固定资产/基础资料", "btnZcIni", 304, "TFrmZc_Other", Opens::Docked},
