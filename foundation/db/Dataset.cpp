@@ -363,7 +363,7 @@ void Dataset::post()
                                 .arg(m_table, sets.join(u", "), where.join(u" AND ")),
                             params);
             if (!q.next())
-                throw DbError(QStringLiteral("the row was changed or deleted by another station"));
+                throw RowChangedError(QStringLiteral("the row was changed or deleted by another station"));
         }
     }
     if (q.isActive() && q.isValid()) {
@@ -429,7 +429,7 @@ void Dataset::remove()
     }
     if (m_db->exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_table, where.join(u" AND ")),
                    params) != 1)
-        throw DbError(QStringLiteral("the row was changed or deleted by another station"));
+        throw RowChangedError(QStringLiteral("the row was changed or deleted by another station"));
     forgetCurrentRow();
 }
 

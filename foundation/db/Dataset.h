@@ -15,6 +15,13 @@
 
 namespace korvane {
 
+// What post() and remove() raise when the table no longer holds the row as the dataset
+// read it (another station changed or deleted it): nothing was written.
+class RowChangedError : public DbError {
+public:
+    using DbError::DbError;
+};
+
 class Dataset : public QObject {
     Q_OBJECT
 public:
