@@ -116,8 +116,7 @@ void CsCheckoutLogic::listBills()
                                ? QStringLiteral("'y'")
                                : QStringLiteral("CASE WHEN BillID IN (%1) THEN 'n' ELSE 'y' END")
                                      .arg(holders.join(QStringLiteral(", ")));
-    qryBills.open(QStringLiteral("SELECT %1 AS Chosen,").arg(chosen) +
-                      QLatin1String(kBillColumns) +
+    qryBills.open(QStringLiteral("SELECT %1 AS Chosen,").arg(chosen) + QLatin1String(kBillColumns) +
                       QStringLiteral(" AND ProviderID = :p ORDER BY BillID"),
                   params);
     m_bills.clear();

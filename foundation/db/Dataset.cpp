@@ -363,7 +363,8 @@ void Dataset::post()
                                 .arg(m_table, sets.join(u", "), where.join(u" AND ")),
                             params);
             if (!q.next())
-                throw RowChangedError(QStringLiteral("the row was changed or deleted by another station"));
+                throw RowChangedError(
+                    QStringLiteral("the row was changed or deleted by another station"));
         }
     }
     if (q.isActive() && q.isValid()) {

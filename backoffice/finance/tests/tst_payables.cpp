@@ -277,6 +277,7 @@ private Q_SLOTS:
         for (int r = 0; r < rounds; ++r)
             provider(QString("T%1").arg(r), {"100", "200"});
         test::Meeting listed(2);
+        test::Gate reTicked;
         std::atomic<bool> paid{false};
         const QList<QStringList> results = test::Race(db().settings(), 2).run(
             rounds,
@@ -298,9 +299,13 @@ private Q_SLOTS:
                         logic.setChosen(first, i % 2 != 0);
                         logic.setChosen(second, i % 2 == 0);
                         logic.SumChosenPurchaseBills();
+                        reTicked.open();
                     }
                     return QStringLiteral("ticked");
                 }
+                // Pays once the other window has ticked the other way at least once.
+                if (!reTicked.wait())
+                    return QStringLiteral("the other station never ticked");
                 const PaymentOutcome out =
                     logic.AllocatePurchasePayment({"100", "XianJin", QStringLiteral("现金")}, when);
                 paid = true;
@@ -308,6 +313,7 @@ private Q_SLOTS:
             },
             [&](int) {
                 listed.reset();
+                reTicked.reset();
                 paid = false;
             },
             [&](int round) {
