@@ -6,6 +6,7 @@
 #include "services/SerialNumbers.h"
 
 #include <QSqlQuery>
+#include <QStringList>
 #include <algorithm>
 
 namespace korvane::finance {
@@ -14,12 +15,13 @@ namespace {
 
 const char* const kPaymentSlack = "0.00005";
 
+// After the columns a SELECT of its own puts first (the payment window's tick).
 const char* const kBillColumns =
-    "SELECT CASE WHEN isDbID = 'n' THEN 'y' ELSE 'n' END AS Chosen, BillID, BillType,"
-    " ProviderID, ProviderName, SumMoney, COALESCE(CheckOutMoney, 0) AS CheckOutMoney,"
-    " SumMoney - COALESCE(CheckOutMoney, 0) AS YingFuMoney, SumMoney - COALESCE(CheckOutMoney, 0)"
-    " AS YfkMoney, LimitDate, LinkOperator, Operator, BzOperator, CreateDate, Memo FROM"
-    " CK_GoodsChange WHERE BillType IN ('CG', 'ZBD') AND isAudit = 'y' AND isCheckOut = 'n'";
+    " BillID, BillType, ProviderID, ProviderName, SumMoney, COALESCE(CheckOutMoney, 0) AS"
+    " CheckOutMoney, SumMoney - COALESCE(CheckOutMoney, 0) AS YingFuMoney, SumMoney -"
+    " COALESCE(CheckOutMoney, 0) AS YfkMoney, LimitDate, LinkOperator, Operator, BzOperator,"
+    " CreateDate, Memo FROM CK_GoodsChange WHERE BillType IN ('CG', 'ZBD') AND isAudit = 'y'"
+    " AND isCheckOut = 'n'";
 
 class PaymentListChanged : public DbError {
 public:
@@ -56,7 +58,7 @@ QList<PlaymentLogic::Provider> PlaymentLogic::providers()
 void PlaymentLogic::openOverdue(const QDate& today)
 {
     // A bill without a due date is never overdue.
-    qryBills.open(QLatin1String(kBillColumns) +
+    qryBills.open(QStringLiteral("SELECT") + QLatin1String(kBillColumns) +
                       QStringLiteral(" AND LimitDate <> '' AND LimitDate < :d ORDER BY LimitDate,"
                                      " BillID"),
                   {{QStringLiteral("d"), today.toString(QStringLiteral("yyyy-MM-dd"))}});
@@ -66,8 +68,8 @@ void PlaymentLogic::openPayables(const QDate& from, const QDate& to, const QStri
 {
     Params p{{QStringLiteral("f"), from.toString(QStringLiteral("yyyy-MM-dd"))},
              {QStringLiteral("t"), to.toString(QStringLiteral("yyyy-MM-dd"))}};
-    QString sql =
-        QLatin1String(kBillColumns) + QStringLiteral(" AND CreateDate >= :f AND CreateDate <= :t");
+    QString sql = QStringLiteral("SELECT") + QLatin1String(kBillColumns) +
+                  QStringLiteral(" AND CreateDate >= :f AND CreateDate <= :t");
     if (!providerId.isEmpty()) {
         sql += QStringLiteral(" AND ProviderID = :p");
         p.insert(QStringLiteral("p"), providerId);
@@ -91,6 +93,9 @@ bool CsCheckoutLogic::open(const QString& providerId, const QString& providerNam
                     {{QStringLiteral("p"), providerId}})
             .toInt() == 0)
         return false;
+    // Every open bill starts chosen; the ticks stay in this window, not in the bill rows
+    // that every station shares.
+    m_unchosen.clear();
     m_billId = nextSerial(m_db, m_who.hotelId, today, 4);
     SumChosenPurchaseBills();
     return true;
@@ -98,25 +103,39 @@ bool CsCheckoutLogic::open(const QString& providerId, const QString& providerNam
 
 void CsCheckoutLogic::listBills()
 {
-    qryBills.open(QLatin1String(kBillColumns) +
+    // The grid's tick column comes from this window's choices, each bill bound.
+    Params params{{QStringLiteral("p"), m_providerId}};
+    QStringList holders;
+    QStringList unchosen(m_unchosen.begin(), m_unchosen.end());
+    unchosen.sort();
+    for (int i = 0; i < unchosen.size(); ++i) {
+        holders << QStringLiteral(":u%1").arg(i);
+        params.insert(QStringLiteral("u%1").arg(i), unchosen[i]);
+    }
+    const QString chosen = holders.isEmpty()
+                               ? QStringLiteral("'y'")
+                               : QStringLiteral("CASE WHEN BillID IN (%1) THEN 'n' ELSE 'y' END")
+                                     .arg(holders.join(QStringLiteral(", ")));
+    qryBills.open(QStringLiteral("SELECT %1 AS Chosen,").arg(chosen) + QLatin1String(kBillColumns) +
                       QStringLiteral(" AND ProviderID = :p ORDER BY BillID"),
-                  {{QStringLiteral("p"), m_providerId}});
+                  params);
     m_bills.clear();
     for (int r = 0; r < qryBills.rowCount(); ++r) {
         PurchaseBill b;
         b.billId = qryBills.valueAt(r, QStringLiteral("BillID")).toString();
         b.sumMoney = Money::fromVariant(qryBills.valueAt(r, QStringLiteral("SumMoney")));
         b.checkOutMoney = Money::fromVariant(qryBills.valueAt(r, QStringLiteral("CheckOutMoney")));
-        b.chosen = qryBills.valueAt(r, QStringLiteral("Chosen")).toString() == u"y";
+        b.chosen = !m_unchosen.contains(b.billId);
         m_bills.append(b);
     }
 }
 
 void CsCheckoutLogic::setChosen(const QString& billId, bool chosen)
 {
-    m_db.exec(QStringLiteral("UPDATE CK_GoodsChange SET isDbID = :c WHERE BillID = :b"),
-              {{QStringLiteral("c"), chosen ? QStringLiteral("n") : QStringLiteral("y")},
-               {QStringLiteral("b"), billId}});
+    if (chosen)
+        m_unchosen.remove(billId);
+    else
+        m_unchosen.insert(billId);
 }
 
 PurchaseTotals CsCheckoutLogic::SumChosenPurchaseBills()
@@ -138,6 +157,7 @@ PaymentOutcome CsCheckoutLogic::AllocatePurchasePayment(const PaymentForm& form,
 {
     PaymentOutcome out;
     const QList<PurchaseBill> shown = m_bills;
+    const Money shownPrepayment = m_totals.prepayment;
     try {
         SumChosenPurchaseBills();
     } catch (const DbError& e) {
@@ -145,13 +165,14 @@ PaymentOutcome CsCheckoutLogic::AllocatePurchasePayment(const PaymentForm& form,
         out.message = QStringLiteral("付款失败!");
         return out;
     }
-    // Another station paid some of these bills after they were shown: the operator pays
-    // only over what is on the screen.
+    // Another station paid some of these bills, or the provider's prepayment moved, after
+    // they were shown: the operator pays only over what is on the screen.
     auto same = [](const PurchaseBill& a, const PurchaseBill& b) {
         return a.billId == b.billId && a.checkOutMoney == b.checkOutMoney &&
                a.sumMoney == b.sumMoney;
     };
-    if (!std::equal(shown.begin(), shown.end(), m_bills.begin(), m_bills.end(), same)) {
+    if (!std::equal(shown.begin(), shown.end(), m_bills.begin(), m_bills.end(), same) ||
+        m_totals.prepayment != shownPrepayment) {
         out.message = QStringLiteral("付款失败!");
         out.reload = true;
         return out;
@@ -184,15 +205,17 @@ PaymentOutcome CsCheckoutLogic::AllocatePurchasePayment(const PaymentForm& form,
             if (m_db.exec(
                     QStringLiteral("UPDATE CK_GoodsChange SET isCheckOut = :s, CheckOutMoney ="
                                    " :m, CheckOutDate = :d, isTransfer = 'n'"
-                                   " WHERE BillID = :b AND isCheckOut = 'n' AND"
-                                   " ABS(COALESCE(CheckOutMoney, 0) - CAST(:old AS"
+                                   " WHERE BillID = :b AND isCheckOut = 'n' AND isAudit = 'y'"
+                                   " AND ABS(COALESCE(CheckOutMoney, 0) - CAST(:old AS"
+                                   " NUMERIC(18,4))) < %1 AND ABS(SumMoney - CAST(:sum AS"
                                    " NUMERIC(18,4))) < %1")
                         .arg(QLatin1String(kPaymentSlack)),
                     {{QStringLiteral("s"), s.full ? QStringLiteral("y") : QStringLiteral("n")},
                      {QStringLiteral("m"), now.toSqlValue()},
                      {QStringLiteral("d"), today},
                      {QStringLiteral("b"), b.billId},
-                     {QStringLiteral("old"), b.checkOutMoney.toSqlValue()}}) != 1)
+                     {QStringLiteral("old"), b.checkOutMoney.toSqlValue()},
+                     {QStringLiteral("sum"), b.sumMoney.toSqlValue()}}) != 1)
                 throw PaymentListChanged(QStringLiteral("采购单 %1 已被改动").arg(b.billId));
         }
         const Money prepaymentLeft = paid > payable ? paid - payable : Money();

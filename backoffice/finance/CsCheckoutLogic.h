@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QSet>
 
 namespace korvane::finance {
 
@@ -59,10 +60,13 @@ class CsCheckoutLogic {
 public:
     CsCheckoutLogic(Db& branch, FinanceWho who);
 
-    // False: the provider is gone ("该供应商被删除,请新增供应商!").
+    // False: the provider is gone ("该供应商被删除,请新增供应商!"). Every open bill starts
+    // chosen.
     bool open(const QString& providerId, const QString& providerName, const QDate& today);
+    // The bill list as the grid shows it (Chosen 'y' for a ticked bill, after a read).
     Dataset qryBills;
     const QList<PurchaseBill>& bills() const { return m_bills; }
+    // The tick is this window's own; the next read of the list shows it.
     void setChosen(const QString& billId, bool chosen);
 
     PurchaseTotals SumChosenPurchaseBills();
@@ -78,6 +82,7 @@ private:
     FinanceWho m_who;
     QString m_providerId, m_providerName, m_billId;
     QList<PurchaseBill> m_bills;
+    QSet<QString> m_unchosen; // bills this window unticked
     PurchaseTotals m_totals;
 };
 

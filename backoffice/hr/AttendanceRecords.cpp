@@ -282,6 +282,10 @@ void KqRecordEditor::btnAuditClick()
     }
     try {
         kq.approve();
+    } catch (const HrRowChanged& e) {
+        ctx().prompt().info(e.message());
+        setState();
+        return;
     } catch (const std::exception& e) {
         LogCaughtError(QStringLiteral("approving an attendance record"), e);
         ctx().prompt().info(QStringLiteral("审核失败!"));

@@ -422,14 +422,37 @@ void TFrmHR_AwardPunishDetail::btnNewClick()
 
 void TFrmHR_AwardPunishDetail::btnPriorClick()
 {
+    if (!savePending())
+        return;
     rows.prior();
     setState();
 }
 
 void TFrmHR_AwardPunishDetail::btnNextClick()
 {
+    if (!savePending())
+        return;
     rows.next();
     setState();
+}
+
+bool TFrmHR_AwardPunishDetail::savePending()
+{
+    if (!rows.isEditing())
+        return true;
+    // The row left is stored by the save's own checks and write, never by the move.
+    if (const QString problem = logic.checkAward(); !problem.isEmpty()) {
+        ctx().prompt().info(problem);
+        return false;
+    }
+    try {
+        logic.savePlain();
+    } catch (const std::exception& e) {
+        LogCaughtError(QStringLiteral("saving an award"), e);
+        ctx().prompt().info(QStringLiteral("保存失败!"));
+        return false;
+    }
+    return true;
 }
 
 void TFrmHR_AwardPunishDetail::btnDelClick()
@@ -484,6 +507,10 @@ void TFrmHR_AwardPunishDetail::BtnSaveClick()
         ctx().prompt().ask(QStringLiteral("确认员工奖惩罚批准生效吗?"), Prompt::Icon::Warning)) {
         try {
             logic.approveAward();
+        } catch (const HrRowChanged& e) {
+            ctx().prompt().info(e.message());
+            setState();
+            return;
         } catch (const std::exception& e) {
             LogCaughtError(QStringLiteral("approving an award"), e);
             ctx().prompt().info(QStringLiteral("审核失败!"));
@@ -740,6 +767,10 @@ void TFrmHR_LeaveDetail::btnAuditClick()
             ctx().prompt().info(problem);
             return;
         }
+    } catch (const HrRowChanged& e) {
+        ctx().prompt().info(e.message());
+        setState();
+        return;
     } catch (const std::exception& e) {
         LogCaughtError(QStringLiteral("approving a leave"), e);
         ctx().prompt().info(QStringLiteral("审核失败!"));
@@ -871,6 +902,9 @@ void TFrmHR_DepartmentMoveDetail::BtnSaveClick()
     const QString typeId = CmbNewType->currentData().toString();
     try {
         logic.saveTransfer(typeId, typeId.isEmpty() ? QString() : CmbNewType->currentText());
+    } catch (const HrEmployeGone& e) {
+        ctx().prompt().info(e.message());
+        return;
     } catch (const std::exception& e) {
         LogCaughtError(QStringLiteral("saving a transfer"), e);
         ctx().prompt().info(QStringLiteral("保存失败!"));
@@ -959,6 +993,9 @@ void TFrmHR_DimissionDetail::BtnSaveClick()
     }
     try {
         logic.saveDimission();
+    } catch (const HrEmployeGone& e) {
+        ctx().prompt().info(e.message());
+        return;
     } catch (const std::exception& e) {
         LogCaughtError(QStringLiteral("saving a dimission"), e);
         ctx().prompt().info(QStringLiteral("保存失败!"));

@@ -117,6 +117,11 @@ public:
 
 protected:
     void FormShow() override;
+
+private:
+    // Saves a row being edited as "暂存" does before the editor moves off it; false (and
+    // told why) when it may not be saved.
+    bool savePending();
 };
 
 class TFrmHR_LeaveDetail : public HrRecordEditor {

@@ -13,6 +13,10 @@ const QString Award = QStringLiteral("奖励");
 const QString PaidAtOnce = QStringLiteral("立即发放");
 } // namespace
 
+HrRowChanged::HrRowChanged() : DbError(QStringLiteral("该记录已被其他站点修改,请核查!")) {}
+
+HrEmployeGone::HrEmployeGone() : DbError(QStringLiteral("该员工已被删除,保存失败!")) {}
+
 const HrRecordKind& HrRecordsLogic::awards()
 {
     static const HrRecordKind k{"HR_AwardPunish", "JcLsh", "JcDate", true};
@@ -130,6 +134,22 @@ void HrRecordsLogic::postInTransaction(const std::function<void()>& after)
     }
 }
 
+void HrRecordsLogic::postAsShown()
+{
+    const QStringList guards = rows.guardColumns();
+    rows.setGuardColumns(rows.fieldNames());
+    try {
+        rows.post();
+    } catch (const StaleRow&) {
+        rows.setGuardColumns(guards);
+        throw HrRowChanged();
+    } catch (...) {
+        rows.setGuardColumns(guards);
+        throw;
+    }
+    rows.setGuardColumns(guards);
+}
+
 void HrRecordsLogic::refuseApproved()
 {
     if (!rows.isEditing())
@@ -199,10 +219,10 @@ void HrRecordsLogic::approveAward()
     postInTransaction([this] {
         Db& db = m_ctx.branch();
         rows.setValue(QStringLiteral("isTransfer"), QStringLiteral("n"));
-        // Posted as the first write: an update of an existing row is conditional on the
-        // 'n' it was read with, so a row approved by another station raises here.
+        // Posted as the first write, conditional on the whole row as shown: a row
+        // approved or changed by another station raises here, before anything is paid.
         rows.setValue(QStringLiteral("isAudit"), QStringLiteral("y"));
-        rows.post();
+        postAsShown();
         if (rows.text(QStringLiteral("JcMode")) != PaidAtOnce)
             return;
         const bool award = rows.text(QStringLiteral("jcType")) == Award;
@@ -344,7 +364,7 @@ void HrRecordsLogic::approve()
         rows.setValue(QStringLiteral("isAudit"), QStringLiteral("y"));
         rows.setValue(QStringLiteral("Auditor"), m_ctx.operatorName());
         rows.setValue(QStringLiteral("AuditDate"), today());
-        rows.post();
+        postAsShown();
     });
 }
 
@@ -403,16 +423,24 @@ void HrRecordsLogic::saveTransfer(const QString& newTypeId, const QString& newTy
         rows.setValue(QStringLiteral("NewEmployeTypeID"), newTypeId);
         rows.setValue(QStringLiteral("NewEmployeTypeName"), newTypeName);
         rows.post();
-        m_ctx.branch().exec(
-            QStringLiteral("UPDATE HR_Employe SET DepartmentSN = :dept, DepartmentName = :deptName,"
-                           " EmployeTypeID = :type, EmployeTypeName = :typeName,"
-                           " isTransfer = 'n' WHERE EmployeSN = :sn"),
-            {{QStringLiteral("dept"), rows.text(QStringLiteral("NewDepartmentSN"))},
-             {QStringLiteral("deptName"), EmptyIfNull(rows.text(QStringLiteral("NewDepartmentName")))},
-             {QStringLiteral("type"), EmptyIfNull(newTypeId)},
-             {QStringLiteral("typeName"), EmptyIfNull(newTypeName)},
-             {QStringLiteral("sn"), rows.text(QStringLiteral("EmployeSN"))}});
+        updateEmploye(QStringLiteral("DepartmentSN = :dept, DepartmentName = :deptName,"
+                                     " EmployeTypeID = :type, EmployeTypeName = :typeName"),
+                      {{QStringLiteral("dept"), rows.text(QStringLiteral("NewDepartmentSN"))},
+                       {QStringLiteral("deptName"),
+                        EmptyIfNull(rows.text(QStringLiteral("NewDepartmentName")))},
+                       {QStringLiteral("type"), EmptyIfNull(newTypeId)},
+                       {QStringLiteral("typeName"), EmptyIfNull(newTypeName)}});
     });
+}
+
+void HrRecordsLogic::updateEmploye(const QString& set, Params params)
+{
+    params.insert(QStringLiteral("sn"), rows.text(QStringLiteral("EmployeSN")));
+    // An employee deleted since the picker found them takes the record back with it.
+    if (m_ctx.branch().exec(QStringLiteral("UPDATE HR_Employe SET ") + set +
+                                QStringLiteral(", isTransfer = 'n' WHERE EmployeSN = :sn"),
+                            params) != 1)
+        throw HrEmployeGone();
 }
 
 void HrRecordsLogic::saveDimission()
@@ -420,11 +448,8 @@ void HrRecordsLogic::saveDimission()
     postInTransaction([&] {
         rows.setValue(QStringLiteral("isTransfer"), QStringLiteral("n"));
         rows.post();
-        m_ctx.branch().exec(
-            QStringLiteral("UPDATE HR_Employe SET isOnline = 'n', Memo = :memo, isTransfer = 'n'"
-                           " WHERE EmployeSN = :sn"),
-            {{QStringLiteral("memo"), today() + rows.text(QStringLiteral("DimissionType"))},
-             {QStringLiteral("sn"), rows.text(QStringLiteral("EmployeSN"))}});
+        updateEmploye(QStringLiteral("isOnline = 'n', Memo = :memo"),
+                      {{QStringLiteral("memo"), today() + rows.text(QStringLiteral("DimissionType"))}});
     });
 }
 

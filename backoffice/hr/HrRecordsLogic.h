@@ -18,6 +18,19 @@ struct HrRecordKind {
     bool audited;
 };
 
+// An approval refused because the row is no longer as the approver was shown it;
+// nothing was written or paid.
+class HrRowChanged : public DbError {
+public:
+    HrRowChanged();
+};
+
+// A transfer or dimission whose employee is gone; nothing was written.
+class HrEmployeGone : public DbError {
+public:
+    HrEmployeGone();
+};
+
 class HrRecordsLogic {
 public:
     static const HrRecordKind& awards();
@@ -43,8 +56,8 @@ public:
     void appendAward();
     QString checkAward() const;
     // Marks the row approved and, paid at once, posts it on the account: all in one
-    // transaction. Raises (nothing written, the row as it was) when another station
-    // approved it first or a write fails.
+    // transaction. Raises (nothing written, the row as it was) when a write fails, and
+    // HrRowChanged when another station approved or changed the row since it was read.
     void approveAward();
 
     // Leave requests.
@@ -56,11 +69,13 @@ public:
     // Returns the first failed check, nothing written then.
     QPair<QString, QString> approveLeave();
     // Marks the current row approved by the operator today; raises (the row as it was)
-    // when another station approved it first or the post fails.
+    // when the post fails, HrRowChanged when another station approved or changed the
+    // row since it was read.
     void approve();
 
     // Transfers and dimissions: the list's new row, then the editor's save writing the
-    // record and the employee in one transaction.
+    // record and the employee in one transaction (HrEmployeGone: the employee was
+    // deleted).
     void appendTransfer(const QString& departmentSn);
     void appendDimission(const QString& departmentSn, const QString& departmentName);
     QString checkTransfer() const;
@@ -79,6 +94,10 @@ public:
 
 private:
     void postInTransaction(const std::function<void()>& after);
+    // Posts the approval of the current row on condition that every column still holds
+    // what was shown, not only the ones changed.
+    void postAsShown();
+    void updateEmploye(const QString& set, Params params);
     // Raises when the row was read approved.
     void refuseApproved();
     // "8:30" as "08:30": the front desk compares leave times as text.

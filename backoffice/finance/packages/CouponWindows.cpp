@@ -230,7 +230,12 @@ void TFrmTP_TaoQuanDetail::BtnSaveClick()
     try {
         if (!m_batches.isEditing())
             m_batches.edit();
-        m_batches.post();
+        // "前项"/"后项" reach sold batches too: the save refuses them as "编辑" does.
+        packages::postBatch(m_batches);
+    } catch (const packages::BatchNotEditable& e) {
+        m_binder->refresh();
+        ctx().prompt().info(e.message());
+        return;
     } catch (const DbError& e) {
         LogCaughtError(QStringLiteral("套券登记"), e);
         ctx().prompt().info(QStringLiteral("套票编码重复,保存失败!"));

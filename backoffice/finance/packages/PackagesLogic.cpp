@@ -498,6 +498,9 @@ SaleDefaults saleDefaults(Db& db)
 void openBatches(Dataset& ds, const QString& typeId)
 {
     ds.setUpdateTarget(QStringLiteral("Tq_TaoQuan"), {QStringLiteral("TaoQuanID")});
+    // Every save of a batch finds it in the state it was read in, which postBatch has
+    // found editable.
+    ds.setGuardColumns({QStringLiteral("OpMode")});
     ds.open(QStringLiteral("SELECT * FROM Tq_TaoQuan WHERE CheckTypeID = :t ORDER BY TaoQuanID"),
             {{QStringLiteral("t"), typeId}});
 }
@@ -535,6 +538,30 @@ void appendBatch(Dataset& ds, Db& db, const QString& typeId, const QString& hote
 bool batchEditable(const QString& opMode)
 {
     return opMode == u"DJ" || opMode == u"BF";
+}
+
+namespace {
+const QString kBatchNotEditable = QStringLiteral("不是正常或报废状态,不能编辑!");
+}
+
+BatchNotEditable::BatchNotEditable() : DbError(kBatchNotEditable) {}
+
+void postBatch(Dataset& ds)
+{
+    if (!ds.isEditing())
+        return;
+    // A new batch is registered ("DJ"); an edited one is judged by the state it was read in.
+    if (!batchEditable(ds.text(QStringLiteral("OpMode")))) {
+        ds.cancel();
+        throw BatchNotEditable();
+    }
+    try {
+        ds.postListed(QStringLiteral("OpMode IN ('DJ', 'BF')"), kBatchNotEditable);
+    } catch (const DbError& e) {
+        if (e.message() == kBatchNotEditable)
+            throw BatchNotEditable();
+        throw;
+    }
 }
 
 bool deleteEditableBatch(Db& db, const QString& batchId)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "db/CodeItems.h"
+#include "db/DbError.h"
 #include "db/Money.h"
 
 #include <QDateTime>
@@ -159,6 +160,14 @@ void appendBatch(Dataset& ds, Db& db, const QString& typeId, const QString& hote
                  const Stamp& stamp);
 // Registered and scrapped batches may be edited and deleted.
 bool batchEditable(const QString& opMode);
+// Saves the batch being added or edited. A batch read sold or taken back, or sold or gone
+// since it was read, raises BatchNotEditable with the edit dropped; any other failure
+// raises as Dataset::post does.
+void postBatch(Dataset& ds);
+class BatchNotEditable : public DbError {
+public:
+    BatchNotEditable();
+};
 // False: the batch is sold or gone.
 bool deleteEditableBatch(Db& db, const QString& batchId);
 

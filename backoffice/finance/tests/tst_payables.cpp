@@ -1,5 +1,6 @@
 #include "Race.h"
 #include "Screenshots.h"
+#include "StationContext.h"
 #include "TestApp.h"
 #include "TestMain.h"
 #include "backoffice/finance/CsCheckoutLogic.h"
@@ -26,7 +27,7 @@ class TstPayables : public QObject {
     Q_OBJECT
 
     std::unique_ptr<test::TestApp> app;
-    QString hotel;
+    QString hotel, op;
     const QDateTime when{QDate(2024, 3, 10), QTime(10, 0)};
     Db& db() { return app->branch(); }
     static Money m(const QString& t) { return Money::fromString(t); }
@@ -63,6 +64,14 @@ class TstPayables : public QObject {
                    {"o", owed.toSqlValue()},
                    {"y", prepay}});
     }
+    // Ticks or unticks a row of the payment window's grid and posts it with 合计应付.
+    static void tick(TFrmCW_CsCheckout& w, int row, bool on)
+    {
+        DatasetModel* model = w.BillGrid->datasetModel();
+        QVERIFY(model->setData(model->index(row, 0), on ? Qt::Checked : Qt::Unchecked,
+                               Qt::CheckStateRole));
+        w.BtnSum->click();
+    }
     QStringList bills(const QString& id)
     {
         QStringList out;
@@ -79,7 +88,7 @@ private Q_SLOTS:
     {
         app = std::make_unique<test::TestApp>(true);
         app->start();
-        const QString op = app->addOperator("0101", QStringLiteral("王会计"), "pw", {204});
+        op = app->addOperator("0101", QStringLiteral("王会计"), "pw", {204});
         db().exec("UPDATE Sys_Account SET HotelID = 'H01' WHERE OpLsh = :o", {{"o", op}});
         app->loginAs(op);
         app->clock.followsServer = false;
@@ -225,6 +234,108 @@ private Q_SLOTS:
         QCOMPARE(money("SELECT YeMoney FROM CW_Account WHERE AccountID = 'CKCG'"),
                  Money::fromInt(-100 * rounds));
         QCOMPARE(db().scalar("SELECT COUNT(*) FROM CW_BookOfAccount").toInt(), rounds);
+    }
+
+    // The ticks belong to the window: another station's window re-ticking the same bills
+    // changes neither what this one shows nor what its payment settles.
+    void paymentSettlesTheTicksShown()
+    {
+        provider("P1", {"100", "200"});
+        TFrmCW_CsCheckout mine(app->ctx());
+        mine.ProviderID = "P1";
+        mine.ProviderName = QStringLiteral("供应商P1");
+        mine.show();
+        tick(mine, 1, false);
+        QCOMPARE(mine.EdtSingle->text(), QString("100.00"));
+
+        test::StationContext station(*app, "CW2");
+        station.loginAs(op);
+        {
+            TFrmCW_CsCheckout theirs(station.ctx());
+            theirs.ProviderID = "P1";
+            theirs.ProviderName = QStringLiteral("供应商P1");
+            theirs.show();
+            QCOMPARE(theirs.EdtSingle->text(), QString("300.00"));
+            tick(theirs, 0, false);
+            tick(theirs, 1, true);
+            QCOMPARE(theirs.EdtSingle->text(), QString("200.00"));
+        }
+
+        mine.EdtPaid->setText("100");
+        mine.BtnSaveClick();
+        QCOMPARE(app->prompt.last(), QStringLiteral("付款成功!"));
+        QCOMPARE(bills("P1"), (QStringList{"100/y", "0/n"}));
+        QCOMPARE(money("SELECT NowMoney FROM CK_Provider"), m("200"));
+    }
+
+    // One station pays the bill its window ticks while another keeps re-ticking the
+    // provider's bills in its own window: the payment settles exactly the bill shown
+    // ticked, or is refused with nothing written.
+    void reTickingWhilePaying()
+    {
+        const int rounds = 10;
+        for (int r = 0; r < rounds; ++r)
+            provider(QString("T%1").arg(r), {"100", "200"});
+        test::Meeting listed(2);
+        test::Gate reTicked;
+        std::atomic<bool> paid{false};
+        const QList<QStringList> results = test::Race(db().settings(), 2).run(
+            rounds,
+            [&](Db& d, int station, int round) {
+                CsCheckoutLogic logic(d, who(QString("CW%1").arg(station)));
+                if (!logic.open(QString("T%1").arg(round), "T", when.date()))
+                    return QStringLiteral("no provider");
+                const QString first = logic.bills().value(0).billId;
+                const QString second = logic.bills().value(1).billId;
+                if (station == 0) {
+                    logic.setChosen(second, false);
+                    logic.SumChosenPurchaseBills();
+                }
+                if (!listed.arrive())
+                    return QStringLiteral("the other station never listed");
+                if (station == 1) {
+                    // The grid's row posts and 合计应付, over and over while the other pays.
+                    for (int i = 0; i < 200 && !paid; ++i) {
+                        logic.setChosen(first, i % 2 != 0);
+                        logic.setChosen(second, i % 2 == 0);
+                        logic.SumChosenPurchaseBills();
+                        reTicked.open();
+                    }
+                    return QStringLiteral("ticked");
+                }
+                // Pays once the other window has ticked the other way at least once.
+                if (!reTicked.wait())
+                    return QStringLiteral("the other station never ticked");
+                const PaymentOutcome out =
+                    logic.AllocatePurchasePayment({"100", "XianJin", QStringLiteral("现金")}, when);
+                paid = true;
+                return out.ok ? QStringLiteral("paid") : out.message;
+            },
+            [&](int) {
+                listed.reset();
+                reTicked.reset();
+                paid = false;
+            },
+            [&](int round) {
+                const QString id = QString("T%1").arg(round);
+                const QStringList after = bills(id);
+                QVERIFY2(after == (QStringList{"100/y", "0/n"}) ||
+                             after == (QStringList{"0/n", "0/n"}),
+                         qPrintable(after.join(' ')));
+                const Money owed =
+                    money("SELECT NowMoney FROM CK_Provider WHERE ProviderID = :p", {{"p", id}});
+                QCOMPARE(owed, after[0] == u"100/y" ? m("200") : m("300"));
+            });
+        int landed = 0;
+        for (const QStringList& round : results) {
+            QCOMPARE(round.value(1), QString("ticked"));
+            if (round.value(0) == u"paid")
+                ++landed;
+            else
+                QCOMPARE(round.value(0), QStringLiteral("付款失败!"));
+        }
+        QCOMPARE(money("SELECT YeMoney FROM CW_Account WHERE AccountID = 'CKCG'"),
+                 Money::fromInt(-100 * landed));
     }
 
     // The payables list opens on the overdue bills; 采购付款 pays the current bill's

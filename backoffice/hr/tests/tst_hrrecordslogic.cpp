@@ -154,6 +154,62 @@ private slots:
         QCOMPARE(paidTwice, 0);
     }
 
+    // One station approves the award of 200 it shows while another saves 500 over it:
+    // in either order the cash account moves by the amount the approver was shown and
+    // the approved row holds it, or the approval is refused and nothing is paid.
+    void savingWhileApproving()
+    {
+        HrRecordsLogic logic(f.app->ctx(), awards(), HrRecordsLogic::awards());
+        newAward(logic, "奖励", "立即发放", 200);
+        awards().post();
+        const QString id = awards().text("JcLsh");
+        test::Meeting shown(2);
+        const auto results = test::Race(f.app->databases().branch(), 2).run(
+            30,
+            [&](Db&, int station, int) {
+                test::StationContext st(*f.app, QString("PC%1").arg(station));
+                st.loginAs(f.opLsh);
+                Dataset rows(&st.ctx().branch());
+                HrRecordsLogic own(st.ctx(), rows, HrRecordsLogic::awards());
+                rows.open("SELECT * FROM HR_AwardPunish WHERE JcLsh = :id", {{"id", id}});
+                if (!shown.arrive())
+                    return QString("the other station never read the row");
+                try {
+                    if (station == 0) {
+                        own.approveAward();
+                        return QString("approved");
+                    }
+                    rows.edit();
+                    rows.setValue("JcMoney", Money::fromInt(500).toSqlValue());
+                    own.savePlain();
+                    return QString("saved");
+                } catch (const HrRowChanged&) {
+                    return QString("changed");
+                } catch (const DbError& e) {
+                    return station == 0 ? "error: " + e.message() : QString("refused");
+                }
+            },
+            [&](int) {
+                shown.reset();
+                f.db().exec("UPDATE HR_AwardPunish SET isAudit = 'n', JcMoney = 200");
+                f.db().exec("UPDATE CW_Account SET YeMoney = 1000");
+                f.db().exec("DELETE FROM CW_InOutRec");
+                f.db().exec("DELETE FROM CW_BookOfAccount");
+            },
+            [&](int) {
+                const QString row = f.value("SELECT isAudit FROM HR_AwardPunish") + '|' +
+                                    Money::fromVariant(f.db().scalar("SELECT JcMoney FROM HR_AwardPunish")).toString();
+                const QString paid = balance() + '|' + QString::number(f.count("CW_InOutRec", "1=1"));
+                QVERIFY2((row == "y|200.00" && paid == "800.00|1") ||
+                             (row == "n|500.00" && paid == "1000.00|0"),
+                         qPrintable(row + ' ' + paid));
+            });
+        for (const QStringList& round : results) {
+            const QString outcome = round.join('/');
+            QVERIFY2(outcome == "approved/refused" || outcome == "changed/saved", qPrintable(outcome));
+        }
+    }
+
     void awardChecks_data()
     {
         QTest::addColumn<QString>("employe");

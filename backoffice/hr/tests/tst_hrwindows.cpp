@@ -1,4 +1,5 @@
 #include "Screenshots.h"
+#include "StationContext.h"
 #include "TestApp.h"
 #include "TestMain.h"
 #include "VenueInit.h"
@@ -6,6 +7,7 @@
 #include "backoffice/app/Registrations.h"
 #include "backoffice/app/WindowRegistry.h"
 #include "backoffice/hr/Employe.h"
+#include "backoffice/hr/EmployeLogic.h"
 #include "backoffice/hr/HrOther.h"
 #include "backoffice/hr/HrRecords.h"
 #include "backoffice/hr/QryInFrm.h"
@@ -427,6 +429,151 @@ private slots:
         w.close();
         list.btnDel->click();
         QCOMPARE(app->prompt.last(), QString("已经执行,不能删除!"));
+    }
+
+    // Another station saves over the row an approver has on screen, in a field the
+    // approver did not touch: 审核 is refused, nothing is approved or paid, and the
+    // editor keeps showing what it showed.
+    void approvalRefusedWhenTheRowChanged_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("award amount") << "HR_AwardPunish" << "JcMoney" << "500";
+        QTest::newRow("award reason") << "HR_AwardPunish" << "jcTitle" << "另一站点改过";
+        QTest::newRow("leave reason") << "HR_LeaveDetail" << "Reason" << "另一站点改过";
+        QTest::newRow("leave end") << "HR_LeaveDetail" << "EndDate" << "2031-01-31";
+    }
+    void approvalRefusedWhenTheRowChanged()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(QString, saved);
+        const bool award = table == "HR_AwardPunish";
+        const HrRecordKind& kind = award ? HrRecordsLogic::awards() : HrRecordsLogic::leaves();
+        Dataset centre(&db());
+        centre.setUpdateTarget(table, {kind.key});
+        centre.open(QString("SELECT * FROM %1 WHERE isAudit = 'n'%2 ORDER BY %3")
+                        .arg(table, award ? " AND JcMode = '立即发放'" : "", kind.key));
+        QVERIFY(!centre.isEmpty());
+        const QString id = centre.text(kind.key);
+        std::unique_ptr<HrRecordEditor> w;
+        if (award)
+            w = std::make_unique<TFrmHR_AwardPunishDetail>(app->ctx(), "DBXAudit", centre);
+        else
+            w = std::make_unique<TFrmHR_LeaveDetail>(app->ctx(), "DBXAudit", centre);
+        w->show();
+        auto* amount = w->findChild<QLineEdit*>("EdtJcMoney");
+        const QString shown = amount ? amount->text() : QString();
+        const QString cash("SELECT SUM(YeMoney) FROM CW_Account");
+        const QString cashBefore = value(cash);
+
+        // The other station's editor saves the row as 暂存 does.
+        test::StationContext station(*app, "PC2");
+        station.loginAs(app->ctx().operatorKey());
+        Dataset theirs(&station.ctx().branch());
+        HrRecordsLogic other(station.ctx(), theirs, kind);
+        theirs.open(QString("SELECT * FROM %1 WHERE %2 = :id").arg(table, kind.key), {{"id", id}});
+        theirs.edit();
+        theirs.setValue(column, saved);
+        other.savePlain();
+
+        app->prompt.answer(true);
+        w->findChild<QPushButton*>("btnAudit")->click();
+        QCOMPARE(app->prompt.last(), QString("该记录已被其他站点修改,请核查!"));
+        const QString where = QString(" FROM %1 WHERE %2 = :id").arg(table, kind.key);
+        QCOMPARE(db().scalar("SELECT isAudit" + where, {{"id", id}}).toString(), QString("n"));
+        QCOMPARE(db().scalar("SELECT COUNT(*) FROM CW_BookOfAccount WHERE LinkBillID = :id",
+                             {{"id", id}}).toInt(), 0);
+        QCOMPARE(value(cash), cashBefore);
+        if (amount)
+            QCOMPARE(amount->text(), shown);
+        QCOMPARE(w->lblStamp->text(), QString("未审核"));
+    }
+
+    // An employee deleted after the editor picked them: the save of the transfer or the
+    // dimission is refused and no record is written.
+    void recordRefusedForADeletedEmployee_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("transfer") << "HR_DepartmentMove";
+        QTest::newRow("dimission") << "HR_Dimission";
+    }
+    void recordRefusedForADeletedEmployee()
+    {
+        QFETCH(QString, table);
+        QSqlQuery e = db().query("SELECT EmployeSN, EmployeName, HotelID, DepartmentSN, DepartmentName"
+                                 " FROM HR_Employe WHERE isOnline = 'y' AND isWaiter <> 'y' AND"
+                                 " EmployeSN <> '0004' AND DepartmentSN <> '' AND"
+                                 " DepartmentName <> '' ORDER BY EmployeSN LIMIT 1");
+        QVERIFY(e.next());
+        QStringList picked;
+        for (int i = 0; i < 5; ++i)
+            picked << e.value(i).toString();
+        e.finish();
+        const QString sn = picked[0];
+        app->dialogs.on("TFrmHR_EmployeChoice", [&](QDialog& d) {
+            auto& picker = static_cast<TFrmHR_EmployeChoice&>(d);
+            picker.EmployeSN = sn;
+            picker.EmployeName = picked[1];
+            picker.HotelID = picked[2];
+            picker.DepartmentSN = picked[3];
+            picker.DepartmentName = picked[4];
+            return int(QDialog::Accepted);
+        });
+        const bool transfer = table == "HR_DepartmentMove";
+        app->dialogs.on(transfer ? "TFrmHR_DepartmentMoveDetail" : "TFrmHR_DimissionDetail",
+                        [&](QDialog& d) {
+                            d.show();
+                            d.findChild<QPushButton*>("BtnEmploye")->click();
+                            // Another station deletes the employee meanwhile.
+                            test::StationContext station(*app, "PC2");
+                            [&] {
+                                QCOMPARE(EmployeLogic::removeEmploye(station.ctx().branch(), sn),
+                                         EmployeLogic::DeleteResult::Deleted);
+                            }();
+                            d.findChild<QPushButton*>("BtnSave")->click();
+                            return int(QDialog::Rejected);
+                        });
+        const int before = db().scalar("SELECT COUNT(*) FROM " + table).toInt();
+        std::unique_ptr<HrRecordList> list;
+        if (transfer)
+            list = std::make_unique<TFrmHR_DepartmentMove>(app->ctx());
+        else
+            list = std::make_unique<TFrmHR_Dimission>(app->ctx());
+        list->show();
+        list->btnAddClick();
+        QCOMPARE(app->prompt.last(), QString("该员工已被删除,保存失败!"));
+        QCOMPARE(db().scalar("SELECT COUNT(*) FROM " + table).toInt(), before);
+        QCOMPARE(db().scalar("SELECT COUNT(*) FROM HR_Employe WHERE EmployeSN = :sn", {{"sn", sn}}).toInt(), 0);
+    }
+
+    // 前项/后项 store the row left through the save's checks and write: a new row with
+    // no employee stays unsaved and the editor stays on it; a filled one is saved as
+    // 暂存 saves it, unapproved.
+    void awardMovesSaveThroughTheSave()
+    {
+        TFrmHR_AwardPunish list(app->ctx());
+        list.show();
+        Dataset& rows = app->ctx().hrDm().qryAwardPunish;
+        const int before = db().scalar("SELECT COUNT(*) FROM HR_AwardPunish").toInt();
+        TFrmHR_AwardPunishDetail w(app->ctx(), "add", &list);
+        w.show();
+        QCOMPARE(rows.state(), Dataset::State::Insert);
+        w.btnPrior->click();
+        QCOMPARE(app->prompt.last(), QString("请选择员工!"));
+        QCOMPARE(rows.state(), Dataset::State::Insert);
+        QCOMPARE(db().scalar("SELECT COUNT(*) FROM HR_AwardPunish").toInt(), before);
+        rows.setValue("EmployeSN", value("SELECT EmployeSN FROM HR_Employe WHERE EmployeSN <> '0004'"
+                                         " ORDER BY EmployeSN LIMIT 1"));
+        rows.setValue("jcTitle", "按时完成盘点");
+        rows.setValue("AccountID", value("SELECT AccountID FROM CW_Account ORDER BY AccountID LIMIT 1"));
+        const QString id = rows.text("JcLsh");
+        w.btnPrior->click();
+        QCOMPARE(rows.state(), Dataset::State::Browse);
+        QCOMPARE(db().scalar("SELECT isAudit || isTransfer FROM HR_AwardPunish WHERE JcLsh = :id",
+                             {{"id", id}}).toString(),
+                 QString("nn"));
     }
 };
 

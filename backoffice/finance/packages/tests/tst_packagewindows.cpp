@@ -212,6 +212,61 @@ private Q_SLOTS:
                  "55.00");
     }
 
+    // The registration window's save refuses a sold batch whichever way the window
+    // reached it, as the list's 编辑 does; a scrapped one is saved.
+    void registrationSavesOnlyEditableBatches_data()
+    {
+        QTest::addColumn<QString>("opened"); // the batch 编辑 opens
+        QTest::addColumn<QString>("move");   // "prior", "next" or none
+        QTest::addColumn<QString>("saved");  // the batch the save meets
+        QTest::addColumn<QString>("message");
+        QTest::newRow("前项 onto a sold batch") << "TQDEMO0001" << "prior" << "sold" << "不是正常或报废状态,不能编辑!";
+        QTest::newRow("后项 onto a sold batch") << "TQDEMO0002" << "next" << "TQZZ0001" << "不是正常或报废状态,不能编辑!";
+        QTest::newRow("a scrapped batch") << "TQDEMO0002" << "" << "TQDEMO0002" << "保存成功!";
+    }
+    void registrationSavesOnlyEditableBatches()
+    {
+        QFETCH(QString, opened);
+        QFETCH(QString, move);
+        QFETCH(QString, saved);
+        QFETCH(QString, message);
+        // The demo's sold batch of Tp0004 sorts first; this one after the demo's own.
+        test::addBatch(db(), "TQZZ0001", "Tp0004", "XS", 7);
+        if (saved == "sold")
+            saved = db().scalar("SELECT TaoQuanID FROM Tq_TaoQuan WHERE CheckTypeID = 'Tp0004' AND"
+                                " OpMode = 'XS' ORDER BY TaoQuanID LIMIT 1").toString();
+        const QString number("SELECT Number FROM Tq_TaoQuan WHERE TaoQuanID = :id");
+        const int before = db().scalar(number, {{"id", saved}}).toInt();
+        TFrmTP_TaoQuan w(ctx());
+        w.show();
+        pickType(w, "Tp0004");
+        const QString onHand = packages::couponsOnHand(db(), "Tp0004").toString(2);
+        QVERIFY(w.qryList.locate("TaoQuanID", opened));
+        QString on;
+        app->dialogs.on("TFrmTP_TaoQuanDetail", [&](QDialog& d) {
+            auto& r = static_cast<TFrmTP_TaoQuanDetail&>(d);
+            r.show();
+            if (move == "prior")
+                r.btnPrior->click();
+            else if (move == "next")
+                r.btnNext->click();
+            on = r.EdtTaoQuanID->text();
+            r.EdtNumber->setText("9");
+            r.BtnSave->click();
+            return int(QDialog::Accepted);
+        });
+        w.btnEdit->click();
+        QCOMPARE(on, saved);
+        QCOMPARE(app->prompt.last(), message);
+        const int after = db().scalar(number, {{"id", saved}}).toInt();
+        if (message == "保存成功!") {
+            QCOMPARE(after, 9);
+            return;
+        }
+        QCOMPARE(after, before);
+        QCOMPARE(packages::couponsOnHand(db(), "Tp0004").toString(2), onHand);
+    }
+
     void typeEditorDelete_data()
     {
         QTest::addColumn<bool>("coupons");
