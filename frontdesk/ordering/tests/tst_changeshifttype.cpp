@@ -136,31 +136,32 @@ private Q_SLOTS:
     {
         const QString key = serviceLine("NowShift=点钟 OldShift=点钟");
         QStringList wrong;
-        const QList<QStringList> results = test::Race(fx.app->databases().branch(), 2)
-            .run(
-                20,
-                [&](Db&, int station, int) {
-                    test::StationContext st(*fx.app, QStringLiteral("DESK%1").arg(station + 1));
-                    const EditOutcome out =
-                        ChangeShiftTypeLogic(st.ctx()).save(key, "加钟", {}, "y");
-                    return QStringLiteral("%1 %2").arg(station).arg(
-                        out.changed ? QStringLiteral("ok") : out.message);
-                },
-                [&](int) {
-                    fx.db().exec("DELETE FROM HR_CardValueOpLog");
-                    fx.db().exec("UPDATE HR_Employe SET ShiftCardMoney = 100");
-                    fx.db().exec("UPDATE CY_BuyDish SET NowShift = '点钟', OldShift = '点钟'");
-                },
-                [&](int round) {
-                    const QString balance =
-                        plainNumber(Money::fromVariant(fx.field("SELECT ShiftCardMoney FROM "
-                                                                "HR_Employe WHERE EmployeSN = "
-                                                                "'J01'")));
-                    if (balance != u"97" || fees().size() != 2)
-                        wrong << QStringLiteral("round %1: %2 after %3")
-                                     .arg(round)
-                                     .arg(balance, fees().join(u','));
-                });
+        const QList<QStringList> results =
+            test::Race(fx.app->databases().branch(), 2)
+                .run(
+                    20,
+                    [&](Db&, int station, int) {
+                        test::StationContext st(*fx.app, QStringLiteral("DESK%1").arg(station + 1));
+                        const EditOutcome out =
+                            ChangeShiftTypeLogic(st.ctx()).save(key, "加钟", {}, "y");
+                        return QStringLiteral("%1 %2").arg(station).arg(
+                            out.changed ? QStringLiteral("ok") : out.message);
+                    },
+                    [&](int) {
+                        fx.db().exec("DELETE FROM HR_CardValueOpLog");
+                        fx.db().exec("UPDATE HR_Employe SET ShiftCardMoney = 100");
+                        fx.db().exec("UPDATE CY_BuyDish SET NowShift = '点钟', OldShift = '点钟'");
+                    },
+                    [&](int round) {
+                        const QString balance =
+                            plainNumber(Money::fromVariant(fx.field("SELECT ShiftCardMoney FROM "
+                                                                    "HR_Employe WHERE EmployeSN = "
+                                                                    "'J01'")));
+                        if (balance != u"97" || fees().size() != 2)
+                            wrong << QStringLiteral("round %1: %2 after %3")
+                                         .arg(round)
+                                         .arg(balance, fees().join(u','));
+                    });
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
         QCOMPARE(test::Race::count(results, "0 ok"), 20);
         QCOMPARE(test::Race::count(results, "1 " + OrderBillMovedOn().message()), 20);

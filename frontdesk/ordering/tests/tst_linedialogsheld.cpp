@@ -33,16 +33,16 @@ class TstLineDialogsHeld : public QObject {
     // Columns of the line as "a/b", numbers without trailing zeros, read on `db`.
     static QString fieldsOf(Db& db, const QString& key, const QString& columns)
     {
-        QSqlQuery q = db.query(
-            QStringLiteral("SELECT %1 FROM CY_BuyDish WHERE BuyItemLsh = :k").arg(columns),
-            {{QStringLiteral("k"), key}});
+        QSqlQuery q =
+            db.query(QStringLiteral("SELECT %1 FROM CY_BuyDish WHERE BuyItemLsh = :k").arg(columns),
+                     {{QStringLiteral("k"), key}});
         QStringList out;
         if (q.next())
             for (int i = 0; i < q.record().count(); ++i) {
                 bool number = false;
                 const double d = q.value(i).toString().toDouble(&number);
                 out << (number && q.value(i).toString().contains(u'.') ? QString::number(d)
-                                                                        : q.value(i).toString());
+                                                                       : q.value(i).toString());
             }
         return out.join(u'/');
     }
@@ -133,8 +133,7 @@ private Q_SLOTS:
         // The change goes through while the window still holds the bill.
         const QString spare = serviceLine();
         QVERIFY(runDialog(dialog, spare));
-        fx.db().exec("UPDATE CY_BuyDish SET isCancel = 'y' WHERE BuyItemLsh = :k",
-                     {{"k", spare}});
+        fx.db().exec("UPDATE CY_BuyDish SET isCancel = 'y' WHERE BuyItemLsh = :k", {{"k", spare}});
 
         test::StationContext desk(*fx.app, "DESK2");
         desk.loginAs(fx.app->ctx().operatorKey());
@@ -153,9 +152,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("dialog");
         QTest::addColumn<QString>("changed"); // the columns and what they hold once changed
-        QTest::newRow("shift") << "shift" << "NowShift, Price/点钟加钟/80";
-        QTest::newRow("swap") << "swap" << "DishSN, Price/XM10/10";
-        QTest::newRow("start") << "start" << "SvrStartTime/13:30";
+        QTest::newRow("shift") << "shift"
+                               << "NowShift, Price/点钟加钟/80";
+        QTest::newRow("swap") << "swap"
+                              << "DishSN, Price/XM10/10";
+        QTest::newRow("start") << "start"
+                               << "SvrStartTime/13:30";
     }
     // The dialog confirms while the cashier frees and settles the bill: the settled bill
     // holds the line as it was when it was settled, whichever station came first, and the
@@ -186,8 +188,8 @@ private Q_SLOTS:
                             else if (dialog == u"swap")
                                 out = ChoiceWaiterItemLogic(st.ctx()).swap(key, "XM10");
                             else
-                                out = ChangeTimeLogic(st.ctx()).changeStart(
-                                    key, QDate(2024, 3, 10), "13:30");
+                                out = ChangeTimeLogic(st.ctx()).changeStart(key, QDate(2024, 3, 10),
+                                                                            "13:30");
                             return out.changed ? QStringLiteral("ok") : out.message;
                         }
                         test::StationContext desk(*fx.app, "DESK2");
