@@ -1,6 +1,7 @@
 #include "ReCheckoutLogic.h"
 
 #include "app/AppContext.h"
+#include "backoffice/warehouse/StockPosting.h"
 #include "db/Money.h"
 #include "services/Guid.h"
 
@@ -51,8 +52,8 @@ QString ReCheckoutLogic::reopen(const QString& cksn, const QString& approverName
     if (!refused.isEmpty())
         return refused;
     QSqlQuery head =
-        db.query(QStringLiteral("SELECT KTSN, RealMoney, SumMoney, CheckTypeName, CheckOutTimes "
-                                "FROM CY_CheckOut WHERE CKSN = :c"),
+        db.query(QStringLiteral("SELECT KTSN, RealMoney, SumMoney, CheckTypeName, CheckOutTimes, "
+                                "CheckoutDate FROM CY_CheckOut WHERE CKSN = :c"),
                  {{QStringLiteral("c"), cksn}});
     head.next();
     const QString ktsn = head.value(0).toString();
@@ -68,9 +69,19 @@ QString ReCheckoutLogic::reopen(const QString& cksn, const QString& approverName
                                "WHERE KTSN = :k AND isCheckout = 'y' AND isCancel = 'n' "
                                "AND MokuanID = 'SN'"),
             {{QStringLiteral("k"), ktsn}});
-    // The settled lines keep isCheckOut 'y': that mark says their bar goods were taken out
-    // of stock and their set prices spread, so the next settlement does neither again;
-    // lines ordered after the reopening are settled and taken out of stock by it.
+    // The lines are open again too, so the checkout's edits and the bill rate work on them
+    // as on a first checkout. Their goods go back into stock: the next settlement takes out
+    // what they hold then, once.
+    db.exec(QStringLiteral("UPDATE CY_BuyDish SET isCheckOut = 'n' WHERE KTSN = :k AND "
+                           "isCancel = 'n' AND isCheckOut = 'y'"),
+            {{QStringLiteral("k"), ktsn}});
+    warehouse::StockPosting stock(db, head.value(5).toString().trimmed());
+    QList<warehouse::StockPosting::GoodsSale> back = stock.SpreadSetsAndReadSales(ktsn);
+    for (warehouse::StockPosting::GoodsSale& s : back) {
+        s.q = Money() - s.q;
+        s.money = Money() - s.money;
+    }
+    stock.PostSales(back, QStringLiteral("BTXS"));
 
     const QDateTime now = m_ctx.clock().now();
     m_lastLog =

@@ -24,6 +24,8 @@ void writeClock(AppContext& ctx, const QVariantMap& l, const QString& key, const
                 const char* dateColumn, const char* timeColumn, const QString& date,
                 const QString& time)
 {
+    // The bill first: a bill the desk freed and settled meanwhile keeps its clock and log.
+    holdOrderTag(ctx.branch(), lineText(l, "KTSN"), lineText(l, "RoomDetailSN"), ctx.machineName());
     WriteOperateLog(ctx, QStringLiteral("SJ"),
                     lineText(l, "RoomDetailName") + QStringLiteral(" 的 ") +
                         lineText(l, "DishName") + u' ' + what + QStringLiteral(": ") +
@@ -32,7 +34,8 @@ void writeClock(AppContext& ctx, const QVariantMap& l, const QString& key, const
                     what);
     updateOrderLine(
         ctx.branch(), key,
-        {{QString::fromLatin1(dateColumn), date}, {QString::fromLatin1(timeColumn), time}}, l);
+        {{QString::fromLatin1(dateColumn), date}, {QString::fromLatin1(timeColumn), time}}, l,
+        ctx.machineName());
 }
 
 } // namespace
@@ -54,11 +57,13 @@ EditOutcome ChangeTimeLogic::changeStart(const QString& key, const QDate& date,
     const QDateTime end = timeMoment(lineText(*l, "ParentBuyItemSN"), lineText(*l, "SvrEndTime"));
     if (lineText(*l, "Status") == u"88" && end.isValid() && timeMoment(newDate, time) > end)
         return EditOutcome::say(QStringLiteral("开始时间不能晚于结束时间!"));
-    Db::Transaction tx(m_ctx.branch());
-    writeClock(m_ctx, *l, key, QStringLiteral("改起钟"), "BuyDishDate", "SvrStartTime", newDate,
-               time);
-    tx.commit();
-    return EditOutcome::done();
+    return lineDialogWrite([&] {
+        Db::Transaction tx(m_ctx.branch());
+        writeClock(m_ctx, *l, key, QStringLiteral("改起钟"), "BuyDishDate", "SvrStartTime", newDate,
+                   time);
+        tx.commit();
+        return EditOutcome::done();
+    });
 }
 
 EditOutcome ChangeTimeLogic::changeEnd(const QString& key, const QDate& date,
@@ -75,13 +80,15 @@ EditOutcome ChangeTimeLogic::changeEnd(const QString& key, const QDate& date,
     const QDateTime start = timeMoment(lineText(*l, "BuyDishDate"), lineText(*l, "SvrStartTime"));
     if (start.isValid() && timeMoment(newDate, time) < start)
         return EditOutcome::say(QStringLiteral("结束时间不能早于开始时间!"));
-    Db::Transaction tx(m_ctx.branch());
-    writeClock(m_ctx, *l, key, QStringLiteral("改落钟"), "ParentBuyItemSN", "SvrEndTime", newDate,
-               time);
-    ScheduleRoomPower(m_ctx, lineText(*l, "RoomID"), QStringLiteral("JieZhang"), time, newDate,
-                      QStringLiteral("CLOSE"));
-    tx.commit();
-    return EditOutcome::done();
+    return lineDialogWrite([&] {
+        Db::Transaction tx(m_ctx.branch());
+        writeClock(m_ctx, *l, key, QStringLiteral("改落钟"), "ParentBuyItemSN", "SvrEndTime",
+                   newDate, time);
+        ScheduleRoomPower(m_ctx, lineText(*l, "RoomID"), QStringLiteral("JieZhang"), time, newDate,
+                          QStringLiteral("CLOSE"));
+        tx.commit();
+        return EditOutcome::done();
+    });
 }
 
 } // namespace korvane

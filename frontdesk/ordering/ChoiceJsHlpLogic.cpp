@@ -348,6 +348,11 @@ QString jsStateRefusal(int status, const QString& shift, bool underRotation)
 
 } // namespace
 
+WaiterTakenMeanwhile::WaiterTakenMeanwhile()
+    : DbError(QStringLiteral("技师不处于空闲状态,不能上钟!"))
+{
+}
+
 ChoiceOutcome ChoiceJsHlpLogic::underRotation(QVariantMap& line, Dataset& q, const ChoiceRequest& r)
 {
     const QString shift = r.shift;
@@ -421,6 +426,12 @@ ChoiceOutcome ChoiceJsHlpLogic::underRotation(QVariantMap& line, Dataset& q, con
     // times above left it: an untimed line has started already and goes on service.
     const bool stillWaits = jsText(l, "isShiftRule") == u"y" &&
                             jsText(l, "WaiterQiZhongFlag") == u"n" && settings.isLmZfRule == u"y";
+    // The first write: he is still as free as the checks found him.
+    if ((jsText(l, "Status") == u"3" && stillWaits) || jsText(l, "isShiftRule") == u"y")
+        m_pending << [this, group, code, status] {
+            if (!m_engine.ClaimFreeWaiter(group, code, status))
+                throw WaiterTakenMeanwhile();
+        };
     if (jsText(l, "Status") == u"3" && stillWaits) {
         m_pending << [this, l, shift, code, now] {
             m_engine.LockWaiter(shift, code, jsText(l, "DishName"), jsText(l, "RoomDetailSN"),

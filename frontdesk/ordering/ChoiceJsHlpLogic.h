@@ -13,6 +13,7 @@
 //     logic.printSlips(printer);  // after the commit: paper cannot be rolled back
 #pragma once
 
+#include "db/DbError.h"
 #include "db/Money.h"
 
 #include <QList>
@@ -29,6 +30,13 @@ class Dataset;
 class Db;
 class TicketPrinter;
 class WaiterRotation;
+
+// A dispatch refused when its writes run: another station put the technician on service
+// or locked him after the choice checked him. Nothing of the dispatch is kept.
+class WaiterTakenMeanwhile : public DbError {
+public:
+    WaiterTakenMeanwhile();
+};
 
 struct WaiterGroupNode {
     QString id, name;

@@ -195,28 +195,33 @@ EditOutcome ChoiceWaiterItemLogic::swap(const QString& key, const QString& dishS
         set("AgioRate", Money::fromInt(1).toSqlValue());
     }
 
-    Db::Transaction tx(db);
-    WaiterRotation rotation(db, m_ctx.clock(), module);
-    rotation.setOperatorName(m_ctx.operatorName());
-    set("WaiterPayMoney",
-        rotation
-            .GetWaiterCommissionRate(
-                lineText(l, "isItemOfSet") == YesCW ? QStringLiteral("TC") : QStringLiteral("DX"),
-                lineText(l, "NowShift"), lineText(l, "OldShift"), dishSN, waiter)
-            .toSqlValue());
-    if (freeBed)
-        db.exec(QStringLiteral("UPDATE SN_RoomDetail SET UseBedNumber = UseBedNumber - 1 WHERE "
-                               "RoomDetailSN = :r AND UseBedNumber > 0"),
-                {{QStringLiteral("r"), lineText(l, "RoomID")}});
-    updateOrderLine(db, key, v, l);
-    WriteOperateLog(m_ctx, QStringLiteral("HF"), logText, QString());
-    // A line still waiting for its dispatch has no technician in service to show it.
-    if (!waiter.isEmpty() && lineText(l, "Status") != u"2")
-        rotation.StartWaiterService(NoCW, lineText(l, "OldShift"), lineText(l, "NowShift"), waiter,
-                                    groupId, start + u'-' + end, roomId,
-                                    lineText(l, "RoomDetailSN"), it("DishName"));
-    tx.commit();
-    return EditOutcome::done();
+    return lineDialogWrite([&] {
+        // The bill first: a bill the desk freed and settled meanwhile keeps its item and bed.
+        Db::Transaction tx(db);
+        holdOrderTag(db, lineText(l, "KTSN"), lineText(l, "RoomDetailSN"), m_ctx.machineName());
+        WaiterRotation rotation(db, m_ctx.clock(), module);
+        rotation.setOperatorName(m_ctx.operatorName());
+        set("WaiterPayMoney",
+            rotation
+                .GetWaiterCommissionRate(lineText(l, "isItemOfSet") == YesCW ? QStringLiteral("TC")
+                                                                             : QStringLiteral("DX"),
+                                         lineText(l, "NowShift"), lineText(l, "OldShift"), dishSN,
+                                         waiter)
+                .toSqlValue());
+        if (freeBed)
+            db.exec(QStringLiteral("UPDATE SN_RoomDetail SET UseBedNumber = UseBedNumber - 1 WHERE "
+                                   "RoomDetailSN = :r AND UseBedNumber > 0"),
+                    {{QStringLiteral("r"), lineText(l, "RoomID")}});
+        updateOrderLine(db, key, v, l, m_ctx.machineName());
+        WriteOperateLog(m_ctx, QStringLiteral("HF"), logText, QString());
+        // A line still waiting for its dispatch has no technician in service to show it.
+        if (!waiter.isEmpty() && lineText(l, "Status") != u"2")
+            rotation.StartWaiterService(NoCW, lineText(l, "OldShift"), lineText(l, "NowShift"),
+                                        waiter, groupId, start + u'-' + end, roomId,
+                                        lineText(l, "RoomDetailSN"), it("DishName"));
+        tx.commit();
+        return EditOutcome::done();
+    });
 }
 
 } // namespace korvane

@@ -212,9 +212,10 @@ void holdOrderTag(Db& db, const QString& ktsn, const QString& tag, const QString
 void holdOrderBill(Db& db, const QString& ktsn, const QString& station)
 {
     const Params k{{QStringLiteral("k"), ktsn}, {QStringLiteral("st"), station}};
-    const int held = db.exec(QStringLiteral("UPDATE CY_OpenDisk SET isLock = 'y' WHERE KTSN = :k AND "
-                                            "isCheckout = 'n' AND isLock = 'y' AND LockPosName = :st"),
-                             k);
+    const int held =
+        db.exec(QStringLiteral("UPDATE CY_OpenDisk SET isLock = 'y' WHERE KTSN = :k AND "
+                               "isCheckout = 'n' AND isLock = 'y' AND LockPosName = :st"),
+                k);
     if (held == 0 ||
         held != db.scalar(QStringLiteral("SELECT COUNT(*) FROM CY_OpenDisk WHERE KTSN = :k"), k)
                     .toInt())
@@ -222,7 +223,7 @@ void holdOrderBill(Db& db, const QString& ktsn, const QString& station)
 }
 
 void updateOrderLine(Db& db, const QString& key, const QVariantMap& values,
-                     const QVariantMap& asRead)
+                     const QVariantMap& asRead, const QString& heldBy)
 {
     QStringList sets, where{QStringLiteral("BuyItemLsh = :key")};
     Params p{{QStringLiteral("key"), key}};
@@ -256,10 +257,36 @@ void updateOrderLine(Db& db, const QString& key, const QVariantMap& values,
             p.insert(holder, o);
         }
     }
+    if (!heldBy.isEmpty()) {
+        where << QStringLiteral("COALESCE(isCheckOut, 'n') = 'n'")
+              << QStringLiteral(
+                     "EXISTS (SELECT 1 FROM CY_OpenDisk D WHERE D.KTSN = CY_BuyDish.KTSN AND "
+                     "D.RoomDetailSN = CY_BuyDish.RoomDetailSN AND D.isCancel = 'n' AND "
+                     "D.isCheckout = 'n' AND D.isLock = 'y' AND D.LockPosName = :heldBy)");
+        p.insert(QStringLiteral("heldBy"), heldBy);
+    }
     if (db.exec(QStringLiteral("UPDATE CY_BuyDish SET %1 WHERE %2")
                     .arg(sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND "))),
                 p) != 1)
         throw LineChangedError();
+}
+
+void updateHeldOrderLine(Db& db, const QVariantMap& asRead, const QVariantMap& values,
+                         const QString& station)
+{
+    holdOrderTag(db, lineText(asRead, "KTSN"), lineText(asRead, "RoomDetailSN"), station);
+    updateOrderLine(db, lineText(asRead, "BuyItemLsh"), values, asRead, station);
+}
+
+EditOutcome lineDialogWrite(const std::function<EditOutcome()>& write)
+{
+    try {
+        return write();
+    } catch (const OrderBillMovedOn& e) {
+        return EditOutcome::say(e.message(), true);
+    } catch (const LineChangedError& e) {
+        return EditOutcome::say(e.message(), true);
+    }
 }
 
 void LineEditsLogic::update(const QString& key, const QVariantMap& asRead,
@@ -291,7 +318,6 @@ std::optional<Money> LineEditsLogic::askNumber()
 
 void LineEditsLogic::PostLine(const QVariantMap& l, const QVariantMap& asRead)
 {
-    const QString key = lineText(asRead, "BuyItemLsh");
     // Only the columns the table has, so a dialog's own keys never reach the SQL text.
     QVariantMap values;
     for (auto it = l.cbegin(); it != l.cend(); ++it) {
@@ -307,10 +333,8 @@ void LineEditsLogic::PostLine(const QVariantMap& l, const QVariantMap& asRead)
         values.insert(QStringLiteral("iscancel"), asRead.value(QStringLiteral("iscancel")));
     Db& db = m_ctx.branch();
     Db::Transaction tx(db);
-    holdOrderTag(db, lineText(asRead, "KTSN"), lineText(asRead, "RoomDetailSN"),
-                 m_ctx.machineName());
     try {
-        updateOrderLine(db, key, values, asRead);
+        updateHeldOrderLine(db, asRead, values, m_ctx.machineName());
     } catch (const LineChangedError&) {
         throw OrderBillMovedOn();
     }

@@ -84,9 +84,18 @@ void holdOrderBill(Db& db, const QString& ktsn, const QString& station);
 // to the order line `key`, as long as the line still holds what `asRead` (the line as the
 // caller read it, lower-case names) says of the written columns, of its cancel and
 // settled flags and of its quantity, price and give-away. Raises LineChangedError when it
-// no longer does.
+// no longer does. With `heldBy` (a station) the same statement also requires the line
+// unsettled and its tag open and locked by that station.
 void updateOrderLine(Db& db, const QString& key, const QVariantMap& values,
-                     const QVariantMap& asRead);
+                     const QVariantMap& asRead, const QString& heldBy = {});
+// What a line dialog beside the order window writes its line by: the tag taken for the
+// caller's transaction (holdOrderTag), then updateOrderLine held by `station`. Raises
+// OrderBillMovedOn when the bill moved on, LineChangedError when only the line did.
+void updateHeldOrderLine(Db& db, const QVariantMap& asRead, const QVariantMap& values,
+                         const QString& station);
+// Runs a line dialog's write (its transaction inside): the bill or the line that moved on
+// at another station becomes the refusal the dialog shows, with the write rolled back.
+EditOutcome lineDialogWrite(const std::function<EditOutcome()>& write);
 // A column of the module's CY_Config row, trimmed; the column is one of the caller's fixed
 // names, never input.
 QString orderConfig(Db& db, const QString& module, const char* column);

@@ -158,8 +158,9 @@ QuickBalance QuickBuyRoomLogic::balance(const QString& ktsn, const QString& hand
                           .times(Money::fromVariant(c.value(3))) +
                       Money::fromVariant(c.value(4));
     // A reserve of 0 or less (-1: no deposit asked) holds nothing back.
-    b.floor = std::max(Money(), Money::fromVariant(m_db.scalar(QStringLiteral(
-                                    "SELECT OverXiaoFeiMoneyXz FROM CY_Config WHERE MokuanID = 'SN'"))));
+    b.floor =
+        std::max(Money(), Money::fromVariant(m_db.scalar(QStringLiteral(
+                              "SELECT OverXiaoFeiMoneyXz FROM CY_Config WHERE MokuanID = 'SN'"))));
     b.balance = b.received - b.consumed - b.floor;
     return b;
 }
@@ -503,8 +504,8 @@ QString QuickBuyRoomLogic::write(const QuickOrder& o, const QuickCheck& c, QStri
             .toSqlValue();
     const bool needRoom = qbText(it, "isNeedRoom") == u"y";
     l[QStringLiteral("RoomID")] = needRoom ? o.room : QString();
-    const QString autoSaler = MachineSetting(m_db, o.machine, QStringLiteral("SN"),
-                                             QStringLiteral("isAutoWriteSaler"));
+    const QString autoSaler =
+        MachineSetting(m_db, o.machine, QStringLiteral("SN"), QStringLiteral("isAutoWriteSaler"));
     const bool saler = qbText(it, "isSaleTc") == u"y" && autoSaler == u"y";
     l[QStringLiteral("SalerCode")] = saler ? o.operatorCode : QString();
     l[QStringLiteral("SalerName")] = saler ? o.operatorName : QString();
@@ -529,6 +530,10 @@ QString QuickBuyRoomLogic::write(const QuickOrder& o, const QuickCheck& c, QStri
                   {{QStringLiteral("r"), roomId}}) != 1)
         return QStringLiteral("当前房间没空闲床位!");
     if (shiftRule) {
+        // He was free when the checks read him; the questions and the approval took their
+        // time, and another station may have sent him to another guest since.
+        if (!m_engine.ClaimFreeWaiter(c.waiterGroup, c.waiterCode, c.svrStatus))
+            return QStringLiteral("当前所输技师未处于空闲状态!");
         if (lmZf == u"y")
             m_engine.LockWaiter(o.shift, c.waiterCode, qbText(it, "DishName"), o.hand, roomId,
                                 nowText);
@@ -548,8 +553,8 @@ void QuickBuyRoomLogic::printSlip(TicketPrinter& printer, const QString& machine
 {
     if (config("isLmZfRule") == u"y")
         return;
-    const QString wanted = MachineSetting(m_db, machine, QStringLiteral("SN"),
-                                          QStringLiteral("isPrintCGDAfterXd"));
+    const QString wanted =
+        MachineSetting(m_db, machine, QStringLiteral("SN"), QStringLiteral("isPrintCGDAfterXd"));
     if (wanted != u"y")
         return;
     const std::optional<OrderLine> line = OrderLine::read(m_db, lineKey);

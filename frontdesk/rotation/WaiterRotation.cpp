@@ -60,10 +60,10 @@ const QString TailInShape =
 template <typename Fields>
 Params serviceParams(int status, const Fields& f, const QString& queue, const QString& technician)
 {
-    return {{QStringLiteral("st"), status}, {QStringLiteral("s"), f.shift},
+    return {{QStringLiteral("st"), status},     {QStringLiteral("s"), f.shift},
             {QStringLiteral("os"), f.oldShift}, {QStringLiteral("t"), f.time},
-            {QStringLiteral("r"), f.room},     {QStringLiteral("h"), f.hand},
-            {QStringLiteral("m"), f.memo},     {QStringLiteral("q"), queue},
+            {QStringLiteral("r"), f.room},      {QStringLiteral("h"), f.hand},
+            {QStringLiteral("m"), f.memo},      {QStringLiteral("q"), queue},
             {QStringLiteral("w"), technician}};
 }
 
@@ -427,6 +427,23 @@ bool WaiterRotation::tailMove(const QString& queue, const QString& technician,
                               const ServiceFields& f)
 {
     return placeLast(queue, technician, 1, f, true);
+}
+
+bool WaiterRotation::ClaimFreeWaiter(const QString& queue, const QString& technician, int seen)
+{
+    if (seen != 0 && seen != 4 && seen != 118)
+        return false;
+    LockQueues(m_db, technician, queue);
+    // A write, not a read: PostgreSQL re-checks the row against a start committed while
+    // this one waited for his queues.
+    return m_db.exec(QStringLiteral("UPDATE SN_WaiterGroupOrder SET SvrStatus = SvrStatus WHERE "
+                                    "WaiterGroupID = :q AND WaiterCode = :w AND SvrStatus = "
+                                    "CAST(:seen AS INTEGER) AND NOT EXISTS (SELECT 1 FROM "
+                                    "SN_WaiterGroupOrder o WHERE o.WaiterCode = :w AND "
+                                    "o.SvrStatus IN (1, 3, 6, 55, 88, 99))"),
+                     {{QStringLiteral("q"), queue},
+                      {QStringLiteral("w"), technician},
+                      {QStringLiteral("seen"), seen}}) == 1;
 }
 
 void WaiterRotation::StartWaiterService(const QString& mode, const QString& oldShift,

@@ -55,6 +55,13 @@ public:
     // first number after them.
     int RenumberQueue(const QString& queue, const QString& technician, int first = 1);
 
+    // A dispatch's claim on the technician it checked: his row of `queue` still in the
+    // state `seen` the check read, that state a free one (0, 4, 118), and none of his rows
+    // busy or locked. Takes his queues first (LockQueues), so of two stations dispatching
+    // him at once the second sees the first's start. Writes nothing else; call it inside
+    // the dispatch's transaction, before the start. False when he is no longer free.
+    bool ClaimFreeWaiter(const QString& queue, const QString& technician, int seen);
+
     // Starts (service start and lock).
     void StartWaiterService(const QString& mode, const QString& oldShift, const QString& shift,
                             const QString& technician, const QString& queue, const QString& time,

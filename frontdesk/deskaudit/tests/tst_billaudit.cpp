@@ -331,7 +331,7 @@ private Q_SLOTS:
                  QStringLiteral("y"));
     }
 
-    void reopenOpensTagsKeepsSettledLines()
+    void reopenOpensTagsAndLines()
     {
         f.tag("KP04", "104", "4");
         f.tag("KP04", "105", "4", {{"isHideBill", "KP"}});
@@ -350,7 +350,7 @@ private Q_SLOTS:
         QCOMPARE(f.field("SELECT isCheckOut FROM CY_CheckOut WHERE CKSN = 'SN04'"),
                  QStringLiteral("n"));
         QCOMPARE(f.field("SELECT isCheckOut FROM CY_BuyDish WHERE KTSN = 'KP04'"),
-                 QStringLiteral("y"));
+                 QStringLiteral("n"));
         QCOMPARE(
             f.field("SELECT OpLog FROM CY_ReCheckOutLog WHERE CKSN = 'SN04' AND MokuanID = 'SN' "
                     "AND CurPosName = 'DESK1' AND BanCiName = '早班' AND Operator = '王前台'"),

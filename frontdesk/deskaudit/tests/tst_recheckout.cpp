@@ -1,5 +1,7 @@
 #include "DeskAuditFixture.h"
 #include "TestMain.h"
+#include "frontdesk/checkout/BillTotals.h"
+#include "frontdesk/checkout/CheckoutLineEdits.h"
 #include "frontdesk/checkout/CheckoutRecords.h"
 #include "frontdesk/checkout/Settlement.h"
 #include "frontdesk/deskaudit/AuditQueryLogic.h"
@@ -29,7 +31,7 @@ class TstReCheckout : public QObject {
         row.realMoney = Money::fromString(QString::fromLatin1(money));
         CheckoutRecords(db()).appendDetail(row);
     }
-    SettleResult settle()
+    SettleResult settle(bool payDue = false)
     {
         SettleEnv env;
         env.station = "DESK1";
@@ -42,7 +44,18 @@ class TstReCheckout : public QObject {
         rq.businessDate = "2024-03-10";
         rq.shiftName = "早班";
         rq.snapshot = SnapshotBill(db(), "KP1");
-        return Settlement(db(), env).SettleBill(rq);
+        SettleHooks hooks;
+        if (payDue)
+            hooks.takePayment = [&](const PaymentAsk& a) {
+                CheckoutDetailRow row =
+                    CheckoutRecords::newRow(f.app->ctx(), a.ktsn, a.tag, "2024-03-10", "早班");
+                row.checkTypeId = "XianJin";
+                row.checkTypeName = "现金";
+                row.realMoney = a.due;
+                CheckoutRecords(db()).appendDetail(row);
+                return QStringLiteral("y");
+            };
+        return Settlement(db(), env).SettleBill(rq, hooks);
     }
     QString stock()
     {
@@ -124,6 +137,68 @@ private Q_SLOTS:
         audit.reCheckoutLog(log, cksn);
         QCOMPARE(log.rowCount(), 1);
         QVERIFY(log.text("OpLog").contains(QStringLiteral("张经理")));
+    }
+
+    void editsAfterReopening_data()
+    {
+        QTest::addColumn<QString>("edit"); // agio, fee, price, rate
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("item discount") << "agio"
+                                       << "AgioRate"
+                                       << "0.8";
+        QTest::newRow("tip") << "fee"
+                             << "FeeMoney"
+                             << "20";
+        QTest::newRow("unit price") << "price"
+                                    << "Price"
+                                    << "66";
+        QTest::newRow("bill rate") << "rate"
+                                   << "AgioRate"
+                                   << "0.9";
+    }
+    // The reopened bill's lines take the checkout's edits and the bill rate as on a first
+    // checkout, and the settlement after them records what the lines then hold.
+    void editsAfterReopening()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, column);
+        QFETCH(QString, stored);
+        db().exec("UPDATE CY_BuyDish SET IsAgio = 'y', LowerAgioRate = 0.5, IsMarketPrice = 'y', "
+                  "isNeedWaiter = 'y', WaiterCode = '3001', FeeMoney = 10 WHERE DishTypeFlag = "
+                  "'NOR'");
+        const QString key = f.field("SELECT BuyItemLsh FROM CY_BuyDish WHERE DishTypeFlag = 'NOR'");
+        lock();
+        SettleResult first = settle(true);
+        QVERIFY2(first.settled(), qPrintable(first.message + first.error));
+        QCOMPARE(ReCheckoutLogic(f.app->ctx()).reopen(first.cksn, "张经理", "早班"), QString());
+        lock();
+        CheckoutLineEdits edits(f.app->ctx());
+        QString said;
+        if (edit == u"agio")
+            said = edits.canChangeAgio(key) + edits.setAgio(key, Money::fromString("0.8"));
+        else if (edit == u"fee")
+            said = edits.canChangeFee(key) + edits.setFee(key, Money::fromString("20"));
+        else if (edit == u"price")
+            said = edits.canChangePrice(key) + edits.setPrice(key, Money::fromString("66"));
+        else
+            QCOMPARE(ApplyBillDiscountRate(db(), "KP1", Money::fromString("0.9"), "DESK1"), 1);
+        QCOMPARE(said, QString());
+        QCOMPARE(Money::fromVariant(f.field(QString("SELECT %1 FROM CY_BuyDish WHERE BuyItemLsh "
+                                                    "= :k")
+                                                .arg(column),
+                                            {{"k", key}})),
+                 Money::fromString(stored));
+        // What the first settlement took is given back, so the second pays the bill anew.
+        db().exec("DELETE FROM CY_CheckOutDetail WHERE CKSN = :c", {{"c", first.cksn}});
+        SettleResult again = settle(true);
+        QVERIFY2(again.settled(), qPrintable(again.message + again.error));
+        // The head holds the lines as they are now, not as the first settlement billed them.
+        QCOMPARE(Money::fromVariant(f.field("SELECT RealMoney FROM CY_CheckOut WHERE CKSN = :c",
+                                            {{"c", first.cksn}})),
+                 Money::fromVariant(f.field("SELECT SUM(Price * Number * AgioRate + "
+                                            "COALESCE(FeeMoney, 0)) FROM CY_BuyDish WHERE "
+                                            "KTSN = 'KP1' AND isCancel = 'n'")));
     }
 };
 

@@ -5,6 +5,7 @@
 #include "TestApp.h"
 #include "db/Db.h"
 #include "frontdesk/ordering/BuyItemLogic.h"
+#include "frontdesk/rotation/PartyLock.h"
 
 #include <QTest>
 #include <memory>
@@ -40,6 +41,13 @@ struct OrderingFixture {
     {
         logic.reset();
         app.reset();
+    }
+
+    // The bill held by this machine, as the order window holds it while it is open.
+    void holdBill(const QString& ktsn = QStringLiteral("KP1"))
+    {
+        PartyLock lock(db(), app->clock, app->ctx().machineName());
+        QCOMPARE(lock.lock(ktsn), PartyLockResult::Locked);
     }
 
     void at(const QString& date, const QString& time)

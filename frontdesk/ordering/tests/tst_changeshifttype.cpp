@@ -46,6 +46,7 @@ private Q_SLOTS:
     void init()
     {
         fx.setUp(false);
+        fx.holdBill();
         fx.dish("ZL1", "足疗", "100",
                 "JzPrice=80 ShiftNumber=1.5 AddClockMinute=45 isNeedWaiter=y");
         fx.db().exec("INSERT INTO HR_Employe (EmployeSN, EmployeName, isVipWaiter, "
@@ -129,41 +130,43 @@ private Q_SLOTS:
             100.0);
     }
 
-    // Two stations making the same change of one line at once move the technician's fee
-    // once: the second finds the line changed already and charges nothing more.
+    // Two stations making the same change of one line at once: only the one holding the
+    // bill writes, the other is refused with nothing written, and the fee moves once.
     void twoStationsChargeOnce()
     {
         const QString key = serviceLine("NowShift=点钟 OldShift=点钟");
         QStringList wrong;
-        const QList<QStringList> results = test::Race(fx.app->databases().branch(), 2)
-            .run(
-                20,
-                [&](Db&, int station, int) {
-                    test::StationContext st(*fx.app, QStringLiteral("DESK%1").arg(station + 1));
-                    const EditOutcome out =
-                        ChangeShiftTypeLogic(st.ctx()).save(key, "加钟", {}, "y");
-                    return out.changed ? QStringLiteral("ok") : out.message;
-                },
-                [&](int) {
-                    fx.db().exec("DELETE FROM HR_CardValueOpLog");
-                    fx.db().exec("UPDATE HR_Employe SET ShiftCardMoney = 100");
-                    fx.db().exec("UPDATE CY_BuyDish SET NowShift = '点钟', OldShift = '点钟'");
-                },
-                [&](int round) {
-                    const QString balance =
-                        plainNumber(Money::fromVariant(fx.field("SELECT ShiftCardMoney FROM "
-                                                                "HR_Employe WHERE EmployeSN = "
-                                                                "'J01'")));
-                    if (balance != u"97" || fees().size() != 2)
-                        wrong << QStringLiteral("round %1: %2 after %3")
-                                     .arg(round)
-                                     .arg(balance, fees().join(u','));
-                });
+        const QList<QStringList> results =
+            test::Race(fx.app->databases().branch(), 2)
+                .run(
+                    20,
+                    [&](Db&, int station, int) {
+                        test::StationContext st(*fx.app, QStringLiteral("DESK%1").arg(station + 1));
+                        const EditOutcome out =
+                            ChangeShiftTypeLogic(st.ctx()).save(key, "加钟", {}, "y");
+                        return QStringLiteral("%1 %2").arg(station).arg(
+                            out.changed ? QStringLiteral("ok") : out.message);
+                    },
+                    [&](int) {
+                        fx.db().exec("DELETE FROM HR_CardValueOpLog");
+                        fx.db().exec("UPDATE HR_Employe SET ShiftCardMoney = 100");
+                        fx.db().exec("UPDATE CY_BuyDish SET NowShift = '点钟', OldShift = '点钟'");
+                    },
+                    [&](int round) {
+                        const QString balance =
+                            plainNumber(Money::fromVariant(fx.field("SELECT ShiftCardMoney FROM "
+                                                                    "HR_Employe WHERE EmployeSN = "
+                                                                    "'J01'")));
+                        if (balance != u"97" || fees().size() != 2)
+                            wrong << QStringLiteral("round %1: %2 after %3")
+                                         .arg(round)
+                                         .arg(balance, fees().join(u','));
+                    });
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
-        QCOMPARE(test::Race::count(results, "ok"), 40);
+        QCOMPARE(test::Race::count(results, "0 ok"), 20);
+        QCOMPARE(test::Race::count(results, "1 " + OrderBillMovedOn().message()), 20);
     }
 
-    // A started add clock ends its minutes after the start, past midnight too.
     void addClockEndTime()
     {
         const QString key = serviceLine("NowShift=轮钟 WaiterQiZhongFlag=y SvrStartTime=23:40 "

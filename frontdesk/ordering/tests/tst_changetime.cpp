@@ -38,6 +38,7 @@ private Q_SLOTS:
     void init()
     {
         fx.setUp(false);
+        fx.holdBill();
         logic = std::make_unique<ChangeTimeLogic>(fx.app->ctx());
     }
     void cleanup()

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void init()
     {
         fx.setUp(false);
+        fx.holdBill();
         logic = std::make_unique<ChoiceWaiterItemLogic>(fx.app->ctx());
         fx.dish("ZL1", "足疗", "100",
                 "JzPrice=80 TimeMuch=60 AddClockMinute=45 ShiftNumber=1 isNeedWaiter=y "
