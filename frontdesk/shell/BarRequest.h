@@ -79,6 +79,8 @@ private:
     void showHead();
     void headEdited(const char* field, const QString& value);
     void addGoods(const QString& goodsId);
+    // Writes pending line and head edits; false, with the refusal shown, when they stay.
+    bool postPending();
     BarRequestLogic& m_logic;
     Dataset& m_head;
     Dataset& m_lines;
