@@ -162,7 +162,7 @@ TFrmCK_WaterGoodsRqDetail::TFrmCK_WaterGoodsRqDetail(AppContext& ctx, BarRequest
             return;
         if (m_lines.isEditing())
             throw DbError(refusal);
-        ctx().prompt().info(refusal);
+        this->ctx().prompt().info(refusal);
     });
     connect(LineGrid, &QAbstractItemView::doubleClicked, this,
             [this] { guard([this] { BtnAddGoodsClick(); }); });

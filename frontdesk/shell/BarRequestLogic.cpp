@@ -147,10 +147,15 @@ QString BarRequestLogic::write(const QString& doing, const std::function<QString
 {
     const RowSnapshot head = takeRow(m_list);
     const LineSnapshot lines = takeLines(m_lines);
-    QString refusal;
     try {
         Db::Transaction tx(m_ctx.branch());
-        refusal = holdHead() ? body() : kBillMovedOn;
+        if (!holdHead()) {
+            // Nothing was written: what cannot be written any more is dropped.
+            restoreRow(m_list, head);
+            dropPending();
+            return kBillMovedOn;
+        }
+        const QString refusal = body();
         if (refusal.isEmpty()) {
             tx.commit();
             settleRow(m_list, head);
@@ -158,7 +163,6 @@ QString BarRequestLogic::write(const QString& doing, const std::function<QString
         }
     } catch (const DbError& e) {
         LogCaughtError(doing, e);
-        refusal = QStringLiteral("保存失败!");
     }
     // Rolled back: the head and the lines show again what the database holds, with the
     // edits still pending, so a later write is not refused for what this one left.
@@ -172,9 +176,7 @@ QString BarRequestLogic::write(const QString& doing, const std::function<QString
                 m_lines.setValue(field, value);
         }
     }
-    if (refusal == kBillMovedOn)
-        dropPending();
-    return refusal;
+    return QStringLiteral("保存失败!");
 }
 
 void BarRequestLogic::dropPending()
