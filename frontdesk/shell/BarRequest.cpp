@@ -152,6 +152,7 @@ TFrmCK_WaterGoodsRqDetail::TFrmCK_WaterGoodsRqDetail(AppContext& ctx, BarRequest
          {QStringLiteral("RealNumber"), QStringLiteral("申请数量"), GridColumn::Money, false, 4},
          {QStringLiteral("LinkNumber"), QStringLiteral("调入数量"), GridColumn::Money, true, 4},
          {QStringLiteral("memo"), QStringLiteral("备注"), GridColumn::Text, false}});
+    m_lineEditTriggers = LineGrid->editTriggers();
     LineGrid->setErrorHandler([this](const QString& m) { this->ctx().prompt().info(m); });
     // A quantity edited in the grid is written, when the operator moves off the line, as
     // every other path writes it: money recomputed, under the check of the head. A write
@@ -290,6 +291,8 @@ void TFrmCK_WaterGoodsRqDetail::ApplyEditState()
         e->setEnabled(!audited);
     BtnAddGoods->setVisible(!audited);
     BtnDelGoods->setVisible(!audited);
+    // An audited request opens read-only, its lines too.
+    LineGrid->setEditTriggers(audited ? QAbstractItemView::NoEditTriggers : m_lineEditTriggers);
     BtnDelete->setEnabled(!audited);
     BtnSaveBill->setEnabled(!audited);
     LabAudit->setText(audited ? QStringLiteral("已审核") : QStringLiteral("未审核"));

@@ -7,6 +7,8 @@
 #include "ui/DoubleTable.h"
 #include "ui/RightMain.h"
 
+#include <QAbstractItemView>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -85,6 +87,7 @@ private:
     Dataset& m_head;
     Dataset& m_lines;
     bool m_showing = false;
+    QAbstractItemView::EditTriggers m_lineEditTriggers;
 };
 
 } // namespace korvane
