@@ -7,6 +7,7 @@
 #include "backoffice/warehouse/StockPosting.h"
 #include "frontdesk/shell/BarRequest.h"
 #include "frontdesk/shell/BarRequestLogic.h"
+#include "frontdesk/shell/BarStocktake.h"
 #include "frontdesk/shell/BarStockLogic.h"
 #include "frontdesk/shell/BillQueryLogic.h"
 #include "services/DataServices.h"
@@ -406,6 +407,26 @@ private Q_SLOTS:
         QCOMPARE(logic.addGoods("G2"), refused);
         QCOMPARE(logic.removeLine(), refused);
         QCOMPARE(billRows(id), before);
+    }
+
+    // A stock-take sheet audited elsewhere and printed: the print's save is refused with
+    // the bill's own message, and nothing of the new count is stored.
+    void stocktakePrintAfterAudit()
+    {
+        test::setMachineBar(*app);
+        test::setStock(db(), "G1", "BAR1", "12");
+        TFrmCK_WaterPdDetail w(app->ctx());
+        w.show();
+        QTest::mouseClick(w.BtnSaveBill, Qt::LeftButton);
+        QCOMPARE(app->prompt.texts(), QStringList{"保存成功!"});
+        const QString bill = w.logic().billId();
+        moveOn(bill, "audited");
+        app->prompt.clear();
+        const QString before = billRows(bill);
+        w.logic().setCounted(0, Money::fromInt(7));
+        QTest::keyClick(&w, Qt::Key_F7);
+        QCOMPARE(app->prompt.texts(), QStringList{"该单据已被其他站点审核,请刷新!"});
+        QCOMPARE(billRows(bill), before);
     }
 
     // Without a bar warehouse a new request cannot be saved.
