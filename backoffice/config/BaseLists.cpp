@@ -175,8 +175,14 @@ TFrmCY_Other::TFrmCY_Other(AppContext& ctx, QWidget* parent)
         }
         logic.openMinorTypes();
     });
-    follow(BaseList::MemoType, [this] { logic.openMemos(); });
-    follow(BaseList::PlaceType, [this] { logic.openPlaces(); });
+    follow(BaseList::MemoType, [this] {
+        saveBeforeLeaving(BaseList::Memo);
+        logic.openMemos();
+    });
+    follow(BaseList::PlaceType, [this] {
+        saveBeforeLeaving(BaseList::Place);
+        logic.openPlaces();
+    });
 
     // The grid shows the module's name; a module chosen in the box shows there at once.
     binders.value(BaseList::BanCi)->onFieldChanged = [this](const QString& field, const QVariant&) {
@@ -252,8 +258,21 @@ void TFrmCY_Other::addPanel(BaseList list, const QList<Box>& boxes, QLayout* lay
 
     auto* g = new DbGrid(parent);
     g->setObjectName(config::baseListSpec(list).table + QStringLiteral("Grid") + suffix(list));
-    g->setErrorHandler([this](const QString& m) { ctx().prompt().error(m); });
+    g->setErrorHandler([this](const QString& m) { ctx().prompt().info(m); });
     g->setDataset(&ds, listColumns(list, boxes));
+    // However the list moves off an edited entry, the entry is saved as its button saves
+    // it; refused or failed, the list stays on it.
+    g->setRowPoster([this, list] {
+        std::optional<QString> refusal;
+        try {
+            refusal = logic.save(list, hotelId());
+        } catch (const DbError& e) {
+            LogCaughtError(QStringLiteral("saving a base list"), e);
+            throw DbError(QStringLiteral("保存失败!"));
+        }
+        if (refusal)
+            throw DbError(*refusal);
+    });
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     g->installEventFilter(this);
@@ -461,7 +480,15 @@ void TFrmCY_Other::BtnSaveClick()
 
 void TFrmCY_Other::addTo(BaseList list)
 {
-    if (const auto refusal = logic.add(list, ctx().clock().now().time(), hotelId())) {
+    std::optional<QString> refusal;
+    try {
+        refusal = logic.add(list, ctx().clock().now().time(), hotelId());
+    } catch (const DbError& e) {
+        LogCaughtError(QStringLiteral("saving a base list before adding"), e);
+        ctx().prompt().info(QStringLiteral("保存失败!"));
+        return;
+    }
+    if (refusal) {
         ctx().prompt().info(*refusal);
         return;
     }

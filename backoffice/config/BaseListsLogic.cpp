@@ -156,6 +156,11 @@ void BaseListsLogic::openPlaces()
 std::optional<QString> BaseListsLogic::add(BaseList l, const QTime& now, const QString& hotelId)
 {
     const BaseListSpec& s = baseListSpec(l);
+    // An entry still being edited is saved first, checks and cascades included, as its
+    // save button would save it; refused, nothing is added.
+    if (list(l).isEditing())
+        if (auto refusal = save(l, hotelId))
+            return refusal;
     Dataset& parentMajor = list(BaseList::MajorType);
     if (l == BaseList::MinorType && parentMajor.isEmpty())
         return QStringLiteral("请先增加父类!");

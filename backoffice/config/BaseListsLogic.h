@@ -57,8 +57,9 @@ public:
     void openMemos();
     void openPlaces();
 
-    // Appends an entry with the values a new row gets; a refusal's text when the list
-    // needs a parent that is missing.
+    // Appends an entry with the values a new row gets, after saving an entry still being
+    // edited (save(), which may refuse or raise: nothing is added then); a refusal's text
+    // when the list needs a parent that is missing.
     std::optional<QString> add(BaseList l, const QTime& now, const QString& hotelId);
 
     // Checks, carries a new name or code into the copying tables and posts, all in one

@@ -99,13 +99,16 @@ void IngredientsLogic::loadRecipe()
          {QStringLiteral("k"), currentKind}});
 }
 
-bool IngredientsLogic::addIngredient(const QString& goodsId)
+QString IngredientsLogic::addIngredient(const QString& goodsId)
 {
+    // A row left pending is posted with the save's checks before the next one is added.
+    if (const QString refused = postPending(); !refused.isEmpty())
+        return refused;
     QSqlQuery q = m_ctx.branch().query(
         QStringLiteral("SELECT GoodsID, GoodsName FROM CK_Goods WHERE GoodsID = :g"),
         {{QStringLiteral("g"), goodsId}});
     if (!q.next())
-        return false;
+        return {};
     qryDishDatum.append();
     const QVariantMap v{
         {"OpLsh", NewGuidKey()},
@@ -126,7 +129,7 @@ bool IngredientsLogic::addIngredient(const QString& goodsId)
     };
     for (auto it = v.cbegin(); it != v.cend(); ++it)
         qryDishDatum.setValue(it.key(), it.value());
-    return true;
+    return {};
 }
 
 QString IngredientsLogic::beforePost()
@@ -138,15 +141,27 @@ QString IngredientsLogic::beforePost()
     return {};
 }
 
+namespace {
+
+// The small unit of a conversion of the list, empty for none.
+QString smallUnitOf(const Dataset& units, const QString& keyId)
+{
+    if (keyId.isEmpty())
+        return {};
+    for (int r = 0; r < units.rowCount(); ++r)
+        if (units.valueAt(r, QStringLiteral("KeyID")).toString() == keyId)
+            return units.valueAt(r, QStringLiteral("SmallUnitName")).toString();
+    return {};
+}
+
+} // namespace
+
 QString IngredientsLogic::postPending()
 {
     if (!qryDishDatum.isEditing())
         return {};
-    const QString refused = beforePost();
-    if (!refused.isEmpty())
-        return refused;
-    qryDishDatum.post();
-    return {};
+    const QStringList messages = saveIngredient(qryDishDatum.text(QStringLiteral("KeyID")));
+    return messages.value(0) == u"保存成功!" ? QString() : messages.value(0);
 }
 
 QStringList IngredientsLogic::saveIngredient(const QString& keyId)
@@ -154,13 +169,8 @@ QStringList IngredientsLogic::saveIngredient(const QString& keyId)
     if (qryDishDatum.row() < 0)
         return {QStringLiteral("保存失败!")};
     qryDishDatum.edit();
-    QString small;
-    for (int r = 0; r < qryUnitTransform.rowCount(); ++r)
-        if (qryUnitTransform.valueAt(r, QStringLiteral("KeyID")).toString() == keyId &&
-            !keyId.isEmpty())
-            small = qryUnitTransform.valueAt(r, QStringLiteral("SmallUnitName")).toString();
     qryDishDatum.setValue(QStringLiteral("KeyID"), keyId);
-    qryDishDatum.setValue(QStringLiteral("KeyUnitName"), small);
+    qryDishDatum.setValue(QStringLiteral("KeyUnitName"), smallUnitOf(qryUnitTransform, keyId));
     const QString refused = beforePost();
     if (!refused.isEmpty())
         return {refused, QStringLiteral("保存失败!")};

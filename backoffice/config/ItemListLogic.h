@@ -44,13 +44,16 @@ public:
     void openUnits();
     void showClassItems(const QString& classCode);
     void loadRecipe();
-    // Appends a recipe row for a good; false when the good is not there (nothing added).
-    bool addIngredient(const QString& goodsId);
+    // Appends a recipe row for a good, after a pending row was posted (postPending); the
+    // refusal of that post, with nothing added. A good that is not there adds nothing.
+    QString addIngredient(const QString& goodsId);
     // Refuses a row without a unit with "请输入配料单位!" (returned), else stamps the flags.
     QString beforePost();
     // Sets the unit from the chosen conversion and posts; the messages to show.
     QStringList saveIngredient(const QString& keyId);
-    // Posts a pending row; the refusal or failure message, empty when posted or none.
+    // Posts a pending row as the save does, with the conversion the row holds: the
+    // refusal ("请输入配料单位!") or "保存失败!", the row left in edit; empty when posted
+    // or nothing was pending.
     QString postPending();
 
 private:

@@ -11,6 +11,7 @@
 #include "ui/GoodsPickers.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
 #include <QFormLayout>
@@ -225,6 +226,12 @@ TFrmCY_DishNum::TFrmCY_DishNum(AppContext& ctx, QWidget* parent)
          {QStringLiteral("KeyUnitName"), QStringLiteral("配料单位")}});
     ItemFrame = itemBox(this, QString(), ItemGrid);
     DatumFrame = itemBox(this, QString(), DatumGrid);
+    // Moving off a recipe row posts it as "保存" does; a refused row keeps the grid on it.
+    DatumGrid->setErrorHandler([this](const QString& m) { this->ctx().prompt().info(m); });
+    DatumGrid->setRowPoster([this] {
+        if (const QString refused = logic.postPending(); !refused.isEmpty())
+            throw DbError(refused);
+    });
 
     m_binder = new FieldBinder(&logic.qryDishDatum, this);
     EdtGoodsName = new QLineEdit(this);
@@ -254,14 +261,33 @@ TFrmCY_DishNum::TFrmCY_DishNum(AppContext& ctx, QWidget* parent)
             [this] { guard([this] { SpeedButton2Click(); }); });
     connect(SpeedButton3, &QPushButton::clicked, this,
             [this] { guard([this] { SpeedButton3Click(); }); });
-    connect(tv, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* i) {
-        try {
-            tvChange(i);
-        } catch (const DbError& e) {
-            LogCaughtError(QStringLiteral("choosing an item class"), e);
+    connect(tv, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* i, QTreeWidgetItem* previous) {
+                // Another class shows other items: a pending recipe row is posted first,
+                // and a refused one keeps the class where it was.
+                if (!postRecipeRow()) {
+                    const QSignalBlocker quiet(tv);
+                    tv->setCurrentItem(previous);
+                    return;
+                }
+                try {
+                    tvChange(i);
+                } catch (const DbError& e) {
+                    LogCaughtError(QStringLiteral("choosing an item class"), e);
+                }
+            });
+    connect(&logic.qryItemDetail, &Dataset::rowChanged, this, [this](int row) {
+        if (m_returning)
+            return;
+        // Another item shows another recipe: the pending row of this one is posted first;
+        // refused, the items grid goes back to its item.
+        if (!postRecipeRow()) {
+            m_returning = true;
+            logic.qryItemDetail.setRow(m_itemRow);
+            m_returning = false;
+            return;
         }
-    });
-    connect(&logic.qryItemDetail, &Dataset::rowChanged, this, [this] {
+        m_itemRow = row;
         guard([this] {
             logic.loadRecipe();
             captionRecipe();
@@ -320,7 +346,17 @@ void TFrmCY_DishNum::FormShow()
     ItemFrame->setTitle((classes.isEmpty() ? QString() : classes.first().name.trimmed()) +
                         QStringLiteral("下的消费项目清单"));
     logic.showClassItems(first);
+    m_itemRow = logic.qryItemDetail.row();
     captionRecipe();
+}
+
+bool TFrmCY_DishNum::postRecipeRow()
+{
+    const QString refused = logic.postPending();
+    if (refused.isEmpty())
+        return true;
+    ctx().prompt().info(refused);
+    return false;
 }
 
 void TFrmCY_DishNum::captionRecipe()
@@ -342,6 +378,7 @@ void TFrmCY_DishNum::tvChange(QTreeWidgetItem* item)
     if (data.right(3) == u"NOR") {
         logic.currentKind = QStringLiteral("NOR");
         logic.showClassItems(data.chopped(3));
+        m_itemRow = logic.qryItemDetail.row();
         captionRecipe();
     }
 }
@@ -357,12 +394,16 @@ void TFrmCY_DishNum::SpeedButton1Click()
         ctx().prompt().info(QStringLiteral("请先选中项目!"));
         return;
     }
+    // The row added before is posted as "保存" would post it, or nothing is added.
+    if (!postRecipeRow())
+        return;
     TFrmCK_GoodsChoice picker(ctx(), this);
     picker.Mode = QStringLiteral("PL");
     ctx().dialogs().exec(picker);
     if (picker.GoodsID.isEmpty())
         return;
-    logic.addIngredient(picker.GoodsID);
+    if (const QString refused = logic.addIngredient(picker.GoodsID); !refused.isEmpty())
+        ctx().prompt().info(refused);
 }
 
 void TFrmCY_DishNum::SpeedButton2Click()
@@ -378,12 +419,17 @@ void TFrmCY_DishNum::SpeedButton3Click()
 
 void TFrmCY_DishNum::BtnExitClick()
 {
-    const QString refused = logic.postPending();
-    if (!refused.isEmpty()) {
-        ctx().prompt().info(refused);
+    if (postRecipeRow())
+        close();
+}
+
+void TFrmCY_DishNum::closeEvent(QCloseEvent* event)
+{
+    if (!postRecipeRow()) {
+        event->ignore();
         return;
     }
-    close();
+    TFrmPub_UntLogoForm::closeEvent(event);
 }
 
 void TFrmCY_DishNum::FormClose()

@@ -80,10 +80,16 @@ public:
 protected:
     void FormShow() override;
     void FormClose() override;
+    // Closed any way, the window posts a pending row first, as "退出" does.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void captionRecipe();
+    // Posts a pending recipe row through the save's checks; false, told, when refused.
+    bool postRecipeRow();
     FieldBinder* m_binder = nullptr;
+    int m_itemRow = -1;      // the item whose recipe is shown
+    bool m_returning = false; // the items grid is sent back to that item
 };
 
 class TFrmPub_PushItem : public TFrmPub_UntRightMain {

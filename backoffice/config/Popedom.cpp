@@ -55,7 +55,17 @@ void TFrmZel_Popedom::buildOperatorPage()
 {
     DBGridEh1 = new DbGrid(TabSheet1);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setErrorHandler([this](const QString& m) { ctx().prompt().error(m); });
+    DBGridEh1->setErrorHandler([this](const QString& m) {
+        if (!m.isEmpty())
+            ctx().prompt().info(m);
+    });
+    // Moving off an operator being edited saves it as "保存" does (checks, password hash,
+    // rate); refused, the list stays on it.
+    DBGridEh1->setRowPoster([this] {
+        // Told already by the save: the grid only stays.
+        if (!saveOperator(false))
+            throw DbError(QString());
+    });
     DBGridEh1->setDataset(&qryAccount,
                           {{QStringLiteral("EmployeSN"), QStringLiteral("工号")},
                            {QStringLiteral("EmployeName"), QStringLiteral("姓名")},
@@ -343,6 +353,9 @@ void TFrmZel_Popedom::btnAddClick()
                 b->setChecked(true);
         return;
     }
+    // An operator still being edited is saved first, with the save's checks.
+    if (qryAccount.isEditing() && !saveOperator(false))
+        return;
     logic.appendOperator(ctx().pubDm().qryLogin.text(QStringLiteral("HotelID")));
     EdtPassword->clear();
     DbEmployeSN->setEnabled(true);
@@ -385,6 +398,11 @@ void TFrmZel_Popedom::BtnSaveClick()
     }
     if (qryAccount.row() < 0)
         return;
+    saveOperator(true);
+}
+
+bool TFrmZel_Popedom::saveOperator(bool tellSaved)
+{
     using R = config::PopedomLogic::SaveResult;
     R result;
     try {
@@ -392,27 +410,29 @@ void TFrmZel_Popedom::BtnSaveClick()
     } catch (const DbError& e) {
         LogCaughtError(QStringLiteral("saving an operator"), e);
         ctx().prompt().error(e.message());
-        return;
+        return false;
     }
     switch (result) {
     case R::NoStaffNo:
         ctx().prompt().info(QStringLiteral("请输入工号!"));
-        return;
+        return false;
     case R::NoName:
         ctx().prompt().info(QStringLiteral("请输入姓名!"));
-        return;
+        return false;
     case R::NoPassword:
         ctx().prompt().info(QStringLiteral("请输入密码!"));
         EdtPassword->setFocus();
-        return;
+        return false;
     case R::Duplicate:
         ctx().prompt().info(QStringLiteral("工号重复,保存失败!"));
-        return;
+        return false;
     case R::Saved:
         EdtPassword->clear();
-        ctx().prompt().info(QStringLiteral("保存成功!"));
-        return;
+        if (tellSaved)
+            ctx().prompt().info(QStringLiteral("保存成功!"));
+        return true;
     }
+    return false;
 }
 
 void TFrmZel_Popedom::btnChoiceEmpClick()

@@ -61,6 +61,9 @@ protected:
     void FormClose() override;
 
 private:
+    // The operators page's save: checks, password, post; the refusal shown. Success is
+    // told only when asked (the save button), not when another path saves first.
+    bool saveOperator(bool tellSaved);
     void buildOperatorPage();
     void buildRightsPage();
     QWidget* rightsPage(int index) const;

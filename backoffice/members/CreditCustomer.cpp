@@ -24,7 +24,9 @@ bool DeleteCreditCustomer(TFrmPub_UntLogoForm& window, members::CreditCustomerLo
     if (rows.isEmpty() || rows.state() == Dataset::State::Insert)
         return false;
     const QString owes = QStringLiteral("挂帐金额不等于零,不能删除!");
-    if (!rows.money(QStringLiteral("GuazhangMoney")).isZero()) {
+    // An advance paid is money the customer holds, as a negative debt once was.
+    if (!rows.money(QStringLiteral("GuazhangMoney")).isZero() ||
+        !rows.money(QStringLiteral("YFKMoney")).isZero()) {
         ctx.prompt().info(owes);
         return false;
     }

@@ -91,8 +91,11 @@ CreditCustomerLogic::DeleteOutcome CreditCustomerLogic::DeleteCustomer(const QSt
     Db& ho = *m_rows.db();
     const Params p{{QStringLiteral("k"), wldwId}};
     Db::Transaction tx(ho);
-    // Not the amount shown when the list opened: a charge booked since keeps the customer.
-    const int n = ho.exec(QStringLiteral("DELETE FROM HY_QianYueKF WHERE WldwID = :k AND COALESCE(GuazhangMoney, 0) = 0"), p);
+    // Not the amounts shown when the list opened: a charge booked or an advance paid since
+    // keeps the customer.
+    const int n = ho.exec(QStringLiteral("DELETE FROM HY_QianYueKF WHERE WldwID = :k AND COALESCE(GuazhangMoney, 0) = 0"
+                                         " AND COALESCE(YFKMoney, 0) = 0"),
+                          p);
     if (n != 1) {
         const bool exists = ho.scalar(QStringLiteral("SELECT COUNT(*) FROM HY_QianYueKF WHERE WldwID = :k"), p).toInt() > 0;
         return exists ? DeleteOutcome::OwesMoney : DeleteOutcome::Gone;

@@ -1,7 +1,7 @@
 // Reads and writes of the credit customer list and editor over TCW_Dm.qryGuazhang: the
 // list of the back office's customers ('Bam'), new customers with the values the
 // checkouts look for, the customer row with its picture row in one head-office
-// transaction, and the delete whose own condition is a debt of exactly nothing.
+// transaction, and the delete whose own condition is no debt and no advance.
 #pragma once
 
 #include "StoredCardLogic.h"
@@ -28,8 +28,8 @@ public:
     CardSaveOutcome SaveCustomer(const Save& s);
 
     enum class DeleteOutcome { Deleted, OwesMoney, Gone };
-    // Deletes the customer with its picture row only while it owes (or holds) nothing, as
-    // the database has it at the moment of the delete.
+    // Deletes the customer with its picture row only while it neither owes anything nor
+    // holds an advance (YFKMoney), as the database has it at the moment of the delete.
     DeleteOutcome DeleteCustomer(const QString& wldwId);
 
 private:

@@ -152,7 +152,19 @@ TFrmCK_WaterGoodsRqDetail::TFrmCK_WaterGoodsRqDetail(AppContext& ctx, BarRequest
          {QStringLiteral("RealNumber"), QStringLiteral("申请数量"), GridColumn::Money, false, 4},
          {QStringLiteral("LinkNumber"), QStringLiteral("调入数量"), GridColumn::Money, true, 4},
          {QStringLiteral("memo"), QStringLiteral("备注"), GridColumn::Text, false}});
-    LineGrid->setErrorHandler([this](const QString& m) { this->ctx().prompt().error(m); });
+    m_lineEditTriggers = LineGrid->editTriggers();
+    LineGrid->setErrorHandler([this](const QString& m) { this->ctx().prompt().info(m); });
+    // A quantity edited in the grid is written, when the operator moves off the line, as
+    // every other path writes it: money recomputed, under the check of the head. A write
+    // that failed keeps the grid on the line; a bill audited meanwhile drops the edit.
+    LineGrid->setRowPoster([this] {
+        const QString refusal = m_logic.postLine();
+        if (refusal.isEmpty())
+            return;
+        if (m_lines.isEditing())
+            throw DbError(refusal);
+        this->ctx().prompt().info(refusal);
+    });
     connect(LineGrid, &QAbstractItemView::doubleClicked, this,
             [this] { guard([this] { BtnAddGoodsClick(); }); });
 
@@ -230,7 +242,18 @@ void TFrmCK_WaterGoodsRqDetail::FormShow()
 
 void TFrmCK_WaterGoodsRqDetail::FormClose()
 {
+    // The list works on the same head: an edit left behind would be posted by its grid.
+    m_logic.dropPending();
     TFrmPub_UntDoubleTable::FormClose();
+}
+
+bool TFrmCK_WaterGoodsRqDetail::postPending()
+{
+    const QString refusal = m_logic.postPending();
+    if (refusal.isEmpty())
+        return true;
+    ctx().prompt().info(refusal);
+    return false;
 }
 
 void TFrmCK_WaterGoodsRqDetail::showHead()
@@ -268,6 +291,8 @@ void TFrmCK_WaterGoodsRqDetail::ApplyEditState()
         e->setEnabled(!audited);
     BtnAddGoods->setVisible(!audited);
     BtnDelGoods->setVisible(!audited);
+    // An audited request opens read-only, its lines too.
+    LineGrid->setEditTriggers(audited ? QAbstractItemView::NoEditTriggers : m_lineEditTriggers);
     BtnDelete->setEnabled(!audited);
     BtnSaveBill->setEnabled(!audited);
     LabAudit->setText(audited ? QStringLiteral("已审核") : QStringLiteral("未审核"));
@@ -282,8 +307,8 @@ void TFrmCK_WaterGoodsRqDetail::addGoods(const QString& goodsId)
 
 void TFrmCK_WaterGoodsRqDetail::BtnAddGoodsClick()
 {
-    if (m_head.isEditing())
-        m_head.post();
+    if (!postPending())
+        return;
     TFrmCK_GoodsChoice picker(ctx(), this);
     picker.Mode = QStringLiteral("0");
     ctx().dialogs().exec(picker);
@@ -309,7 +334,12 @@ void TFrmCK_WaterGoodsRqDetail::QuickInput()
             chosen = picker.GoodsID;
     }
     EdtGoodsID->clear();
-    if (chosen.isEmpty() || !m_logic.addGoods(chosen).isEmpty()) {
+    if (chosen.isEmpty()) {
+        EdtGoodsID->setFocus();
+        return;
+    }
+    if (const QString refusal = m_logic.addGoods(chosen); !refusal.isEmpty()) {
+        ctx().prompt().info(refusal);
         EdtGoodsID->setFocus();
         return;
     }
@@ -375,6 +405,14 @@ void TFrmCK_WaterGoodsRqDetail::Move(bool next)
         return;
     if (next ? m_head.row() >= m_head.rowCount() - 1 : m_head.row() <= 0)
         return;
+    // What is pending on this request is written first, with its checks; a failure keeps
+    // the window on it.
+    const QString refusal = m_logic.postPending();
+    if (!refusal.isEmpty()) {
+        ctx().prompt().info(refusal);
+        if (m_head.isEditing() || m_lines.isEditing())
+            return;
+    }
     try {
         m_head.setRow(m_head.row() + (next ? 1 : -1));
         m_logic.loadLines();

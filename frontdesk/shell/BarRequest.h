@@ -7,6 +7,8 @@
 #include "ui/DoubleTable.h"
 #include "ui/RightMain.h"
 
+#include <QAbstractItemView>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -79,10 +81,13 @@ private:
     void showHead();
     void headEdited(const char* field, const QString& value);
     void addGoods(const QString& goodsId);
+    // Writes pending line and head edits; false, with the refusal shown, when they stay.
+    bool postPending();
     BarRequestLogic& m_logic;
     Dataset& m_head;
     Dataset& m_lines;
     bool m_showing = false;
+    QAbstractItemView::EditTriggers m_lineEditTriggers;
 };
 
 } // namespace korvane

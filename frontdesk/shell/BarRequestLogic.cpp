@@ -56,19 +56,135 @@ BarRequestLogic::BarRequestLogic(AppContext& ctx, Dataset& qryList, Dataset& qry
 {
     m_list.setDb(&ctx.branch());
     m_list.setUpdateTarget(QStringLiteral("CK_GoodsChange"), {QStringLiteral("BillID")});
+    // Every head write finds the bill unaudited, as it was read.
+    m_list.setGuardColumns({QStringLiteral("isAudit")});
     m_lines.setDb(&ctx.branch());
     m_lines.setUpdateTarget(QStringLiteral("CK_GoodsChangeDetail"), {QStringLiteral("OpLsh")});
+}
+
+bool BarRequestLogic::hasHead() const
+{
+    return m_list.isOpen() && !m_list.isEmpty() && m_list.row() >= 0;
 }
 
 bool BarRequestLogic::holdHead()
 {
     // A head still being inserted is this window's own; a stored one is written, not only
     // read, so an audit or a delete elsewhere waits for this transaction or wins first.
-    if (!m_list.isOpen() || m_list.isEmpty() || m_list.state() == Dataset::State::Insert)
+    if (!hasHead() || m_list.state() == Dataset::State::Insert)
         return true;
     return m_ctx.branch().exec(QStringLiteral("UPDATE CK_GoodsChange SET isAudit = 'n' WHERE "
                                               "BillID = :b AND isAudit = 'n'"),
                                {{QStringLiteral("b"), m_list.text(QStringLiteral("BillID"))}}) == 1;
+}
+
+namespace {
+
+// A dataset's current row as it stands before a write, so a write rolled back leaves the
+// row as it was: its values, what it was read as and its pending changes. A row in browse
+// is taken through edit(), which changes nothing until a post.
+struct RowSnapshot {
+    Dataset::PendingEdit edit;
+    bool wasEditing = false;
+    bool taken = false;
+};
+
+RowSnapshot takeRow(Dataset& d)
+{
+    RowSnapshot s;
+    if (!d.isOpen() || d.row() < 0)
+        return s;
+    s.wasEditing = d.isEditing();
+    if (!s.wasEditing)
+        d.edit();
+    s.edit = d.pendingEdit();
+    s.taken = true;
+    return s;
+}
+
+void settleRow(Dataset& d, const RowSnapshot& s)
+{
+    // Nothing posted it: back to browse, as it was.
+    if (s.taken && !s.wasEditing && d.state() == Dataset::State::Edit)
+        d.cancel();
+}
+
+void restoreRow(Dataset& d, const RowSnapshot& s)
+{
+    if (!s.taken)
+        return;
+    d.restorePendingEdit(s.edit);
+    if (!s.wasEditing)
+        d.cancel();
+}
+
+// The pending line edit by key and changed fields, to be laid again over the lines as
+// the database still holds them.
+struct LineSnapshot {
+    QString opLsh;
+    Dataset::State state = Dataset::State::Inactive;
+    QList<std::pair<QString, QVariant>> changed;
+};
+
+LineSnapshot takeLines(const Dataset& lines)
+{
+    LineSnapshot s;
+    if (!lines.isOpen() || lines.row() < 0)
+        return s;
+    s.opLsh = lines.text(QStringLiteral("OpLsh"));
+    s.state = lines.state();
+    const Dataset::PendingEdit p = lines.pendingEdit();
+    const QStringList fields = lines.fieldNames();
+    for (int i : p.modified)
+        if (i < fields.size() && i < p.values.size())
+            s.changed.append({fields[i], p.values[i]});
+    return s;
+}
+
+} // namespace
+
+QString BarRequestLogic::write(const QString& doing, const std::function<QString()>& body)
+{
+    const RowSnapshot head = takeRow(m_list);
+    const LineSnapshot lines = takeLines(m_lines);
+    try {
+        Db::Transaction tx(m_ctx.branch());
+        if (!holdHead()) {
+            // Nothing was written: what cannot be written any more is dropped.
+            restoreRow(m_list, head);
+            dropPending();
+            return kBillMovedOn;
+        }
+        const QString refusal = body();
+        if (refusal.isEmpty()) {
+            tx.commit();
+            settleRow(m_list, head);
+            return {};
+        }
+    } catch (const DbError& e) {
+        LogCaughtError(doing, e);
+    }
+    // Rolled back: the head and the lines show again what the database holds, with the
+    // edits still pending, so a later write is not refused for what this one left.
+    restoreRow(m_list, head);
+    if (m_lines.isOpen()) {
+        loadLines();
+        if (!lines.opLsh.isEmpty() && m_lines.locate(QStringLiteral("OpLsh"), lines.opLsh) &&
+            lines.state == Dataset::State::Edit) {
+            m_lines.edit();
+            for (const auto& [field, value] : lines.changed)
+                m_lines.setValue(field, value);
+        }
+    }
+    return QStringLiteral("保存失败!");
+}
+
+void BarRequestLogic::dropPending()
+{
+    if (m_lines.isEditing())
+        m_lines.cancel();
+    if (m_list.isEditing())
+        m_list.cancel();
 }
 
 void BarRequestLogic::openList()
@@ -86,15 +202,16 @@ void BarRequestLogic::loadLines()
 {
     m_lines.open(
         QStringLiteral("SELECT * FROM CK_GoodsChangeDetail WHERE BillID = :b ORDER BY ShowOrder"),
-        {{QStringLiteral("b"), m_list.isOpen() && !m_list.isEmpty()
-                                   ? m_list.text(QStringLiteral("BillID"))
-                                   : QString()}});
+        {{QStringLiteral("b"), hasHead() ? m_list.text(QStringLiteral("BillID")) : QString()}});
 }
 
 QString BarRequestLogic::newRequest()
 {
     if (m_list.isEditing())
         return QStringLiteral("请先保存，再新增!");
+    // A quantity typed into the old request is written before its lines are put away.
+    if (const QString refusal = postLine(); !refusal.isEmpty())
+        return refusal;
     if (!m_list.isOpen())
         openList();
     const MachineBar bar = machineBar(m_ctx);
@@ -154,39 +271,44 @@ QString BarRequestLogic::addGoods(const QString& goodsId)
                                        {{QStringLiteral("g"), goodsId}});
     if (!g.next())
         return QStringLiteral("货品不存在!");
-    Db::Transaction tx(m_ctx.branch());
-    if (!holdHead())
-        return kBillMovedOn;
-    if (m_list.isEditing())
-        m_list.post();
-    if (!m_lines.isOpen())
-        loadLines();
-    const Money cost = Money::fromVariant(g.value(QStringLiteral("ChengBen")));
-    m_lines.append();
-    auto set = [&](const char* f, const QVariant& v) { m_lines.setValue(QLatin1String(f), v); };
-    set("OpLsh", NewGuidKey());
-    set("BillID", m_list.text(QStringLiteral("BillID")));
-    set("CreateDate", m_list.text(QStringLiteral("CreateDate")));
-    for (const char* f : {"GoodsID", "GoodsName", "GoodsTypeID", "UnitID", "isGoodsCleft"})
-        set(f, g.value(QLatin1String(f)).toString());
-    set("BillMemo", QStringLiteral("补货单"));
-    set("RealNumber", 1);
-    set("Price", cost.toSqlValue());
-    set("InPrice", cost.toSqlValue());
-    set("SumMoney", cost.toSqlValue());
-    set("InUnitID", g.value(QStringLiteral("UnitID")).toString());
-    set("InToKcBL", 1);
-    set("InRealNumber", 1);
-    set("AgioRate", 1);
-    set("TaxRate", 0);
-    set("LinkNumber", 0);
-    set("OldReturnNumber", 0);
-    set("LinkBillID", QString());
-    set("memo", QString());
-    set("isTransfer", QStringLiteral("n"));
-    writeLine();
-    tx.commit();
-    return {};
+    if (!hasHead())
+        return {};
+    return write(QStringLiteral("adding goods to a replenishment request"), [&]() -> QString {
+        // The line typed before this one is written as its own post would write it.
+        if (m_lines.isEditing())
+            writeLine();
+        if (m_list.isEditing())
+            m_list.post();
+        if (!m_lines.isOpen())
+            loadLines();
+        const Money cost = Money::fromVariant(g.value(QStringLiteral("ChengBen")));
+        m_lines.append();
+        auto set = [&](const char* f, const QVariant& v) {
+            m_lines.setValue(QLatin1String(f), v);
+        };
+        set("OpLsh", NewGuidKey());
+        set("BillID", m_list.text(QStringLiteral("BillID")));
+        set("CreateDate", m_list.text(QStringLiteral("CreateDate")));
+        for (const char* f : {"GoodsID", "GoodsName", "GoodsTypeID", "UnitID", "isGoodsCleft"})
+            set(f, g.value(QLatin1String(f)).toString());
+        set("BillMemo", QStringLiteral("补货单"));
+        set("RealNumber", 1);
+        set("Price", cost.toSqlValue());
+        set("InPrice", cost.toSqlValue());
+        set("SumMoney", cost.toSqlValue());
+        set("InUnitID", g.value(QStringLiteral("UnitID")).toString());
+        set("InToKcBL", 1);
+        set("InRealNumber", 1);
+        set("AgioRate", 1);
+        set("TaxRate", 0);
+        set("LinkNumber", 0);
+        set("OldReturnNumber", 0);
+        set("LinkBillID", QString());
+        set("memo", QString());
+        set("isTransfer", QStringLiteral("n"));
+        writeLine();
+        return {};
+    });
 }
 
 void BarRequestLogic::setQuantity(Money quantity)
@@ -202,12 +324,23 @@ QString BarRequestLogic::postLine()
 {
     if (!m_lines.isEditing())
         return {};
-    Db::Transaction tx(m_ctx.branch());
-    if (!holdHead())
-        return kBillMovedOn;
-    writeLine();
-    tx.commit();
-    return {};
+    return write(QStringLiteral("posting a replenishment line"), [this]() -> QString {
+        writeLine();
+        return {};
+    });
+}
+
+QString BarRequestLogic::postPending()
+{
+    if (!m_lines.isEditing() && !m_list.isEditing())
+        return {};
+    return write(QStringLiteral("posting a replenishment request"), [this]() -> QString {
+        if (m_lines.isEditing())
+            writeLine();
+        if (m_list.isEditing())
+            m_list.post();
+        return {};
+    });
 }
 
 void BarRequestLogic::writeLine()
@@ -231,17 +364,18 @@ QString BarRequestLogic::removeLine()
         m_lines.cancel();
         return {};
     }
-    Db::Transaction tx(m_ctx.branch());
-    if (!holdHead())
-        return kBillMovedOn;
-    m_list.edit();
-    m_list.setValue(QStringLiteral("SumMoney"), (m_list.money(QStringLiteral("SumMoney")) -
-                                                 m_lines.money(QStringLiteral("SumMoney")))
-                                                    .toSqlValue());
-    m_list.post();
-    m_lines.remove();
-    tx.commit();
-    return {};
+    return write(QStringLiteral("removing a replenishment line"), [this]() -> QString {
+        // The money the line holds as stored: a quantity typed but not posted is dropped.
+        if (m_lines.isEditing())
+            m_lines.cancel();
+        m_list.edit();
+        m_list.setValue(QStringLiteral("SumMoney"), (m_list.money(QStringLiteral("SumMoney")) -
+                                                     m_lines.money(QStringLiteral("SumMoney")))
+                                                        .toSqlValue());
+        m_list.post();
+        m_lines.remove();
+        return {};
+    });
 }
 
 QString BarRequestLogic::save()
@@ -250,20 +384,15 @@ QString BarRequestLogic::save()
         return QStringLiteral("请选择申请调入仓库!");
     if (m_list.text(QStringLiteral("Operator")).trimmed().isEmpty())
         return QStringLiteral("请输入申请人!");
-    try {
-        Db::Transaction tx(m_ctx.branch());
-        if (!holdHead())
-            return kBillMovedOn;
-        if (m_lines.isEditing())
-            writeLine();
-        if (m_list.isEditing())
-            m_list.post();
-        tx.commit();
-    } catch (const DbError& e) {
-        LogCaughtError(QStringLiteral("saving a replenishment request"), e);
-        return QStringLiteral("保存失败!");
-    }
-    return QStringLiteral("保存成功!");
+    const QString refusal =
+        write(QStringLiteral("saving a replenishment request"), [this]() -> QString {
+            if (m_lines.isEditing())
+                writeLine();
+            if (m_list.isEditing())
+                m_list.post();
+            return {};
+        });
+    return refusal.isEmpty() ? QStringLiteral("保存成功!") : refusal;
 }
 
 BarStocktakeLogic::BarStocktakeLogic(AppContext& ctx) : m_ctx(ctx) {}

@@ -5,6 +5,8 @@
 
 #include "db/Dataset.h"
 
+#include <functional>
+
 namespace korvane {
 
 class AppContext;
@@ -28,27 +30,39 @@ public:
     void loadLines();
 
     // Appends a new head (not yet stored) and an empty line list. Returns the refusal
-    // when the current head is still being edited.
+    // when the current head is still being edited, or when a pending line cannot be
+    // written first.
     QString newRequest();
     // Goods ids of active goods whose code, name or pinyin holds the text.
     QStringList searchGoods(const QString& text);
-    // Adds one line of the goods (quantity 1, cost price) and recomputes the head totals;
-    // the message when the goods does not exist.
+    // Writes a pending line first, then adds one line of the goods (quantity 1, cost
+    // price) and recomputes the head totals; the message when the goods does not exist
+    // or the bill refuses.
     QString addGoods(const QString& goodsId);
     // Sets the requested quantity of the current line (posted with the next post).
     void setQuantity(Money quantity);
-    // Posts the current line with its derived columns and recomputes the head totals.
-    // These writes, and the save, refuse a stored head that was audited or deleted
-    // elsewhere (the message returned), writing nothing.
+    // Every write below is one transaction that first holds the stored head as not
+    // audited: a head audited or deleted elsewhere refuses with its message, its pending
+    // edits are dropped and nothing is written. Any other failure answers "保存失败!",
+    // writes nothing and leaves the edits pending as they were, so the next write tries
+    // them again with the same checks.
+    //
+    // Posts a pending line with its derived columns and recomputes the head totals.
     QString postLine();
+    // postLine, then a pending head edit: what every move off the bill writes first.
+    QString postPending();
     // Takes the current line's money off the head total and deletes the line.
     QString removeLine();
     // The save's message.
     QString save();
+    // Drops unsaved edits of the head and the lines: the bill was closed.
+    void dropPending();
 
 private:
     bool holdHead();
     void writeLine();
+    bool hasHead() const;
+    QString write(const QString& doing, const std::function<QString()>& body);
 
     AppContext& m_ctx;
     Dataset& m_list;

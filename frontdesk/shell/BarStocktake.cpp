@@ -198,8 +198,9 @@ void TFrmCK_WaterPdDetail::BtnPrintClick()
     if (!m_logic.started())
         return;
     // The report reads the stored bill: the sheet is saved first.
-    if (m_logic.save() != u"保存成功!") {
-        ctx().prompt().info(QStringLiteral("保存失败!"));
+    // A sheet audited or deleted elsewhere says so, not only that the save failed.
+    if (const QString saved = m_logic.save(); saved != u"保存成功!") {
+        ctx().prompt().info(saved);
         return;
     }
     TFrmRpt_PubReport report(ctx(), this);

@@ -345,6 +345,83 @@ private Q_SLOTS:
         QVERIFY(w.logic.list(BaseList::Unit).isEditing());
     }
 
+    // An entry being edited is saved, checks and cascades included, when "新增" is
+    // pressed or the list is moved by the program rather than by a click: a recode or a
+    // rename reaches what copies it, a missing name is refused and nothing is stored.
+    void editedEntrySavedByEveryPath_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<int>("list");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QStringList>("messages");
+        const QString moved = "SELECT ParentDishTypeSN || '/' || (SELECT DishTypeSN || DishTypeName"
+                              " FROM CY_DishDetail WHERE DishSN = 'D1') FROM CY_DishType WHERE"
+                              " DishTypeSN = 'A101'";
+        QTest::newRow("major recoded, 新增大类")
+            << 0 << int(BaseList::MajorType) << "DishTypeSN" << "B1" << "btnCY_DishType_Add"
+            << moved << "B1/B1足疗" << QStringList();
+        QTest::newRow("major recoded, list moved")
+            << 0 << int(BaseList::MajorType) << "DishTypeSN" << "B1" << "move" << moved
+            << "B1/B1足疗" << QStringList();
+        const QString desk = "SELECT DiningRoomName FROM CY_RoomDetail WHERE RoomDetailSN = 'T1'";
+        QTest::newRow("room type renamed, 新增") << 2 << int(BaseList::RoomType) << "DiningRoomName"
+                                             << "豪华包房" << "btnAdd" << desk << "豪华包房"
+                                             << QStringList();
+        QTest::newRow("room type renamed, list moved")
+            << 2 << int(BaseList::RoomType) << "DiningRoomName" << "豪华包房" << "move" << desk
+            << "豪华包房" << QStringList();
+        const QString tag = "SELECT HandTypeName FROM SN_handBrand WHERE handBrandSN = 'S1'";
+        QTest::newRow("hand-tag type renamed, 新增")
+            << 9 << int(BaseList::HandType) << "HandTypeName" << "女宾" << "btnAdd" << tag
+            << "女宾" << QStringList();
+        QTest::newRow("room type without name, 新增")
+            << 2 << int(BaseList::RoomType) << "DiningRoomName" << " " << "btnAdd"
+            << "SELECT COUNT(*) || '/' || (SELECT DiningRoomName FROM CY_DiningRoom WHERE"
+               " DiningRoomSN = 'R1') FROM CY_DiningRoom"
+            << "2/包房"
+            << QStringList{"请输入房台床位类型名!"};
+    }
+    void editedEntrySavedByEveryPath()
+    {
+        QFETCH(int, tab);
+        QFETCH(int, list);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, path);
+        QFETCH(QString, check);
+        QFETCH(QString, expected);
+        QFETCH(QStringList, messages);
+        Db& db = app->branch();
+        db.exec("INSERT INTO CY_DishType (DishTypeSN, DishTypeName, isSystem, ShowOrder) VALUES "
+                "('A2', '推拿', 'DL', 2)");
+        db.exec("INSERT INTO CY_DiningRoom (DiningRoomSN, DiningRoomName, ShowOrder) VALUES "
+                "('R1', '包房', 1), ('R2', '大厅', 2)");
+        db.exec("INSERT INTO CY_RoomDetail (RoomDetailSN, DiningRoomSN, DiningRoomName) VALUES "
+                "('T1', 'R1', '包房')");
+        db.exec("INSERT INTO SN_HandType (HandTypeID, HandTypeName) VALUES ('H1', '男宾'), "
+                "('H2', '贵宾')");
+        db.exec("INSERT INTO SN_handBrand (handBrandSN, handBrandName, HandTypeID, HandTypeName)"
+                " VALUES ('S1', '001', 'H1', '男宾')");
+        TFrmCY_Other w(app->ctx());
+        w.show();
+        w.pgcLists->setCurrentIndex(tab);
+        const auto l = BaseList(list);
+        type(w, l, field, value);
+        QVERIFY(w.logic.list(l).isEditing());
+        if (path == u"move")
+            w.grids.value(l)->selectRow(1);
+        else if (path == u"btnAdd")
+            QTest::mouseClick(w.btnAdd, Qt::LeftButton);
+        else
+            QTest::mouseClick(w.tabButtons.value(path), Qt::LeftButton);
+        QCOMPARE(app->prompt.texts(), messages);
+        QCOMPARE(scalar(check), expected);
+    }
+
     // The minor categories' and the notes' frames name the entry they belong to.
     void detailCaptions()
     {

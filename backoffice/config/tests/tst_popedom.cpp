@@ -213,6 +213,52 @@ private Q_SLOTS:
         QCOMPARE(w.DbEmployeName->text(), name);
     }
 
+    // A new operator left by "新增" or by a move in the list is saved as "保存" saves it:
+    // the checks refuse what is missing and keep the row, a complete one is stored with
+    // its password hashed.
+    void newOperatorLeftByEveryPath_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("staffNo");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");
+        for (const char* path : {"新增", "list moved"}) {
+            QTest::addRow("%s, no staff number", path) << path << "" << "pw" << "请输入工号!";
+            QTest::addRow("%s, no password", path) << path << "0009" << "" << "请输入密码!";
+            QTest::addRow("%s, duplicate", path) << path << "0001" << "pw" << "工号重复,保存失败!";
+            QTest::addRow("%s, complete", path) << path << "0009" << "s3cret" << "";
+        }
+    }
+    void newOperatorLeftByEveryPath()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, staffNo);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        TFrmZel_Popedom w(app->ctx());
+        w.show();
+        QTest::mouseClick(w.btnAdd, Qt::LeftButton);
+        w.DbEmployeSN->setText(staffNo);
+        w.DbEmployeName->setText("周经理");
+        w.EdtPassword->setText(password);
+        if (path == u"新增")
+            QTest::mouseClick(w.btnAdd, Qt::LeftButton);
+        else
+            w.DBGridEh1->selectRow(0);
+        const int accounts = app->branch().scalar("SELECT COUNT(*) FROM Sys_Account").toInt();
+        if (message.isEmpty()) {
+            QCOMPARE(app->prompt.texts(), QStringList());
+            QCOMPARE(accounts, 2);
+            QVERIFY(logsIn("0009", "s3cret"));
+            return;
+        }
+        QCOMPARE(app->prompt.texts(), QStringList({message}));
+        QCOMPARE(accounts, 1);
+        QCOMPARE(w.qryAccount.state(), Dataset::State::Insert);
+        QCOMPARE(w.qryAccount.rowCount(), 2);
+        QCOMPARE(w.DbEmployeName->text(), QString("周经理"));
+    }
+
     // Without discount authority the lowest rate is 1, at once and on save.
     void discountRate()
     {

@@ -1,6 +1,7 @@
 #include "Race.h"
 #include "TestApp.h"
 #include "TestMain.h"
+#include "backoffice/finance/FinanceDocument.h"
 #include "backoffice/members/CreditCustomerLogic.h"
 #include "backoffice/members/PointsCardLogic.h"
 #include "services/CardRules.h"
@@ -336,7 +337,7 @@ private Q_SLOTS:
         QCOMPARE(rows.text("WldwID"), QString("A1"));
     }
 
-    // The delete's own condition decides: a debt or prepayment of any size, points or a
+    // The delete's own condition decides: a debt of any size, an advance paid, points or a
     // ledger row keep the row; otherwise it goes with its picture row.
     void deleteConditions_data()
     {
@@ -345,7 +346,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("deleted");
         QTest::newRow("customer at 0") << QString(cardkind::GuaZhang) << "0" << true;
         QTest::newRow("customer owes 0.01") << QString(cardkind::GuaZhang) << "0.01" << false;
-        QTest::newRow("customer prepaid 50") << QString(cardkind::GuaZhang) << "-50" << false;
+        QTest::newRow("customer paid 2000 in advance") << QString(cardkind::GuaZhang) << "advance" << false;
         QTest::newRow("points card empty") << QString(cardkind::JiFenCard) << "0" << true;
         QTest::newRow("points card with points") << QString(cardkind::JiFenCard) << "12" << false;
         QTest::newRow("points card with ledger") << QString(cardkind::JiFenCard) << "ledger" << false;
@@ -358,7 +359,9 @@ private Q_SLOTS:
         Dataset rows(&ho()), image(&ho());
         ho().exec("INSERT INTO HY_CardImage (CardCode, CardGroupID) VALUES ('K1', :g)", {{"g", kind}});
         if (kind == cardkind::GuaZhang) {
-            addCustomer("K1", setup);
+            addCustomer("K1", setup == "advance" ? "0" : setup);
+            if (setup == "advance")
+                MoveCreditPrepayment(ho(), "CWD1", "K1", Money::fromInt(2000));
             CreditCustomerLogic logic(rows, image);
             logic.OpenList("H1");
             QCOMPARE(logic.DeleteCustomer("K1"), deleted ? CreditCustomerLogic::DeleteOutcome::Deleted
@@ -428,6 +431,43 @@ private Q_SLOTS:
             });
         QCOMPARE(test::Race::count(results, "moved") + test::Race::count(results, "no card"), rounds);
         QCOMPARE(test::Race::count(results, "moved"), test::Race::count(results, "kept"));
+    }
+
+    // Finance books an advance while the back office deletes the customer: either the
+    // advance lands and the customer stays, or the customer goes and the advance finds
+    // nobody. Never an advance of a deleted customer.
+    void deleteRacesAdvance()
+    {
+        const int rounds = 20;
+        const QList<QStringList> results = test::Race(ho().settings(), 2).run(
+            rounds,
+            [&](Db& db, int station, int round) -> QString {
+                const QString code = QString("R%1").arg(round);
+                if (station == 0) {
+                    try {
+                        Db::Transaction tx(db);
+                        MoveCreditPrepayment(db, "CW" + code, code, Money::fromInt(2000));
+                        tx.commit();
+                        return "paid";
+                    } catch (const DbError&) {
+                        return "no customer";
+                    }
+                }
+                Dataset rows(&db), image(&db);
+                return CreditCustomerLogic(rows, image).DeleteCustomer(code) ==
+                               CreditCustomerLogic::DeleteOutcome::Deleted
+                           ? "deleted"
+                           : "kept";
+            },
+            [&](int round) { addCustomer(QString("R%1").arg(round), "0"); },
+            [&](int round) {
+                const Params c{{"c", QString("R%1").arg(round)}};
+                const int customers = count("SELECT COUNT(*) FROM HY_QianYueKF WHERE WldwID = :c", c);
+                const int advances = count("SELECT COUNT(*) FROM HY_CardGzCheckLog WHERE ChargeLsh = :c", c);
+                QCOMPARE(advances, customers);
+            });
+        QCOMPARE(test::Race::count(results, "paid") + test::Race::count(results, "no customer"), rounds);
+        QCOMPARE(test::Race::count(results, "paid"), test::Race::count(results, "kept"));
     }
 };
 

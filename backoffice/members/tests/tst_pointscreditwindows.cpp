@@ -1,6 +1,7 @@
 #include "Screenshots.h"
 #include "TestApp.h"
 #include "TestMain.h"
+#include "backoffice/finance/FinanceDocument.h"
 #include "backoffice/members/CreditCustomer.h"
 #include "backoffice/members/PointsCard.h"
 #include "backoffice/members/QryInFrm.h"
@@ -257,10 +258,12 @@ private Q_SLOTS:
         QTest::newRow("customer at 0") << "credit" << "" << "" << QStringList{ask};
         QTest::newRow("customer owes 0.01") << "credit" << "UPDATE HY_QianYueKF SET GuazhangMoney = 0.01" << ""
                                             << QStringList{"挂帐金额不等于零,不能删除!"};
-        QTest::newRow("customer prepaid 50") << "credit" << "UPDATE HY_QianYueKF SET GuazhangMoney = -50" << ""
-                                             << QStringList{"挂帐金额不等于零,不能删除!"};
+        QTest::newRow("customer paid 2000 in advance") << "credit" << "advance" << ""
+                                                       << QStringList{"挂帐金额不等于零,不能删除!"};
         QTest::newRow("charge after the list opened") << "credit" << "" << "UPDATE HY_QianYueKF SET GuazhangMoney = 80"
                                                       << QStringList{ask, "挂帐金额不等于零,不能删除!"};
+        QTest::newRow("advance paid after the list opened") << "credit" << "" << "advance"
+                                                            << QStringList{ask, "挂帐金额不等于零,不能删除!"};
     }
     void deletes()
     {
@@ -275,8 +278,14 @@ private Q_SLOTS:
             addCustomer("K1", "0");
         ho().exec("INSERT INTO HY_CardImage (CardCode, CardGroupID) VALUES ('K1', :g)",
                   {{"g", points ? "JiFenCard" : "GuaZhang"}});
-        if (!setup.isEmpty())
-            ho().exec(setup);
+        // Finance's booking of an advance of 2,000.
+        auto run = [&](const QString& step) {
+            if (step == "advance")
+                MoveCreditPrepayment(ho(), "CWD1", "K1", Money::fromInt(2000));
+            else if (!step.isEmpty())
+                ho().exec(step);
+        };
+        run(setup);
         std::unique_ptr<CardListWindow> list;
         if (points)
             list = std::make_unique<TFrmHY_JFAgioCard>(ctx());
@@ -284,8 +293,7 @@ private Q_SLOTS:
             list = std::make_unique<TFrmHY_Guazhang>(ctx());
         list->show();
         QCOMPARE(list->rows.rowCount(), 1);
-        if (!meanwhile.isEmpty())
-            ho().exec(meanwhile);
+        run(meanwhile);
         m_app->prompt.answer(true);
         click(list.get(), "btnDel");
         QCOMPARE(messages(), expected);

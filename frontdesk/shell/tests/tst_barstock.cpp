@@ -1,11 +1,18 @@
 #include "CheckInTestHelp.h"
+#include "Race.h"
+#include "StationContext.h"
 #include "TestMain.h"
+#include "Typing.h"
+#include "backoffice/config/tests/ConfigTestHelp.h"
 #include "backoffice/warehouse/StockPosting.h"
+#include "frontdesk/shell/BarRequest.h"
 #include "frontdesk/shell/BarRequestLogic.h"
+#include "frontdesk/shell/BarStocktake.h"
 #include "frontdesk/shell/BarStockLogic.h"
 #include "frontdesk/shell/BillQueryLogic.h"
 #include "services/DataServices.h"
 
+#include <QLineEdit>
 #include <QTest>
 
 using namespace korvane;
@@ -16,6 +23,7 @@ class TstBarStock : public QObject {
     Q_OBJECT
 
     std::unique_ptr<test::TestApp> app;
+    QString op;
 
     Db& db() { return app->branch(); }
     QString one(const QString& sql, const Params& p = {}) { return db().scalar(sql, p).toString(); }
@@ -70,46 +78,86 @@ class TstBarStock : public QObject {
         }
     }
 
+    // The stored lines of a bill by goods: quantity, money and bar-in quantity; then the
+    // head total.
+    QString storedLines(const QString& bill)
+    {
+        QStringList out;
+        QSqlQuery l = db().query("SELECT GoodsID, RealNumber, SumMoney, InRealNumber FROM "
+                                 "CK_GoodsChangeDetail WHERE BillID = :b ORDER BY GoodsID, RealNumber, OpLsh",
+                                 {{"b", bill}});
+        while (l.next())
+            out << QStringList{l.value(0).toString(), Money::fromVariant(l.value(1)).toString(0),
+                               Money::fromVariant(l.value(2)).toString(2),
+                               Money::fromVariant(l.value(3)).toString(0)}
+                       .join(u'/');
+        out << money("SELECT SumMoney FROM CK_GoodsChange WHERE BillID = :b", {{"b", bill}});
+        return out.join(u' ');
+    }
+    // The list and the bill as the desk opens them, with a new request.
+    struct Desk {
+        explicit Desk(AppContext& ctx) : list(ctx)
+        {
+            list.show();
+            bill = std::make_unique<TFrmCK_WaterGoodsRqDetail>(ctx, list.logic(), list.qryList,
+                                                                list.qryLines);
+            bill->Mode = "add";
+            bill->show();
+        }
+        QString billId() const { return list.qryList.text("BillID"); }
+        void type(QLineEdit* field, const QString& text) { test::typeAndEnter(field, text); }
+        void code(const QString& text) { type(bill->EdtGoodsID, text); }
+        void quantity(const QString& text) { type(bill->EdtRealNumber, text); }
+        void key(int k) { QTest::keyClick(bill.get(), Qt::Key(k)); }
+        // A value typed into a line's cell of the grid; the grid then moves to `toRow`.
+        void gridEdit(int row, const QString& value, int toRow)
+        {
+            QAbstractItemModel* m = bill->LineGrid->model();
+            bill->LineGrid->setCurrentIndex(m->index(row, 3));
+            QVERIFY(m->setData(m->index(row, 3), value, Qt::EditRole));
+            bill->LineGrid->setCurrentIndex(m->index(toRow, 0));
+        }
+        void moveTo(int row)
+        {
+            bill->LineGrid->setCurrentIndex(bill->LineGrid->model()->index(row, 0));
+        }
+        TFrmCK_WaterGoodsRq list;
+        std::unique_ptr<TFrmCK_WaterGoodsRqDetail> bill;
+    };
+
 private Q_SLOTS:
     void init()
     {
         app = std::make_unique<test::TestApp>();
         app->start();
-        app->loginAs(app->addOperator(QStringLiteral("001"), QStringLiteral("王前台"),
-                                      QStringLiteral("pw")));
+        op = app->addOperator(QStringLiteral("001"), QStringLiteral("王前台"),
+                              QStringLiteral("pw"));
+        app->loginAs(op);
         test::addGoods(db(), "G1", "青岛啤酒", "2.5");
         test::addGoods(db(), "G2", "青岛纯生", "4");
         test::addGoods(db(), "G3", "可乐", "1.5", "0002000001");
     }
     void cleanup() { app.reset(); }
 
-    // A request with its lines: cost price, quantity 4 makes 10, the head total follows the
-    // stored lines, and removing a line takes its money off the total.
+    // A request with its lines as the desk types them: cost price, quantity 4 makes 10,
+    // the head total follows the stored lines, removing a line takes its money off.
     void replenishmentBill()
     {
         test::setMachineBar(*app);
-        Dataset list, lines;
-        BarRequestLogic logic(app->ctx(), list, lines);
-        logic.openList();
-        QCOMPARE(logic.newRequest(), QString());
-        QCOMPARE(logic.newRequest(), QString("请先保存，再新增!"));
-        const QString bill = list.text("BillID");
+        Desk desk(app->ctx());
+        const QString bill = desk.billId();
         QVERIFY(bill.endsWith("BHSQ2403100001"));
-        QCOMPARE(logic.addGoods("NOPE"), QString("货品不存在!"));
-        QCOMPARE(logic.addGoods("G1"), QString());
-        QCOMPARE(money("SELECT SumMoney FROM CK_GoodsChange WHERE BillID = :b", {{"b", bill}}),
-                 QString("2.50"));
-        logic.setQuantity(Money::fromInt(4));
-        logic.postLine();
-        QCOMPARE(
-            money("SELECT SumMoney FROM CK_GoodsChangeDetail WHERE BillID = :b", {{"b", bill}}),
-            QString("10.00"));
-        QCOMPARE(logic.addGoods("G1"), QString()); // the same goods again is a line of its own
-        QCOMPARE(logic.addGoods("G2"), QString());
-        QCOMPARE(money("SELECT SumMoney FROM CK_GoodsChange WHERE BillID = :b", {{"b", bill}}),
-                 QString("16.50"));
-        QCOMPARE(
-            count("SELECT COUNT(*) FROM CK_GoodsChangeDetail WHERE BillID = :b", {{"b", bill}}), 3);
+        desk.key(Qt::Key_F3);
+        QCOMPARE(app->prompt.texts(), QStringList{"请先保存，再新增!"});
+        app->prompt.clear();
+        desk.code("NOPE");
+        QCOMPARE(app->prompt.texts(), QStringList());
+        desk.code("G1");
+        QCOMPARE(storedLines(bill), QString("G1/1/2.50/1 2.50"));
+        desk.quantity("4");
+        desk.code("G1"); // the same goods again is a line of its own
+        desk.code("G2");
+        QCOMPARE(storedLines(bill), QString("G1/1/2.50/1 G1/4/10.00/4 G2/1/4.00/1 16.50"));
         QSqlQuery head =
             db().query("SELECT * FROM CK_GoodsChange WHERE BillID = :b", {{"b", bill}});
         QVERIFY(head.next());
@@ -119,21 +167,200 @@ private Q_SLOTS:
         QCOMPARE(head.value("ProviderName").toString(), QString("DESK1"));
         QCOMPARE(head.value("Operator").toString(), QString("王前台"));
         QCOMPARE(head.value("WarehouseID").toString(), QString());
-        QSqlQuery line =
-            db().query("SELECT * FROM CK_GoodsChangeDetail WHERE BillID = :b ORDER BY ShowOrder",
-                       {{"b", bill}});
+        QSqlQuery line = db().query("SELECT * FROM CK_GoodsChangeDetail WHERE BillID = :b",
+                                    {{"b", bill}});
         QVERIFY(line.next());
-        QCOMPARE(Money::fromVariant(line.value("InRealNumber")).toString(0), QString("4"));
         QCOMPARE(line.value("BillMemo").toString(), QString("补货单"));
         QCOMPARE(line.value("InUnitID").toString(), QString("瓶"));
-        QVERIFY(lines.locate("GoodsID", "G2"));
-        logic.removeLine();
+        QVERIFY(desk.list.qryLines.locate("GoodsID", "G2"));
+        desk.key(Qt::Key_F2);
         QCOMPARE(money("SELECT SumMoney FROM CK_GoodsChange WHERE BillID = :b", {{"b", bill}}),
                  QString("12.50"));
-        QCOMPARE(logic.save(), QString("保存成功!"));
+        desk.key(Qt::Key_F5);
+        QCOMPARE(app->prompt.texts(), QStringList{"保存成功!"});
+        BarRequestLogic& logic = desk.list.logic();
         QCOMPARE(logic.searchGoods("青岛"), QStringList({"G1", "G2"}));
         QCOMPARE(logic.searchGoods("g3"), QStringList({"G3"}));
         QCOMPARE(logic.searchGoods("%"), QStringList());
+    }
+
+    // Every way a changed quantity leaves the line writes it as the line's post does:
+    // money and bar-in quantity recomputed, then the head total.
+    void quantityReachesTheLine_data()
+    {
+        QTest::addColumn<QString>("path");
+        for (const char* path : {"typed, then the next code", "typed, then another row",
+                                 "grid edit, then another row", "typed, then F3",
+                                 "typed, then F7"})
+            QTest::newRow(path) << QString(path);
+    }
+    void quantityReachesTheLine()
+    {
+        QFETCH(QString, path);
+        test::setMachineBar(*app);
+        if (path.endsWith("F7")) {
+            // An earlier request to move to.
+            Dataset list, lines;
+            BarRequestLogic earlier(app->ctx(), list, lines);
+            earlier.newRequest();
+            QCOMPARE(earlier.addGoods("G3"), QString());
+        }
+        Desk desk(app->ctx());
+        const QString bill = desk.billId();
+        desk.code("G2");
+        desk.code("G1");
+        if (path.startsWith("typed"))
+            desk.quantity("4");
+        if (path == u"typed, then the next code")
+            desk.code("G3");
+        else if (path == u"typed, then another row")
+            desk.moveTo(0);
+        else if (path.startsWith("grid edit"))
+            desk.gridEdit(1, "4", 0);
+        else if (path.endsWith("F3"))
+            desk.key(Qt::Key_F3);
+        else
+            desk.key(Qt::Key_F7);
+        QCOMPARE(app->prompt.texts(), QStringList());
+        const QString g3 = path == u"typed, then the next code" ? "G3/1/1.50/1 " : "";
+        QCOMPARE(storedLines(bill), "G1/4/10.00/4 G2/1/4.00/1 " + g3 +
+                                        (g3.isEmpty() ? QString("14.00") : QString("15.50")));
+    }
+
+    // A request another station audited or deleted while the desk shows it: every path
+    // that writes is refused with the message, and nothing of it is stored.
+    void movedOnBillRefusesEveryPath_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("path");
+        for (const char* how : {"audited", "deleted"})
+            for (const char* path : {"grid edit", "quick input", "memo, then F1", "memo, then F7"})
+                QTest::addRow("%s, %s", how, path) << QString(how) << QString(path);
+    }
+    void movedOnBillRefusesEveryPath()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, path);
+        const QString refused = "该单据已被其他站点审核,请刷新!";
+        test::setMachineBar(*app);
+        {
+            // An earlier request to move to.
+            Dataset list, lines;
+            BarRequestLogic earlier(app->ctx(), list, lines);
+            earlier.newRequest();
+            QCOMPARE(earlier.addGoods("G3"), QString());
+        }
+        Desk desk(app->ctx());
+        const QString bill = desk.billId();
+        desk.code("G1");
+        desk.code("G2");
+        desk.key(Qt::Key_F5);
+        moveOn(bill, how);
+        app->prompt.clear();
+        const QString before = billRows(bill);
+        if (path == u"grid edit") {
+            desk.gridEdit(0, "9", 1);
+        } else if (path == u"quick input") {
+            desk.code("G3");
+        } else {
+            QTest::keyClicks(desk.bill->EdtMemo, "x");
+            desk.key(path.endsWith("F1") ? Qt::Key_F1 : Qt::Key_F7);
+        }
+        QCOMPARE(app->prompt.texts(), QStringList{refused});
+        QCOMPARE(billRows(bill), before);
+    }
+
+    // A write that fails for another reason than the bill (the database refused a line)
+    // writes nothing and leaves the request as it was: the next add stores it, head and
+    // all, and is not taken for an audit elsewhere.
+    void failedWriteLeavesTheRequestWritable()
+    {
+        test::setMachineBar(*app);
+        test::refuseWrites(db(), "CK_GoodsChangeDetail", "INSERT", "GoodsID", "G3");
+        Desk desk(app->ctx());
+        const QString bill = desk.billId();
+        desk.code("G3");
+        QCOMPARE(app->prompt.texts(), QStringList{"保存失败!"});
+        QCOMPARE(count("SELECT COUNT(*) FROM CK_GoodsChange WHERE BillID = :b", {{"b", bill}}), 0);
+        app->prompt.clear();
+        desk.code("G1");
+        desk.quantity("4");
+        desk.code("G3");
+        QCOMPARE(app->prompt.texts(), QStringList{"保存失败!"});
+        QCOMPARE(storedLines(bill), QString("G1/1/2.50/1 2.50"));
+        app->prompt.clear();
+        desk.key(Qt::Key_F5);
+        QCOMPARE(app->prompt.texts(), QStringList{"保存成功!"});
+        QCOMPARE(storedLines(bill), QString("G1/4/10.00/4 10.00"));
+    }
+
+    // The back office audits a request while the desk writes a quantity changed in its
+    // grid: the line holds, after both, what the audit read when it audited it. A line
+    // written after the audit is refused.
+    void auditRacesGridEdit()
+    {
+        test::setMachineBar(*app);
+        const int rounds = 20;
+        QString bill;
+        QStringList kept;
+        const auto lineOf = [&bill](Db& db) {
+            return Money::fromVariant(db.scalar("SELECT RealNumber FROM CK_GoodsChangeDetail"
+                                                " WHERE BillID = :b",
+                                                {{"b", bill}}))
+                .toString(0);
+        };
+        const QList<QStringList> results = test::Race(db().settings(), 2).run(
+            rounds,
+            [&](Db& db, int station, int) -> QString {
+                if (station == 0) {
+                    Dataset head(&db);
+                    head.setUpdateTarget("CK_GoodsChange", {"BillID"});
+                    head.open("SELECT * FROM CK_GoodsChange WHERE BillID = :b", {{"b", bill}});
+                    head.edit();
+                    head.setValue("WarehouseID", "MAIN");
+                    head.setValue("WarehouseName", "main");
+                    Db::Transaction tx(db);
+                    warehouse::StockPosting(db, "2024-03-10").PostReplenishBill(head);
+                    const QString audited = "audited " + lineOf(db);
+                    tx.commit();
+                    return audited;
+                }
+                test::StationContext desk(*app, "DESK1");
+                desk.loginAs(op);
+                Dataset list, lines;
+                BarRequestLogic logic(desk.ctx(), list, lines);
+                logic.openList();
+                if (!list.locate("BillID", bill))
+                    return "not listed";
+                logic.loadLines();
+                logic.setQuantity(Money::fromInt(9));
+                // What the grid's move off the line runs.
+                const QString refusal = logic.postLine();
+                return refusal.isEmpty() ? "written" : refusal;
+            },
+            [&](int) {
+                Dataset list, lines;
+                BarRequestLogic logic(app->ctx(), list, lines);
+                logic.openList();
+                logic.newRequest();
+                QCOMPARE(logic.addGoods("G1"), QString());
+                bill = list.text("BillID");
+            },
+            [&](int) { kept << lineOf(db()); });
+        QCOMPARE(results.size(), rounds);
+        for (int r = 0; r < rounds; ++r) {
+            const QStringList& round = results[r];
+            QVERIFY2(round[0].startsWith("audited "), qPrintable(round.join(u',')));
+            // The quantity the audit saw is the one the line kept, and a quantity written
+            // means the audit saw it.
+            const QString seen = round[0].mid(8);
+            QCOMPARE(kept[r], seen);
+            QVERIFY2(round[1] == u"written" ? seen == u"9"
+                                            : seen == u"1" &&
+                                                  (round[1] == u"not listed" ||
+                                                   round[1] == u"该单据已被其他站点审核,请刷新!"),
+                     qPrintable(round.join(u',')));
+        }
     }
 
     // A stored sheet or request that another station audited or deleted: its next save
@@ -180,6 +407,26 @@ private Q_SLOTS:
         QCOMPARE(logic.addGoods("G2"), refused);
         QCOMPARE(logic.removeLine(), refused);
         QCOMPARE(billRows(id), before);
+    }
+
+    // A stock-take sheet audited elsewhere and printed: the print's save is refused with
+    // the bill's own message, and nothing of the new count is stored.
+    void stocktakePrintAfterAudit()
+    {
+        test::setMachineBar(*app);
+        test::setStock(db(), "G1", "BAR1", "12");
+        TFrmCK_WaterPdDetail w(app->ctx());
+        w.show();
+        QTest::mouseClick(w.BtnSaveBill, Qt::LeftButton);
+        QCOMPARE(app->prompt.texts(), QStringList{"保存成功!"});
+        const QString bill = w.logic().billId();
+        moveOn(bill, "audited");
+        app->prompt.clear();
+        const QString before = billRows(bill);
+        w.logic().setCounted(0, Money::fromInt(7));
+        QTest::keyClick(&w, Qt::Key_F7);
+        QCOMPARE(app->prompt.texts(), QStringList{"该单据已被其他站点审核,请刷新!"});
+        QCOMPARE(billRows(bill), before);
     }
 
     // Without a bar warehouse a new request cannot be saved.
