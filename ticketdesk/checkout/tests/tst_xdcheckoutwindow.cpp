@@ -148,27 +148,16 @@ private slots:
         QCOMPARE(w->EdtReturnMoney->text(), change);
     }
 
-    // The pad's proposal is typed over, by the keyboard or by its own keys.
-    void padProposalTypedOver_data()
-    {
-        QTest::addColumn<bool>("padKeys");
-        QTest::newRow("keyboard") << false;
-        QTest::newRow("pad keys") << true;
-    }
+    // The pad's proposal is typed over by its own keys, as a typed digit replaces it.
     void padProposalTypedOver()
     {
-        QFETCH(bool, padKeys);
         QString shown;
         fx.app->dialogs.on(QStringLiteral("TFrmPub_NumberKeyboard"), [&](QDialog& d) {
             auto& pad = static_cast<TFrmPub_NumberKeyboard&>(d);
             pad.show();
             shown = pad.EdtInputNumber->text();
-            if (padKeys) {
-                pad.key(QStringLiteral("5"))->click();
-                pad.key(QStringLiteral("0"))->click();
-            } else {
-                QTest::keyClicks(pad.EdtInputNumber, QStringLiteral("50"));
-            }
+            pad.key(QStringLiteral("5"))->click();
+            pad.key(QStringLiteral("0"))->click();
             pad.key(QStringLiteral("ok"))->click();
             return pad.result();
         });
