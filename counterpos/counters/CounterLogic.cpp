@@ -355,6 +355,21 @@ int CounterLogic::lineIndex(const QString& key) const
     return -1;
 }
 
+namespace {
+
+// An amount without trailing zeros, as a setting is typed: 100, 12.5.
+QString plainAmount(Money m)
+{
+    QString s = m.toString(4);
+    while (s.endsWith(u'0'))
+        s.chop(1);
+    if (s.endsWith(u'.'))
+        s.chop(1);
+    return s;
+}
+
+} // namespace
+
 CounterBalance CounterLogic::RefreshHandTotals()
 {
     CounterBalance b;
@@ -367,19 +382,22 @@ CounterBalance CounterLogic::RefreshHandTotals()
                                    "= :r AND isCancel = 'n' AND isItemOfSet = 'n'"),
                     p))
                         .roundedTo(4);
+    // The line adds up as it reads: the sums are taken as they are shown, to the cent.
+    b.consumption = b.consumption.roundedTo(2);
     // Money taken in another currency counts at its rate.
     b.received = Money::fromVariant(
         m_db.scalar(QStringLiteral("SELECT SUM(CASE WHEN ToRmbRate > 0 THEN RealMoney * "
                                    "ToRmbRate ELSE RealMoney END) FROM CY_CheckOutDetail WHERE "
                                    "KTSN = :k AND RoomDetailSN = :r"),
                     p))
-                     .roundedTo(4);
+                     .roundedTo(2);
     const QVariant held = m_db.scalar(
         QStringLiteral("SELECT OverXiaoFeiMoneyXz FROM CY_Config WHERE MokuanID = 'SN'"));
     const Money stored = Money::fromVariant(held);
-    b.heldStored = stored.toString(2);
-    // -1 (the column's default) and 0 mean no reserve.
+    // -1 (the column's default) and 0 mean no reserve: nothing is held back, and the line
+    // shows the 0 it takes off. A reserve shows as the settings keep it ("100", not "100.00").
     b.heldBack = stored > Money() ? stored : Money();
+    b.heldStored = plainAmount(b.heldBack);
     b.balance = b.received - b.consumption - b.heldBack;
     b.text = QStringLiteral("☆ 已收:") + b.received.toString(2) + QStringLiteral(" - 消费:") +
              b.consumption.toString(2) + QStringLiteral(" - 保底:") + b.heldStored +

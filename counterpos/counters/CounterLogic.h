@@ -47,7 +47,7 @@ struct CounterTag {
 
 struct CounterBalance {
     Money received, consumption, heldBack, balance;
-    QString heldStored; // the reserve as the settings row keeps it
+    QString heldStored; // the reserve held back, written as the settings keep it
     QString text;       // the balance line
     bool shortOfMoney = false; // the top-up warning is due
     QString warning;

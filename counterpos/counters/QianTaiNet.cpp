@@ -1,6 +1,7 @@
 #include "QianTaiNet.h"
 
 #include "app/DataModules.h"
+#include "app/Prompt.h"
 #include "app/PubDM.h"
 #include "floordesk/floor/XiaoFeiChaDan.h"
 #include "frontdesk/checkout/GetYaJin.h"
@@ -16,6 +17,7 @@
 #include "ui/KeyAudit.h"
 #include "ui/NumKeypad.h"
 #include "ui/SupervisorAuth.h"
+#include "ui/TouchParts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -63,7 +65,7 @@ QString plainNumber(const QVariant& v)
 }
 
 const CounterCommand kCommands[] = {
-    {"  F3    修改单价  ", "btnModPrice", Qt::Key_F3, true, true, 270, false, false, nullptr},
+    {"  F3    修改单价  ", "btnModPrice", Qt::Key_F3, false, true, 270, false, false, nullptr},
     {"  F4    赠送确认  ", "btnGiveItem", Qt::Key_F4, true, true, -1, false, false, nullptr},
     {"  F5    选推销员  ", "btnChoiceSaler", Qt::Key_F5, true, true, -1, false, false, nullptr},
     {"  F6    项目做法  ", "btnItemMemo", Qt::Key_F6, true, true, -1, false, true, nullptr},
@@ -76,8 +78,7 @@ const CounterCommand kCommands[] = {
     {"商品库存", "btnSPKC", 0, true, false, 116, true, false, "TFrmCK_StockpileByWater"},
     {"商品申请", "btnSPSQ", 0, true, false, 162, true, false, "TFrmCK_WaterGoodsRq"},
     {"商品盘点", "btnSPPD", 0, true, false, 116, true, false, "TFrmCK_StockpileByWater"},
-    // Needs an operator on both counters: the settings are no business of whoever left.
-    {"本机参数", "btnLocalConfig", 0, true, false, 14, true, false, nullptr},
+    {"本机参数", "btnLocalConfig", 0, false, false, 14, true, false, nullptr},
     {"本机打印机", "btnLocalPrint", 0, true, false, 12, true, true, "TFrmCY_ProducePrn"},
     {"个性设置", "btnPersonInfo", 0, false, false, -1, true, false, "TFrmSys_ModPersonInfo"},
 };
@@ -94,6 +95,10 @@ QList<CounterCommand> counterCommands(const CounterVariant& variant)
         CounterCommand k = c;
         if (!hall && QLatin1String(c.objectName) == u"btnUnLock")
             k.objectName = "btnUnLockHand";
+        // The kiosk asks for its operator before a price change and its settings too.
+        if (!hall && (QLatin1String(c.objectName) == u"btnModPrice" ||
+                      QLatin1String(c.objectName) == u"btnLocalConfig"))
+            k.presence = true;
         out.append(k);
     }
     if (!hall) {
@@ -211,6 +216,7 @@ void CounterWindow::build()
     EdtChangeNumber = new QLineEdit(QStringLiteral("1"), this);
     EdtChangeNumber->setObjectName(QStringLiteral("EdtChangeNumber"));
     EdtChangeNumber->setFixedWidth(90);
+    selectOnFocus(EdtChangeNumber);
     entry->addWidget(codeLabel);
     entry->addWidget(EdtItemCode, 1);
     entry->addWidget(numberLabel);
@@ -222,6 +228,7 @@ void CounterWindow::build()
         EdtDishCardSn->setObjectName(QStringLiteral("EdtDishCardSn"));
         EdtDishCardSn->setMaxLength(100);
         EdtDishCardSn->setFixedWidth(110);
+        selectOnFocus(EdtDishCardSn);
         connect(EdtDishCardSn, &QLineEdit::textChanged, this,
                 [this](const QString& t) { m_logic->seat = t; });
         entry->addWidget(btnCardZuoHao);
@@ -820,8 +827,11 @@ void CounterWindow::runCommand(const QString& objectName)
                 chaDan();
             else if (n == u"btnHandWrite")
                 handWrite();
-            else if (n == u"btnClose")
-                close();
+            else if (n == u"btnClose") {
+                // The counter's window is its program: closing ends it.
+                if (ctx().prompt().ask(QStringLiteral("关闭系统确认?"), Prompt::Icon::None))
+                    close();
+            }
             else
                 openWindow(c);
         });

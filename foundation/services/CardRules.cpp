@@ -75,6 +75,8 @@ QStringList conditions(const CardKindTable& t, const CardMovement& m)
         QString c = QStringLiteral("SumMoney + %1 >= -%2").arg(arg(kMoney), arg(kSlack));
         if (m.overdraft == Overdraft::CardFlag)
             c = QStringLiteral("(%1 OR isQianZhangXiaoFei IN ('是', 'y'))").arg(c);
+        else if (m.overdraft == Overdraft::CardFlagUnlessNo)
+            c = QStringLiteral("(%1 OR COALESCE(TRIM(isQianZhangXiaoFei), '') <> '否')").arg(c);
         where << c;
     } else if (k == QLatin1String(cardkind::JiCiCard) && lowers) {
         where << QStringLiteral("CanXfTimes + %1 >= -%2").arg(arg(kMoney), arg(kSlack));

@@ -65,6 +65,9 @@ enum class Overdraft {
     // Payments: as Refuse, but a stored-value card whose isQianZhangXiaoFei says "是" may
     // owe, and points are not held (a refund takes back what it earned)
     CardFlag,
+    // As CardFlag, but only a flag "否" keeps the card at nothing (the ticket office's rule:
+    // an unset flag may owe)
+    CardFlagUnlessNo,
     Allow     // no condition (reversals, corrections)
 };
 

@@ -43,6 +43,8 @@ private Q_SLOTS:
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("message");
         QTest::newRow("start 12.5 shown") << 12.5 << QStringList{"ok"} << "12.50" << 12.5 << "";
+        QTest::newRow("start 12.5 typed over")
+            << 12.5 << QStringList{"3", "4", "ok"} << "34" << 34.0 << "";
         QTest::newRow("minus in front") << 0.0 << QStringList{"5", "-", "ok"} << "-5" << -5.0 << "";
         QTest::newRow("two minus signs")
             << 0.0 << QStringList{"5", "-", "-", "ok"} << "" << 0.0 << "输入不合法!";

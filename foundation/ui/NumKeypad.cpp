@@ -86,6 +86,8 @@ void TFrmPub_NumberKeyboard::FormShow()
     TFrmPub_UntLogoForm::FormShow();
     EdtInputNumber->setText(InputValue != 0 ? QString::number(InputValue, 'f', 2) : QString());
     EdtInputNumber->setFocus();
+    // The proposal is taken or typed over: a digit replaces it rather than extending it.
+    EdtInputNumber->selectAll();
 }
 
 void TFrmPub_NumberKeyboard::pressKey(const QString& which)
@@ -102,7 +104,10 @@ void TFrmPub_NumberKeyboard::pressKey(const QString& which)
     else if (which == u"back") {
         if (!text.isEmpty())
             EdtInputNumber->setText(text.left(text.size() - 1));
-    } else
+    } else if (EdtInputNumber->hasSelectedText() &&
+               EdtInputNumber->selectedText() == EdtInputNumber->text())
+        EdtInputNumber->setText(which);
+    else
         EdtInputNumber->setText(text + which);
 }
 

@@ -10,8 +10,34 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 namespace korvane {
+
+namespace {
+
+class SelectOnFocus : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::FocusIn)
+            return false;
+        auto* field = static_cast<QLineEdit*>(watched);
+        field->selectAll();
+        // A touch places the cursor after the focus came: select once it has.
+        if (static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason)
+            QTimer::singleShot(0, field, [field] { field->selectAll(); });
+        return false;
+    }
+};
+
+} // namespace
+
+void selectOnFocus(QLineEdit* field)
+{
+    field->installEventFilter(new SelectOnFocus(field));
+}
 
 QPushButton* touchButton(QWidget* parent, const QString& name, const QString& caption, int minWidth,
                          int minHeight)

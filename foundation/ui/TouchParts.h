@@ -34,6 +34,10 @@ void fingerSizeControls(QWidget* window);
 // below its title bar; un-maximised it keeps what a 1366x768 desk screen leaves it.
 void fillDeskScreen(QWidget* window);
 
+// What the program put in the field is typed over: the field selects its whole text each
+// time it takes the focus, by a key, by the program or by a touch.
+void selectOnFocus(QLineEdit* field);
+
 // A key press of Return or Enter.
 bool isEnterKeyPress(const QEvent* event);
 

@@ -20,10 +20,10 @@ CheckoutTotals refused(CheckoutTotals t, const char* message, const char* focus 
     return t;
 }
 
-// Whole yuan, half up: the norm "0" gives what its caption promises.
-Money roundedYuan(Money v)
+// Whole yuan, the fraction dropped toward zero.
+Money wholeYuan(Money v)
 {
-    return RoundBillAmount(v, QStringLiteral("4"));
+    return Money::fromUnits(v.units() / Money::Scale * Money::Scale);
 }
 
 // Tens of yuan, five up.
@@ -111,8 +111,8 @@ CheckoutTotals RecalcTotals(const CheckoutInputs& in, const CouponRules& coupons
     Money more = inGifts > in.itemGifts ? inGifts - in.itemGifts : Zero;
     // The coupons that are used stand in for money the rate would otherwise discount.
     base = base > inGifts - more ? base - (inGifts - more) : Zero;
-    // The rate's discount is money off the bill: whole cents.
-    const Money rateDiscount = base.times(One - in.rate).roundedTo(2);
+    // Kept to the last decimal: the rounding mode alone decides what the guest pays.
+    const Money rateDiscount = base.times(One - in.rate);
     Money z = rateDiscount + in.giveMoney + in.cashAgioMoney + inGifts - more;
     const Money due = t.sumMoney - z - in.deposit;
     const Money rounded = RoundBillAmount(due, in.roundingMode, RoundingTable::TicketOffice);
@@ -148,7 +148,7 @@ CheckoutTotals RecalcTotals(const CheckoutInputs& in, const CouponRules& coupons
         return t;
     const Money x = in.itemGifts - inGifts + t.inGiftsMore;
     if (coupons.norm == u"0") {
-        t.outGifts = roundedYuan(x.times(coupons.percent));
+        t.outGifts = wholeYuan(x.times(coupons.percent));
     } else if (coupons.norm == u"1") {
         t.outGifts = roundedTens(x.times(coupons.percent));
     } else if (coupons.norm == u"2") {

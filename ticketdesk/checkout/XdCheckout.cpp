@@ -209,6 +209,8 @@ void TFrmXD_Checkout::buildAmounts(QGridLayout* grid)
             e->setMinimumWidth(120);
             if (!f.typed)
                 e->setFocusPolicy(Qt::NoFocus);
+            else
+                selectOnFocus(e);
             *f.slot = e;
             editor = e;
         }
@@ -441,8 +443,13 @@ void TFrmXD_Checkout::RecalcCash()
     focusReceived();
 }
 
-void TFrmXD_Checkout::showPaymentTotals()
+void TFrmXD_Checkout::showPaymentTotals(const QString& kind)
 {
+    if (kind != kCash) {
+        const int cash = m_logic.cashTakesTheRest(fieldMoney(EdtRealMoney), ctx().operatorName());
+        if (cash >= 0)
+            paintKindButton(cash);
+    }
     setMoney(EdtAcceptMoney, m_logic.receivedMoney());
     setMoney(EdtReturnMoney, fieldMoney(EdtAcceptMoney) - fieldMoney(EdtRealMoney));
 }
@@ -541,7 +548,7 @@ void TFrmXD_Checkout::btnGcheckClick(int i)
         else if (kind == u"GuaZhang" && CardBalance + EnteredAmount > CardLimit)
             refusal = QStringLiteral("本次挂帐金额与原先的挂帐金额之和大于挂帐上限!");
         else if (kind == u"IdCard" && CardLimit - CardPreAuth < EnteredAmount &&
-                 CardCreditFlag.trimmed() != u"是" && CardCreditFlag.trimmed() != u"y")
+                 CardCreditFlag.trimmed() == u"否")
             refusal = QStringLiteral("当前充值卡不允许赊帐消费!");
         if (!refusal.isEmpty()) {
             ctx().prompt().info(refusal);
@@ -557,7 +564,7 @@ void TFrmXD_Checkout::btnGcheckClick(int i)
             row.AttachVipID = kind == u"IdCard" ? AttachCardNo : QString();
         }
         paintKindButton(i);
-        showPaymentTotals();
+        showPaymentTotals(kind);
         focusReceived();
         return;
     }
@@ -592,7 +599,7 @@ void TFrmXD_Checkout::btnGcheckClick(int i)
     if (kind == u"GiveCard" && !EnteredAmount.isZero())
         m_logic.PaymentTable[i].VipPriorValue = CardBalance.toString(2);
     paintKindButton(i);
-    showPaymentTotals();
+    showPaymentTotals(kind);
     focusReceived();
 }
 
@@ -625,7 +632,7 @@ void TFrmXD_Checkout::payByRoom(int i)
     m_logic.recordRoom(i, amount, Approver.isEmpty() ? ctx().operatorName() : Approver, room.roomId,
                        room.gktsn, room.ktsn);
     paintKindButton(i);
-    showPaymentTotals();
+    showPaymentTotals(QStringLiteral("KFCheck"));
 }
 
 void TFrmXD_Checkout::btnClearClick()
@@ -821,10 +828,15 @@ void TFrmXD_Checkout::btnPkAgioClick()
     CardTypeBinding binding;
     if (!CardTypeId.isEmpty() && ClientKind != u"YhkCard")
         binding = ReadCardTypeBinding(ctx().headOffice(), CardTypeId);
-    // A type that binds item-type rates never gives the whole-bill rate.
-    const bool wholeBillRate = rateAllowed && !(binding.found && binding.bindsRates);
-    if (wholeBillRate)
+    // A type that binds item-type rates never gives the whole-bill rate; a card the
+    // setting refuses it gets nothing more either (the card stays remembered).
+    if (!(binding.found && binding.bindsRates)) {
+        if (!rateAllowed) {
+            focusReceived();
+            return;
+        }
         EdtCashAgioRate->setText(rateText(CardRate));
+    }
     if (binding.found && (binding.bindsRates || binding.bindsItems)) {
         CardRuleRequest rq;
         rq.ktsn = BillKey;
@@ -836,10 +848,8 @@ void TFrmXD_Checkout::btnPkAgioClick()
         rq.bill = billAsRead();
         m_cardBill = rq.bill;
         MergeCardLineChanges(m_cardChanges, ApplyCardTypeRules(ctx().branch(), rq));
+        // The bill read again after its lines changed starts from the rate 1.
         LoadBill();
-        // The reload resets the rate; the card's rate stays what step 8 gave.
-        if (wholeBillRate)
-            EdtCashAgioRate->setText(rateText(CardRate));
     }
     if (RecalcTotals() && proposed && fieldMoney(EdtRealMoney) != dueBefore) {
         setMoney(EdtAcceptMoney, fieldMoney(EdtRealMoney));

@@ -113,7 +113,7 @@ private:
     void paintKindButton(int row);
     bool kindAvailable(const QString& kind) const;
     void payByRoom(int row);
-    void showPaymentTotals();
+    void showPaymentTotals(const QString& kind);
     Money fieldMoney(QLineEdit* field) const;
     void setMoney(QLineEdit* field, Money value);
     void writeTitle();

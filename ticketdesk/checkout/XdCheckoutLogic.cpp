@@ -255,6 +255,16 @@ void XdCheckoutLogic::record(int i, Money amount, const QString& keyOperator)
     }
 }
 
+int XdCheckoutLogic::cashTakesTheRest(Money due, const QString& cashier)
+{
+    const int i = rowOf(QStringLiteral("XianJin"));
+    if (i < 0 || !PaymentTable.at(i).used())
+        return -1;
+    const Money rest = unpaidIn(QStringLiteral("XianJin"), due);
+    record(i, rest > Money() ? rest : Money(), cashier);
+    return i;
+}
+
 void XdCheckoutLogic::recordRoom(int i, Money amount, const QString& keyOperator,
                                  const QString& roomId, const QString& gktsn, const QString& ktsn)
 {

@@ -69,6 +69,9 @@ public:
     bool RecalcCash(Money received, const QString& cashier);
     // Amount 0 removes the kind.
     void record(int row, Money amount, const QString& keyOperator);
+    // After a part in another kind, cash in use holds what is still due (nothing: removed),
+    // so a settle never pays change out of a card. Returns the cash row, -1 when untouched.
+    int cashTakesTheRest(Money due, const QString& cashier);
     // A room payment keeps the room as card kind, its account as number and the guest
     // bill as attached number.
     void recordRoom(int row, Money amount, const QString& keyOperator, const QString& roomId,

@@ -741,7 +741,8 @@ bool PostCheckout::PostCardPayments(Run& run)
             c.m.cardCode = vipId;
             c.m.opType = QLatin1String(cardop::Payment);
             c.m.value = isStoredValue(kind) ? -amount : amount;
-            c.m.overdraft = Overdraft::CardFlag;
+            // Only a card marked "否" may not owe; the window asked the same.
+            c.m.overdraft = Overdraft::CardFlagUnlessNo;
             c.m.key = run.ids.at(i);
             c.m.billNo = run.recheckout ? in.storedCksn : in.billKey;
             c.m.memo = row.AttachVipID.trimmed().isEmpty() ? vipId : row.AttachVipID.trimmed();

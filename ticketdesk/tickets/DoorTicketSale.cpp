@@ -8,6 +8,7 @@
 #include "ui/TouchParts.h"
 
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -246,8 +247,11 @@ void TicketSaleWindow::buildControls()
 void TicketSaleWindow::FormShow()
 {
     TFrmPub_UntLogoForm::FormShow();
+    // Without a business date the office cannot date a single sale: the program ends
+    // (after the service's own message), the window finishing its opening meanwhile.
+    if (!InitBusinessDate())
+        QCoreApplication::exit(1);
     guard([this] {
-        InitBusinessDate();
         TicketSaleLists::openClientSources(qryComeFrom);
         TicketSaleLists::openPaymentKinds(qryCheckType);
         if (!qryCheckType.isEmpty()) {

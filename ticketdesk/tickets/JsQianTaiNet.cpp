@@ -1,5 +1,6 @@
 #include "JsQianTaiNet.h"
 
+#include "app/Prompt.h"
 #include "frontdesk/shell/DeskRegistry.h"
 #include "frontdesk/shell/LockScreen.h"
 #include "services/DataServices.h"
@@ -378,6 +379,8 @@ void TFrmJsQianTaiNet::ShowLockScreen()
 
 void TFrmJsQianTaiNet::ExitProgram()
 {
+    if (!ctx().prompt().ask(QStringLiteral("关闭系统确认?"), Prompt::Icon::None))
+        return;
     CloseChildWindows();
     close();
 }

@@ -17,6 +17,7 @@
 #include "ui/SupervisorAuth.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -200,7 +201,9 @@ private Q_SLOTS:
             const char* hall;
             const char* kiosk;
         } rows[] = {
-            {"btnModPrice", "away", "请先登录!", "请先登录!"},
+            // The hall counter's price change and settings ask for nobody signed in:
+            // signed out, no tag is loaded, and the settings open.
+            {"btnModPrice", "away", "请先输入锁牌号调单!", "请先登录!"},
             {"btnModPrice", "notag", "请先输入锁牌号调单!", "请先输入锁牌号调单!"},
             {"btnModPrice", "noright", "没有权限!请与系统管理员联系!", "没有权限,请与系统管理员联系!"},
             {"btnModPrice", "ok", ">TFrmPub_NumberKeyboard", ">TFrmPub_NumberKeyboard"},
@@ -220,7 +223,7 @@ private Q_SLOTS:
             {"btnHandWrite", "notag", "请先输入锁牌号调单!", nullptr},
             {"btnHandWrite", "noright", "没有权限,请与系统管理员联系!", nullptr},
             {"btnHandWrite", "ok", ">TFrmPub_HandWrite", nullptr},
-            {"btnLocalConfig", "away", "请先登录!", "请先登录!"},
+            {"btnLocalConfig", "away", ">TFrmDT_LocalConfig", "请先登录!"},
             {"btnLocalConfig", "noright", "没有权限!请与系统管理员联系!", "没有权限!请与系统管理员联系!"},
             {"btnLocalConfig", "ok", ">TFrmDT_LocalConfig", ">TFrmXmb_LocalConfig"},
             {"btnUnLock", "away", "请先登录!", nullptr},
@@ -417,6 +420,34 @@ private Q_SLOTS:
         QCoreApplication::sendEvent(w.EdtItemCode, &f6);
         QCOMPARE(f.app->prompt.texts(), QStringList{U("所选项目是做法加收,不能选做法!")});
         QCOMPARE(int(f.app->dialogs.shown.count(QStringLiteral("TFrmPub_ChangeItemMemo"))), 2);
+    }
+
+    // Esc asks before the counter's program ends; "否" keeps the tag loaded and locked.
+    void escapeAsksToEnd_data()
+    {
+        QTest::addColumn<bool>("kiosk");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("hall, no") << false << false;
+        QTest::newRow("hall, yes") << false << true;
+        QTest::newRow("kiosk, no") << true << false;
+        QTest::newRow("kiosk, yes") << true << true;
+    }
+    void escapeAsksToEnd()
+    {
+        QFETCH(bool, kiosk);
+        QFETCH(bool, yes);
+        venue();
+        rights({4});
+        auto p = program(kiosk ? kioskCounter() : hallCounter());
+        CounterWindow& w = p->mainWindow();
+        loadTag(w, QStringLiteral("001"));
+        f.app->prompt.clear();
+        f.app->prompt.answer(yes);
+        QTest::keyClick(w.EdtItemCode, Qt::Key_Escape);
+        QCOMPARE(f.app->prompt.texts(), QStringList{U("关闭系统确认?")});
+        QCOMPARE(w.isVisible(), !yes);
+        QCOMPARE(f.field(QStringLiteral("SELECT MAX(isLock) FROM CY_OpenDisk WHERE KTSN = 'KP1'")),
+                 yes ? QStringLiteral("n") : QStringLiteral("y"));
     }
 
     // Signing out prints the load and unlocks; closing unlocks and prints what is left.
@@ -684,6 +715,51 @@ private Q_SLOTS:
         QCOMPARE(f.field(QStringLiteral("SELECT MIN(DishCardSn) FROM CY_OpenDisk WHERE KTSN = 'KP1'")),
                  QStringLiteral("12"));
         QCOMPARE(w.EdtDishCardSn->text(), QStringLiteral("12"));
+    }
+
+    // What the counter put in a box (the quantity 1, the seat from the keypad) is typed
+    // over when the box takes the focus, by the program or by a touch.
+    void filledBoxesTypedOver_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("touch");
+        QTest::addColumn<QString>("typed");
+        for (bool touch : {false, true}) {
+            const char* how = touch ? "touched" : "focused";
+            QTest::newRow(qPrintable(QStringLiteral("quantity, %1").arg(how)))
+                << "EdtChangeNumber" << touch << "3";
+            QTest::newRow(qPrintable(QStringLiteral("seat, %1").arg(how)))
+                << "EdtDishCardSn" << touch << "A8";
+        }
+    }
+    void filledBoxesTypedOver()
+    {
+        QFETCH(QString, field);
+        QFETCH(bool, touch);
+        QFETCH(QString, typed);
+        venue();
+        rights({4});
+        auto p = program(hallCounter());
+        CounterWindow& w = p->mainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        f.app->dialogs.on(QStringLiteral("TFrmPub_NumberKeyboard"), [](QDialog& d) {
+            static_cast<TFrmPub_NumberKeyboard&>(d).InputText = QStringLiteral("12");
+            return int(QDialog::Accepted);
+        });
+        w.EdtHandCode->setText(QStringLiteral("001"));
+        QTest::keyClick(w.EdtHandCode, Qt::Key_Return);
+        w.btnCardZuoHaoClick();
+        auto* box = w.findChild<QLineEdit*>(field);
+        QVERIFY(box && !box->text().isEmpty());
+        w.EdtItemCode->setFocus();
+        if (touch)
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(2, box->height() / 2));
+        else
+            box->setFocus();
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), box);
+        QTest::keyClicks(box, typed);
+        QCOMPARE(box->text(), typed);
     }
 
     void screenshots()

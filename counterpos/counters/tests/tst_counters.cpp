@@ -609,24 +609,33 @@ private Q_SLOTS:
     }
 
     // The balance: money taken in another currency at its rate, a reserve of -1 or 0 holds
-    // nothing back, and the top-up warning only for SK and TS tags.
+    // nothing back, and the top-up warning only for SK and TS tags. The line adds up as it
+    // reads: the reserve it shows is the one taken off, as the settings keep it, and the
+    // sums are those shown, to the cent.
     void balance_data()
     {
         QTest::addColumn<QString>("reserve");
         QTest::addColumn<QString>("inphase");
+        QTest::addColumn<QString>("extra"); // a further line
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("warn");
         QTest::newRow("no reserve")
-            << "-1" << "SK" << U("☆ 已收:60.00 - 消费:35.20 - 保底:-1.00 = 余额:24.80") << false;
-        QTest::newRow("reserve 0") << "0" << "SK" << U("☆ 已收:60.00 - 消费:35.20 - 保底:0.00 = 余额:24.80") << false;
-        QTest::newRow("reserve, SK") << "30" << "SK" << U("☆ 已收:60.00 - 消费:35.20 - 保底:30.00 = 余额:-5.20") << true;
-        QTest::newRow("reserve, TS") << "30" << "TS" << U("☆ 已收:60.00 - 消费:35.20 - 保底:30.00 = 余额:-5.20") << true;
-        QTest::newRow("reserve, other") << "30" << "n" << U("☆ 已收:60.00 - 消费:35.20 - 保底:30.00 = 余额:-5.20") << false;
+            << "-1" << "SK" << "" << U("☆ 已收:60.00 - 消费:35.20 - 保底:0 = 余额:24.80") << false;
+        QTest::newRow("reserve 0") << "0" << "SK" << "" << U("☆ 已收:60.00 - 消费:35.20 - 保底:0 = 余额:24.80") << false;
+        QTest::newRow("reserve, SK") << "30" << "SK" << "" << U("☆ 已收:60.00 - 消费:35.20 - 保底:30 = 余额:-5.20") << true;
+        QTest::newRow("reserve, TS") << "30" << "TS" << "" << U("☆ 已收:60.00 - 消费:35.20 - 保底:30 = 余额:-5.20") << true;
+        QTest::newRow("reserve, other") << "30" << "n" << "" << U("☆ 已收:60.00 - 消费:35.20 - 保底:30 = 余额:-5.20") << false;
+        QTest::newRow("reserve with cents") << "12.5" << "n" << "" << U("☆ 已收:60.00 - 消费:35.20 - 保底:12.5 = 余额:12.30") << false;
+        // 5.005 more: 40.205 shows 40.21, and the balance is what is left of 60.00.
+        QTest::newRow("half a cent consumed")
+            << "-1" << "n" << "Price=10.01 Number=1 AgioRate=0.5 FeeMoney=0 isItemOfSet=n isCancel=n GiveNumber=0"
+            << U("☆ 已收:60.00 - 消费:40.21 - 保底:0 = 余额:19.79") << false;
     }
     void balance()
     {
         QFETCH(QString, reserve);
         QFETCH(QString, inphase);
+        QFETCH(QString, extra);
         f.config(QStringLiteral("OverXiaoFeiMoneyXz"), reserve);
         db().exec(QStringLiteral("UPDATE CY_OpenDisk SET isInphase = :p"), {{QStringLiteral("p"), inphase}});
         // 40 in cash, 5 in a currency at 4; a cancelled line, a set member and a gift count not.
@@ -637,6 +646,8 @@ private Q_SLOTS:
         f.orderLine(QStringLiteral("Price=10 Number=1 isCancel=y isItemOfSet=n GiveNumber=0 AgioRate=1"));
         f.orderLine(QStringLiteral("Price=10 Number=1 isItemOfSet=y isCancel=n GiveNumber=0 AgioRate=1"));
         f.orderLine(QStringLiteral("Price=15.2 Number=2 GiveNumber=1 AgioRate=1 isItemOfSet=n isCancel=n"));
+        if (!extra.isEmpty())
+            f.orderLine(extra);
         CounterLogic& l = make();
         QVERIFY(l.LoadHandTag(QStringLiteral("001")) == CounterLogic::LoadResult::Loaded);
         const CounterBalance b = l.RefreshHandTotals();

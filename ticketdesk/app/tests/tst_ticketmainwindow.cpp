@@ -238,9 +238,9 @@ private Q_SLOTS:
         QCOMPARE(w->LabelOperator->text(), QStringLiteral("吴领班"));
     }
 
-    // Esc on the frame ends the program, without a question; Esc in a child's field
-    // belongs to the child.
-    void escapeEnds()
+    // Esc on the frame asks before it ends the program ("否" keeps it running); Esc in a
+    // child's field belongs to the child.
+    void escapeAsksThenEnds()
     {
         openMain({}, true);
         w->show();
@@ -253,12 +253,20 @@ private Q_SLOTS:
         QVERIFY(w->isVisible());
         QCOMPARE(finished.count(), 0);
 
+        QVERIFY(app->prompt.texts().isEmpty());
+
         flux->field->clearFocus();
+        app->prompt.answer(false);
         QTest::keyClick(w.get(), Qt::Key_Escape);
+        QCOMPARE(app->prompt.texts(), QStringList{QStringLiteral("关闭系统确认?")});
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->childWindows().size(), 1);
+        app->prompt.answer(true);
+        click("btnExit");
         QVERIFY(!w->isVisible());
         QCOMPARE(finished.count(), 1);
         QVERIFY(w->childWindows().isEmpty());
-        QVERIFY(app->prompt.texts().isEmpty());
+        QCOMPARE(app->prompt.texts().size(), 2);
     }
 
     // A logo that is not a picture is left out and logged; the cover still shows.

@@ -13,7 +13,7 @@ using namespace korvane;
 static QString U(const char* s) { return QString::fromUtf8(s); }
 
 // The card discount of the checkout: item-type rates, special prices and free items of
-// the card type, the whole-bill rate by [Member] isNotAgioAtCheck, the rate kept over the
+// the card type, the whole-bill rate by [Member] isNotAgioAtCheck, the rate reset by the
 // reload, the line changes undone when the window is left, and two stations at once.
 class TstCardDiscount : public QObject {
     Q_OBJECT
@@ -144,17 +144,17 @@ private slots:
     }
 
     // "ZS" 2 over three lines of 1: two free; "ZS" 1 over a line of 2: none; "TJ" prices.
-    // The card's rate survives the reload.
-    void boundItemsAndTheRateKept()
+    // The bill read again after the lines changed starts from the rate 1.
+    void boundItemsAndTheRateReset()
     {
         reads("GuaZhang", "ITEMS", "0.9");
         auto w = fx.open();
         w->btnPkAgioClick();
         QCOMPARE(lines(), U("L1/1/n/0/20/会员C001优惠|L2/1/y/1/5/会员C001赠送|L3/1/y/1/5/会员C001赠送|"
                             "L4/1/n/0/5/|L5/1/n/0/26/"));
-        QCOMPARE(w->EdtCashAgioRate->text(), QStringLiteral("0.90"));
-        // 87 less the gifts 10 and 0.1 of the discountable 57 (the priced line no longer is)
-        QCOMPARE(w->EdtRealMoney->text(), QStringLiteral("71.30"));
+        QCOMPARE(w->EdtCashAgioRate->text(), QStringLiteral("1"));
+        // 87 less the gifts 10
+        QCOMPARE(w->EdtRealMoney->text(), QStringLiteral("77.00"));
         // A second read of the card grants no more free items.
         w->btnPkAgioClick();
         QCOMPARE(lines(), U("L1/1/n/0/20/会员C001优惠|L2/1/y/1/5/会员C001赠送|L3/1/y/1/5/会员C001赠送|"
@@ -216,12 +216,41 @@ private slots:
         QFETCH(QString, balance);
         QFETCH(bool, given);
         fx.app->ctx().ini().writeString(QStringLiteral("Member"), QStringLiteral("isNotAgioAtCheck"), rule);
-        reads(kind.toLatin1().constData(), "ITEMS", "0.8", balance.toLatin1().constData());
+        reads(kind.toLatin1().constData(), "PLAIN", "0.8", balance.toLatin1().constData());
         auto w = fx.open();
         w->btnPkAgioClick();
         QCOMPARE(w->EdtCashAgioRate->text(), given ? QStringLiteral("0.80") : QStringLiteral("1"));
-        // The setting blocks the rate only: the free items are granted either way.
-        QVERIFY(lines().contains(U("L2/1/y/1/5/会员C001赠送")));
+        QCOMPARE(w->CardNo, QStringLiteral("C001"));
+        // A card refused the rate is granted nothing else: no free items either.
+        reads(kind.toLatin1().constData(), "ITEMS", "0.8", balance.toLatin1().constData());
+        w->btnPkAgioClick();
+        QCOMPARE(lines().contains(U("L2/1/y/1/5/会员C001赠送")), given);
+    }
+
+    // A stored-value card paying more than it holds is refused only when its flag says
+    // "否"; any other flag lets it owe.
+    void storedValueBelowNothing_data()
+    {
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("否") << U("否") << false;
+        QTest::newRow("否 padded") << U(" 否 ") << false;
+        QTest::newRow("是") << U("是") << true;
+        QTest::newRow("unset") << QString() << true;
+        QTest::newRow("other text") << QStringLiteral("n") << true;
+    }
+    void storedValueBelowNothing()
+    {
+        QFETCH(QString, flag);
+        QFETCH(bool, accepted);
+        reads("IdCard", "PLAIN", "1", "50");
+        card.available = Money::fromInt(50);
+        card.mayOwe = flag;
+        auto w = fx.open();
+        fx.pay(*w, QStringLiteral("IdCard"), QStringLiteral("60"));
+        const PaymentRow row = w->logic().PaymentTable.at(w->logic().rowOf(QStringLiteral("IdCard")));
+        QCOMPARE(row.Amount, accepted ? QStringLiteral("60.00") : QStringLiteral("0.00"));
+        QCOMPARE(fx.app->prompt.texts().contains(U("当前充值卡不允许赊帐消费!")), !accepted);
     }
 
     // F12 with the received money filled in on opening: the member prices bring the due

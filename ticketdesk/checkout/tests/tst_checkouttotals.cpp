@@ -196,9 +196,6 @@ private slots:
         };
         row("norm 1: 24.6 to 20", coupons("1", "0.1"), bill("246"), "20.00");
         row("norm 1: 25.6 to 30", coupons("1", "0.1"), bill("256"), "30.00");
-        // The caption says rounded: 9.95 gives 10, not 9.
-        row("norm 0 rounds 9.95 to 10", coupons("0", "0.05"), bill("199"), "10.00");
-        row("norm 0 keeps 9.4 at 9", coupons("0", "0.05"), bill("188"), "9.00");
         row("norm 2: 180 in the second band", coupons("2", "0"), bill("180"), "20.00");
         row("norm 2: 179.99 in the first", coupons("2", "0"), bill("179.99"), "10.00");
         row("norm 2: 360 without a band is refused", coupons("2", "0"), bill("360"), "0.00", false);
@@ -239,6 +236,46 @@ private slots:
                                   "请重新设置后再结帐!"));
             QVERIFY(t.computed);
         }
+    }
+
+    // No step rounds to cents or yuan on its own: the coupons of norm "0" drop their
+    // fraction, and the rate's discount keeps every decimal up to the rounding mode.
+    void nothingRoundedOnTheWay_data()
+    {
+        QTest::addColumn<CouponRules>("rules");
+        QTest::addColumn<CheckoutInputs>("in");
+        QTest::addColumn<QString>("due");   // four decimals
+        QTest::addColumn<QString>("given"); // coupons given
+        const auto row = [](const char* name, CouponRules r, CheckoutInputs in, const char* due,
+                            const char* given) {
+            QTest::newRow(name) << r << in << QString::fromLatin1(due)
+                                << QString::fromLatin1(given);
+        };
+        row("norm 0: 9.95 gives 9", coupons("0", "0.05"), bill("199"), "199.0000", "9.00");
+        row("norm 0: 9.5 gives 9", coupons("0", "0.05"), bill("190"), "190.0000", "9.00");
+        row("norm 0: 9.4 gives 9", coupons("0", "0.05"), bill("188"), "188.0000", "9.00");
+        row("norm 0: 10 gives 10", coupons("0", "0.05"), bill("200"), "200.0000", "10.00");
+        CheckoutInputs half = bill("100.01");
+        half.rateBase = M("1.01");
+        half.rate = M("0.5");
+        row("rate 0.5 on 1.01: half a cent off", noCoupons(), half, "99.5050", "0.00");
+        CheckoutInputs third = bill("33.33");
+        third.rate = M("0.9");
+        third.roundingMode = QStringLiteral("3");
+        row("rate 0.9 on 33.33, mode 3: 29.997 to 29", noCoupons(), third, "29.0000", "0.00");
+        third.roundingMode = QStringLiteral("0");
+        row("rate 0.9 on 33.33, mode 0", noCoupons(), third, "29.9970", "0.00");
+    }
+    void nothingRoundedOnTheWay()
+    {
+        QFETCH(CouponRules, rules);
+        QFETCH(CheckoutInputs, in);
+        const CheckoutTotals t = RecalcTotals(in, rules);
+        QVERIFY2(t.ok, qPrintable(t.message));
+        QTEST(t.realMoney.toString(4), "due");
+        QTEST(t.outGifts.toString(2), "given");
+        // What the discounts, the rounding and the due make together is the total.
+        QCOMPARE(t.agioZsMoney + t.realMoney, t.sumMoney);
     }
 
     void roundingList()

@@ -103,6 +103,70 @@ private slots:
         QCOMPARE(fx.padOffers.last(), offer);
     }
 
+    // Cash in use holds what the other kinds leave due after every part, so a settle
+    // without touching it gives no change out of a card; cash not in use stays so.
+    void cashHoldsWhatIsStillDue_data()
+    {
+        QTest::addColumn<bool>("autoFill");
+        QTest::addColumn<QStringList>("paid"); // kind=amount, in order
+        QTest::addColumn<QString>("cash");     // the cash row's amount, empty: not in use
+        QTest::addColumn<QString>("taken");
+        QTest::addColumn<QString>("change");
+        QTest::newRow("proposed cash, card 20")
+            << true << QStringList{"ShuaKa=20"} << "40.00" << "60.00" << "0.00";
+        QTest::newRow("proposed cash, card for all") << true << QStringList{"ShuaKa=60"} << ""
+                                                     << "60.00" << "0.00";
+        QTest::newRow("proposed cash, card above the due")
+            << true << QStringList{"ShuaKa=70"} << "" << "70.00" << "10.00";
+        QTest::newRow("card taken back") << true << QStringList{"ShuaKa=20", "ShuaKa=0"}
+                                         << "60.00" << "60.00" << "0.00";
+        QTest::newRow("cash typed, then a card")
+            << false << QStringList{"XianJin=100", "ShuaKa=20"} << "40.00" << "60.00" << "0.00";
+        QTest::newRow("cash typed, then a signed bill")
+            << false << QStringList{"XianJin=30", "QianDan=10"} << "50.00" << "60.00" << "0.00";
+        QTest::newRow("no cash, card 20")
+            << false << QStringList{"ShuaKa=20"} << "" << "20.00" << "-40.00";
+    }
+    void cashHoldsWhatIsStillDue()
+    {
+        QFETCH(bool, autoFill);
+        QFETCH(QStringList, paid);
+        QFETCH(QString, cash);
+        QFETCH(QString, taken);
+        QFETCH(QString, change);
+        if (autoFill)
+            fx.local({QStringLiteral("isAutoWriteGetMoney=y")});
+        auto w = fx.open();
+        for (const QString& p : paid)
+            fx.pay(*w, p.section(u'=', 0, 0), p.section(u'=', 1));
+        const PaymentRow row =
+            w->logic().PaymentTable.at(test::CheckoutFixture::kindRow(*w, QStringLiteral("XianJin")));
+        QCOMPARE(row.Amount, cash);
+        QCOMPARE(test::CheckoutFixture::kindButton(*w, QStringLiteral("XianJin"))->text(),
+                 cash.isEmpty() ? U("现金") : U("现金 ") + cash);
+        QCOMPARE(received(*w), taken);
+        QCOMPARE(w->EdtReturnMoney->text(), change);
+    }
+
+    // The pad's proposal is typed over by its own keys, as a typed digit replaces it.
+    void padProposalTypedOver()
+    {
+        QString shown;
+        fx.app->dialogs.on(QStringLiteral("TFrmPub_NumberKeyboard"), [&](QDialog& d) {
+            auto& pad = static_cast<TFrmPub_NumberKeyboard&>(d);
+            pad.show();
+            shown = pad.EdtInputNumber->text();
+            pad.key(QStringLiteral("5"))->click();
+            pad.key(QStringLiteral("0"))->click();
+            pad.key(QStringLiteral("ok"))->click();
+            return pad.result();
+        });
+        auto w = fx.open();
+        w->btnGcheckClick(test::CheckoutFixture::kindRow(*w, QStringLiteral("ShuaKa")));
+        QCOMPARE(shown, QStringLiteral("60.00"));
+        QCOMPARE(received(*w), QStringLiteral("50.00"));
+    }
+
     void foreignCurrencyAtRateSeven()
     {
         fx.db().exec(QStringLiteral("INSERT INTO CW_CheckoutType (CheckTypeID, CheckTypeName, ShowOrder, "

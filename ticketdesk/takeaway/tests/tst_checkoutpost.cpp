@@ -477,6 +477,8 @@ private Q_SLOTS:
             << U("当前充值卡不允许赊帐消费!");
         QTest::newRow("balance 50 paying 60, may owe")
             << "owe" << "" << "IdCard=60.00@M002" << "M002" << "-10/60/60/1" << "60" << "";
+        QTest::newRow("balance 50 paying 60, flag unset")
+            << "unset" << "" << "IdCard=60.00@M002" << "M002" << "-10/60/60/1" << "60" << "";
         QTest::newRow("a card without points")
             << "" << "" << "IdCard=60.00@M003" << "M003" << "440/60/0/1" << "0" << "";
         QTest::newRow("norm 0: the base") << "norm=0" << "base=88.5" << "IdCard=60.00@M004"
@@ -529,6 +531,8 @@ private Q_SLOTS:
         for (const QString& s : setup.split(u' ', Qt::SkipEmptyParts)) {
             if (s == u"owe")
                 ho().exec(U("UPDATE HY_Member SET isQianZhangXiaoFei = '是' WHERE MemberID = 'M002'"));
+            else if (s == u"unset")
+                ho().exec(U("UPDATE HY_Member SET isQianZhangXiaoFei = NULL WHERE MemberID = 'M002'"));
             else if (s.startsWith(u"norm="))
                 fx.settings({QStringLiteral("isJiFenNorm=") + s.mid(5), QStringLiteral("JiFenPercent=0.1")});
             else if (s == u"bands")

@@ -5,9 +5,11 @@
 #include "ticketdesk/tickets/DoorTicketSale.h"
 #include "ui/CodeEdit.h"
 
+#include <QCoreApplication>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace korvane;
 
@@ -224,6 +226,32 @@ private Q_SLOTS:
         if (w->RzIdCardCheck)
             QCOMPARE(w->RzIdCardCheck->count(), 0);
         QVERIFY(app->prompt.texts().isEmpty());
+    }
+
+    // A day start the business-day service cannot read ends the program once its message
+    // is shown, from each of the three windows; the window still opens meanwhile.
+    void badDayStartEndsTheProgram_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("printed") << int(TicketSaleKind::Printed);
+        QTest::newRow("barcode") << int(TicketSaleKind::Barcode);
+        QTest::newRow("id card") << int(TicketSaleKind::IdCard);
+    }
+    void badDayStartEndsTheProgram()
+    {
+        QFETCH(int, kind);
+        app->branch().exec(QStringLiteral("UPDATE CY_Config SET DayStartTime = '25:99'"));
+        app->ctx().cyDm().qrySys_Config.refresh();
+        std::unique_ptr<TicketSaleWindow> w;
+        QTimer::singleShot(0, qApp, [&] { w = open(TicketSaleKind(kind)); });
+        // A program that went on would keep running: the guard ends the wait.
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(0); });
+        guard.start(5000);
+        QCOMPARE(QCoreApplication::exec(), 1);
+        QCOMPARE(app->prompt.texts(), QStringList{zh("系统管理的系统设置\"营业日开始时间\"不正确!")});
+        QVERIFY(w && !w->ticketButtons.first()->text().isEmpty());
     }
 
     // The client-type ticket without price rows is refused by PgDn as by Enter.
