@@ -289,8 +289,7 @@ QString TnXiaoDanLogic::ChangeLineNumber(const QString& key, Money quantity,
         return {};
     const bool given = lineText(l, "isGive") == u"y";
     if (given && delta > Money()) {
-        const Money added = Money::fromUnits(lineMoney(l, "Price").units() * delta.units() /
-                                             Money::Scale);
+        const Money added = lineMoney(l, "Price").times(delta);
         if (IsOverGiveLimit(m_ctx, businessDate, lineText(l, "KeyAuditOperator"), added))
             return QStringLiteral("大于日赠送额度,不能操作!");
     }

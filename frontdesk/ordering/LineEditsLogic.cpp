@@ -495,6 +495,9 @@ EditOutcome LineEditsLogic::writeQuantity(const QVariantMap& l, Money quantity, 
         return EditOutcome::say(QStringLiteral("数量必须大于0!"));
     if (quantity == lineMoney(l, "Number"))
         return {};
+    const QString range = MoneyRangeRefusal(quantity, lineMoney(l, "Price"));
+    if (!range.isEmpty())
+        return EditOutcome::say(range, true);
     QString approver;
     if (!fresh) {
         const Operator op = loggedIn();
@@ -518,6 +521,10 @@ EditOutcome LineEditsLogic::QuantityBox(const QString& key, const QString& typed
         return {};
     if (isTimedLine(*l))
         return EditOutcome::say(QStringLiteral("所选项目是计时计价项目,不能改数量!"));
+    // Fourteen digits are a storable quantity, yet not at any price.
+    const QString range = MoneyRangeRefusal(typed, lineMoney(*l, "Price"));
+    if (!range.isEmpty())
+        return EditOutcome::say(range, true);
     Money quantity;
     if (!isStorableAmount(typed, &quantity)) {
         // A minus sign is a number still, but no quantity.
@@ -826,6 +833,9 @@ EditOutcome LineEditsLogic::InsertHandWriteLine(const QVariantMap& l)
         return EditOutcome::say(QStringLiteral("数量必须是不小于0的数字!"));
     if (!isStorableAmount(value("ChengBen")))
         return EditOutcome::say(QStringLiteral("成本必须是不小于0的数字!"));
+    const QString range = MoneyRangeRefusal(value("Number"), Money::fromString(value("Price")));
+    if (!range.isEmpty())
+        return EditOutcome::say(range, true);
     QStringList names, holders;
     Params values;
     for (auto it = l.cbegin(); it != l.cend(); ++it) {
