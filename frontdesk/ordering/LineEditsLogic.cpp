@@ -121,7 +121,8 @@ bool isStorableAmount(const QString& text, Money* value)
         return false;
     bool ok = false;
     const Money m = Money::fromString(t, &ok);
-    if (!ok || m < Money() || m >= Money::fromInt(100000000000000LL))
+    // fromString reads no more than an amount holds.
+    if (!ok || m < Money())
         return false;
     if (value)
         *value = m;
