@@ -258,6 +258,11 @@ ReceiptOutcome GuazhangCheckoutLogic::AllocateCreditReceipt(const ReceiptForm& f
             m_spentKeys.insert(m_key);
             m_key = freeReceiptKey(now);
         }
+    } catch (const MoneyOutOfRange& e) {
+        // The receipt, the prepayment or the account's balance would leave what the books
+        // hold: the operator reads why, and nothing was written.
+        out = {};
+        out.message = e.message();
     } catch (const DbError& e) {
         LogCaughtError(QStringLiteral("挂帐收款"), e);
         out = {};

@@ -185,6 +185,12 @@ private Q_SLOTS:
             << "0"
             << "-5" << QStringLiteral("请输入今实收金额!") << QStringList{"0/n"} << "0"
             << "0";
+        // What is received and the prepayment together are more than the books hold.
+        QTest::newRow("received and prepayment beyond range")
+            << QStringList{"100"} << "y"
+            << "50"
+            << "99999999999999.9999" << MoneyOutOfRange::text() << QStringList{"0/n"} << "50"
+            << "0";
         QTest::newRow("no amount")
             << QStringList{"100"} << "y"
             << "0"
