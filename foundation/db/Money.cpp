@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 namespace korvane {
@@ -97,6 +98,20 @@ bool parsePlain(const QString& t, __int128& result, bool& beyond)
     return true;
 }
 
+// SQLite keeps fifteen significant digits of a NUMERIC value: an amount just under the
+// range reads back as exactly 10^14, which is that amount, not one beyond.
+std::optional<std::int64_t> unitsOfDouble(double value)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    if (std::fabs(value) == 1e14)
+        return value < 0 ? -Money::MaxUnits : Money::MaxUnits;
+    const double units = std::round(value * Money::Scale);
+    if (std::fabs(units) >= 1e18)
+        return std::nullopt;
+    return std::llround(units);
+}
+
 bool isExponentForm(const QString& t)
 {
     return t.contains(u'e') || t.contains(u'E');
@@ -125,10 +140,10 @@ Money Money::fromWide(__int128 units)
 
 Money Money::fromDouble(double value)
 {
-    const double units = std::round(value * Scale);
-    if (!std::isfinite(units) || std::fabs(units) >= 1e18)
+    const std::optional<std::int64_t> units = unitsOfDouble(value);
+    if (!units)
         raiseOutOfRange();
-    return fromUnits(std::llround(units));
+    return fromUnits(*units);
 }
 
 QString Money::asciiForm(const QString& text)
@@ -145,7 +160,7 @@ Money Money::fromString(const QString& text, bool* ok)
     if (isExponentForm(t)) {
         bool dok = false;
         const double d = t.toDouble(&dok);
-        if (!dok || !std::isfinite(d) || std::round(std::fabs(d * Scale)) >= 1e18)
+        if (!dok || !unitsOfDouble(d))
             return {};
         if (ok)
             *ok = true;
@@ -166,7 +181,7 @@ bool Money::isBeyondRange(const QString& text)
     if (isExponentForm(t)) {
         bool dok = false;
         const double d = t.toDouble(&dok);
-        return dok && (!std::isfinite(d) || std::round(std::fabs(d * Scale)) >= 1e18);
+        return dok && !unitsOfDouble(d);
     }
     __int128 units = 0;
     bool beyond = false;
@@ -183,8 +198,13 @@ Money Money::fromVariant(const QVariant& value)
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return fromInt(value.toLongLong());
+    case QMetaType::ULongLong: {
+        // SQLite hands the largest amounts back as the whole number 10^14 (see unitsOfDouble).
+        const qlonglong whole = value.toLongLong();
+        if (whole == 100000000000000LL || whole == -100000000000000LL)
+            return fromDouble(double(whole));
+        return fromInt(whole);
+    }
     case QMetaType::Double:
     case QMetaType::Float:
         return fromDouble(value.toDouble());

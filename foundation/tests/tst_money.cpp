@@ -29,7 +29,7 @@ private Q_SLOTS:
         QTest::newRow("one unit beyond") << "100000000000000" << qint64(0) << false;
         QTest::newRow("rounds beyond") << "99999999999999.99995" << qint64(0) << false;
         QTest::newRow("64-bit limit") << "922337203685477.5807" << qint64(0) << false;
-        QTest::newRow("exponent beyond") << "1e14" << qint64(0) << false;
+        QTest::newRow("exponent beyond") << "2e14" << qint64(0) << false;
         QTest::newRow("would wrap negative") << "1000000000000000" << qint64(0) << false;
         QTest::newRow("beyond, negative") << "-1000000000000000" << qint64(0) << false;
         QTest::newRow("forty digits") << QString(40, u'9') << qint64(0) << false;
@@ -159,10 +159,14 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(MoneyOutOfRange, Money::fromInt(100000000000000));
         QVERIFY_THROWS_EXCEPTION(MoneyOutOfRange, Money::fromInt(922337203685477));
         QVERIFY_THROWS_EXCEPTION(MoneyOutOfRange, Money::fromUnits(INT64_MAX));
-        QVERIFY_THROWS_EXCEPTION(MoneyOutOfRange, Money::fromDouble(1e14));
+        QVERIFY_THROWS_EXCEPTION(MoneyOutOfRange, Money::fromDouble(1.0000000000001e14));
+        // SQLite's fifteen digits turn the largest amounts into 10^14 exactly: still theirs.
+        QCOMPARE(Money::fromDouble(1e14).toString(4), QString("99999999999999.9999"));
+        QCOMPARE(Money::fromVariant(QVariant(-1e14)).toString(4), QString("-99999999999999.9999"));
+        QCOMPARE(Money::fromVariant(QVariant(qlonglong(100000000000000))).toString(4), QString("99999999999999.9999"));
         QVERIFY_THROWS_EXCEPTION(MoneyOutOfRange, Money::fromVariant(QVariant(1e15)));
         QVERIFY_THROWS_EXCEPTION(MoneyOutOfRange, Money::fromVariant(QVariant(QString("922337203685477"))));
-        QVERIFY_THROWS_EXCEPTION(MoneyOutOfRange, Money::fromVariant(QVariant(qlonglong(100000000000000))));
+        QVERIFY_THROWS_EXCEPTION(MoneyOutOfRange, Money::fromVariant(QVariant(qlonglong(100000000000001))));
         QCOMPARE(Money::fromVariant(QVariant(QString("text"))), Money());
         // Shown with fewer decimals the largest amount is still a text, not a refusal.
         QCOMPARE(Money::fromString("99999999999999.9999").toString(2), QString("100000000000000.00"));
