@@ -3,6 +3,7 @@
 #include "FinanceDocument.h"
 #include "db/Db.h"
 #include "db/ErrorLog.h"
+#include "services/SerialNumbers.h"
 #include "services/CardValueOpLog.h"
 
 #include <QSqlQuery>
@@ -13,6 +14,12 @@ namespace korvane::finance {
 namespace {
 
 const char* const kReceiptSlack = "0.00005";
+
+} // namespace
+
+const QString ReceiptSerialCode = QStringLiteral("GZSK");
+
+namespace {
 
 QString day(const QDateTime& t)
 {
@@ -96,7 +103,7 @@ void GuazhangCheckoutLogic::open(const QString& wldwId, const QString& name, con
     // rows that every station shares.
     m_unchosen.clear();
     m_key = freeReceiptKey(now);
-    m_cksn = freeReceiptNumber(now);
+    m_cksn = drawReceiptNumber(now);
     SumChosenCreditBills();
 }
 
@@ -180,16 +187,18 @@ QString GuazhangCheckoutLogic::freeReceiptKey(const QDateTime& at) const
     }
 }
 
-// The receipt number keeps its form (branch, HHmmss) but is never one a receipt already
-// carries, of another day or of the same second.
-QString GuazhangCheckoutLogic::freeReceiptNumber(const QDateTime& at) const
+// The receipt number is the branch and a number of the branch's daily counter
+// (yymmdd + four digits, wider past 9999): drawn, never searched, so a busy history costs
+// nothing and no day runs out. It is longer than the branch + HHmmss numbers of earlier
+// receipts and so never meets one; a number a row of another branch holds is passed over.
+QString GuazhangCheckoutLogic::drawReceiptNumber(const QDateTime& at) const
 {
-    for (int i = 0; i < 86400; ++i) {
-        const QString no = m_who.hotelId + at.addSecs(i).toString(QStringLiteral("HHmmss"));
+    for (;;) {
+        const QString serial = nextSerial(m_branch, ReceiptSerialCode, at.date(), 4);
+        const QString no = m_who.hotelId + serial.mid(ReceiptSerialCode.size());
         if (!CreditNumberTaken(m_ho, QStringLiteral("CZ"), no))
             return no;
     }
-    throw DbError(QStringLiteral("no free receipt number"));
 }
 
 ReceiptOutcome GuazhangCheckoutLogic::AllocateCreditReceipt(const ReceiptForm& form,
@@ -232,12 +241,15 @@ ReceiptOutcome GuazhangCheckoutLogic::AllocateCreditReceipt(const ReceiptForm& f
             return out;
         // A key given back, or taken by another station in the same millisecond, is spent:
         // the receipt books under the next free one.
-        // A receipt number another station took in the same second is drawn again.
+        // A receipt number taken meanwhile (by a posting of this window left pending, or by
+        // another branch) is drawn again.
         for (int attempt = 0; attempt < 20; ++attempt) {
             bool numberTaken = false;
             out = postOnce(form, received, now, numberTaken);
-            if (numberTaken)
+            if (numberTaken) {
+                m_cksn = drawReceiptNumber(now);
                 continue;
+            }
             const bool keyTaken = out.status == PostingStatus::KeySpent ||
                                   (out.status == PostingStatus::Refused && !out.reload);
             if (!keyTaken)
@@ -246,6 +258,11 @@ ReceiptOutcome GuazhangCheckoutLogic::AllocateCreditReceipt(const ReceiptForm& f
             m_spentKeys.insert(m_key);
             m_key = freeReceiptKey(now);
         }
+    } catch (const MoneyOutOfRange& e) {
+        // The receipt, the prepayment or the account's balance would leave what the books
+        // hold: the operator reads why, and nothing was written.
+        out = {};
+        out.message = e.message();
     } catch (const DbError& e) {
         LogCaughtError(QStringLiteral("挂帐收款"), e);
         out = {};
@@ -269,7 +286,6 @@ ReceiptOutcome GuazhangCheckoutLogic::postOnce(const ReceiptForm& form, Money re
         settled += s.portion;
     const Money prepaymentLeft = received > receivable ? received - receivable : Money();
     const QString today = day(now);
-    m_cksn = freeReceiptNumber(now);
 
     // The receipt's ledger row records the money received; what the customer owes falls by
     // what the receipt settled, so it stays the sum of the open charges, and money received

@@ -94,7 +94,7 @@ public:
 private:
     void listCharges();
     QString freeReceiptKey(const QDateTime& at) const;
-    QString freeReceiptNumber(const QDateTime& at) const;
+    QString drawReceiptNumber(const QDateTime& at) const;
     ReceiptOutcome postOnce(const ReceiptForm& form, Money received, const QDateTime& now,
                             bool& numberTaken);
 
@@ -109,6 +109,9 @@ private:
     QString m_key, m_cksn;
     CardPosting m_posting;
 };
+
+// The branch's daily counter that numbers credit receipts (branch + yymmdd + number).
+extern const QString ReceiptSerialCode;
 
 // Takes the number of a credit charge (XF) or receipt (CZ) for the ledger row of `key`, in
 // the caller's head-office transaction; false when another row holds it (a station that

@@ -88,8 +88,9 @@ QString BackupFileName(const CollectionOptions& options, const QString& machineN
 
 QString PadEnrollNumber(qint64 number, int width)
 {
+    // A negative number is no staff number: padding would make "00-5" of it.
     const QString text = QString::number(number);
-    if (text.size() > width)
+    if (number < 0 || text.size() > width)
         return {};
     return text.rightJustified(width, u'0');
 }

@@ -379,6 +379,10 @@ bool BillEditorLogic::postLine()
     if (!m_lines.isEditing())
         return false;
     writeBill([this] {
+        // A quantity or price edited in the grid is checked here, by what it leads to.
+        const QString range = MoneyRangeRefusal(m_lines.money(quantityField()), m_lines.money(priceField()));
+        if (!range.isEmpty())
+            throw MoneyOutOfRange();
         applyLineRules();
         m_lines.post();
         recomputeTotals();
@@ -449,9 +453,20 @@ QList<GoodsHit> BillEditorLogic::findGoods(const QString& text)
 
 bool BillEditorLogic::setLineNumber(const QString& field, const QString& text)
 {
+    if (m_lines.isEmpty() || text.trimmed().isEmpty())
+        return false;
+    // The line's money is quantity times price (times the rate): each box checks what it
+    // leads to before the line takes it.
+    const QString other = field == quantityField() ? priceField() : quantityField();
+    Money factor = m_lines.money(other);
+    if (m_lines.hasField(QStringLiteral("AgioRate")) && !m_lines.value(QStringLiteral("AgioRate")).isNull())
+        factor = factor.times(m_lines.money(QStringLiteral("AgioRate")));
+    const QString range = MoneyRangeRefusal(text, factor);
+    if (!range.isEmpty())
+        throw MoneyOutOfRange();
     bool ok = false;
     const Money value = Money::fromString(text.trimmed(), &ok);
-    if (m_lines.isEmpty() || text.trimmed().isEmpty() || !ok)
+    if (!ok)
         return false;
     if (!m_lines.isEditing())
         m_lines.edit();

@@ -724,6 +724,8 @@ void CounterLogic::updateLine(const QString& key, const QString& sets, QVariantM
 
 bool CounterLogic::ChangeQuantity(const QString& key, const QString& typed)
 {
+    if (Money::isBeyondRange(typed))
+        throw MoneyOutOfRange();
     bool ok = false;
     const Money q = Money::fromString(typed.trimmed(), &ok);
     if (!ok || q <= Money())
@@ -731,6 +733,9 @@ bool CounterLogic::ChangeQuantity(const QString& key, const QString& typed)
     const int i = lineIndex(key);
     if (i < 0)
         return false;
+    // The line's money must fit the books as well as its quantity.
+    if (!MoneyRangeRefusal(q, money(lines[i], "Price")).isEmpty())
+        throw MoneyOutOfRange();
     const bool gift = text(lines[i], "isGive") == u"y";
     Db::Transaction tx(m_db);
     // The gift number follows only while the line is the gift it was read as.

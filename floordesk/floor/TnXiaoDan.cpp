@@ -669,6 +669,8 @@ void TFrmOv_TnXiaoDan::EdtChangeNumberEnter()
         ctx().prompt().warn(QStringLiteral("输入不合法,必须输入合法的实数!"));
         return;
     }
+    if (Money::isBeyondRange(EdtChangeNumber->text()))
+        throw MoneyOutOfRange();
     bool number = false;
     const Money quantity = Money::fromString(EdtChangeNumber->text().trimmed(), &number);
     if (!number) {

@@ -283,14 +283,16 @@ QString TnXiaoDanLogic::ChangeLineNumber(const QString& key, Money quantity,
         return QStringLiteral("所选项目是计时计价项目,不能改数量!");
     if (lineText(l, "isCheckOut") == u"y" || lineText(l, "isCancel") == u"y")
         return QStringLiteral("该项目已结帐或取消,不能改数量!");
+    const QString range = MoneyRangeRefusal(quantity, lineMoney(l, "Price"));
+    if (!range.isEmpty())
+        return range;
     const Money old = lineMoney(l, "Number");
     const Money delta = quantity - old;
     if (delta == Money())
         return {};
     const bool given = lineText(l, "isGive") == u"y";
     if (given && delta > Money()) {
-        const Money added = Money::fromUnits(lineMoney(l, "Price").units() * delta.units() /
-                                             Money::Scale);
+        const Money added = lineMoney(l, "Price").times(delta);
         if (IsOverGiveLimit(m_ctx, businessDate, lineText(l, "KeyAuditOperator"), added))
             return QStringLiteral("大于日赠送额度,不能操作!");
     }

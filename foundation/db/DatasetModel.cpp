@@ -65,13 +65,15 @@ void DatasetModel::rebuild()
         const bool money = m_columns[m_sortColumn].kind == GridColumn::Money;
         std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
             QVariant va = m_dataset->valueAt(a, field), vb = m_dataset->valueAt(b, field);
+            const bool amounts = money && !Money::isBeyondRange(va.toString()) &&
+                                 !Money::isBeyondRange(vb.toString());
             bool less;
-            if (money)
+            if (amounts)
                 less = Money::fromVariant(va) < Money::fromVariant(vb);
             else
                 less = QVariant::compare(va, vb) == QPartialOrdering::Less;
             bool greater;
-            if (money)
+            if (amounts)
                 greater = Money::fromVariant(vb) < Money::fromVariant(va);
             else
                 greater = QVariant::compare(va, vb) == QPartialOrdering::Greater;
@@ -118,7 +120,10 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
         break;
     case GridColumn::Money:
         if (role == Qt::DisplayRole)
-            return v.isNull() ? QString() : Money::fromVariant(v).toString(c.decimals);
+            // A value no amount holds is shown as it is: painting never refuses.
+            return v.isNull() ? QString()
+                   : Money::isBeyondRange(v.toString()) ? v.toString()
+                                                        : Money::fromVariant(v).toString(c.decimals);
         if (role == Qt::TextAlignmentRole)
             return int(Qt::AlignRight | Qt::AlignVCenter);
         break;
@@ -258,7 +263,12 @@ QString DatasetModel::footerText(int c) const
     }
     if (c < 0 || c >= m_columns.size())
         return {};
-    const Money sum = columnSum(c);
+    Money sum;
+    try {
+        sum = columnSum(c);
+    } catch (const MoneyOutOfRange&) {
+        return f.caption + MoneyOutOfRange::text();
+    }
     if (m_columns[c].kind == GridColumn::Integer)
         return f.caption + sum.toString(0);
     return f.caption + sum.toString(m_columns[c].decimals);

@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 namespace korvane {
 
 namespace {
 
-constexpr __int128 MaxUnits = std::numeric_limits<std::int64_t>::max();
+constexpr __int128 MaxUnits = Money::MaxUnits;
 
-std::int64_t roundDiv(__int128 num, __int128 den)
+__int128 roundDiv(__int128 num, __int128 den)
 {
     if (den == 0)
         throw std::domain_error("money divided by zero");
@@ -21,7 +22,7 @@ std::int64_t roundDiv(__int128 num, __int128 den)
     if (den < 0)
         den = -den;
     __int128 q = (num + den / 2) / den;
-    return std::int64_t(negative ? -q : q);
+    return negative ? -q : q;
 }
 
 // Chinese input methods often type full-width forms; they are the same digits and signs.
@@ -48,28 +49,13 @@ bool isAsciiDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-} // namespace
-
-Money Money::fromDouble(double value)
+// Parses the plain decimal form; false when the text is none. *beyond tells a number
+// that no amount holds.
+bool parsePlain(const QString& t, __int128& result, bool& beyond)
 {
-    const double units = value * Scale;
-    if (!std::isfinite(units) || std::fabs(units) >= 9.2e18)
-        return {};
-    return fromUnits(std::llround(units));
-}
-
-QString Money::asciiForm(const QString& text)
-{
-    return asciiAmount(text);
-}
-
-Money Money::fromString(const QString& text, bool* ok)
-{
-    const QString t = asciiAmount(text);
-    if (ok)
-        *ok = false;
+    beyond = false;
     if (t.isEmpty())
-        return {};
+        return false;
     bool negative = false;
     int i = 0;
     if (t[0] == u'-' || t[0] == u'+') {
@@ -79,9 +65,11 @@ Money Money::fromString(const QString& text, bool* ok)
     __int128 whole = 0;
     int digits = 0;
     for (; i < t.size() && isAsciiDigit(t[i]); ++i, ++digits) {
-        whole = whole * 10 + (t[i].unicode() - '0');
-        if (whole * Scale > MaxUnits)
-            return {}; // beyond what an amount can hold: not a number, never a wrapped one
+        // Digits beyond the range still belong to a number: read on to tell it from text.
+        if (!beyond)
+            whole = whole * 10 + (t[i].unicode() - '0');
+        if (whole * Money::Scale > MaxUnits)
+            beyond = true;
     }
     __int128 frac = 0;
     int fracDigits = 0;
@@ -99,25 +87,105 @@ Money Money::fromString(const QString& text, bool* ok)
             }
         }
     }
-    // Exponent forms come from drivers that hand back doubles as text.
-    if (i < t.size() && (t[i] == u'e' || t[i] == u'E')) {
-        bool dok = false;
-        const double d = t.toDouble(&dok);
-        dok = dok && std::isfinite(d) && std::fabs(d * Scale) < 9.2e18;
-        if (ok)
-            *ok = dok;
-        return dok ? fromDouble(d) : Money();
-    }
     if (i != t.size() || digits == 0)
-        return {};
+        return false;
     for (int k = std::min(fracDigits, 4); k < 4; ++k)
         frac *= 10;
-    const __int128 units = whole * Scale + frac + (roundUp ? 1 : 0);
+    const __int128 units = whole * Money::Scale + frac + (roundUp ? 1 : 0);
     if (units > MaxUnits)
-        return {};
+        beyond = true;
+    result = negative ? -units : units;
+    return true;
+}
+
+// SQLite keeps fifteen significant digits of a NUMERIC value: an amount just under the
+// range reads back as exactly 10^14, which is that amount, not one beyond.
+std::optional<std::int64_t> unitsOfDouble(double value)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    if (std::fabs(value) == 1e14)
+        return value < 0 ? -Money::MaxUnits : Money::MaxUnits;
+    const double units = std::round(value * Money::Scale);
+    if (std::fabs(units) >= 1e18)
+        return std::nullopt;
+    return std::llround(units);
+}
+
+bool isExponentForm(const QString& t)
+{
+    return t.contains(u'e') || t.contains(u'E');
+}
+
+} // namespace
+
+MoneyOutOfRange::MoneyOutOfRange() : DbError(text()) {}
+
+QString MoneyOutOfRange::text()
+{
+    return QStringLiteral("数额超出范围,金额和数量的绝对值须小于100000000000000!");
+}
+
+void Money::raiseOutOfRange()
+{
+    throw MoneyOutOfRange();
+}
+
+Money Money::fromWide(__int128 units)
+{
+    if (units > MaxUnits || units < -MaxUnits)
+        raiseOutOfRange();
+    return fromUnits(std::int64_t(units));
+}
+
+Money Money::fromDouble(double value)
+{
+    const std::optional<std::int64_t> units = unitsOfDouble(value);
+    if (!units)
+        raiseOutOfRange();
+    return fromUnits(*units);
+}
+
+QString Money::asciiForm(const QString& text)
+{
+    return asciiAmount(text);
+}
+
+Money Money::fromString(const QString& text, bool* ok)
+{
+    const QString t = asciiAmount(text);
+    if (ok)
+        *ok = false;
+    // Exponent forms come from drivers that hand back doubles as text.
+    if (isExponentForm(t)) {
+        bool dok = false;
+        const double d = t.toDouble(&dok);
+        if (!dok || !unitsOfDouble(d))
+            return {};
+        if (ok)
+            *ok = true;
+        return fromDouble(d);
+    }
+    __int128 units = 0;
+    bool beyond = false;
+    if (!parsePlain(t, units, beyond) || beyond)
+        return {}; // beyond what an amount can hold: not a number, never a wrapped one
     if (ok)
         *ok = true;
-    return fromUnits(std::int64_t(negative ? -units : units));
+    return fromUnits(std::int64_t(units));
+}
+
+bool Money::isBeyondRange(const QString& text)
+{
+    const QString t = asciiAmount(text);
+    if (isExponentForm(t)) {
+        bool dok = false;
+        const double d = t.toDouble(&dok);
+        return dok && !unitsOfDouble(d);
+    }
+    __int128 units = 0;
+    bool beyond = false;
+    return parsePlain(t, units, beyond) && beyond;
 }
 
 Money Money::fromVariant(const QVariant& value)
@@ -130,13 +198,23 @@ Money Money::fromVariant(const QVariant& value)
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return fromInt(value.toLongLong());
+    case QMetaType::ULongLong: {
+        // SQLite hands the largest amounts back as the whole number 10^14 (see unitsOfDouble).
+        const qlonglong whole = value.toLongLong();
+        if (whole == 100000000000000LL || whole == -100000000000000LL)
+            return fromDouble(double(whole));
+        return fromInt(whole);
+    }
     case QMetaType::Double:
     case QMetaType::Float:
         return fromDouble(value.toDouble());
-    default:
-        return fromString(value.toString());
+    default: {
+        // A number no amount holds is refused, never read as zero.
+        const QString text = value.toString();
+        if (isBeyondRange(text))
+            raiseOutOfRange();
+        return fromString(text);
+    }
     }
 }
 
@@ -147,16 +225,20 @@ Money Money::roundedTo(int decimals) const
     std::int64_t step = 1;
     for (int i = decimals; i < 4; ++i)
         step *= 10;
-    return fromUnits(roundDiv(m_units, step) * step);
+    return fromWide(roundDiv(m_units, step) * step);
 }
 
 QString Money::toString(int decimals) const
 {
     decimals = std::clamp(decimals, 0, 4);
-    const std::int64_t units = roundedTo(decimals).m_units;
+    // Rounded apart from roundedTo: the largest amount shown with fewer decimals is one
+    // beyond the range, still a text.
+    std::int64_t step = 1;
+    for (int i = decimals; i < 4; ++i)
+        step *= 10;
+    const __int128 units = roundDiv(m_units, step) * step;
     const bool negative = units < 0;
-    const std::uint64_t abs = negative ? std::uint64_t(0) - std::uint64_t(units)
-                                       : std::uint64_t(units);
+    const std::uint64_t abs = std::uint64_t(negative ? -units : units);
     // Written back to front into one buffer: every amount a settlement writes is formatted.
     char16_t text[32];
     int at = 32;
@@ -180,12 +262,31 @@ QString Money::toString(int decimals) const
 
 Money Money::times(Money factor) const
 {
-    return fromUnits(roundDiv(__int128(m_units) * factor.m_units, Scale));
+    return fromWide(roundDiv(__int128(m_units) * factor.m_units, Scale));
 }
 
 Money Money::dividedBy(Money divisor) const
 {
-    return fromUnits(roundDiv(__int128(m_units) * Scale, divisor.m_units));
+    return fromWide(roundDiv(__int128(m_units) * Scale, divisor.m_units));
+}
+
+QString MoneyRangeRefusal(const QString& typed, Money factor, Money addend)
+{
+    if (Money::isBeyondRange(typed))
+        return MoneyOutOfRange::text();
+    bool ok = false;
+    const Money value = Money::fromString(typed, &ok);
+    return ok ? MoneyRangeRefusal(value, factor, addend) : QString();
+}
+
+QString MoneyRangeRefusal(Money value, Money factor, Money addend)
+{
+    try {
+        (void)(value.times(factor) + addend);
+    } catch (const MoneyOutOfRange&) {
+        return MoneyOutOfRange::text();
+    }
+    return {};
 }
 
 } // namespace korvane

@@ -217,6 +217,34 @@ private Q_SLOTS:
         QCOMPARE(m->footerText(2), QString("5"));
     }
 
+    // An amount no money column holds is refused with the range message and never enters
+    // the row; a row holding one anyway shows it as it is, its sum says why it has none.
+    void amountBeyondRange()
+    {
+        Db& db = app->branch();
+        db.exec(QStringLiteral("CREATE TABLE T_GridBig (K VARCHAR(10) NOT NULL PRIMARY KEY, Amount NUMERIC(18,4))"));
+        db.exec(QStringLiteral("INSERT INTO T_GridBig VALUES ('a', 1)"));
+        Dataset rows(&db);
+        rows.setUpdateTarget(QStringLiteral("T_GridBig"), {QStringLiteral("K")});
+        rows.open(QStringLiteral("SELECT K, Amount FROM T_GridBig ORDER BY K"));
+        DbGrid g;
+        QStringList errors;
+        g.setErrorHandler([&](const QString& m) { errors << m; });
+        g.setDataset(&rows, {{QStringLiteral("K"), QStringLiteral("键")},
+                             {QStringLiteral("Amount"), QStringLiteral("金额"), GridColumn::Money, false}});
+        g.setFooter(QStringLiteral("Amount"), {GridFooter::Sum});
+        DatasetModel* m = g.datasetModel();
+        QVERIFY(!m->setData(m->index(0, 1), QStringLiteral("922337203685477"), Qt::EditRole));
+        QCOMPARE(errors, QStringList{MoneyOutOfRange::text()});
+        QCOMPARE(rows.state(), Dataset::State::Browse);
+        QCOMPARE(rows.money(QStringLiteral("Amount")), Money::fromInt(1));
+        rows.edit();
+        rows.setValue(QStringLiteral("Amount"), QStringLiteral("922337203685477"));
+        QCOMPARE(m->data(m->index(0, 1), Qt::DisplayRole).toString(), QString("922337203685477"));
+        QCOMPARE(m->footerText(1), MoneyOutOfRange::text());
+        rows.cancel();
+    }
+
     // A pick-list column shows the caption of the stored code and stores only codes.
     void pickListColumn_data()
     {

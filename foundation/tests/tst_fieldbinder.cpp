@@ -182,6 +182,23 @@ private Q_SLOTS:
             QCOMPARE(got, expected);
     }
 
+    // An amount box takes the largest amount and refuses the key that would go beyond it,
+    // so what it shows is what its field keeps.
+    void amountBoxStopsAtTheRange()
+    {
+        amount->clear();
+        amount->setFocus();
+        QTest::keyClicks(amount, QStringLiteral("99999999999999.9999"));
+        QTest::keyClick(amount, Qt::Key_9);
+        QTest::keyClick(amount, Qt::Key_Home);
+        QTest::keyClick(amount, Qt::Key_9);
+        QCOMPARE(amount->text(), QString("99999999999999.9999"));
+        ds->post();
+        QCOMPARE(Money::fromVariant(
+                     app->branch().scalar(QStringLiteral("SELECT Amount FROM T_BindRow WHERE K = 'a'"))),
+                 Money::fromString("99999999999999.9999"));
+    }
+
     // Half-typed or wrong numbers write nothing; stored codes that the control does not
     // list show as no choice rather than as some other choice.
     void badInputAndUnknownCodes()

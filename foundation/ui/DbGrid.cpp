@@ -1,5 +1,7 @@
 #include "DbGrid.h"
 
+#include "db/Money.h"
+
 #include "FieldBinder.h"
 
 #include <QComboBox>
@@ -31,6 +33,10 @@ public:
                 return false;
         }
         try {
+            // A number no amount holds never enters the row, where every read would refuse it.
+            if (index.isValid() && columns()[index.column()].kind == GridColumn::Money &&
+                Money::isBeyondRange(value.toString()))
+                throw MoneyOutOfRange();
             return DatasetModel::setData(index, value, role);
         } catch (const DbError& e) {
             if (m_onError)

@@ -1,5 +1,7 @@
 #include "FieldBinder.h"
 
+#include "db/Money.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -7,6 +9,7 @@
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QValidator>
 
 namespace korvane {
 
@@ -133,9 +136,25 @@ void FieldBinder::bindText(QLineEdit* edit, const QString& field, int maxLength)
             [this, field](const QString& text) { write(field, text); });
 }
 
+namespace {
+
+// A key that would make the box's number one no amount holds is not taken: the box never
+// shows an amount other than the one its field keeps.
+class AmountRangeValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        return Money::isBeyondRange(input) ? Invalid : Acceptable;
+    }
+};
+
+} // namespace
+
 void FieldBinder::bindMoney(QLineEdit* edit, const QString& field, int decimals)
 {
     edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    edit->setValidator(new AmountRangeValidator(edit));
     add(edit, field, [edit, decimals](const QVariant& v) {
         edit->setText(v.isNull() ? QString() : Money::fromVariant(v).toString(decimals));
     });

@@ -63,7 +63,8 @@ TFrmOv_CheckDetail::TFrmOv_CheckDetail(AppContext& ctx, QWidget* parent)
 
     connect(EdtCheckType, &QComboBox::currentIndexChanged, this,
             [this](int i) { guard([this, i] { ChooseKind(i); }); });
-    connect(EdtAllMoney, &QLineEdit::textChanged, this, [this] { AllMoneyChanged(); });
+    // The change shown may leave what an amount holds while the tendered money is typed.
+    connect(EdtAllMoney, &QLineEdit::textChanged, this, [this] { guard([this] { AllMoneyChanged(); }); });
     connect(BtnOk, &QPushButton::clicked, this, [this] { guard([this] { BtnOkClick(); }); });
     connect(BtnExit, &QPushButton::clicked, this, &QDialog::reject);
     connect(BtnCard, &QPushButton::clicked, this,

@@ -284,6 +284,11 @@ SaveCheck TopUpLogic::saveProblem(const TopUpForm& f) const
         return {count ? QStringLiteral("该卡不存在或停用!") : QStringLiteral("本卡不存在或停用!")};
     if (m_card.code != f.cardText.trimmed())
         return {QStringLiteral("请点击验卡!")};
+    // The new balance must fit the books too, not only the typed amounts.
+    for (const QString& range : {MoneyRangeRefusal(f.receivedText),
+                                 MoneyRangeRefusal(f.creditText, Money::fromInt(1), m_card.value)})
+        if (!range.isEmpty())
+            return {range};
     if (!parseMoney(f.receivedText, received) || !parseMoney(f.creditText, credited))
         return {QStringLiteral("请输入正确的金额!")};
     if (count) {

@@ -197,7 +197,7 @@ Money BuyItemLogic::lineTotal() const
             continue;
         const Money price = Money::fromVariant(l.value(QStringLiteral("price")));
         const Money number = Money::fromVariant(l.value(QStringLiteral("number")));
-        total += Money::fromUnits(price.units() * number.units() / Money::Scale);
+        total += price.times(number);
     }
     return total;
 }

@@ -121,7 +121,8 @@ bool isStorableAmount(const QString& text, Money* value)
         return false;
     bool ok = false;
     const Money m = Money::fromString(t, &ok);
-    if (!ok || m < Money() || m >= Money::fromInt(100000000000000LL))
+    // fromString reads no more than an amount holds.
+    if (!ok || m < Money())
         return false;
     if (value)
         *value = m;
@@ -519,6 +520,9 @@ EditOutcome LineEditsLogic::writeQuantity(const QVariantMap& l, Money quantity, 
         return EditOutcome::say(QStringLiteral("数量必须大于0!"));
     if (quantity == lineMoney(l, "Number"))
         return {};
+    const QString range = MoneyRangeRefusal(quantity, lineMoney(l, "Price"));
+    if (!range.isEmpty())
+        return EditOutcome::say(range, true);
     QString approver;
     if (!fresh) {
         const Operator op = loggedIn();
@@ -542,6 +546,10 @@ EditOutcome LineEditsLogic::QuantityBox(const QString& key, const QString& typed
         return {};
     if (isTimedLine(*l))
         return EditOutcome::say(QStringLiteral("所选项目是计时计价项目,不能改数量!"));
+    // Fourteen digits are a storable quantity, yet not at any price.
+    const QString range = MoneyRangeRefusal(typed, lineMoney(*l, "Price"));
+    if (!range.isEmpty())
+        return EditOutcome::say(range, true);
     Money quantity;
     if (!isStorableAmount(typed, &quantity)) {
         // A minus sign is a number still, but no quantity.
@@ -850,6 +858,9 @@ EditOutcome LineEditsLogic::InsertHandWriteLine(const QVariantMap& l)
         return EditOutcome::say(QStringLiteral("数量必须是不小于0的数字!"));
     if (!isStorableAmount(value("ChengBen")))
         return EditOutcome::say(QStringLiteral("成本必须是不小于0的数字!"));
+    const QString range = MoneyRangeRefusal(value("Number"), Money::fromString(value("Price")));
+    if (!range.isEmpty())
+        return EditOutcome::say(range, true);
     QStringList names, holders;
     Params values;
     for (auto it = l.cbegin(); it != l.cend(); ++it) {

@@ -369,6 +369,9 @@ QString TakeawayItemsLogic::SetLineQuantity(Money q)
         return {};
     if (rowText(line, "isCheckOut") == u"y")
         return QStringLiteral("所选项目已结帐,请下单此项目冲红!");
+    const QString range = MoneyRangeRefusal(q, rowMoney(line, "Price"));
+    if (!range.isEmpty())
+        return range;
     const QString key = rowText(line, "BuyItemLsh");
     setColumn(line, "Number", q.toSqlValue());
     setColumn(line, "Operator", m_bill.operatorName);

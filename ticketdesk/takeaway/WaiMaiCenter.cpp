@@ -846,7 +846,9 @@ void TFrmWm_WaiMaiCenter::EdtChangeNumberEnter()
     bool ok = false;
     const Money q = Money::fromString(EdtChangeNumber->text().trimmed(), &ok);
     if (!ok) {
-        ctx().prompt().warn(QStringLiteral("输入不合法,请输入合法的实数!"));
+        ctx().prompt().warn(Money::isBeyondRange(EdtChangeNumber->text())
+                                ? MoneyOutOfRange::text()
+                                : QStringLiteral("输入不合法,请输入合法的实数!"));
         focusWhole(EdtChangeNumber);
         return;
     }

@@ -165,14 +165,15 @@ void TicketSaleWindow::buildControls()
     connect(LabelComeFrom, &QPushButton::clicked, this,
             [this] { guard([this] { LabelComeFromClick(); }); });
 
-    connect(EdtXsPrice, &QLineEdit::textChanged, this, [this] { priceChanged(); });
+    // The shown money may leave what an amount holds while a price is typed.
+    connect(EdtXsPrice, &QLineEdit::textChanged, this, [this] { guard([this] { priceChanged(); }); });
     connect(EdtXsPrice, &QLineEdit::returnPressed, this, [this] { EdtXsGetMoney->setFocus(); });
     if (!idCard)
         connect(EdtXsNumber, &QLineEdit::returnPressed, this,
                 [this] { guard([this] { EdtXsNumberEnter(); }); });
     connect(EdtXsGetMoney, &QLineEdit::returnPressed, this,
             [this] { guard([this] { EdtXsGetMoneyEnterKey(); }); });
-    connect(&qryClientType, &Dataset::rowChanged, this, [this] { clientTypeScrolled(); });
+    connect(&qryClientType, &Dataset::rowChanged, this, [this] { guard([this] { clientTypeScrolled(); }); });
 
     QGridLayout* fields = new QGridLayout;
     fields->setHorizontalSpacing(8);

@@ -27,7 +27,7 @@ std::optional<Money> TicketRefundPosting::refundMoney(const QString& priceText,
                                                       const QString& countText)
 {
     const std::optional<Money> p = TypedAmount(priceText), n = TypedAmount(countText);
-    if (!p || !n)
+    if (!p || !n || !MoneyRangeRefusal(*n, *p).isEmpty())
         return std::nullopt;
     return p->times(*n);
 }
@@ -45,6 +45,12 @@ TicketRefundOutcome TicketRefundPosting::refund(const TicketRefundInput& in)
     // A fraction of a ticket is no count: the visitor figures would not add up.
     if (!count || *count <= Money() || count->units() % Money::Scale != 0)
         return refused("请输入退票张数!", RefundFocus::Count);
+    if (const QString range = MoneyRangeRefusal(*count, *price); !range.isEmpty()) {
+        TicketRefundOutcome o;
+        o.message = range;
+        o.focus = RefundFocus::Count;
+        return o;
+    }
     const Money money = price->times(*count);
     if (money <= Money())
         return refused("请输入退现金!", RefundFocus::Money);

@@ -230,6 +230,12 @@ std::optional<TicketSaleOutcome> TicketSalePosting::checks(const TicketSaleInput
     const std::optional<Money> t = TypedAmount(in.takenText);
     if (in.kind == TicketSaleKind::Printed && (!t || *t <= Money()))
         return refused("请输入实收金额!", SaleFocus::Count);
+    if (const QString range = MoneyRangeRefusal(*count, *price); !range.isEmpty()) {
+        TicketSaleOutcome o;
+        o.message = range;
+        o.focus = countFocus;
+        return o;
+    }
     const Money due = price->times(*count);
     TicketSaleOutcome shown;
     shown.due = due;

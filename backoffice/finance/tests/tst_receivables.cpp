@@ -6,6 +6,7 @@
 #include "backoffice/finance/Gathering.h"
 #include "backoffice/finance/GatheringLogic.h"
 #include "backoffice/finance/GuazhangCheckoutLogic.h"
+#include "services/SerialNumbers.h"
 #include "services/CardPosting.h"
 #include "services/MemberCardBalance.h"
 #include "ui/DbGrid.h"
@@ -184,6 +185,12 @@ private Q_SLOTS:
             << "0"
             << "-5" << QStringLiteral("请输入今实收金额!") << QStringList{"0/n"} << "0"
             << "0";
+        // What is received and the prepayment together are more than the books hold.
+        QTest::newRow("received and prepayment beyond range")
+            << QStringList{"100"} << "y"
+            << "50"
+            << "99999999999999.9999" << MoneyOutOfRange::text() << QStringList{"0/n"} << "50"
+            << "0";
         QTest::newRow("no amount")
             << QStringList{"100"} << "y"
             << "0"
@@ -243,7 +250,7 @@ private Q_SLOTS:
         QCOMPARE(Money::fromVariant(r.value(1)).roundedTo(4), receivable);
         QCOMPARE(Money::fromVariant(r.value(2)).roundedTo(4), receivable - m(received));
         QCOMPARE(out.key, hotel + "240310140506789");
-        QCOMPARE(out.cksn, hotel + "140506");
+        QCOMPARE(out.cksn, hotel + "2403100001");
         QCOMPARE(ho().scalar("SELECT COUNT(*) FROM HY_CardValueOpLog WHERE AccountID = :k AND"
                              " OpTypeFlag = 'XF'",
                              {{"k", out.key}})
@@ -252,8 +259,9 @@ private Q_SLOTS:
                                    [](const QString& c) { return c != u"0/n"; })));
     }
 
-    // Receipt numbers and keys made of the time never repeat: not another day's at the
-    // same hour, not a second receipt within the same second.
+    // Receipt numbers come from the branch's daily counter, keys from the time: neither
+    // repeats, not another day's at the same hour, not a second receipt within the same
+    // second.
     void receiptNumbersAreFree()
     {
         customer("K1", {"100", "100"});
@@ -266,9 +274,61 @@ private Q_SLOTS:
             QVERIFY2(out.ok, qPrintable(out.message));
             numbers << out.cksn << out.key;
         }
-        QCOMPARE(numbers, (QStringList{hotel + "140506", hotel + "240309140506789",
-                                       hotel + "140507", hotel + "240310140506789",
-                                       hotel + "140508", hotel + "240310140506790"}));
+        QCOMPARE(numbers, (QStringList{hotel + "2403090001", hotel + "240309140506789",
+                                       hotel + "2403100001", hotel + "240310140506789",
+                                       hotel + "2403100002", hotel + "240310140506790"}));
+    }
+
+    // Numbers of the time form taken for every second of the day, or a day of 20,000
+    // receipts before this one: the receipt is numbered by one draw of the counter, not by
+    // a search through what is taken.
+    void receiptNumberIsDrawn_data()
+    {
+        QTest::addColumn<QString>("history");
+        QTest::newRow("every second of the day taken") << "seconds";
+        QTest::newRow("20,000 receipts today") << "today";
+    }
+    void receiptNumberIsDrawn()
+    {
+        QFETCH(QString, history);
+        QStringList taken;
+        if (history == "seconds") {
+            for (int s = 0; s < 86400; ++s)
+                taken << hotel + QTime(0, 0).addSecs(s).toString("HHmmss");
+        } else {
+            for (int n = 1; n <= 20000; ++n)
+                taken << hotel + "240310" + QString::number(n).rightJustified(4, '0');
+            QCOMPARE(nextSerial(db(), ReceiptSerialCode, when.date(), 4), QString("GZSK2403100001"));
+            db().exec("UPDATE Sys_Maxlsh SET CurLsh = '20000' WHERE LshCode = :c", {{"c", ReceiptSerialCode}});
+        }
+        {
+            Db::Transaction tx(ho());
+            for (int at = 0; at < taken.size(); at += 500) {
+                QStringList rows;
+                Params p;
+                for (int i = at; i < std::min<int>(at + 500, taken.size()); ++i) {
+                    rows << QString("('CZ', :n%1, :n%1)").arg(i);
+                    p.insert(QString("n%1").arg(i), taken[i]);
+                }
+                ho().exec("INSERT INTO HY_GzBillNo (OpTypeFlag, CKSN, CardOpLsh) VALUES " + rows.join(", "), p);
+            }
+            tx.commit();
+        }
+        customer("K1", {"100"});
+        GuazhangCheckoutLogic logic(db(), ho(), who());
+        logic.open("K1", "K1", when);
+        const ReceiptOutcome out = logic.AllocateCreditReceipt({"100", "XianJin", QStringLiteral("现金")}, when);
+        QVERIFY2(out.ok, qPrintable(out.message));
+        const QString expected = history == "seconds" ? "2403100001" : "24031020001";
+        QCOMPARE(out.cksn, hotel + expected);
+        QCOMPARE(logic.receiptNumber(), out.cksn);
+        // One number drawn for the receipt, none searched for.
+        QCOMPARE(db().scalar("SELECT CurLsh FROM Sys_Maxlsh WHERE LshCode = :c", {{"c", ReceiptSerialCode}}).toString(),
+                 history == "seconds" ? QString("1") : QString("20001"));
+        QCOMPARE(ho().scalar("SELECT CardOpLsh FROM HY_GzBillNo WHERE OpTypeFlag = 'CZ' AND CKSN = :n",
+                             {{"n", out.cksn}})
+                     .toString(),
+                 out.key);
     }
 
     // A window lists the charges and unticks one; another station moves on before the
@@ -615,7 +675,7 @@ private Q_SLOTS:
         QCOMPARE(
             printer.jobs[0].texts().mid(1, 5),
             (QStringList{QStringLiteral("   挂帐收款凭证"), QString(52, '-'),
-                         QStringLiteral("流水单号:") + hotel + "140506",
+                         QStringLiteral("流水单号:") + hotel + "2403100001",
                          QStringLiteral("挂帐单位:客户K1"), QStringLiteral("单收金额:250.00")}));
         w.BtnSaveClick();
         QCOMPARE(app->prompt.last(), QStringLiteral("收款成功!"));

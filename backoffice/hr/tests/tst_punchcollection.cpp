@@ -110,6 +110,7 @@ private slots:
         QTest::newRow("full width") << qint64(1234) << 4 << "1234";
         QTest::newRow("wider: not cut into 3456") << qint64(123456) << 4 << "-";
         QTest::newRow("zero") << qint64(0) << 3 << "000";
+        QTest::newRow("negative: not 00-5") << qint64(-5) << 4 << "-";
     }
     void padEnrollNumber()
     {
@@ -253,19 +254,21 @@ private slots:
         setOptions("0", "y");
         f.db().exec("UPDATE KQ_ioConfig SET errChul = :e", {{"e", errChul}});
         addTerminal("1", LinkModeTcp, "192.168.1.201", "4370",
-                    {{25, "2026-03-05 08:01:02"}, {123456, "2026-03-05 08:02:00"}, {301, "2026-13-01 99:00:00"}});
+                    {{25, "2026-03-05 08:01:02"}, {123456, "2026-03-05 08:02:00"}, {301, "2026-13-01 99:00:00"},
+                     {-5, "2026-03-05 08:03:00"}});
         const CollectionResult r = collectFrom("1");
-        QCOMPARE(r.records, 3);
-        QCOMPARE(r.errors, 2);
+        QCOMPARE(r.records, 4);
+        QCOMPARE(r.errors, 3);
         QCOMPARE(storedPunches(), QStringList{"1,0025,2026-03-05 08:01:02"});
         QCOMPARE(r.cleared, cleared);
-        QCOMPARE(recordsOn("tcp:192.168.1.201:4370"), cleared ? 0 : 3);
+        QCOMPARE(recordsOn("tcp:192.168.1.201:4370"), cleared ? 0 : 4);
         QFile log(QDir(files.path()).filePath("error.Log"));
         QCOMPARE(log.exists(), errChul == "1");
         if (log.open(QIODevice::ReadOnly)) {
             const QByteArray text = log.readAll();
             QVERIFY(text.contains("1,123456,2026-03-05 08:02:00\r\n-----error---"));
             QVERIFY(text.contains("1,0301,2026-13-01 99:00:00"));
+            QVERIFY(text.contains("1,-5,2026-03-05 08:03:00\r\n-----error---"));
         }
     }
 

@@ -301,6 +301,47 @@ private Q_SLOTS:
         QCOMPARE(money("SELECT SumMoney FROM CK_GoodsChange"), m("48"));
     }
 
+    // A quantity at a price of 300 whose money the books cannot hold, typed in the box or
+    // in the grid: the range message, and the stored line keeps what it had.
+    void quantityBeyondRange_data()
+    {
+        QTest::addColumn<bool>("grid");
+        QTest::addColumn<QString>("quantity");
+        QTest::newRow("box, beyond any amount") << false << "922337203685477";
+        QTest::newRow("box, its money beyond") << false << "333333333334";
+        QTest::newRow("grid, beyond any amount") << true << "922337203685477";
+        QTest::newRow("grid, its money beyond") << true << "333333333334";
+    }
+    void quantityBeyondRange()
+    {
+        QFETCH(bool, grid);
+        QFETCH(QString, quantity);
+        auto bill = purchase({}, {"G1", "G3"});
+        QVERIFY(bill);
+        TestPurchaseBill& w = *bill;
+        DatasetModel* model = w.DBGridGoods->datasetModel();
+        w.DBGridGoods->setCurrentIndex(model->index(0, 3));
+        w.EdtPrice->setText("300");
+        QTest::keyClick(w.EdtPrice, Qt::Key_Return);
+        w.DBGridGoods->setCurrentIndex(model->index(1, 3));
+        const QString line = "SELECT SumMoney FROM CK_GoodsChangeDetail WHERE GoodsID = 'G1'";
+        QCOMPARE(money(line), m("300"));
+        const Money head = money("SELECT SumMoney FROM CK_GoodsChange");
+        w.DBGridGoods->setCurrentIndex(model->index(0, 3));
+        if (grid) {
+            model->setData(model->index(0, 3), quantity, Qt::EditRole);
+            w.DBGridGoods->setCurrentIndex(model->index(1, 3));
+        } else {
+            w.EdtQuantity->setText(quantity);
+            QTest::keyClick(w.EdtQuantity, Qt::Key_Return);
+            QTest::keyClick(w.DBGridGoods, Qt::Key_F3);
+        }
+        QCOMPARE(app->prompt.last(), MoneyOutOfRange::text());
+        QCOMPARE(money(line), m("300"));
+        QCOMPARE(money("SELECT SumMoney FROM CK_GoodsChange"), head);
+        QCOMPARE(count("SELECT COUNT(*) FROM CK_GoodsChangeDetail WHERE ABS(InRealNumber) > 1000"), 0);
+    }
+
     // Removing the only discounted, taxed line leaves totals of the remaining line alone,
     // at once and in every header column.
     void removeLineRecomputesEveryTotal()

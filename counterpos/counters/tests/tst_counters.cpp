@@ -608,6 +608,26 @@ private Q_SLOTS:
         QTEST(after.replace(QStringLiteral("1.5000"), QStringLiteral("1.5")), "after");
     }
 
+    // A quantity whose money the books cannot hold is refused with the range message
+    // (through the window's guard), the line untouched.
+    void quantityBeyondRange_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("quantity × price") << "20000000000000";
+        QTest::newRow("no amount at all") << "922337203685477";
+    }
+    void quantityBeyondRange()
+    {
+        QFETCH(QString, typed);
+        CounterLogic& l = make();
+        QVERIFY(l.LoadHandTag(QStringLiteral("001")) == CounterLogic::LoadResult::Loaded);
+        QVERIFY(l.AddItem(QStringLiteral("WAT"), QStringLiteral("G01")));
+        const QString key = l.lastLineKey;
+        const QString before = f.lineField(key, QStringLiteral("Number, GiveNumber"));
+        QVERIFY_THROWS_EXCEPTION(MoneyOutOfRange, l.ChangeQuantity(key, typed));
+        QCOMPARE(f.lineField(key, QStringLiteral("Number, GiveNumber")), before);
+    }
+
     // The balance: money taken in another currency at its rate, a reserve of -1 or 0 holds
     // nothing back, and the top-up warning only for SK and TS tags. The line adds up as it
     // reads: the reserve it shows is the one taken off, as the settings keep it, and the

@@ -258,6 +258,18 @@ private Q_SLOTS:
         QCOMPARE(w->Result, QString("n"));
     }
 
+    // Typed in a foreign currency, the tendered money's value beyond what an amount holds:
+    // the change shown says so as it is typed, and nothing is paid.
+    void foreignTenderBeyondRange()
+    {
+        open("650");
+        pick("MeiYuan");
+        w->EdtAllMoney->setText("99999999999999");
+        QCOMPARE(f.app->prompt.last(), MoneyOutOfRange::text());
+        pay("99999999999999");
+        QCOMPARE(rows().size(), 0);
+    }
+
     void rateMustBePositive()
     {
         f.db().exec("UPDATE CW_CheckoutType SET ToRmbRate = 0 WHERE CheckTypeID = 'MeiYuan'");

@@ -164,6 +164,13 @@ private Q_SLOTS:
         QTest::newRow("nothing") << "M001" << "0" << "0" << "XianJin" << "充值" << "M001" << "充值金额不能为0!";
         QTest::newRow("below nothing") << "M001" << "-600" << "-650" << "XianJin" << "充值" << "M001" << "卡中余额不足,不能退款!";
         QTest::newRow("withdrawal within the balance") << "M001" << "-400" << "-400" << "XianJin" << "充值" << "M001" << "";
+        // The balance of 500 plus the top-up must still be an amount; it never wraps into a refund.
+        QTest::newRow("beyond any amount") << "M001" << "922337203685477" << "922337203685477" << "XianJin" << "充值"
+                                           << "M001" << MoneyOutOfRange::text();
+        QTest::newRow("new balance beyond") << "M001" << "99999999999600" << "99999999999600" << "XianJin" << "充值"
+                                            << "M001" << MoneyOutOfRange::text();
+        QTest::newRow("new balance at the range") << "M001" << "99999999999499.9999" << "99999999999499.9999"
+                                                  << "XianJin" << "充值" << "M001" << "";
     }
     void saveChecksInOrder()
     {

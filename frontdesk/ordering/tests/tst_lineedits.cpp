@@ -169,6 +169,19 @@ private Q_SLOTS:
         QTest::newRow("box: full-width negative") << "box"
                                                   << "" << true << "－２"
                                                   << "数量必须大于0!" << false;
+        // A barcode scanned into the box: fourteen digits fit a quantity, not its money.
+        QTest::newRow("box: quantity × price beyond range")
+            << "box"
+            << "Price=300" << true << "99999999999999" << MoneyOutOfRange::text() << true;
+        QTest::newRow("box: at range, price 1") << "box"
+                                                << "Price=1" << true << "100000000000000"
+                                                << MoneyOutOfRange::text() << true;
+        QTest::newRow("box: beyond any amount") << "box"
+                                                << "" << true << "922337203685477"
+                                                << MoneyOutOfRange::text() << true;
+        QTest::newRow("F6: quantity × price beyond range")
+            << "number"
+            << "Price=300" << true << "333333333333.3334" << MoneyOutOfRange::text() << true;
         QTest::newRow("F6: timed") << "number"
                                    << "DishTypeFlag=TIM" << true << "3"
                                    << "所选项目是计时计价项目,不能改数量!" << false;
@@ -280,6 +293,16 @@ private Q_SLOTS:
         QVERIFY(!out.changed);
         QCOMPARE(snapshot(key), before);
         QCOMPARE(fx.operateLog(), QStringList());
+    }
+
+    // The largest quantity whose money the books still hold goes in.
+    void quantityBoxAtRange()
+    {
+        const QString key = fx.orderLine("Price=300");
+        QVERIFY(edits->QuantityBox(key, "333333333333.3333", true).changed);
+        QCOMPARE(Money::fromVariant(fx.db().scalar("SELECT Number FROM CY_BuyDish WHERE BuyItemLsh = :k",
+                                                   {{"k", key}})),
+                 Money::fromString("333333333333.3333"));
     }
 
     // Who approves a give-away and why, by the venue's and the operator's settings.

@@ -180,6 +180,19 @@ private Q_SLOTS:
         QVERIFY(w->EdtXsPrice->isEnabled());
     }
 
+    // A count and then a price whose product no amount holds: the shown money says so as
+    // the price is typed, rather than wrap or end the program.
+    void shownMoneyBeyondRange()
+    {
+        app->branch().exec(QStringLiteral("UPDATE CY_DishDetailOfMokuanID SET isMarketPrice = 'y'"
+                                          " WHERE DishSN = 'MP003' AND MokuanID = 'JSF'"));
+        auto w = open(TicketSaleKind::Printed);
+        w->chooseButton(buttonOf(*w, QStringLiteral("MP003")));
+        w->EdtXsNumber->setText(QStringLiteral("99999999999999"));
+        w->EdtXsPrice->setText(QStringLiteral("300"));
+        QCOMPARE(app->prompt.last(), MoneyOutOfRange::text());
+    }
+
     // PgDn through the window: the sale is written and the fields are reset.
     void sellByPgDn_data()
     {

@@ -159,6 +159,9 @@ private Q_SLOTS:
         QTest::newRow("count 2.5") << P << "T01" << "20" << "2.5" << "100" << "请输入销售门票张数!" << count;
         QTest::newRow("barcode count 0") << B << "T01" << "20" << "0" << "20" << "请输入门票张数!" << count;
         QTest::newRow("barcode count 2.5") << B << "T01" << "20" << "2.5" << "100" << "请输入门票张数!" << count;
+        // A count scanned from a barcode: whole, yet its money beyond what the books hold.
+        QTest::newRow("count × price beyond range")
+            << P << "T01" << "20" << "5000000000000" << "99999999999999" << MoneyOutOfRange::text() << count;
         QTest::newRow("taken 0") << P << "T01" << "20" << "1" << "0" << "请输入实收金额!" << count;
         QTest::newRow("money below due") << P << "T01" << "20" << "3" << "59" << "实收应大于等于应收!" << money;
         QTest::newRow("barcode money empty") << B << "T01" << "20" << "1" << "" << "实收应大于等于应收!" << money;
