@@ -20,11 +20,23 @@ public:
         QString text;
         Icon icon;
         bool question;
+        bool defaultNo = false;
     };
-    void show(const QString& text, Icon icon) override { entries << Entry{text, icon, false}; }
+    void show(const QString& text, Icon icon) override
+    {
+        entries << Entry{text, icon, false};
+        if (whileShown)
+            whileShown(text);
+    }
     // Answers the scripted replies in order; with none left, answers No and marks the
     // question unexpected so a test can see it.
     bool ask(const QString& text, Icon icon) override;
+    bool askDefaultNo(const QString& text, Icon icon) override
+    {
+        const bool yes = ask(text, icon);
+        entries.last().defaultNo = true;
+        return yes;
+    }
 
     void answer(bool yes) { m_answers << yes; }
     QStringList texts() const;
@@ -38,6 +50,9 @@ public:
 
     QList<Entry> entries;
     int unexpectedQuestions = 0;
+    // Runs while a message is on the screen, as an operator who leaves it there for a
+    // while: what the program does meanwhile goes on (or not) inside it.
+    std::function<void(const QString& text)> whileShown;
 
 private:
     QList<bool> m_answers;

@@ -14,6 +14,12 @@ public:
     virtual void show(const QString& text, Icon icon) = 0;
     // Yes/No question; true for Yes.
     virtual bool ask(const QString& text, Icon icon = Icon::None) = 0;
+    // A question whose careless answer would stop what nobody watches: No is the default
+    // button, so Enter keeps things as they are.
+    virtual bool askDefaultNo(const QString& text, Icon icon = Icon::None)
+    {
+        return ask(text, icon);
+    }
 
     void info(const QString& text) { show(text, Icon::Information); }
     void warn(const QString& text) { show(text, Icon::Warning); }

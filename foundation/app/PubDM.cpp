@@ -92,6 +92,10 @@ TPubDM::~TPubDM()
 bool TPubDM::connect()
 {
     ConnectOk = false;
+    // A password typed into the file by hand stays in the clear only until the first start.
+    for (const QString& section : {QStringLiteral("Korvane"), QStringLiteral("ZongDian")})
+        secrets::protectPlainValue(m_ctx.ini(), section, QStringLiteral("dbPassword"),
+                                   m_ctx.secretKeyFile());
     for (;;) {
         const ConnectionSettings head = readSettings(m_ctx.ini(), QStringLiteral("ZongDian"),
                                                      m_ctx.programDir(), m_ctx.secretKeyFile());

@@ -1,5 +1,8 @@
 #include "StoredSecret.h"
 
+#include "IniFile.h"
+#include "db/ErrorLog.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <sodium.h>
@@ -77,6 +80,21 @@ QString unprotect(const QString& stored, const QString& keyFile)
                                    reinterpret_cast<const unsigned char*>(key.constData())) != 0)
         return {};
     return QString::fromUtf8(msg);
+}
+
+bool protectPlainValue(IniFile& ini, const QString& section, const QString& key,
+                       const QString& keyFile)
+{
+    const QString stored = ini.readString(section, key);
+    if (stored.isEmpty() || isProtected(stored))
+        return true;
+    try {
+        ini.writeString(section, key, protect(stored, keyFile));
+    } catch (const std::exception& e) {
+        LogCaughtError(QStringLiteral("protecting [%1] %2 in %3").arg(section, key, ini.path()), e);
+        return false;
+    }
+    return true;
 }
 
 } // namespace korvane::secrets

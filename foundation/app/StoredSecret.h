@@ -5,6 +5,10 @@
 
 #include <QString>
 
+namespace korvane {
+class IniFile;
+}
+
 namespace korvane::secrets {
 
 // True when the stored value carries the protected form's mark.
@@ -15,5 +19,9 @@ QString protect(const QString& plain, const QString& keyFile);
 // The password of a stored value: a plain value as it is; a protected value decrypted
 // with the key file; empty when the key is missing or the value was tampered with.
 QString unprotect(const QString& stored, const QString& keyFile);
+// A value typed into the INI file in clear is replaced by its protected form (the value it
+// gives stays the same); false when it was plain and could not be protected (logged).
+bool protectPlainValue(IniFile& ini, const QString& section, const QString& key,
+                       const QString& keyFile);
 
 } // namespace korvane::secrets

@@ -77,10 +77,34 @@ bool sqliteBusy(const DbError& e)
            e.message().contains(u"database is busy", Qt::CaseInsensitive);
 }
 
+bool strippedControl(QChar c)
+{
+    return c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r';
+}
+
+// Text bound to a statement loses its control characters (a NUL typed into a box ends the
+// text PostgreSQL is sent, and SQLite would store it); tabs and line breaks of multi-line
+// texts stay.
+QVariant sqlText(const QVariant& v)
+{
+    const QString text = v.toString();
+    if (std::none_of(text.cbegin(), text.cend(), strippedControl))
+        return v;
+    QString clean;
+    clean.reserve(text.size());
+    for (QChar c : text) {
+        if (!strippedControl(c))
+            clean += c;
+    }
+    return clean;
+}
+
 QVariant sqlValue(const QVariant& v)
 {
     if (v.metaType() == QMetaType::fromType<Money>())
         return v.value<Money>().toSqlValue();
+    if (v.typeId() == QMetaType::QString && !v.isNull())
+        return sqlText(v);
     return v;
 }
 

@@ -549,6 +549,43 @@ private Q_SLOTS:
             QCOMPARE(app.ctx().branch().settings().password, QStringLiteral("s3cret"));
     }
 
+    // A password typed into Korvane.ini by hand is protected by the first start, in both
+    // sections; the program still connects with it and the settings window still shows it.
+    void plainPasswordProtectedAtStart()
+    {
+        TestApp app;
+        app.ctx().ini().writeString(QStringLiteral("Korvane"), QStringLiteral("dbPassword"),
+                                    QStringLiteral("s3cret"));
+        app.ctx().ini().writeString(QStringLiteral("ZongDian"), QStringLiteral("dbpassword"),
+                                    QStringLiteral("hq-s3cret"));
+        QVERIFY(app.ctx().pubDm().connect());
+        QFile file(app.ctx().ini().path());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(!bytes.contains("s3cret"));
+        for (const auto& [section, plain] :
+             {std::pair{QStringLiteral("Korvane"), QStringLiteral("s3cret")},
+              std::pair{QStringLiteral("ZongDian"), QStringLiteral("hq-s3cret")}}) {
+            const QString stored = app.ctx().ini().readString(section, QStringLiteral("dbPassword"));
+            QVERIFY(secrets::isProtected(stored));
+            QCOMPARE(secrets::unprotect(stored, app.ctx().secretKeyFile()), plain);
+        }
+        // The key is a file of its own beside the program, readable by its owner only.
+        QCOMPARE(QFile::permissions(app.ctx().secretKeyFile()) &
+                     (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                 QFileDevice::Permissions());
+        if (test::driverUnderTest() == DbDriver::Postgres)
+            QCOMPARE(app.ctx().branch().settings().password, QStringLiteral("s3cret"));
+        TFrmPub_UntDBconfig w(app.ctx());
+        QCOMPARE(w.EdtPassWord->text(), QStringLiteral("s3cret"));
+        QCOMPARE(w.EdtZdPassWord->text(), QStringLiteral("hq-s3cret"));
+        // A second start finds nothing left to protect and changes nothing.
+        QVERIFY(app.ctx().pubDm().connect());
+        QFile again(app.ctx().ini().path());
+        QVERIFY(again.open(QIODevice::ReadOnly));
+        QCOMPARE(again.readAll(), bytes);
+    }
+
     void reconnectAfterDrop_data()
     {
         QTest::addColumn<bool>("headOffice");

@@ -63,6 +63,52 @@ private Q_SLOTS:
                      .isValid());
     }
 
+    // Control characters typed into a box (a NUL among them) never reach a statement: the
+    // text is stored and looked up without them; tabs and line breaks stay.
+    void controlCharactersLeaveText_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("NUL inside") << QString::fromUtf16(u"温\0泉", 3) << QStringLiteral("温泉");
+        QTest::newRow("NUL alone") << QString(QChar(0)) << QString();
+        QTest::newRow("bell, escape, form feed, unit separator")
+            << QStringLiteral("a\x07" "b\x1b" "c\x0c" "d\x1f") << QStringLiteral("abcd");
+        QTest::newRow("tab and line breaks kept")
+            << QStringLiteral("a\tb\r\nc") << QStringLiteral("a\tb\r\nc");
+        QString all;
+        for (char16_t c = 0; c < 0x20; ++c)
+            all += QChar(c);
+        QTest::newRow("every C0 control") << all + u'x' << QStringLiteral("\t\n\rx");
+    }
+    void controlCharactersLeaveText()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        db->exec("INSERT INTO T_Item (ItemID, ItemName) VALUES (:id, :name)",
+                 {{"id", "Q1"}, {"name", typed}});
+        QCOMPARE(db->scalar("SELECT ItemName FROM T_Item WHERE ItemID = 'Q1'").toString(), stored);
+        QCOMPARE(db->scalar("SELECT ItemID FROM T_Item WHERE ItemName = :name", {{"name", typed}})
+                     .toString(),
+                 QStringLiteral("Q1"));
+        // A dataset's row write, and its next write that finds the row as it left it.
+        Dataset ds(db.get());
+        ds.setUpdateTarget("T_Item", {"ItemID"});
+        ds.open("SELECT * FROM T_Item ORDER BY ItemID");
+        ds.append();
+        ds.setValue("ItemID", "Q2");
+        ds.setValue("ItemName", typed);
+        ds.post();
+        QCOMPARE(db->scalar("SELECT ItemName FROM T_Item WHERE ItemID = 'Q2'").toString(), stored);
+        ds.edit();
+        ds.setValue("ItemName", typed + u'2');
+        ds.post();
+        ds.edit();
+        ds.setValue("isStop", "y");
+        ds.post();
+        QCOMPARE(db->scalar("SELECT ItemName || isStop FROM T_Item WHERE ItemID = 'Q2'").toString(),
+                 stored + u'2' + u'y');
+    }
+
     // Placeholders as both drivers receive them: a name used more than once, quoted text and
     // comments holding ':' and quotes, casts, names matched case-blind, and a statement of
     // thousands of values; each through a reused statement and through a handed-out query.

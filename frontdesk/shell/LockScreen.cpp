@@ -2,6 +2,7 @@
 
 #include "ui/SupervisorAuth.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -288,6 +289,22 @@ bool TFrmSys_MulAudioPicShow::event(QEvent* event)
     if (event->type() == QEvent::MouseButtonPress)
         guard([this] { AskUnlock(); });
     return TFrmPub_UntLogoForm::event(event);
+}
+
+void TFrmSys_MulAudioPicShow::done(int result)
+{
+    if (m_unlock != u"y")
+        return;
+    TFrmPub_UntLogoForm::done(result);
+}
+
+void TFrmSys_MulAudioPicShow::closeEvent(QCloseEvent* event)
+{
+    if (m_unlock != u"y") {
+        event->ignore();
+        return;
+    }
+    TFrmPub_UntLogoForm::closeEvent(event);
 }
 
 void TFrmSys_MulAudioPicShow::keyPressEvent(QKeyEvent* event)

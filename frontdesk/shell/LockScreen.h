@@ -80,10 +80,15 @@ public:
     // Every second: closes the window once unlocked.
     void UnlockTimerTimer();
 
+    // Only the approval ends the lock: a close asked by the window system (Alt+F4, the
+    // task bar) or a reject is refused until the unlock flag is "y".
+    void done(int result) override;
+
 protected:
     void FormShow() override;
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void activated();

@@ -147,11 +147,32 @@ void FrameReader::feed(const QByteArray& bytes)
     }
 }
 
+FrameReader::~FrameReader()
+{
+    logDrops();
+}
+
 void FrameReader::drop(int bytes, const char* why)
 {
-    qCWarning(lcGateLink, "dropped %d bytes from the door-controller line: %s", bytes, why);
     m_buffer.remove(0, bytes);
     ++m_dropped;
+    m_unloggedBytes += bytes;
+    ++m_unloggedRuns;
+    m_lastWhy = why;
+    // A peer without the key makes every byte a drop: a line each would flood the log.
+    if (!m_dropLogClock.isValid() || m_dropLogClock.elapsed() >= kDropLogIntervalMs)
+        logDrops();
+}
+
+void FrameReader::logDrops()
+{
+    if (m_unloggedBytes == 0)
+        return;
+    qCWarning(lcGateLink, "dropped %lld bytes in %d runs from the door-controller line (last: %s)",
+              m_unloggedBytes, m_unloggedRuns, m_lastWhy);
+    m_unloggedBytes = 0;
+    m_unloggedRuns = 0;
+    m_dropLogClock.start();
 }
 
 std::optional<Frame> FrameReader::next()
@@ -199,6 +220,7 @@ std::optional<Frame> FrameReader::next()
             (quint32(b[3]) << 24) | (quint32(b[4]) << 16) | (quint32(b[5]) << 8) | quint32(b[6]);
         f.payload = m_buffer.mid(kFrameHeaderSize, length);
         m_buffer.remove(0, total);
+        logDrops();
         return f;
     }
     return std::nullopt;

@@ -19,6 +19,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QList>
 #include <QLoggingCategory>
 #include <QString>
@@ -81,22 +82,33 @@ QByteArray encodeFrame(const Frame& frame, const LinkKey& key, const LinkSession
 
 // Collects bytes from the line and hands out whole, authentic frames: tagged under the
 // session set here, or, for Hello, under the empty session.
+// Dropped bytes are logged as a count, not one line per byte: at the first drop, then at
+// most once every kDropLogIntervalMs, at the next good frame and when the reader goes.
 class FrameReader {
 public:
     explicit FrameReader(const LinkKey& key) : m_key(key) {}
+    ~FrameReader();
+    FrameReader(const FrameReader&) = delete;
+    FrameReader& operator=(const FrameReader&) = delete;
     void setSession(const LinkSession& session) { m_session = session; }
     void feed(const QByteArray& bytes);
     // The next good frame, skipping (and logging) whatever is not one.
     std::optional<Frame> next();
     int dropped() const { return m_dropped; }
     int buffered() const { return int(m_buffer.size()); }
+    static constexpr int kDropLogIntervalMs = 1000;
 
 private:
     void drop(int bytes, const char* why);
+    void logDrops();
     LinkKey m_key;
     LinkSession m_session{};
     QByteArray m_buffer;
     int m_dropped = 0;
+    qint64 m_unloggedBytes = 0;
+    int m_unloggedRuns = 0;
+    const char* m_lastWhy = "";
+    QElapsedTimer m_dropLogClock;
 };
 
 // The computer's end of a connection.

@@ -46,16 +46,7 @@ bool protectPlainLinkKey(AppContext& ctx)
 
 bool protectPlainLinkKey(IniFile& ini, const QString& keyFile)
 {
-    const QString stored = ini.readString(kSection, QStringLiteral("LinkKey"));
-    if (stored.isEmpty() || secrets::isProtected(stored))
-        return true;
-    try {
-        ini.writeStrings(kSection, {{QStringLiteral("LinkKey"), secrets::protect(stored, keyFile)}});
-    } catch (const std::exception& e) {
-        LogCaughtError(QStringLiteral("protecting the door-controller link key"), e);
-        return false;
-    }
-    return true;
+    return secrets::protectPlainValue(ini, kSection, QStringLiteral("LinkKey"), keyFile);
 }
 
 } // namespace korvane::gate

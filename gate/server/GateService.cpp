@@ -8,7 +8,10 @@
 #include "services/DataServices.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
+
+Q_LOGGING_CATEGORY(lcGate, "korvane.gate")
 
 namespace korvane {
 
@@ -249,18 +252,42 @@ bool GateService::check(const Pending& p)
         return true;
     const GateSettings s = readGateSettings(m_row);
     const QString code = gateCardCode(e.card);
-    bool admitted = false;
+    const TicketWindow window = ticketWindow(p.seenAt, s.dayMode, s.hours);
+    GateTickets tickets(m_ctx.branch());
+    QString ticket;
     try {
-        admitted = GateTickets(m_ctx.branch()).admit(code, ticketWindow(p.seenAt, s.dayMode, s.hours));
+        ticket = tickets.admitTicket(code, window);
     } catch (const DbError& err) {
         LogCaughtError(QStringLiteral("looking up the ticket of card %1").arg(code), err);
         keep(p);
         return m_ctx.branch().isOpen();
     }
-    if (admitted && s.successVoice)
-        m_ctx.devices().sound().play(validWave());
-    else if (!admitted && s.failVoice)
-        m_ctx.devices().sound().play(invalidWave());
+    const bool admitted = !ticket.isEmpty();
+    const QString read = QStringLiteral("card %1 (event %2, reader %3, read %4)")
+                             .arg(code)
+                             .arg(e.code)
+                             .arg(e.readerAddress)
+                             .arg(p.seenAt.toString(u"yyyy-MM-dd HH:mm:ss"));
+    const bool voice = admitted ? s.successVoice : s.failVoice;
+    const QString prompt = voice ? QStringLiteral("prompt ") +
+                                       QFileInfo(admitted ? validWave() : invalidWave()).fileName()
+                                 : QStringLiteral("no prompt");
+    if (admitted) {
+        qCInfo(lcGate, "gate: %s admitted on ticket %s; %s", qPrintable(read), qPrintable(ticket),
+               qPrintable(prompt));
+    } else {
+        QString reason;
+        try {
+            reason = tickets.refusalReason(code, window);
+        } catch (const DbError& err) {
+            LogCaughtError(QStringLiteral("finding why card %1 was refused").arg(code), err);
+            reason = QStringLiteral("no ticket to admit");
+        }
+        qCInfo(lcGate, "gate: %s refused: %s; %s", qPrintable(read), qPrintable(reason),
+               qPrintable(prompt));
+    }
+    if (voice)
+        m_ctx.devices().sound().play(admitted ? validWave() : invalidWave());
     return true;
 }
 

@@ -17,8 +17,12 @@
 #include "GateTickets.h"
 
 #include <QDateTime>
+#include <QLoggingCategory>
 #include <QObject>
 #include <QThread>
+
+// Each card decision: the read, the ticket admitted or why none was, the prompt.
+Q_DECLARE_LOGGING_CATEGORY(lcGate)
 
 namespace korvane {
 

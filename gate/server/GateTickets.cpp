@@ -3,6 +3,8 @@
 #include "db/Dataset.h"
 #include "db/Db.h"
 
+#include <QSqlQuery>
+
 namespace korvane {
 
 QString ZeroPadNumber(qint64 value, int width)
@@ -64,7 +66,7 @@ TicketWindow ticketWindow(const QDateTime& now, bool dayMode, int hours)
     return w;
 }
 
-bool GateTickets::admit(const QString& cardCode, const TicketWindow& window)
+QString GateTickets::admitTicket(const QString& cardCode, const TicketWindow& window)
 {
     Params p{{QStringLiteral("code"), cardCode}, {QStringLiteral("day"), window.day}};
     QString when = QStringLiteral("RealDate = :day");
@@ -78,16 +80,40 @@ bool GateTickets::admit(const QString& cardCode, const TicketWindow& window)
         when + QStringLiteral(" ORDER BY RealDate, RealTime, YKSN LIMIT 1");
     const QString admit =
         QStringLiteral("UPDATE CY_OpenDisk SET IsSnack = 'y' WHERE YKSN = (") +
-        pick + QStringLiteral(") AND IsSnack = 'n' AND isCancel = 'n'");
+        pick + QStringLiteral(") AND IsSnack = 'n' AND isCancel = 'n' RETURNING YKSN");
     // Validation changes the mark alone: the ticket office's lists rely on nothing else of
     // the row moving. A write that finds its ticket taken lost it to another gate between the pick and the
     // write; every such loss used up a candidate, so the next pick is the next ticket.
     for (;;) {
-        if (m_db.exec(admit, p) == 1)
-            return true;
+        const QVariant taken = m_db.scalar(admit, p);
+        if (taken.isValid())
+            return taken.toString();
         if (!m_db.scalar(pick, p).isValid())
-            return false;
+            return {};
     }
+}
+
+QString GateTickets::refusalReason(const QString& cardCode, const TicketWindow& window)
+{
+    QString reason;
+    bool found = false;
+    m_db.eachRow(
+        QStringLiteral("SELECT YKSN, isCancel, IsSnack, RealDate, RealTime FROM CY_OpenDisk"
+                       " WHERE RoomDetailSN = :code AND DishCardSn = 'IDMP' AND MokuanID = 'JSF'"
+                       " ORDER BY RealDate DESC, RealTime DESC, YKSN DESC LIMIT 1"),
+        {{QStringLiteral("code"), cardCode}}, [&](const QSqlQuery& q) {
+            found = true;
+            const QString key = q.value(0).toString();
+            if (q.value(1).toString() == u"y")
+                reason = QStringLiteral("ticket %1 refunded").arg(key);
+            else if (q.value(2).toString() == u"y")
+                reason = QStringLiteral("ticket %1 already validated").arg(key);
+            else
+                reason = QStringLiteral("ticket %1 sold %2 %3, outside the window from %4%5")
+                             .arg(key, q.value(3).toString(), q.value(4).toString(), window.day,
+                                  window.dayMode ? QString() : u' ' + window.time);
+        });
+    return found ? reason : QStringLiteral("no ID-card ticket");
 }
 
 } // namespace korvane

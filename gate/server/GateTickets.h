@@ -52,7 +52,15 @@ public:
     // validated; false when there is none. One conditional write takes the oldest sale
     // that is still unvalidated, so two gates presenting one ticket at once admit it once,
     // and a gate that lost a ticket to the other takes the card's next one. Raises DbError.
-    bool admit(const QString& cardCode, const TicketWindow& window);
+    bool admit(const QString& cardCode, const TicketWindow& window)
+    {
+        return !admitTicket(cardCode, window).isEmpty();
+    }
+    // The same, giving the key (YKSN) of the ticket it validated; empty when none.
+    QString admitTicket(const QString& cardCode, const TicketWindow& window);
+    // Why a card found no ticket to admit, for the log: none of its kind, or the latest
+    // one refunded, already validated or sold before the window. Raises DbError.
+    QString refusalReason(const QString& cardCode, const TicketWindow& window);
 
 private:
     Db& m_db;

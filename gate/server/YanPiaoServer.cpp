@@ -5,6 +5,7 @@
 #include "app/AppContext.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCursor>
 #include <QLabel>
 #include <QMenu>
@@ -97,10 +98,12 @@ void TFrmYanPiaoServer::FormCreate()
 
     const int opened = service().openPort();
     showLinkState();
+    // Nobody may be there to answer the warning: the timer runs (and reopens the link of
+    // a converter that comes up after this computer) while the warning waits.
+    WaiterOnDutyTimer->start();
     if (opened != 1)
         ctx().prompt().info(
             QStringLiteral("ID卡门票采用DV2000或DV2011来远程感应验证ID卡门票,打开COM口失败!"));
-    WaiterOnDutyTimer->start();
 }
 
 QString TFrmYanPiaoServer::linkCaption(int state)
@@ -143,10 +146,28 @@ void TFrmYanPiaoServer::btnExitClick()
         hide();
 }
 
+bool TFrmYanPiaoServer::confirmStop()
+{
+    // Once stopped no card is admitted at the door: a slip of the mouse must not do it.
+    return ctx().prompt().askDefaultNo(QStringLiteral("关闭系统确认?"));
+}
+
 void TFrmYanPiaoServer::btnStopClick()
 {
+    if (!confirmStop())
+        return;
     WaiterOnDutyTimer->stop();
     emit stopRequested();
+}
+
+void TFrmYanPiaoServer::closeEvent(QCloseEvent* event)
+{
+    if (!confirmStop()) {
+        event->ignore();
+        return;
+    }
+    WaiterOnDutyTimer->stop();
+    TFrmPub_UntLogoForm::closeEvent(event);
 }
 
 void TFrmYanPiaoServer::btnLocalConfigClick()

@@ -48,7 +48,12 @@ Q_SIGNALS:
     // The operator chose to end the program.
     void stopRequested();
 
+protected:
+    // A close of the window ends the program too: it asks as "停止服务" does.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    bool confirmStop();
     void showLinkState();
     GateService* m_service = nullptr;
 };

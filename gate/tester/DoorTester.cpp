@@ -829,9 +829,11 @@ void TFrmTest::CmdFormatClick()
 void TFrmTest::CmdOpenDoorTimeClick()
 {
     const qint64 seconds = wholeNumber(TxtValue->text());
+    // The text sent carries two digits: 1..99 is what the controller can take, whatever
+    // range the message names.
     if (seconds < 1 || seconds > 99) {
         m_success = false;
-        toValueAndList(QStringLiteral("请输入正确的开门保存时间，正确的开门保持时间为1—99秒！"));
+        toValueAndList(QStringLiteral("请输入正确的开门保存时间，正确的开门保持时间为0—127秒！"));
         return;
     }
     begin();
@@ -1213,8 +1215,11 @@ void TFrmTest::saveOnClose()
             QStringLiteral("System"),
             {{QStringLiteral("EquptType"), QString::number(CmbEquptType->currentIndex())}});
         program.writeStrings(kAutoSection, {{QStringLiteral("TestCard"), TxtTestCard->text()}});
-        IniFile cardsFile(cardsIni(ctx()));
-        writeCardsIni(cardsFile, ctx().secretKeyFile(), cards);
+        // An empty list is not written: it may be one the start could not read.
+        if (!cards.isEmpty()) {
+            IniFile cardsFile(cardsIni(ctx()));
+            writeCardsIni(cardsFile, ctx().secretKeyFile(), cards, m_unreadCards);
+        }
     } catch (const std::exception& e) {
         LogCaughtError(QStringLiteral("saving program.Ini and Cards.Ini"), e);
         ctx().prompt().show(QStringLiteral("保存设置失败：") + QString::fromUtf8(e.what()),
@@ -1411,8 +1416,9 @@ void TFrmTest::CmdCardDownClick()
 
 void TFrmTest::loadCardsIni()
 {
-    const QList<ListedCard> cards = readCardsIni(IniFile(cardsIni(ctx())), ctx().secretKeyFile());
-    for (const ListedCard& c : cards) {
+    CardsFile file = readCardsFile(IniFile(cardsIni(ctx())), ctx().secretKeyFile());
+    m_unreadCards = std::move(file.unread);
+    for (const ListedCard& c : std::as_const(file.cards)) {
         TxtCard->setText(c.card);
         TxtPassword->setText(c.password);
         ChkExtraPassword->setChecked(c.usePassword);

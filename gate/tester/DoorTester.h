@@ -8,6 +8,7 @@
 // while it runs) promise the technician, and the timeout bounds the wait.
 #pragma once
 
+#include "TesterSettings.h"
 #include "TesterTexts.h"
 #include "ui/LogoForm.h"
 
@@ -229,6 +230,8 @@ private:
     bool m_portOpen = false;
     bool m_running = false;
     bool m_testMode = false;
+    // Cards.Ini's entries the start could not read, written back on close.
+    QList<doortester::UnreadCard> m_unreadCards;
     bool m_silent = false;
     bool m_extended = true;
     qint16 m_clockCounter = 0;

@@ -28,11 +28,31 @@ struct ListedCard {
     bool usePassword = false;
 };
 
+// An entry of Cards.Ini whose protected password cannot be read (the key file is missing
+// or another one), as the file holds it: written back as it was, so the card is not lost
+// and comes back with its key.
+struct UnreadCard {
+    QString card;
+    QString password; // as stored
+    QString usePassword;
+};
+
+struct CardsFile {
+    QList<ListedCard> cards;
+    QList<UnreadCard> unread;
+};
+
 // The cards of Cards.Ini in their order, without "0" entries and without the ones out
-// of bounds (logged).
-QList<ListedCard> readCardsIni(const IniFile& ini, const QString& keyFile);
-// Writes Count and every card; raises std::runtime_error when it cannot.
-void writeCardsIni(IniFile& ini, const QString& keyFile, const QList<ListedCard>& cards);
+// of bounds (logged); those whose password cannot be read are logged and kept apart.
+CardsFile readCardsFile(const IniFile& ini, const QString& keyFile);
+inline QList<ListedCard> readCardsIni(const IniFile& ini, const QString& keyFile)
+{
+    return readCardsFile(ini, keyFile).cards;
+}
+// Writes Count and every card, then the unread entries of a card not listed; raises
+// std::runtime_error when it cannot.
+void writeCardsIni(IniFile& ini, const QString& keyFile, const QList<ListedCard>& cards,
+                   const QList<UnreadCard>& unread = {});
 
 // The six-digit extra password, or empty when missing or not six digits (logged).
 QString readExtraPassword(const IniFile& program, const QString& keyFile);

@@ -6,6 +6,7 @@
 #include "frontdesk/shell/LocalConfigLogic.h"
 #include "gate/server/GateStart.h"
 #include "gate/server/GateTickets.h"
+#include "gate/tester/TesterSettings.h"
 #include "app/MachineName.h"
 #include "app/StoredSecret.h"
 
@@ -94,6 +95,17 @@ void writeGateDemoFiles(const QString& dir)
     QDir().mkpath(prompts);
     writeTone(QDir(prompts).filePath(QStringLiteral("有效卡.wav")), 880, 250);
     writeTone(QDir(prompts).filePath(QStringLiteral("无效卡.wav")), 220, 500);
+
+    // The door tester's card list: the cards the simulator presents to it, each with a
+    // password of its own, stored protected.
+    const auto password = [] {
+        return QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1000000), 6, 10,
+                                        QChar(u'0'));
+    };
+    IniFile cards(QDir(dir).filePath(QStringLiteral("Cards.Ini")));
+    doortester::writeCardsIni(cards, QDir(dir).filePath(QStringLiteral("Korvane.key")),
+                              {{QString::number(kDoorTesterDemoCards[0]), password(), true},
+                               {QString::number(kDoorTesterDemoCards[1]), password(), false}});
 }
 
 } // namespace korvane::dbtool

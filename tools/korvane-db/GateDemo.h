@@ -18,9 +18,12 @@ class DemoDay;
 // has none, so the invalid prompt is heard too.
 inline const QList<quint64> kGateDemoCards{6213120, 12345678, 3000000000ull, 87654321};
 
+// The cards scripts/run doortester has the simulator present to the door tester.
+inline const QList<quint64> kDoorTesterDemoCards{6213120, 12345678};
+
 void addGateDemoRows(Db& branch, const DemoDay& day);
 // [Gate] (the simulator's address on com1, a new link key stored protected), the sound
-// simulation and the two wave prompts in 刷卡提示/.
+// simulation, the two wave prompts in 刷卡提示/ and the door tester's Cards.Ini.
 void writeGateDemoFiles(const QString& dir);
 
 } // namespace korvane::dbtool

@@ -12,6 +12,8 @@
 #include "ui/SupervisorAuth.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
@@ -361,6 +363,41 @@ private Q_SLOTS:
         QCOMPARE(lock.UnlockFlag(), QStringLiteral("n"));
         QVERIFY(lock.isVisible());
         QVERIFY(lock.UnlockTimer->isActive());
+    }
+
+    // Whatever asks the lock screen to close (the window system's close, a reject), it
+    // stays until the approval; the approval still ends it.
+    void lockScreenLeftOnlyByApproval_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("close event") << "close";
+        QTest::newRow("reject") << "reject";
+    }
+    void lockScreenLeftOnlyByApproval()
+    {
+        QFETCH(QString, how);
+        TFrmSys_MulAudioPicShow lock(app->ctx());
+        lock.setModal(true);
+        lock.show();
+        if (how == u"close") {
+            QCloseEvent close;
+            QApplication::sendEvent(&lock, &close);
+            QVERIFY(!close.isAccepted());
+        } else {
+            lock.reject();
+        }
+        QVERIFY(lock.isVisible());
+        QVERIFY(!lock.close());
+        QVERIFY(lock.isVisible());
+
+        app->dialogs.on(QStringLiteral("TFrmSys_CardAuditLogin"), [](QDialog& a) {
+            static_cast<TFrmSys_CardAuditLogin&>(a).AuditResult = QStringLiteral("y");
+            return int(QDialog::Accepted);
+        });
+        lock.AskUnlock();
+        lock.UnlockTimerTimer();
+        QVERIFY(!lock.isVisible());
+        QCOMPARE(lock.result(), int(QDialog::Accepted));
     }
 
     void screenshots()

@@ -3,6 +3,7 @@
 #include "testsupport/TestMain.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace korvane::gate;
@@ -233,6 +234,44 @@ private slots:
         for (int i = 0; i < 10 && !f; ++i)
             f = r.next();
         QVERIFY(f);
+    }
+
+    // A peer without the link key: every byte it sends is dropped, and the log says so
+    // with a count instead of a line per byte.
+    void forgedStreamIsLoggedAsCounts()
+    {
+        static QStringList warnings;
+        warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext&, const QString& text) {
+                if (type == QtWarningMsg)
+                    warnings << text;
+            });
+        const LinkKey guessed = LinkKey::fromText(QStringLiteral("guessed"));
+        QByteArray wire;
+        for (int i = 0; i < 200; ++i)
+            wire += encodeFrame({quint8(FrameType::ReadEvents) | 0x80, quint32(i + 1),
+                                 encodeEvents(someEvents(3))},
+                                guessed);
+        qint64 waiting = 0;
+        {
+            FrameReader r(key());
+            for (qsizetype at = 0; at < wire.size(); at += 7) {
+                r.feed(wire.mid(at, 7));
+                QVERIFY(!r.next());
+            }
+            waiting = r.buffered(); // the start of what could still be a frame
+        }
+        qInstallMessageHandler(previous);
+        QVERIFY2(warnings.size() <= 3, qPrintable(QString::number(warnings.size())));
+        qint64 logged = 0;
+        static const QRegularExpression count(QStringLiteral("^dropped (\\d+) bytes in \\d+ runs"));
+        for (const QString& w : std::as_const(warnings)) {
+            const QRegularExpressionMatch m = count.match(w);
+            QVERIFY2(m.hasMatch(), qPrintable(w));
+            logged += m.captured(1).toLongLong();
+        }
+        QCOMPARE(logged + waiting, qint64(wire.size()));
     }
 
     void badBatches_data()

@@ -9,8 +9,11 @@
 #include "testsupport/TestMain.h"
 #include "ui/DBconfig.h"
 #include "ui/FieldBinder.h"
+#include "ui/MessageBoxPrompt.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSystemTrayIcon>
@@ -519,6 +522,118 @@ private slots:
         f.server->presentCard(6213120);
         QVERIFY(f.tick());
         QCOMPARE(f.prompts(), QStringList{});
+    }
+
+    // The converter boots after the gate's computer and nobody answers the warning: the
+    // server reaches the controller by itself and admits the cards meanwhile.
+    void unattendedStartWithoutController()
+    {
+        GateFixture f;
+        f.ticket("T", "0006213120", "2026-12-16", "14:00");
+        const quint16 port = f.port;
+        f.stopServing();
+        f.server->presentCard(6213120);
+        bool served = false;
+        bool admittedWhileShown = false;
+        f.app.prompt.whileShown = [&](const QString&) {
+            QElapsedTimer waited;
+            waited.start();
+            while (!(served = f.serve(port)) && waited.elapsed() < 10000)
+                QTest::qWait(100);
+            admittedWhileShown =
+                served && QTest::qWaitFor([&] { return f.snack("T") == u"y"; }, 20000);
+        };
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^door-controller link not opened: "));
+        TFrmYanPiaoServer w(f.app.ctx());
+        f.app.prompt.whileShown = nullptr;
+        if (!served)
+            QSKIP("the simulator's port was taken by another program during the test");
+        QCOMPARE(f.app.prompt.texts(),
+                 QStringList{QStringLiteral("ID卡门票采用DV2000或DV2011来远程感应验证ID卡门票,打开COM口失败!")});
+        QVERIFY(w.WaiterOnDutyTimer->isActive());
+        QVERIFY(admittedWhileShown);
+        QCOMPARE(w.service().linkState(), GateService::LinkState::Up);
+        QCOMPARE(f.prompts(), QStringList{"valid"});
+    }
+
+    // Each decision is in the log with the card, the ticket and the reason.
+    void decisionsAreLogged()
+    {
+        GateFixture f;
+        f.ticket("A", "0006213120", "2026-12-16", "09:00");
+        f.ticket("R", "0012345678", "2026-12-16", "09:00");
+        f.app.branch().exec("UPDATE CY_OpenDisk SET isCancel = 'y' WHERE YKSN = 'R'");
+        f.ticket("O", "0087654321", "2026-12-15", "09:00");
+        f.setRow({{"isSkFaileVoice", "n"}});
+        f.window();
+        for (quint64 card : {6213120ull, 6213120ull, 12345678ull, 87654321ull, 99ull})
+            f.server->presentCard(card);
+        const auto expect = [](const char* pattern) {
+            QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QString::fromUtf8(pattern)));
+        };
+        expect(R"(^gate: card 0006213120 \(event 1, reader \d+, read 2026-12-16 14:\d\d:\d\d\) admitted on ticket A; prompt 有效卡\.wav$)");
+        expect(R"(^gate: card 0006213120 .* refused: ticket A already validated; no prompt$)");
+        expect(R"(^gate: card 0012345678 .* refused: ticket R refunded; no prompt$)");
+        expect(R"(^gate: card 0087654321 .* refused: ticket O sold 2026-12-15 09:00, outside the window from 2026-12-16; no prompt$)");
+        expect(R"(^gate: card 0000000099 .* refused: no ID-card ticket; no prompt$)");
+        QVERIFY(f.tick());
+        QCOMPARE(f.prompts(), QStringList{"valid"});
+    }
+
+    // "停止服务" and a close of the window end the program only after a Yes; No is the
+    // default answer.
+    void stopAsksFirst_data()
+    {
+        QTest::addColumn<bool>("byClose");
+        QTest::newRow("停止服务") << false;
+        QTest::newRow("window closed") << true;
+    }
+    void stopAsksFirst()
+    {
+        QFETCH(bool, byClose);
+        GateFixture f;
+        TFrmYanPiaoServer& w = f.window();
+        w.show();
+        w.WaiterOnDutyTimer->start();
+        QSignalSpy stopped(&w, &TFrmYanPiaoServer::stopRequested);
+        QSignalSpy finished(&w, &QDialog::finished);
+        const auto stop = [&] {
+            if (byClose)
+                w.close();
+            else
+                w.btnStop->click();
+        };
+        stop(); // no scripted answer: No
+        QCOMPARE(f.app.prompt.texts(), QStringList{QStringLiteral("关闭系统确认?")});
+        QVERIFY(f.app.prompt.entries.last().question);
+        QVERIFY(f.app.prompt.entries.last().defaultNo);
+        QVERIFY(w.WaiterOnDutyTimer->isActive());
+        QVERIFY(w.isVisible());
+        QCOMPARE(stopped.count() + finished.count(), 0);
+        f.app.prompt.answer(true);
+        stop();
+        QVERIFY(!w.WaiterOnDutyTimer->isActive());
+        QCOMPARE(stopped.count() + finished.count(), 1);
+    }
+
+    // The program's own question box: Enter answers No.
+    void stopQuestionDefaultsToNo()
+    {
+        MessageBoxPrompt prompt;
+        QMessageBox::StandardButton pressed = QMessageBox::NoButton;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            poll.stop();
+            pressed = box->standardButton(box->defaultButton());
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        poll.start();
+        QVERIFY(!prompt.askDefaultNo(QStringLiteral("关闭系统确认?")));
+        QCOMPARE(pressed, QMessageBox::No);
     }
 
     void connectionWindowShowsTheBranchOnly()

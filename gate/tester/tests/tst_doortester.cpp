@@ -154,13 +154,15 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("sent");
         const QString refused =
-            QStringLiteral("请输入正确的开门保存时间，正确的开门保持时间为1—99秒！");
+            QStringLiteral("请输入正确的开门保存时间，正确的开门保持时间为0—127秒！");
         QTest::newRow("9 s, DV2000")
             << 0 << "9" << QStringList{"01020904", "02020904", "03020904", "04020904", "05020904"};
         QTest::newRow("99 s, DV2046M")
             << 3 << "99" << QStringList{"01029904", "02029904", "03029904", "04029904", "05029904"};
         QTest::newRow("100 s") << 0 << "100" << QStringList();
+        QTest::newRow("127 s") << 3 << "127" << QStringList();
         QTest::newRow("0 s") << 0 << "0" << QStringList();
+        QTest::newRow("1 s") << 0 << "1" << QStringList{"01020104", "02020104", "03020104", "04020104", "05020104"};
     }
 
     void doorHoldTime()
@@ -177,7 +179,7 @@ private slots:
         QCOMPARE(f.served.controller.downloaded(op), sent);
         if (sent.isEmpty()) {
             QCOMPARE(w.lines().last(),
-                     QStringLiteral("请输入正确的开门保存时间，正确的开门保持时间为1—99秒！"));
+                     QStringLiteral("请输入正确的开门保存时间，正确的开门保持时间为0—127秒！"));
             QCOMPARE(w.TxtValue->text(), w.lines().last());
             QCOMPARE(f.served.controller.callCount(DoorOp::WriteLockPortEx), 0);
         } else {
@@ -550,13 +552,60 @@ private slots:
         QVERIFY(again[0].usePassword);
         QCOMPARE(again[1].password, QStringLiteral("000042"));
 
-        // An emptied list is written too: the removed cards do not come back.
+        // A list without rows is not written: the file keeps its cards.
         TFrmTest& next = f.window();
         QCOMPARE(next.LstCards->topLevelItemCount(), 2);
         f.prompt.answer(true);
         next.CmdCardClear->click();
         f.closeWindow();
-        QCOMPARE(doortester::readCardsIni(cards, f.ctx.secretKeyFile()).size(), 0);
+        QCOMPARE(doortester::readCardsIni(cards, f.ctx.secretKeyFile()).size(), 2);
+    }
+
+    // Cards.Ini written under a key file this tester does not have (it went missing): the
+    // cards are not listed, and a close keeps them in the file for when the key is back.
+    void cardsWithoutTheirKeyAreKept_data()
+    {
+        QTest::addColumn<bool>("addOne");
+        QTest::newRow("list left empty") << false;
+        QTest::newRow("a card added meanwhile") << true;
+    }
+    void cardsWithoutTheirKeyAreKept()
+    {
+        QFETCH(bool, addOne);
+        TesterFixture f;
+        const QString oldKey = f.dir.filePath(QStringLiteral("old.key"));
+        IniFile cards(f.ctx.programFile(QStringLiteral("Cards.Ini")));
+        cards.writeStrings(QStringLiteral("Count"), {{QStringLiteral("Count"), QStringLiteral("2")}});
+        cards.writeStrings(
+            QStringLiteral("Card"),
+            {{QStringLiteral("Card1"), QStringLiteral("6213120")},
+             {QStringLiteral("Password1"), secrets::protect(QStringLiteral("123456"), oldKey)},
+             {QStringLiteral("UsePassword1"), QStringLiteral("1")},
+             {QStringLiteral("Card2"), QStringLiteral("87654321")},
+             {QStringLiteral("Password2"), secrets::protect(QStringLiteral("000042"), oldKey)},
+             {QStringLiteral("UsePassword2"), QStringLiteral("0")}});
+        TFrmTest& w = f.window();
+        QCOMPARE(w.LstCards->topLevelItemCount(), 0);
+        if (addOne) {
+            w.TxtCard->setText(QStringLiteral("12345678"));
+            w.TxtPassword->setText(QStringLiteral("111111"));
+            w.CmdCardAdd->click();
+            QCOMPARE(w.LstCards->topLevelItemCount(), 1);
+        }
+        f.closeWindow();
+
+        const QList<doortester::ListedCard> back = doortester::readCardsIni(cards, oldKey);
+        QCOMPARE(back.size(), 2);
+        QCOMPARE(back[0].card, QStringLiteral("6213120"));
+        QCOMPARE(back[0].password, QStringLiteral("123456"));
+        QVERIFY(back[0].usePassword);
+        QCOMPARE(back[1].card, QStringLiteral("87654321"));
+        QCOMPARE(back[1].password, QStringLiteral("000042"));
+        const doortester::CardsFile here = doortester::readCardsFile(cards, f.ctx.secretKeyFile());
+        QCOMPARE(here.cards.size(), addOne ? 1 : 0);
+        QCOMPARE(here.unread.size(), 2);
+        if (addOne)
+            QCOMPARE(here.cards[0].password, QStringLiteral("111111"));
     }
 
     void cardsIniCountIsBounded()

@@ -9,6 +9,8 @@
 #include "services/PasswordHash.h"
 
 #include "app/IniFile.h"
+#include "app/StoredSecret.h"
+#include "gate/tester/TesterSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -166,6 +168,24 @@ private Q_SLOTS:
                      1);
             QVERIFY(!QFile::exists(missing));
         }
+    }
+
+    // The demo's files beside the programs give the door tester its card list, the
+    // passwords protected with the installation's key.
+    void demoFilesHoldTheDoorTestersCards()
+    {
+        QTemporaryDir dir;
+        dbtool::writeDemoDeviceFiles(dir.path(), QDate::currentDate());
+        const IniFile cards(QDir(dir.path()).filePath(QStringLiteral("Cards.Ini")));
+        QVERIFY(cards.exists());
+        const QList<doortester::ListedCard> listed =
+            doortester::readCardsIni(cards, QDir(dir.path()).filePath(QStringLiteral("Korvane.key")));
+        QCOMPARE(listed.size(), 2);
+        QCOMPARE(listed[0].card, QStringLiteral("6213120"));
+        QCOMPARE(listed[1].card, QStringLiteral("12345678"));
+        for (int n = 1; n <= 2; ++n)
+            QVERIFY(secrets::isProtected(
+                cards.readString(QStringLiteral("Card"), QStringLiteral("Password%1").arg(n))));
     }
 
     // The demo is made at any hour: its rows of today happened before it and on its
