@@ -20,7 +20,6 @@ public:
         QString text;
         Icon icon;
         bool question;
-        bool defaultNo = false;
     };
     void show(const QString& text, Icon icon) override
     {
@@ -31,12 +30,6 @@ public:
     // Answers the scripted replies in order; with none left, answers No and marks the
     // question unexpected so a test can see it.
     bool ask(const QString& text, Icon icon) override;
-    bool askDefaultNo(const QString& text, Icon icon) override
-    {
-        const bool yes = ask(text, icon);
-        entries.last().defaultNo = true;
-        return yes;
-    }
 
     void answer(bool yes) { m_answers << yes; }
     QStringList texts() const;

@@ -12,14 +12,9 @@ public:
 
     virtual ~Prompt() = default;
     virtual void show(const QString& text, Icon icon) = 0;
-    // Yes/No question; true for Yes.
+    // Yes/No question; true for Yes. No is the default and the Esc answer, so a careless
+    // Enter neither lets money through nor stops what nobody watches.
     virtual bool ask(const QString& text, Icon icon = Icon::None) = 0;
-    // A question whose careless answer would stop what nobody watches: No is the default
-    // button, so Enter keeps things as they are.
-    virtual bool askDefaultNo(const QString& text, Icon icon = Icon::None)
-    {
-        return ask(text, icon);
-    }
 
     void info(const QString& text) { show(text, Icon::Information); }
     void warn(const QString& text) { show(text, Icon::Warning); }

@@ -51,13 +51,9 @@ std::unique_ptr<QMessageBox> makeMessageBox(const QString& text, Prompt::Icon ic
 }
 
 static int runMessageBox(const QString& text, Prompt::Icon icon,
-                         QMessageBox::StandardButtons buttons,
-                         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton)
+                         QMessageBox::StandardButtons buttons)
 {
-    auto box = makeMessageBox(text, icon, buttons, QApplication::activeWindow());
-    if (defaultButton != QMessageBox::NoButton)
-        box->setDefaultButton(defaultButton);
-    return box->exec();
+    return makeMessageBox(text, icon, buttons, QApplication::activeWindow())->exec();
 }
 
 void MessageBoxPrompt::show(const QString& text, Icon icon)
@@ -68,12 +64,6 @@ void MessageBoxPrompt::show(const QString& text, Icon icon)
 bool MessageBoxPrompt::ask(const QString& text, Icon icon)
 {
     return runMessageBox(text, icon, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-}
-
-bool MessageBoxPrompt::askDefaultNo(const QString& text, Icon icon)
-{
-    return runMessageBox(text, icon, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
-           QMessageBox::Yes;
 }
 
 } // namespace korvane

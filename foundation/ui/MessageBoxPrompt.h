@@ -24,7 +24,6 @@ class MessageBoxPrompt : public Prompt {
 public:
     void show(const QString& text, Icon icon) override;
     bool ask(const QString& text, Icon icon = Icon::None) override;
-    bool askDefaultNo(const QString& text, Icon icon = Icon::None) override;
 };
 
 } // namespace korvane

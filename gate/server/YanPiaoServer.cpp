@@ -149,7 +149,7 @@ void TFrmYanPiaoServer::btnExitClick()
 bool TFrmYanPiaoServer::confirmStop()
 {
     // Once stopped no card is admitted at the door: a slip of the mouse must not do it.
-    return ctx().prompt().askDefaultNo(QStringLiteral("关闭系统确认?"));
+    return ctx().prompt().ask(QStringLiteral("关闭系统确认?"));
 }
 
 void TFrmYanPiaoServer::btnStopClick()

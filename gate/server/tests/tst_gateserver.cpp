@@ -606,7 +606,6 @@ private slots:
         stop(); // no scripted answer: No
         QCOMPARE(f.app.prompt.texts(), QStringList{QStringLiteral("关闭系统确认?")});
         QVERIFY(f.app.prompt.entries.last().question);
-        QVERIFY(f.app.prompt.entries.last().defaultNo);
         QVERIFY(w.WaiterOnDutyTimer->isActive());
         QVERIFY(w.isVisible());
         QCOMPARE(stopped.count() + finished.count(), 0);
@@ -632,7 +631,7 @@ private slots:
             QTest::keyClick(box, Qt::Key_Return);
         });
         poll.start();
-        QVERIFY(!prompt.askDefaultNo(QStringLiteral("关闭系统确认?")));
+        QVERIFY(!prompt.ask(QStringLiteral("关闭系统确认?")));
         QCOMPARE(pressed, QMessageBox::No);
     }
 
