@@ -184,23 +184,26 @@ private Q_SLOTS:
     }
 
     // A top-up books the card, its ledger row, the system account (created by it) and the
-    // book row keyed by the bill number; foreign money keeps the entered amount on the branch.
+    // book row keyed by the bill number; foreign money reaches the branch in yuan.
     void topUpBooksBothDatabases_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("received");
         QTest::addColumn<QString>("bonus");
-        QTest::newRow("cash") << "XianJin" << "1200" << "160";
-        // 100 dollars handed over credit 750: the row keeps the 100, its bonus is the rest.
+        QTest::addColumn<QString>("yuan");
+        QTest::newRow("cash") << "XianJin" << "1200" << "160" << "1200";
+        // 100 dollars handed over are 700 yuan and credit 750: the bonus is the 50 beyond.
         QTest::newRow("foreign currency") << "MeiYuan"
                                           << "100"
-                                          << "650";
+                                          << "50"
+                                          << "700";
     }
     void topUpBooksBothDatabases()
     {
         QFETCH(QString, kind);
         QFETCH(QString, received);
         QFETCH(QString, bonus);
+        QFETCH(QString, yuan);
         TopUpLogic logic = opened();
         QVERIFY(logic.checkCard("M001").found);
         memberdesk::TopUpForm form = f.form("M001", received, "");
@@ -225,13 +228,13 @@ private Q_SLOTS:
                  Money::fromString(bonus));
         QCOMPARE(f.ho().scalar(QString("SELECT CKSN FROM HY_CardValueOpLog WHERE CardOpLsh = '%1'").arg(key)).toString(),
                  form.cksn);
-        QCOMPARE(f.accountBalance("IdCard"), Money::fromString(received));
+        QCOMPARE(f.accountBalance("IdCard"), Money::fromString(yuan));
         QCOMPARE(f.db().scalar("SELECT AccountName FROM CW_Account WHERE AccountID = 'IdCard'").toString(),
                  QString("充值卡"));
         QCOMPARE(Money::fromVariant(f.db().scalar("SELECT Balance FROM CW_BookOfAccount WHERE OpLsh = :k"
                                                   " AND LinkBillID = :n",
                                                   {{"k", key}, {"n", form.cksn}})),
-                 Money::fromString(received));
+                 Money::fromString(yuan));
         QCOMPARE(f.disagreement("M001", "IdCard"), QString());
         QCOMPARE(saved.record.zsValue, Money::fromString(bonus));
     }
@@ -588,9 +591,9 @@ private Q_SLOTS:
                                keys)
                      .toString(),
                  QString("中班 " + kind));
-        // What the handover takes in for the shift: each row's received part at its rate.
+        // What the handover takes in for the shift: each row's received part, in yuan.
         QCOMPARE(Money::fromVariant(f.ho().scalar(
-                     "SELECT SUM((CardValue - ZsCardValue) * ToRmbRate) " + rows, keys)),
+                     "SELECT SUM(CardValue - ZsCardValue) " + rows, keys)),
                  Money());
     }
 
