@@ -16,6 +16,12 @@
 #include "ui/DbGrid.h"
 #include "ui/FieldBinder.h"
 
+#include <QDir>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QComboBox>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -555,6 +561,44 @@ private Q_SLOTS:
         QTest::mouseClick(hub.btnDel, Qt::LeftButton);
         QCOMPARE(printer.jobs.size(), 1);
         QVERIFY(printer.jobs[0].texts().contains("充后金额:500.00"));
+    }
+
+    // "打印" prints the grid under its title with the print time at the left and the page
+    // count and number at the right of every page's foot, read back from the page.
+    void hubPrintsItsGridWithTheFooter()
+    {
+        const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+        if (pdftotext.isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        f.app->clock.followsServer = false;
+        f.app->clock.set(QDateTime(QDate(2024, 3, 10), QTime(14, 7, 9)));
+        f.ho().exec("UPDATE HY_CardValueOpLog SET CreateDate = '2024-03-05', CardFaceID = 'F001' "
+                    "WHERE CardOpLsh = 'OPEN1'");
+        TFrmHY_AddMoney hub(f.ctx());
+        hub.show();
+        QCOMPARE(hub.qryCardValue.rowCount(), 1);
+        const QString pdf = QDir(f.app->programDir()).filePath("hub.pdf");
+        f.app->dialogs.on("PrintDialog", [&](QDialog& d) {
+            QPrinter* printer = static_cast<QPrintDialog&>(d).printer();
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(pdf);
+            return int(QDialog::Accepted);
+        });
+        QTest::mouseClick(hub.btnPrintTable, Qt::LeftButton);
+        QProcess text;
+        text.start(pdftotext, {"-layout", pdf, "-"});
+        QVERIFY(text.waitForFinished(30000));
+        QCOMPARE(text.exitCode(), 0);
+        QStringList lines = QString::fromUtf8(text.readAllStandardOutput()).split('\n');
+        while (!lines.isEmpty() && lines.last().trimmed().remove('\f').isEmpty())
+            lines.removeLast();
+        QVERIFY(lines.join('\n').contains("会员卡充值消费明细"));
+        QVERIFY(lines.join('\n').contains("F001"));
+        const QString foot = lines.last().trimmed();
+        QVERIFY2(QRegularExpression("^打印时间: 2024年3月10日 14:07:09\\s{2,}共\\s*1\\s*页\\s+第\\s*1\\s*页$")
+                     .match(foot)
+                     .hasMatch(),
+                 qPrintable(foot));
     }
 
     // A finger on the reader finds the card of its enrolled template and checks it; a
