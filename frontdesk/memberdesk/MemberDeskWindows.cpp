@@ -443,7 +443,7 @@ void CardTopUpWindow::EdtCardValueKeyDown()
     bool ok = false;
     const Money credit = Money::fromString(EdtCardValue->text().trimmed(), &ok);
     if (ok)
-        EdtAddMoney->setText(m_logic.receivedFor(credit).toString(2));
+        EdtAddMoney->setText(m_logic.receivedFor(credit, dbCheckoutType->currentData().toString()).toString(2));
 }
 
 void CardTopUpWindow::btnKeMuClick()

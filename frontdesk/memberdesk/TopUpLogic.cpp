@@ -241,10 +241,12 @@ Money TopUpLogic::credit(Money received, const QString& checkTypeId)
     return CreditFor(a, t);
 }
 
-Money TopUpLogic::receivedFor(Money c)
+Money TopUpLogic::receivedFor(Money c, const QString& checkTypeId)
 {
     const members::Tier t = members::BonusTierFor(m_ctx.branch(), m_card.cardTypeId, (c < Money() ? -c : c));
-    return ReceivedFor(c, t);
+    const Money rmb = ReceivedFor(c, t);
+    const Money rate = RateFactor(paymentKind(checkTypeId).toRmbRate);
+    return rate == Money::fromInt(1) ? rmb : rmb.dividedBy(rate);
 }
 
 Money TopUpLogic::commission(Money received, const QString& salerCode)

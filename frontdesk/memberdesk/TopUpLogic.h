@@ -125,8 +125,9 @@ public:
 
     // The credit of the received amount in the payment kind (stored value only).
     Money credit(Money received, const QString& checkTypeId);
-    // The received amount for a wanted credit (no exchange rate).
-    Money receivedFor(Money credit);
+    // The amount to receive in the payment kind for a wanted credit: the tier works on
+    // yuan, the box takes the kind's own money (the save converts it back, once).
+    Money receivedFor(Money credit, const QString& checkTypeId = {});
     // The seller's commission on the received amount.
     Money commission(Money received, const QString& salerCode);
 

@@ -65,21 +65,27 @@ private Q_SLOTS:
         QCOMPARE(logic.credit(Money(), "XianJin"), Money());
     }
 
+    // The amount to receive for a wanted credit, in the payment kind's own money: 750
+    // wanted in dollars at 7 are 700 yuan, 100 dollars.
     void reverseCalculation_data()
     {
         QTest::addColumn<QString>("credit");
+        QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("received");
-        QTest::newRow("rate applied to the credit") << "1360" << "1192";
-        QTest::newRow("lower tier") << "850" << "800";
-        QTest::newRow("no tier") << "300" << "300";
+        QTest::newRow("rate applied to the credit") << "1360" << "XianJin" << "1192";
+        QTest::newRow("lower tier") << "850" << "XianJin" << "800";
+        QTest::newRow("no tier") << "300" << "XianJin" << "300";
+        QTest::newRow("foreign currency at 7") << "750" << "MeiYuan" << "100";
+        QTest::newRow("kind without a rate") << "850" << "NoRate" << "800";
     }
     void reverseCalculation()
     {
         QFETCH(QString, credit);
+        QFETCH(QString, kind);
         QFETCH(QString, received);
         TopUpLogic logic = opened();
         QVERIFY(logic.checkCard("M001").found);
-        QCOMPARE(logic.receivedFor(Money::fromString(credit)).toString(2),
+        QCOMPARE(logic.receivedFor(Money::fromString(credit), kind).toString(2),
                  Money::fromString(received).toString(2));
     }
 
