@@ -3,6 +3,7 @@
 #include "TestMain.h"
 #include "backoffice/finance/AccountPosting.h"
 #include "frontdesk/checkout/CardPayment.h"
+#include "db/SchemaRunner.h"
 #include "frontdesk/checkout/CheckByCardLogic.h"
 #include "services/CardPosting.h"
 
@@ -243,6 +244,43 @@ private Q_SLOTS:
                  Money::fromString(yuan));
         QCOMPARE(f.disagreement("M001", "IdCard"), QString());
         QCOMPARE(saved.record.zsValue, Money::fromString(bonus));
+    }
+
+    // A venue's earlier stored-value top-ups in a foreign kind kept the bonus beyond the
+    // amount handed over; the upgrade makes their bonus the credit less the yuan received,
+    // like the rows written now, and leaves every other row as it was.
+    void upgradeTurnsEarlierForeignTopUpsIntoYuan_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("bonus");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("after"); // ZsCardValue after the upgrade
+        QTest::newRow("dollars at 7") << "IdCard" << "750" << "650" << "7" << "50";
+        QTest::newRow("its give-back") << "IdCard" << "-750" << "-650" << "7" << "-50";
+        QTest::newRow("a rate of four decimals") << "IdCard" << "91.25" << "-8.75" << "0.9125" << "0";
+        QTest::newRow("cash") << "IdCard" << "1360" << "160" << "1" << "160";
+        QTest::newRow("a kind without a rate") << "IdCard" << "850" << "50" << "0" << "50";
+        QTest::newRow("count card in dollars") << "JiCiCard" << "10" << "100" << "7" << "100";
+    }
+    void upgradeTurnsEarlierForeignTopUpsIntoYuan()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, value);
+        QFETCH(QString, bonus);
+        QFETCH(QString, rate);
+        QFETCH(QString, after);
+        f.ho().exec("INSERT INTO HY_CardValueOpLog (CardOpLsh, CardTypeID, OpTypeFlag, CardCode, "
+                    "CardValue, ZsCardValue, ToRmbRate) VALUES ('OLD1', :k, 'CZ', 'X', :v, :b, :r)",
+                    {{"k", kind}, {"v", value}, {"b", bonus}, {"r", rate}});
+        f.ho().exec("DELETE FROM Sys_SchemaVersion WHERE Version > 8");
+        f.ho().exec("INSERT INTO Sys_SchemaVersion (Version, AppliedAt) SELECT 8, 'earlier' WHERE NOT "
+                    "EXISTS (SELECT 1 FROM Sys_SchemaVersion WHERE Version = 8)");
+        QCOMPARE(SchemaRunner::upgrade(f.ho(), DatabaseKind::HeadOffice), 1);
+        QCOMPARE(f.hoMoney("SELECT ZsCardValue FROM HY_CardValueOpLog WHERE CardOpLsh = 'OLD1'"),
+                 Money::fromString(after));
+        QCOMPARE(f.hoMoney("SELECT CardValue FROM HY_CardValueOpLog WHERE CardOpLsh = 'OLD1'"),
+                 Money::fromString(value));
     }
 
     // Money without its business day or shift would never reach a handover: refused, and

@@ -1,4 +1,4 @@
--- Brings a head-office database of schema version 6 to version 7.
+-- Brings a head-office database of schema version 8 to version 9.
 
 -- A stored-value top-up in a foreign currency kept as its bonus the credit less the amount
 -- handed over, in the kind's own units; the bonus is the credit less the money received
