@@ -420,6 +420,9 @@ void TFrmHY_AttachCardDetail::btnVisualCardClick()
             ctx().prompt().info(c[1]);
             return;
         }
+    // A venue without the card printer has nothing to drive.
+    if (!VisualCardInUse(ctx()))
+        return;
     Dataset& rows = ctx().cwDm().qryAttachCard;
     const QStringList body{QStringLiteral("客户姓名:") + EdtClientName->text().trimmed(),
                            QStringLiteral("会员卡种:") + CmbCardType->currentText(),

@@ -521,6 +521,14 @@ void TFrmHy_MemberDetail::BtnSaveClick()
     case members::CardSaveOutcome::DuplicateKey:
         ctx().prompt().info(QStringLiteral("保存失败,卡号重复!"));
         return;
+    case members::CardSaveOutcome::FaceNumberTaken:
+        ctx().prompt().info(QStringLiteral("卡面编号重复,请重输!"));
+        EdtCardName->setFocus();
+        return;
+    case members::CardSaveOutcome::PointsBelowZero:
+        ctx().prompt().info(QStringLiteral("积分不能小于0,请重输!"));
+        EdtJiFen->setFocus();
+        return;
     default:
         ctx().prompt().info(QStringLiteral("保存失败,该卡已被其他站点修改,请退出后重新打开!"));
         return;
@@ -637,6 +645,9 @@ void TFrmHy_MemberDetail::btnVisualCardClick()
             ctx().prompt().info(c[1]);
             return;
         }
+    // A venue without the card printer has nothing to drive.
+    if (!VisualCardInUse(ctx()))
+        return;
     Dataset& m = ctx().cwDm().qryMember;
     const QString points = m.money(QStringLiteral("JiFen")).toString(2);
     const QString money = m.money(QStringLiteral("SumMoney")).toString(2);

@@ -250,6 +250,12 @@ CardSaveOutcome StoredCardLogic::SaveCard(const Save& s)
     Db& ho = *m_member.db();
     const QString chip = s.chipNo.trimmed();
     const Money pointsRead = m_member.money(QStringLiteral("JiFen"));
+    if (s.points && *s.points < Money())
+        return CardSaveOutcome::PointsBelowZero;
+    const bool isNew = m_member.state() == Dataset::State::Insert;
+    const QString face = m_member.text(QStringLiteral("CardName")).trimmed();
+    // An empty face number is the editor's own refusal ("请输入卡面编号!").
+    const bool checkFace = (isNew || m_member.state() == Dataset::State::Edit) && !face.isEmpty();
     m_member.edit();
     m_member.setValue(QStringLiteral("MemberID"), chip);
     m_member.setValue(QStringLiteral("isBackup"), QStringLiteral("n"));
@@ -268,6 +274,23 @@ CardSaveOutcome StoredCardLogic::SaveCard(const Save& s)
     bool pointsMoved = false;
     try {
         Db::Transaction tx(ho);
+        if (checkFace) {
+            // Every save that checks a face number queues on the card types' rows (a card
+            // is never saved without its type), so the second of two stations issuing one
+            // face number reads the first one's card here.
+            ho.lockRows(QStringLiteral("SELECT CardTypeID FROM HY_CardType ORDER BY CardTypeID"));
+            QSqlQuery q = ho.query(QStringLiteral("SELECT MemberID FROM HY_Member WHERE CardName = :f "
+                                                  "ORDER BY MemberID"),
+                                   {{QStringLiteral("f"), face}});
+            QStringList owners;
+            while (q.next())
+                owners << q.value(0).toString();
+            if (!owners.isEmpty() && (isNew || owners.size() != 1 || owners.first() != chip)) {
+                q.finish();
+                pending.restore();
+                return CardSaveOutcome::FaceNumberTaken;
+            }
+        }
         m_member.post();
         if (s.points && *s.points != pointsRead) {
             CardMovement m;
@@ -275,7 +298,8 @@ CardSaveOutcome StoredCardLogic::SaveCard(const Save& s)
             m.cardCode = chip;
             m.opType = QString::fromLatin1(cardop::Points);
             m.points = *s.points - pointsRead;
-            m.overdraft = Overdraft::Allow;
+            // A desk may have taken points since the card was read: never below 0.
+            m.overdraft = Overdraft::Refuse;
             m.mustBeInUse = false;
             m.memo = QStringLiteral("后台修改积分");
             m.businessDate = s.stamp.businessDate;
@@ -285,7 +309,12 @@ CardSaveOutcome StoredCardLogic::SaveCard(const Save& s)
             m.mokuanId = s.stamp.mokuanId;
             m.operatorName = s.stamp.operatorName;
             m.at = s.stamp.at;
-            if (MoveCardValue(ho, m).status != MoveStatus::Done)
+            const MoveStatus moved = MoveCardValue(ho, m).status;
+            if (moved == MoveStatus::Insufficient) {
+                pending.restore();
+                return CardSaveOutcome::PointsBelowZero;
+            }
+            if (moved != MoveStatus::Done)
                 throw DbError(QStringLiteral("the points of card %1 were not moved").arg(chip));
             pointsMoved = true;
         }

@@ -53,7 +53,9 @@ enum class CardSaveOutcome {
     Saved,
     DuplicateKey,     // the chip number (or another unique key) is taken
     ChangedElsewhere, // another station changed or removed the card since it was read
-    MainCardMissing   // attached card: no stored-value card of that main chip number
+    MainCardMissing,  // attached card: no stored-value card of that main chip number
+    FaceNumberTaken,  // stored-value card: another card has the face number
+    PointsBelowZero   // stored-value card: the points typed would take the card below 0
 };
 
 // Stamp of a save: who, when, in which business day and shift.
@@ -121,8 +123,10 @@ public:
         bool activate = false;
         SaveStamp stamp;
     };
-    // Card row, picture row, points movement and hand-out in one transaction. A refusal
-    // or failure leaves both rows in edit as they were, so the operator can save again.
+    // Card row, picture row, points movement and hand-out in one transaction. A new or
+    // edited card's face number is checked inside it, so two stations never both issue
+    // one. A refusal or failure leaves both rows in edit as they were, so the operator can
+    // save again.
     CardSaveOutcome SaveCard(const Save& s);
 
     enum class DeleteOutcome { Deleted, HoldsValue, Gone };

@@ -33,7 +33,7 @@ QString HandoverFootMemo(const QList<HandoverTopUp>& topUps, Money total,
     if (!topUps.isEmpty())
         memo += QStringLiteral("卡类充值:") + kLineEnd;
     for (const HandoverTopUp& t : topUps)
-        memo += line(t, t.cardTypeId == u"IdCard" ? t.cardValue - t.zsCardValue : t.zsCardValue);
+        memo += line(t, t.handedOver);
     memo += HandoverFootLine(QStringLiteral("合计:"), total);
     if (!pointCredits.isEmpty())
         memo += QStringLiteral("积分兑换入卡(不计收款):") + kLineEnd;
@@ -262,8 +262,13 @@ HandoverSheet ChangeClassLogic::buildSheet(const HandoverFilter& f)
             HandoverTopUp& u = list.last();
             u.cardValue += value;
             u.zsCardValue += bonus;
+            // A stored-value row is in yuan (its received part converted at the top-up);
+            // a count card's money is as handed over.
+            const bool stored = type == u"IdCard";
+            const Money received = stored ? value - bonus : bonus;
+            u.handedOver += stored ? received.dividedBy(rate) : received;
             if (&list == &sheet.topUps)
-                u.rmbMoney += (type == u"IdCard" ? value - bonus : bonus).times(rate);
+                u.rmbMoney += stored ? received : received.times(rate);
         }
         for (const HandoverTopUp& u : std::as_const(sheet.topUps))
             total += u.rmbMoney;

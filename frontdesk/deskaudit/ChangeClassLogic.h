@@ -27,6 +27,7 @@ struct HandoverKind {
 struct HandoverTopUp {
     QString cardTypeId, checkTypeName;
     Money cardValue, zsCardValue, rmbMoney; // rmbMoney: what the foot adds, in base currency
+    Money handedOver;                       // the money received in the kind's own currency
 };
 
 // The payment kind of a card credited from its points: no money came in.

@@ -44,15 +44,18 @@ QString EmptyCardLogStatement()
 
 CardLogSummary BuildCardLogSummaries(Db& ho, const QString& hotelId, const QString& start, const QString& end)
 {
-    // One pass: rows before the period (Part 0) and in it (Part 1), by kind, operation
-    // and payment kind; the few groups are folded below.
+    // One pass: rows before the period (Part 0) and in it (Part 1), by kind, operation,
+    // payment kind and rate; the few groups are folded below. A stored-value row is in
+    // yuan; a count card's money (ZsCardValue) is as handed over, so it is converted at
+    // its group's rate, once.
     QSqlQuery q = ho.query(
         QStringLiteral("SELECT CardTypeID, OpTypeFlag, CheckTypeName, "
                        "CASE WHEN CheckoutDate < :s THEN 0 ELSE 1 END AS Part, "
-                       "SUM(CardValue), SUM(JiFenValue), SUM(ZsCardValue) FROM HY_CardValueOpLog "
+                       "SUM(CardValue), SUM(JiFenValue), SUM(ZsCardValue), ToRmbRate FROM HY_CardValueOpLog "
                        "WHERE FkHotelID = :h AND CardTypeID IN ('IdCard', 'JiCiCard', 'JiFenCard') AND CheckoutDate <= :e "
-                       "GROUP BY CardTypeID, OpTypeFlag, CheckTypeName, CASE WHEN CheckoutDate < :s THEN 0 ELSE 1 END "
-                       "ORDER BY CardTypeID, OpTypeFlag, CheckTypeName"),
+                       "GROUP BY CardTypeID, OpTypeFlag, CheckTypeName, ToRmbRate, "
+                       "CASE WHEN CheckoutDate < :s THEN 0 ELSE 1 END "
+                       "ORDER BY CardTypeID, OpTypeFlag, CheckTypeName, ToRmbRate"),
         {{QStringLiteral("h"), hotelId}, {QStringLiteral("s"), start}, {QStringLiteral("e"), end}});
     const QStringList kinds{QStringLiteral("IdCard"), QStringLiteral("JiCiCard"), QStringLiteral("JiFenCard")};
     std::array<Totals, 3> opening{};
@@ -65,7 +68,12 @@ CardLogSummary BuildCardLogSummaries(Db& ho, const QString& hotelId, const QStri
         if (kind < 0)
             continue;
         const QString op = q.value(1).toString();
-        const Totals t{Money::fromVariant(q.value(4)), Money::fromVariant(q.value(5)), Money::fromVariant(q.value(6))};
+        Totals t{Money::fromVariant(q.value(4)), Money::fromVariant(q.value(5)), Money::fromVariant(q.value(6))};
+        if (kind == 1) {
+            const Money rate = Money::fromVariant(q.value(7));
+            if (rate > Money())
+                t.bonus = t.bonus.times(rate);
+        }
         if (q.value(3).toInt() == 0) {
             hasOpening[kind] = true;
             opening[kind].value += t.value;

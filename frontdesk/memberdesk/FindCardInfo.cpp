@@ -171,10 +171,14 @@ void TFrmCs_FindCardInfo::btnModPwdClick()
         return;
     if (!HeadOfficeReady(ctx()))
         return;
+    QString ambiguous;
     switch (m_logic.changePassword(k, EdtCardCode->text(), EdtPassword->text(), EdtNewPassword->text(),
-                                   EdtNewPasswordOk->text())) {
+                                   EdtNewPasswordOk->text(), &ambiguous)) {
     case PasswordChange::NoCard:
         ctx().prompt().warn(QStringLiteral("此会员卡不存在!"));
+        break;
+    case PasswordChange::Ambiguous:
+        ctx().prompt().warn(ambiguous);
         break;
     case PasswordChange::WrongOld:
         ctx().prompt().warn(QStringLiteral("旧密码不正确!"));

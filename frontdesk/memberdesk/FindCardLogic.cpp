@@ -5,6 +5,7 @@
 #include "db/Money.h"
 #include "devices/Fingerprint.h"
 #include "frontdesk/checkout/CheckByCardLogic.h"
+#include "services/CardRules.h"
 #include "services/PasswordHash.h"
 
 #include <QSqlRecord>
@@ -106,26 +107,32 @@ FoundCard FindCardLogic::search(LookupKind kind, const QString& number)
 }
 
 PasswordChange FindCardLogic::changePassword(LookupKind kind, const QString& number, const QString& oldPassword,
-                                             const QString& newPassword, const QString& confirmation)
+                                             const QString& newPassword, const QString& confirmation,
+                                             QString* ambiguous)
 {
-    return ChangeCardPassword(m_ctx.headOffice(), kind, number, oldPassword, newPassword, confirmation);
+    return ChangeCardPassword(m_ctx.headOffice(), kind, number, oldPassword, newPassword, confirmation,
+                              ambiguous);
 }
 
 PasswordChange ChangeCardPassword(Db& ho, LookupKind kind, const QString& number, const QString& oldPassword,
-                                  const QString& newPassword, const QString& confirmation)
+                                  const QString& newPassword, const QString& confirmation, QString* ambiguous)
 {
     const KindTable& t = tableOf(kind);
     if (QLatin1String(t.password).isEmpty())
         return PasswordChange::NoCard;
-    QSqlQuery q = ho.query(QStringLiteral("SELECT %1, COALESCE(%2, '') FROM %3 WHERE %4 = :n OR %1 = :n ORDER BY %1")
-                               .arg(QLatin1String(t.key), QLatin1String(t.password), QLatin1String(t.table),
-                                    QLatin1String(t.face)),
-                           {{QStringLiteral("n"), number}});
-    if (!q.next())
+    // The password belongs to one card: a number that is one card's face and another's
+    // chip, or a face two cards share, changes none of them.
+    const QList<CardRecord> cards = FindCardsByNumber(
+        ho, QLatin1String(kind == LookupKind::Member ? cardkind::IdCard : cardkind::JiCiCard), number);
+    if (cards.isEmpty())
         return PasswordChange::NoCard;
-    const QString key = q.value(0).toString();
-    const QString stored = q.value(1).toString();
-    q.finish();
+    if (cards.size() > 1) {
+        if (ambiguous)
+            *ambiguous = AmbiguousCardsText(cards);
+        return PasswordChange::Ambiguous;
+    }
+    const QString key = cards.first().text(t.key);
+    const QString stored = cards.first().text(t.password);
     if (!passwordMatches(stored, oldPassword))
         return PasswordChange::WrongOld;
     if (newPassword.trimmed() != confirmation.trimmed())

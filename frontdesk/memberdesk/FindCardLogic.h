@@ -23,11 +23,14 @@ struct FoundCard {
     QStringList lines;
 };
 
-enum class PasswordChange { Changed, NoCard, WrongOld, Mismatch, EmptyNew };
+// Ambiguous: the number is the chip or face number of more than one card of the kind.
+enum class PasswordChange { Changed, NoCard, Ambiguous, WrongOld, Mismatch, EmptyNew };
 
-// The password change on the head office's connection (see FindCardLogic).
+// The password change on the head office's connection (see FindCardLogic). `ambiguous`
+// receives the matching cards' face numbers and holders with the refusal's text.
 PasswordChange ChangeCardPassword(Db& ho, LookupKind kind, const QString& number, const QString& oldPassword,
-                                  const QString& newPassword, const QString& confirmation);
+                                  const QString& newPassword, const QString& confirmation,
+                                  QString* ambiguous = nullptr);
 
 class FindCardLogic {
 public:
@@ -35,13 +38,15 @@ public:
 
     // The first row, by key, whose face or chip number is the number as typed.
     FoundCard search(LookupKind kind, const QString& number);
-    // Stored-value and count cards: verifies the old password as typed, compares the
+    // Stored-value and count cards: the one card of the kind whose chip or face number is
+    // the number (several: refused, none changed); verifies the old password as typed, compares the
     // trimmed new ones and stores the hash of the new one in the card's password and its
     // confirmation; an empty new one is refused, as no card may be used without one. The write
     // holds only while the password is still the one verified: a change by another station
     // meanwhile refuses this one.
     PasswordChange changePassword(LookupKind kind, const QString& number, const QString& oldPassword,
-                                  const QString& newPassword, const QString& confirmation);
+                                  const QString& newPassword, const QString& confirmation,
+                                  QString* ambiguous = nullptr);
     // The first stored-value member, by key, one of whose three templates the engine
     // finds the captured one in; empty when none.
     QString memberOfFinger(FingerprintEngine& engine, const QString& captured);

@@ -7,7 +7,6 @@
 #include "ui/KuZhaiYaoChoice.h"
 #include "db/ErrorLog.h"
 #include "frontdesk/checkout/CheckByCardLogic.h"
-#include "frontdesk/concierge/RegisterWindows.h"
 #include "frontdesk/shell/DeskRegistry.h"
 #include "frontdesk/shell/DeskServices.h"
 #include "services/TextServices.h"
@@ -18,6 +17,7 @@
 #include "devices/VisualCard.h"
 #include "ui/DbGrid.h"
 #include "ui/EmployeePicker.h"
+#include "ui/GridPrint.h"
 #include "ui/KeyAudit.h"
 #include "ui/TouchParts.h"
 
@@ -443,7 +443,7 @@ void CardTopUpWindow::EdtCardValueKeyDown()
     bool ok = false;
     const Money credit = Money::fromString(EdtCardValue->text().trimmed(), &ok);
     if (ok)
-        EdtAddMoney->setText(m_logic.receivedFor(credit).toString(2));
+        EdtAddMoney->setText(m_logic.receivedFor(credit, dbCheckoutType->currentData().toString()).toString(2));
 }
 
 void CardTopUpWindow::btnKeMuClick()
@@ -937,6 +937,8 @@ memberdesk::TopUpRecord TFrmHY_AddMoney::currentRow() const
     r.cardValue = d.money(QStringLiteral("CardValue"));
     r.nowValue = d.money(QStringLiteral("NowCardValue"));
     r.zsValue = d.money(QStringLiteral("ZsCardValue"));
+    if (d.hasField(QStringLiteral("ToRmbRate")))
+        r.rate = memberdesk::RateFactor(d.money(QStringLiteral("ToRmbRate")));
     return r;
 }
 
@@ -976,10 +978,7 @@ void TFrmHY_AddMoney::btnFindClick()
 
 void TFrmHY_AddMoney::btnPrintTableClick()
 {
-    printHtmlPage(ctx(), this, [this] {
-        return QStringLiteral("<html><body><h2 align=\"center\">会员卡充值消费明细</h2>") +
-               gridTableHtml(MemberDBGrid->model()) + QStringLiteral("</body></html>");
-    });
+    PrintGridWithTitle(ctx(), MemberDBGrid, QStringLiteral("会员卡充值消费明细"));
 }
 
 void TFrmHY_AddMoney::BtnSaveClick()

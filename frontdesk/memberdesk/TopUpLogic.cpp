@@ -241,10 +241,12 @@ Money TopUpLogic::credit(Money received, const QString& checkTypeId)
     return CreditFor(a, t);
 }
 
-Money TopUpLogic::receivedFor(Money c)
+Money TopUpLogic::receivedFor(Money c, const QString& checkTypeId)
 {
     const members::Tier t = members::BonusTierFor(m_ctx.branch(), m_card.cardTypeId, (c < Money() ? -c : c));
-    return ReceivedFor(c, t);
+    const Money rmb = ReceivedFor(c, t);
+    const Money rate = RateFactor(paymentKind(checkTypeId).toRmbRate);
+    return rate == Money::fromInt(1) ? rmb : rmb.dividedBy(rate);
 }
 
 Money TopUpLogic::commission(Money received, const QString& salerCode)
@@ -318,9 +320,10 @@ TopUpLogic::Saved TopUpLogic::save(const TopUpForm& f)
     parseMoney(f.receivedText, received);
     parseMoney(f.creditText, credited);
     const PaymentKind kind = paymentKind(f.checkTypeId);
-    // The row keeps the amount as handed over with its kind's rate; whoever totals money
-    // across kinds converts it, once.
-    const Money rate = kind.toRmbRate > Money() ? kind.toRmbRate : Money::fromInt(1);
+    // The row keeps the kind and its rate beside what was handed over; the books are in
+    // yuan, so the money is converted here, once.
+    const Money rate = RateFactor(kind.toRmbRate);
+    const Money receivedRmb = received.times(rate);
     const Money tc = commission(received, f.salerCode);
     const QDateTime now = m_ctx.clock().now();
     const QString hotel = loginText(m_ctx, "HotelID");
@@ -333,9 +336,10 @@ TopUpLogic::Saved TopUpLogic::save(const TopUpForm& f)
     m.cardCode = m_card.code;
     m.opType = QLatin1String(cardop::Credit);
     m.value = credited;
-    // Stored value: the credit less what was handed over, so that CardValue - ZsCardValue
-    // is the amount received in its own currency.
-    m.bonus = count ? received : credited - received;
+    // Stored value: the bonus is the credit less what came in, both in yuan, so that
+    // CardValue - ZsCardValue is the money received in yuan. A count card's ZsCardValue is
+    // the money as handed over, with the row's rate.
+    m.bonus = count ? received : credited - receivedRmb;
     // A withdrawal never takes the card below nothing, whatever was read at the check.
     m.overdraft = Overdraft::Refuse;
     m.ledgerShowsPoints = false;
@@ -400,7 +404,7 @@ TopUpLogic::Saved TopUpLogic::save(const TopUpForm& f)
         AccountMovement a;
         a.accountId = accountId;
         a.moneyIn = true;
-        a.amount = received;
+        a.amount = receivedRmb;
         a.typeId = accountId;
         a.typeName = count ? QStringLiteral("计次卡充值") : QStringLiteral("充值卡");
         a.opLog = (count ? QStringLiteral("计次卡号:") : QStringLiteral("充值卡号:")) + m_card.code +
@@ -454,11 +458,27 @@ TopUpLogic::Saved TopUpLogic::save(const TopUpForm& f)
     r.oldValue = posted.move.oldValue;
     r.cardValue = credited;
     r.zsValue = m.bonus;
+    r.rate = rate;
     r.saleTc = tc;
     r.jiFen = posted.move.nowPoints;
     m_card.value = r.nowValue;
     out.message = QStringLiteral("操作成功!");
     return out;
+}
+
+Money RateFactor(Money toRmbRate)
+{
+    // A rate of 0 is a kind whose rate was never set, not a worthless currency.
+    return toRmbRate > Money() ? toRmbRate : Money::fromInt(1);
+}
+
+Money HandedOver(const TopUpRecord& r)
+{
+    if (r.cardTypeId == QLatin1String(cardkind::JiCiCard))
+        return r.zsValue;
+    const Money rmb = r.cardValue - r.zsValue;
+    const Money rate = RateFactor(r.rate);
+    return rate == Money::fromInt(1) ? rmb : rmb.dividedBy(rate);
 }
 
 TicketJob SlipFrame(const QString& hotelName, const QString& title, const QStringList& body)
@@ -488,7 +508,7 @@ TicketJob TopUpLogic::slip(const TopUpRecord& r) const
              << QStringLiteral("充后次数:") + plain(r.nowValue);
     } else {
         body << QStringLiteral("充前余额:") + money2(r.oldValue)
-             << QStringLiteral("收到金额:") + money2(r.cardValue - r.zsValue)
+             << QStringLiteral("收到金额:") + money2(HandedOver(r))
              << QStringLiteral("优惠金额:") + money2(r.zsValue)
              << QStringLiteral("充后金额:") + money2(r.nowValue);
     }
@@ -691,7 +711,7 @@ QString MonthListSql()
 {
     return QStringLiteral("SELECT CardOpLsh, HotelID, CardTypeID, CardGroupName, CardFaceID, CardCode, "
                           "ClientName, OldCardValue, CardValue, NowCardValue, ZsCardValue, "
-                          "CheckTypeName, CreateDate, CreateTime, Operator FROM HY_CardValueOpLog "
+                          "ToRmbRate, CheckTypeName, CreateDate, CreateTime, Operator FROM HY_CardValueOpLog "
                           "WHERE CreateDate >= :from AND CreateDate < :to AND OpTypeFlag = 'CZ' "
                           "ORDER BY CreateDate, CreateTime, CardOpLsh");
 }
@@ -709,7 +729,7 @@ TicketJob ReprintSlip(const QString& hotelName, const TopUpRecord& r)
                      QStringLiteral("持卡姓名:") + r.clientName};
     if (r.cardTypeId == QLatin1String(cardkind::IdCard)) {
         body << QStringLiteral("充前余额:") + money2(r.oldValue)
-             << QStringLiteral("收到金额:") + money2(r.cardValue - r.zsValue)
+             << QStringLiteral("收到金额:") + money2(HandedOver(r))
              << QStringLiteral("优惠金额:") + money2(r.zsValue)
              << QStringLiteral("充后金额:") + money2(r.nowValue);
     } else {

@@ -87,13 +87,19 @@ struct SaveCheck {
 };
 
 // The document as it is booked: the ledger row's values, and what the vouchers print.
-// A stored-value row's received amount (cardValue - zsValue) is in the payment kind's own
-// currency, as handed over; a count card's is zsValue.
+// A stored-value row is in yuan throughout: cardValue - zsValue is what came in, converted
+// at the row's rate; a count card's zsValue is the money as handed over.
 struct TopUpRecord {
     QString cardOpLsh, cksn, cardTypeId, createDate, clientName, cardFaceId, cardCode;
     QString checkTypeName, operatorName, endDate, cardTypeName;
     Money oldValue, cardValue, nowValue, zsValue, saleTc, jiFen;
+    Money rate = Money::fromInt(1); // ToRmbRate of the row
 };
+
+// What the guest handed over, in the payment kind's own currency (the voucher's "收到金额").
+Money HandedOver(const TopUpRecord& r);
+// A row's rate as a factor: a kind whose rate was never set (0, null) counts as 1.
+Money RateFactor(Money toRmbRate);
 
 class TopUpLogic {
 public:
@@ -119,8 +125,9 @@ public:
 
     // The credit of the received amount in the payment kind (stored value only).
     Money credit(Money received, const QString& checkTypeId);
-    // The received amount for a wanted credit (no exchange rate).
-    Money receivedFor(Money credit);
+    // The amount to receive in the payment kind for a wanted credit: the tier works on
+    // yuan, the box takes the kind's own money (the save converts it back, once).
+    Money receivedFor(Money credit, const QString& checkTypeId = {});
     // The seller's commission on the received amount.
     Money commission(Money received, const QString& salerCode);
 

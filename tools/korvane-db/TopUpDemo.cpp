@@ -19,8 +19,11 @@ namespace {
 
 struct Booking {
     QString kind, card, holder;
-    Money received, credited;
+    Money received, credited; // received: in yuan
     QDateTime at;
+    // The payment kind; a foreign one keeps its rate on the row.
+    QString checkTypeId = QStringLiteral("XianJin"), checkTypeName = QStringLiteral("现金");
+    Money rate = Money::fromInt(1);
 };
 
 void book(Db& branch, Db& ho, const QString& hotel, const Booking& b)
@@ -45,8 +48,9 @@ void book(Db& branch, Db& ho, const QString& hotel, const Booking& b)
     m.mokuanId = QStringLiteral("SN");
     m.operatorName = QStringLiteral("王前台");
     m.at = b.at;
-    m.ledger = {{QStringLiteral("CheckTypeID"), QStringLiteral("XianJin")},
-                {QStringLiteral("CheckTypeName"), QStringLiteral("现金")},
+    m.ledger = {{QStringLiteral("CheckTypeID"), b.checkTypeId},
+                {QStringLiteral("CheckTypeName"), b.checkTypeName},
+                {QStringLiteral("ToRmbRate"), b.rate.toSqlValue()},
                 {QStringLiteral("KeMuID"), count ? QStringLiteral("00010012") : QStringLiteral("00010008")},
                 {QStringLiteral("KeMuName"), count ? QStringLiteral("计次卡充值") : QStringLiteral("充值卡充值")}};
     rq.station = QStringLiteral("DEMO");
@@ -113,6 +117,19 @@ void loadTopUpDemoRows(Db& branch, Db& ho, const QString& hotel, const QDate& to
                  {QLatin1String(cardkind::JiCiCard), QString::fromUtf8(c[0]), QString::fromUtf8(c[2]),
                   Money::fromInt(980), Money::fromInt(10), at.addSecs(600)});
         }
+    }
+
+    // A guest paid 100 dollars: 650 yuan at the demo's rate, credited with the tier's bonus.
+    {
+        const Money rate = Money::fromString(QStringLiteral("6.5"));
+        const Money yuan = Money::fromInt(100).times(rate);
+        Booking b{QLatin1String(cardkind::IdCard), QStringLiteral("8000002"), QStringLiteral("陈志强"), yuan,
+                  members::CreditedForTopUp(branch, QStringLiteral("VIP"), yuan),
+                  QDateTime(today.addDays(-4), QTime(15, 20))};
+        b.checkTypeId = QStringLiteral("MeiYuan");
+        b.checkTypeName = QStringLiteral("美元");
+        b.rate = rate;
+        book(branch, ho, hotel, b);
     }
 
     // Money moved between members' cards.

@@ -211,7 +211,7 @@ QList<InvariantResult> checkInvariants(Db& branch, Db& ho, const InvariantInputs
         QSet<QString> topUps;
         InvariantResult r = run(
             ho, QStringLiteral("count-card top-up = its money on the branch's account"),
-            QStringLiteral("SELECT X.CardOpLsh, X.CKSN, X.CardCode, X.ZsCardValue FROM "
+            QStringLiteral("SELECT X.CardOpLsh, X.CKSN, X.CardCode, X.ZsCardValue, X.ToRmbRate FROM "
                            "HY_CardValueOpLog X WHERE X.CardTypeID = 'JiCiCard' AND X.OpTypeFlag "
                            "= 'CZ' AND X.CheckoutDate = :day AND NOT EXISTS (SELECT 1 FROM "
                            "HY_CardValueOpLog R WHERE R.CardOpLsh = X.CardOpLsh || 'R') AND NOT "
@@ -220,7 +220,10 @@ QList<InvariantResult> checkInvariants(Db& branch, Db& ho, const InvariantInputs
             day, [&](const Row& q) {
                 const QString bill = text(q, 1);
                 topUps.insert(bill);
-                const Money received = money(q.value(3));
+                // The account is in yuan; the row keeps the money as handed over and its rate.
+                const Money rate = money(q.value(4));
+                const Money received =
+                    rate > Money() ? money(q.value(3)).times(rate) : money(q.value(3));
                 if (!booked.contains(bill))
                     return QStringLiteral("top-up %1 of count card %2 (%3): no money on the "
                                           "account")

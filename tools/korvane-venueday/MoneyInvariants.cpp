@@ -211,8 +211,11 @@ QList<InvariantResult> checkMoneyInvariants(Db& branch, Db& ho, const InvariantI
         {
             QSqlQuery q = ho.query(topUpSql, tp);
             while (q.next())
+                // Stored-value rows are in yuan already; count cards' money is not.
                 topUps[q.value(0).toString().trimmed()] +=
-                    amountOf(q.value(3)).times(storedRate(q.value(2)));
+                    q.value(1).toString() == u"IdCard"
+                        ? amountOf(q.value(3))
+                        : amountOf(q.value(3)).times(storedRate(q.value(2)));
         }
         Money sheetsTotal, rowsTotal;
         for (const Money& m : rows)

@@ -9,6 +9,7 @@
 #include "devices/Devices.h"
 #include "devices/Fingerprint.h"
 #include "devices/SimulatedDevices.h"
+#include "devices/VisualCard.h"
 #include "tools/korvane-db/VenueInit.h"
 #include "ui/DbGrid.h"
 #include "ui/FieldBinder.h"
@@ -243,6 +244,59 @@ private Q_SLOTS:
             QCOMPARE(w.EdtCardCode->text(), QString("-16"));
             QCOMPARE(w.CardWritten, QString("y"));
         }
+    }
+
+    // The print button of the stored-value and attached-card editors drives the card printer
+    // only at a venue that has one; without it the card stays unwritten and the attached
+    // card keeps the face number typed.
+    void printButtonFollowsTheVenuesPrinter_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("inUse");
+        for (const char* e : {"stored", "attached"})
+            for (const char* v : {"y", "n"})
+                QTest::newRow(qPrintable(QString("%1, isVisualCard %2").arg(e, v))) << QString(e) << QString(v);
+    }
+    void printButtonFollowsTheVenuesPrinter()
+    {
+        QFETCH(QString, editor);
+        QFETCH(QString, inUse);
+        auto sim = std::make_unique<SimulatedVisualCard>();
+        SimulatedVisualCard* card = sim.get();
+        card->putCard("OLD");
+        ctx().devices().setVisualCard(std::move(sim));
+        branch().exec("UPDATE CY_Config SET isVisualCard = :v", {{"v", inUse}});
+        ctx().cyDm().qrySys_Config.refresh();
+        const bool printed = inUse == "y";
+        QString written, face;
+        if (editor == "stored") {
+            TFrmHy_MemberDetail w(ctx());
+            w.EditMode = "add";
+            w.show();
+            w.EdtCardCode->setText("N5");
+            w.EdtMemberName->setText("李");
+            w.EdtCardName->setText("F5");
+            w.CmbCardType->setCurrentIndex(1);
+            click(&w, "btnVisualCard");
+            written = w.CardWritten;
+            face = w.EdtCardName->text();
+        } else {
+            TFrmHY_AttachCardDetail w(ctx());
+            w.EditMode = "add";
+            w.show();
+            w.EdtCardCode->setText("A5");
+            w.EdtClientName->setText("李");
+            w.EdtCardName->setText("F5");
+            w.CmbCardType->setCurrentIndex(1);
+            click(&w, "btnVisualCard");
+            written = w.CardWritten;
+            face = w.EdtCardName->text();
+        }
+        QCOMPARE(written, QString(printed ? "y" : "n"));
+        QCOMPARE(card->commands().isEmpty(), !printed);
+        QCOMPARE(card->sent().contains(editor == "stored" ? "57:N5" : "57:A5"), printed);
+        QCOMPARE(face, QString(printed && editor == "attached" ? "A5" : "F5"));
+        QVERIFY(messages().isEmpty());
     }
 
     // A stored card keeps its chip number: a contactless card with another serial is refused.

@@ -361,6 +361,75 @@ private Q_SLOTS:
         QCOMPARE(count("SELECT COUNT(*) FROM HY_CardValueOpLog"), 1);
     }
 
+    // The points of a card never go below 0: neither typed so nor after a desk took some
+    // since the editor read the card. A refused save writes nothing.
+    void pointsNeverBelowZero_data()
+    {
+        QTest::addColumn<QString>("deskLeft"); // points after a desk's exchange, meanwhile
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<QString>("points"); // the card's afterwards
+        QTest::newRow("typed below 0") << "10" << "-5" << false << "10";
+        QTest::newRow("typed 0") << "10" << "0" << true << "0";
+        QTest::newRow("desk took more than the cut") << "2" << "3" << false << "2";
+        QTest::newRow("desk took less than the cut") << "8" << "3" << true << "1";
+    }
+    void pointsNeverBelowZero()
+    {
+        QFETCH(QString, deskLeft);
+        QFETCH(QString, typed);
+        QFETCH(bool, saved);
+        QFETCH(QString, points);
+        ho().exec("UPDATE HY_Member SET JiFen = 10 WHERE MemberID = 'M1'");
+        Dataset member(&ho()), image(&ho());
+        openOn(member, image, "M1");
+        ho().exec("UPDATE HY_Member SET JiFen = :p WHERE MemberID = 'M1'", {{"p", deskLeft}});
+        StoredCardLogic logic(member, image);
+        auto s = saveOf("M1");
+        s.points = Money::fromString(typed);
+        QCOMPARE(logic.SaveCard(s), saved ? CardSaveOutcome::Saved : CardSaveOutcome::PointsBelowZero);
+        QCOMPARE(Money::fromVariant(ho().scalar("SELECT JiFen FROM HY_Member WHERE MemberID = 'M1'")),
+                 Money::fromString(points));
+        QCOMPARE(count("SELECT COUNT(*) FROM HY_CardValueOpLog"), saved ? 1 : 0);
+    }
+
+    // Two stations issue a new card with one face number at once: one card keeps it and
+    // the other save is refused, in whichever order they come.
+    void faceNumberRace()
+    {
+        ho().exec("INSERT INTO HY_CardType (CardTypeID, CardTypeName) VALUES ('T1', '金卡'), ('T2', '银卡')");
+        const int rounds = 30;
+        const QList<QStringList> results = test::Race(ho().settings(), 2).run(
+            rounds,
+            [&](Db& own, int station, int round) {
+                Dataset member(&own), image(&own);
+                StoredCardLogic logic(member, image);
+                logic.OpenEmpty();
+                logic.AppendNewCard(stamp(), QDateTime::currentDateTime());
+                const QString chip = QString("R%1-%2").arg(round).arg(station);
+                member.setValue("CardName", QString("FACE%1").arg(round));
+                member.setValue("MemberName", "李");
+                member.setValue("CardTypeID", station == 0 ? "T1" : "T2");
+                OpenCardImage(image, chip, "IdCard");
+                switch (logic.SaveCard(saveOf(chip))) {
+                case CardSaveOutcome::Saved:
+                    return QString("saved");
+                case CardSaveOutcome::FaceNumberTaken:
+                    return QString("taken");
+                default:
+                    return QString("other");
+                }
+            },
+            {},
+            [&](int round) {
+                QCOMPARE(count("SELECT COUNT(*) FROM HY_Member WHERE CardName = :f",
+                               {{"f", QString("FACE%1").arg(round)}}),
+                         1);
+            });
+        QCOMPARE(test::Race::count(results, "saved"), rounds);
+        QCOMPARE(test::Race::count(results, "taken"), rounds);
+    }
+
     // Handing out a pre-issued card moves its back-office credit into the desk's shift
     // once; a card pre-issued without money saves with no ledger row.
     void activation_data()

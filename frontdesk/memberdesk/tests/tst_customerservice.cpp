@@ -494,6 +494,45 @@ private Q_SLOTS:
             QCOMPARE(q.value(1).toString(), q.value(0).toString()); // the confirmation follows
     }
 
+    // A password belongs to one card: a number that is one card's chip number and another's
+    // face number, or a face number two cards share, is refused with the cards it names,
+    // and no card's password changes.
+    void passwordChangeFindsOneCard_data()
+    {
+        QTest::addColumn<QString>("clash"); // what makes the number name two cards
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("chip of one, face of another")
+            << "UPDATE HY_Member SET CardName = 'M001' WHERE MemberID = 'M002'"
+            << "M001" << "F001 林雅婷\rM001 陈志强\r卡面编号重复,请修改以上卡的卡面编号!";
+        QTest::newRow("a shared face number")
+            << "UPDATE HY_Member SET CardName = 'F001' WHERE MemberID = 'M002'"
+            << "F001" << "F001 林雅婷\rF001 陈志强\r卡面编号重复,请修改以上卡的卡面编号!";
+    }
+    void passwordChangeFindsOneCard()
+    {
+        QFETCH(QString, clash);
+        QFETCH(QString, number);
+        QFETCH(QString, message);
+        f.ho().exec(clash);
+        TFrmCs_FindCardInfo w(f.ctx());
+        w.show();
+        w.cbCardType->setCurrentIndex(0);
+        w.EdtCardCode->setText(number);
+        w.EdtPassword->setText("123456");
+        w.EdtNewPassword->setText("888");
+        w.EdtNewPasswordOk->setText("888");
+        w.btnModPwdClick();
+        QCOMPARE(f.app->prompt.last(), message);
+        QSqlQuery q = f.ho().query("SELECT MemberPassword FROM HY_Member ORDER BY MemberID");
+        int cards = 0;
+        while (q.next()) {
+            QVERIFY(passwords::verifyHash(q.value(0).toString(), "123456"));
+            ++cards;
+        }
+        QCOMPARE(cards, 2);
+    }
+
     // Two desks change one card's password from the same old one at once: one wins, the
     // other is told its old password no longer holds, and the card opens with the winner's.
     void passwordRace()

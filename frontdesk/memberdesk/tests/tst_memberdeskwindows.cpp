@@ -7,6 +7,7 @@
 #include "devices/Fingerprint.h"
 #include "devices/VisualCard.h"
 #include "frontdesk/deskaudit/ChangeClassLogic.h"
+#include "frontdesk/memberdesk/CardLogReportLogic.h"
 #include "frontdesk/memberdesk/MemberDeskWindows.h"
 #include "frontdesk/shell/DeskCommands.h"
 #include "frontdesk/shell/DeskRegistry.h"
@@ -15,6 +16,12 @@
 #include "ui/DbGrid.h"
 #include "ui/FieldBinder.h"
 
+#include <QDir>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QComboBox>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -320,57 +327,135 @@ private Q_SLOTS:
         QTest::keyClick(&w, Qt::Key_PageDown);
     }
 
-    // Money handed over in a kind: the row keeps it as handed over with the kind's rate and
-    // the station's day and shift, the voucher prints it so, and the shift's handover
-    // counts it once in yuan.
-    void topUpInTheShiftHandover_data()
+    // Money handed over in a kind: the row keeps the kind, its rate and the station's day
+    // and shift; the bonus, the account and its book, the handover and the card log report
+    // take the money in yuan, converted once; the voucher and its reprint show what the
+    // guest handed over.
+    void topUpInAKindBooksOnceInYuan_data()
     {
+        QTest::addColumn<QString>("card");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("rate");
-        QTest::addColumn<QString>("yuan");
-        QTest::newRow("cash") << "XianJin"
+        QTest::addColumn<QString>("bonus"); // ZsCardValue; a count card's money as handed over
+        QTest::addColumn<QString>("yuan");  // what came in, in yuan
+        QTest::newRow("cash") << "M001"
+                              << "XianJin"
                               << "现金"
                               << "1.0000"
-                              << "100.00";
-        QTest::newRow("dollars at 7") << "MeiYuan"
+                              << "0"
+                              << "100";
+        // 100 dollars are 700 yuan, the tier of 500 adds 50: 750 credited.
+        QTest::newRow("dollars at 7") << "M001"
+                                      << "MeiYuan"
                                       << "美元"
                                       << "7.0000"
-                                      << "700.00";
-        QTest::newRow("a rate of four decimals") << "GangBi"
+                                      << "50"
+                                      << "700";
+        QTest::newRow("a rate of four decimals") << "M001"
+                                                 << "GangBi"
                                                  << "港币"
                                                  << "0.9125"
+                                                 << "0"
                                                  << "91.25";
-        QTest::newRow("a kind without a rate") << "NoRate"
+        QTest::newRow("a kind without a rate") << "M001"
+                                               << "NoRate"
                                                << "代金券"
                                                << "1.0000"
-                                               << "100.00";
+                                               << "0"
+                                               << "100";
+        QTest::newRow("count card in dollars") << "C001"
+                                               << "MeiYuan"
+                                               << "美元"
+                                               << "7.0000"
+                                               << "100"
+                                               << "700";
     }
-    void topUpInTheShiftHandover()
+    void topUpInAKindBooksOnceInYuan()
     {
+        QFETCH(QString, card);
         QFETCH(QString, kind);
         QFETCH(QString, name);
         QFETCH(QString, rate);
+        QFETCH(QString, bonus);
         QFETCH(QString, yuan);
+        const bool count = card == "C001";
+        const QString account = count ? "JiCiCard" : "IdCard";
         f.db().exec(
             "INSERT INTO CW_CheckoutType (CheckTypeID, CheckTypeName, ToRmbRate, IsSystem, isStop) "
             "VALUES ('GangBi', '港币', 0.9125, 'n', 'n')");
         f.ctx().ini().writeString("Report", "BanCiName", "早班");
-        TFrmHY_MemberAddMoney w(f.ctx());
-        usePrinter(w);
-        w.show();
-        topUpOf(w, "M001", kind, "100");
+        f.app->clock.set(f.ho().serverNow());
+        QString day;
+        if (count) {
+            TFrmHY_JiCiCardAddMoney w(f.ctx());
+            usePrinter(w);
+            w.show();
+            swipe(w.EdtCardID, card);
+            w.dbCheckoutType->setCurrentIndex(w.dbCheckoutType->findData(kind));
+            w.EdtAddMoney->setText("100");
+            QTest::keyClick(w.EdtAddMoney, Qt::Key_Return);
+            w.EdtCardValue->setText("10");
+            QTest::keyClick(&w, Qt::Key_PageDown);
+            day = w.CurBusinessDate;
+        } else {
+            TFrmHY_MemberAddMoney w(f.ctx());
+            usePrinter(w);
+            w.show();
+            topUpOf(w, card, kind, "100");
+            day = w.CurBusinessDate;
+        }
         QCOMPARE(f.app->prompt.last(), QString("操作成功!"));
-        const QString day = w.CurBusinessDate;
-        QCOMPARE(ledgerRow("M001"), QStringList({day, "早班", name, rate, "100.00"}).join(u'/'));
-        QVERIFY(printer.jobs[0].texts().contains("收到金额:100.00"));
-        QVERIFY(printer.jobs[0].texts().contains("结算方式:" + name));
+        QSqlQuery q = f.ho().query("SELECT CheckoutDate, BanCiName, CheckTypeName, ToRmbRate, "
+                                   "ZsCardValue, CardValue - ZsCardValue, FkHotelID FROM "
+                                   "HY_CardValueOpLog WHERE CardCode = :c AND CardOpLsh NOT LIKE "
+                                   "'OPEN%'",
+                                   {{"c", card}});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), day);
+        QCOMPARE(q.value(1).toString(), QString("早班"));
+        QCOMPARE(q.value(2).toString(), name);
+        QCOMPARE(Money::fromVariant(q.value(3)).toString(4), rate);
+        QCOMPARE(Money::fromVariant(q.value(4)), Money::fromString(bonus));
+        if (!count)
+            QCOMPARE(Money::fromVariant(q.value(5)), Money::fromString(yuan));
+        const QString issuer = q.value(6).toString();
+        QVERIFY(!q.next());
+        QCOMPARE(f.accountBalance(account), Money::fromString(yuan));
+        QCOMPARE(f.bookSum(account), Money::fromString(yuan));
+
+        const QStringList voucher = printer.jobs.value(0).texts();
+        QVERIFY2(voucher.contains(count ? "收到金额:100" : "收到金额:100.00"), qPrintable(voucher.join('|')));
+        if (!count)
+            QVERIFY2(voucher.contains("优惠金额:" + Money::fromString(bonus).toString(2)),
+                     qPrintable(voucher.join('|')));
+        QVERIFY(voucher.contains("结算方式:" + name));
+
         const HandoverSheet sheet = handover(day, "早班");
         QCOMPARE(sheet.topUps.size(), 1);
-        QCOMPARE(sheet.topUps[0].rmbMoney.toString(2), yuan);
-        QVERIFY2(sheet.footMemo.contains("   (C)" + name + ":100.00\n\r"),
+        QCOMPARE(sheet.topUps[0].rmbMoney, Money::fromString(yuan));
+        QVERIFY2(sheet.footMemo.contains((count ? "   (J)" : "   (C)") + name + ":100.00\n\r"),
                  qPrintable(sheet.footMemo));
-        QVERIFY2(sheet.footMemo.contains("合计:" + yuan), qPrintable(sheet.footMemo));
+        QVERIFY2(sheet.footMemo.contains("合计:" + Money::fromString(yuan).toString(2)),
+                 qPrintable(sheet.footMemo));
+
+        const memberdesk::CardLogSummary log = memberdesk::BuildCardLogSummaries(f.ho(), issuer, day, day);
+        const QStringList lines = count ? QStringList{"本期实收金额:" + yuan}
+                                        : QStringList{"    本期充值:" + yuan, "    本期优惠:" + bonus};
+        for (const QString& line : lines)
+            QVERIFY2(log[count ? 1 : 0].split('\n').contains(line), qPrintable(log[count ? 1 : 0]));
+        QVERIFY2(log[3].split('\n').contains("    " + name + ":" + yuan), qPrintable(log[3]));
+
+        // The hub's reprint of the row prints what was handed over, as the voucher did.
+        f.app->loginAs(f.app->addOperator("0102", "赵主管", "pw", {801, 802}));
+        TFrmHY_AddMoney hub(f.ctx());
+        usePrinter(hub);
+        hub.show();
+        QVERIFY(hub.qryCardValue.locate("CardCode", card));
+        QTest::mouseClick(hub.btnDel, Qt::LeftButton);
+        QCOMPARE(printer.jobs.size(), 1);
+        QVERIFY2(printer.jobs[0].texts().contains("收到金额:100.00"),
+                 qPrintable(printer.jobs[0].texts().join('|')));
     }
 
     // After midnight, before the day start, a top-up belongs to the day before, whatever
@@ -476,6 +561,44 @@ private Q_SLOTS:
         QTest::mouseClick(hub.btnDel, Qt::LeftButton);
         QCOMPARE(printer.jobs.size(), 1);
         QVERIFY(printer.jobs[0].texts().contains("充后金额:500.00"));
+    }
+
+    // "打印" prints the grid under its title with the print time at the left and the page
+    // count and number at the right of every page's foot, read back from the page.
+    void hubPrintsItsGridWithTheFooter()
+    {
+        const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+        if (pdftotext.isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        f.app->clock.followsServer = false;
+        f.app->clock.set(QDateTime(QDate(2024, 3, 10), QTime(14, 7, 9)));
+        f.ho().exec("UPDATE HY_CardValueOpLog SET CreateDate = '2024-03-05', CardFaceID = 'F001' "
+                    "WHERE CardOpLsh = 'OPEN1'");
+        TFrmHY_AddMoney hub(f.ctx());
+        hub.show();
+        QCOMPARE(hub.qryCardValue.rowCount(), 1);
+        const QString pdf = QDir(f.app->programDir()).filePath("hub.pdf");
+        f.app->dialogs.on("PrintDialog", [&](QDialog& d) {
+            QPrinter* printer = static_cast<QPrintDialog&>(d).printer();
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(pdf);
+            return int(QDialog::Accepted);
+        });
+        QTest::mouseClick(hub.btnPrintTable, Qt::LeftButton);
+        QProcess text;
+        text.start(pdftotext, {"-layout", pdf, "-"});
+        QVERIFY(text.waitForFinished(30000));
+        QCOMPARE(text.exitCode(), 0);
+        QStringList lines = QString::fromUtf8(text.readAllStandardOutput()).split('\n');
+        while (!lines.isEmpty() && lines.last().trimmed().remove('\f').isEmpty())
+            lines.removeLast();
+        QVERIFY(lines.join('\n').contains("会员卡充值消费明细"));
+        QVERIFY(lines.join('\n').contains("F001"));
+        const QString foot = lines.last().trimmed();
+        QVERIFY2(QRegularExpression("^打印时间: 2024年3月10日 14:07:09\\s{2,}共\\s*1\\s*页\\s+第\\s*1\\s*页$")
+                     .match(foot)
+                     .hasMatch(),
+                 qPrintable(foot));
     }
 
     // A finger on the reader finds the card of its enrolled template and checks it; a

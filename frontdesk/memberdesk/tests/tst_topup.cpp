@@ -3,6 +3,7 @@
 #include "TestMain.h"
 #include "backoffice/finance/AccountPosting.h"
 #include "frontdesk/checkout/CardPayment.h"
+#include "db/SchemaRunner.h"
 #include "frontdesk/checkout/CheckByCardLogic.h"
 #include "services/CardPosting.h"
 
@@ -65,21 +66,27 @@ private Q_SLOTS:
         QCOMPARE(logic.credit(Money(), "XianJin"), Money());
     }
 
+    // The amount to receive for a wanted credit, in the payment kind's own money: 750
+    // wanted in dollars at 7 are 700 yuan, 100 dollars.
     void reverseCalculation_data()
     {
         QTest::addColumn<QString>("credit");
+        QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("received");
-        QTest::newRow("rate applied to the credit") << "1360" << "1192";
-        QTest::newRow("lower tier") << "850" << "800";
-        QTest::newRow("no tier") << "300" << "300";
+        QTest::newRow("rate applied to the credit") << "1360" << "XianJin" << "1192";
+        QTest::newRow("lower tier") << "850" << "XianJin" << "800";
+        QTest::newRow("no tier") << "300" << "XianJin" << "300";
+        QTest::newRow("foreign currency at 7") << "750" << "MeiYuan" << "100";
+        QTest::newRow("kind without a rate") << "850" << "NoRate" << "800";
     }
     void reverseCalculation()
     {
         QFETCH(QString, credit);
+        QFETCH(QString, kind);
         QFETCH(QString, received);
         TopUpLogic logic = opened();
         QVERIFY(logic.checkCard("M001").found);
-        QCOMPARE(logic.receivedFor(Money::fromString(credit)).toString(2),
+        QCOMPARE(logic.receivedFor(Money::fromString(credit), kind).toString(2),
                  Money::fromString(received).toString(2));
     }
 
@@ -191,23 +198,26 @@ private Q_SLOTS:
     }
 
     // A top-up books the card, its ledger row, the system account (created by it) and the
-    // book row keyed by the bill number; foreign money keeps the entered amount on the branch.
+    // book row keyed by the bill number; foreign money reaches the branch in yuan.
     void topUpBooksBothDatabases_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("received");
         QTest::addColumn<QString>("bonus");
-        QTest::newRow("cash") << "XianJin" << "1200" << "160";
-        // 100 dollars handed over credit 750: the row keeps the 100, its bonus is the rest.
+        QTest::addColumn<QString>("yuan");
+        QTest::newRow("cash") << "XianJin" << "1200" << "160" << "1200";
+        // 100 dollars handed over are 700 yuan and credit 750: the bonus is the 50 beyond.
         QTest::newRow("foreign currency") << "MeiYuan"
                                           << "100"
-                                          << "650";
+                                          << "50"
+                                          << "700";
     }
     void topUpBooksBothDatabases()
     {
         QFETCH(QString, kind);
         QFETCH(QString, received);
         QFETCH(QString, bonus);
+        QFETCH(QString, yuan);
         TopUpLogic logic = opened();
         QVERIFY(logic.checkCard("M001").found);
         memberdesk::TopUpForm form = f.form("M001", received, "");
@@ -232,15 +242,52 @@ private Q_SLOTS:
                  Money::fromString(bonus));
         QCOMPARE(f.ho().scalar(QString("SELECT CKSN FROM HY_CardValueOpLog WHERE CardOpLsh = '%1'").arg(key)).toString(),
                  form.cksn);
-        QCOMPARE(f.accountBalance("IdCard"), Money::fromString(received));
+        QCOMPARE(f.accountBalance("IdCard"), Money::fromString(yuan));
         QCOMPARE(f.db().scalar("SELECT AccountName FROM CW_Account WHERE AccountID = 'IdCard'").toString(),
                  QString("充值卡"));
         QCOMPARE(Money::fromVariant(f.db().scalar("SELECT Balance FROM CW_BookOfAccount WHERE OpLsh = :k"
                                                   " AND LinkBillID = :n",
                                                   {{"k", key}, {"n", form.cksn}})),
-                 Money::fromString(received));
+                 Money::fromString(yuan));
         QCOMPARE(f.disagreement("M001", "IdCard"), QString());
         QCOMPARE(saved.record.zsValue, Money::fromString(bonus));
+    }
+
+    // A venue's earlier stored-value top-ups in a foreign kind kept the bonus beyond the
+    // amount handed over; the upgrade makes their bonus the credit less the yuan received,
+    // like the rows written now, and leaves every other row as it was.
+    void upgradeTurnsEarlierForeignTopUpsIntoYuan_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("bonus");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("after"); // ZsCardValue after the upgrade
+        QTest::newRow("dollars at 7") << "IdCard" << "750" << "650" << "7" << "50";
+        QTest::newRow("its give-back") << "IdCard" << "-750" << "-650" << "7" << "-50";
+        QTest::newRow("a rate of four decimals") << "IdCard" << "91.25" << "-8.75" << "0.9125" << "0";
+        QTest::newRow("cash") << "IdCard" << "1360" << "160" << "1" << "160";
+        QTest::newRow("a kind without a rate") << "IdCard" << "850" << "50" << "0" << "50";
+        QTest::newRow("count card in dollars") << "JiCiCard" << "10" << "100" << "7" << "100";
+    }
+    void upgradeTurnsEarlierForeignTopUpsIntoYuan()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, value);
+        QFETCH(QString, bonus);
+        QFETCH(QString, rate);
+        QFETCH(QString, after);
+        f.ho().exec("INSERT INTO HY_CardValueOpLog (CardOpLsh, CardTypeID, OpTypeFlag, CardCode, "
+                    "CardValue, ZsCardValue, ToRmbRate) VALUES ('OLD1', :k, 'CZ', 'X', :v, :b, :r)",
+                    {{"k", kind}, {"v", value}, {"b", bonus}, {"r", rate}});
+        f.ho().exec("DELETE FROM Sys_SchemaVersion WHERE Version > 8");
+        f.ho().exec("INSERT INTO Sys_SchemaVersion (Version, AppliedAt) SELECT 8, 'earlier' WHERE NOT "
+                    "EXISTS (SELECT 1 FROM Sys_SchemaVersion WHERE Version = 8)");
+        QCOMPARE(SchemaRunner::upgrade(f.ho(), DatabaseKind::HeadOffice), 1);
+        QCOMPARE(f.hoMoney("SELECT ZsCardValue FROM HY_CardValueOpLog WHERE CardOpLsh = 'OLD1'"),
+                 Money::fromString(after));
+        QCOMPARE(f.hoMoney("SELECT CardValue FROM HY_CardValueOpLog WHERE CardOpLsh = 'OLD1'"),
+                 Money::fromString(value));
     }
 
     // Money without its business day or shift would never reach a handover: refused, and
@@ -595,9 +642,9 @@ private Q_SLOTS:
                                keys)
                      .toString(),
                  QString("中班 " + kind));
-        // What the handover takes in for the shift: each row's received part at its rate.
+        // What the handover takes in for the shift: each row's received part, in yuan.
         QCOMPARE(Money::fromVariant(f.ho().scalar(
-                     "SELECT SUM((CardValue - ZsCardValue) * ToRmbRate) " + rows, keys)),
+                     "SELECT SUM(CardValue - ZsCardValue) " + rows, keys)),
                  Money());
     }
 
