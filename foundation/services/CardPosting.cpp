@@ -173,7 +173,7 @@ Params recoveryParams(const PendingRecovery& who)
     return {{QStringLiteral("me"), EmptyIfNull(who.station)},
             {QStringLiteral("others"), who.othersToo ? QStringLiteral("y") : QStringLiteral("n")},
             {QStringLiteral("cutoff"), stamp(now.addSecs(-PendingCardSafeAgeSecs))},
-            {QStringLiteral("hotel"), who.hotelId.trimmed()},
+            {QStringLiteral("hotel"), EmptyIfNull(who.hotelId.trimmed())},
             {QStringLiteral("now"), stamp(now)}};
 }
 
