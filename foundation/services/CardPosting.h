@@ -7,9 +7,10 @@
 //      waits to go back the card is not moved again;
 //   1. head office, one transaction: MoveCardValue under the key (a retry of the same key
 //      finds its ledger row and moves nothing) and the caller's further head-office writes;
-//   2. branch, one transaction: the pending row deleted first (row count checked: whoever
-//      deletes it owns the movement), then the caller's half, which is retry-safe by its
-//      own key (`branchDone`);
+//      it commits only while no recovery has claimed the pending row;
+//   2. branch, one transaction: the pending row deleted first, only while unclaimed (row
+//      count checked: whoever deletes it owns the movement), then the caller's half, which
+//      is retry-safe by its own key (`branchDone`);
 //   3. when the branch fails: the reversing movement under key + "R", then the pending
 //      row goes. A reversal that fails leaves the pending row; CompletePendingCardPostings
 //      gives the movement back at the station's next posting, RecoverPendingCardMovements
