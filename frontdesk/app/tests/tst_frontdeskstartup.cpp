@@ -6,6 +6,8 @@
 #include "backoffice/app/Startup.h"
 #include "backoffice/app/WindowRegistry.h"
 #include "backoffice/app/ZelFiliale.h"
+#include "counterpos/app/Startup.h"
+#include "floordesk/app/Startup.h"
 #include "frontdesk/app/Program.h"
 #include "frontdesk/app/Registrations.h"
 #include "frontdesk/app/Startup.h"
@@ -223,8 +225,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("branch");
         for (const bool payment : {false, true}) {
             const char* what = payment ? "card payment" : "top-up";
-            for (const char* finder : {"desk start", "back office start", "desk sweep",
-                                       "back office sweep"}) {
+            for (const char* finder : {"desk start", "back office start", "floor start",
+                                       "counter start", "desk sweep", "back office sweep"}) {
                 QTest::addRow("%s, %s", what, finder) << payment << finder << "H01";
                 QTest::addRow("%s, %s of another branch", what, finder)
                     << payment << finder << "H02";
@@ -314,9 +316,18 @@ private Q_SLOTS:
         clock.set(when.addSecs(60));
         AppContext ctx(dir, prompt, dialogs, clock);
         const bool desk = finder.startsWith("desk");
-        ctx.setMachineName(desk ? QStringLiteral("NEWDESK") : QStringLiteral("BACKOFFICE"));
-        const bool started = desk ? startFrontdesk(ctx) : startBackoffice(ctx);
-        QVERIFY(started);
+        const QString program = finder.section(' ', 0, 0);
+        auto start = [&program](AppContext& c) {
+            if (program == u"desk")
+                return startFrontdesk(c);
+            if (program == u"floor")
+                return startFloordesk(c);
+            if (program == u"counter")
+                return startCounter(c);
+            return startBackoffice(c);
+        };
+        ctx.setMachineName(program.toUpper() + QStringLiteral("-NEW"));
+        QVERIFY(start(ctx));
         QCOMPARE(balance(), halfDone);
         QCOMPARE(f.count(pending), 1);
         clock.set(when.addSecs(PendingCardSafeAgeSecs + 60));
@@ -340,7 +351,7 @@ private Q_SLOTS:
         } else {
             AppContext again(dir, prompt, dialogs, clock);
             again.setMachineName(ctx.machineName());
-            QVERIFY(desk ? startFrontdesk(again) : startBackoffice(again));
+            QVERIFY(start(again));
         }
 
         const bool givenBack = branch == "H01";
