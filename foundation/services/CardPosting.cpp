@@ -458,15 +458,15 @@ int forgetMove(Db& branch, const QString& id)
                        {{QStringLiteral("k"), id}});
 }
 
-// Finishes the station's number moves; the rows left.
-int completePendingMoves(Db& branch, Db& ho, const QString& station)
+// Finishes the number moves `who` may finish; the rows left.
+int completePendingMoves(Db& branch, Db& ho, const PendingRecovery& who)
 {
     QList<QStringList> moves;
     try {
         branch.eachRow(QStringLiteral("SELECT MoveID, CardTypeID, OldCardCode, NewCardCode FROM "
-                                      "HY_CardCodeMovePending WHERE CurPosName = :s ORDER BY "
-                                      "MoveID"),
-                       {{QStringLiteral("s"), station}}, [&](const QSqlQuery& q) {
+                                      "HY_CardCodeMovePending WHERE ") +
+                           QLatin1String(kRecoverable) + QStringLiteral(" ORDER BY MoveID"),
+                       recoveryParams(who), [&](const QSqlQuery& q) {
                            moves << QStringList{q.value(0).toString(), q.value(1).toString(),
                                                 q.value(2).toString(), q.value(3).toString()};
                        });
@@ -491,6 +491,15 @@ int completePendingMoves(Db& branch, Db& ho, const QString& station)
     return left;
 }
 
+int waitingMoves(Db& branch, const PendingRecovery& who)
+{
+    return branch
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM HY_CardCodeMovePending WHERE ") +
+                    QLatin1String(kRecoverable),
+                recoveryParams(who))
+        .toInt();
+}
+
 } // namespace
 
 int MoveBranchCardReferences(Db& branch, const QString& kind, const QString& oldCode,
@@ -510,15 +519,15 @@ PostingOutcome CardPosting::changeCardNumber(Db& branch, Db& ho, const CardNumbe
     const QString id = NewGuidKey();
     try {
         branch.exec(QStringLiteral("INSERT INTO HY_CardCodeMovePending (MoveID, CardTypeID, "
-                                   "OldCardCode, NewCardCode, CurPosName, CreateTime) VALUES (:k, "
-                                   ":kind, :o, :n, :pos, :at)"),
+                                   "OldCardCode, NewCardCode, CurPosName, CreateTime, HotelID) "
+                                   "VALUES (:k, :kind, :o, :n, :pos, :at, :hotel)"),
                     {{QStringLiteral("k"), id},
                      {QStringLiteral("kind"), rq.kind},
                      {QStringLiteral("o"), rq.oldCode},
                      {QStringLiteral("n"), rq.newCode},
                      {QStringLiteral("pos"), rq.station},
-                     {QStringLiteral("at"),
-                      QDateTime::currentDateTime().toString(Qt::ISODateWithMs)}});
+                     {QStringLiteral("at"), stamp(QDateTime())},
+                     {QStringLiteral("hotel"), EmptyIfNull(rq.hotelId)}});
     } catch (const std::exception& e) {
         LogCaughtError(QStringLiteral("卡号变更"), e);
         out.error = QString::fromUtf8(e.what());
@@ -889,7 +898,7 @@ int RecoverPendingCardPostings(Db& branch, Db& ho, const PendingRecovery& who,
     PendingRecovery at = who;
     if (!at.now.isValid())
         at.now = QDateTime::currentDateTime();
-    const int movesLeft = completePendingMoves(branch, ho, at.station);
+    const int movesLeft = completePendingMoves(branch, ho, at);
     CardPostingStore fallback;
     const auto left = completeRows(branch, ho, at, store ? *store : fallback);
     if (!left || movesLeft < 0)
@@ -922,12 +931,7 @@ int RecoverPendingCardMovements(AppContext& ctx)
         Db& branch = ctx.branch();
         const qsizetype waiting = postings.waiting(branch, who).size() +
                                   charges.waiting(branch, who).size() +
-                                  branch
-                                      .scalar(QStringLiteral("SELECT COUNT(*) FROM "
-                                                             "HY_CardCodeMovePending WHERE "
-                                                             "CurPosName = :s"),
-                                              {{QStringLiteral("s"), who.station}})
-                                      .toInt();
+                                  waitingMoves(branch, who);
         if (waiting == 0)
             return 0;
         if (!ctx.headOffice().isOpen() && !ctx.pubDm().openHeadOffice()) {

@@ -165,6 +165,7 @@ struct CardNumberChangeRequest {
     // The head office's half in its transaction; false: refused, nothing is committed.
     std::function<bool(Db& ho)> headOffice;
     QString station;
+    QString hotelId; // the branch of the payments that move
 };
 
 class CardPosting {
@@ -212,7 +213,8 @@ bool ReverseCardMovement(Db& ho, const CardMovement& booked);
 int CompletePendingCardPostings(Db& branch, Db& ho, const QString& station,
                                 CardPostingStore* store = nullptr, const QDateTime& now = {});
 // The same for what `who` may complete (with othersToo: the stale rows of every station of
-// its branch too), in one store. The number moves are the station's own only.
+// its branch too), in one store, and the number moves `who` may finish. A number move may
+// run twice (it moves by number), so it needs no claim.
 int RecoverPendingCardPostings(Db& branch, Db& ho, const PendingRecovery& who,
                                CardPostingStore* store = nullptr);
 // Pending rows of the station (movements to give back and number moves to finish).

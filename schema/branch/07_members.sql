@@ -165,6 +165,8 @@ CREATE TABLE HY_CardCodeMovePending (
     CardTypeID VARCHAR(20) DEFAULT '',
     OldCardCode VARCHAR(32) DEFAULT '',
     NewCardCode VARCHAR(32) DEFAULT '',
+    -- the branch of the payments that move
+    HotelID VARCHAR(32) DEFAULT '',
     CurPosName VARCHAR(64) DEFAULT '',
     CreateTime VARCHAR(23) DEFAULT '',
     LastError VARCHAR(500) DEFAULT ''

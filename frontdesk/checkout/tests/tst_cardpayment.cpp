@@ -498,6 +498,36 @@ private Q_SLOTS:
         }
     }
 
+    // A card replaced at a station that never came back: its payments move to the new
+    // number by the next program of the branch once the move is stale.
+    void numberMoveOfAStationNeverSeenAgain_data()
+    {
+        QTest::addColumn<QString>("created"); // the clock says 12:00
+        QTest::addColumn<QString>("hotel");
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("stale: moved") << "10:00" << "" << true;
+        QTest::newRow("younger than the safe age: left") << "11:50" << "" << false;
+        QTest::newRow("another branch's: left to that branch") << "10:00" << "H09" << false;
+    }
+    void numberMoveOfAStationNeverSeenAgain()
+    {
+        QFETCH(QString, created);
+        QFETCH(QString, hotel);
+        QFETCH(bool, moved);
+        CheckoutDetailRow row = CheckoutRecords::newRow(f.ctx(), "KP1", "001", "2024-03-10", "早班");
+        row.vipType = "IdCard";
+        row.vipId = "M009"; // the old chip number; M001 is the new one on the head office
+        CheckoutRecords(f.db()).appendDetail(row);
+        f.db().exec("INSERT INTO HY_CardCodeMovePending (MoveID, CardTypeID, OldCardCode, "
+                    "NewCardCode, CurPosName, CreateTime, HotelID) VALUES (:k, 'IdCard', 'M009', "
+                    "'M001', 'GONE', :at, :h)",
+                    {{"k", NewGuidKey()}, {"at", "2024-03-10 " + created + ":00.000"}, {"h", hotel}});
+        QCOMPARE(RecoverPendingCardMovements(f.ctx()), 0);
+        QCOMPARE(f.db().scalar("SELECT VipID FROM CY_CheckOutDetail").toString(),
+                 QString(moved ? "M001" : "M009"));
+        QCOMPARE(f.count("SELECT COUNT(*) FROM HY_CardCodeMovePending"), moved ? 0 : 1);
+    }
+
     // A key already in the ledger is "already charged" only for the same card and amount.
     void alreadyChargedIsTheSameCharge_data()
     {

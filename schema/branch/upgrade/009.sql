@@ -5,3 +5,5 @@ ALTER TABLE HY_CardPostingPending ADD COLUMN ClaimToken VARCHAR(32) DEFAULT '';
 ALTER TABLE HY_CardPostingPending ADD COLUMN ClaimTime VARCHAR(23) DEFAULT '';
 ALTER TABLE HY_CardChargePending ADD COLUMN ClaimToken VARCHAR(32) DEFAULT '';
 ALTER TABLE HY_CardChargePending ADD COLUMN ClaimTime VARCHAR(23) DEFAULT '';
+-- A card's number move: the branch of the payments it moves.
+ALTER TABLE HY_CardCodeMovePending ADD COLUMN HotelID VARCHAR(32) DEFAULT '';
