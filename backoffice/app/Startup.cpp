@@ -19,9 +19,10 @@ bool startBackoffice(AppContext& ctx)
     useConnectionSettingsWindow(ctx);
     if (!startProgram(ctx))
         return false;
-    // Receipts, finance documents and card services this station could not finish are
-    // completed or given back before anyone moves card money again.
-    CompletePendingCardPostingsAtStart(ctx);
+    // Receipts, finance documents, card services and card payments that a station could
+    // not finish (this one, or one of the branch that never came back) are completed or
+    // given back before anyone moves card money again.
+    RecoverPendingCardMovements(ctx);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The back office's start-up up to the login: the connection settings window after every
 // failed connect, then the start every program shares (startProgram), then the card
-// movements this computer left pending (CompletePendingCardPostingsAtStart).
+// movements left pending by this computer or by a station of the branch that never came
+// back for them (RecoverPendingCardMovements).
 #pragma once
 
 namespace korvane {

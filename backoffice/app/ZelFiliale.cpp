@@ -2,6 +2,7 @@
 
 #include "ModuleVisibility.h"
 #include "WindowRegistry.h"
+#include "services/CardPosting.h"
 #include "services/DataServices.h"
 #include "ui/BaseWindowParts.h"
 
@@ -40,6 +41,7 @@ TFrmZelFiliale::TFrmZelFiliale(AppContext& ctx, const WindowRegistry& registry, 
     setEnterMovesFocus(false);
     qryTmp.setObjectName(QStringLiteral("qryTmp"));
     BalanceMemberCards = registry.balanceMemberCards;
+    m_cardSweep = std::make_unique<PendingCardSweep>(ctx);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -11,6 +11,7 @@
 
 #include <QPointer>
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QMenu;
@@ -19,6 +20,7 @@ class QVBoxLayout;
 
 namespace korvane {
 
+class PendingCardSweep;
 class WindowRegistry;
 
 class TFrmZelFiliale : public TFrmPub_UntLogoForm {
@@ -48,6 +50,9 @@ public:
     // Supplied by the member-card subsystem (taken from the registry).
     std::function<void(AppContext&)> BalanceMemberCards;
 
+    // The recovery of half-done card movements every few minutes while the back office runs.
+    PendingCardSweep& cardSweep() { return *m_cardSweep; }
+
     // The module window docked in MainPanel, if any.
     TFrmPub_UntLogoForm* dockedWindow() const { return m_dock.window(); }
 
@@ -62,6 +67,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    std::unique_ptr<PendingCardSweep> m_cardSweep;
     void buildLeftPanel(QWidget* parent);
     void buildTopPanel(QWidget* parent);
     void createEntries();

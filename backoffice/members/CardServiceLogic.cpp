@@ -520,6 +520,7 @@ ServiceResult CardServiceLogic::Save(const ServiceRequest& rq, const ServiceStam
             change.oldCode = chipOf(card);
             change.newCode = newChip;
             change.station = stamp.station;
+            change.hotelId = stamp.hotelId;
             change.headOffice = [&](Db&) { return replace(rq, card, stamp, out); };
             const PostingOutcome done = m_posting.changeCardNumber(m_branch, m_ho, change);
             switch (done.status) {

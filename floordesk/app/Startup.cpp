@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "frontdesk/shell/DeskStart.h"
+#include "services/CardPosting.h"
 
 namespace korvane {
 
@@ -16,7 +17,12 @@ void openFloordeskRows(AppContext& ctx)
 
 bool startFloordesk(AppContext& ctx)
 {
-    return startDeskProgram(ctx, floordeskMachineDefaults());
+    if (!startDeskProgram(ctx, floordeskMachineDefaults()))
+        return false;
+    // Card movements a station of the branch left half done and never came back for are
+    // completed or given back by whichever program starts next.
+    RecoverPendingCardMovements(ctx);
+    return true;
 }
 
 } // namespace korvane

@@ -463,6 +463,7 @@ void Db::raise(const QSqlQuery& q, const QString& sql)
         try {
             close();
             openHandle();
+            m_reopenedAfterLoss = true;
         } catch (const DbError& e) {
             text += QStringLiteral("; reconnecting failed: ") + e.message();
         }
@@ -643,7 +644,29 @@ void Db::noticeSchemaChanges(const QString& sql)
         raise(q, sql);
 }
 
+// A server restart ends every session; the first statement of each connection then meets
+// its dead session and reopens it (raise). Outside a transaction it runs once more on the
+// new session: a read always, a write only when the server said it ended the session,
+// which it does only between statements or by rolling the one it ran back. Inside a
+// transaction it fails, since the writes before it went with the old session.
 QSqlQuery Db::runOnce(const QString& sql, const Params& params, bool handOut)
+{
+    const bool outsideTransaction = m_txDepth == 0;
+    m_reopenedAfterLoss = false;
+    try {
+        return runStatement(sql, params, handOut);
+    } catch (const DbError& e) {
+        if (!outsideTransaction || !m_reopenedAfterLoss ||
+            (writesData(sql) && !e.message().contains(u"terminating connection", Qt::CaseInsensitive)))
+            throw;
+        qCWarning(lcDbError, "%s: the server had ended the session; running the statement "
+                             "again on the reopened connection (%s)",
+                  qPrintable(m_name), qPrintable(e.message().simplified()));
+    }
+    return runStatement(sql, params, handOut);
+}
+
+QSqlQuery Db::runStatement(const QString& sql, const Params& params, bool handOut)
 {
     ensureOpen();
     checkTransactionAlive(sql);

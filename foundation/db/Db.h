@@ -44,8 +44,10 @@ public:
     bool hasTable(const QString& name);
 
     // Runs one statement and returns the positioned-before-first query. A statement that
-    // fails because the server dropped the connection reopens it once with the same
-    // settings (no retry loop) and still raises, so the next operation works again.
+    // fails because the server dropped the connection (a restart) reopens it once with the
+    // same settings. Outside a transaction it then runs once more on the new connection (a
+    // write only when the server said it had ended the session, so it cannot have run);
+    // inside one it still raises, and the transaction with it.
     QSqlQuery query(const QString& sql, const Params& params = {});
     // Runs one data-changing statement and returns the number of rows it touched.
     int exec(const QString& sql, const Params& params = {});
@@ -132,12 +134,15 @@ private:
     QSqlQuery run(const QString& sql, const Params& params, bool handOut);
     void noticeSchemaChanges(const QString& sql);
     QSqlQuery runOnce(const QString& sql, const Params& params, bool handOut);
+    QSqlQuery runStatement(const QString& sql, const Params& params, bool handOut);
     std::shared_ptr<Statement> prepared(const QString& sql);
     void forget(const QString& sql);
 
     QString m_name;
     ConnectionSettings m_settings;
     bool m_configured = false;
+    // Set by raise() when it reopened a connection the server had dropped.
+    bool m_reopenedAfterLoss = false;
     int m_txDepth = 0;
     bool m_txDoomed = false;
     // Counts the openings of the handle; a transaction remembers the one it began on.

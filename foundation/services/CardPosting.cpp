@@ -2,6 +2,8 @@
 
 #include "app/AppContext.h"
 #include "db/Db.h"
+#include "app/PubDM.h"
+#include "db/Dataset.h"
 #include "db/ErrorLog.h"
 #include "services/CardKinds.h"
 #include "services/TextServices.h"
@@ -76,31 +78,45 @@ KeyState keyState(Db& ho, const QString& key)
     return k;
 }
 
-// Completes one pending row: taken first, so a posting of the same key that is just
-// writing its branch half waits and then finds its pending row gone (and fails).
-void completeOne(Db& branch, Db& ho, CardPostingStore& store, const QString& key,
-                 const QDateTime& now)
+// Completes one pending row under a claim of its own, so of two programs that find the
+// row at once one completes it and the other passes. A posting of the same key that has
+// not committed its head office yet finds the claim and books nothing; one that has, has
+// taken the card first, and the give-back waits for it (ReverseCardMovement).
+// False when the row is not this completion's: gone, or claimed by another.
+bool completeOne(Db& branch, Db& ho, CardPostingStore& store, const QString& key,
+                 const PendingRecovery& who)
 {
-    Db::Transaction tx(branch);
-    std::optional<CardMovement> m = store.take(branch, key);
-    if (!m)
-        return; // completed meanwhile
-    if (!store.landed(branch, key)) {
-        // The reversal row is stamped now; who and where stay those of the movement.
-        m->at = now;
-        ReverseCardMovement(ho, *m);
+    const QString token = NewGuidKey();
+    if (!store.claim(branch, key, who, token))
+        return false;
+    try {
+        std::optional<CardMovement> m = store.take(branch, key);
+        if (m && !store.landed(branch, key)) {
+            // The reversal row is stamped now; who and where stay those of the movement.
+            m->at = who.now;
+            ReverseCardMovement(ho, *m);
+        }
+        store.release(branch, key, token, true);
+    } catch (...) {
+        // The next attempt may claim it again at once.
+        try {
+            store.release(branch, key, token, false);
+        } catch (const std::exception& e) {
+            LogCaughtError(QStringLiteral("卡操作待冲回记录 %1").arg(key), e);
+        }
+        throw;
     }
-    store.forget(branch, key);
-    tx.commit();
+    return true;
 }
 
-// The station's rows left after completing them; nothing when they could not be read.
-std::optional<QList<PendingPosting>> completeStation(Db& branch, Db& ho, const QString& station,
-                                                     CardPostingStore& store, const QDateTime& now)
+// The recovery's rows left after completing them; nothing when they could not be read. A
+// row another completion holds counts as left while it is there.
+std::optional<QList<PendingPosting>> completeRows(Db& branch, Db& ho, const PendingRecovery& who,
+                                                  CardPostingStore& store)
 {
     QList<PendingPosting> rows;
     try {
-        rows = store.waiting(branch, station);
+        rows = store.waiting(branch, who);
     } catch (const std::exception& e) {
         LogCaughtError(QStringLiteral("卡操作待冲回记录"), e);
         return std::nullopt;
@@ -108,7 +124,8 @@ std::optional<QList<PendingPosting>> completeStation(Db& branch, Db& ho, const Q
     QList<PendingPosting> left;
     for (const PendingPosting& p : std::as_const(rows)) {
         try {
-            completeOne(branch, ho, store, p.key, now);
+            if (!completeOne(branch, ho, store, p.key, who) && store.take(branch, p.key))
+                left << p;
         } catch (const std::exception& e) {
             LogCaughtError(QStringLiteral("卡操作冲回 %1").arg(p.key), e);
             try {
@@ -122,9 +139,51 @@ std::optional<QList<PendingPosting>> completeStation(Db& branch, Db& ho, const Q
     return left;
 }
 
+std::optional<QList<PendingPosting>> completeStation(Db& branch, Db& ho, const QString& station,
+                                                     CardPostingStore& store, const QDateTime& now)
+{
+    PendingRecovery who;
+    who.station = station;
+    who.now = now.isValid() ? now : QDateTime::currentDateTime();
+    return completeRows(branch, ho, who, store);
+}
+
 } // namespace
 
-// ---- HY_CardPostingPending
+// ---- the pending rows
+
+namespace {
+
+QString stamp(const QDateTime& at)
+{
+    return (at.isValid() ? at : QDateTime::currentDateTime())
+        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
+// The recovery's rows: its station's own, and with othersToo the stale ones of its branch.
+// CreateTime and ClaimTime are stamped "yyyy-MM-dd HH:mm:ss.zzz", so text order is time
+// order; a row without a time counts as stale.
+const char* const kRecoverable =
+    "(CurPosName = :me OR (:others = 'y' AND CreateTime < :cutoff AND "
+    "COALESCE(HotelID, '') = :hotel))";
+
+Params recoveryParams(const PendingRecovery& who)
+{
+    const QDateTime now = who.now.isValid() ? who.now : QDateTime::currentDateTime();
+    return {{QStringLiteral("me"), EmptyIfNull(who.station)},
+            {QStringLiteral("others"), who.othersToo ? QStringLiteral("y") : QStringLiteral("n")},
+            {QStringLiteral("cutoff"), stamp(now.addSecs(-PendingCardSafeAgeSecs))},
+            {QStringLiteral("hotel"), EmptyIfNull(who.hotelId.trimmed())},
+            {QStringLiteral("now"), stamp(now)}};
+}
+
+} // namespace
+
+QString CardPostingStore::sql(const char* text) const
+{
+    return QString::fromLatin1(text).replace(QLatin1String("{T}"), m_table).replace(
+        QLatin1String("{K}"), m_key);
+}
 
 void CardPostingStore::record(Db& branch, const CardMovement& m, const QString& station)
 {
@@ -167,43 +226,73 @@ void CardPostingStore::record(Db& branch, const CardMovement& m, const QString& 
 
 bool CardPostingStore::heldBy(Db& branch, const QString& key, const QString& station)
 {
-    const QVariant at = branch.scalar(
-        QStringLiteral("SELECT CurPosName FROM HY_CardPostingPending WHERE CardOpLsh = :k"),
-        {{QStringLiteral("k"), key}});
+    const QVariant at =
+        branch.scalar(sql("SELECT CurPosName FROM {T} WHERE {K} = :k"), {{QStringLiteral("k"), key}});
     return !at.isValid() || at.isNull() || at.toString() == EmptyIfNull(station);
+}
+
+bool CardPostingStore::unclaimed(Db& branch, const QString& key)
+{
+    return branch
+               .scalar(sql("SELECT COUNT(*) FROM {T} WHERE {K} = :k AND ClaimToken = ''"),
+                       {{QStringLiteral("k"), key}})
+               .toInt() == 1;
 }
 
 int CardPostingStore::forget(Db& branch, const QString& key)
 {
-    return branch.exec(QStringLiteral("DELETE FROM HY_CardPostingPending WHERE CardOpLsh = :k"),
+    return branch.exec(sql("DELETE FROM {T} WHERE {K} = :k AND ClaimToken = ''"),
                        {{QStringLiteral("k"), key}});
 }
 
 void CardPostingStore::noteError(Db& branch, const QString& key, const QString& error)
 {
-    branch.exec(QStringLiteral("UPDATE HY_CardPostingPending SET LastError = :e WHERE CardOpLsh = :k"),
+    branch.exec(sql("UPDATE {T} SET LastError = :e WHERE {K} = :k"),
                 {{QStringLiteral("e"), error.left(500)}, {QStringLiteral("k"), key}});
 }
 
-QList<PendingPosting> CardPostingStore::waiting(Db& branch, const QString& station)
+QList<PendingPosting> CardPostingStore::waiting(Db& branch, const PendingRecovery& who)
 {
     QList<PendingPosting> rows;
     // Every posting asks first: on the cached statement.
-    branch.eachRow(QStringLiteral("SELECT CardOpLsh, CardTypeID, CardCode FROM "
-                                  "HY_CardPostingPending WHERE CurPosName = :s ORDER BY CardOpLsh"),
-                   {{QStringLiteral("s"), EmptyIfNull(station)}}, [&](const QSqlQuery& q) {
+    branch.eachRow(sql("SELECT {K}, CardTypeID, CardCode FROM {T} WHERE ") +
+                       QLatin1String(kRecoverable) + QStringLiteral(" ORDER BY ") + m_key,
+                   recoveryParams(who), [&](const QSqlQuery& q) {
                        rows.append({q.value(0).toString(), q.value(1).toString(),
                                     q.value(2).toString()});
                    });
     return rows;
 }
 
+bool CardPostingStore::claim(Db& branch, const QString& key, const PendingRecovery& who,
+                             const QString& token)
+{
+    // A claim left by a completion that died is stale after the safe age as well.
+    Params p = recoveryParams(who);
+    p.insert(QStringLiteral("k"), key);
+    p.insert(QStringLiteral("t"), token);
+    return branch.exec(sql("UPDATE {T} SET ClaimToken = :t, ClaimTime = :now WHERE {K} = :k AND "
+                           "(ClaimToken = '' OR ClaimTime < :cutoff) AND ") +
+                           QLatin1String(kRecoverable),
+                       p) == 1;
+}
+
+int CardPostingStore::release(Db& branch, const QString& key, const QString& token, bool done)
+{
+    const Params p{{QStringLiteral("k"), key}, {QStringLiteral("t"), token}};
+    if (done)
+        return branch.exec(sql("DELETE FROM {T} WHERE {K} = :k AND ClaimToken = :t"), p);
+    return branch.exec(
+        sql("UPDATE {T} SET ClaimToken = '', ClaimTime = '' WHERE {K} = :k AND ClaimToken = :t"),
+        p);
+}
+
 std::optional<CardMovement> CardPostingStore::take(Db& branch, const QString& key)
 {
-    QSqlQuery q = branch.selectForUpdate(
+    QSqlQuery q = branch.query(
         QStringLiteral("SELECT CardTypeID, CardCode, OpTypeFlag, CardValue, JiFenValue, ZsCardValue,"
                        " HotelID, HotelName, MokuanID, Operator, CheckoutDate FROM"
-                       " HY_CardPostingPending WHERE CardOpLsh = :k ORDER BY CardOpLsh"),
+                       " HY_CardPostingPending WHERE CardOpLsh = :k"),
         {{QStringLiteral("k"), key}});
     if (!q.next())
         return std::nullopt;
@@ -222,6 +311,110 @@ std::optional<CardMovement> CardPostingStore::take(Db& branch, const QString& ke
     m.businessDate = q.value(10).toString();
     q.finish();
     return m;
+}
+
+// ---- HY_CardChargePending
+
+int CardPaymentSign(const QString& kind)
+{
+    if (kind == QLatin1String(cardkind::IdCard))
+        return -1;
+    if (kind == QLatin1String(cardkind::JiFenCard) || kind == QLatin1String(cardkind::GuaZhang))
+        return 1;
+    return 0;
+}
+
+namespace {
+const char* const kChargeColumns =
+    "PaymentID, CardTypeID, CardCode, AttachedCard, Amount, JiFen, KTSN, CheckDate, "
+    "RiceMarketName, HotelID, HotelName, MokuanID, Operator, CurPosName, CreateTime";
+} // namespace
+
+void CardChargePendingStore::record(Db& branch, const CardMovement& m, const QString& station)
+{
+    const int sign = CardPaymentSign(m.kind);
+    if (sign == 0)
+        throw DbError(QStringLiteral("card kind %1 is not charged by a payment").arg(m.kind));
+    const Money amount = sign < 0 ? -m.value : m.value;
+    const int added = branch.exec(
+        QStringLiteral("INSERT INTO HY_CardChargePending (%1, LastError) VALUES (:id, :kind, "
+                       ":code, :attached, :b, :p, :bill, :d, :shift, :hotel, :hotelName, "
+                       ":module, :op, :station, :at, '') ON CONFLICT DO NOTHING")
+            .arg(QLatin1String(kChargeColumns)),
+        {{QStringLiteral("id"), m.key},
+         {QStringLiteral("kind"), m.kind},
+         {QStringLiteral("code"), m.cardCode},
+         {QStringLiteral("attached"), EmptyIfNull(m.memo)},
+         {QStringLiteral("b"), amount.toSqlValue()},
+         {QStringLiteral("p"), m.points.toSqlValue()},
+         {QStringLiteral("bill"), EmptyIfNull(m.billNo)},
+         {QStringLiteral("d"), EmptyIfNull(m.businessDate)},
+         {QStringLiteral("shift"), EmptyIfNull(m.shiftName)},
+         {QStringLiteral("hotel"), EmptyIfNull(m.hotelId)},
+         {QStringLiteral("hotelName"), EmptyIfNull(m.hotelName)},
+         {QStringLiteral("module"), EmptyIfNull(m.mokuanId)},
+         {QStringLiteral("op"), EmptyIfNull(m.operatorName)},
+         {QStringLiteral("station"), EmptyIfNull(station)},
+         {QStringLiteral("at"), stamp(m.at)}});
+    if (added == 1)
+        return;
+    // A row of the key left by an earlier attempt must be this very charge.
+    QSqlQuery q = branch.query(QStringLiteral("SELECT CardTypeID, CardCode, Amount, JiFen FROM "
+                                              "HY_CardChargePending WHERE PaymentID = :id"),
+                               {{QStringLiteral("id"), m.key}});
+    const bool same = q.next() && q.value(0).toString() == m.kind &&
+                      q.value(1).toString() == m.cardCode &&
+                      Money::fromVariant(q.value(2)) == amount &&
+                      Money::fromVariant(q.value(3)) == m.points;
+    q.finish();
+    if (!same)
+        throw DbError(
+            QStringLiteral("payment key %1 is pending for another card charge").arg(m.key));
+}
+
+std::optional<CardMovement> CardChargePendingStore::take(Db& branch, const QString& key)
+{
+    QSqlQuery q = branch.query(
+        QStringLiteral("SELECT %1 FROM HY_CardChargePending WHERE PaymentID = :id")
+            .arg(QLatin1String(kChargeColumns)),
+        {{QStringLiteral("id"), key}});
+    if (!q.next())
+        return std::nullopt;
+    auto s = [&q](const char* c) { return q.value(QLatin1String(c)).toString(); };
+    CardMovement m;
+    m.key = key;
+    m.kind = s("CardTypeID");
+    m.cardCode = s("CardCode");
+    m.opType = QLatin1String(cardop::Payment);
+    const Money amount = Money::fromVariant(q.value(QStringLiteral("Amount")));
+    m.points = Money::fromVariant(q.value(QStringLiteral("JiFen")));
+    m.memo = s("AttachedCard");
+    m.billNo = s("KTSN");
+    m.businessDate = s("CheckDate");
+    m.shiftName = s("RiceMarketName");
+    m.hotelId = s("HotelID");
+    m.hotelName = s("HotelName");
+    m.mokuanId = s("MokuanID");
+    m.operatorName = s("Operator");
+    m.at = QDateTime::fromString(s("CreateTime"), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    m.overdraft = Overdraft::CardFlag;
+    q.finish();
+    const int sign = CardPaymentSign(m.kind);
+    if (sign == 0)
+        throw DbError(QStringLiteral("pending card charge %1 names kind %2, which a payment "
+                                     "does not charge")
+                          .arg(key, m.kind));
+    m.value = sign < 0 ? -amount : amount;
+    return m;
+}
+
+bool CardChargePendingStore::landed(Db& branch, const QString& key)
+{
+    return branch
+               .scalar(QStringLiteral("SELECT COUNT(*) FROM CY_CheckOutDetail WHERE "
+                                      "CheckOutDetailID = :id"),
+                       {{QStringLiteral("id"), key}})
+               .toInt() > 0;
 }
 
 // ---- the movement and its reversal
@@ -265,15 +458,15 @@ int forgetMove(Db& branch, const QString& id)
                        {{QStringLiteral("k"), id}});
 }
 
-// Finishes the station's number moves; the rows left.
-int completePendingMoves(Db& branch, Db& ho, const QString& station)
+// Finishes the number moves `who` may finish; the rows left.
+int completePendingMoves(Db& branch, Db& ho, const PendingRecovery& who)
 {
     QList<QStringList> moves;
     try {
         branch.eachRow(QStringLiteral("SELECT MoveID, CardTypeID, OldCardCode, NewCardCode FROM "
-                                      "HY_CardCodeMovePending WHERE CurPosName = :s ORDER BY "
-                                      "MoveID"),
-                       {{QStringLiteral("s"), station}}, [&](const QSqlQuery& q) {
+                                      "HY_CardCodeMovePending WHERE ") +
+                           QLatin1String(kRecoverable) + QStringLiteral(" ORDER BY MoveID"),
+                       recoveryParams(who), [&](const QSqlQuery& q) {
                            moves << QStringList{q.value(0).toString(), q.value(1).toString(),
                                                 q.value(2).toString(), q.value(3).toString()};
                        });
@@ -298,6 +491,15 @@ int completePendingMoves(Db& branch, Db& ho, const QString& station)
     return left;
 }
 
+int waitingMoves(Db& branch, const PendingRecovery& who)
+{
+    return branch
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM HY_CardCodeMovePending WHERE ") +
+                    QLatin1String(kRecoverable),
+                recoveryParams(who))
+        .toInt();
+}
+
 } // namespace
 
 int MoveBranchCardReferences(Db& branch, const QString& kind, const QString& oldCode,
@@ -317,15 +519,15 @@ PostingOutcome CardPosting::changeCardNumber(Db& branch, Db& ho, const CardNumbe
     const QString id = NewGuidKey();
     try {
         branch.exec(QStringLiteral("INSERT INTO HY_CardCodeMovePending (MoveID, CardTypeID, "
-                                   "OldCardCode, NewCardCode, CurPosName, CreateTime) VALUES (:k, "
-                                   ":kind, :o, :n, :pos, :at)"),
+                                   "OldCardCode, NewCardCode, CurPosName, CreateTime, HotelID) "
+                                   "VALUES (:k, :kind, :o, :n, :pos, :at, :hotel)"),
                     {{QStringLiteral("k"), id},
                      {QStringLiteral("kind"), rq.kind},
                      {QStringLiteral("o"), rq.oldCode},
                      {QStringLiteral("n"), rq.newCode},
                      {QStringLiteral("pos"), rq.station},
-                     {QStringLiteral("at"),
-                      QDateTime::currentDateTime().toString(Qt::ISODateWithMs)}});
+                     {QStringLiteral("at"), stamp(QDateTime())},
+                     {QStringLiteral("hotel"), EmptyIfNull(rq.hotelId)}});
     } catch (const std::exception& e) {
         LogCaughtError(QStringLiteral("卡号变更"), e);
         out.error = QString::fromUtf8(e.what());
@@ -425,6 +627,12 @@ void giveBackCreditSettlement(Db& ho, const QString& key)
 bool ReverseCardMovement(Db& ho, const CardMovement& booked)
 {
     Db::Transaction tx(ho);
+    // The card first: a movement of it still committing is waited for, so what the ledger
+    // says next is final.
+    if (const CardKindTable* t = CardKindTableFor(booked.kind))
+        ho.lockRows(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = :c ORDER BY %1")
+                        .arg(QLatin1String(t->key), QLatin1String(t->table)),
+                    {{QStringLiteral("c"), booked.cardCode}});
     const LedgerEntry entry = FindLedgerEntry(ho, booked.key);
     if (!entry.found || FindLedgerEntry(ho, reversalKey(booked.key)).found) {
         tx.commit();
@@ -544,6 +752,11 @@ PostingOutcome CardPosting::post(Db& branch, Db& ho, const CardPostingRequest& r
             out.move = MoveCardValue(ho, m);
             if (out.move.ok() && rq.headOffice)
                 rq.headOffice(ho, out.move);
+            // A program that took this station for gone may have claimed the row to give
+            // it back: then this booking must not land. Once it is checked, the card taken
+            // by the movement holds that give-back until this commit is in.
+            if (out.move.ok() && !store.unclaimed(branch, m.key))
+                throw DbError(QStringLiteral("卡操作 %1 已由另一程序接手冲回").arg(m.key));
             committing = true;
             stage(Stage::HeadOfficeCommit);
             tx.commit();
@@ -673,33 +886,83 @@ int PendingCardPostings(Db& branch, const QString& station)
 int CompletePendingCardPostings(Db& branch, Db& ho, const QString& station,
                                 CardPostingStore* store, const QDateTime& now)
 {
-    const int movesLeft = completePendingMoves(branch, ho, station);
+    PendingRecovery who;
+    who.station = station;
+    who.now = now;
+    return RecoverPendingCardPostings(branch, ho, who, store);
+}
+
+int RecoverPendingCardPostings(Db& branch, Db& ho, const PendingRecovery& who,
+                               CardPostingStore* store)
+{
+    PendingRecovery at = who;
+    if (!at.now.isValid())
+        at.now = QDateTime::currentDateTime();
+    const int movesLeft = completePendingMoves(branch, ho, at);
     CardPostingStore fallback;
-    const auto left = completeStation(branch, ho, station, store ? *store : fallback, now);
+    const auto left = completeRows(branch, ho, at, store ? *store : fallback);
     if (!left || movesLeft < 0)
         return -1;
     return int(left->size()) + movesLeft;
 }
 
-int CompletePendingCardPostingsAtStart(AppContext& ctx)
+QString ProgramBranchId(AppContext& ctx)
+{
+    const Dataset& login = ctx.pubDm().qryLogin;
+    if (login.isOpen() && !login.isEmpty())
+        return login.text(QStringLiteral("HotelID")).trimmed();
+    return ctx.branch()
+        .scalar(QStringLiteral("SELECT HotelID FROM Sys_System ORDER BY CASE WHEN MokuanID = "
+                               "'CY' THEN 0 ELSE 1 END, MokuanID"))
+        .toString()
+        .trimmed();
+}
+
+int RecoverPendingCardMovements(AppContext& ctx)
 {
     try {
-        const int waiting = PendingCardPostings(ctx.branch(), ctx.machineName());
+        PendingRecovery who;
+        who.station = ctx.machineName();
+        who.hotelId = ProgramBranchId(ctx);
+        who.now = ctx.clock().now();
+        who.othersToo = true;
+        CardPostingStore postings;
+        CardChargePendingStore charges;
+        Db& branch = ctx.branch();
+        const qsizetype waiting = postings.waiting(branch, who).size() +
+                                  charges.waiting(branch, who).size() +
+                                  waitingMoves(branch, who);
         if (waiting == 0)
             return 0;
         if (!ctx.headOffice().isOpen() && !ctx.pubDm().openHeadOffice()) {
             qCWarning(lcKorvaneError,
                       "%d card postings wait to be completed: the head office cannot be "
                       "reached (%s)",
-                      waiting, qPrintable(ctx.pubDm().lastConnectError()));
+                      int(waiting), qPrintable(ctx.pubDm().lastConnectError()));
             return -1;
         }
-        return CompletePendingCardPostings(ctx.branch(), ctx.headOffice(), ctx.machineName(),
-                                           nullptr, ctx.clock().now());
+        const int movements = RecoverPendingCardPostings(branch, ctx.headOffice(), who, &postings);
+        const int chargesLeft = RecoverPendingCardPostings(branch, ctx.headOffice(), who, &charges);
+        if (movements < 0 || chargesLeft < 0)
+            return -1;
+        return movements + chargesLeft;
     } catch (const std::exception& e) {
-        LogCaughtError(QStringLiteral("completing this station's card postings"), e);
+        LogCaughtError(QStringLiteral("completing the branch's pending card postings"), e);
         return -1;
     }
+}
+
+PendingCardSweep::PendingCardSweep(AppContext& ctx) : m_ctx(ctx)
+{
+    m_timer.setObjectName(QStringLiteral("TmrCardSweep"));
+    m_timer.setInterval(IntervalMs);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { sweep(); });
+    m_timer.start();
+}
+
+int PendingCardSweep::sweep()
+{
+    return RecoverPendingCardMovements(m_ctx);
 }
 
 } // namespace korvane

@@ -610,8 +610,7 @@ private Q_SLOTS:
                                 {{QStringLiteral("p"), pid}})
                         .toBool());
         }
-        // The statement that finds the connection gone fails; the one after it works.
-        QVERIFY_THROWS_EXCEPTION(DbError, db.scalar(QStringLiteral("SELECT 1")));
+        // The statement that finds the connection gone runs again on the reopened one.
         QCOMPARE(db.scalar(QStringLiteral("SELECT 1")).toInt(), 1);
         QVERIFY(db.scalar(QStringLiteral("SELECT pg_backend_pid()")) != pid);
         QCOMPARE(db.settings().database, headOffice ? app.databases().headOffice().database

@@ -588,6 +588,66 @@ private Q_SLOTS:
         QCOMPARE(db->scalar("SELECT COUNT(*) FROM T_Item").toInt(), 1);
     }
 
+    // After a server restart every session is gone: outside a transaction the first
+    // statement of a connection runs again on the reopened connection, a read or a write,
+    // once; inside a transaction it still fails, and nothing of the transaction is written.
+    void statementAfterTheServerEndedTheSession_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<bool>("inTransaction");
+        QTest::newRow("read") << "SELECT COUNT(*) FROM T_Item" << false;
+        QTest::newRow("write") << "INSERT INTO T_Item (ItemID) VALUES (:k)" << false;
+        QTest::newRow("transaction begun") << "BEGIN" << false;
+        QTest::newRow("read in a transaction") << "SELECT COUNT(*) FROM T_Item" << true;
+        QTest::newRow("write in a transaction") << "INSERT INTO T_Item (ItemID) VALUES (:k)"
+                                                << true;
+    }
+    void statementAfterTheServerEndedTheSession()
+    {
+        QFETCH(QString, statement);
+        QFETCH(bool, inTransaction);
+        if (db->driver() != DbDriver::Postgres)
+            QSKIP("only a database server can end a session");
+        // A statement prepared on the old session is prepared again on the new one.
+        db->scalar("SELECT COUNT(*) FROM T_Item WHERE ItemID = :k", {{"k", "X"}});
+        auto endSession = [&] {
+            const int pid = db->scalar("SELECT pg_backend_pid()").toInt();
+            Db admin;
+            admin.open(test::postgresServer("postgres"));
+            QVERIFY(admin.scalar("SELECT pg_terminate_backend(:p, 5000)", {{"p", pid}}).toBool());
+        };
+        if (statement == u"BEGIN") {
+            endSession();
+            Db::Transaction tx(*db);
+            db->exec("INSERT INTO T_Item (ItemID) VALUES ('W1')");
+            tx.commit();
+            QCOMPARE(db->scalar("SELECT COUNT(*) FROM T_Item").toInt(), 1);
+            return;
+        }
+        const Params k{{"k", "W1"}};
+        const bool write = statement.startsWith(u"INSERT");
+        if (!inTransaction) {
+            endSession();
+            if (write)
+                QCOMPARE(db->exec(statement, k), 1);
+            else
+                QCOMPARE(db->scalar(statement, k).toInt(), 0);
+            QCOMPARE(db->scalar("SELECT COUNT(*) FROM T_Item WHERE ItemID = :k", k).toInt(),
+                     write ? 1 : 0);
+            return;
+        }
+        {
+            Db::Transaction tx(*db);
+            db->exec("INSERT INTO T_Item (ItemID) VALUES ('T1')");
+            endSession();
+            QVERIFY_THROWS_EXCEPTION(DbError, db->exec(statement, k));
+            QVERIFY_THROWS_EXCEPTION(DbError, tx.commit());
+        }
+        QCOMPARE(db->scalar("SELECT COUNT(*) FROM T_Item").toInt(), 0);
+        QCOMPARE(db->scalar("SELECT COUNT(*) FROM T_Item WHERE ItemID = :k", {{"k", "X"}}).toInt(),
+                 0);
+    }
+
     // A companion once opened is opened again with its owner after a reconnect, before any
     // statement that needs it, so no transaction of the owner pays a connect.
     void companionOpensWithItsOwner_data()
@@ -609,11 +669,11 @@ private Q_SLOTS:
         if (serverKills) {
             Db admin;
             admin.open(test::postgresServer("postgres"));
-            admin.scalar("SELECT pg_terminate_backend(:p)", {{"p", before}});
-            admin.scalar("SELECT pg_terminate_backend(:p)",
+            admin.scalar("SELECT pg_terminate_backend(:p, 5000)", {{"p", before}});
+            admin.scalar("SELECT pg_terminate_backend(:p, 5000)",
                          {{"p", db->scalar("SELECT pg_backend_pid()").toInt()}});
-            // The owner's statement that meets its dead session fails and reopens both.
-            QVERIFY_THROWS_EXCEPTION(DbError, db->scalar("SELECT 1"));
+            // The owner's statement that meets its dead session reopens both and runs.
+            QCOMPARE(db->scalar("SELECT 1").toInt(), 1);
         } else {
             db->close();
             QVERIFY(!companion.isOpen());

@@ -14,7 +14,8 @@ bool loginFrontdesk(AppContext& ctx)
     return ctx.dialogs().exec(login) == QDialog::Accepted;
 }
 
-FrontdeskProgram::FrontdeskProgram(AppContext& ctx) : m_desk(ctx, &m_registry)
+FrontdeskProgram::FrontdeskProgram(AppContext& ctx)
+    : m_desk(ctx, &m_registry), m_cardSweep(ctx)
 {
     registerFrontdeskWindows(m_registry);
     m_rotation = makeFrontdeskRotation(ctx);

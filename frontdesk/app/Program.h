@@ -5,6 +5,7 @@
 
 #include "frontdesk/shell/DeskRegistry.h"
 #include "frontdesk/shell/FrontDesk.h"
+#include "services/CardPosting.h"
 
 #include <memory>
 
@@ -26,12 +27,15 @@ public:
 
     FrontDesk& desk() { return m_desk; }
     TFrmZongTaiMain& mainWindow() { return *m_main; }
+    // The recovery of half-done card movements every few minutes while the desk runs.
+    PendingCardSweep& cardSweep() { return m_cardSweep; }
 
 private:
     DeskRegistry m_registry;
     FrontDesk m_desk;
     std::unique_ptr<RotationPort> m_rotation;
     std::unique_ptr<TFrmZongTaiMain> m_main;
+    PendingCardSweep m_cardSweep;
 };
 
 } // namespace korvane

@@ -2,7 +2,6 @@
 
 #include "app/AppContext.h"
 #include "app/PubDM.h"
-#include "frontdesk/checkout/CardPayment.h"
 #include "frontdesk/shell/DeskStart.h"
 #include "services/CardPosting.h"
 
@@ -18,11 +17,10 @@ bool startFrontdesk(AppContext& ctx)
     ctx.pubDm().opensCompanion = true; // the desk settles bills
     if (!startDeskProgram(ctx, {}))
         return false;
-    // Card charges whose payment this station could not finish (the program was stopped,
-    // a database failed) go back to their cards before anyone pays again.
-    CompletePendingCardCharges(ctx);
-    // Likewise the top-ups whose cash posting never landed.
-    CompletePendingCardPostingsAtStart(ctx);
+    // Card charges and top-ups that a station could not finish (the program was stopped, a
+    // database failed) go back to their cards before anyone pays again: this station's,
+    // and those of any station of the branch that has not come back for them.
+    RecoverPendingCardMovements(ctx);
     return true;
 }
 

@@ -1,8 +1,8 @@
 // The front desk's start-up up to the login: the connection settings window after every
 // failed connect, the start every program shares (startProgram), the active business
 // modules and this computer's settings row, created with its defaults when missing, and
-// the card charges and postings this computer left to give back
-// (CompletePendingCardCharges, CompletePendingCardPostingsAtStart).
+// the card charges and postings left to give back by this computer or by a station of the
+// branch that never came back for them (RecoverPendingCardMovements).
 #pragma once
 
 namespace korvane {

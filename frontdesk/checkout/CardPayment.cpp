@@ -16,26 +16,23 @@ namespace korvane {
 
 namespace {
 
-// The kinds a payment charges, and which way the ledger books it: stored money goes
-// down (-b), spending on a points card and a credit customer's debt go up (+b).
+// A payment's movement of a kind, or nothing for a kind a payment does not charge: stored
+// money goes down (-b), spending on a points card and a credit customer's debt go up (+b).
 struct PayKind {
-    const char* kind;
-    bool lowersValue;
+    int sign;
 };
-const PayKind kPayKinds[] = {{"IdCard", true}, {"JiFenCard", false}, {"GuaZhang", false}};
 
-const PayKind* payKindFor(const QString& kind)
+std::optional<PayKind> payKindFor(const QString& kind)
 {
-    for (const PayKind& k : kPayKinds) {
-        if (kind == QLatin1String(k.kind))
-            return &k;
-    }
-    return nullptr;
+    const int sign = CardPaymentSign(kind);
+    if (sign == 0)
+        return std::nullopt;
+    return PayKind{sign};
 }
 
 Money bookedValue(const PayKind& k, const CardCharge& c)
 {
-    return k.lowersValue ? -c.amount : c.amount;
+    return k.sign < 0 ? -c.amount : c.amount;
 }
 
 CardMovement payMovement(const CardCharge& c, const QString& key, Money value, Money points,
@@ -94,139 +91,13 @@ QString entryText(const LedgerEntry& e)
         .arg(e.flag, e.kind, e.code, e.value.toString(2), e.points.toString(2));
 }
 
-// ---- the pending rows on the branch (HY_CardChargePending, keyed by the payment)
-
-const char* const kPendingColumns =
-    "PaymentID, CardTypeID, CardCode, AttachedCard, Amount, JiFen, KTSN, CheckDate, "
-    "RiceMarketName, HotelID, HotelName, MokuanID, Operator, CurPosName, CreateTime";
-
-CardCharge pendingCharge(const QSqlQuery& q)
-{
-    auto s = [&q](const char* c) { return q.value(QLatin1String(c)).toString(); };
-    CardCharge c;
-    c.paymentId = s("PaymentID");
-    c.cardKind = s("CardTypeID");
-    c.cardCode = s("CardCode");
-    c.attachedCard = s("AttachedCard");
-    c.amount = Money::fromVariant(q.value(QStringLiteral("Amount")));
-    c.points = Money::fromVariant(q.value(QStringLiteral("JiFen")));
-    c.billNo = s("KTSN");
-    c.businessDate = s("CheckDate");
-    c.shiftName = s("RiceMarketName");
-    c.hotelId = s("HotelID");
-    c.hotelName = s("HotelName");
-    c.mokuanId = s("MokuanID");
-    c.operatorName = s("Operator");
-    c.station = s("CurPosName");
-    c.at = QDateTime::fromString(s("CreateTime"), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    return c;
-}
-
-bool paymentRowExists(Db& branch, const QString& paymentId)
-{
-    return CheckoutRecords(branch).hasDetail(paymentId);
-}
-
-// The payments' pending rows for the shared posting: the charge in base currency as the
-// payment made it, and a row "landed" when its payment row is there.
-class ChargePendingStore : public CardPostingStore {
-public:
-    void record(Db& branch, const CardMovement& m, const QString& station) override
-    {
-        const PayKind* k = payKindFor(m.kind);
-        if (!k)
-            throw DbError(QStringLiteral("card kind %1 is not charged by a payment").arg(m.kind));
-        const Money amount = k->lowersValue ? -m.value : m.value;
-        const int added = branch.exec(
-            QStringLiteral("INSERT INTO HY_CardChargePending (%1, LastError) VALUES (:id, :kind, "
-                           ":code, :attached, :b, :p, :bill, :d, :shift, :hotel, :hotelName, "
-                           ":module, :op, :station, :at, '') ON CONFLICT DO NOTHING")
-                .arg(QLatin1String(kPendingColumns)),
-            {{QStringLiteral("id"), m.key},
-             {QStringLiteral("kind"), m.kind},
-             {QStringLiteral("code"), m.cardCode},
-             {QStringLiteral("attached"), EmptyIfNull(m.memo)},
-             {QStringLiteral("b"), amount.toSqlValue()},
-             {QStringLiteral("p"), m.points.toSqlValue()},
-             {QStringLiteral("bill"), EmptyIfNull(m.billNo)},
-             {QStringLiteral("d"), EmptyIfNull(m.businessDate)},
-             {QStringLiteral("shift"), EmptyIfNull(m.shiftName)},
-             {QStringLiteral("hotel"), EmptyIfNull(m.hotelId)},
-             {QStringLiteral("hotelName"), EmptyIfNull(m.hotelName)},
-             {QStringLiteral("module"), EmptyIfNull(m.mokuanId)},
-             {QStringLiteral("op"), EmptyIfNull(m.operatorName)},
-             {QStringLiteral("station"), EmptyIfNull(station)},
-             {QStringLiteral("at"), m.at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))}});
-        if (added == 1)
-            return;
-        // A row of the key left by an earlier attempt must be this very charge.
-        QSqlQuery q = branch.query(QStringLiteral("SELECT CardTypeID, CardCode, Amount, JiFen FROM "
-                                                  "HY_CardChargePending WHERE PaymentID = :id"),
-                                   {{QStringLiteral("id"), m.key}});
-        const bool same = q.next() && q.value(0).toString() == m.kind &&
-                          q.value(1).toString() == m.cardCode &&
-                          Money::fromVariant(q.value(2)) == amount &&
-                          Money::fromVariant(q.value(3)) == m.points;
-        q.finish();
-        if (!same)
-            throw DbError(QStringLiteral("payment key %1 is pending for another card charge")
-                              .arg(m.key));
-    }
-
-    int forget(Db& branch, const QString& key) override
-    {
-        return branch.exec(QStringLiteral("DELETE FROM HY_CardChargePending WHERE PaymentID = :id"),
-                           {{QStringLiteral("id"), key}});
-    }
-
-    void noteError(Db& branch, const QString& key, const QString& error) override
-    {
-        branch.exec(QStringLiteral("UPDATE HY_CardChargePending SET LastError = :e WHERE "
-                                   "PaymentID = :id"),
-                    {{QStringLiteral("e"), error.left(500)}, {QStringLiteral("id"), key}});
-    }
-
-    QList<PendingPosting> waiting(Db& branch, const QString& station) override
-    {
-        QList<PendingPosting> rows;
-        QSqlQuery q = branch.query(QStringLiteral("SELECT PaymentID, CardTypeID, CardCode FROM "
-                                                  "HY_CardChargePending WHERE CurPosName = :s "
-                                                  "ORDER BY PaymentID"),
-                                   {{QStringLiteral("s"), EmptyIfNull(station)}});
-        while (q.next())
-            rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
-        return rows;
-    }
-
-    std::optional<CardMovement> take(Db& branch, const QString& key) override
-    {
-        QSqlQuery q = branch.selectForUpdate(
-            QStringLiteral("SELECT %1 FROM HY_CardChargePending WHERE PaymentID = :id ORDER BY "
-                           "PaymentID")
-                .arg(QLatin1String(kPendingColumns)),
-            {{QStringLiteral("id"), key}});
-        if (!q.next())
-            return std::nullopt;
-        const CardCharge c = pendingCharge(q);
-        q.finish();
-        const PayKind* k = payKindFor(c.cardKind);
-        if (!k)
-            throw DbError(QStringLiteral("pending card charge %1 names kind %2, which a payment "
-                                         "does not charge")
-                              .arg(key, c.cardKind));
-        return chargeMovement(*k, c);
-    }
-
-    bool landed(Db& branch, const QString& key) override { return paymentRowExists(branch, key); }
-};
-
 } // namespace
 
 CardPayment::CardPayment(AppContext& ctx) : m_ctx(ctx) {}
 
 ChargeStatus CardPayment::chargeCard(Db& ho, const CardCharge& c)
 {
-    const PayKind* k = payKindFor(c.cardKind);
+    const std::optional<PayKind> k = payKindFor(c.cardKind);
     if (!k || c.cardCode.trimmed().isEmpty() || c.paymentId.isEmpty())
         return ChargeStatus::CardNotFound;
     const CardMovement m = chargeMovement(*k, c);
@@ -250,7 +121,7 @@ ChargeStatus CardPayment::chargeCard(Db& ho, const CardCharge& c)
 
 bool CardPayment::reverseCharge(Db& ho, const CardCharge& c)
 {
-    const PayKind* k = payKindFor(c.cardKind);
+    const std::optional<PayKind> k = payKindFor(c.cardKind);
     if (!k)
         return false;
     Db::Transaction tx(ho);
@@ -262,7 +133,7 @@ bool CardPayment::reverseCharge(Db& ho, const CardCharge& c)
 
 bool CardPayment::chargeRecorded(Db& ho, const CardCharge& c)
 {
-    const PayKind* k = payKindFor(c.cardKind);
+    const std::optional<PayKind> k = payKindFor(c.cardKind);
     return k && LedgerBooks(FindLedgerEntry(ho, c.paymentId), chargeMovement(*k, c));
 }
 
@@ -369,7 +240,7 @@ PaymentOutcome CardPayment::pay(PaymentRequest rq)
             // The COMMIT may have gone through before it raised: the payment row decides.
             bool landed = false;
             try {
-                landed = paymentRowExists(branch, rq.row.id);
+                landed = CheckoutRecords(branch).hasDetail(rq.row.id);
             } catch (const DbError& r) {
                 LogCaughtError(QStringLiteral("reading back payment %1").arg(rq.row.id), r);
             }
@@ -392,12 +263,12 @@ PaymentOutcome CardPayment::pay(PaymentRequest rq)
         return fail(PaymentStatus::HeadOfficeDown, e.message());
     }
     const CardCharge charge = chargeFor(rq);
-    ChargePendingStore store;
+    CardChargePendingStore store;
     CardPostingRequest prq;
     prq.card = chargeMovement(*payKindFor(charge.cardKind), charge);
     prq.station = charge.station;
     prq.pending = &store;
-    prq.branchDone = [&rq](Db& b) { return paymentRowExists(b, rq.row.id); };
+    prq.branchDone = [&rq](Db& b) { return CheckoutRecords(b).hasDetail(rq.row.id); };
     prq.branch = [&](Db& b, const MoveResult& moved) {
         // The card's value before and after the charge, as the charge booked it; the
         // printed bill shows the balance.
@@ -442,12 +313,17 @@ PaymentOutcome CardPayment::pay(PaymentRequest rq)
 
 int CompletePendingCardCharges(AppContext& ctx)
 {
-    ChargePendingStore store;
+    CardChargePendingStore store;
+    PendingRecovery who;
+    who.station = ctx.machineName();
+    who.now = ctx.clock().now();
+    who.othersToo = true;
     int waiting = 0;
     try {
-        waiting = int(store.waiting(ctx.branch(), ctx.machineName()).size());
+        who.hotelId = ProgramBranchId(ctx);
+        waiting = int(store.waiting(ctx.branch(), who).size());
     } catch (const DbError& e) {
-        LogCaughtError(QStringLiteral("reading this station's pending card charges"), e);
+        LogCaughtError(QStringLiteral("reading the branch's pending card charges"), e);
         return -1;
     }
     if (waiting == 0)
@@ -458,8 +334,7 @@ int CompletePendingCardCharges(AppContext& ctx)
                   waiting, qPrintable(ctx.pubDm().lastConnectError()));
         return waiting;
     }
-    return CompletePendingCardPostings(ctx.branch(), ctx.headOffice(), ctx.machineName(), &store,
-                                       ctx.clock().now());
+    return RecoverPendingCardPostings(ctx.branch(), ctx.headOffice(), who, &store);
 }
 
 } // namespace korvane

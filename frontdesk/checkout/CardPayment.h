@@ -15,8 +15,10 @@
 //      deletes it owns the charge) and the payment row;
 //   3. when the branch fails, the head office gets the reversing change and a ledger row
 //      keyed CheckOutDetailID + "R"; a key once reversed is spent and never charges again.
-//      A reversal that fails leaves the pending row; the station's next card payment and
-//      the front desk's start (CompletePendingCardCharges) give the charge back by its key.
+//      A reversal that fails leaves the pending row; the station's next card payment, every
+//      program's start and the all-day programs' sweep (RecoverPendingCardMovements) give
+//      the charge back by its key: another station's once it is older than the safe age,
+//      since a station killed or replaced may never start again.
 //
 // A COMMIT that raises may still have committed: the outcome is read back by key on the
 // reopened connection (the ledger row, the payment row) and never assumed.
@@ -167,10 +169,10 @@ private:
     std::function<void(Stage)> m_hook;
 };
 
-// Gives back the charges this station's payments left in HY_CardChargePending (a
-// payment row that did land only drops its pending row). Runs at the front desk's start
-// and before each card payment; never raises (failures are logged and the rows stay).
-// Returns how many of the station's rows are left.
+// Gives back the charges left in HY_CardChargePending by this station's payments and, once
+// they are older than the safe age, by any other station of this program's branch (a
+// payment row that did land only drops its pending row). Never raises (failures are
+// logged and the rows stay). Returns how many of those rows are left.
 int CompletePendingCardCharges(AppContext& ctx);
 
 } // namespace korvane

@@ -80,7 +80,10 @@ CREATE TABLE HY_CardChargePending (
     CurPosName VARCHAR(64) DEFAULT '',
     CreateTime VARCHAR(23) DEFAULT '',
     -- why the last attempt to give the charge back failed
-    LastError VARCHAR(500) DEFAULT ''
+    LastError VARCHAR(500) DEFAULT '',
+    -- the completion (any program of the branch) that has claimed the row, and when
+    ClaimToken VARCHAR(32) DEFAULT '',
+    ClaimTime VARCHAR(23) DEFAULT ''
 );
 CREATE INDEX HY_CardChargePending_Pos ON HY_CardChargePending (CurPosName, PaymentID);
 
@@ -148,7 +151,10 @@ CREATE TABLE HY_CardPostingPending (
     CheckoutDate VARCHAR(10) DEFAULT '',
     CurPosName VARCHAR(64) DEFAULT '',
     CreateTime VARCHAR(23) DEFAULT '',
-    LastError VARCHAR(500) DEFAULT ''
+    LastError VARCHAR(500) DEFAULT '',
+    -- the completion (any program of the branch) that has claimed the row, and when
+    ClaimToken VARCHAR(32) DEFAULT '',
+    ClaimTime VARCHAR(23) DEFAULT ''
 );
 CREATE INDEX HY_CardPostingPending_Pos ON HY_CardPostingPending (CurPosName, CardOpLsh);
 
@@ -159,6 +165,8 @@ CREATE TABLE HY_CardCodeMovePending (
     CardTypeID VARCHAR(20) DEFAULT '',
     OldCardCode VARCHAR(32) DEFAULT '',
     NewCardCode VARCHAR(32) DEFAULT '',
+    -- the branch of the payments that move
+    HotelID VARCHAR(32) DEFAULT '',
     CurPosName VARCHAR(64) DEFAULT '',
     CreateTime VARCHAR(23) DEFAULT '',
     LastError VARCHAR(500) DEFAULT ''

@@ -19,7 +19,7 @@ bool startTicketdesk(AppContext& ctx)
         return false;
     // Card movements of a checkout this station could not finish (the program was
     // stopped, a database failed) are completed or given back before anyone pays again.
-    CompletePendingCardPostingsAtStart(ctx);
+    RecoverPendingCardMovements(ctx);
     return true;
 }
 

@@ -2,7 +2,8 @@
 // every failed connect, the start every program shares (startProgram) under module 'JSF',
 // the active business modules and this computer's 'JSF' settings row, created with the
 // ticket office's defaults when missing and used unchanged when it exists, then the card
-// movements this computer left pending (CompletePendingCardPostingsAtStart).
+// movements left pending by this computer or by a station of the branch that never came
+// back for them (RecoverPendingCardMovements).
 #pragma once
 
 #include "ticketdesk/tickets/TicketMachineRow.h"

@@ -6,6 +6,7 @@
 #include "frontdesk/checkout/CheckDetailLogic.h"
 #include "frontdesk/checkout/CheckoutRecords.h"
 #include "frontdesk/ordering/LineEditsLogic.h"
+#include "services/CardPosting.h"
 #include "services/Guid.h"
 
 #include "services/MemberCardBalance.h"
@@ -418,32 +419,58 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("state");
         QTest::addColumn<QString>("station");
+        QTest::addColumn<QString>("created"); // of the pending row; the clock says 12:00
+        QTest::addColumn<QString>("hotel");
+        QTest::addColumn<QString>("claimed"); // when another completion claimed it; "": none
         QTest::addColumn<QString>("balance");
         QTest::addColumn<int>("ledger");
         QTest::addColumn<int>("pending");
-        QTest::newRow("charged, no payment row: given back") << "charged" << "DESK1" << "500" << 2
-                                                             << 0;
+        QTest::addColumn<int>("left"); // what the completion says it could not complete
+        const QString old = "10:00", young = "11:50";
+        QTest::newRow("charged, no payment row: given back")
+            << "charged" << "DESK1" << old << "" << "" << "500" << 2 << 0 << 0;
+        QTest::newRow("own row, however young: given back")
+            << "charged" << "DESK1" << "11:59" << "" << "" << "500" << 2 << 0 << 0;
         QTest::newRow("charged, payment row landed: stays charged")
-            << "paid" << "DESK1" << "400" << 1 << 0;
-        QTest::newRow("never charged: dropped") << "none" << "DESK1" << "500" << 0 << 0;
-        QTest::newRow("already given back: dropped") << "reversed" << "DESK1" << "500" << 2 << 0;
+            << "paid" << "DESK1" << old << "" << "" << "400" << 1 << 0 << 0;
+        QTest::newRow("never charged: dropped")
+            << "none" << "DESK1" << old << "" << "" << "500" << 0 << 0 << 0;
+        QTest::newRow("already given back: dropped")
+            << "reversed" << "DESK1" << old << "" << "" << "500" << 2 << 0 << 0;
         QTest::newRow("ledger books another amount: kept")
-            << "other amount" << "DESK1" << "450" << 1 << 1;
-        QTest::newRow("another station's row: left to it") << "charged" << "DESK2" << "400" << 1
-                                                           << 1;
+            << "other amount" << "DESK1" << old << "" << "" << "450" << 1 << 1 << 1;
+        QTest::newRow("another station's row, younger than the safe age: left to it")
+            << "charged" << "DESK2" << young << "" << "" << "400" << 1 << 1 << 0;
+        QTest::newRow("another station's stale row: given back")
+            << "charged" << "DESK2" << old << "" << "" << "500" << 2 << 0 << 0;
+        QTest::newRow("another branch's stale row: left to that branch")
+            << "charged" << "DESK2" << old << "H09" << "" << "400" << 1 << 1 << 0;
+        QTest::newRow("claimed by a completion at work: left to it")
+            << "charged" << "DESK2" << old << "" << "11:58" << "400" << 1 << 1 << 1;
+        QTest::newRow("claimed by a completion that died: claimed again")
+            << "charged" << "DESK2" << old << "" << "10:30" << "500" << 2 << 0 << 0;
     }
     void pendingChargeCompleted()
     {
         QFETCH(QString, state);
         QFETCH(QString, station);
+        QFETCH(QString, created);
+        QFETCH(QString, hotel);
+        QFETCH(QString, claimed);
         QFETCH(QString, balance);
         QFETCH(int, ledger);
         QFETCH(int, pending);
+        QFETCH(int, left);
         const QString key = NewGuidKey();
         f.db().exec("INSERT INTO HY_CardChargePending (PaymentID, CardTypeID, CardCode, Amount, "
-                    "JiFen, KTSN, CurPosName, CreateTime) VALUES (:k, 'IdCard', 'M001', 100, 0, "
-                    "'KP1', :s, '2024-03-10 10:00:00.000')",
-                    {{"k", key}, {"s", station}});
+                    "JiFen, KTSN, CurPosName, CreateTime, HotelID, ClaimToken, ClaimTime) VALUES "
+                    "(:k, 'IdCard', 'M001', 100, 0, 'KP1', :s, :at, :h, :t, :ct)",
+                    {{"k", key},
+                     {"s", station},
+                     {"at", "2024-03-10 " + created + ":00.000"},
+                     {"h", hotel},
+                     {"t", claimed.isEmpty() ? QString("") : NewGuidKey()},
+                     {"ct", claimed.isEmpty() ? QString("") : "2024-03-10 " + claimed + ":00.000"}});
         const CardCharge c =
             storedValueCharge(state == "other amount" ? 50 : 100, f.app->clock.now(), key);
         if (state != "none")
@@ -459,12 +486,46 @@ private Q_SLOTS:
         if (state == "other amount")
             QTest::ignoreMessage(QtWarningMsg,
                                  QRegularExpression("korvane.error|not given back|another"));
-        QCOMPARE(CompletePendingCardCharges(f.ctx()), state == "other amount" ? 1 : 0);
+        QCOMPARE(CompletePendingCardCharges(f.ctx()), left);
         QCOMPARE(this->balance("M001"), Money::fromString(balance));
         QCOMPARE(ledgerRows(), ledger);
         QCOMPARE(pendingRows(), pending);
-        if (state == "other amount")
+        if (state == "other amount") {
             QVERIFY(!f.db().scalar("SELECT LastError FROM HY_CardChargePending").toString().isEmpty());
+            // Its claim is given up, so the next attempt tries again at once.
+            QCOMPARE(f.db().scalar("SELECT ClaimToken FROM HY_CardChargePending").toString(),
+                     QString());
+        }
+    }
+
+    // A card replaced at a station that never came back: its payments move to the new
+    // number by the next program of the branch once the move is stale.
+    void numberMoveOfAStationNeverSeenAgain_data()
+    {
+        QTest::addColumn<QString>("created"); // the clock says 12:00
+        QTest::addColumn<QString>("hotel");
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("stale: moved") << "10:00" << "" << true;
+        QTest::newRow("younger than the safe age: left") << "11:50" << "" << false;
+        QTest::newRow("another branch's: left to that branch") << "10:00" << "H09" << false;
+    }
+    void numberMoveOfAStationNeverSeenAgain()
+    {
+        QFETCH(QString, created);
+        QFETCH(QString, hotel);
+        QFETCH(bool, moved);
+        CheckoutDetailRow row = CheckoutRecords::newRow(f.ctx(), "KP1", "001", "2024-03-10", "早班");
+        row.vipType = "IdCard";
+        row.vipId = "M009"; // the old chip number; M001 is the new one on the head office
+        CheckoutRecords(f.db()).appendDetail(row);
+        f.db().exec("INSERT INTO HY_CardCodeMovePending (MoveID, CardTypeID, OldCardCode, "
+                    "NewCardCode, CurPosName, CreateTime, HotelID) VALUES (:k, 'IdCard', 'M009', "
+                    "'M001', 'GONE', :at, :h)",
+                    {{"k", NewGuidKey()}, {"at", "2024-03-10 " + created + ":00.000"}, {"h", hotel}});
+        QCOMPARE(RecoverPendingCardMovements(f.ctx()), 0);
+        QCOMPARE(f.db().scalar("SELECT VipID FROM CY_CheckOutDetail").toString(),
+                 QString(moved ? "M001" : "M009"));
+        QCOMPARE(f.count("SELECT COUNT(*) FROM HY_CardCodeMovePending"), moved ? 0 : 1);
     }
 
     // A key already in the ledger is "already charged" only for the same card and amount.
@@ -531,6 +592,101 @@ private Q_SLOTS:
         QCOMPARE(cardValue(kind), card);
         QCOMPARE(ledgerSum(cardOf(kind)), Money());
         QCOMPARE(pendingRows(), 0);
+    }
+
+    // A program that took this desk for gone claims the pending row while the desk's
+    // posting is still open on the head office: the posting books nothing, and the row is
+    // left to the claimer.
+    void postingWhoseRowIsClaimedBooksNothing()
+    {
+        CardPostingRequest topUp;
+        topUp.card.kind = "IdCard";
+        topUp.card.cardCode = "M001";
+        topUp.card.opType = "CZ";
+        topUp.card.value = Money::fromInt(100);
+        topUp.card.key = NewGuidKey();
+        topUp.station = "DESK1";
+        bool wrote = false;
+        topUp.branch = [&](Db&, const MoveResult&) { wrote = true; };
+        topUp.headOffice = [&](Db&, const MoveResult&) {
+            QCOMPARE(f.db().exec("UPDATE HY_CardPostingPending SET ClaimToken = 'OTHER', "
+                                 "ClaimTime = '2024-03-10 12:00:00.000' WHERE CardOpLsh = :k",
+                                 {{"k", topUp.card.key}}),
+                     1);
+        };
+        CardPosting posting;
+        QCOMPARE(posting.post(f.db(), f.ho(), topUp).status, PostingStatus::Failed);
+        QVERIFY(!wrote);
+        QCOMPARE(balance("M001"), Money::fromInt(500));
+        QCOMPARE(ledgerRows(), 0);
+        QCOMPARE(f.count("SELECT COUNT(*) FROM HY_CardPostingPending WHERE ClaimToken = 'OTHER'"),
+                 1);
+    }
+
+    // DESK1 was killed with a card payment and a top-up of 100 booked on the head office and
+    // never came back; two programs of the branch find them stale at the same moment. In
+    // any order each is given back once: the card holds what it held, one give-back row
+    // per movement, nothing left pending.
+    void twoProgramsFindAStaleMovementAtOnce()
+    {
+        using S = CardPosting::Stage;
+        const int rounds = 10;
+        const QDateTime began(QDate(2024, 3, 10), QTime(12, 0));
+        QStringList keys;
+        const ConnectionSettings headOffice = f.ho().settings();
+        const QList<QStringList> results = test::Race(f.app->databases().branch(), 2).run(
+            rounds,
+            [&](Db&, int station, int) {
+                test::StationContext finder(*f.app, station ? "DESK3" : "DESK2");
+                finder.loginAs(f.operatorKey);
+                finder.ctx().headOffice().open(headOffice);
+                return QString::number(RecoverPendingCardMovements(finder.ctx()));
+            },
+            [&](int) {
+                f.ho().exec("DELETE FROM HY_CardValueOpLog");
+                f.ho().exec("UPDATE HY_Member SET SumMoney = 500, XFSumMoney = 0, QtdXfMoney = 0, "
+                            "JiFen = 0 WHERE MemberID = 'M001'");
+                f.app->clock.set(began);
+                CardPayment payment(f.ctx());
+                failAt(payment, {int(S::BranchCommit), int(S::ReversalCommit)});
+                const PaymentOutcome paid = payment.pay(request("IdCard", "M001", "100"));
+                QCOMPARE(paid.status, PaymentStatus::ReversalPending);
+                CardPostingRequest topUp;
+                topUp.card.kind = "IdCard";
+                topUp.card.cardCode = "M001";
+                topUp.card.opType = "CZ";
+                topUp.card.value = Money::fromInt(100);
+                topUp.card.key = NewGuidKey();
+                topUp.card.at = began;
+                topUp.station = "DESK1";
+                topUp.branch = [](Db&, const MoveResult&) {};
+                CardPosting posting;
+                posting.setStageHook([](S s) {
+                    if (s == S::BranchCommit || s == S::ReversalCommit)
+                        throw DbError("the station went away");
+                });
+                QCOMPARE(posting.post(f.db(), f.ho(), topUp).status, PostingStatus::ReversalPending);
+                keys = {paid.paymentId, topUp.card.key};
+                QCOMPARE(balance("M001"), Money::fromInt(500)); // -100 and +100 booked
+                QCOMPARE(ledgerRows(), 2);
+                f.app->clock.set(began.addSecs(PendingCardSafeAgeSecs + 1));
+            },
+            [&](int round) {
+                const QString seen = QStringLiteral("round %1").arg(round);
+                QCOMPARE(balance("M001"), Money::fromInt(500));
+                QCOMPARE(ledgerSum("M001"), Money());
+                for (const QString& k : std::as_const(keys))
+                    QVERIFY2(f.hoCount("SELECT COUNT(*) FROM HY_CardValueOpLog WHERE CardOpLsh = '" +
+                                       k + "R'") == 1,
+                             qPrintable(seen));
+                QCOMPARE(ledgerRows(), 4);
+                QCOMPARE(pendingRows(), 0);
+                QCOMPARE(f.count("SELECT COUNT(*) FROM HY_CardPostingPending"), 0);
+            });
+        // Each finder completed what it claimed, or left a row the other was completing.
+        QCOMPARE(test::Race::count(results, "0") + test::Race::count(results, "1") +
+                     test::Race::count(results, "2"),
+                 2 * rounds);
     }
 
     // A card payment at the checkout and another desk freeing its lock and settling the bill
