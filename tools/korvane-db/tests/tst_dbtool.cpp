@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -315,6 +316,64 @@ private Q_SLOTS:
         Db ho;
         ho.open(dbs.headOffice());
         QCOMPARE(ho.scalar("SELECT COUNT(DISTINCT HotelID) FROM HR_Corp").toInt(), 2 * rounds);
+    }
+
+    // The demo chain: two branches on the demo's head office, the second with the demo's
+    // branch rows under its own code, its Korvane.ini in branch2/ naming the one head
+    // office, and the cards the first branch made, shared, not made twice.
+    void demoChain()
+    {
+        test::TestDatabases dbs(test::TestDatabases::Empty{});
+        QTemporaryDir dir;
+        ConnectionSettings second = dbs.branch();
+        if (second.driver == DbDriver::Sqlite) {
+            const QFileInfo f(second.database);
+            second.database = f.dir().filePath(f.baseName() + "_2." + f.completeSuffix());
+        } else {
+            second.database += "_2";
+        }
+        auto dropSecond = qScopeGuard([&] {
+            if (second.driver != DbDriver::Postgres)
+                return;
+            Db admin;
+            admin.open(test::postgresServer("postgres"));
+            admin.exec(QString("DROP DATABASE IF EXISTS %1").arg(second.database));
+        });
+        QString out;
+        QVERIFY2(runTool(QStringList{"init", "--demo", "--branches", "2", "--venue", "温泉会所",
+                                     "--password", "d", "--ini", dir.path()} +
+                             dbArgs(dbs.branch(), false) + dbArgs(dbs.headOffice(), true),
+                         &out) == 0,
+                 qPrintable(out));
+        QVERIFY2(out.contains("HotelID 002"), qPrintable(out));
+        IniFile first(QDir(dir.path()).filePath("Korvane.ini"));
+        IniFile other(QDir(dir.path()).filePath("branch2/Korvane.ini"));
+        QVERIFY(other.exists());
+        QCOMPARE(QFileInfo(QDir(dir.filePath("branch2")).filePath(other.readString("ZongDian", "dbname")))
+                     .canonicalFilePath() +
+                     other.readString("ZongDian", "dbserver"),
+                 QFileInfo(QDir(dir.path()).filePath(first.readString("ZongDian", "dbname")))
+                         .canonicalFilePath() +
+                     first.readString("ZongDian", "dbserver"));
+
+        Db a, b, head;
+        a.open(dbs.branch());
+        b.open(second);
+        head.open(dbs.headOffice());
+        QCOMPARE(b.scalar("SELECT HotelID || ' ' || HotelName FROM Sys_System").toString(),
+                 QString("002 温泉会所 2号店"));
+        QCOMPARE(b.scalar("SELECT COUNT(*) FROM Sys_Account WHERE HotelID = '002' AND EmployeSN "
+                          "IN ('0001', '0002', '0003', '0004')")
+                     .toInt(),
+                 4);
+        QCOMPARE(b.scalar("SELECT COUNT(*) FROM Sys_Account WHERE HotelID <> '002'").toInt(), 0);
+        for (const char* table : {"CY_DishDetail", "SN_RoomDetail", "SN_HandType"})
+            QCOMPARE(b.scalar(QString("SELECT COUNT(*) FROM %1").arg(table)).toInt(),
+                     a.scalar(QString("SELECT COUNT(*) FROM %1").arg(table)).toInt());
+        QVERIFY(b.scalar("SELECT COUNT(*) FROM CY_OpenDisk WHERE isCheckOut = 'n'").toInt() > 0);
+        QCOMPARE(head.scalar("SELECT COUNT(*) FROM HR_Corp").toInt(), 2);
+        QVERIFY(head.scalar("SELECT COUNT(*) FROM HY_Member").toInt() > 0);
+        QCOMPARE(head.scalar("SELECT COUNT(*) FROM HY_Member WHERE HotelID LIKE '002%'").toInt(), 0);
     }
 
     // Both databases, named by options like init's or by a folder's Korvane.ini. A database
