@@ -3,6 +3,7 @@
 #include "TestDatabase.h"
 #include "TestMain.h"
 #include "backoffice/members/MemberDetail.h"
+#include "backoffice/members/QryInFrm.h"
 #include "backoffice/members/StoredCardLogic.h"
 #include "frontdesk/checkout/CardPayment.h"
 #include "frontdesk/checkout/CheckoutRecords.h"
@@ -50,6 +51,9 @@ private Q_SLOTS:
         f.app->loginAs(f.operatorKey);
         f.ho().exec("INSERT INTO HY_CardType (CardTypeID, CardTypeName, HotelID) VALUES ('VIP', "
                     "'金卡', '001')");
+        // The head office's register of the chain's branches, as korvane-db join keeps it.
+        f.ho().exec("INSERT INTO HR_Corp (HotelID, HotelName) VALUES ('001', '东湖店'), "
+                    "('002', '西山店')");
         // Branch B, 002, on a database of its own and the same head office.
         m_west = std::make_unique<test::TestDatabases>();
         m_b = std::make_unique<test::StationContext>(*f.app, "WEST1", m_west->branch());
@@ -146,6 +150,21 @@ private Q_SLOTS:
             list.OpenList(ctx->pubDm().qryLogin.text("HotelID"));
             QCOMPARE(cards.locate("MemberID", "R001"), sees);
         }
+        // The card analysis at B reaches A among the chain's branches: the movements of the
+        // cards A issued, wherever they were made.
+        TFrmHY_QryInFrm query(b());
+        query.PageKey = "tbHYFX";
+        query.show();
+        query.page("tbHYFX").hotel->setEditText("东湖店");
+        query.BtnSaveClick();
+        QVERIFY2(m_b->prompt.texts().isEmpty(), qPrintable(m_b->prompt.texts().join(u' ')));
+        QCOMPARE(query.ResultHotelID, QString("001"));
+        QStringList found;
+        QSqlQuery rows = f.ho().query(query.ResultQuery.sql, query.ResultQuery.params);
+        while (rows.next())
+            found << rows.value("CardCode").toString() + u' ' + rows.value("HotelID").toString();
+        found.sort();
+        QCOMPARE(found, QStringList({"R001 001", "R001 002", "R001 002"}));
     }
 };
 
