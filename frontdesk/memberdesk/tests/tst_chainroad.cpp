@@ -7,6 +7,7 @@
 #include "backoffice/members/StoredCardLogic.h"
 #include "frontdesk/checkout/CardPayment.h"
 #include "frontdesk/checkout/CheckoutRecords.h"
+#include "frontdesk/memberdesk/MemberAnalyses.h"
 #include "services/Operators.h"
 
 #include <QComboBox>
@@ -165,6 +166,13 @@ private Q_SLOTS:
             found << rows.value("CardCode").toString() + u' ' + rows.value("HotelID").toString();
         found.sort();
         QCOMPARE(found, QStringList({"R001 001", "R001 002", "R001 002"}));
+        // So does the desk's reminder query.
+        TFrmHY_QryWinHlp reminders(b());
+        reminders.PageKey = "BirthDay";
+        reminders.show();
+        QComboBox* branchBox = reminders.page("BirthDay").hotel;
+        QVERIFY(branchBox->findText("东湖店") > 0);
+        QCOMPARE(branchBox->itemData(branchBox->findText("东湖店")).toString(), QString("001"));
     }
 };
 
