@@ -237,6 +237,11 @@ private Q_SLOTS:
                                         << "does not exist";
         QTest::newRow("a head office without a chain")
             << "join" << "fresh" << "fresh" << "新店" << "holds no Korvane head office";
+        // The head office's own connection options are the ones used: a wrong port is
+        // not the branch's server.
+        if (test::driverUnderTest() == DbDriver::Postgres)
+            QTest::newRow("the head office's server unreachable")
+                << "join" << "fresh" << "unreachable" << "新店" << "";
     }
     void chainRefusals()
     {
@@ -271,9 +276,12 @@ private Q_SLOTS:
         const ConnectionSettings branch = branchDb == "joined" ? joined.branch()
                                           : branchDb == "first" ? chain.branch()
                                                                 : fresh.branch();
-        const ConnectionSettings head = headDb == "chain"   ? chain.headOffice()
-                                        : headDb == "fresh" ? freshHead
-                                                            : missing;
+        ConnectionSettings unreachable = chain.headOffice();
+        unreachable.port = 1;
+        const ConnectionSettings head = headDb == "chain"         ? chain.headOffice()
+                                        : headDb == "fresh"       ? freshHead
+                                        : headDb == "unreachable" ? unreachable
+                                                                  : missing;
         const QStringList all{contents(chain.branch()), contents(chain.headOffice()),
                               contents(joined.branch()), contents(fresh.branch()),
                               contents(freshHead), contents(missing)};
@@ -281,11 +289,46 @@ private Q_SLOTS:
                              dbArgs(branch, false) + dbArgs(head, true),
                          &out),
                  1);
-        QVERIFY2(out.contains(says), qPrintable(out));
+        QVERIFY2(out.contains(says) && out.startsWith("korvane-db: "), qPrintable(out));
         QCOMPARE((QStringList{contents(chain.branch()), contents(chain.headOffice()),
                               contents(joined.branch()), contents(fresh.branch()),
                               contents(freshHead), contents(missing)}),
                  all);
+    }
+
+    // A head office made by an earlier release learns the branches its rows name when it
+    // is upgraded, so a branch joining it later draws a code past theirs.
+    void upgradedHeadOfficeKnowsItsBranches()
+    {
+        test::TestDatabases dbs(test::TestDatabases::Empty{});
+        test::TestDatabases other(test::TestDatabases::Empty{});
+        Db branch, head;
+        branch.open(dbs.branch());
+        head.open(dbs.headOffice());
+        dbtool::VenueInitOptions o;
+        o.password = QStringLiteral("x");
+        dbtool::initVenue(branch, head, o);
+        // As the release before the register left it: cards and ledger rows of two
+        // branches, 001 and its sub-branch 001001, and of 004.
+        head.exec("DROP TABLE HR_Corp");
+        head.exec("DELETE FROM Sys_SchemaVersion WHERE Version = :v",
+                  {{"v", SchemaRunner::CurrentVersion}});
+        head.exec("INSERT INTO Sys_SchemaVersion (Version, AppliedAt) VALUES (:v, 'before')",
+                  {{"v", SchemaRunner::CurrentVersion - 1}});
+        head.exec("INSERT INTO HY_Member (MemberID, CardName, HotelID) VALUES ('M1', 'F1', '001001')");
+        head.exec("INSERT INTO HY_CardValueOpLog (CardOpLsh, HotelID, CardCode) VALUES ('L1', "
+                  "'004', 'M1'), ('L2', '001', 'M1')");
+        head.clearStatementCache();
+        QVERIFY(SchemaRunner::upgrade(head, DatabaseKind::HeadOffice) >= 1);
+        QStringList codes;
+        QSqlQuery q = head.query("SELECT HotelID FROM HR_Corp ORDER BY HotelID");
+        while (q.next())
+            codes << q.value(0).toString();
+        QCOMPARE(codes, QStringList({"001", "004"}));
+        Db joining;
+        joining.open(other.branch());
+        o.venueName = QStringLiteral("新店");
+        QCOMPARE(dbtool::joinBranch(joining, head, o), QString("005"));
     }
 
     // Two branches joining one head office at once never draw one code: each is
