@@ -21,6 +21,14 @@ public:
         m_ctx.setMachineName(machine);
         m_ctx.branch().open(app.databases().branch());
     }
+    // A station of another branch of the chain: its own branch database (the head office
+    // is opened by the test, as on any station).
+    StationContext(TestApp& app, const QString& machine, const ConnectionSettings& branch)
+        : m_ctx(app.programDir(), prompt, dialogs, app.clock)
+    {
+        m_ctx.setMachineName(machine);
+        m_ctx.branch().open(branch);
+    }
     AppContext& ctx() { return m_ctx; }
     // Logs the station in as the operator, as TestApp::loginAs does.
     void loginAs(const QString& opLsh) { TestApp::loginAs(m_ctx, opLsh); }

@@ -168,9 +168,9 @@ QStringList firstColumn(Db& db, const QString& sql)
 }
 } // namespace
 
-QStringList BranchNames(Db& branch)
+QStringList BranchNames(Db& db)
 {
-    return firstColumn(branch, QStringLiteral("SELECT HotelName FROM HR_Corp ORDER BY HotelID"));
+    return firstColumn(db, QStringLiteral("SELECT HotelName FROM HR_Corp ORDER BY HotelID"));
 }
 
 QStringList CardTypeNames(Db& ho)
@@ -178,9 +178,9 @@ QStringList CardTypeNames(Db& ho)
     return firstColumn(ho, QStringLiteral("SELECT CardTypeName FROM HY_CardType ORDER BY CardTypeID"));
 }
 
-std::optional<QString> BranchOfText(Db& ho, const QString& text)
+std::optional<QString> BranchOfText(Db& db, const QString& text)
 {
-    return codeOfText(ho, QStringLiteral("SELECT HotelID FROM HR_Corp WHERE HotelName = :t OR HotelID = :t "
+    return codeOfText(db, QStringLiteral("SELECT HotelID FROM HR_Corp WHERE HotelName = :t OR HotelID = :t "
                                          "ORDER BY HotelID LIMIT 1"),
                       text);
 }

@@ -41,12 +41,13 @@ BuiltQuery BuildCardQuery(const CardQueryInput& in);
 // LIKE pattern of a prefix, with ! as escape character.
 QString LikePrefix(const QString& text);
 
-// The names the branch and card-type edits offer, in code order.
-QStringList BranchNames(Db& branch);
+// The names the branch and card-type edits offer, in code order: of the branch's company
+// tree (HR_Corp of the branch) or of the chain (HR_Corp of the head office).
+QStringList BranchNames(Db& db);
 QStringList CardTypeNames(Db& ho);
 
 // The branch whose name (or code) the edit holds; nothing when the text names none.
-std::optional<QString> BranchOfText(Db& ho, const QString& text);
+std::optional<QString> BranchOfText(Db& db, const QString& text);
 // The card type whose name (or code) the edit holds.
 std::optional<QString> CardTypeOfText(Db& ho, const QString& text);
 

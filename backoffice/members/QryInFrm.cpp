@@ -146,8 +146,13 @@ void TFrmHY_QryInFrm::FormShow()
         const QDate today = ctx().clock().now().date();
         QStringList hotels, types;
         hotels = members::BranchNames(ctx().branch());
-        if (ctx().pubDm().openHeadOffice())
+        if (ctx().pubDm().openHeadOffice()) {
+            // The chain's other branches are known to the head office's register only.
+            for (const QString& name : members::BranchNames(ctx().headOffice()))
+                if (!hotels.contains(name))
+                    hotels << name;
             types = members::CardTypeNames(ctx().headOffice());
+        }
         for (Page& p : m_pages) {
             p.start->setDate(today);
             p.end->setDate(today);
@@ -186,7 +191,9 @@ bool TFrmHY_QryInFrm::BuildQuery()
     in.handler = p.handler ? p.handler->text() : QString();
     const QString hotelText = p.hotel ? p.hotel->currentText().trimmed() : QString();
     if (!hotelText.isEmpty()) {
-        const std::optional<QString> id = members::BranchOfText(ctx().branch(), hotelText);
+        std::optional<QString> id = members::BranchOfText(ctx().branch(), hotelText);
+        if (!id && ctx().headOffice().isOpen())
+            id = members::BranchOfText(ctx().headOffice(), hotelText);
         if (!id) {
             ctx().prompt().info(QStringLiteral("店名不存在,请重新选择!"));
             p.hotel->setFocus();

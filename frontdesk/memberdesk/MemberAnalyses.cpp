@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace korvane {
 
@@ -137,7 +138,12 @@ void TFrmHY_QryWinHlp::FormShow()
     TFrmPub_UntQryWin::FormShow();
     guard([this] {
         const QDate today = ctx().clock().today();
-        const memberdesk::CodeNames branches = memberdesk::BranchList(ctx().branch());
+        memberdesk::CodeNames branches = memberdesk::BranchList(ctx().branch());
+        // The chain's other branches are known to the head office's register only.
+        for (const auto& chain : memberdesk::BranchList(ctx().headOffice()))
+            if (std::none_of(branches.cbegin(), branches.cend(),
+                             [&](const auto& own) { return own.first == chain.first; }))
+                branches << chain;
         const memberdesk::CodeNames kinds = memberdesk::CardKindList(ctx().headOffice());
         for (Page& p : m_pages) {
             p.start->setDate(today);

@@ -1,6 +1,8 @@
 #include "MemberDeskFixture.h"
 #include "Race.h"
 #include "Screenshots.h"
+#include "StationContext.h"
+#include "TestDatabase.h"
 #include "TestMain.h"
 #include "frontdesk/memberdesk/ChoiceClient.h"
 #include "frontdesk/memberdesk/ChoiceClientLogic.h"
@@ -160,6 +162,71 @@ private Q_SLOTS:
             });
         QCOMPARE(test::Race::count(results, "added"), 2 * rounds);
         QCOMPARE(f.hoCount("SELECT COUNT(DISTINCT ClientServiceID) FROM HY_ClientService"), 2 * rounds);
+    }
+
+    // Two branches of one head office, each drawing from its own daily counters (both at
+    // 0001 this morning), save at the same moment through the registers: every type and
+    // every row is written under a key of its own, none over another, for each of the
+    // four keys the branches share.
+    void twoBranchesDrawEachKey_data()
+    {
+        QTest::addColumn<bool>("cards");
+        QTest::addColumn<bool>("types");
+        QTest::newRow("ClientServiceID") << false << false;
+        QTest::newRow("InfoCode") << false << true;
+        QTest::newRow("CardCode") << true << false;
+        QTest::newRow("CallingCardTypeID") << true << true;
+    }
+    void twoBranchesDrawEachKey()
+    {
+        QFETCH(bool, cards);
+        QFETCH(bool, types);
+        const memberdesk::RegisterLayout& layout =
+            cards ? memberdesk::BusinessCards() : memberdesk::NonMemberClients();
+        const QString table = QLatin1String(types ? layout.typeTable : layout.rowTable);
+        const QString key = QLatin1String(types ? layout.typeKey : layout.rowKey);
+        test::TestDatabases otherBranch;
+        const ConnectionSettings branches[] = {f.app->databases().branch(), otherBranch.branch()};
+        const ConnectionSettings ho = f.ho().settings();
+        const int before = f.hoCount(QString("SELECT COUNT(*) FROM %1").arg(table));
+        const int rounds = 10;
+        const QList<QStringList> results = test::Race(ho, 2).run(
+            rounds, [&](Db&, int station, int round) {
+                thread_local std::unique_ptr<test::StationContext> desk;
+                if (!desk) {
+                    desk = std::make_unique<test::StationContext>(
+                        *f.app, QString("BRANCH%1").arg(station), branches[station]);
+                    desk->ctx().headOffice().open(ho);
+                }
+                const QString name = QString("分店%1-%2").arg(station).arg(round);
+                try {
+                    memberdesk::ClientRegisterLogic logic(desk->ctx(), layout);
+                    Dataset ds;
+                    if (types) {
+                        logic.openTypes(ds);
+                        logic.appendType(ds);
+                        ds.setValue(QLatin1String(layout.typeName), name);
+                        logic.postType(ds);
+                    } else {
+                        logic.openRows(ds, "T1");
+                        logic.appendRow(ds, {{QLatin1String(layout.rowName), name},
+                                             {QLatin1String(layout.rowType), "T1"}});
+                        logic.postRow(ds);
+                    }
+                    return ds.text(key);
+                } catch (const std::exception& e) {
+                    return QString("error: ") + e.what();
+                }
+            });
+        QSet<QString> keys;
+        for (const QStringList& round : results)
+            for (const QString& k : round) {
+                QVERIFY2(!k.startsWith("error"), qPrintable(k));
+                keys.insert(k);
+            }
+        QCOMPARE(keys.size(), 2 * rounds);
+        QCOMPARE(f.hoCount(QString("SELECT COUNT(DISTINCT %1) FROM %2").arg(key, table)),
+                 before + 2 * rounds);
     }
 
     // ---- registers
