@@ -1,5 +1,6 @@
 #include "DoorTicketSale.h"
 
+#include "app/DeskQuantity.h"
 #include "app/Prompt.h"
 #include "db/DbError.h"
 #include "db/ErrorLog.h"
@@ -425,6 +426,12 @@ void TicketSaleWindow::EdtXsNumberEnter()
     }
     const std::optional<Money> count = typed(EdtXsNumber);
     if (count && *count > Money()) {
+        if (!ConfirmDeskQuantity(ctx().prompt(), *count)) {
+            EdtXsNumber->selectAll();
+            EdtXsNumber->setFocus();
+            return;
+        }
+        m_confirmedCount = EdtXsNumber->text();
         EdtXsRealMoney->setText(shown(price->times(*count)));
         EdtXsGetMoney->setFocus();
     } else {
@@ -534,6 +541,16 @@ TicketSaleInput TicketSaleWindow::input() const
 
 void TicketSaleWindow::btnOkMpXsClick()
 {
+    // The cards read make an ID-card sale's count; a typed count is confirmed once.
+    if (m_kind != TicketSaleKind::IdCard && EdtXsNumber->text() != m_confirmedCount) {
+        const std::optional<Money> count = typed(EdtXsNumber);
+        if (count && !ConfirmDeskQuantity(ctx().prompt(), *count)) {
+            EdtXsNumber->selectAll();
+            EdtXsNumber->setFocus();
+            return;
+        }
+        m_confirmedCount = EdtXsNumber->text();
+    }
     const TicketSaleInput in = input();
     TicketSalePosting posting(ctx().branch(), ctx().clock(),
                               TicketSalePosting::envOf(ctx(), CurBusinessDate, CurShiftName));
