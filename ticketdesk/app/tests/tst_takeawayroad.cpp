@@ -27,16 +27,6 @@
 
 using namespace korvane;
 static QString zh(const char* s) { return QString::fromUtf8(s); }
-// An amount as the payment summary writes it: no trailing zeros.
-static QString plainMoney(Money m)
-{
-    QString t = m.toString(4);
-    while (t.endsWith(u'0'))
-        t.chop(1);
-    if (t.endsWith(u'.'))
-        t.chop(1);
-    return t;
-}
 
 // A takeaway bill down the ticket office's road over the demo venue and the program's own
 // wiring: items, bar goods and a bound gift, the kitchen tickets, a stored-value card and
@@ -225,6 +215,7 @@ private Q_SLOTS:
             return int(QDialog::Accepted);
         });
         keys(c, QStringLiteral("+"));
+        QCOMPARE(due, Money::fromInt(46)); // the card's member prices, as the README says
         QVERIFY2(cashShown.contains(cashPart.toString(2)), qPrintable(cashShown));
         QCOMPARE(cashOffered, cashPart);
         const QString said = app->prompt.texts().join(u',') + u';' + app->dialogs.shown.join(u',');
@@ -239,8 +230,7 @@ private Q_SLOTS:
                 pointsBefore);
         // The printed bill names its payments; without a printer it is a PDF of its own.
         int page = 0, item = 0;
-        QVERIFY(printed.find(zh("充值卡:20"), page, item));
-        QVERIFY(printed.find(zh("现金:") + plainMoney(cashPart), page = 0, item = 0));
+        QVERIFY(printed.find(zh("付款方式: 现金:26 充值卡:20"), page, item));
         if (pdfs)
             QCOMPARE(pdfsOf(ktsn), QStringList{zh("结帐单-") + ktsn + QStringLiteral("-1.pdf")});
         QVERIFY(c->bill().ktsn != ktsn); // the centre is on a new bill
@@ -286,7 +276,6 @@ private Q_SLOTS:
             printed = w.preparedBill();
             return w.result();
         });
-        const Money cashBefore = due - Money::fromInt(20);
         keys(c, QStringLiteral("+"));
         QVERIFY2(cashShown.contains(cashPart.toString(2)), qPrintable(cashShown));
         QCOMPARE(value(app->branch(), QStringLiteral("SELECT CKSN, CheckOutTimes FROM CY_CheckOut WHERE KTSN = :k"), ktsn),
@@ -300,10 +289,8 @@ private Q_SLOTS:
         QCOMPARE(Money::fromVariant(ho().scalar(QStringLiteral("SELECT JiFen FROM HY_JFAgioCardDetail WHERE CardCode = '8100001'"))),
                  pointsBefore);
         const QString log = value(app->branch(), QStringLiteral("SELECT OpLog FROM CY_ReCheckOutLog WHERE CKSN = :k"), cksn);
-        QVERIFY2(log.contains(zh("充值卡:20.00 现金:") + cashBefore.toString(2) + QStringLiteral("-->") +
-                              zh("充值卡:30.00 现金:") + cashPart.toString(2)),
-                 qPrintable(log));
-        QVERIFY(printed.find(zh("充值卡:30"), page = 0, item = 0));
+        QVERIFY2(log.endsWith(zh("付款：充值卡:20.00 现金:26.00-->充值卡:30.00 现金:16.00；")), qPrintable(log));
+        QVERIFY(printed.find(zh("付款方式: 现金:16 充值卡:30"), page = 0, item = 0));
         if (pdfs)
             QCOMPARE(pdfsOf(ktsn), (QStringList{zh("结帐单-") + ktsn + QStringLiteral("-1.pdf"),
                                                  zh("结帐单-") + ktsn + QStringLiteral("-2.pdf")}));

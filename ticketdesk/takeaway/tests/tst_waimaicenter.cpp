@@ -393,8 +393,12 @@ private Q_SLOTS:
         QCOMPARE(fx.rows(QStringLiteral("SELECT Number FROM CY_BuyDish WHERE isCancel = 'n' ORDER BY DishSN")), numbers);
         if (!byPad)
             QCOMPARE(fx.app->dialogs.shown, QStringList()); // no approval asked
-        if (!byPad && !said.isEmpty() && !yes)
+        if (!byPad && !said.isEmpty() && !yes) {
             QCOMPARE(w->focusWidget(), w->EdtChangeNumber);
+            w->resize(test::kDeskScreen);
+            QVERIFY(test::saveScreenshotWithMessage(w.get(), said.first(), Prompt::Icon::Warning,
+                                                    QStringLiteral("takeaway-large-quantity")));
+        }
         else if (typed != u"WM002")
             QCOMPARE(w->focusWidget(), w->EdtItemCode);
     }

@@ -230,6 +230,9 @@ private Q_SLOTS:
         for (int i = 0; i < asked; ++i)
             questions << zh("数量%1过大,确认是否继续?").arg(count);
         QCOMPARE(app->prompt.texts().mid(0, asked), questions);
+        if (asked > 0 && !enterFirst && !yes)
+            QVERIFY(test::saveScreenshotWithMessage(w.get(), questions.first(), Prompt::Icon::Warning,
+                                                    QStringLiteral("ticket-sale-large-count")));
         const bool sold = asked == 0 || yes;
         QCOMPARE(w->lastOutcome().sold, sold);
         QCOMPARE(rowsOf("YSMP") - before, sold ? 1 : 0);
