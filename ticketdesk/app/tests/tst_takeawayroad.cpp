@@ -245,12 +245,12 @@ private Q_SLOTS:
             QTest::mouseClick(r.reasonButtons().first(), Qt::LeftButton);
             return r.result();
         });
-        app->dialogs.on(QStringLiteral("TFrmXD_GetCheckBill"), [cksn](QDialog& d) {
+        // The day's settled bills of this seller: the one just settled is the last.
+        app->dialogs.on(QStringLiteral("TFrmXD_GetCheckBill"), [](QDialog& d) {
             auto& l = static_cast<TFrmXD_GetCheckBill&>(d);
             l.show();
-            l.EdtCKSN->setFocus();
-            QTest::keyClicks(l.EdtCKSN, cksn);
-            QTest::keyClick(l.EdtCKSN, Qt::Key_Return);
+            l.billGrid->setFocus();
+            QTest::keyClick(l.billGrid, Qt::Key_End, Qt::ControlModifier);
             QTest::mouseClick(l.BtnOK, Qt::LeftButton);
             return l.result();
         });
