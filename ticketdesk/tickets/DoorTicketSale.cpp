@@ -562,6 +562,7 @@ void TicketSaleWindow::btnOkMpXsClick()
     if (!m_last.message.isEmpty())
         ctx().prompt().info(m_last.message);
     if (m_last.sold) {
+        m_confirmedCount.clear(); // the next sale's count is confirmed anew
         const QString zero = shown(Money());
         // The barcode window empties its count; the others show 0.
         EdtXsNumber->setText(m_kind == TicketSaleKind::Barcode ? QString() : QStringLiteral("0"));

@@ -236,6 +236,15 @@ private Q_SLOTS:
         const bool sold = asked == 0 || yes;
         QCOMPARE(w->lastOutcome().sold, sold);
         QCOMPARE(rowsOf("YSMP") - before, sold ? 1 : 0);
+        if (sold && asked > 0) {
+            // The next sale of as many is asked again.
+            app->prompt.clear();
+            w->EdtXsNumber->setText(count);
+            w->EdtXsGetMoney->setText(QStringLiteral("100000"));
+            QTest::keyClick(w.get(), Qt::Key_PageDown);
+            QCOMPARE(app->prompt.texts().mid(0, 1), questions.mid(0, 1));
+            QCOMPARE(rowsOf("YSMP") - before, 1); // answered No: not sold
+        }
     }
 
     // PgDn through the window: the sale is written and the fields are reset.
