@@ -13,6 +13,7 @@
 #include "ui/NumKeypad.h"
 #include "ui/TouchParts.h"
 
+#include <algorithm>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -689,6 +690,15 @@ void TFrmXD_Checkout::btnBillFormatClick()
     ShowBill();
 }
 
+QString TFrmXD_Checkout::billTitle() const
+{
+    // Each settlement of the bill is a bill of its own: a second one keeps the first's file.
+    const int times = m_logic.qryCheck.isOpen() && !m_logic.qryCheck.isEmpty()
+                          ? m_logic.qryCheck.value(QStringLiteral("CheckOutTimes")).toInt()
+                          : 0;
+    return QStringLiteral("结帐单-%1-%2").arg(BillKey).arg(std::max(times, 1));
+}
+
 void TFrmXD_Checkout::ShowBill(const QString& mode)
 {
     m_bill = m_logic.prepareBill();
@@ -696,7 +706,7 @@ void TFrmXD_Checkout::ShowBill(const QString& mode)
     if (mode != u"PrintCheck")
         return;
     try {
-        m_printer->print(m_bill, 1, QStringLiteral("结帐单-") + BillKey);
+        m_printer->print(m_bill, 1, billTitle());
     } catch (const std::exception& e) {
         LogCaughtError(QStringLiteral("printing a takeaway bill"), e);
         ctx().prompt().error(QString::fromUtf8(e.what()));
@@ -733,7 +743,7 @@ bool TFrmXD_Checkout::Settle(bool print)
         writePreviewRow();
         m_bill = m_logic.prepareBill();
         try {
-            m_printer->print(m_bill, m_logic.printCopies(), QStringLiteral("结帐单-") + BillKey);
+            m_printer->print(m_bill, m_logic.printCopies(), billTitle());
         } catch (const std::exception& e) {
             LogCaughtError(QStringLiteral("printing a takeaway bill"), e);
             ctx().prompt().error(QString::fromUtf8(e.what()));

@@ -83,6 +83,10 @@ public:
     void AskAmount(const QString& kind);
     void RequestApproval(const QString& kind);
     void ShowBill(const QString& mode = {});
+    // The printed bill's title, the PDF's name without a printer: the bill and its settlement.
+    QString billTitle() const;
+    // The bill last prepared for the preview or the printer.
+    const report::PreparedReport& preparedBill() const { return m_bill; }
     bool OpenCashDrawer(const QString& mode);
     void PrintVisualCardText();
 

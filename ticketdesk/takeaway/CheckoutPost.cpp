@@ -159,6 +159,8 @@ struct PostCheckout::Run {
     QList<CountBack> countBacks;
     QList<Stored> stored;
     QString storedAgioVipType, storedAgioVipId;
+    // The re-checkout's log row and what it says before the payments are written.
+    QString reCheckoutLogKey, reCheckoutLog, paidBefore;
     // One per payment row: its key, and its movement when it moves a card.
     QStringList ids;
     struct Charge {
@@ -872,6 +874,7 @@ void PostCheckout::writeBranch(Run& run)
     if (run.recheckout) {
         cksn = in.storedCksn;
         WriteReCheckoutLog(run, cksn);
+        run.paidBefore = paymentsText(cksn);
         m_branch.exec(QStringLiteral("DELETE FROM CY_CheckOutDetail WHERE CKSN = :c"),
                       {{QStringLiteral("c"), cksn}});
     } else {
@@ -894,6 +897,17 @@ void PostCheckout::writeBranch(Run& run)
 
     WriteRoomCharges(run);
     writePayments(run);
+    if (run.recheckout) {
+        // The log names the payments the settlement replaced and those it wrote.
+        const QString after = paymentsText(cksn);
+        if (after != run.paidBefore)
+            m_branch.exec(QStringLiteral("UPDATE CY_ReCheckOutLog SET OpLog = :log WHERE OpLsh = :id"),
+                          {{QStringLiteral("log"), (run.reCheckoutLog + QStringLiteral("付款：") +
+                                                    run.paidBefore + QStringLiteral("-->") + after +
+                                                    QStringLiteral("；"))
+                                                       .left(2000)},
+                           {QStringLiteral("id"), run.reCheckoutLogKey}});
+    }
 
     const QString time = in.now.toString(QStringLiteral("HH:mm"));
     const Money cost = Money::fromVariant(
@@ -1103,11 +1117,13 @@ void PostCheckout::WriteReCheckoutLog(Run& run, const QString& cksn)
         }
     }
     s.finish();
+    run.reCheckoutLog = text;
+    run.reCheckoutLogKey = NewGuidKey();
     m_branch.exec(QStringLiteral("INSERT INTO CY_ReCheckOutLog (OpLsh, CKSN, Operator, OpLog, "
                                  "CreateDateTime, BanCiName, HotelID, isTransfer, CurPosName, "
                                  "MokuanID) VALUES (:id, :c, :op, :log, :at, :shift, :hotel, 'n', "
                                  ":pos, :mod)"),
-                  {{QStringLiteral("id"), NewGuidKey()},
+                  {{QStringLiteral("id"), run.reCheckoutLogKey},
                    {QStringLiteral("c"), cksn},
                    {QStringLiteral("op"), in.operatorName},
                    {QStringLiteral("log"), text.left(2000)},
@@ -1116,6 +1132,18 @@ void PostCheckout::WriteReCheckoutLog(Run& run, const QString& cksn)
                    {QStringLiteral("hotel"), in.hotelId},
                    {QStringLiteral("pos"), in.machineName},
                    {QStringLiteral("mod"), in.moduleCode}});
+}
+
+QString PostCheckout::paymentsText(const QString& cksn)
+{
+    QStringList paid;
+    QSqlQuery q = m_branch.query(QStringLiteral("SELECT CheckTypeName, RealMoney FROM "
+                                                "CY_CheckOutDetail WHERE CKSN = :c ORDER BY "
+                                                "CheckTypeID, CheckOutDetailID"),
+                                 {{QStringLiteral("c"), cksn}});
+    while (q.next())
+        paid << q.value(0).toString().trimmed() + u':' + Money::fromVariant(q.value(1)).toString(2);
+    return paid.isEmpty() ? QStringLiteral("无") : paid.join(u' ');
 }
 
 void PostCheckout::PostBarStockOut(Run& run)

@@ -113,6 +113,8 @@ private:
     bool PostPointsCard(Run& run);
     // Branch: the rows of the bill.
     void WriteReCheckoutLog(Run& run, const QString& cksn);
+    // The payments the checkout number holds, "充值卡:20.00 现金:46.00".
+    QString paymentsText(const QString& cksn);
     void PostBarStockOut(Run& run);
     void WriteRoomCharges(Run& run);
     void writeBranch(Run& run);

@@ -159,6 +159,7 @@ bool XdCheckoutPost::post(TFrmXD_Checkout& w)
     // The bill printed after the settle shows the checkout number.
     if (w.logic().qryCheck.isEditing()) {
         w.logic().qryCheck.setValue(QStringLiteral("CKSN"), r.cksn);
+        w.logic().qryCheck.setValue(QStringLiteral("CheckOutTimes"), in.checkOutTimes + 1);
         w.logic().qryCheck.setValue(QStringLiteral("CheckTypeName"), r.usedKindNames);
         w.logic().qryCheck.setValue(QStringLiteral("VipValueStr"), r.cardValueText);
     }

@@ -4,6 +4,7 @@
 #include "GetCheckBill.h"
 #include "NoCheckBill.h"
 #include "TakeawayRows.h"
+#include "app/DeskQuantity.h"
 #include "db/ErrorLog.h"
 #include "frontdesk/ordering/PagedButtons.h"
 #include "frontdesk/shell/DeskRegistry.h"
@@ -823,11 +824,16 @@ bool TFrmWm_WaiMaiCenter::quantityAllowed()
     return accepted();
 }
 
+bool TFrmWm_WaiMaiCenter::confirmQuantity(Money quantity)
+{
+    return ConfirmDeskQuantity(ctx().prompt(), quantity);
+}
+
 void TFrmWm_WaiMaiCenter::btnChangNumberClick()
 {
     if (m_bill->hasLines() && quantityAllowed()) {
         AskNumber();
-        if (InputNumberText != u"n") {
+        if (InputNumberText != u"n" && confirmQuantity(Money::fromDouble(InputNumber))) {
             const QString refusal = m_items->SetLineQuantity(Money::fromDouble(InputNumber));
             if (!refusal.isEmpty())
                 ctx().prompt().info(refusal);
@@ -852,7 +858,14 @@ void TFrmWm_WaiMaiCenter::EdtChangeNumberEnter()
         focusWhole(EdtChangeNumber);
         return;
     }
-    if (!quantityAllowed()) {
+    // The quantity standing is only confirmed: nothing changes, so nobody need approve it.
+    const QVariantMap* line = m_bill->currentLine();
+    if (line && rowText(*line, "isCheckOut") != u"y" && q == rowMoney(*line, "Number")) {
+        EdtChangeNumber->setText(QStringLiteral("1"));
+        EdtItemCode->setFocus();
+        return;
+    }
+    if (!confirmQuantity(q) || !quantityAllowed()) {
         focusWhole(EdtChangeNumber);
         return;
     }
@@ -1024,6 +1037,15 @@ bool TFrmWm_WaiMaiCenter::eventFilter(QObject* watched, QEvent* event)
         return true;
     default:
         break;
+    }
+    // The quantity box takes numbers only: a letter typed there starts the next code, so
+    // codes follow one another without a stop in 数量 (the quantity stays 1).
+    if (watched == EdtChangeNumber && text.size() == 1 && text.front().isLetter() &&
+        !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        EdtChangeNumber->setText(QStringLiteral("1"));
+        EdtItemCode->setText(EdtItemCode->text() + text);
+        EdtItemCode->setFocus();
+        return true;
     }
     if (text == u"+" || text == u"*" || text == u"-" || text == u"/") {
         if (watched == EdtChangeNumber)

@@ -116,6 +116,8 @@ private:
     bool accepted() const;
     // May the current line's quantity change now (asking for approval when it must)?
     bool quantityAllowed();
+    // A quantity above what a desk sells at once is taken only when confirmed.
+    bool confirmQuantity(Money quantity);
     void runProduction();
     void runTicketJob(KitchenTicketJobs::Outcome (KitchenTicketJobs::*job)(TicketPrinter&));
     // The current line when the bill has lines; else none (the command does nothing).

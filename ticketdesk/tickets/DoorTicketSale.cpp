@@ -1,5 +1,6 @@
 #include "DoorTicketSale.h"
 
+#include "app/DeskQuantity.h"
 #include "app/Prompt.h"
 #include "db/DbError.h"
 #include "db/ErrorLog.h"
@@ -425,6 +426,12 @@ void TicketSaleWindow::EdtXsNumberEnter()
     }
     const std::optional<Money> count = typed(EdtXsNumber);
     if (count && *count > Money()) {
+        if (!ConfirmDeskQuantity(ctx().prompt(), *count)) {
+            EdtXsNumber->selectAll();
+            EdtXsNumber->setFocus();
+            return;
+        }
+        m_confirmedCount = EdtXsNumber->text();
         EdtXsRealMoney->setText(shown(price->times(*count)));
         EdtXsGetMoney->setFocus();
     } else {
@@ -534,6 +541,16 @@ TicketSaleInput TicketSaleWindow::input() const
 
 void TicketSaleWindow::btnOkMpXsClick()
 {
+    // The cards read make an ID-card sale's count; a typed count is confirmed once.
+    if (m_kind != TicketSaleKind::IdCard && EdtXsNumber->text() != m_confirmedCount) {
+        const std::optional<Money> count = typed(EdtXsNumber);
+        if (count && !ConfirmDeskQuantity(ctx().prompt(), *count)) {
+            EdtXsNumber->selectAll();
+            EdtXsNumber->setFocus();
+            return;
+        }
+        m_confirmedCount = EdtXsNumber->text();
+    }
     const TicketSaleInput in = input();
     TicketSalePosting posting(ctx().branch(), ctx().clock(),
                               TicketSalePosting::envOf(ctx(), CurBusinessDate, CurShiftName));
@@ -545,6 +562,7 @@ void TicketSaleWindow::btnOkMpXsClick()
     if (!m_last.message.isEmpty())
         ctx().prompt().info(m_last.message);
     if (m_last.sold) {
+        m_confirmedCount.clear(); // the next sale's count is confirmed anew
         const QString zero = shown(Money());
         // The barcode window empties its count; the others show 0.
         EdtXsNumber->setText(m_kind == TicketSaleKind::Barcode ? QString() : QStringLiteral("0"));

@@ -90,6 +90,8 @@ private:
     bool m_clientTypeReaction = true;
     QString m_machine;
     TicketSaleOutcome m_last;
+    // The large count the seller confirmed at Enter; the sale does not ask it again.
+    QString m_confirmedCount;
 };
 
 // 散客售票-->印刷门票,入场人工验票

@@ -13,6 +13,9 @@
 #include "ticketdesk/tickets/tests/DemoTicketOffice.h"
 #include "ui/CancelReason.h"
 #include "ui/NumKeypad.h"
+#include "frontdesk/checkout/CheckByCard.h"
+#include "frontdesk/checkout/tests/DemoDesk.h"
+#include "tools/korvane-db/VenueInit.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,30 +67,51 @@ class TstTakeawayRoad : public QObject {
         c->EdtItemCode->setText(code);
         QTest::keyClick(c->EdtItemCode, Qt::Key_Return);
     }
-    // The checkout as the cashier works it: the card read, its part on the card, the rest
-    // in cash, then "- 不印单结帐".
-    void cashier(const QString& cardPart, const QString& pointsCard)
+    // Keys as the cashier types them: each goes to whatever holds the focus then.
+    void keys(QWidget* window, const QString& text)
     {
-        app->dialogs.on(QStringLiteral("TFrmXD_Checkout"), [this, cardPart, pointsCard](QDialog& d) {
-            auto& w = static_cast<TFrmXD_Checkout&>(d);
-            w.show();
-            due = Money::fromString(w.EdtRealMoney->text());
-            // The member-card dialog's answer for the stored-value card on the reader.
-            w.ClientKind = QStringLiteral("IdCard");
-            w.CardNo = QStringLiteral("8000001");
-            w.CardCreditFlag = zh("否");
-            w.CardBalance = w.CardLimit =
-                Money::fromVariant(ho().scalar(QStringLiteral("SELECT SumMoney FROM HY_Member WHERE MemberID = '8000001'")));
-            pad << cardPart << (due - Money::fromString(cardPart)).toString(2);
-            w.btnGcheckClick(w.logic().rowOf(QStringLiteral("IdCard")));
-            w.btnGcheckClick(w.logic().rowOf(QStringLiteral("XianJin")));
-            if (!pointsCard.isEmpty()) {
-                w.ClientKind = QStringLiteral("JiFenCard");
-                w.CardNo = pointsCard;
-            }
-            w.btnNoPrintCheckBill->click();
-            return w.result();
+        for (const QChar ch : text)
+            QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, ch.toLatin1());
+    }
+    void enter(QWidget* window)
+    {
+        QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, Qt::Key_Return);
+    }
+    QPushButton* kindButton(TFrmXD_Checkout& w, const QString& kind)
+    {
+        for (QPushButton* b : w.btnGcheck)
+            if (b->objectName() == kind)
+                return b;
+        return nullptr;
+    }
+    Money cardBalance()
+    {
+        return Money::fromVariant(
+            ho().scalar(QStringLiteral("SELECT SumMoney FROM HY_Member WHERE MemberID = '8000001'")));
+    }
+    // The card dialog as the cashier works it with the demo's simulated readers: the IC
+    // reader holds the stored-value card, the visual-card reader the points card.
+    void cardDialog()
+    {
+        app->dialogs.on(QStringLiteral("TFrmCY_CheckByCard"), [this](QDialog& d) {
+            auto& card = static_cast<TFrmCY_CheckByCard&>(d);
+            card.show();
+            TFrmCY_CheckByCard::CardPage& page = readsPoints ? card.JfPage : card.IdPage;
+            QTest::keyClick(&card, readsPoints ? Qt::Key_F4 : Qt::Key_F2);
+            QTest::mouseClick(readsPoints ? page.BtnVisual : page.BtnIc, Qt::LeftButton);
+            page.EdtPassword->setFocus();
+            QTest::keyClicks(page.EdtPassword, QStringLiteral("123456"));
+            QTest::keyClick(page.EdtPassword, Qt::Key_Return);
+            if (card.isVisible())
+                QTest::keyClick(card.focusWidget() ? card.focusWidget() : &card, Qt::Key_Plus);
+            return card.result();
         });
+    }
+    bool readsPoints = false;
+    QStringList pdfsOf(const QString& ktsn)
+    {
+        return QDir(app->ctx().programFile(QStringLiteral("PrintOut")))
+            .entryList({zh("结帐单-") + ktsn + QStringLiteral("-*.pdf")}, QDir::Files, QDir::Name);
     }
 
 private Q_SLOTS:
@@ -95,6 +119,9 @@ private Q_SLOTS:
     {
         app = std::make_unique<test::TestApp>();
         test::openDemoTicketOffice(*app);
+        // The demo's simulated card readers and the cards lying on them.
+        dbtool::writeDemoDeviceFiles(app->programDir(), app->clock.now().date());
+        test::copyReportTemplates(*app);
         QVERIFY(startTicketdesk(app->ctx()));
         registry = std::make_unique<DeskRegistry>();
         registerTicketdeskWindows(*registry);
@@ -116,71 +143,157 @@ private Q_SLOTS:
         app.reset();
     }
 
+    // The README's takeaway walk, key by key and click by click.
     void road()
     {
+        const bool pdfs = SystemTicketPrinter().installedPrinters().isEmpty();
         main->CommandClick(*ticketCommand("btnMaiWai"));
         TFrmWm_WaiMaiCenter* c = centre();
         QVERIFY(c);
         c->Printer = &kitchen;
         kitchen.printers = {zh("厨房打印机")};
-        type(c, QStringLiteral("WM005")); // 扬州炒饭 18, with its free water and soup
-        type(c, QStringLiteral("WM001")); // 宫保鸡丁 28
-        type(c, QStringLiteral("YL001")); // a drink of the bar, 3
-        const QString ktsn = c->bill().ktsn;
-        const Money cardBefore =
-            Money::fromVariant(ho().scalar(QStringLiteral("SELECT SumMoney FROM HY_Member WHERE MemberID = '8000001'")));
-        const Money pointsBefore =
-            Money::fromVariant(ho().scalar(QStringLiteral("SELECT JiFen FROM HY_JFAgioCardDetail WHERE CardCode = '8100001'")));
+        cardDialog();
 
-        cashier(QStringLiteral("40.00"), QStringLiteral("8100001"));
-        c->btnCheckout->click();
-        QVERIFY2(app->dialogs.shown.contains(QStringLiteral("TFrmXD_Checkout")), qPrintable(app->prompt.texts().join(u',')));
-        QVERIFY2(app->prompt.texts().isEmpty(), qPrintable(app->prompt.texts().join(u',')));
+        // 1. WM005 and Enter: the rice with its free water and its soup at 5.00; the focus
+        //    waits in 数量, and the next codes are typed straight on.
+        QCOMPARE(c->focusWidget(), c->EdtItemCode);
+        keys(c, QStringLiteral("WM005"));
+        enter(c);
+        QCOMPARE(c->focusWidget(), c->EdtChangeNumber);
+        const QString ktsn = c->bill().ktsn;
+        const QString soup = QStringLiteral("SELECT isGive, Price FROM CY_BuyDish WHERE KTSN = :k "
+                                            "AND isCancel = 'n' AND DishName = '%1'");
+        QCOMPARE(value(app->branch(), soup.arg(zh("矿泉水550ml")), ktsn), QStringLiteral("y/3.00")); // given
+        QCOMPARE(value(app->branch(), soup.arg(zh("例汤")), ktsn), QStringLiteral("n/5.00"));
+        keys(c, QStringLiteral("WM001"));
+        enter(c);
+        keys(c, QStringLiteral("YL001"));
+        enter(c);
+        QCOMPARE(app->prompt.texts(), QStringList());
+        QCOMPARE(value(app->branch(),
+                       QStringLiteral("SELECT DishSN, isGive, Number FROM CY_BuyDish WHERE KTSN = :k "
+                                      "AND isCancel = 'n' AND DishSN IN ('WM001', 'WM005', 'YL001') "
+                                      "ORDER BY DishSN, isGive"),
+                       ktsn),
+                 QStringLiteral("WM001/n/1.00/WM005/n/1.00/YL001/n/1.00/YL001/y/1.00"));
+        QCOMPARE(app->dialogs.shown, QStringList()); // no approval was asked
+
+        const Money cardBefore = cardBalance();
+        const Money pointsBefore = Money::fromVariant(ho().scalar(
+            QStringLiteral("SELECT JiFen FROM HY_JFAgioCardDetail WHERE CardCode = '8100001'")));
+
+        // 2. "+": the kitchen tickets, then the checkout. 充值卡 reads the stored-value card
+        //    and takes its part; F12 reads the points card last, so it is the bill's card;
+        //    现金 holds the rest. 3. "+ 印单结帐" settles and prints.
+        Money cardPart = Money::fromInt(20), cashPart, cashOffered;
+        QString cashShown;
+        report::PreparedReport printed;
+        app->dialogs.on(QStringLiteral("TFrmXD_Checkout"), [&](QDialog& d) {
+            auto& w = static_cast<TFrmXD_Checkout&>(d);
+            w.show();
+            pad << cardPart.toString(2);
+            readsPoints = false;
+            QTest::mouseClick(kindButton(w, QStringLiteral("IdCard")), Qt::LeftButton);
+            readsPoints = true;
+            QTest::keyClick(w.EdtAcceptMoney, Qt::Key_F12);
+            due = Money::fromString(w.EdtRealMoney->text());
+            cashPart = due - cardPart;
+            // What is still due stands in 现金 already; pressing it proposes the same.
+            cashShown = kindButton(w, QStringLiteral("XianJin"))->text();
+            pad << QString();
+            QTest::mouseClick(kindButton(w, QStringLiteral("XianJin")), Qt::LeftButton);
+            cashOffered = Money::fromDouble(padOffers.last());
+            QTest::mouseClick(w.btnPrintCheckBill, Qt::LeftButton);
+            printed = w.preparedBill();
+            return w.result();
+        });
+        app->dialogs.on(QStringLiteral("TFrmPub_NumberKeyboard"), [this](QDialog& d) {
+            auto& k = static_cast<TFrmPub_NumberKeyboard&>(d);
+            padOffers << k.InputValue;
+            const QString typed = pad.isEmpty() ? QStringLiteral("n") : pad.takeFirst();
+            k.InputText = typed.isEmpty() ? QString::number(k.InputValue, 'f', 2) : typed;
+            return int(QDialog::Accepted);
+        });
+        keys(c, QStringLiteral("+"));
+        QCOMPARE(due, Money::fromInt(46)); // the card's member prices, as the README says
+        QVERIFY2(cashShown.contains(cashPart.toString(2)), qPrintable(cashShown));
+        QCOMPARE(cashOffered, cashPart);
+        const QString said = app->prompt.texts().join(u',') + u';' + app->dialogs.shown.join(u',');
+        QVERIFY2(app->dialogs.shown.contains(QStringLiteral("TFrmCY_CheckByCard")), qPrintable(said));
         QVERIFY(!kitchen.jobs.isEmpty());
         QCOMPARE(value(app->branch(), QStringLiteral("SELECT isCheckOut, CheckOutTimes FROM CY_CheckOut WHERE KTSN = :k"), ktsn),
                  QStringLiteral("y/1.00"));
         QCOMPARE(value(app->branch(), QStringLiteral("SELECT CheckTypeID, RealMoney FROM CY_CheckOutDetail WHERE KTSN = :k ORDER BY CheckTypeID"), ktsn),
-                 QStringLiteral("IdCard/40.00/XianJin/") + (due - Money::fromInt(40)).toString(2));
-        QCOMPARE(Money::fromVariant(ho().scalar(QStringLiteral("SELECT SumMoney FROM HY_Member WHERE MemberID = '8000001'"))),
-                 cardBefore - Money::fromInt(40));
+                 QStringLiteral("IdCard/20.00/XianJin/") + cashPart.toString(2));
+        QCOMPARE(cardBalance(), cardBefore - cardPart);
         QVERIFY(Money::fromVariant(ho().scalar(QStringLiteral("SELECT JiFen FROM HY_JFAgioCardDetail WHERE CardCode = '8100001'"))) >
                 pointsBefore);
-        // The bound gift and the drink left the bar's stock.
-        QCOMPARE(app->branch().scalar(QStringLiteral("SELECT COUNT(*) FROM CK_GoodsChangeLog WHERE BillType = 'BTXS' AND CreateDate = :d"),
-                                      {{QStringLiteral("d"), c->CurBusinessDate}}).toInt() > 0, true);
-        QVERIFY(c->bill().ktsn != ktsn); // a new bill
+        // The printed bill names its payments; without a printer it is a PDF of its own.
+        int page = 0, item = 0;
+        QVERIFY(printed.find(zh("付款方式: 现金:26 充值卡:20"), page, item));
+        if (pdfs)
+            QCOMPARE(pdfsOf(ktsn), QStringList{zh("结帐单-") + ktsn + QStringLiteral("-1.pdf")});
+        QVERIFY(c->bill().ktsn != ktsn); // the centre is on a new bill
+        QCOMPARE(app->prompt.texts(), QStringList());
 
-        // Recalled and settled again for another amount: card 30 now.
-        app->dialogs.on(QStringLiteral("TFrmXD_GetCheckBill"), [ktsn](QDialog& d) {
-            auto& l = static_cast<TFrmXD_GetCheckBill&>(d);
-            l.Result = QStringLiteral("y");
-            l.KTSN = ktsn;
-            return int(QDialog::Accepted);
-        });
-        // The new empty bill the settle started goes as cancelled, with its reason.
+        // 4. 查单 (no key): the untouched new bill goes as cancelled with a reason; the
+        //    settled bill is found by its checkout number and taken up again.
+        const QString cksn = value(app->branch(), QStringLiteral("SELECT CKSN FROM CY_CheckOut WHERE KTSN = :k"), ktsn);
         app->dialogs.on(QStringLiteral("TFrmPub_CancelReason"), [](QDialog& d) {
-            static_cast<TFrmPub_CancelReason&>(d).ChosenReason = zh("未点单");
-            return int(QDialog::Accepted);
+            auto& r = static_cast<TFrmPub_CancelReason&>(d);
+            r.show();
+            QTest::mouseClick(r.reasonButtons().first(), Qt::LeftButton);
+            return r.result();
         });
-        c->btnGetCheckBill->click();
+        // The day's settled bills of this seller: the one just settled is the last.
+        app->dialogs.on(QStringLiteral("TFrmXD_GetCheckBill"), [](QDialog& d) {
+            auto& l = static_cast<TFrmXD_GetCheckBill&>(d);
+            l.show();
+            l.billGrid->setFocus();
+            QTest::keyClick(l.billGrid, Qt::Key_End, Qt::ControlModifier);
+            QTest::mouseClick(l.BtnOK, Qt::LeftButton);
+            return l.result();
+        });
+        QTest::keyClick(c->EdtItemCode, Qt::Key_F3); // F3 is 取单: the list of open bills
+        QVERIFY(app->dialogs.shown.contains(QStringLiteral("TFrmXD_NoCheckBill")));
+        QVERIFY(!app->dialogs.shown.contains(QStringLiteral("TFrmXD_GetCheckBill")));
+        QTest::mouseClick(c->btnGetCheckBill, Qt::LeftButton);
         QVERIFY2(c->bill().ktsn == ktsn, qPrintable(app->prompt.texts().join(u',') + app->dialogs.shown.join(u',')));
-        cashier(QStringLiteral("30.00"), QString());
-        c->btnCheckout->click();
-        QCOMPARE(value(app->branch(), QStringLiteral("SELECT isCheckOut, CheckOutTimes FROM CY_CheckOut WHERE KTSN = :k"), ktsn),
-                 QStringLiteral("y/2.00"));
+
+        //    Settled again with the card's part at 30: the number stays, the card's first
+        //    payment is taken back and the new one charged, and the log names the change.
+        cardPart = Money::fromInt(30);
+        app->dialogs.on(QStringLiteral("TFrmXD_Checkout"), [&](QDialog& d) {
+            auto& w = static_cast<TFrmXD_Checkout&>(d);
+            w.show();
+            pad << cardPart.toString(2);
+            readsPoints = false;
+            QTest::mouseClick(kindButton(w, QStringLiteral("IdCard")), Qt::LeftButton);
+            due = Money::fromString(w.EdtRealMoney->text());
+            cashPart = due - cardPart;
+            cashShown = kindButton(w, QStringLiteral("XianJin"))->text();
+            QTest::mouseClick(w.btnPrintCheckBill, Qt::LeftButton);
+            printed = w.preparedBill();
+            return w.result();
+        });
+        keys(c, QStringLiteral("+"));
+        QVERIFY2(cashShown.contains(cashPart.toString(2)), qPrintable(cashShown));
+        QCOMPARE(value(app->branch(), QStringLiteral("SELECT CKSN, CheckOutTimes FROM CY_CheckOut WHERE KTSN = :k"), ktsn),
+                 cksn + QStringLiteral("/2.00"));
         QCOMPARE(value(app->branch(), QStringLiteral("SELECT CheckTypeID, RealMoney FROM CY_CheckOutDetail WHERE KTSN = :k ORDER BY CheckTypeID"), ktsn),
-                 QStringLiteral("IdCard/30.00/XianJin/") + (due - Money::fromInt(30)).toString(2));
-        QCOMPARE(Money::fromVariant(ho().scalar(QStringLiteral("SELECT SumMoney FROM HY_Member WHERE MemberID = '8000001'"))),
-                 cardBefore - Money::fromInt(30));
+                 QStringLiteral("IdCard/30.00/XianJin/") + cashPart.toString(2));
+        QCOMPARE(cardBalance(), cardBefore - cardPart);
+        QCOMPARE(value(ho(), QStringLiteral("SELECT CardValue FROM HY_CardValueOpLog WHERE CardCode = '8000001' AND CKSN = :k ORDER BY CardValue"), cksn),
+                 QStringLiteral("-30.00/-20.00/20.00"));
         // The points card's points of the first settle were taken back.
         QCOMPARE(Money::fromVariant(ho().scalar(QStringLiteral("SELECT JiFen FROM HY_JFAgioCardDetail WHERE CardCode = '8100001'"))),
                  pointsBefore);
-        QCOMPARE(app->branch()
-                     .scalar(QStringLiteral("SELECT COUNT(*) FROM CY_ReCheckOutLog L JOIN CY_CheckOut C ON "
-                                            "C.CKSN = L.CKSN WHERE C.KTSN = :k"),
-                             {{QStringLiteral("k"), ktsn}})
-                     .toInt(),
-                 1);
+        const QString log = value(app->branch(), QStringLiteral("SELECT OpLog FROM CY_ReCheckOutLog WHERE CKSN = :k"), cksn);
+        QVERIFY2(log.endsWith(zh("付款：充值卡:20.00 现金:26.00-->充值卡:30.00 现金:16.00；")), qPrintable(log));
+        QVERIFY(printed.find(zh("付款方式: 现金:16 充值卡:30"), page = 0, item = 0));
+        if (pdfs)
+            QCOMPARE(pdfsOf(ktsn), (QStringList{zh("结帐单-") + ktsn + QStringLiteral("-1.pdf"),
+                                                 zh("结帐单-") + ktsn + QStringLiteral("-2.pdf")}));
     }
 
     // F12 at the checkout, the member card read there, then cash: the card's member prices

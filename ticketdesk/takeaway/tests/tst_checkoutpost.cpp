@@ -453,7 +453,7 @@ private Q_SLOTS:
         QCOMPARE(settled(), QStringLiteral("y/2/1/y/n"));
         QCOMPARE(payments(), QStringLiteral("XianJin/70/1//"));
         QCOMPARE(fx.rows(U("SELECT CKSN, Operator, OpLog, CurPosName, MokuanID FROM CY_ReCheckOutLog")),
-                 first.cksn + U("/孙售票/例汤(2 份)；总金额：60-->70.00；应收金额：60-->70.00；/TICKET1/JSF"));
+                 first.cksn + U("/孙售票/例汤(2 份)；总金额：60-->70.00；应收金额：60-->70.00；付款：现金:60.00-->现金:70.00；/TICKET1/JSF"));
     }
 
     // Card rows as the head office books them: the card row (SumMoney/XFSumMoney/JiFen/

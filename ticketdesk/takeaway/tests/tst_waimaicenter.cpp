@@ -339,6 +339,70 @@ private Q_SLOTS:
         QCOMPARE(fx.app->prompt.last(), U("输入不合法,请输入合法的实数!"));
     }
 
+    // What the quantity box does with what is typed there after a code: the next code
+    // goes on in the code box; the quantity standing is confirmed without an approval even
+    // when a change would need one; a quantity no desk sells at once is asked (No by
+    // default), by the box and by the keypad.
+    void quantityBox_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("byPad");
+        QTest::addColumn<int>("minutesLater");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QString>("numbers");
+        QTest::addColumn<QStringList>("said");
+        const QStringList asked{U("数量1000过大,确认是否继续?")};
+        QTest::newRow("next code") << "WM002" << false << 0 << false << "1|1" << QStringList();
+        QTest::newRow("Enter keeps 1, late") << "" << false << 10 << false << "1" << QStringList();
+        QTest::newRow("999") << "999" << false << 0 << false << "999" << QStringList();
+        QTest::newRow("1000, No") << "1000" << false << 0 << false << "1" << asked;
+        QTest::newRow("1000, Yes") << "1000" << false << 0 << true << "1000" << asked;
+        QTest::newRow("pad 1000, No") << "1000" << true << 0 << false << "1" << asked;
+        QTest::newRow("pad 1000, Yes") << "1000" << true << 0 << true << "1000" << asked;
+    }
+    void quantityBox()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, byPad);
+        QFETCH(int, minutesLater);
+        QFETCH(bool, yes);
+        QFETCH(QString, numbers);
+        QFETCH(QStringList, said);
+        fx.settings({QStringLiteral("GNumberMinute=5")});
+        open();
+        w->EdtItemCode->setFocus();
+        QTest::keyClicks(w->EdtItemCode, QStringLiteral("WM001"));
+        QTest::keyClick(w->EdtItemCode, Qt::Key_Return);
+        fx.app->clock.set(fx.app->clock.now().addSecs(60 * minutesLater));
+        fx.app->prompt.answer(yes);
+        if (byPad) {
+            fx.app->dialogs.on("TFrmPub_NumberKeyboard", [typed](QDialog& d) {
+                auto& pad = static_cast<TFrmPub_NumberKeyboard&>(d);
+                pad.InputText = typed;
+                pad.InputValue = typed.toDouble();
+                return int(QDialog::Accepted);
+            });
+            QTest::keyClick(w->EdtChangeNumber, Qt::Key_Asterisk, Qt::NoModifier);
+        } else {
+            // Each key to whatever holds the focus, as the cashier's keyboard does.
+            for (const QChar ch : typed)
+                QTest::keyClick(w->focusWidget(), ch.toLatin1());
+            QTest::keyClick(w->focusWidget(), Qt::Key_Return);
+        }
+        QCOMPARE(fx.app->prompt.texts(), said);
+        QCOMPARE(fx.rows(QStringLiteral("SELECT Number FROM CY_BuyDish WHERE isCancel = 'n' ORDER BY DishSN")), numbers);
+        if (!byPad)
+            QCOMPARE(fx.app->dialogs.shown, QStringList()); // no approval asked
+        if (!byPad && !said.isEmpty() && !yes) {
+            QCOMPARE(w->focusWidget(), w->EdtChangeNumber);
+            w->resize(test::kDeskScreen);
+            QVERIFY(test::saveScreenshotWithMessage(w.get(), said.first(), Prompt::Icon::Warning,
+                                                    QStringLiteral("takeaway-large-quantity")));
+        }
+        else if (typed != u"WM002")
+            QCOMPARE(w->focusWidget(), w->EdtItemCode);
+    }
+
     // Several items found: the pick list opens, Enter in it adds the chosen item and closes
     // it. None found: the message. An item button adds one unit of its item.
     void codeEntryAndButtons()

@@ -193,6 +193,60 @@ private Q_SLOTS:
         QCOMPARE(app->prompt.last(), MoneyOutOfRange::text());
     }
 
+    // A count no desk sells at once is asked before it is taken (No by default): at Enter
+    // in the count, and at the sale unless Enter asked it already.
+    void largeCount_data()
+    {
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<bool>("enterFirst");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<int>("asked");
+        QTest::newRow("999 sold") << "999" << true << false << 0;
+        QTest::newRow("Enter, No") << "1000" << true << false << 2;
+        QTest::newRow("Enter, Yes") << "1000" << true << true << 1;
+        QTest::newRow("PgDn, No") << "1000" << false << false << 1;
+        QTest::newRow("PgDn, Yes") << "1000" << false << true << 1;
+    }
+    void largeCount()
+    {
+        QFETCH(QString, count);
+        QFETCH(bool, enterFirst);
+        QFETCH(bool, yes);
+        QFETCH(int, asked);
+        const int before = rowsOf("YSMP");
+        auto w = open(TicketSaleKind::Printed);
+        w->chooseButton(buttonOf(*w, QStringLiteral("MP002")));
+        app->prompt.answer(yes);
+        w->EdtXsNumber->setFocus();
+        w->EdtXsNumber->selectAll();
+        QTest::keyClicks(w->EdtXsNumber, count);
+        if (enterFirst) {
+            QTest::keyClick(w->EdtXsNumber, Qt::Key_Return);
+            QCOMPARE(w->focusWidget() == w->EdtXsNumber, asked > 0 && !yes);
+        }
+        w->EdtXsGetMoney->setText(QStringLiteral("100000"));
+        QTest::keyClick(w.get(), Qt::Key_PageDown);
+        QStringList questions;
+        for (int i = 0; i < asked; ++i)
+            questions << zh("数量%1过大,确认是否继续?").arg(count);
+        QCOMPARE(app->prompt.texts().mid(0, asked), questions);
+        if (asked > 0 && !enterFirst && !yes)
+            QVERIFY(test::saveScreenshotWithMessage(w.get(), questions.first(), Prompt::Icon::Warning,
+                                                    QStringLiteral("ticket-sale-large-count")));
+        const bool sold = asked == 0 || yes;
+        QCOMPARE(w->lastOutcome().sold, sold);
+        QCOMPARE(rowsOf("YSMP") - before, sold ? 1 : 0);
+        if (sold && asked > 0) {
+            // The next sale of as many is asked again.
+            app->prompt.clear();
+            w->EdtXsNumber->setText(count);
+            w->EdtXsGetMoney->setText(QStringLiteral("100000"));
+            QTest::keyClick(w.get(), Qt::Key_PageDown);
+            QCOMPARE(app->prompt.texts().mid(0, 1), questions.mid(0, 1));
+            QCOMPARE(rowsOf("YSMP") - before, 1); // answered No: not sold
+        }
+    }
+
     // PgDn through the window: the sale is written and the fields are reset.
     void sellByPgDn_data()
     {
