@@ -324,7 +324,8 @@ TopUpLogic::Saved TopUpLogic::save(const TopUpForm& f)
     // yuan, so the money is converted here, once.
     const Money rate = RateFactor(kind.toRmbRate);
     const Money receivedRmb = received.times(rate);
-    const Money tc = commission(received, f.salerCode);
+    // The commission tiers are in yuan, as the money they pay.
+    const Money tc = commission(receivedRmb, f.salerCode);
     const QDateTime now = m_ctx.clock().now();
     const QString hotel = loginText(m_ctx, "HotelID");
     const QString hotelName = loginText(m_ctx, "HotelName");

@@ -205,12 +205,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("received");
         QTest::addColumn<QString>("bonus");
         QTest::addColumn<QString>("yuan");
-        QTest::newRow("cash") << "XianJin" << "1200" << "160" << "1200";
+        QTest::addColumn<QString>("commission"); // the seller's, on the yuan received
+        QTest::newRow("cash") << "XianJin" << "1200" << "160" << "1200" << "22";
         // 100 dollars handed over are 700 yuan and credit 750: the bonus is the 50 beyond.
         QTest::newRow("foreign currency") << "MeiYuan"
                                           << "100"
                                           << "50"
-                                          << "700";
+                                          << "700"
+                                          << "5";
+        // 200 dollars are 1,400 yuan: the upper commission tier, not the 200 typed.
+        QTest::newRow("foreign currency, upper tiers") << "MeiYuan"
+                                                       << "200"
+                                                       << "170"
+                                                       << "1400"
+                                                       << "24";
     }
     void topUpBooksBothDatabases()
     {
@@ -218,6 +226,7 @@ private Q_SLOTS:
         QFETCH(QString, received);
         QFETCH(QString, bonus);
         QFETCH(QString, yuan);
+        QFETCH(QString, commission);
         TopUpLogic logic = opened();
         QVERIFY(logic.checkCard("M001").found);
         memberdesk::TopUpForm form = f.form("M001", received, "");
@@ -251,6 +260,8 @@ private Q_SLOTS:
                  Money::fromString(yuan));
         QCOMPARE(f.disagreement("M001", "IdCard"), QString());
         QCOMPARE(saved.record.zsValue, Money::fromString(bonus));
+        QCOMPARE(f.hoMoney(QString("SELECT SaleTcMoney FROM HY_CardValueOpLog WHERE CardOpLsh = '%1'").arg(key)),
+                 Money::fromString(commission));
     }
 
     // A venue's earlier stored-value top-ups in a foreign kind kept the bonus beyond the
@@ -280,10 +291,13 @@ private Q_SLOTS:
         f.ho().exec("INSERT INTO HY_CardValueOpLog (CardOpLsh, CardTypeID, OpTypeFlag, CardCode, "
                     "CardValue, ZsCardValue, ToRmbRate) VALUES ('OLD1', :k, 'CZ', 'X', :v, :b, :r)",
                     {{"k", kind}, {"v", value}, {"b", bonus}, {"r", rate}});
+        // A head office of version 8, before the chain's register of branches.
+        f.ho().exec("DROP TABLE HR_Corp");
         f.ho().exec("DELETE FROM Sys_SchemaVersion WHERE Version > 8");
         f.ho().exec("INSERT INTO Sys_SchemaVersion (Version, AppliedAt) SELECT 8, 'earlier' WHERE NOT "
                     "EXISTS (SELECT 1 FROM Sys_SchemaVersion WHERE Version = 8)");
-        QCOMPARE(SchemaRunner::upgrade(f.ho(), DatabaseKind::HeadOffice), 1);
+        QCOMPARE(SchemaRunner::upgrade(f.ho(), DatabaseKind::HeadOffice),
+                 SchemaRunner::CurrentVersion - 8);
         QCOMPARE(f.hoMoney("SELECT ZsCardValue FROM HY_CardValueOpLog WHERE CardOpLsh = 'OLD1'"),
                  Money::fromString(after));
         QCOMPARE(f.hoMoney("SELECT CardValue FROM HY_CardValueOpLog WHERE CardOpLsh = 'OLD1'"),
