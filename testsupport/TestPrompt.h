@@ -20,8 +20,13 @@ public:
         QString text;
         Icon icon;
         bool question;
+        QString title = Prompt::title();
     };
     void show(const QString& text, Icon icon) override { entries << Entry{text, icon, false}; }
+    void showTitled(const QString& text, Icon icon, const QString& title) override
+    {
+        entries << Entry{text, icon, false, title};
+    }
     // Answers the scripted replies in order; with none left, answers No and marks the
     // question unexpected so a test can see it.
     bool ask(const QString& text, Icon icon) override;

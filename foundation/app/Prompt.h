@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 namespace korvane {
 
@@ -14,6 +15,12 @@ public:
     virtual void show(const QString& text, Icon icon) = 0;
     // Yes/No question; true for Yes.
     virtual bool ask(const QString& text, Icon icon = Icon::None) = 0;
+    // A message whose box bears a title of its own ("警告") in place of "提示".
+    virtual void showTitled(const QString& text, Icon icon, const QString& title)
+    {
+        Q_UNUSED(title);
+        show(text, icon);
+    }
 
     void info(const QString& text) { show(text, Icon::Information); }
     void warn(const QString& text) { show(text, Icon::Warning); }

@@ -519,6 +519,10 @@ EditOutcome LineEditsLogic::writeQuantity(const QVariantMap& l, Money quantity, 
         return EditOutcome::say(QStringLiteral("数量必须大于0!"));
     if (quantity == lineMoney(l, "Number"))
         return {};
+    if (quantity > Money::fromInt(kLargestPlainQuantity) &&
+        !(hooks.confirm &&
+          hooks.confirm(QStringLiteral("数量%1过大,确认是否继续?").arg(plainNumber(quantity)))))
+        return EditOutcome::halt();
     QString approver;
     if (!fresh) {
         const Operator op = loggedIn();
@@ -535,6 +539,13 @@ EditOutcome LineEditsLogic::writeQuantity(const QVariantMap& l, Money quantity, 
     return EditOutcome::done();
 }
 
+EditOutcome LineEditsLogic::badQuantity()
+{
+    EditOutcome out = EditOutcome::say(QStringLiteral("输入不合法,须输入合法的实数!"), true);
+    out.title = QStringLiteral("警告");
+    return out;
+}
+
 EditOutcome LineEditsLogic::QuantityBox(const QString& key, const QString& typed, bool fresh)
 {
     const auto l = line(key);
@@ -549,7 +560,7 @@ EditOutcome LineEditsLogic::QuantityBox(const QString& key, const QString& typed
         const Money m = Money::fromString(typed, &number);
         if (number && m < Money())
             return EditOutcome::say(QStringLiteral("数量必须大于0!"));
-        return EditOutcome::say(QStringLiteral("输入不合法,须输入合法的实数!"), true);
+        return badQuantity();
     }
     return writeQuantity(*l, quantity, fresh);
 }
