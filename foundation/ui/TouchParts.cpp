@@ -42,7 +42,34 @@ QLineEdit* touchField(QWidget* parent, const QString& name, bool masked)
         e->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
     }
     e->setAttribute(Qt::WA_InputMethodEnabled, false);
+    acceptFullWidth(e);
     return e;
+}
+
+QString toHalfWidth(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out) {
+        const char16_t u = c.unicode();
+        if (u >= 0xFF01 && u <= 0xFF5E)
+            c = QChar(char16_t(u - 0xFF01 + 0x21));
+        else if (u == 0x3000)
+            c = QChar(u' ');
+    }
+    return out;
+}
+
+void acceptFullWidth(QLineEdit* box)
+{
+    QObject::connect(box, &QLineEdit::textEdited, box, [box](const QString& text) {
+        const QString plain = toHalfWidth(text);
+        if (plain == text)
+            return;
+        // One character for one: the cursor stays where it was.
+        const int at = box->cursorPosition();
+        box->setText(plain);
+        box->setCursorPosition(at);
+    });
 }
 
 void useTouchFont(QWidget* window)

@@ -20,8 +20,14 @@ QPushButton* touchButton(QWidget* parent, const QString& name, const QString& ca
                          int minWidth = 72, int minHeight = 56);
 // Fills the button with a colour (reason and surname buttons).
 void setButtonColour(QPushButton* button, const QColor& colour);
-// A line edit in the large type of the desks; masked with "*" when asked.
+// A line edit in the large type of the desks; masked with "*" when asked. Full-width
+// characters typed into it (０１４, as a Chinese input method gives them) become the plain
+// ones, so tag, card, staff and item numbers are found however they were typed.
 QLineEdit* touchField(QWidget* parent, const QString& name, bool masked = false);
+// The text with full-width forms (U+FF01..U+FF5E) and the ideographic space made plain.
+QString toHalfWidth(const QString& text);
+// Makes a box turn full-width characters into plain ones as they are typed.
+void acceptFullWidth(QLineEdit* box);
 // Large type for a whole dialog.
 void useTouchFont(QWidget* window);
 // The height of the desk's touch buttons, the least a finger hits surely.

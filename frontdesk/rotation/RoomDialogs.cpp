@@ -49,7 +49,9 @@ TFrmSN_ChangeRoomBedHlp::TFrmSN_ChangeRoomBedHlp(AppContext& ctx, QWidget* paren
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);
-    resize(460, 240);
+    // Worked by finger at the floor station, as its board is.
+    fingerSizeControls(this);
+    resize(520, 260);
 }
 
 void TFrmSN_ChangeRoomBedHlp::FormShow()
@@ -100,7 +102,8 @@ void TFrmSN_ChangeRoomBedHlp::CancelClick()
 
 void TFrmSN_ChangeRoomBedHlp::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_PageDown) {
+    // Enter confirms as PgDn does: the room number is typed, then confirmed.
+    if (event->key() == Qt::Key_PageDown || isEnterKeyPress(event)) {
         guard([this] { OkClick(); });
         return;
     }
