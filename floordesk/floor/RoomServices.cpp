@@ -18,7 +18,8 @@ TFrmSN_RoomServices::TFrmSN_RoomServices(AppContext& ctx, FloorBoardLogic& board
 {
     setObjectName(QStringLiteral("TFrmSN_RoomServices"));
     setWindowTitle(QStringLiteral("房床服务 - ") + room);
-    useTouchFont(this);
+    // The floor's own type: read at arm's length, pressed by finger.
+    useTouchFontStyled(this, 16);
     auto* title = new QLabel(QStringLiteral("房床 %1 的服务").arg(room), this);
     GrdServices = new QTableWidget(0, 5, this);
     GrdServices->setObjectName(QStringLiteral("GrdServices"));

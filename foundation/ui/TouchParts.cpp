@@ -79,6 +79,15 @@ void useTouchFont(QWidget* window)
     window->setFont(f);
 }
 
+void useTouchFontStyled(QWidget* window, int pointSize)
+{
+    QFont f = window->font();
+    f.setPointSize(pointSize);
+    window->setFont(f);
+    window->setStyleSheet(window->styleSheet() +
+                          QStringLiteral("QWidget { font-size: %1pt; }").arg(pointSize));
+}
+
 void fingerSizeControls(QWidget* window)
 {
     for (QWidget* w : window->findChildren<QWidget*>()) {

@@ -30,6 +30,9 @@ QString toHalfWidth(const QString& text);
 void acceptFullWidth(QLineEdit* box);
 // Large type for a whole dialog.
 void useTouchFont(QWidget* window);
+// Large type that holds also under a parent's style sheet (the floor station styles its
+// main window, and a style sheet above drops the fonts set on a dialog below it).
+void useTouchFontStyled(QWidget* window, int pointSize);
 // The height of the desk's touch buttons, the least a finger hits surely.
 constexpr int kFingerHeight = 56;
 // Gives the window's controls the finger height: push and tool buttons, combo, spin and date

@@ -43,7 +43,10 @@ TFrmOv_CheckDetail::TFrmOv_CheckDetail(AppContext& ctx, QWidget* parent)
     setWindowTitle(QStringLiteral("结帐收款"));
     setEnterMovesFocus(false);
     useTouchFont(this);
-    setStyleSheet(QStringLiteral("QLineEdit[readOnly=\"true\"] { background: rgb(234, 234, 234); }"));
+    // A style sheet of its own would drop the boxes to the desktop's type: it names the size.
+    setStyleSheet(QStringLiteral("QLineEdit { font-size: %1pt; } QLineEdit[readOnly=\"true\"] "
+                                 "{ background: rgb(234, 234, 234); }")
+                      .arg(font().pointSize()));
     EdtRoomID = touchField(this, QStringLiteral("EdtRoomID"));
     EdtCheckType = new QComboBox(this);
     EdtCheckType->setObjectName(QStringLiteral("EdtCheckType"));

@@ -20,7 +20,8 @@ TFrmSN_ChangeRoomBedHlp::TFrmSN_ChangeRoomBedHlp(AppContext& ctx, QWidget* paren
 {
     setObjectName(QStringLiteral("TFrmSN_ChangeRoomBedHlp"));
     setEnterMovesFocus(false);
-    useTouchFont(this);
+    // Opened from the floor station's styled window too: the type must hold there.
+    useTouchFontStyled(this, 16);
     lblRoom = touchButton(this, QStringLiteral("lblRoom"), QStringLiteral("房床号"), 100, 52);
     lblRoom->setFlat(true);
     EdtRoom = touchField(this, QStringLiteral("EdtRoom"));

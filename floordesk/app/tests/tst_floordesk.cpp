@@ -15,10 +15,14 @@
 #include "frontdesk/checkout/tests/DeskTakeover.h"
 #include "frontdesk/ordering/LineEditsLogic.h"
 #include "frontdesk/ordering/QuickBuyRoom.h"
+#include "ui/TouchParts.h"
+#include "frontdesk/rotation/RoomDialogs.h"
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QFontInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTableWidget>
 #include <QLabel>
 #include <QPushButton>
@@ -377,6 +381,42 @@ private Q_SLOTS:
         press(&w, Qt::Key_Plus, QStringLiteral("+"));
         w.roomButton(2)->click();
         QCOMPARE(app->dialogs.shown.size(), 1);
+    }
+
+    // [C] 脏房 from the floor: the room typed and Enter confirms, in the floor's large type
+    // and finger-sized buttons.
+    void dirtyRoomByEnter()
+    {
+        login();
+        rooms(QStringLiteral("H1"), 1, 1);
+        auto p = program();
+        TFrmOv_LouMian& w = p->mainWindow();
+        w.show();
+        bool ran = false;
+        QStringList small;
+        app->dialogs.on(QStringLiteral("TFrmSN_ChangeRoomBedHlp"), [&](QDialog& d) -> int {
+            auto& state = static_cast<TFrmSN_ChangeRoomBedHlp&>(d);
+            state.show();
+            ran = true;
+            if (QFontInfo(state.EdtRoom->font()).pointSize() < 14)
+                small << QStringLiteral("EdtRoom");
+            for (QPushButton* b : state.findChildren<QPushButton*>())
+                if (b->isVisible() &&
+                    (b->height() < kFingerHeight || QFontInfo(b->font()).pointSize() < 14))
+                    small << b->text();
+            QTest::keyClicks(state.EdtRoom, QStringLiteral("R0001"));
+            test::saveScreenshot(&state, QStringLiteral("floordesk_dirty_room"));
+            QTest::keyClick(state.EdtRoom, Qt::Key_Return);
+            return state.result();
+        });
+        press(&w, Qt::Key_C, QStringLiteral("c"));
+        QVERIFY(ran);
+        QCOMPARE(small, QStringList());
+        QCOMPARE(app->branch()
+                     .scalar(QStringLiteral("SELECT Status FROM SN_RoomDetail WHERE RoomDetailSN = "
+                                            "'R0001'"))
+                     .toString(),
+                 QStringLiteral("88"));
     }
 
     // A full room's button lists the services it holds; Enter ends the chosen one (落钟):
