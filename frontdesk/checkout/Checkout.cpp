@@ -8,6 +8,7 @@
 #include "JoinBill.h"
 #include "LeaveHandBrand.h"
 #include "foundation/report/ReportPreview.h"
+#include "ui/FilledField.h"
 #include "ui/GridTexts.h"
 #include "foundation/report/TFrmRpt_PubReport.h"
 #include "frontdesk/ordering/BuyItem.h"
@@ -336,7 +337,7 @@ void TFrmOv_Checkout::FormShow()
     m_logic.billingEndTime.clear();
     PgDetail->setCurrentIndex(0);
     EdtHand->setText(HandCode);
-    EdtAgioRate->setText(QStringLiteral("1"));
+    fillForTyping(EdtAgioRate, QStringLiteral("1"));
     reloadAll();
     EdtHand->setFocus();
 }

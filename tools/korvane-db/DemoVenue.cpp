@@ -756,7 +756,7 @@ void addBoardDemoRows(Db& db, const DemoDay& day)
                    start.addSecs(3600).toString(QStringLiteral("HH:mm"));
             svrRoom = QString::number(201 + room++);
             hand = partyTags[served++ % std::size(partyTags)];
-            memo = QStringLiteral("足底按摩");
+            memo = QStringLiteral("泰式足疗");
         } else if (k == 4) {
             status = 55;
             shift = QStringLiteral("点钟");
@@ -918,6 +918,16 @@ void addCheckInDemoRows(Db& db, const DemoDay& day)
         "YKSN = (SELECT O.YKSN FROM CY_OpenDisk O WHERE O.RoomDetailSN = CY_BuyDish.RoomDetailSN "
         "AND O.Status = '3' AND O.isCancel = 'n' AND O.MokuanID = 'SN') WHERE BuyItemLsh LIKE "
         "'DEMOSVC%' AND KTSN = 'DEMOFLOOR'"));
+    // ... priced as the item it is, its clock running.
+    db.exec(QStringLiteral(
+        "UPDATE CY_BuyDish SET DishSN = (SELECT D.DishSN FROM CY_DishDetail D WHERE D.DishName = "
+        "CY_BuyDish.DishName), UnitID = (SELECT D.UnitID FROM CY_DishDetail D WHERE D.DishName = "
+        "CY_BuyDish.DishName), Price = (SELECT M.Price FROM CY_DishDetail D JOIN "
+        "CY_DishDetailOfMokuanID M ON M.DishSN = D.DishSN AND M.MokuanID = 'SN' WHERE D.DishName "
+        "= CY_BuyDish.DishName), Number = 1, GiveNumber = 0, AgioRate = 1, isGive = 'n', "
+        "isItemOfSet = 'n', WaiterQiZhongFlag = 'y', WaiterGroupID = (SELECT W.WaiterGroupID FROM "
+        "SN_WaiterGroupOrder W WHERE W.WaiterCode = CY_BuyDish.WaiterCode) WHERE BuyItemLsh LIKE "
+        "'DEMOSVC%'"));
 }
 
 void addCashierDemoRows(Db& db)

@@ -299,6 +299,7 @@ private Q_SLOTS:
                 QVERIFY(water);
                 QTest::mouseClick(water, Qt::LeftButton);
                 QTest::mouseClick(water, Qt::LeftButton);
+                d.resize(test::kDeskScreen); // as on the desk's screen
                 test::saveScreenshot(&d, "road_order");
                 ordered = true;
             }();
