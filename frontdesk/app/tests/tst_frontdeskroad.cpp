@@ -299,7 +299,8 @@ private Q_SLOTS:
                 QVERIFY(water);
                 QTest::mouseClick(water, Qt::LeftButton);
                 QTest::mouseClick(water, Qt::LeftButton);
-                d.resize(test::kDeskScreen); // as on the desk's screen
+                d.setWindowState(Qt::WindowNoState); // as on the desk's screen
+                d.resize(test::kDeskScreen);
                 test::saveScreenshot(&d, "road_order");
                 ordered = true;
             }();
