@@ -20,10 +20,17 @@ public:
         QString text;
         Icon icon;
         bool question;
+        QString title = Prompt::title();
     };
     void show(const QString& text, Icon icon) override
     {
         entries << Entry{text, icon, false};
+        if (whileShown)
+            whileShown(text);
+    }
+    void showTitled(const QString& text, Icon icon, const QString& title) override
+    {
+        entries << Entry{text, icon, false, title};
         if (whileShown)
             whileShown(text);
     }

@@ -14,6 +14,7 @@
 #include "frontdesk/shell/LocalConfigLogic.h"
 #include "ui/CancelReason.h"
 #include "ui/EmployeePicker.h"
+#include "ui/FilledField.h"
 #include "ui/KeyAudit.h"
 #include "ui/NumKeypad.h"
 #include "ui/SupervisorAuth.h"

@@ -1,4 +1,5 @@
 #include "FloorBoardLogic.h"
+#include "frontdesk/rotation/BillServices.h"
 
 #include "app/Clock.h"
 #include "db/Dataset.h"
@@ -226,13 +227,34 @@ FloorBoardLogic::RoomClick FloorBoardLogic::roomClick(const QString& room)
                        "BedNumber > UseBedNumber AND MokuanID = 'SN' AND isStop = 'n'"),
         {{QStringLiteral("r"), room}});
     if (!q.next())
-        return RoomClick::Nothing;
+        return roomServices(room).isEmpty() ? RoomClick::Nothing : RoomClick::Services;
     const QString status = q.value(0).toString().trimmed();
     if (status == u"88" || status == u"99")
         return RoomClick::Nothing;
     if (q.value(1).toString().trimmed() == u"n")
         return RoomClick::NotSpaRoom;
     return RoomClick::Dispatch;
+}
+
+QList<FloorBoardLogic::RoomService> FloorBoardLogic::roomServices(const QString& room)
+{
+    QList<RoomService> services;
+    QSqlQuery q = m_db.query(
+        QStringLiteral("SELECT BuyItemLsh, RoomDetailSN, WaiterCode, DishName, SvrStartTime, "
+                       "SvrEndTime FROM CY_BuyDish WHERE RoomID = :r AND MokuanID = 'SN' AND "
+                       "isCancel = 'n' AND isNeedWaiter = 'y' AND Status IN ('1', '3') ORDER BY "
+                       "ShowOrder, BuyItemLsh"),
+        {{QStringLiteral("r"), room}});
+    while (q.next())
+        services << RoomService{q.value(0).toString(), q.value(1).toString(),
+                                q.value(2).toString(), q.value(3).toString(),
+                                q.value(4).toString(), q.value(5).toString()};
+    return services;
+}
+
+bool FloorBoardLogic::endRoomService(const QString& buyItemLsh)
+{
+    return EndServiceLine(m_db, m_clock, buyItemLsh).lines == 1;
 }
 
 QString FloorBoardLogic::goneMessage()

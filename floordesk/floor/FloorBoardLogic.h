@@ -58,8 +58,18 @@ public:
                             const QDateTime& now);
 
     // A click on a room: what the board does with it.
-    enum class RoomClick { Nothing, NotSpaRoom, Dispatch };
+    // A full room answers with its running services, so that the floor can end them.
+    enum class RoomClick { Nothing, NotSpaRoom, Dispatch, Services };
     RoomClick roomClick(const QString& room);
+
+    // The technician services a room holds (running, or waiting for the clock).
+    struct RoomService {
+        QString buyItemLsh, hand, waiter, item, start, end;
+    };
+    QList<RoomService> roomServices(const QString& room);
+    // Ends one of them (落钟): the line ended, the bed given back, the technician back in his
+    // queue. False when another station ended it first.
+    bool endRoomService(const QString& buyItemLsh);
 
     // Cancels a row of the pending list (its ToDoTypeID and RowKey): the technician idle,
     // and the order line cancelled or the clock-room row deleted, in one transaction that

@@ -1,4 +1,5 @@
 #include "LouMian.h"
+#include "RoomServices.h"
 
 #include "app/AppContext.h"
 #include "app/DataModules.h"
@@ -622,6 +623,19 @@ void TFrmOv_LouMian::ItemPancelChoiceChange(int number)
         ctx().prompt().warn(lmT("不是按摩沐足房床,不能下单派工!"));
     else if (click == FloorBoardLogic::RoomClick::Dispatch)
         OpenWalkInDispatch(room);
+    else if (click == FloorBoardLogic::RoomClick::Services)
+        OpenRoomServices(room);
+}
+
+void TFrmOv_LouMian::OpenRoomServices(const QString& room)
+{
+    {
+        GateClosed closed(m_gate);
+        TFrmSN_RoomServices services(ctx(), m_board, room, this);
+        ctx().dialogs().exec(services);
+        DialogResult = services.Result;
+    }
+    RefurbishRoomTimerAlertTimer();
 }
 
 void TFrmOv_LouMian::btnUpClick()

@@ -75,6 +75,8 @@ public:
     void PaintRoomButton(int number, const QString& code, const QString& text);
     void LoadFloorSideGrids();
     void OpenWalkInDispatch(const QString& room);
+    // A full room's running services, to end them.
+    void OpenRoomServices(const QString& room);
     void ChangeRoomState(const QString& code);
 
     // Starts the refresh: its wait, or the reads at once without one. A refresh already

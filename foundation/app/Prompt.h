@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 namespace korvane {
 
@@ -15,6 +16,12 @@ public:
     // Yes/No question; true for Yes. No is the default and the Esc answer, so a careless
     // Enter neither lets money through nor stops what nobody watches.
     virtual bool ask(const QString& text, Icon icon = Icon::None) = 0;
+    // A message whose box bears a title of its own ("警告") in place of "提示".
+    virtual void showTitled(const QString& text, Icon icon, const QString& title)
+    {
+        Q_UNUSED(title);
+        show(text, icon);
+    }
 
     void info(const QString& text) { show(text, Icon::Information); }
     void warn(const QString& text) { show(text, Icon::Warning); }

@@ -25,14 +25,14 @@ static QMessageBox::Icon messageBoxIcon(Prompt::Icon icon)
 }
 
 std::unique_ptr<QMessageBox> makeMessageBox(const QString& text, Prompt::Icon icon,
-                                            QMessageBox::StandardButtons buttons, QWidget* parent)
+                                            QMessageBox::StandardButtons buttons, QWidget* parent,
+                                            const QString& title)
 {
-    auto box =
-        std::make_unique<QMessageBox>(messageBoxIcon(icon), Prompt::title(), text, buttons, parent);
+    auto box = std::make_unique<QMessageBox>(messageBoxIcon(icon), title, text, buttons, parent);
     // A short text with Chinese buttons makes a box narrower than its title bar needs; the
     // window manager would cut the title. Room for the title, the window's icon and its
     // close button; QMessageBox keeps no minimum width of its own, so a spacer holds it.
-    const int titleWidth = box->fontMetrics().horizontalAdvance(Prompt::title());
+    const int titleWidth = box->fontMetrics().horizontalAdvance(title);
     const int minWidth = titleWidth + 160;
     if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
         grid->addItem(new QSpacerItem(minWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
@@ -59,6 +59,11 @@ static int runMessageBox(const QString& text, Prompt::Icon icon,
 void MessageBoxPrompt::show(const QString& text, Icon icon)
 {
     runMessageBox(text, icon, QMessageBox::Ok);
+}
+
+void MessageBoxPrompt::showTitled(const QString& text, Icon icon, const QString& title)
+{
+    makeMessageBox(text, icon, QMessageBox::Ok, QApplication::activeWindow(), title)->exec();
 }
 
 bool MessageBoxPrompt::ask(const QString& text, Icon icon)

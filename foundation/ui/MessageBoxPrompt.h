@@ -18,12 +18,14 @@ inline constexpr QSize kMessageButtonSize{100, 44};
 // bar that shows the whole title next to its window buttons. A question's default and
 // Esc answer is No.
 std::unique_ptr<QMessageBox> makeMessageBox(const QString& text, Prompt::Icon icon,
-                                            QMessageBox::StandardButtons buttons, QWidget* parent);
+                                            QMessageBox::StandardButtons buttons, QWidget* parent,
+                                            const QString& title = Prompt::title());
 
 class MessageBoxPrompt : public Prompt {
 public:
     void show(const QString& text, Icon icon) override;
     bool ask(const QString& text, Icon icon = Icon::None) override;
+    void showTitled(const QString& text, Icon icon, const QString& title) override;
 };
 
 } // namespace korvane

@@ -14,31 +14,6 @@
 
 namespace korvane {
 
-namespace {
-
-class SelectOnFocus : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::FocusIn)
-            return false;
-        auto* field = static_cast<QLineEdit*>(watched);
-        field->selectAll();
-        // A touch places the cursor after the focus came: select once it has.
-        if (static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason)
-            QTimer::singleShot(0, field, [field] { field->selectAll(); });
-        return false;
-    }
-};
-
-} // namespace
-
-void selectOnFocus(QLineEdit* field)
-{
-    field->installEventFilter(new SelectOnFocus(field));
-}
-
 QPushButton* touchButton(QWidget* parent, const QString& name, const QString& caption, int minWidth,
                          int minHeight)
 {
@@ -68,7 +43,34 @@ QLineEdit* touchField(QWidget* parent, const QString& name, bool masked)
         e->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
     }
     e->setAttribute(Qt::WA_InputMethodEnabled, false);
+    acceptFullWidth(e);
     return e;
+}
+
+QString toHalfWidth(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out) {
+        const char16_t u = c.unicode();
+        if (u >= 0xFF01 && u <= 0xFF5E)
+            c = QChar(char16_t(u - 0xFF01 + 0x21));
+        else if (u == 0x3000)
+            c = QChar(u' ');
+    }
+    return out;
+}
+
+void acceptFullWidth(QLineEdit* box)
+{
+    QObject::connect(box, &QLineEdit::textEdited, box, [box](const QString& text) {
+        const QString plain = toHalfWidth(text);
+        if (plain == text)
+            return;
+        // One character for one: the cursor stays where it was.
+        const int at = box->cursorPosition();
+        box->setText(plain);
+        box->setCursorPosition(at);
+    });
 }
 
 void useTouchFont(QWidget* window)
@@ -76,6 +78,15 @@ void useTouchFont(QWidget* window)
     QFont f = window->font();
     f.setPointSize(14);
     window->setFont(f);
+}
+
+void useTouchFontStyled(QWidget* window, int pointSize)
+{
+    QFont f = window->font();
+    f.setPointSize(pointSize);
+    window->setFont(f);
+    window->setStyleSheet(window->styleSheet() +
+                          QStringLiteral("QWidget { font-size: %1pt; }").arg(pointSize));
 }
 
 void fingerSizeControls(QWidget* window)

@@ -20,10 +20,19 @@ QPushButton* touchButton(QWidget* parent, const QString& name, const QString& ca
                          int minWidth = 72, int minHeight = 56);
 // Fills the button with a colour (reason and surname buttons).
 void setButtonColour(QPushButton* button, const QColor& colour);
-// A line edit in the large type of the desks; masked with "*" when asked.
+// A line edit in the large type of the desks; masked with "*" when asked. Full-width
+// characters typed into it (０１４, as a Chinese input method gives them) become the plain
+// ones, so tag, card, staff and item numbers are found however they were typed.
 QLineEdit* touchField(QWidget* parent, const QString& name, bool masked = false);
+// The text with full-width forms (U+FF01..U+FF5E) and the ideographic space made plain.
+QString toHalfWidth(const QString& text);
+// Makes a box turn full-width characters into plain ones as they are typed.
+void acceptFullWidth(QLineEdit* box);
 // Large type for a whole dialog.
 void useTouchFont(QWidget* window);
+// Large type that holds also under a parent's style sheet (the floor station styles its
+// main window, and a style sheet above drops the fonts set on a dialog below it).
+void useTouchFontStyled(QWidget* window, int pointSize);
 // The height of the desk's touch buttons, the least a finger hits surely.
 constexpr int kFingerHeight = 56;
 // Gives the window's controls the finger height: push and tool buttons, combo, spin and date
@@ -34,9 +43,6 @@ void fingerSizeControls(QWidget* window);
 // below its title bar; un-maximised it keeps what a 1366x768 desk screen leaves it.
 void fillDeskScreen(QWidget* window);
 
-// What the program put in the field is typed over: the field selects its whole text each
-// time it takes the focus, by a key, by the program or by a touch.
-void selectOnFocus(QLineEdit* field);
 
 // A key press of Return or Enter.
 bool isEnterKeyPress(const QEvent* event);

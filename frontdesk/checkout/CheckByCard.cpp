@@ -831,6 +831,11 @@ bool TFrmCY_CheckByCard::eventFilter(QObject* watched, QEvent* event)
                     key->text().at(0).isPrint() && !m_manualApproved)
                     m_firstKey.insert(page->EdtCardNo, ctx().clock().now());
             }
+            // Enter after the password confirms, as "+" does.
+            if (watched == page->EdtPassword && isEnterKeyPress(event)) {
+                guard([this] { BtnOkClick(); });
+                return true;
+            }
         }
         if (watched == EdtYhkNo) {
             if (isEnterKeyPress(event)) {

@@ -2,6 +2,7 @@
 
 #include "CheckByCard.h"
 #include "services/DataServices.h"
+#include "ui/FilledField.h"
 #include "ui/KeyAudit.h"
 #include "ui/TouchParts.h"
 
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace korvane {
@@ -23,11 +25,13 @@ Money detailFieldMoney(const QLineEdit* e)
     return Money::fromString(e->text().trimmed());
 }
 
+// The grey of a box the cashier cannot type in comes from the dialog's style sheet, so the
+// box keeps its type size when it turns editable again.
 void detailReadOnly(QLineEdit* e, bool readOnly)
 {
     e->setReadOnly(readOnly);
-    e->setStyleSheet(readOnly ? QStringLiteral("background: rgb(234, 234, 234);")
-                              : QStringLiteral("background: white;"));
+    e->style()->unpolish(e);
+    e->style()->polish(e);
 }
 
 } // namespace
@@ -39,6 +43,10 @@ TFrmOv_CheckDetail::TFrmOv_CheckDetail(AppContext& ctx, QWidget* parent)
     setWindowTitle(QStringLiteral("结帐收款"));
     setEnterMovesFocus(false);
     useTouchFont(this);
+    // A style sheet of its own would drop the boxes to the desktop's type: it names the size.
+    setStyleSheet(QStringLiteral("QLineEdit { font-size: %1pt; } QLineEdit[readOnly=\"true\"] "
+                                 "{ background: rgb(234, 234, 234); }")
+                      .arg(font().pointSize()));
     EdtRoomID = touchField(this, QStringLiteral("EdtRoomID"));
     EdtCheckType = new QComboBox(this);
     EdtCheckType->setObjectName(QStringLiteral("EdtCheckType"));
@@ -120,9 +128,9 @@ void TFrmOv_CheckDetail::FormShow()
     Result = QStringLiteral("n");
     EdtRoomID->setText(RoomID);
     EdtRecMoney->setText(RecMoney.toString(2));
-    EdtAllMoney->setText(RecMoney.toString(2));
     if (HeldCard.cardKind == u"IdCard" || HeldCard.cardKind == u"GuaZhang")
         detailReadOnly(EdtAllMoney, false);
+    fillForTyping(EdtAllMoney, RecMoney.toString(2));
 }
 
 const PaymentKind* TFrmOv_CheckDetail::currentKind() const
@@ -165,12 +173,16 @@ void TFrmOv_CheckDetail::ChooseKind(int index)
         HeldCard.clear();
         LblCardInfo->hide();
         detailReadOnly(EdtAllMoney, false);
+        // Another kind takes what is still due; what the guest hands over replaces it.
+        fillForTyping(EdtAllMoney, EdtRecMoney->text());
     }
     setFieldsEditable(k->bankCard);
     EdtToRmbRate->setText(k->rate.toString(4));
     AllMoneyChanged();
-    if (!EdtAllMoney->isReadOnly())
+    if (!EdtAllMoney->isReadOnly()) {
         EdtAllMoney->setFocus();
+        EdtAllMoney->selectAll();
+    }
 }
 
 void TFrmOv_CheckDetail::AllMoneyChanged()
@@ -201,16 +213,18 @@ void TFrmOv_CheckDetail::ReadPaymentCard(const QString& kind)
     if (HeldCard.cardKind == u"IdCard" || HeldCard.cardKind == u"GuaZhang") {
         detailReadOnly(EdtAllMoney, true);
         SelectPaymentKind(HeldCard.cardKind);
-        EdtAllMoney->setText(HeldCard.cardKind == u"GuaZhang"
-                                 ? EdtRecMoney->text()
-                                 : (HeldCard.available - HeldCard.preAuthorised).toString(2));
+        fillForTyping(EdtAllMoney, HeldCard.cardKind == u"GuaZhang"
+                                       ? EdtRecMoney->text()
+                                       : (HeldCard.available - HeldCard.preAuthorised).toString(2));
     }
     if (const PaymentKind* k = currentKind()) {
         EdtToRmbRate->setText(k->rate.toString(4));
         setFieldsEditable(k->bankCard);
     }
-    if (!EdtAllMoney->isReadOnly())
+    if (!EdtAllMoney->isReadOnly()) {
         EdtAllMoney->setFocus();
+        EdtAllMoney->selectAll();
+    }
 }
 
 void TFrmOv_CheckDetail::BtnOkClick()
@@ -294,8 +308,9 @@ void TFrmOv_CheckDetail::BtnOkClick()
         LblCardInfo->hide();
         detailReadOnly(EdtAllMoney, false);
         EdtRecMoney->setText(RecMoney.toString(2));
-        EdtAllMoney->setText(RecMoney.toString(2));
+        fillForTyping(EdtAllMoney, RecMoney.toString(2));
         EdtAllMoney->setFocus();
+        EdtAllMoney->selectAll();
         return;
     }
     RecMoney = Money();

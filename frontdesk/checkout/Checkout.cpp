@@ -8,6 +8,8 @@
 #include "JoinBill.h"
 #include "LeaveHandBrand.h"
 #include "foundation/report/ReportPreview.h"
+#include "ui/FilledField.h"
+#include "ui/GridTexts.h"
 #include "foundation/report/TFrmRpt_PubReport.h"
 #include "frontdesk/ordering/BuyItem.h"
 #include "frontdesk/shell/FrontDesk.h"
@@ -56,7 +58,11 @@ void coFill(QTableWidget* grid, const Dataset& data, std::initializer_list<const
                 const QVariant v = data.valueAt(r, QLatin1String(f));
                 const bool money =
                     std::find(moneyColumns.begin(), moneyColumns.end(), c) != moneyColumns.end();
-                checkoutCell(grid, r, c, money ? coMoney(v) : v.toString());
+                const bool flag = qstrcmp(f, "isGive") == 0;
+                checkoutCell(grid, r, c,
+                             money  ? coMoney(v)
+                             : flag ? flagCaption(v.toString())
+                                    : v.toString());
             }
             ++c;
         }
@@ -331,7 +337,7 @@ void TFrmOv_Checkout::FormShow()
     m_logic.billingEndTime.clear();
     PgDetail->setCurrentIndex(0);
     EdtHand->setText(HandCode);
-    EdtAgioRate->setText(QStringLiteral("1"));
+    fillForTyping(EdtAgioRate, QStringLiteral("1"));
     reloadAll();
     EdtHand->setFocus();
 }
@@ -349,8 +355,6 @@ void TFrmOv_Checkout::reloadAll()
     for (const QString& f : faults)
         ctx().prompt().info(f);
     showAll();
-    // The bill as it stands, in the preview beside the tags.
-    prepareBill();
 }
 
 void TFrmOv_Checkout::showAll()
@@ -397,6 +401,8 @@ void TFrmOv_Checkout::showPanel()
     EdtSumMoney->setText(t.sumMoney.toString(2));
     EdtAgioZsMoney->setText(t.agioZsMoney.toString(2));
     EdtRealMoney->setText(t.realMoney.toString(2));
+    // The preview is the bill as it would print now: built again with every change of the panel.
+    prepareBill();
 }
 
 void TFrmOv_Checkout::readInputs()
@@ -512,6 +518,7 @@ void TFrmOv_Checkout::CardAgioClick()
 
 void TFrmOv_Checkout::prepareBill()
 {
+    m_logic.businessDate = CurBusinessDate;
     m_bill = m_logic.PrepareCheckoutBill();
     frPreview->setReport(m_bill);
 }

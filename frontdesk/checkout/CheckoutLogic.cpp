@@ -123,6 +123,7 @@ void CheckoutLogic::loadBillHead()
 {
     m_head.open(QStringLiteral("SELECT * FROM CY_CheckOut WHERE KTSN = :k ORDER BY CKSN"),
                 {{QStringLiteral("k"), ktsn}});
+    m_headProvisional = false;
 }
 
 void CheckoutLogic::computeTotals()
@@ -219,9 +220,11 @@ report::PreparedReport CheckoutLogic::PrepareCheckoutBill(QString* usedTemplate)
         qCWarning(lcKorvaneError, "bill template %s: %s", qPrintable(path), qPrintable(error));
     if (m_ctx.hasDataModules() && !m_ctx.cyDm().qrySys_System.isOpen())
         m_ctx.cyDm().qrySys_System.open();
-    if (!m_head.isOpen() || m_head.isEmpty()) {
+    if (!m_head.isOpen() || m_head.isEmpty() || m_headProvisional) {
         // A bill never settled has no head row: the provisional bill shows the panel.
         const QDateTime now = m_ctx.clock().now();
+        const QString day =
+            businessDate.isEmpty() ? now.toString(QStringLiteral("yyyy-MM-dd")) : businessDate;
         m_head.open(QStringLiteral(
                         "SELECT CAST(:k AS VARCHAR(32)) AS KTSN, CAST('' AS VARCHAR(32)) AS CKSN, "
                         "CAST('' AS VARCHAR(32)) AS RiceMarketName, CAST('' AS VARCHAR(50)) AS "
@@ -247,11 +250,12 @@ report::PreparedReport CheckoutLogic::PrepareCheckoutBill(QString* usedTemplate)
                      {QStringLiteral("zs"), totals.agioZsMoney.toString(2)},
                      {QStringLiteral("sum"), totals.sumMoney.toString(2)},
                      {QStringLiteral("real"), totals.realMoney.toString(2)},
-                     {QStringLiteral("date"), now.toString(QStringLiteral("yyyy-MM-dd"))},
+                     {QStringLiteral("date"), day},
                      {QStringLiteral("calendar"), now.toString(QStringLiteral("yyyy-MM-dd"))},
                      {QStringLiteral("time"), now.toString(QStringLiteral("HH:mm"))},
                      {QStringLiteral("op"), m_ctx.operatorName()},
                      {QStringLiteral("persons"), QString::number(persons)}});
+        m_headProvisional = true;
     }
     return report::prepareReport(tpl, reportData());
 }

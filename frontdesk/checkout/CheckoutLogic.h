@@ -21,6 +21,8 @@ public:
                   Dataset& qryRent, Dataset& qryCheck);
 
     QString ktsn, tag;
+    // The business day the bill belongs to: its 营业日 on the preview and the provisional bill.
+    QString businessDate;
     // Where still-running timed lines stop: set at the first pricing, kept for the window.
     QString billingEndDate, billingEndTime;
 
@@ -69,6 +71,9 @@ private:
     Dataset& m_payments;
     Dataset& m_rent;
     Dataset& m_head;
+    // The head holds the panel's figures of a bill never settled, not a stored row: built
+    // again for every preview, so that it shows what the panel shows.
+    bool m_headProvisional = false;
     PartyLock m_lock;
 };
 

@@ -3,6 +3,7 @@
 
 #include "services/DataServices.h"
 #include "services/SerialNumbers.h"
+#include "ui/FilledField.h"
 #include "ui/NumKeypad.h"
 #include "ui/TouchParts.h"
 
@@ -96,7 +97,7 @@ void TFrmOv_GetYaJin::FormShow()
     }
     ChooseKind(CmbCheckType->currentIndex());
     EdtRoomID->setText(RoomDetailSN);
-    EdtMoney->setText(YaJinMoney.isZero() ? QString() : YaJinMoney.toString(2));
+    fillForTyping(EdtMoney, YaJinMoney.isZero() ? QString() : YaJinMoney.toString(2));
     if (!RoomDetailSN.trimmed().isEmpty()) {
         RoomIDEnter();
         EdtSJDH->setFocus();

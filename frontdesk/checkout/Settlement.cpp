@@ -7,6 +7,7 @@
 #include "backoffice/warehouse/StockPosting.h"
 #include "db/Db.h"
 #include "db/HiddenValue.h"
+#include "frontdesk/rotation/BillServices.h"
 #include "frontdesk/shell/CashDrawer.h"
 #include "services/DataServices.h"
 #include "services/Guid.h"
@@ -338,6 +339,7 @@ SettleResult Settlement::settleOnce(const SettleRequest& rq, const SettlePlan& p
     closeTags(run);
     closeLeaveWords(run);
     settleLines(run);
+    freeServices(run);
     if (!writeHead(run))
         return run.r;
 
@@ -588,6 +590,28 @@ void Settlement::settleLines(SettleRun& run)
                {QStringLiteral("s"), run.rq.shiftName},
                {QStringLiteral("ed"), endDate},
                {QStringLiteral("et"), endTime}});
+}
+
+namespace {
+
+// The settlement's clock for the rotation's placements.
+class EnvClock : public Clock {
+public:
+    explicit EnvClock(std::function<QDateTime()> now) : m_now(std::move(now)) {}
+    QDateTime now() const override { return m_now ? m_now() : QDateTime::currentDateTime(); }
+    void setLocalTime(const QDateTime&) override {}
+
+private:
+    std::function<QDateTime()> m_now;
+};
+
+} // namespace
+
+// A settled bill holds no technician and no bed: its services still held end with it.
+void Settlement::freeServices(SettleRun& run)
+{
+    EnvClock clock(m_env.now);
+    EndBillServices(m_db, clock, run.rq.ktsn, m_env.moduleCode);
 }
 
 // Writes the settlement head: a new one, or over the settlement this one saw.

@@ -207,6 +207,7 @@ private:
     void closeTags(SettleRun& run);
     void closeLeaveWords(SettleRun& run);
     void settleLines(SettleRun& run);
+    void freeServices(SettleRun& run);
     bool writeHead(SettleRun& run);
     QString checkoutNumber(const QDate& businessDay);
     void releaseCheckoutNumber();

@@ -2,6 +2,7 @@
 
 #include "CheckoutWidgets.h"
 #include "services/DataServices.h"
+#include "ui/GridTexts.h"
 #include "ui/TouchParts.h"
 
 #include <QButtonGroup>
@@ -229,8 +230,8 @@ void TFrmOv_ZhuanZhangDetail::showGrids()
         const QString key = l.value("buyitemlsh").toString();
         tick(GrdItems, r, key, m_chosen.contains(key));
         const QStringList cells{
-            l.value("roomdetailsn").toString(), l.value("mokuanid").toString(),
-            l.value("isgive").toString(),       l.value("dishname").toString(),
+            l.value("roomdetailsn").toString(), l.value("placename").toString(),
+            flagCaption(l.value("isgive").toString()), l.value("dishname").toString(),
             l.value("unitid").toString(),       zzNumber(l.value("number")),
             zzNumber(l.value("price")),         zzNumber(l.value("agiorate")),
             zzNumber(l.value("feemoney")),      l.value("salername").toString(),
@@ -245,7 +246,7 @@ void TFrmOv_ZhuanZhangDetail::showGrids()
         const QString key = l.value("checkoutdetailid").toString();
         tick(GrdPayments, r, key, m_chosen.contains(key));
         const QStringList cells{
-            l.value("roomdetailsn").toString(),  l.value("mokuanid").toString(),
+            l.value("roomdetailsn").toString(),  l.value("placename").toString(),
             l.value("checktypename").toString(), zzNumber(l.value("realmoney")),
             zzNumber(l.value("tormbrate"), 4),   l.value("ysdh").toString(),
             l.value("operator").toString(),      l.value("curposname").toString(),

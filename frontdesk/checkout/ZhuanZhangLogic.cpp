@@ -123,7 +123,9 @@ void ZhuanZhangDetailLogic::loadLines()
     Db& db = m_ctx.branch();
     const Params p{{QStringLiteral("k"), first.ktsn}, {QStringLiteral("t"), first.tag}};
     QSqlQuery q = db.query(
-        QStringLiteral("SELECT BuyItemLsh, RoomDetailSN, MokuanID, isGive, DishName, UnitID, "
+        QStringLiteral("SELECT BuyItemLsh, RoomDetailSN, MokuanID, COALESCE((SELECT BuziTypeName "
+                       "FROM Sys_BuziType WHERE BusinessType = CY_BuyDish.MokuanID), MokuanID) AS "
+                       "PlaceName, isGive, DishName, UnitID, "
                        "Number, GiveNumber, Price, AgioRate, FeeMoney, SalerName, Operator, "
                        "BuyDishTime FROM CY_BuyDish WHERE KTSN = :k AND RoomDetailSN = :t AND "
                        "isCancel = 'n' AND isCheckOut = 'n' AND isItemOfSet = 'n' ORDER BY "
@@ -131,7 +133,10 @@ void ZhuanZhangDetailLogic::loadLines()
         p);
     while (q.next())
         items << zzRowOf(q);
-    q = db.query(QStringLiteral("SELECT CheckOutDetailID, RoomDetailSN, MokuanID, CheckTypeName, "
+    q = db.query(QStringLiteral("SELECT CheckOutDetailID, RoomDetailSN, MokuanID, "
+                                "COALESCE((SELECT BuziTypeName FROM Sys_BuziType WHERE "
+                                "BusinessType = CY_CheckOutDetail.MokuanID), MokuanID) AS "
+                                "PlaceName, CheckTypeName, "
                                 "RealMoney, ToRmbRate, YSDH, Operator, CurPosName, Memo FROM "
                                 "CY_CheckOutDetail WHERE KTSN = :k AND RoomDetailSN = :t ORDER BY "
                                 "CheckoutTime, CheckOutDetailID"),

@@ -11,6 +11,8 @@
 #include "ui/CancelReason.h"
 #include "ui/CaptionButton.h"
 #include "ui/EmployeePicker.h"
+#include "ui/FilledField.h"
+#include "ui/GridTexts.h"
 #include "ui/KeyAudit.h"
 #include "ui/NumKeypad.h"
 #include "ui/TouchParts.h"
@@ -285,10 +287,14 @@ void TFrmOv_BuyItem::buildTagPanel(QHBoxLayout* body)
     LblTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     LblTotal->setStyleSheet(QStringLiteral("font-size:24pt;font-weight:bold;color:#a33;"));
     right->addWidget(LblTotal);
+    LblStatus = new QLabel(this);
+    LblStatus->setObjectName(QStringLiteral("LblStatus"));
+    LblStatus->setStyleSheet(QStringLiteral("color:#0a5d1e;font-weight:bold;"));
+    right->addWidget(LblStatus);
     auto* entry = new QHBoxLayout;
     entry->addWidget(new QLabel(QStringLiteral("数量"), this));
     EdtNumber = touchField(this, QStringLiteral("EdtNumber"));
-    EdtNumber->setText(QStringLiteral("1"));
+    fillForTyping(EdtNumber, QStringLiteral("1"));
     EdtNumber->setMaximumWidth(90);
     entry->addWidget(EdtNumber);
     entry->addWidget(new QLabel(QStringLiteral("☆编码下单"), this));
@@ -384,6 +390,9 @@ void TFrmOv_BuyItem::wireLineDialogs()
 {
     m_edits.hooks.approve = [this](const QString& kind) {
         return RequestKeyAudit(ctx(), kind, this);
+    };
+    m_edits.hooks.confirm = [this](const QString& question) {
+        return ctx().prompt().ask(question, Prompt::Icon::Warning);
     };
     m_edits.hooks.askNumber = [this]() -> std::optional<Money> {
         TFrmPub_NumberKeyboard pad(ctx(), this);
@@ -557,6 +566,9 @@ void TFrmOv_BuyItem::ItemClick(int slot)
     }
     const QString code =
         s[slot].kind == PageSlot::Entry ? m_logic.items[s[slot].entry - 1].key : QString();
+    // A quantity box holding no number ("abc") is said before anything is ordered.
+    if (!code.isEmpty() && !quantityBoxReadable())
+        return;
     bool added = false;
     const QString message = m_logic.AddItemByCode(code, &added);
     if (added)
@@ -566,6 +578,17 @@ void TFrmOv_BuyItem::ItemClick(int slot)
         return;
     }
     showLines();
+}
+
+bool TFrmOv_BuyItem::quantityBoxReadable()
+{
+    const QString typed = EdtNumber->text().trimmed();
+    if (typed.isEmpty() || isStorableAmount(typed))
+        return true;
+    showOutcome(LineEditsLogic::badQuantity());
+    EdtNumber->setFocus();
+    EdtNumber->selectAll();
+    return false;
 }
 
 void TFrmOv_BuyItem::showTags()
@@ -603,7 +626,7 @@ void TFrmOv_BuyItem::showLines()
             const bool numeric = c == 5 || c == 6 || c == 7 || c == 9;
             QString text = numeric ? number(l.value(key)) : l.value(key).toString();
             if (c == 1)
-                text = text == u"y" ? QStringLiteral("赠") : QString();
+                text = flagCaption(text);
             auto* item = new QTableWidgetItem(text);
             if (numeric)
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -746,31 +769,39 @@ void TFrmOv_BuyItem::keyPressEvent(QKeyEvent* event)
         if (PnlChoice->isVisible())
             guard([&] { ChoiceOkClick(); });
         return;
+    // A key named on a button does what the button does; the operations no button names
+    // take keys that no button names (F10, F11) or that never were on one (F7, F12, Home,
+    // PgDn).
     case Qt::Key_F2:
-        guard([&] { BtnWaiterClick(); });
+        guard([&] { BtnChangePriceClick(); });
         return;
-    case Qt::Key_F4:
-        guard([&] { BtnWaiterItemClick(); });
-        return;
-    case Qt::Key_F5:
+    case Qt::Key_F3:
         guard([&] { BtnFeeClick(); });
         return;
-    case Qt::Key_F6:
+    case Qt::Key_F4:
     case Qt::Key_PageDown:
         guard([&] { BtnCancelItemClick(); });
         return;
+    case Qt::Key_F5:
     case Qt::Key_F7:
     case Qt::Key_Home:
         guard([&] { BtnGiveClick(); });
         return;
-    case Qt::Key_F8:
-        guard([&] { BtnShiftTypeClick(); });
-        return;
-    case Qt::Key_F9:
-        guard([&] { BtnSalerClick(); });
-        return;
+    case Qt::Key_F6:
     case Qt::Key_F12:
         guard([&] { BtnNumberClick(); });
+        return;
+    case Qt::Key_F8:
+        guard([&] { BtnSalerClick(); });
+        return;
+    case Qt::Key_F9:
+        guard([&] { BtnWaiterClick(); });
+        return;
+    case Qt::Key_F10:
+        guard([&] { BtnShiftTypeClick(); });
+        return;
+    case Qt::Key_F11:
+        guard([&] { BtnWaiterItemClick(); });
         return;
     default:
         return;
@@ -791,9 +822,10 @@ bool TFrmOv_BuyItem::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         // The window sees the operation keys before its boxes and lists do.
-        static const int opKeys[] = {Qt::Key_F2,   Qt::Key_F4,      Qt::Key_F5, Qt::Key_F6,
-                                     Qt::Key_F7,   Qt::Key_F8,      Qt::Key_F9, Qt::Key_F12,
-                                     Qt::Key_Home, Qt::Key_PageDown};
+        static const int opKeys[] = {Qt::Key_F2,  Qt::Key_F3,  Qt::Key_F4,   Qt::Key_F5,
+                                     Qt::Key_F6,  Qt::Key_F7,  Qt::Key_F8,   Qt::Key_F9,
+                                     Qt::Key_F10, Qt::Key_F11, Qt::Key_F12,  Qt::Key_Home,
+                                     Qt::Key_PageDown};
         if (watched != ChoiceGrid &&
             std::find(std::begin(opKeys), std::end(opKeys), key->key()) != std::end(opKeys)) {
             keyPressEvent(key);
@@ -857,7 +889,11 @@ void TFrmOv_BuyItem::showOutcome(const EditOutcome& out)
 {
     if (out.message.isEmpty())
         return;
-    if (out.warning)
+    if (!out.title.isEmpty())
+        ctx().prompt().showTitled(out.message,
+                                  out.warning ? Prompt::Icon::Warning : Prompt::Icon::Information,
+                                  out.title);
+    else if (out.warning)
         ctx().prompt().warn(out.message);
     else
         ctx().prompt().info(out.message);
@@ -932,18 +968,37 @@ void TFrmOv_BuyItem::EdtNumberEnter()
     m_logic.loadLines();
     showLines();
     if (out.changed || out.message.isEmpty())
-        EdtNumber->setText(QStringLiteral("1"));
+        fillForTyping(EdtNumber, QStringLiteral("1"));
     EdtCode->setFocus();
 }
 
 void TFrmOv_BuyItem::BtnStartClockClick()
 {
-    onLine([&](const QString& k) { return m_edits.StartClock(k); });
+    onLine([&](const QString& k) {
+        const EditOutcome out = m_edits.StartClock(k);
+        sayClock(k, out, "SvrStartTime", QStringLiteral("已起钟"));
+        return out;
+    });
 }
 
 void TFrmOv_BuyItem::BtnStopClockClick()
 {
-    onLine([&](const QString& k) { return m_edits.StopClock(k); });
+    onLine([&](const QString& k) {
+        const EditOutcome out = m_edits.StopClock(k);
+        sayClock(k, out, "SvrEndTime", QStringLiteral("已落钟"));
+        return out;
+    });
+}
+
+void TFrmOv_BuyItem::sayClock(const QString& key, const EditOutcome& out, const char* timeColumn,
+                              const QString& done)
+{
+    if (!out.changed)
+        return;
+    if (const std::optional<QVariantMap> l = m_edits.line(key))
+        LblStatus->setText(QStringLiteral("%1 %2 %3  锁牌 %4")
+                               .arg(lineText(*l, "DishName"), done, lineText(*l, timeColumn),
+                                    lineText(*l, "RoomDetailSN")));
 }
 
 void TFrmOv_BuyItem::BtnWaiterClick()

@@ -51,6 +51,7 @@ public:
                 *BtnGive = nullptr, *BtnNumber = nullptr, *BtnSaler = nullptr, *BtnWaiter = nullptr;
     QVector<QPushButton*> Other; // BtnOther1..BtnOther10 of the other-operations panel
     QLabel *LblTag = nullptr, *LblTotal = nullptr;
+    QLabel* LblStatus = nullptr; // what the last clock command did
 
     void EdtHandEnter();
     void EdtCodeEnter();
@@ -108,6 +109,11 @@ private:
     // refreshes the lines when it wrote, and gives the focus back to the code box.
     void onLine(const std::function<EditOutcome(const QString& key)>& op);
     void showOutcome(const EditOutcome& out);
+    // False, having said so, when the quantity box holds text that is no quantity.
+    bool quantityBoxReadable();
+    // Says in the status line that the line's clock was started or stopped.
+    void sayClock(const QString& key, const EditOutcome& out, const char* timeColumn,
+                  const QString& done);
 
     FrontDesk& m_desk;
     BuyItemLogic m_logic;

@@ -3,6 +3,7 @@
 #include "OrderLineBuilder.h"
 #include "app/AppContext.h"
 #include "app/Clock.h"
+#include "app/DeskQuantity.h"
 #include "app/PubDM.h"
 #include "db/Db.h"
 #include "frontdesk/rotation/WaiterRotation.h"
@@ -523,6 +524,9 @@ EditOutcome LineEditsLogic::writeQuantity(const QVariantMap& l, Money quantity, 
     const QString range = MoneyRangeRefusal(quantity, lineMoney(l, "Price"));
     if (!range.isEmpty())
         return EditOutcome::say(range, true);
+    if (quantity > Money::fromInt(LargestDeskQuantity) &&
+        !(hooks.confirm && hooks.confirm(LargeQuantityQuestion(quantity))))
+        return EditOutcome::halt();
     QString approver;
     if (!fresh) {
         const Operator op = loggedIn();
@@ -537,6 +541,13 @@ EditOutcome LineEditsLogic::writeQuantity(const QVariantMap& l, Money quantity, 
     }
     SetLineQuantity(lineText(l, "BuyItemLsh"), quantity, approver);
     return EditOutcome::done();
+}
+
+EditOutcome LineEditsLogic::badQuantity()
+{
+    EditOutcome out = EditOutcome::say(QStringLiteral("输入不合法,须输入合法的实数!"), true);
+    out.title = QStringLiteral("警告");
+    return out;
 }
 
 EditOutcome LineEditsLogic::QuantityBox(const QString& key, const QString& typed, bool fresh)
@@ -557,7 +568,7 @@ EditOutcome LineEditsLogic::QuantityBox(const QString& key, const QString& typed
         const Money m = Money::fromString(typed, &number);
         if (number && m < Money())
             return EditOutcome::say(QStringLiteral("数量必须大于0!"));
-        return EditOutcome::say(QStringLiteral("输入不合法,须输入合法的实数!"), true);
+        return badQuantity();
     }
     return writeQuantity(*l, quantity, fresh);
 }

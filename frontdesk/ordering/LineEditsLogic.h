@@ -30,6 +30,7 @@ struct EditOutcome {
     bool warning = false; // the right refusals and input errors
     bool changed = false; // the line (or its neighbours) was written
     bool stop = false;    // a check that ends the operation (quietly when no message)
+    QString title;        // the box's own title, where it is not "提示"
     static EditOutcome say(const QString& text, bool warn = false)
     {
         return {text, warn, false, true};
@@ -48,6 +49,8 @@ struct LineEditHooks {
     std::function<QString()> cancelReason;
     // Staff picker: staff number and name, both empty when nobody was picked.
     std::function<std::pair<QString, QString>()> chooseSaler;
+    // A Yes/No question; without one the answer is No.
+    std::function<bool(const QString& question)> confirm;
 };
 
 // Order-line columns by their lower-case names, as the window's line list holds them.
@@ -135,6 +138,8 @@ public:
     // Enter in the quantity box. A line this window has just added (fresh) takes its
     // quantity without the quantity right; any other needs it or an approval.
     EditOutcome QuantityBox(const QString& key, const QString& typed, bool fresh);
+    // What the quantity box says of a text that is no quantity (titled "警告").
+    static EditOutcome badQuantity();
     // "F6 改数量": the number pad, then as the quantity box.
     EditOutcome ChangeNumber(const QString& key, bool fresh);
     EditOutcome CancelLine(const QString& key);

@@ -20,7 +20,8 @@ TFrmSN_ChangeRoomBedHlp::TFrmSN_ChangeRoomBedHlp(AppContext& ctx, QWidget* paren
 {
     setObjectName(QStringLiteral("TFrmSN_ChangeRoomBedHlp"));
     setEnterMovesFocus(false);
-    useTouchFont(this);
+    // Opened from the floor station's styled window too: the type must hold there.
+    useTouchFontStyled(this, 16);
     lblRoom = touchButton(this, QStringLiteral("lblRoom"), QStringLiteral("房床号"), 100, 52);
     lblRoom->setFlat(true);
     EdtRoom = touchField(this, QStringLiteral("EdtRoom"));
@@ -49,7 +50,9 @@ TFrmSN_ChangeRoomBedHlp::TFrmSN_ChangeRoomBedHlp(AppContext& ctx, QWidget* paren
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);
-    resize(460, 240);
+    // Worked by finger at the floor station, as its board is.
+    fingerSizeControls(this);
+    resize(520, 260);
 }
 
 void TFrmSN_ChangeRoomBedHlp::FormShow()
@@ -100,7 +103,8 @@ void TFrmSN_ChangeRoomBedHlp::CancelClick()
 
 void TFrmSN_ChangeRoomBedHlp::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_PageDown) {
+    // Enter confirms as PgDn does: the room number is typed, then confirmed.
+    if (event->key() == Qt::Key_PageDown || isEnterKeyPress(event)) {
         guard([this] { OkClick(); });
         return;
     }

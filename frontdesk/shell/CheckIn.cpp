@@ -149,7 +149,8 @@ TFrmOv_OpenHand::TFrmOv_OpenHand(FrontDesk& desk, QWidget* parent)
         {&BtnBindItem, "BtnBindItem", "F6 改绑定项目", [this] { BtnBindItemClick(); }},
         {&BtnUnselect, "BtnUnselect", "F8 反选", [this] { SelectAll(false); }},
         {&BtnSelectAll, "BtnSelectAll", "F9 全选", [this] { SelectAll(true); }},
-        {&BtnSurname, "BtnSurname", "F9 百家姓", [this] { BtnSurnameClick(); }},
+        // Reached by click only: the key F9 ticks every row.
+        {&BtnSurname, "BtnSurname", "百家姓", [this] { BtnSurnameClick(); }},
         {&BtnClose, "BtnClose", "Esc 关闭", [this] { BtnCloseClick(); }},
     };
     int i = 0;
@@ -183,6 +184,10 @@ TFrmOv_OpenHand::TFrmOv_OpenHand(FrontDesk& desk, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addWidget(HandDBGrid, 1);
+    LblStatus = new QLabel(this);
+    LblStatus->setObjectName(QStringLiteral("LblStatus"));
+    LblStatus->setStyleSheet(QStringLiteral("color: #0a5d1e; font-weight: bold;"));
+    layout->addWidget(LblStatus);
     layout->addLayout(tools);
     resize(1200, 760);
 }
@@ -276,6 +281,11 @@ void TFrmOv_OpenHand::BtnOkClick()
         m_logic.Confirm(choices(), CurBusinessDate, CurShiftName, &bound, chooseRoom);
     for (const QString& tag : r.refused)
         ctx().prompt().info(tag + QStringLiteral("处于开牌状态!"));
+    // What the press did, in words: the cashier sees the tags go and wonders where.
+    if (!r.openedTags.isEmpty())
+        LblStatus->setText(QStringLiteral("已开牌 %1 个: %2  客单号 %3")
+                               .arg(r.openedTags.size())
+                               .arg(r.openedTags.join(QStringLiteral("、")), r.ktsn));
     showCurrentGuest();
     const Money perGuest =
         ctx().cyDm().qrySys_Config.isOpen()

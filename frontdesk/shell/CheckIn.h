@@ -12,6 +12,7 @@
 #include <optional>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -48,6 +49,7 @@ public:
 
     DbGrid* HandDBGrid = nullptr;
     QLineEdit* EdtOpenHandCode = nullptr;
+    QLabel* LblStatus = nullptr; // what the last 确定 did
     QLineEdit* EdtLinkman = nullptr;
     TCodeEdMlt* EdtCardTypeID = nullptr;
     TCodeEdMlt* EdtCardTypeName = nullptr;

@@ -9,6 +9,7 @@
 #include "foundation/report/ReportPreview.h"
 #include "foundation/report/TFrmRpt_PubReport.h"
 #include "frontdesk/checkout/CheckByCard.h"
+#include "ui/FilledField.h"
 #include "ui/KeyAudit.h"
 #include "ui/NumKeypad.h"
 #include "ui/TouchParts.h"

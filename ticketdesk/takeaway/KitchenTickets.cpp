@@ -528,7 +528,9 @@ TicketJob KitchenTicketJobs::ticketJob(const Ticket& t, ProductionSide side, int
     };
     add(QStringLiteral("卡号:") + padded(seat, width) + QStringLiteral("厨号:") + number);
     add(QStringLiteral("员工:") + padded(operatorName, width) + QStringLiteral("部门:") + t.partName);
-    add(QStringLiteral("时间:") + businessDate.right(5) + u' ' + now.toString(QStringLiteral("HH:mm:ss")));
+    // The moment the ticket came out, by the clock: after midnight the business day is the
+    // day before, the kitchen's clock is not.
+    add(QStringLiteral("时间:") + now.toString(QStringLiteral("MM-dd HH:mm:ss")));
     add(QString(31, u'-'));
     const bool spaced = side == ProductionSide::Runner || m_perPart;
     for (const Ticket::Item& item : t.items) {
@@ -587,7 +589,7 @@ void KitchenTicketJobs::PrintTicketLogs(ProductionSide side, TicketPrinter& prin
                 break;
             }
     }
-    const QString time = businessDate + u' ' + now.toString(QStringLiteral("HH:mm:ss"));
+    const QString time = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     Db::Transaction tx(m_db);
     for (const Ticket& t : m_tickets)
         m_db.exec(QStringLiteral("UPDATE CY_PrintLog SET PrintTime = :t, isPrintEd = :p WHERE "

@@ -132,7 +132,14 @@ void loadCustomerServiceDemoRows(Db& branch, Db& ho, const QString& hotelId,
                      {QStringLiteral("c"), cksn},
                      {QStringLiteral("k"), ktsn},
                      {QStringLiteral("t"), byCard ? QLatin1String(b.paidKind) : QStringLiteral("XianJin")},
-                     {QStringLiteral("tn"), byCard ? QStringLiteral("会员卡") : QStringLiteral("现金")},
+                     // Each card line by its own kind's name, as the handover sheet lists them.
+                     {QStringLiteral("tn"),
+                      byCard ? branch
+                                   .scalar(QStringLiteral("SELECT CheckTypeName FROM CW_CheckoutType "
+                                                          "WHERE CheckTypeID = :t"),
+                                           {{QStringLiteral("t"), QLatin1String(b.paidKind)}})
+                                   .toString()
+                             : QStringLiteral("现金")},
                      {QStringLiteral("m"), QLatin1String(b.money)},
                      {QStringLiteral("vt"), QLatin1String(b.paidKind)},
                      {QStringLiteral("vi"), QLatin1String(b.paidBy)},

@@ -9,6 +9,8 @@
 #include "TakeawayDemo.h"
 #include "TicketReportsDemo.h"
 #include "XdCheckoutDemo.h"
+
+#include <iterator>
 #include "CheckoutPostDemo.h"
 #include "GuestRoomDemo.h"
 #include "TicketSaleDemo.h"
@@ -721,6 +723,12 @@ void addBoardDemoRows(Db& db, const DemoDay& day)
     const QString groups[] = {QStringLiteral("SNQ01"), QStringLiteral("SNQ02"),
                               QStringLiteral("SNQ03"), QStringLiteral("SNQ04")};
     int room = 0;
+    // The services are the guests' on the floor: the tags of the two parties checked in
+    // below (addCheckInDemoRows gives the lines their bills).
+    // (003 is left an empty tag by the cashier's demo, so it serves none.)
+    const QString partyTags[] = {QStringLiteral("001"), QStringLiteral("002"),
+                                 QStringLiteral("121"), QStringLiteral("122")};
+    int served = 0;
     // A table at a time, each in the order its rows were made.
     QList<QVariantList> staff, shifts, rotation, lines;
     for (int i = 0; i < 60; ++i) {
@@ -747,14 +755,14 @@ void addBoardDemoRows(Db& db, const DemoDay& day)
             time = start.toString(QStringLiteral("HH:mm")) + u'-' +
                    start.addSecs(3600).toString(QStringLiteral("HH:mm"));
             svrRoom = QString::number(201 + room++);
-            hand = QStringLiteral("%1").arg(10 + i, 3, 10, QLatin1Char('0'));
-            memo = QStringLiteral("足底按摩");
+            hand = partyTags[served++ % std::size(partyTags)];
+            memo = QStringLiteral("泰式足疗");
         } else if (k == 4) {
             status = 55;
             shift = QStringLiteral("点钟");
             time = now.toString(QStringLiteral("HH:mm"));
             svrRoom = QString::number(201 + room++);
-            hand = QStringLiteral("%1").arg(10 + i, 3, 10, QLatin1Char('0'));
+            hand = partyTags[served++ % std::size(partyTags)];
             memo = QStringLiteral("全身推拿");
         } else if (k == 9) {
             status = 77;
@@ -774,8 +782,8 @@ void addBoardDemoRows(Db& db, const DemoDay& day)
             continue;
         // The running service line that keeps him in service.
         const QString y = QStringLiteral("y"), n = QStringLiteral("n");
-        lines << QVariantList{QStringLiteral("DEMOBOARD%1").arg(code),
-                              QStringLiteral("DEMOBOARD"),
+        lines << QVariantList{QStringLiteral("DEMOSVC%1").arg(code),
+                              QStringLiteral("DEMOFLOOR"), // its bill comes with the tags
                               hand,
                               hand,
                               QStringLiteral("SN"),
@@ -902,6 +910,24 @@ void addCheckInDemoRows(Db& db, const DemoDay& day)
                 " WHERE O.YKSN = :y"),
             {{QStringLiteral("y"), yksn}});
     }
+    // The services running on the floor (addBoardDemoRows) are the parties' own: each line
+    // joins the bill of its open tag.
+    db.exec(QStringLiteral(
+        "UPDATE CY_BuyDish SET KTSN = (SELECT O.KTSN FROM CY_OpenDisk O WHERE O.RoomDetailSN = "
+        "CY_BuyDish.RoomDetailSN AND O.Status = '3' AND O.isCancel = 'n' AND O.MokuanID = 'SN'), "
+        "YKSN = (SELECT O.YKSN FROM CY_OpenDisk O WHERE O.RoomDetailSN = CY_BuyDish.RoomDetailSN "
+        "AND O.Status = '3' AND O.isCancel = 'n' AND O.MokuanID = 'SN') WHERE BuyItemLsh LIKE "
+        "'DEMOSVC%' AND KTSN = 'DEMOFLOOR'"));
+    // ... priced as the item it is, its clock running.
+    db.exec(QStringLiteral(
+        "UPDATE CY_BuyDish SET DishSN = (SELECT D.DishSN FROM CY_DishDetail D WHERE D.DishName = "
+        "CY_BuyDish.DishName), UnitID = (SELECT D.UnitID FROM CY_DishDetail D WHERE D.DishName = "
+        "CY_BuyDish.DishName), Price = (SELECT M.Price FROM CY_DishDetail D JOIN "
+        "CY_DishDetailOfMokuanID M ON M.DishSN = D.DishSN AND M.MokuanID = 'SN' WHERE D.DishName "
+        "= CY_BuyDish.DishName), Number = 1, GiveNumber = 0, AgioRate = 1, isGive = 'n', "
+        "isItemOfSet = 'n', WaiterQiZhongFlag = 'y', WaiterGroupID = (SELECT W.WaiterGroupID FROM "
+        "SN_WaiterGroupOrder W WHERE W.WaiterCode = CY_BuyDish.WaiterCode) WHERE BuyItemLsh LIKE "
+        "'DEMOSVC%'"));
 }
 
 void addCashierDemoRows(Db& db)

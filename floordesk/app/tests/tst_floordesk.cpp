@@ -10,14 +10,20 @@
 #include "floordesk/app/Registrations.h"
 #include "floordesk/app/Startup.h"
 #include "floordesk/floor/LouMian.h"
+#include "floordesk/floor/RoomServices.h"
 #include "frontdesk/app/Startup.h"
 #include "frontdesk/checkout/tests/DeskTakeover.h"
 #include "frontdesk/ordering/LineEditsLogic.h"
 #include "frontdesk/ordering/QuickBuyRoom.h"
+#include "ui/TouchParts.h"
+#include "frontdesk/rotation/RoomDialogs.h"
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QFontInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QTableWidget>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -377,6 +383,106 @@ private Q_SLOTS:
         QCOMPARE(app->dialogs.shown.size(), 1);
     }
 
+    // [C] 脏房 from the floor: the room typed and Enter confirms, in the floor's large type
+    // and finger-sized buttons.
+    void dirtyRoomByEnter()
+    {
+        login();
+        rooms(QStringLiteral("H1"), 1, 1);
+        auto p = program();
+        TFrmOv_LouMian& w = p->mainWindow();
+        w.show();
+        bool ran = false;
+        QStringList small;
+        app->dialogs.on(QStringLiteral("TFrmSN_ChangeRoomBedHlp"), [&](QDialog& d) -> int {
+            auto& state = static_cast<TFrmSN_ChangeRoomBedHlp&>(d);
+            state.show();
+            ran = true;
+            if (QFontInfo(state.EdtRoom->font()).pointSize() < 14)
+                small << QStringLiteral("EdtRoom");
+            for (QPushButton* b : state.findChildren<QPushButton*>())
+                if (b->isVisible() &&
+                    (b->height() < kFingerHeight || QFontInfo(b->font()).pointSize() < 14))
+                    small << b->text();
+            QTest::keyClicks(state.EdtRoom, QStringLiteral("R0001"));
+            test::saveScreenshot(&state, QStringLiteral("floordesk_dirty_room"));
+            QTest::keyClick(state.EdtRoom, Qt::Key_Return);
+            return state.result();
+        });
+        press(&w, Qt::Key_C, QStringLiteral("c"));
+        QVERIFY(ran);
+        QCOMPARE(small, QStringList());
+        QCOMPARE(app->branch()
+                     .scalar(QStringLiteral("SELECT Status FROM SN_RoomDetail WHERE RoomDetailSN = "
+                                            "'R0001'"))
+                     .toString(),
+                 QStringLiteral("88"));
+    }
+
+    // A full room's button lists the services it holds; Enter ends the chosen one (落钟):
+    // the bed is free again and the technician back in his queue. A full room without a
+    // service still does nothing.
+    void fullRoomEndsItsService()
+    {
+        login();
+        rooms(QStringLiteral("H1"), 1, 2);
+        app->branch().exec(QStringLiteral("UPDATE SN_RoomDetail SET UseBedNumber = 2"));
+        app->branch().exec(QStringLiteral("INSERT INTO CY_OpenDisk (KTSN, YKSN, RoomDetailSN, "
+                                          "MokuanID, Status, isCancel, isCheckout) VALUES "
+                                          "('KP1', 'Y1', '001', 'SN', '3', 'n', 'n')"));
+        app->branch().exec(QStringLiteral("INSERT INTO SN_WaiterGroup (WaiterGroupID, "
+                                          "WaiterGroupName, MokuanID, GroupOrder) VALUES ('G1', "
+                                          "'G1', 'SN', 1)"));
+        app->branch().exec(QStringLiteral("INSERT INTO SN_WaiterGroupOrder (WaiterGroupID, "
+                                          "WaiterCode, WaiterName, SvrOrder, SvrStatus, SvrShift, "
+                                          "SvrRoomID, SvrHandID) VALUES ('G1', 't1', 't1', 1, 1, "
+                                          ":s, 'R0001', '001')"),
+                           {{QStringLiteral("s"), U("轮钟")}});
+        app->branch().exec(QStringLiteral("INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, "
+                                          "RoomDetailSN, MokuanID, DishName, Price, Number, "
+                                          "Status, isCancel, isNeedWaiter, isShiftRule, "
+                                          "WaiterQiZhongFlag, isNeedRoom, RoomID, WaiterCode, "
+                                          "WaiterGroupID, NowShift, SvrStartTime, SvrEndTime, "
+                                          "BuyDishDate) VALUES ('L1', 'KP1', '001', 'SN', :n, 98, "
+                                          "1, '1', 'n', 'y', 'y', 'y', 'y', 'R0001', 't1', 'G1', "
+                                          ":s, '10:00', '11:00', '2024-03-10')"),
+                           {{QStringLiteral("n"), U("足疗")}, {QStringLiteral("s"), U("轮钟")}});
+        auto p = program();
+        TFrmOv_LouMian& w = p->mainWindow();
+        w.show();
+        QStringList listed;
+        app->dialogs.on(QStringLiteral("TFrmSN_RoomServices"), [&](QDialog& d) {
+            auto& services = static_cast<TFrmSN_RoomServices&>(d);
+            services.show();
+            for (int r = 0; r < services.GrdServices->rowCount(); ++r)
+                listed << services.GrdServices->item(r, 0)->text() + u'/' +
+                              services.GrdServices->item(r, 1)->text();
+            test::saveScreenshot(&services, QStringLiteral("floordesk_room_services"));
+            QTest::keyClick(services.GrdServices, Qt::Key_Return);
+            return services.result();
+        });
+        app->dialogs.shown.clear();
+        w.roomButton(2)->click(); // full, and nobody serves there
+        QVERIFY(app->dialogs.shown.isEmpty());
+        w.roomButton(1)->click();
+        QCOMPARE(app->dialogs.shown, QStringList{QStringLiteral("TFrmSN_RoomServices")});
+        QCOMPARE(listed, QStringList{QStringLiteral("001/t1")});
+        QCOMPARE(app->branch()
+                     .scalar(QStringLiteral("SELECT Status FROM CY_BuyDish WHERE BuyItemLsh = 'L1'"))
+                     .toString(),
+                 QStringLiteral("2"));
+        QCOMPARE(app->branch()
+                     .scalar(QStringLiteral("SELECT UseBedNumber FROM SN_RoomDetail WHERE "
+                                            "RoomDetailSN = 'R0001'"))
+                     .toInt(),
+                 1);
+        QCOMPARE(app->branch()
+                     .scalar(QStringLiteral("SELECT SvrStatus FROM SN_WaiterGroupOrder WHERE "
+                                            "WaiterCode = 't1'"))
+                     .toInt(),
+                 0);
+    }
+
     // "取消" of the dispatches waiting for the clock room asks first; "No" changes nothing.
     void cancelPendingAsksFirst()
     {
@@ -426,11 +532,12 @@ private Q_SLOTS:
                      .scalar(QStringLiteral("SELECT Status || isCancel || isCheckOut FROM "
                                             "CY_BuyDish WHERE BuyItemLsh = 'L1'"))
                      .toString(),
-                 QStringLiteral("3ny"));
+                 QStringLiteral("2ny"));
         QVERIFY(test::saveScreenshotWithMessage(&w, app->prompt.last(), Prompt::Icon::Information,
                                                 QStringLiteral("floordesk_cancel_settled")));
-        // A paid dispatch still waits for the clock room: the list keeps it.
-        QCOMPARE(w.qryToDo.rowCount(), 1);
+        // The settlement ended the dispatch with its bill: the next refresh drops it.
+        w.btnShuXinStatusClick();
+        QCOMPARE(w.qryToDo.rowCount(), 0);
         QVERIFY(w.refreshGateOpen());
         QVERIFY(w.isEnabled());
     }

@@ -324,7 +324,8 @@ private Q_SLOTS:
     }
 
     // The board listed the dispatch; the desk then took its bill (held it, or settled it
-    // through its own settlement): the cancel is refused and nothing of it is written.
+    // through its own settlement, which ends the dispatch with the bill): the cancel is
+    // refused and nothing of it is written.
     void cancelAfterDeskTookBill_data()
     {
         QTest::addColumn<bool>("settle");
@@ -350,7 +351,7 @@ private Q_SLOTS:
         QCOMPARE(test::deskTakesOver(desk.ctx(), QStringLiteral("H1"), settle),
                  settle ? QStringLiteral("settled") : QStringLiteral("held"));
         const QString before = dispatchState(key);
-        QCOMPARE(before.left(3), settle ? QStringLiteral("3ny") : QStringLiteral("3nn"));
+        QCOMPARE(before.left(3), settle ? QStringLiteral("2ny") : QStringLiteral("3nn"));
         QCOMPARE(board.CancelPending(QStringLiteral("NOVIP"), rowKey, U("张三"),
                                      QStringLiteral("FLOOR1")),
                  OrderBillMovedOn().message());
@@ -359,7 +360,8 @@ private Q_SLOTS:
 
     // The floor cancels a dispatch while the desk settles its bill: a settled line is never
     // cancelled nor a cancelled one settled, the settlement holds what its lines hold, and
-    // the technician and his bed are freed exactly when the cancel says so.
+    // either way the technician and his bed are freed once, by the cancel or by the
+    // settlement that ends the bill's services.
     void cancelAgainstSettlement()
     {
         const QString op = deskOperator();
@@ -410,11 +412,10 @@ private Q_SLOTS:
                     if (!cancelled)
                         QCOMPARE(floorSaid[round], OrderBillMovedOn().message());
                     QCOMPARE(dispatchState(keys.at(round)).left(2),
-                             cancelled ? QStringLiteral("2y") : QStringLiteral("3n"));
+                             cancelled ? QStringLiteral("2y") : QStringLiteral("2n"));
                     QCOMPARE(f.row(QStringLiteral("G1"), QStringLiteral("t1")).section(u'/', 2, 2),
-                             cancelled ? QStringLiteral("0") : QStringLiteral("55"));
-                    QCOMPARE(f.count(QStringLiteral("SELECT UseBedNumber FROM SN_RoomDetail")),
-                             cancelled ? 0 : 1);
+                             QStringLiteral("0"));
+                    QCOMPARE(f.count(QStringLiteral("SELECT UseBedNumber FROM SN_RoomDetail")), 0);
                     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM CY_BuyDish WHERE KTSN = "
                                                     ":k AND isCancel = 'y' AND isCheckOut = 'y'"),
                                      k),

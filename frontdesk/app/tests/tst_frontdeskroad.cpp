@@ -4,6 +4,7 @@
 #include "TestPrompt.h"
 #include "app/AppContext.h"
 #include "devices/TicketPrinter.h"
+#include "foundation/report/ReportPreview.h"
 #include "frontdesk/app/Program.h"
 #include "frontdesk/app/Startup.h"
 #include "frontdesk/deskaudit/ChangeClassLogic.h"
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
@@ -234,6 +236,11 @@ private Q_SLOTS:
         main.showAsMainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
 
+        // The README's new guest finds his tags free: nothing of the demo's floor on them.
+        QCOMPARE(value("SELECT COUNT(*) FROM CY_OpenDisk WHERE RoomDetailSN IN ('011', '012', "
+                       "'013') AND isCheckOut = 'n' AND isCancel = 'n'"),
+                 QString("0"));
+
         // 1. 开牌: three tags typed, each with Enter, then confirmed.
         QTest::mouseClick(child<QToolButton>(&main, "btnOpenHand"), Qt::LeftButton);
         QWidget* page = main.mdiPage();
@@ -255,6 +262,11 @@ private Q_SLOTS:
         QCOMPARE(value("SELECT COUNT(DISTINCT KTSN) FROM CY_OpenDisk WHERE RoomDetailSN IN "
                        "('011', '012', '013') AND isCheckOut = 'n'"),
                  QString("1"));
+        // A word says what the confirmation did.
+        auto* opened = child<QLabel>(page, "LblStatus");
+        QVERIFY(opened);
+        QVERIFY2(opened->text().contains("已开牌 3 个") && opened->text().contains(ktsn),
+                 qPrintable(opened->text()));
         test::saveScreenshot(&main, "road_checkin");
 
         // 2. 收银, 011 and "+": the order window on the party.
@@ -275,6 +287,9 @@ private Q_SLOTS:
                 QTest::mouseClick(room, Qt::LeftButton);
                 QTest::mouseClick(child<QPushButton>(&d, "BtnOther"), Qt::LeftButton);
                 QTest::mouseClick(buttonOf(&d, "计时计价项目起钟"), Qt::LeftButton);
+                auto* started = child<QLabel>(&d, "LblStatus");
+                QVERIFY(started);
+                QVERIFY2(started->text().startsWith("雅致茶室 已起钟"), qPrintable(started->text()));
                 // Two drinks for 012.
                 QVERIFY(clickRow(child<QTableView>(&d, "TagGrid"), 1, "012"));
                 QAbstractButton* drinks = buttonOf(&d, "酒水饮料");
@@ -284,6 +299,8 @@ private Q_SLOTS:
                 QVERIFY(water);
                 QTest::mouseClick(water, Qt::LeftButton);
                 QTest::mouseClick(water, Qt::LeftButton);
+                d.setWindowState(Qt::WindowNoState); // as on the desk's screen
+                d.resize(test::kDeskScreen);
                 test::saveScreenshot(&d, "road_order");
                 ordered = true;
             }();
@@ -307,12 +324,14 @@ private Q_SLOTS:
         QCOMPARE(value("SELECT COUNT(*) FROM CY_OpenDisk WHERE KTSN = :k AND isLock = 'y'", party),
                  QString("0")); // the order window gave the party back
 
-        // 3. 其它 → 快速派钟: the foot bath on 011 with an idle technician of its queue. The
-        // back office's rotation rules let the desk run the service's clock: it starts at
-        // the dispatch and the technician is set idle when it has run out.
-        db().exec("UPDATE CY_Config SET isAutoWriteShiftTime = 'y', isAuotChangJsStatus = 'y' "
-                  "WHERE MokuanID = 'SN'");
-        ctx->cyDm().qrySys_Config.refresh();
+        // 3. 其它 → 快速派钟: the foot bath on 011 with an idle technician of its queue, under
+        // the demo's rotation rules (the clock is not started at the dispatch).
+        QCOMPARE(value("SELECT isAutoWriteShiftTime || isAuotChangJsStatus FROM CY_Config WHERE "
+                       "MokuanID = 'SN'"),
+                 QString("nn"));
+        QString room;
+        int bedsBefore = -1;
+        const QString roomBeds = "SELECT UseBedNumber FROM SN_RoomDetail WHERE RoomDetailSN = :r";
         const QString group = value("SELECT WaiterGroupID FROM CY_DishDetailOfMokuanID WHERE "
                                     "DishSN = 'ZL001' AND MokuanID = 'SN'");
         QString technician;
@@ -328,7 +347,9 @@ private Q_SLOTS:
                 const QPoint first = rooms->visualRect(rooms->model()->index(0, 0)).center();
                 QTest::mouseClick(rooms->viewport(), Qt::LeftButton, {}, first);
                 QTest::mouseDClick(rooms->viewport(), Qt::LeftButton, {}, first);
-                QVERIFY2(!child<QLineEdit>(&d, "EdtRoomCode")->text().isEmpty(), qPrintable(said()));
+                room = child<QLineEdit>(&d, "EdtRoomCode")->text();
+                QVERIFY2(!room.isEmpty(), qPrintable(said()));
+                bedsBefore = value(roomBeds, {{"r", room}}).toInt();
                 auto* item = child<QLineEdit>(&d, "EdtItemCode");
                 type(item, "ZL001");
                 enter(item);
@@ -352,10 +373,14 @@ private Q_SLOTS:
                        "isCancel = 'n'",
                        party),
                  QString("1"));
-        QCOMPARE(value("SELECT WaiterCode || ' ' || WaiterQiZhongFlag || ' ' || SvrStartTime FROM "
-                       "CY_BuyDish WHERE KTSN = :k AND DishSN = 'ZL001' AND isCancel = 'n'",
+        // He is taken for the service; its clock waits for the clock room.
+        QCOMPARE(value("SELECT WaiterCode || ' ' || WaiterQiZhongFlag || ' ' || SvrStartTime || "
+                       "'-' || SvrEndTime FROM CY_BuyDish WHERE KTSN = :k AND DishSN = 'ZL001' "
+                       "AND isCancel = 'n'",
                        party),
-                 technician + " y " + clock.now().toString("HH:mm"));
+                 technician + " n 00:00-00:00");
+        const Params bed{{"r", room}};
+        QCOMPARE(value(roomBeds, bed).toInt(), bedsBefore + 1);
 
         // The party stays a while: the tea room is priced by its clock.
         clock.pass(50 * 60);
@@ -374,7 +399,7 @@ private Q_SLOTS:
         const Money before = cardBalance();
         const Money onCard = Money::fromInt(300);
         Money due;
-        QString windowDue;
+        QString windowDue, previewDue;
         bool paid = false;
         dialogs.on("TFrmSys_CardAuditLogin", [&](QDialog& d) {
             d.show();
@@ -384,6 +409,7 @@ private Q_SLOTS:
             enter(child<QLineEdit>(&d, "EdtPassWord"));
             return d.result();
         });
+        bool cardTaken = false;
         dialogs.on("TFrmCY_CheckByCard", [&](QDialog& d) {
             d.show();
             QTest::keyClick(&d, Qt::Key_F9);
@@ -392,10 +418,10 @@ private Q_SLOTS:
             enter(number);
             auto* password = child<QLineEdit>(&d, "EdtIdCardPassword");
             type(password, "123456");
-            enter(password);
             test::saveScreenshot(&d, "road_card");
-            if (d.isVisible())
-                QTest::keyClick(focused(d), Qt::Key_Plus);
+            // Enter after the password confirms the card.
+            enter(password);
+            cardTaken = d.result() == QDialog::Accepted;
             return d.result();
         });
         dialogs.on("TFrmOv_CheckDetail", [&](QDialog& d) {
@@ -405,8 +431,9 @@ private Q_SLOTS:
                 auto* kinds = child<QComboBox>(&d, "EdtCheckType");
                 due = Money::fromString(child<QLineEdit>(&d, "EdtRecMoney")->text());
                 QCOMPARE(kinds->currentData().toString(), QString("IdCard"));
-                tendered->selectAll();
+                // What the cashier types replaces the amount the dialog proposes.
                 type(tendered, onCard.toString(2));
+                QCOMPARE(tendered->text(), onCard.toString(2));
                 enter(tendered);
                 QVERIFY2(d.isVisible(), qPrintable(said()));
                 // The rest in cash, a round note.
@@ -415,8 +442,10 @@ private Q_SLOTS:
                 QVERIFY(cash >= 0);
                 while (kinds->currentIndex() != cash)
                     QTest::keyClick(kinds, kinds->currentIndex() < cash ? Qt::Key_Down : Qt::Key_Up);
-                tendered->selectAll();
+                // The rest stands in 实收; the note the guest hands over replaces it.
+                QCOMPARE(tendered->text(), (due - onCard).toString(2));
                 type(tendered, "300");
+                QCOMPARE(tendered->text(), QString("300"));
                 test::saveScreenshot(&d, "road_payment");
                 QTest::keyClick(tendered, Qt::Key_PageDown);
                 paid = true;
@@ -427,6 +456,15 @@ private Q_SLOTS:
             d.show();
             QTest::keyClick(&d, Qt::Key_F6);
             windowDue = child<QLineEdit>(&d, "EdtRealMoney")->text();
+            // The preview is the bill as it will print: its 应收 is the panel's.
+            QStringList texts;
+            for (const report::PreparedPage& page :
+                 child<report::ReportPreview>(&d, "frPreview")->report().pages)
+                for (const report::PageItem& i : page.items)
+                    if (i.kind == report::PageItem::Kind::Text)
+                        texts << i.text;
+            const qsizetype at = texts.indexOf("应收金额:");
+            previewDue = at >= 0 && at + 1 < texts.size() ? texts[at + 1] : QString();
             test::saveScreenshot(&d, "road_checkout");
             QTest::keyClick(&d, Qt::Key_Plus);
             return d.result();
@@ -447,7 +485,9 @@ private Q_SLOTS:
         QVERIFY2(paid, qPrintable(said() + " / " + dialogs.shown.join(',')));
         QVERIFY2(dialogs.shown.contains("TFrmSys_CardAuditLogin"), qPrintable(dialogs.shown.join(',')));
         QVERIFY(noneStays);
+        QVERIFY(cardTaken);
         QCOMPARE(Money::fromString(windowDue), due);
+        QCOMPARE(previewDue, windowDue);
         QVERIFY(due > onCard);
 
         // The bill and its payments: settled, on the business day and shift, the card
@@ -536,18 +576,17 @@ private Q_SLOTS:
         QCOMPARE(money("SELECT ReturnMoney FROM CY_CheckOut WHERE KTSN = :k", party),
                  Money::fromInt(300) - cash);
 
-        // 5. The technician is on service until his time has run out; then the desk's sweep
-        // (the room board, on opening) hands him back.
-        dialogs.on("TFrmSN_RoomStatus", [&](QDialog& d) {
-            d.show();
-            QTest::keyClick(&d, Qt::Key_Escape);
-            return d.result();
-        });
-        chooseFromMenu(child<QToolButton>(&main, "btnOther"), "mnuRoomStatus");
-        QVERIFY2(value(busy, who).toInt() != 0, "his service has not run out yet");
-        clock.pass(3 * 3600);
-        chooseFromMenu(child<QToolButton>(&main, "btnOther"), "mnuRoomStatus");
+        // 5. The settled bill lets go of the floor: the service ended with it, the
+        // technician is back in his queue and the room's bed is free.
         QCOMPARE(value(busy, who).toInt(), 0);
+        QCOMPARE(value("SELECT Status FROM CY_BuyDish WHERE KTSN = :k AND DishSN = 'ZL001' AND "
+                       "isCancel = 'n'",
+                       party),
+                 QString("2"));
+        QCOMPARE(value(roomBeds, bed).toInt(), bedsBefore);
+        QCOMPARE(value("SELECT COUNT(*) FROM CY_OpenDisk WHERE RoomDetailSN IN ('011', '012', "
+                       "'013') AND isCheckOut = 'n' AND isCancel = 'n'"),
+                 QString("0"));
         QCOMPARE(prompt.unexpectedQuestions, 0);
     }
 

@@ -4,6 +4,8 @@
 #include "StationContext.h"
 #include "TestApp.h"
 #include "TestMain.h"
+#include "foundation/report/ReportPreview.h"
+#include "frontdesk/checkout/CheckByCard.h"
 #include "frontdesk/checkout/Checkout.h"
 #include "frontdesk/checkout/CheckoutRecords.h"
 #include "frontdesk/checkout/CheckoutRegistrations.h"
@@ -489,6 +491,49 @@ private Q_SLOTS:
         QVERIFY(printer.jobs[0].pages >= 1);
         QCOMPARE(db().scalar("SELECT COUNT(*) FROM CY_CheckOut").toInt(), settledBefore);
         QCOMPARE(locked(), 0);
+    }
+
+    // The preview beside the tags is the bill as it would print now: after F6 gives the bill
+    // a card's rate its 应收 is the panel's, and its 营业日 is the bill's business day.
+    void previewFollowsThePanel()
+    {
+        app->dialogs.on("TFrmCY_CheckByCard", [](QDialog& d) {
+            CardChoice card;
+            card.cardKind = "YhkCard";
+            card.cardNo = "Y1";
+            card.agioRate = Money::fromString("0.85");
+            static_cast<TFrmCY_CheckByCard&>(d).Result = card;
+            return int(QDialog::Accepted);
+        });
+        // The party's admissions take a bill's rate.
+        db().exec("UPDATE CY_BuyDish SET IsAgio = 'y', LowerAgioRate = 0 WHERE KTSN = :k AND "
+                  "Price > 0",
+                  {{"k", party}});
+        TFrmOv_Checkout c(*desk);
+        c.HandCode = "001";
+        c.KTSN = party;
+        c.show();
+        // As the cashier window hands it over: the bill held by this station.
+        QVERIFY(c.logic().holdBill());
+        // A bill of the night before, settled after midnight.
+        c.CurBusinessDate = "2024-03-10";
+        auto preview = [&] {
+            QStringList texts;
+            for (const report::PreparedPage& page : c.frPreview->report().pages)
+                for (const report::PageItem& i : page.items)
+                    if (i.kind == report::PageItem::Kind::Text)
+                        texts << i.text;
+            return texts;
+        };
+        const QString before = c.EdtRealMoney->text();
+        QTest::keyClick(&c, Qt::Key_F6);
+        QCOMPARE(c.EdtAgioRate->text(), QString("0.85"));
+        QVERIFY(c.EdtRealMoney->text() != before);
+        const QStringList texts = preview();
+        const qsizetype at = texts.indexOf("应收金额:");
+        QVERIFY2(at >= 0 && at + 1 < texts.size(), qPrintable(texts.join('|')));
+        QCOMPARE(texts[at + 1], c.EdtRealMoney->text());
+        QVERIFY2(texts.filter("营业日: 2024-03-10").size() == 1, qPrintable(texts.join('|')));
     }
 
     // The bill's "收款合计" is what came in, each payment at its kind's rate.

@@ -14,6 +14,7 @@
 #include "tools/korvane-db/VenueInit.h"
 
 #include <QComboBox>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -210,6 +211,36 @@ private Q_SLOTS:
         QCOMPARE(w->result(), int(QDialog::Accepted));
         QCOMPARE(rows().size(), 2);
         QCOMPARE(w->PaymentIds.size(), 2);
+    }
+
+    // After a first part the rest stands in 实收 selected: the note the guest hands over,
+    // typed, replaces it (not "125.00200"), and the box keeps its type size.
+    void secondPartReplacesTheRest_data()
+    {
+        QTest::addColumn<bool>("byCard");
+        QTest::newRow("card's part, then cash") << true;
+        QTest::newRow("part in cash, then the rest") << false;
+    }
+    void secondPartReplacesTheRest()
+    {
+        QFETCH(bool, byCard);
+        open("325", byCard ? card("IdCard", "M001", "500") : CardChoice{});
+        const qreal size = QFontInfo(w->EdtAllMoney->font()).pointSizeF();
+        QTest::keyClicks(w->EdtAllMoney, "200");
+        QCOMPARE(w->EdtAllMoney->text(), QString("200"));
+        QTest::keyClick(w->EdtAllMoney, Qt::Key_PageDown);
+        QCOMPARE(w->EdtRecMoney->text(), QString("125.00"));
+        if (byCard)
+            pick("XianJin");
+        QCOMPARE(w->EdtAllMoney->text(), QString("125.00"));
+        QCOMPARE(w->EdtAllMoney->selectedText(), QString("125.00"));
+        QTest::keyClicks(w->EdtAllMoney, "200");
+        QCOMPARE(w->EdtAllMoney->text(), QString("200"));
+        QCOMPARE(w->EdtReturnMoney->text(), QString("75.00"));
+        QCOMPARE(QFontInfo(w->EdtAllMoney->font()).pointSizeF(), size);
+        QTest::keyClick(w->EdtAllMoney, Qt::Key_PageDown);
+        QCOMPARE(w->result(), int(QDialog::Accepted));
+        QCOMPARE(w->ChangeGiven, Money::fromInt(75));
     }
 
     void refusals_data()

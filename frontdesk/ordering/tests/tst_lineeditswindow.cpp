@@ -14,7 +14,10 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QKeySequence>
+#include <QRegularExpression>
 #include <QTableWidget>
+#include <QTest>
 
 using namespace korvane;
 
@@ -74,7 +77,7 @@ private Q_SLOTS:
             QCOMPARE(w.currentLineKey(), first);
             QTest::keyClick(w.EdtCode, Qt::Key_F7);
             QCOMPARE(fx.lineField(first, "isGive, KeyAuditMemo"), QString("y/没说明原因"));
-            QCOMPARE(w.LineGrid->item(0, 2)->text(), QString("赠"));
+            QCOMPARE(w.LineGrid->item(0, 2)->text(), QString("是"));
             QCOMPARE(w.currentLineKey(), first);
             QVERIFY(w.EdtCode->hasFocus() || !w.isActiveWindow());
             w.BtnOther->click();
@@ -95,23 +98,27 @@ private Q_SLOTS:
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("pairs");
         QTest::addColumn<QString>("opened");
-        QTest::newRow("F2 technician") << int(Qt::Key_F2) << "isNeedWaiter=y"
-                                       << "technician";
-        QTest::newRow("F4 item swap") << int(Qt::Key_F4) << "isNeedWaiter=y"
-                                      << "TFrmSys_CardAuditLogin:PaiZhong";
-        QTest::newRow("F5 tip") << int(Qt::Key_F5) << "WaiterCode=J01"
+        // A key on a button does what the button does.
+        QTest::newRow("F3 tip") << int(Qt::Key_F3) << "WaiterCode=J01"
                                 << "TFrmPub_NumberKeyboard";
-        QTest::newRow("F6 cancel") << int(Qt::Key_F6) << ""
+        QTest::newRow("F4 cancel") << int(Qt::Key_F4) << ""
                                    << "TFrmSys_CardAuditLogin:ItemCancel";
+        QTest::newRow("F6 quantity") << int(Qt::Key_F6) << ""
+                                     << "TFrmPub_NumberKeyboard";
+        QTest::newRow("F8 salesman") << int(Qt::Key_F8) << "isSaleTc=y"
+                                     << "TFrmHR_EmployeChoice";
+        QTest::newRow("F9 technician") << int(Qt::Key_F9) << "isNeedWaiter=y"
+                                       << "technician";
+        // The operations no button names, on keys no button names.
+        QTest::newRow("F10 shift kind") << int(Qt::Key_F10) << "isNeedWaiter=y WaiterCode=J01"
+                                        << "TFrmSN_ChangeShiftType";
+        QTest::newRow("F11 item swap") << int(Qt::Key_F11) << "isNeedWaiter=y"
+                                       << "TFrmSys_CardAuditLogin:PaiZhong";
         QTest::newRow("PgDn cancel") << int(Qt::Key_PageDown) << ""
                                      << "TFrmSys_CardAuditLogin:ItemCancel";
-        QTest::newRow("F8 shift kind") << int(Qt::Key_F8) << "isNeedWaiter=y WaiterCode=J01"
-                                       << "TFrmSN_ChangeShiftType";
-        QTest::newRow("F9 salesman") << int(Qt::Key_F9) << "isSaleTc=y"
-                                     << "TFrmHR_EmployeChoice";
         QTest::newRow("F12 quantity") << int(Qt::Key_F12) << ""
                                       << "TFrmPub_NumberKeyboard";
-        QTest::newRow("F3 nothing") << int(Qt::Key_F3) << "WaiterCode=J01"
+        QTest::newRow("F1 nothing") << int(Qt::Key_F1) << "WaiterCode=J01"
                                     << "";
     }
     void keys()
@@ -143,6 +150,61 @@ private Q_SLOTS:
         });
     }
 
+    // Every toolbar button's key does what a click on the button does: on a line alike, the
+    // same first dialog, the same message and the same line afterwards.
+    void buttonKeysDoWhatTheButtonsDo()
+    {
+        grant({270, 519, 701});
+        fx.account("UpLimit=1000");
+        QString kind;
+        fx.app->dialogs.on("TFrmSys_CardAuditLogin", [&](QDialog& d) {
+            kind = static_cast<TFrmSys_CardAuditLogin&>(d).AuditCode;
+            return int(QDialog::Rejected);
+        });
+        QStringList captions;
+        fx.orderLine("");
+        withWindow([&](TFrmOv_BuyItem& w) {
+            for (QPushButton* b : w.findChildren<QPushButton*>())
+                if (QRegularExpression("^F[0-9]{1,2} ").match(b->text()).hasMatch())
+                    captions << b->text();
+        });
+        QCOMPARE(captions.size(), 7);
+        const auto what = [&](const QString& caption, bool byKey) {
+            fx.db().exec("DELETE FROM CY_BuyDish");
+            const QString line =
+                fx.orderLine("isNeedWaiter=y WaiterCode=J01 isSaleTc=y Price=30");
+            QString seen;
+            withWindow([&](TFrmOv_BuyItem& w) {
+                bool chose = false;
+                w.chooseTechnician = [&](QVariantMap&) {
+                    chose = true;
+                    return QString("n");
+                };
+                fx.app->dialogs.shown.clear();
+                fx.app->prompt.clear();
+                kind.clear();
+                if (byKey) {
+                    const QKeySequence key(caption.section(u' ', 0, 0));
+                    QTest::keyClick(w.EdtCode, Qt::Key(key[0].key()));
+                } else {
+                    for (QPushButton* b : w.findChildren<QPushButton*>())
+                        if (b->text() == caption)
+                            b->click();
+                }
+                seen = fx.app->dialogs.shown.value(0);
+                if (!kind.isEmpty())
+                    seen += u':' + kind;
+                if (chose)
+                    seen = "technician";
+                seen += u'|' + fx.app->prompt.last();
+            });
+            return seen + u'|' +
+                   fx.lineField(line, "isGive, Number, Price, FeeMoney, SalerName, WaiterCode");
+        };
+        for (const QString& caption : std::as_const(captions))
+            QCOMPARE(what(caption, true), what(caption, false));
+    }
+
     // The quantity box writes to the current line, refuses nothing-numbers and resets to 1.
     void quantityBox()
     {
@@ -163,6 +225,70 @@ private Q_SLOTS:
             QCOMPARE(fx.lineField(key, "Number"), QString("3"));
             QCOMPARE(w.EdtNumber->text(), QString("1"));
             QCOMPARE(w.LineGrid->item(0, 6)->text(), QString("3"));
+        });
+    }
+
+    // A quantity beyond what one order at a desk can mean is asked about first (a reflex
+    // No keeps the line as it was); the typed number replaces the box's 1.
+    void largeQuantityAsks_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<int>("questions");
+        QTest::newRow("999 taken") << "999" << false << "999" << 0;
+        QTest::newRow("99999999 refused") << "99999999" << false << "1" << 1;
+        QTest::newRow("99999999 confirmed") << "99999999" << true << "99999999" << 1;
+    }
+    void largeQuantityAsks()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, yes);
+        QFETCH(QString, number);
+        QFETCH(int, questions);
+        fx.dish("XM01", "足浴", "100");
+        withWindow([&](TFrmOv_BuyItem& w) {
+            w.EdtCode->setText("XM01");
+            QTest::keyClick(w.EdtCode, Qt::Key_Return);
+            const QString key = w.currentLineKey();
+            QVERIFY(!key.isEmpty());
+            fx.app->prompt.clear();
+            if (yes)
+                fx.app->prompt.answer(true);
+            QTest::keyClicks(w.EdtNumber, typed);
+            QCOMPARE(w.EdtNumber->text(), typed);
+            QTest::keyClick(w.EdtNumber, Qt::Key_Return);
+            QCOMPARE(fx.lineField(key, "Number"), number);
+            int asked = 0;
+            for (const auto& e : fx.app->prompt.entries)
+                if (e.question) {
+                    ++asked;
+                    QCOMPARE(e.text, "数量" + typed + "过大,确认是否继续?");
+                }
+            QCOMPARE(asked, questions);
+        });
+    }
+
+    // "abc" in the quantity box and then a click on an item: the box's message, titled
+    // 警告, and nothing ordered.
+    void noNumberBeforeAnItem()
+    {
+        fx.db().exec("INSERT INTO CY_DishType (DishTypeSN, DishTypeName, isStop, ShowOrder) "
+                     "VALUES ('XM', '项目', 'n', 1)");
+        fx.dish("XM01", "足浴", "100");
+        withWindow([&](TFrmOv_BuyItem& w) {
+            w.T[0]->click();
+            QVERIFY(!w.D[0]->text().isEmpty());
+            const int before = w.LineGrid->rowCount();
+            w.EdtNumber->setText("abc");
+            fx.app->prompt.clear();
+            w.D[0]->click();
+            QCOMPARE(w.LineGrid->rowCount(), before);
+            QCOMPARE(fx.app->prompt.last(), QString("输入不合法,须输入合法的实数!"));
+            QCOMPARE(fx.app->prompt.entries.last().title, QString("警告"));
+            w.EdtNumber->setText("1");
+            w.D[0]->click();
+            QCOMPARE(w.LineGrid->rowCount(), before + 1);
         });
     }
 
@@ -269,8 +395,8 @@ private Q_SLOTS:
         QCOMPARE(printer.jobs[0].lines[1].text, QString("房间:R2"));
     }
 
-    // F8 opens the shift-kind change on the line, keeping the rotation rows; F2 the
-    // technician choice, whose edited line is written back.
+    // F10 opens the shift-kind change on the line, keeping the rotation rows; F9 (the button
+    // "F9 选换技师") the technician choice, whose edited line is written back.
     void technicianDialogs()
     {
         grant({701});
@@ -281,7 +407,7 @@ private Q_SLOTS:
             return int(QDialog::Rejected);
         });
         withWindow([&](TFrmOv_BuyItem& w) {
-            QTest::keyClick(w.EdtCode, Qt::Key_F8);
+            QTest::keyClick(w.EdtCode, Qt::Key_F10);
             QCOMPARE(skip, QString("y"));
             w.chooseTechnician = [&](QVariantMap& line) {
                 const QVariantMap asRead = line;
@@ -290,7 +416,7 @@ private Q_SLOTS:
                 w.edits().PostLine(line, asRead);
                 return QString("y");
             };
-            QTest::keyClick(w.EdtCode, Qt::Key_F2);
+            QTest::keyClick(w.EdtCode, Qt::Key_F9);
             QCOMPARE(w.LineGrid->item(0, 9)->text(), QString("J02"));
         });
         QCOMPARE(fx.lineField(key, "WaiterCode, WaiterName"), QString("J02/技师二"));

@@ -17,6 +17,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -50,6 +52,37 @@ private Q_SLOTS:
     {
         desk.reset();
         app.reset();
+    }
+
+    // Full-width digits, as a Chinese input method gives them, find the tag; the line under
+    // the list says what the confirmation opened; no two buttons name one key.
+    void fullWidthTagAndTheWordAfter()
+    {
+        TFrmOv_OpenHand w(*desk);
+        w.show();
+        app->prompt.clear();
+        // As an input method hands them over: key events carrying the characters.
+        for (const QChar c : QString::fromUtf8("０１４")) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(w.EdtOpenHandCode, &press);
+        }
+        QCOMPARE(w.EdtOpenHandCode->text(), QString("014"));
+        QTest::keyClick(w.EdtOpenHandCode, Qt::Key_Return);
+        QCOMPARE(app->prompt.texts(), QStringList());
+        QTest::keyClick(w.EdtOpenHandCode, Qt::Key_Plus);
+        QCOMPARE(count("SELECT COUNT(*) FROM CY_OpenDisk WHERE RoomDetailSN = '014' AND Status "
+                       "= '3'"),
+                 1);
+        QVERIFY2(w.LblStatus->text().startsWith(QString::fromUtf8("已开牌 1 个: 014")),
+                 qPrintable(w.LblStatus->text()));
+        QStringList keys;
+        for (QPushButton* b : w.findChildren<QPushButton*>()) {
+            const QString key = b->text().section(u' ', 0, 0);
+            if (key.size() >= 2 && key.startsWith(u'F') && key.mid(1).toInt() > 0) {
+                QVERIFY2(!keys.contains(key), qPrintable(b->text()));
+                keys << key;
+            }
+        }
     }
 
     // Enter adds a tag, "+" in the field confirms and never stays there, F9 and F8 tick

@@ -405,6 +405,22 @@ private Q_SLOTS:
                  QStringLiteral("n/n|n/n"));
     }
 
+    // Past midnight the bill still belongs to the day before; the ticket and its log carry
+    // the moment of the clock.
+    void ticketTimeIsTheClocks()
+    {
+        part("CP01", "厨房", "厨房打印机");
+        billOf({"WM001"}, {"CP01"});
+        fx.app->clock.set(QDateTime(QDate(2024, 3, 11), QTime(0, 30)));
+        auto j = jobs();
+        j.PrintKitchenTicketsPerLine(printer);
+        QCOMPARE(printer.jobs.size(), 1);
+        QVERIFY2(printer.jobs.first().texts().contains(U("时间:03-11 00:30:00")),
+                 qPrintable(printer.jobs.first().texts().join('|')));
+        QCOMPARE(fx.rows(QStringLiteral("SELECT PrintTime FROM CY_PrintLog")),
+                 QStringLiteral("2024-03-11 00:30:00"));
+    }
+
     // The second of three tickets fails: each ticket keeps its own outcome, the failed
     // ticket's line stays pending and the next job sends it (and only it) again.
     void failedTicket()

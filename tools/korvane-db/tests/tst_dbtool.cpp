@@ -631,6 +631,56 @@ private Q_SLOTS:
                      .toInt(),
                  1);
     }
+
+    // The demo's floor as the desks show it: every running service belongs to an open bill
+    // on a tag shown in use, the tags the README's new guest opens are free, and every card
+    // payment is named by its own kind.
+    void demoFloorAndCards()
+    {
+        test::TestDatabases dbs(test::TestDatabases::Empty{});
+        Db branch, head;
+        branch.open(dbs.branch());
+        head.open(dbs.headOffice());
+        dbtool::VenueInitOptions o;
+        o.password = QStringLiteral("demo");
+        dbtool::initVenue(branch, head, o);
+        dbtool::loadDemoVenue(branch, head, o);
+        const auto list = [&](const char* sql) {
+            QStringList found;
+            QSqlQuery q = branch.query(QString::fromUtf8(sql));
+            while (q.next())
+                found << q.value(0).toString() + u'/' + q.value(1).toString();
+            return found.join(u' ');
+        };
+        QVERIFY(branch.scalar("SELECT COUNT(*) FROM CY_BuyDish WHERE isNeedWaiter = 'y' AND "
+                              "Status IN ('1', '3') AND isCancel = 'n'")
+                    .toInt() > 0);
+        QCOMPARE(list("SELECT BuyItemLsh, RoomDetailSN FROM CY_BuyDish L WHERE isNeedWaiter = 'y' "
+                      "AND Status IN ('1', '3') AND isCancel = 'n' AND NOT EXISTS (SELECT 1 FROM "
+                      "CY_OpenDisk O WHERE O.KTSN = L.KTSN AND O.RoomDetailSN = L.RoomDetailSN "
+                      "AND O.Status = '3' AND O.isCheckOut = 'n' AND O.isCancel = 'n') ORDER BY 1"),
+                 QString());
+        // Busy technicians serve a tag in use.
+        QCOMPARE(list("SELECT WaiterCode, SvrHandID FROM SN_WaiterGroupOrder W WHERE SvrStatus IN "
+                      "(1, 3, 6, 55, 99) AND NOT EXISTS (SELECT 1 FROM CY_OpenDisk O WHERE "
+                      "O.RoomDetailSN = W.SvrHandID AND O.Status = '3' AND O.isCheckOut = 'n' AND "
+                      "O.isCancel = 'n') ORDER BY 1"),
+                 QString());
+        QCOMPARE(list("SELECT RoomDetailSN, Status FROM CY_OpenDisk WHERE RoomDetailSN IN ('011', "
+                      "'012', '013') AND isCheckOut = 'n' AND isCancel = 'n' ORDER BY 1"),
+                 QString());
+        QCOMPARE(list("SELECT BuyItemLsh, RoomDetailSN FROM CY_BuyDish WHERE RoomDetailSN IN "
+                      "('011', '012', '013') AND isCheckOut = 'n' AND isCancel = 'n' ORDER BY 1"),
+                 QString());
+        // A card payment bears the name of its own kind.
+        QCOMPARE(list("SELECT D.CheckOutDetailID, D.CheckTypeName FROM CY_CheckOutDetail D JOIN "
+                      "CW_CheckoutType T ON T.CheckTypeID = D.CheckTypeID WHERE D.CheckTypeName "
+                      "<> T.CheckTypeName ORDER BY 1"),
+                 QString());
+        QVERIFY(branch.scalar("SELECT COUNT(DISTINCT CheckTypeName) FROM CY_CheckOutDetail WHERE "
+                              "CheckTypeID IN ('IdCard', 'JiCiCard', 'GuaZhang')")
+                    .toInt() == 3);
+    }
 };
 
 KORVANE_TEST_CLASS(TstDbTool)
