@@ -115,56 +115,10 @@ void PointsCardLogic::AppendNewCard(const SaveStamp& stamp, const QDateTime& now
 
 CardSaveOutcome PointsCardLogic::SaveCard(const Save& s)
 {
-    Db& ho = *m_card.db();
-    const QString chip = s.chipNo.trimmed();
-    const Money pointsRead = m_card.money(QStringLiteral("JiFen"));
-    m_card.edit();
-    m_card.setValue(QStringLiteral("CardCode"), chip);
-    m_card.setValue(QStringLiteral("isBackup"), QStringLiteral("n"));
-    m_card.setValue(QStringLiteral("isTransfer"), QStringLiteral("n"));
-    m_card.setValue(QStringLiteral("isAttach"), s.cardWritten ? QStringLiteral("y") : QStringLiteral("n"));
-    m_card.setValue(QStringLiteral("CardTypeName"), s.cardTypeName);
-    const QString stored = m_card.text(QStringLiteral("CardPassword"));
-    const QString pw = PasswordToStore(s.password, stored);
-    if (pw != stored) {
-        m_card.setValue(QStringLiteral("CardPassword"), pw);
-        m_card.setValue(QStringLiteral("RepeatPassword"), pw);
-    }
-    m_image.edit();
-    PendingRows pending(m_card, m_image);
-    bool pointsMoved = false;
-    try {
-        Db::Transaction tx(ho);
-        m_card.post();
-        if (s.points && *s.points != pointsRead) {
-            CardMovement m;
-            m.kind = QString::fromLatin1(cardkind::JiFenCard);
-            m.cardCode = chip;
-            m.opType = QString::fromLatin1(cardop::Points);
-            m.points = *s.points - pointsRead;
-            m.overdraft = Overdraft::Allow;
-            m.mustBeInUse = false;
-            m.memo = QStringLiteral("后台修改积分");
-            m.businessDate = s.stamp.businessDate;
-            m.shiftName = s.stamp.shiftName;
-            m.hotelId = s.stamp.hotelId;
-            m.hotelName = s.stamp.hotelName;
-            m.mokuanId = s.stamp.mokuanId;
-            m.operatorName = s.stamp.operatorName;
-            m.at = s.stamp.at;
-            if (MoveCardValue(ho, m).status != MoveStatus::Done)
-                throw DbError(QStringLiteral("the points of card %1 were not moved").arg(chip));
-            pointsMoved = true;
-        }
-        PostCardImage(m_image, chip, QString::fromLatin1(cardkind::JiFenCard), s.pictures);
-        tx.commit();
-    } catch (const DbError& e) {
-        pending.restore();
-        return SaveOutcomeOf(e);
-    }
-    if (pointsMoved)
-        m_card.refresh();
-    return CardSaveOutcome::Saved;
+    return SaveCardRow(m_card, m_image,
+                       {QStringLiteral("CardCode"), QStringLiteral("CardPassword"),
+                        QString::fromLatin1(cardkind::JiFenCard), true},
+                       s);
 }
 
 bool PointsCardLogic::HoldsValue(const QString& chipNo)
