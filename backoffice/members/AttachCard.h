@@ -7,7 +7,6 @@
 
 class QComboBox;
 class QLineEdit;
-class QPushButton;
 
 namespace korvane {
 
@@ -18,15 +17,12 @@ class TFrmHY_AttachCardDetail : public TFrmHY_CardEditorBase {
 public:
     explicit TFrmHY_AttachCardDetail(AppContext& ctx, QWidget* parent = nullptr);
 
-    void btnAddClick();
-    void BtnSaveClick();
-    void btnDelClick();
-    void btnPreClick() override;
-    void btnNextClick() override;
+    void btnAddClick() override;
+    void BtnSaveClick() override;
+    void btnDelClick() override;
     void btnCardScanClick() override;
     // False (after its message) when no stored-value card has the main chip number.
     bool btnCheckSuperCardClick();
-    void btnWriteToCardClick();
     void btnIcWriteClick();
     void btnVisualCardClick();
     void SpeedButton3Click(); // 读磁条卡
@@ -37,19 +33,16 @@ public:
 
     QLineEdit *EdtCardCode, *EdtSupCardCode, *EdtCardName, *EdtClientName, *EdtPassword, *EdtRepeatPassword;
     QComboBox* CmbCardType;
-    QPushButton *btnAdd, *btnPre, *btnNext, *btnCardScan;
 
 protected:
     void FormShow() override;
     void FormClose() override;
-    void closeEvent(QCloseEvent* event) override;
     Dataset& cardRows() override;
     void showCurrentCard() override { LoadAttachCardImages(); }
     QString chipNumber() const override;
 
 private:
     void setMainChip(const QString& number);
-    bool inEdit() const;
 
     members::AttachCardLogic m_logic;
     FieldBinder* m_binder;

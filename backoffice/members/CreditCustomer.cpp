@@ -70,25 +70,7 @@ TFrmHY_GuazhangDetail::TFrmHY_GuazhangDetail(AppContext& ctx, QWidget* parent)
     setObjectName(QStringLiteral("TFrmHY_GuazhangDetail"));
     setWindowTitle(QStringLiteral("签约挂帐管理"));
     resize(1000, 640);
-    auto* tools = qobject_cast<QHBoxLayout*>(Panel1->layout());
-    auto tool = [&](const QString& name, const QString& caption, std::function<void()> f) {
-        auto* b = new QPushButton(caption);
-        b->setObjectName(name);
-        connect(b, &QPushButton::clicked, this, [this, f] { guard(f); });
-        if (tools)
-            tools->insertWidget(tools->count() - 1, b);
-        return b;
-    };
-    auto* notice = new QLabel(QStringLiteral("    >> 所有的输入不能包含 | 字符 "));
-    notice->setObjectName(QStringLiteral("LblNotice"));
-    if (tools)
-        tools->insertWidget(0, notice);
-    btnAdd = tool(QStringLiteral("btnAdd"), QStringLiteral("新增"), [this] { btnAddClick(); });
-    btnPre = tool(QStringLiteral("btnPre"), QStringLiteral("F2"), [this] { btnPreClick(); });
-    btnNext = tool(QStringLiteral("btnNext"), QStringLiteral("F3"), [this] { btnNextClick(); });
-    BtnExit->setText(QStringLiteral("退出"));
-    connect(BtnSave, &QPushButton::clicked, this, [this] { guard([this] { BtnSaveClick(); }); });
-    connect(btnDel, &QPushButton::clicked, this, [this] { guard([this] { btnDelClick(); }); });
+    buildToolbar(QStringLiteral("    >> 所有的输入不能包含 | 字符 "), false, QStringLiteral("退出"));
 
     pgc->setTabText(0, QStringLiteral("基本信息"));
     CardFormLayout f(TabSheet1, *m_binder);
@@ -179,7 +161,7 @@ void TFrmHY_GuazhangDetail::InitNewCreditCustomer()
 void TFrmHY_GuazhangDetail::LoadCardImages()
 {
     loadCardImages();
-    EdtWldwID->setReadOnly(ctx().cwDm().qryGuazhang.state() != Dataset::State::Insert);
+    showCardBoxes({EdtWldwID}, nullptr, nullptr);
 }
 
 void TFrmHY_GuazhangDetail::BtnSaveClick()
@@ -198,27 +180,13 @@ void TFrmHY_GuazhangDetail::BtnSaveClick()
     members::CreditCustomerLogic::Save s;
     s.cardNo = EdtWldwID->text();
     s.pictures = pendingPictures();
-    members::CardSaveOutcome outcome;
-    try {
-        outcome = m_logic.SaveCustomer(s);
-    } catch (const DbError& e) {
-        LogCaughtError(QStringLiteral("saving a credit customer"), e);
-        ctx().prompt().info(QStringLiteral("保存失败:") + e.message());
-        return;
-    }
-    switch (outcome) {
-    case members::CardSaveOutcome::Saved:
-        resetPictures();
-        LoadCardImages();
-        m_binder->refresh();
-        ctx().prompt().info(QStringLiteral("保存成功!"));
-        return;
-    case members::CardSaveOutcome::DuplicateKey:
-        ctx().prompt().info(QStringLiteral("保存失败,卡号重复!"));
-        return;
-    default:
-        ctx().prompt().info(QStringLiteral("保存失败,该卡已被其他站点修改,请退出后重新打开!"));
-    }
+    runSave(
+        QStringLiteral("saving a credit customer"), [&] { return m_logic.SaveCustomer(s); },
+        [this] {
+            LoadCardImages();
+            m_binder->refresh();
+        },
+        QStringLiteral("保存失败,卡号重复!"));
 }
 
 void TFrmHY_GuazhangDetail::btnDelClick()
@@ -229,34 +197,8 @@ void TFrmHY_GuazhangDetail::btnDelClick()
 
 void TFrmHY_GuazhangDetail::btnAddClick()
 {
-    if (ctx().cwDm().qryGuazhang.isEditing()) {
-        ctx().prompt().info(QStringLiteral("请先保存，再新增!"));
-        return;
-    }
-    InitNewCreditCustomer();
-}
-
-void TFrmHY_GuazhangDetail::btnPreClick()
-{
-    browseCards(false);
-}
-
-void TFrmHY_GuazhangDetail::btnNextClick()
-{
-    browseCards(true);
-}
-
-void TFrmHY_GuazhangDetail::closeEvent(QCloseEvent* event)
-{
-    Dataset& rows = ctx().cwDm().qryGuazhang;
-    if (rows.isEditing())
-        rows.cancel();
-    TFrmHY_CardEditorBase::closeEvent(event);
-}
-
-void TFrmHY_GuazhangDetail::FormClose()
-{
-    TFrmHY_CardEditorBase::FormClose();
+    if (!refuseUnsaved(QStringLiteral("请先保存，再新增!")))
+        InitNewCreditCustomer();
 }
 
 // ---- list

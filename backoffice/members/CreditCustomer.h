@@ -7,7 +7,6 @@
 #include "CreditCustomerLogic.h"
 
 class QLineEdit;
-class QPushButton;
 
 namespace korvane {
 
@@ -18,23 +17,16 @@ class TFrmHY_GuazhangDetail : public TFrmHY_CardEditorBase {
 public:
     explicit TFrmHY_GuazhangDetail(AppContext& ctx, QWidget* parent = nullptr);
 
-    void btnAddClick();
-    void BtnSaveClick();
-    void btnDelClick();
-    void btnPreClick() override;
-    void btnNextClick() override;
-    void btnCardScanClick() override {}
-    void btnAdviserNameClick() { pickEmployee(QStringLiteral("AdviserCode"), QStringLiteral("AdviserName")); }
+    void btnAddClick() override;
+    void BtnSaveClick() override;
+    void btnDelClick() override;
     void InitNewCreditCustomer();
     void LoadCardImages();
 
     QLineEdit *EdtWldwID, *EdtUnitName, *EdtAgioRate;
-    QPushButton *btnAdd, *btnPre, *btnNext;
 
 protected:
     void FormShow() override;
-    void FormClose() override;
-    void closeEvent(QCloseEvent* event) override;
     Dataset& cardRows() override;
     void showCurrentCard() override { LoadCardImages(); }
     QString chipNumber() const override;

@@ -24,17 +24,12 @@ public:
     // 'y': the pre-issued card shown is handed out.
     QString ActivatePreIssued;
 
-    void btnAddClick();
-    void BtnSaveClick();
-    void btnDelClick();
-    void btnPreClick() override;
-    void btnNextClick() override;
+    void btnAddClick() override;
+    void BtnSaveClick() override;
+    void btnDelClick() override;
     void btnCardScanClick() override;
-    void btnWriteToCardClick();
     void btnIcWriteClick();
     void btnVisualCardClick();
-    void btnChoiceSalerClick() { pickEmployee(QStringLiteral("SalerCode"), QStringLiteral("SalerName")); }
-    void btnAdviserNameClick() { pickEmployee(QStringLiteral("AdviserCode"), QStringLiteral("AdviserName")); }
     void btnRecondClick();
     void EdtZhiWenTypeClick();
     void InitNewMemberCard();
@@ -43,8 +38,7 @@ public:
     QLineEdit *EdtCardCode, *EdtCardName, *EdtMemberName, *EdtPassword, *EdtRepeatPassword, *EdtJiFen,
         *EdtSalerName, *EdtAdviserName;
     QComboBox *CmbCardType, *EdtZhiWenType;
-    QPushButton *btnAdd, *btnPre, *btnNext, *btnCardScan, *btnWriteToCard, *btnIcWrite, *btnVisualCard,
-        *btnRecond;
+    QPushButton *btnWriteToCard, *btnIcWrite, *btnVisualCard, *btnRecond;
     QLabel* ZhiWenImg[3];
     QList<QLineEdit*> RateEdits;
 
@@ -64,11 +58,9 @@ private:
     void showCard();
     void fingerCaptured(bool ok, const QString& templateText);
     bool fingerprintsOn() const;
-    bool inEdit() const;
 
     members::StoredCardLogic m_logic;
     FieldBinder* m_binder;
-    bool m_pointsEditable = false;
     int m_fpCache = 0;
     bool m_fpRunning = false;
     bool m_enrolling = false;
