@@ -382,7 +382,7 @@ TFrmHY_AttachCard::TFrmHY_AttachCard(AppContext& ctx, QWidget* parent)
                       QStringLiteral("SupCardCode"), QStringLiteral("SupCardName"), QStringLiteral("Phone"),
                       QStringLiteral("Fax"), QStringLiteral("HomePhone")},
                      QStringLiteral("会员副卡明细表"), parent),
-      qryImage(&ctx.headOffice()), m_logic(ctx.cwDm().qryAttachCard, qryImage)
+      m_logic(ctx.cwDm().qryAttachCard, qryImage)
 {
     setObjectName(QStringLiteral("TFrmHY_AttachCard"));
     setWindowTitle(QStringLiteral("充值副卡管理"));
@@ -396,35 +396,13 @@ TFrmHY_AttachCard::TFrmHY_AttachCard(AppContext& ctx, QWidget* parent)
 void TFrmHY_AttachCard::FormShow()
 {
     CardListWindow::FormShow();
-    guard([this] {
-        if (!ctx().pubDm().openHeadOffice()) {
-            ctx().prompt().info(QStringLiteral("网络问题,不能连接总店数据库!"));
-            return;
-        }
-        Dataset& login = ctx().pubDm().qryLogin;
-        m_logic.OpenList(login.isOpen() ? login.text(QStringLiteral("HotelID")) : QString());
-    });
+    openBranchList([this](const QString& hotelId) { m_logic.OpenList(hotelId); });
 }
 
-void TFrmHY_AttachCard::FormClose()
-{
-    CardListWindow::FormClose();
-    rows.close();
-}
-
-void TFrmHY_AttachCard::ShowDetailForm(const QString& mode)
+void TFrmHY_AttachCard::ShowEditor(const QString& mode)
 {
     TFrmHY_AttachCardDetail dlg(ctx(), this);
-    dlg.OpenedFrom = OpenedFrom;
-    dlg.EditMode = mode;
-    ctx().dialogs().exec(dlg);
-    EdtCardCodeChange();
-}
-
-void TFrmHY_AttachCard::DataGridDblClick()
-{
-    if (!rows.isEmpty())
-        ShowDetailForm(QStringLiteral("mod"));
+    runEditor(dlg, mode, OpenedFrom);
 }
 
 void TFrmHY_AttachCard::btnDelClick()

@@ -53,17 +53,11 @@ class TFrmHY_AttachCard : public CardListWindow {
 public:
     explicit TFrmHY_AttachCard(AppContext& ctx, QWidget* parent = nullptr);
 
-    QString OpenedFrom;
-    Dataset qryImage;
-
-    void btnAddClick() override { ShowDetailForm(QStringLiteral("add")); }
     void btnDelClick() override;
-    void DataGridDblClick() override;
-    void ShowDetailForm(const QString& mode);
+    void ShowEditor(const QString& mode) override;
 
 protected:
     void FormShow() override;
-    void FormClose() override;
 
 private:
     members::AttachCardLogic m_logic;

@@ -1,7 +1,6 @@
 #include "CreditCustomer.h"
 
 #include "CardFormLayout.h"
-#include "QryInFrm.h"
 #include "app/AppContext.h"
 #include "db/ErrorLog.h"
 #include "services/CardRules.h"
@@ -226,7 +225,7 @@ TFrmHY_Guazhang::TFrmHY_Guazhang(AppContext& ctx, QWidget* parent)
                      {QStringLiteral("WldwID"), QStringLiteral("UnitName"), QStringLiteral("Phone"), QStringLiteral("Fax"),
                       QStringLiteral("HomePhone")},
                      QStringLiteral("签约挂帐客户明细表"), parent),
-      qryImage(&ctx.headOffice()), m_logic(ctx.cwDm().qryGuazhang, qryImage)
+      m_logic(ctx.cwDm().qryGuazhang, qryImage)
 {
     setObjectName(QStringLiteral("TFrmHY_Guazhang"));
     setWindowTitle(QStringLiteral("挂帐客户管理"));
@@ -242,20 +241,7 @@ TFrmHY_Guazhang::TFrmHY_Guazhang(AppContext& ctx, QWidget* parent)
 void TFrmHY_Guazhang::FormShow()
 {
     CardListWindow::FormShow();
-    guard([this] {
-        if (!ctx().pubDm().openHeadOffice()) {
-            ctx().prompt().info(QStringLiteral("网络问题,不能连接总店数据库!"));
-            return;
-        }
-        Dataset& login = ctx().pubDm().qryLogin;
-        m_logic.OpenList(login.isOpen() ? login.text(QStringLiteral("HotelID")) : QString());
-    });
-}
-
-void TFrmHY_Guazhang::FormClose()
-{
-    CardListWindow::FormClose();
-    rows.close();
+    openBranchList([this](const QString& hotelId) { m_logic.OpenList(hotelId); });
 }
 
 void TFrmHY_Guazhang::OpenList(const QString& sql, const Params& params)
@@ -267,16 +253,7 @@ void TFrmHY_Guazhang::OpenList(const QString& sql, const Params& params)
 void TFrmHY_Guazhang::ShowEditor(const QString& mode)
 {
     TFrmHY_GuazhangDetail dlg(ctx(), this);
-    dlg.OpenedFrom = OpenedFrom;
-    dlg.EditMode = mode;
-    ctx().dialogs().exec(dlg);
-    EdtCardCodeChange();
-}
-
-void TFrmHY_Guazhang::DataGridDblClick()
-{
-    if (!rows.isEmpty())
-        ShowEditor(QStringLiteral("mod"));
+    runEditor(dlg, mode, OpenedFrom);
 }
 
 void TFrmHY_Guazhang::btnDelClick()
@@ -286,11 +263,7 @@ void TFrmHY_Guazhang::btnDelClick()
 
 void TFrmHY_Guazhang::btnQueryClick()
 {
-    TFrmHY_QryInFrm dlg(ctx(), this);
-    dlg.PageKey = QStringLiteral("GuaZhang");
-    ctx().dialogs().exec(dlg);
-    if (!dlg.ResultQuery.isEmpty())
-        OpenList(dlg.ResultQuery.sql, dlg.ResultQuery.params);
+    runQuery(QStringLiteral("GuaZhang"), [this](const QString& sql, const Params& p) { OpenList(sql, p); });
 }
 
 } // namespace korvane

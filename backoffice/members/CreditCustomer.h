@@ -41,18 +41,12 @@ class TFrmHY_Guazhang : public CardListWindow {
 public:
     explicit TFrmHY_Guazhang(AppContext& ctx, QWidget* parent = nullptr);
 
-    QString OpenedFrom;
-    Dataset qryImage;
-
-    void btnAddClick() override { ShowEditor(QStringLiteral("add")); }
     void btnDelClick() override;
-    void DataGridDblClick() override;
-    void ShowEditor(const QString& mode);
+    void ShowEditor(const QString& mode) override;
     void OpenList(const QString& sql, const Params& params);
 
 protected:
     void FormShow() override;
-    void FormClose() override;
     void btnQueryClick() override;
 
 private:

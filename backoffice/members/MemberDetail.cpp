@@ -66,6 +66,38 @@ QDateEdit* dateEdit(const QString& name)
 
 } // namespace
 
+std::optional<members::StoredCardLogic::DeleteOutcome> DeleteStoredCard(TFrmPub_UntLogoForm& window,
+                                                                        members::StoredCardLogic& logic, Dataset& rows)
+{
+    AppContext& ctx = window.ctx();
+    if (rows.isEmpty() || rows.state() == Dataset::State::Insert)
+        return std::nullopt;
+    if (!ctx.prompt().ask(QStringLiteral("要删除该记录吗?"), Prompt::Icon::Warning))
+        return std::nullopt;
+    if (!ctx.pubDm().openHeadOffice()) {
+        ctx.prompt().info(QStringLiteral("网络问题,不能连接总店数据库!"));
+        return std::nullopt;
+    }
+    const QString chip = rows.text(QStringLiteral("MemberID"));
+    const QString memo = QStringLiteral("卡芯编号:") + chip + u' ' + QStringLiteral("卡面编号:") +
+                         rows.text(QStringLiteral("CardName")) + u' ' + QStringLiteral("客户姓名:") +
+                         rows.text(QStringLiteral("MemberName")) + QStringLiteral(" 充值卡被删除");
+    rows.cancel();
+    members::StoredCardLogic::DeleteOutcome outcome;
+    try {
+        outcome = logic.DeleteCard(chip);
+    } catch (const DbError& e) {
+        LogCaughtError(QStringLiteral("deleting a stored-value card"), e);
+        ctx.prompt().info(QStringLiteral("删除失败!"));
+        return std::nullopt;
+    }
+    if (outcome == members::StoredCardLogic::DeleteOutcome::HoldsValue)
+        ctx.prompt().info(QStringLiteral("该卡有余额、积分、消费记录或副卡,不能删除!"));
+    if (outcome == members::StoredCardLogic::DeleteOutcome::Deleted)
+        window.WriteOperateLog(QStringLiteral("HK"), memo, QStringLiteral("充值卡"));
+    return outcome;
+}
+
 TFrmHy_MemberDetail::TFrmHy_MemberDetail(AppContext& ctx, QWidget* parent)
     : TFrmHY_CardEditorBase(ctx, QString::fromLatin1(cardkind::IdCard), parent),
       m_logic(ctx.cwDm().qryMember, qryImage), m_binder(new FieldBinder(&ctx.cwDm().qryMember, this))
@@ -447,33 +479,10 @@ void TFrmHy_MemberDetail::BtnSaveClick()
 
 void TFrmHy_MemberDetail::btnDelClick()
 {
-    Dataset& m = ctx().cwDm().qryMember;
-    if (m.isEmpty() || m.state() == Dataset::State::Insert)
-        return;
-    if (!ctx().prompt().ask(QStringLiteral("要删除该记录吗?"), Prompt::Icon::Warning))
-        return;
-    if (!headOfficeOpen())
-        return;
-    const QString chip = m.text(QStringLiteral("MemberID"));
-    const QString memo = QStringLiteral("卡芯编号:") + chip + u' ' + QStringLiteral("卡面编号:") +
-                         m.text(QStringLiteral("CardName")) + u' ' + QStringLiteral("客户姓名:") +
-                         m.text(QStringLiteral("MemberName")) + QStringLiteral(" 充值卡被删除");
-    m.cancel();
-    members::StoredCardLogic::DeleteOutcome outcome;
-    try {
-        outcome = m_logic.DeleteCard(chip);
-    } catch (const DbError& e) {
-        LogCaughtError(QStringLiteral("deleting a stored-value card"), e);
-        ctx().prompt().info(QStringLiteral("删除失败!"));
-        return;
-    }
-    if (outcome == members::StoredCardLogic::DeleteOutcome::HoldsValue) {
-        ctx().prompt().info(QStringLiteral("该卡有余额、积分、消费记录或副卡,不能删除!"));
-        return;
-    }
-    if (outcome == members::StoredCardLogic::DeleteOutcome::Deleted)
-        WriteOperateLog(QStringLiteral("HK"), memo, QStringLiteral("充值卡"));
-    accept();
+    const std::optional<members::StoredCardLogic::DeleteOutcome> outcome =
+        DeleteStoredCard(*this, m_logic, ctx().cwDm().qryMember);
+    if (outcome && *outcome != members::StoredCardLogic::DeleteOutcome::HoldsValue)
+        accept();
 }
 
 void TFrmHy_MemberDetail::btnAddClick()

@@ -4,6 +4,8 @@
 
 #include "CardEditorBase.h"
 
+#include <optional>
+
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -66,5 +68,11 @@ private:
     bool m_enrolling = false;
     QString m_firstCapture;
 };
+
+// Confirms, deletes the current stored-value card with its picture row unless it holds
+// money, points, ledger rows or attached cards, and then logs the delete ("HK"); nothing
+// when no delete was tried.
+std::optional<members::StoredCardLogic::DeleteOutcome> DeleteStoredCard(TFrmPub_UntLogoForm& window,
+                                                                        members::StoredCardLogic& logic, Dataset& rows);
 
 } // namespace korvane

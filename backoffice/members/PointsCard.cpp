@@ -1,7 +1,6 @@
 #include "PointsCard.h"
 
 #include "CardFormLayout.h"
-#include "QryInFrm.h"
 #include "app/AppContext.h"
 #include "db/ErrorLog.h"
 #include "devices/CardReaders.h"
@@ -360,7 +359,7 @@ TFrmHY_JFAgioCard::TFrmHY_JFAgioCard(AppContext& ctx, QWidget* parent)
                      {QStringLiteral("CardName"), QStringLiteral("CardCode"), QStringLiteral("ClientName"),
                       QStringLiteral("Phone"), QStringLiteral("Fax"), QStringLiteral("HomePhone")},
                      QStringLiteral("积分折扣卡明细表"), parent),
-      qryImage(&ctx.headOffice()), m_logic(ctx.cwDm().qryJFAgioCardDetail, qryImage)
+      m_logic(ctx.cwDm().qryJFAgioCardDetail, qryImage)
 {
     setObjectName(QStringLiteral("TFrmHY_JFAgioCard"));
     setWindowTitle(QStringLiteral("积分卡管理"));
@@ -375,20 +374,7 @@ TFrmHY_JFAgioCard::TFrmHY_JFAgioCard(AppContext& ctx, QWidget* parent)
 void TFrmHY_JFAgioCard::FormShow()
 {
     CardListWindow::FormShow();
-    guard([this] {
-        if (!ctx().pubDm().openHeadOffice()) {
-            ctx().prompt().info(QStringLiteral("网络问题,不能连接总店数据库!"));
-            return;
-        }
-        Dataset& login = ctx().pubDm().qryLogin;
-        m_logic.OpenList(login.isOpen() ? login.text(QStringLiteral("HotelID")) : QString());
-    });
-}
-
-void TFrmHY_JFAgioCard::FormClose()
-{
-    CardListWindow::FormClose();
-    rows.close();
+    openBranchList([this](const QString& hotelId) { m_logic.OpenList(hotelId); });
 }
 
 void TFrmHY_JFAgioCard::OpenList(const QString& sql, const Params& params)
@@ -400,16 +386,7 @@ void TFrmHY_JFAgioCard::OpenList(const QString& sql, const Params& params)
 void TFrmHY_JFAgioCard::ShowEditor(const QString& mode)
 {
     TFrmHY_JFAgioCardDetail dlg(ctx(), this);
-    dlg.OpenedFrom = OpenedFrom == QLatin1String("Pre") ? QString() : OpenedFrom;
-    dlg.EditMode = mode;
-    ctx().dialogs().exec(dlg);
-    EdtCardCodeChange();
-}
-
-void TFrmHY_JFAgioCard::DataGridDblClick()
-{
-    if (!rows.isEmpty())
-        ShowEditor(QStringLiteral("mod"));
+    runEditor(dlg, mode, OpenedFrom == QLatin1String("Pre") ? QString() : OpenedFrom);
 }
 
 void TFrmHY_JFAgioCard::btnDelClick()
@@ -419,11 +396,7 @@ void TFrmHY_JFAgioCard::btnDelClick()
 
 void TFrmHY_JFAgioCard::btnQueryClick()
 {
-    TFrmHY_QryInFrm dlg(ctx(), this);
-    dlg.PageKey = QStringLiteral("JiFenCard");
-    ctx().dialogs().exec(dlg);
-    if (!dlg.ResultQuery.isEmpty())
-        OpenList(dlg.ResultQuery.sql, dlg.ResultQuery.params);
+    runQuery(QStringLiteral("JiFenCard"), [this](const QString& sql, const Params& p) { OpenList(sql, p); });
 }
 
 } // namespace korvane
