@@ -46,17 +46,8 @@ QString PointsSaveCheck(Db& ho, const CardSaveInput& in, bool isNew, bool isEdit
         return QStringLiteral("请选择卡类型!");
     if (in.password.trimmed() != in.repeat.trimmed())
         return QStringLiteral("两次密码输入不等,请重输!");
-    if (!isNew && !isEditing)
-        return {};
-    QSqlQuery q = ho.query(QStringLiteral("SELECT CardCode FROM HY_JFAgioCardDetail WHERE CardName = :f "
-                                          "ORDER BY CardCode"),
-                           {{QStringLiteral("f"), in.faceNo.trimmed()}});
-    QStringList owners;
-    while (q.next())
-        owners << q.value(0).toString();
-    if (owners.isEmpty())
-        return {};
-    if (isNew || owners.size() != 1 || owners.first() != in.chipNo.trimmed())
+    if ((isNew || isEditing) && FaceNumberTaken(ho, QStringLiteral("HY_JFAgioCardDetail"), QStringLiteral("CardCode"),
+                                                in.faceNo, in.chipNo, isNew))
         return QStringLiteral("卡面编号重复,请重输!");
     return {};
 }

@@ -55,6 +55,17 @@ void PostCardImage(Dataset& image, const QString& chipNo, const QString& cardGro
     image.post();
 }
 
+bool FaceNumberTaken(Db& ho, const QString& table, const QString& keyColumn, const QString& face,
+                     const QString& chipNo, bool isNew)
+{
+    QSqlQuery q = ho.query(QStringLiteral("SELECT %2 FROM %1 WHERE CardName = :f ORDER BY %2").arg(table, keyColumn),
+                           {{QStringLiteral("f"), face.trimmed()}});
+    QStringList owners;
+    while (q.next())
+        owners << q.value(0).toString();
+    return !owners.isEmpty() && (isNew || owners.size() != 1 || owners.first() != chipNo.trimmed());
+}
+
 CardSaveOutcome SaveOutcomeOf(const DbError& e)
 {
     if (config::isUniqueViolation(e))
@@ -150,17 +161,8 @@ QString MemberSaveCheck(Db& ho, const CardSaveInput& in, bool isNew, bool isEdit
         return QStringLiteral("请选择卡类型!");
     if (in.password.trimmed() != in.repeat.trimmed())
         return QStringLiteral("两次密码输入不等,请重输!");
-    if (!isNew && !isEditing)
-        return {};
-    QSqlQuery q = ho.query(QStringLiteral("SELECT MemberID FROM HY_Member WHERE CardName = :f "
-                                          "ORDER BY MemberID"),
-                           {{QStringLiteral("f"), in.faceNo.trimmed()}});
-    QStringList owners;
-    while (q.next())
-        owners << q.value(0).toString();
-    if (owners.isEmpty())
-        return {};
-    if (isNew || owners.size() != 1 || owners.first() != in.chipNo.trimmed())
+    if ((isNew || isEditing) &&
+        FaceNumberTaken(ho, QStringLiteral("HY_Member"), QStringLiteral("MemberID"), in.faceNo, in.chipNo, isNew))
         return QStringLiteral("卡面编号重复,请重输!");
     return {};
 }
@@ -299,13 +301,7 @@ CardSaveOutcome StoredCardLogic::SaveCard(const Save& s)
         // is never saved without its type), so the second of two stations issuing one
         // face number reads the first one's card here.
         ho.lockRows(QStringLiteral("SELECT CardTypeID FROM HY_CardType ORDER BY CardTypeID"));
-        QSqlQuery q = ho.query(QStringLiteral("SELECT MemberID FROM HY_Member WHERE CardName = :f "
-                                              "ORDER BY MemberID"),
-                               {{QStringLiteral("f"), face}});
-        QStringList owners;
-        while (q.next())
-            owners << q.value(0).toString();
-        if (!owners.isEmpty() && (isNew || owners.size() != 1 || owners.first() != chip))
+        if (FaceNumberTaken(ho, QStringLiteral("HY_Member"), QStringLiteral("MemberID"), face, chip, isNew))
             return CardSaveOutcome::FaceNumberTaken;
         return std::nullopt;
     };

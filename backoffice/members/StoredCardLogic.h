@@ -75,6 +75,10 @@ bool IsChangedElsewhere(const DbError& e);
 // ---- shared by the card editors' logic classes
 // Stores the (edited) picture row under the chip number with the picture changes.
 void PostCardImage(Dataset& image, const QString& chipNo, const QString& cardGroup, const CardPictures& p);
+// True when a card other than `chipNo` has the face number (a new card: any card). The
+// table and key column are the card kind's own (HY_Member/MemberID, HY_JFAgioCardDetail/CardCode).
+bool FaceNumberTaken(Db& ho, const QString& table, const QString& keyColumn, const QString& face,
+                     const QString& chipNo, bool isNew);
 // The outcome of a refused save; any other database error is raised again.
 CardSaveOutcome SaveOutcomeOf(const DbError& e);
 // The edits of two rows taken before a save's transaction, put back when it rolls back.
