@@ -698,31 +698,29 @@ void TFrmHY_CardZhuanZhang::keyPressEvent(QKeyEvent* event)
 
 void TFrmHY_CardZhuanZhang::btnCheckCardClick()
 {
-    const memberdesk::LoadedCard c = m_logic.checkSource(EdtCardID->text());
     m_passwordOk = false;
-    if (!c.found) {
-        ctx().prompt().info(QStringLiteral("转帐原卡不存在或停用!"));
-        EdtCardID->setFocus();
-        return;
-    }
-    EdtCardName->setText(c.faceName);
-    EdtPersonName->setText(c.holder);
-    EdtOldCardValue->setText(c.value.toString(2));
-    EdtAddCardID->setFocus();
+    showCheckedCard(m_logic.checkSource(EdtCardID->text()), QStringLiteral("转帐原卡不存在或停用!"),
+                    {EdtCardID, EdtCardName, EdtPersonName, EdtOldCardValue}, EdtAddCardID);
 }
 
 void TFrmHY_CardZhuanZhang::btnAddCheckCardClick()
 {
-    const memberdesk::LoadedCard c = m_logic.checkTarget(EdtAddCardID->text());
+    showCheckedCard(m_logic.checkTarget(EdtAddCardID->text()), QStringLiteral("转帐新卡不存在或停用!"),
+                    {EdtAddCardID, EdtAddCardName, EdtAddPersonName, EdtAddOldCardValue}, EdtTransferMoney);
+}
+
+void TFrmHY_CardZhuanZhang::showCheckedCard(const memberdesk::LoadedCard& c, const QString& missing,
+                                            const CardBoxes& boxes, QLineEdit* next)
+{
     if (!c.found) {
-        ctx().prompt().info(QStringLiteral("转帐新卡不存在或停用!"));
-        EdtAddCardID->setFocus();
+        ctx().prompt().info(missing);
+        boxes.number->setFocus();
         return;
     }
-    EdtAddCardName->setText(c.faceName);
-    EdtAddPersonName->setText(c.holder);
-    EdtAddOldCardValue->setText(c.value.toString(2));
-    EdtTransferMoney->setFocus();
+    boxes.face->setText(c.faceName);
+    boxes.holder->setText(c.holder);
+    boxes.value->setText(c.value.toString(2));
+    next->setFocus();
 }
 
 // The source card's owner agrees to the transfer: three wrong passwords refuse it.

@@ -167,6 +167,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The boxes of one side of the transfer.
+    struct CardBoxes {
+        QLineEdit *number, *face, *holder, *value;
+    };
+    // The card a check found, or `missing` with the focus back in its number box.
+    void showCheckedCard(const memberdesk::LoadedCard& c, const QString& missing, const CardBoxes& boxes,
+                         QLineEdit* next);
     bool passwordGiven();
     memberdesk::TransferLogic m_logic;
     bool m_passwordOk = false;
