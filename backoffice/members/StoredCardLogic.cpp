@@ -115,8 +115,8 @@ CardSaveOutcome SaveCardRow(Dataset& card, Dataset& image, const CardRowKind& ki
             m.cardCode = chip;
             m.opType = QString::fromLatin1(cardop::Points);
             m.points = *s.points - pointsRead;
-            // A desk may have taken points since the card was read: never below 0, but
-            // where a points card's correction may take it there.
+            // A desk may have taken points since the card was read: the floor holds at the
+            // moment of the movement.
             m.overdraft = kind.pointsMayGoBelowZero ? Overdraft::Allow : Overdraft::Refuse;
             m.mustBeInUse = false;
             m.memo = QStringLiteral("后台修改积分");

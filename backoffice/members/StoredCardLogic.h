@@ -112,7 +112,8 @@ struct CardRowKind {
     QString passwordColumn;
     // The picture row's group and the kind of the points movement.
     QString cardGroup;
-    // A points card's typed points are a correction; other cards never go below 0.
+    // The points card books typed points with no floor; the stored-value card's never
+    // take it below 0.
     bool pointsMayGoBelowZero = false;
 };
 
