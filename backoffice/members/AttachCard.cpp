@@ -143,9 +143,10 @@ TFrmHY_AttachCardDetail::TFrmHY_AttachCardDetail(AppContext& ctx, QWidget* paren
     medium(QStringLiteral("SpeedButton3"), QStringLiteral("读磁条卡"), [this] { SpeedButton3Click(); });
     medium(QStringLiteral("btnReadIcCard"), QStringLiteral("读IC卡  "), [this] { btnReadIcCardClick(); });
     medium(QStringLiteral("SpeedButton4"), QStringLiteral("读可视卡"), [this] { SpeedButton4Click(); });
-    medium(QStringLiteral("btnWriteToCard"), QStringLiteral("写磁条卡(SJE金牌磁条读写器)"), [this] { btnWriteToCardClick(); });
-    medium(QStringLiteral("btnIcWrite"), QStringLiteral("写IC卡(明华RD/RF IC读卡机)"), [this] { btnIcWriteClick(); });
-    medium(QStringLiteral("btnVisualCard"), QStringLiteral("写可视卡(TCP300)"), [this] { btnVisualCardClick(); });
+    for (QPushButton* b : makeMediumWriters(QStringLiteral("写可视卡(TCP300)"))) {
+        media->addWidget(b, m / 4, m % 4);
+        ++m;
+    }
     grid->addLayout(media, row + 1, 0, 1, 6);
     grid->setRowStretch(row + 2, 1);
 

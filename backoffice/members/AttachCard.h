@@ -23,8 +23,8 @@ public:
     void btnCardScanClick() override;
     // False (after its message) when no stored-value card has the main chip number.
     bool btnCheckSuperCardClick();
-    void btnIcWriteClick();
-    void btnVisualCardClick();
+    void btnIcWriteClick() override;
+    void btnVisualCardClick() override;
     void SpeedButton3Click(); // 读磁条卡
     void SpeedButton4Click(); // 读可视卡
     void btnReadIcCardClick();

@@ -117,6 +117,16 @@ QPushButton* TFrmHY_CardEditorBase::makeButton(const QString& name, const QStrin
     return b;
 }
 
+QList<QPushButton*> TFrmHY_CardEditorBase::makeMediumWriters(const QString& visualCaption)
+{
+    btnWriteToCard = makeButton(QStringLiteral("btnWriteToCard"), QStringLiteral("写磁条卡(SJE金牌磁条读写器)"),
+                                [this] { btnWriteToCardClick(); });
+    btnIcWrite = makeButton(QStringLiteral("btnIcWrite"), QStringLiteral("写IC卡(明华RD/RF IC读卡机)"),
+                            [this] { btnIcWriteClick(); });
+    btnVisualCard = makeButton(QStringLiteral("btnVisualCard"), visualCaption, [this] { btnVisualCardClick(); });
+    return {btnWriteToCard, btnIcWrite, btnVisualCard};
+}
+
 bool TFrmHY_CardEditorBase::refuseUnsaved(const QString& message)
 {
     if (!cardRows().isEditing())

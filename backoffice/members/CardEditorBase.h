@@ -43,6 +43,8 @@ public:
     QTimer* TimerFaKaAuit = nullptr;
     // The tool bar (btnCardScan only where the editor reads ID cards).
     QPushButton *btnAdd = nullptr, *btnPre = nullptr, *btnNext = nullptr, *btnCardScan = nullptr;
+    // The medium writers, where the editor has them.
+    QPushButton *btnWriteToCard = nullptr, *btnIcWrite = nullptr, *btnVisualCard = nullptr;
 
     virtual void btnAddClick() = 0;
     virtual void BtnSaveClick() = 0;
@@ -53,6 +55,8 @@ public:
     virtual void btnCardScanClick() {}
     // Writes the chip number to the magnetic stripe, once per card.
     void btnWriteToCardClick();
+    virtual void btnIcWriteClick() {}
+    virtual void btnVisualCardClick() {}
     void btnChoiceSalerClick() { pickEmployee(QStringLiteral("SalerCode"), QStringLiteral("SalerName")); }
     void btnAdviserNameClick() { pickEmployee(QStringLiteral("AdviserCode"), QStringLiteral("AdviserName")); }
 
@@ -79,6 +83,9 @@ protected:
     void buildToolbar(const QString& notice, bool idCardScan, const QString& exitCaption);
     // A button whose click runs `f` under the window's guard.
     QPushButton* makeButton(const QString& name, const QString& caption, std::function<void()> f);
+    // The three medium writers (magnetic stripe, IC card, the card printer under its
+    // caption), for the editor to lay out.
+    QList<QPushButton*> makeMediumWriters(const QString& visualCaption);
     // "新增" while the card shown is being edited: its message, and true.
     bool refuseUnsaved(const QString& message);
     // Closing drops a card typed and not saved; `keepsEdits`: an edit of a stored card

@@ -259,13 +259,7 @@ void TFrmHy_MemberDetail::buildBasicPage(QWidget* page)
         grid->addWidget(RateEdits[i], r, c * 2 + 1);
     }
     auto* media = new QHBoxLayout;
-    btnWriteToCard = makeButton(QStringLiteral("btnWriteToCard"), QStringLiteral("写磁条卡(SJE金牌磁条读写器)"),
-                                [this] { btnWriteToCardClick(); });
-    btnIcWrite = makeButton(QStringLiteral("btnIcWrite"), QStringLiteral("写IC卡(明华RD/RF IC读卡机)"),
-                            [this] { btnIcWriteClick(); });
-    btnVisualCard = makeButton(QStringLiteral("btnVisualCard"), QStringLiteral("写可视卡(Star TCP300)    "),
-                               [this] { btnVisualCardClick(); });
-    for (QPushButton* b : {btnWriteToCard, btnIcWrite, btnVisualCard})
+    for (QPushButton* b : makeMediumWriters(QStringLiteral("写可视卡(Star TCP300)    ")))
         media->addWidget(b);
     grid->addLayout(media, row + 5, 0, 1, 6);
     grid->setRowStretch(row + 6, 1);

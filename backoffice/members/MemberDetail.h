@@ -30,8 +30,8 @@ public:
     void BtnSaveClick() override;
     void btnDelClick() override;
     void btnCardScanClick() override;
-    void btnIcWriteClick();
-    void btnVisualCardClick();
+    void btnIcWriteClick() override;
+    void btnVisualCardClick() override;
     void btnRecondClick();
     void EdtZhiWenTypeClick();
     void InitNewMemberCard();
@@ -40,7 +40,7 @@ public:
     QLineEdit *EdtCardCode, *EdtCardName, *EdtMemberName, *EdtPassword, *EdtRepeatPassword, *EdtJiFen,
         *EdtSalerName, *EdtAdviserName;
     QComboBox *CmbCardType, *EdtZhiWenType;
-    QPushButton *btnWriteToCard, *btnIcWrite, *btnVisualCard, *btnRecond;
+    QPushButton* btnRecond;
     QLabel* ZhiWenImg[3];
     QList<QLineEdit*> RateEdits;
 

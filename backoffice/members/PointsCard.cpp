@@ -139,13 +139,7 @@ TFrmHY_JFAgioCardDetail::TFrmHY_JFAgioCardDetail(AppContext& ctx, QWidget* paren
     }
     f.newRow();
     auto* media = new QHBoxLayout;
-    btnWriteToCard = makeButton(QStringLiteral("btnWriteToCard"), QStringLiteral("写磁条卡(SJE金牌磁条读写器)"),
-                                [this] { btnWriteToCardClick(); });
-    btnIcWrite = makeButton(QStringLiteral("btnIcWrite"), QStringLiteral("写IC卡(明华RD/RF IC读卡机)"),
-                            [this] { btnIcWriteClick(); });
-    btnVisualCard = makeButton(QStringLiteral("btnVisualCard"), QStringLiteral("写可视卡(Star TCP300)"),
-                               [this] { btnVisualCardClick(); });
-    for (QPushButton* b : {btnWriteToCard, btnIcWrite, btnVisualCard})
+    for (QPushButton* b : makeMediumWriters(QStringLiteral("写可视卡(Star TCP300)")))
         media->addWidget(b);
     f.grid()->addLayout(media, f.row() + 1, 0, 1, 6);
     f.grid()->setRowStretch(f.row() + 2, 1);

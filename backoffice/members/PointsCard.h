@@ -10,7 +10,6 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 
 namespace korvane {
 
@@ -25,14 +24,13 @@ public:
     void BtnSaveClick() override;
     void btnDelClick() override;
     void btnCardScanClick() override;
-    void btnIcWriteClick();
-    void btnVisualCardClick();
+    void btnIcWriteClick() override;
+    void btnVisualCardClick() override;
     void InitNewPointsCard();
     void LoadCardImages();
 
     QLineEdit *EdtCardCode, *EdtCardName, *EdtClientName, *EdtPassword, *EdtRepeatPassword, *EdtJiFen;
     QComboBox* CmbCardType;
-    QPushButton *btnWriteToCard, *btnIcWrite, *btnVisualCard;
     QList<QLabel*> RateLabels;
     QList<QLineEdit*> RateEdits;
 
