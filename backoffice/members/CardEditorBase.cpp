@@ -299,6 +299,18 @@ void TFrmHY_CardEditorBase::icWriteInto(const QList<QPair<QString, QString>>& ch
     }
 }
 
+QStringList TFrmHY_CardEditorBase::VisualCardPointsLines(const QString& holder, const QString& cardType,
+                                                         const QString& face, const QString& points)
+{
+    return {QStringLiteral("客户姓名:") + holder.trimmed(),
+            QStringLiteral("会员卡种:") + cardType,
+            QStringLiteral("卡面编号:") + face.trimmed(),
+            QStringLiteral("原有积分:0"),
+            QStringLiteral("本次积分:") + points,
+            QStringLiteral("累计积分:") + points,
+            QString(23, u'*')};
+}
+
 bool TFrmHY_CardEditorBase::printVisualCard(const QList<QPair<QString, QString>>& checks,
                                             const std::function<QStringList()>& body)
 {

@@ -122,6 +122,10 @@ protected:
     void icWriteInto(const QList<QPair<QString, QString>>& checks, const QString& keyColumn, FieldBinder& binder);
     // 写可视卡: the checks, the venue's card printer, then the card's text; true when printed.
     bool printVisualCard(const QList<QPair<QString, QString>>& checks, const std::function<QStringList()>& body);
+    // The card text's first lines on a card with points: holder, card type, face number
+    // and the points.
+    static QStringList VisualCardPointsLines(const QString& holder, const QString& cardType, const QString& face,
+                                             const QString& points);
 
     // 上一张/下一张: refused while the card shown is being edited.
     void browseCards(bool forward);

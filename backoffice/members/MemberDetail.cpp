@@ -508,14 +508,9 @@ void TFrmHy_MemberDetail::btnVisualCardClick()
                         Dataset& m = ctx().cwDm().qryMember;
                         const QString points = m.money(QStringLiteral("JiFen")).toString(2);
                         const QString money = m.money(QStringLiteral("SumMoney")).toString(2);
-                        return QStringList{QStringLiteral("客户姓名:") + EdtMemberName->text().trimmed(),
-                                           QStringLiteral("会员卡种:") + CmbCardType->currentText(),
-                                           QStringLiteral("卡面编号:") + EdtCardName->text().trimmed(),
-                                           QStringLiteral("原有积分:0"),
-                                           QStringLiteral("本次积分:") + points,
-                                           QStringLiteral("累计积分:") + points,
-                                           QString(23, u'*'),
-                                           QStringLiteral("卡中原值:") + money,
+                        return VisualCardPointsLines(EdtMemberName->text(), CmbCardType->currentText(),
+                                                     EdtCardName->text(), points)
+                               << QStringList{QStringLiteral("卡中原值:") + money,
                                            QStringLiteral("本次消费:0"),
                                            QStringLiteral("当前余额:") + money,
                                            QStringLiteral("发卡日期:") + m.text(QStringLiteral("CreateDate")),

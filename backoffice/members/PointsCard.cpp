@@ -307,14 +307,9 @@ void TFrmHY_JFAgioCardDetail::btnVisualCardClick()
                     [this] {
                         Dataset& rows = ctx().cwDm().qryJFAgioCardDetail;
                         const QString points = EdtJiFen->text().trimmed();
-                        return QStringList{QStringLiteral("客户姓名:") + EdtClientName->text().trimmed(),
-                                           QStringLiteral("会员卡种:") + CmbCardType->currentText(),
-                                           QStringLiteral("卡面编号:") + EdtCardName->text().trimmed(),
-                                           QStringLiteral("原有积分:0"),
-                                           QStringLiteral("本次积分:") + points,
-                                           QStringLiteral("累计积分:") + points,
-                                           QString(23, u'*'),
-                                           QStringLiteral("发卡日期:") + rows.text(QStringLiteral("CreateDate")),
+                        return VisualCardPointsLines(EdtClientName->text(), CmbCardType->currentText(),
+                                                     EdtCardName->text(), points)
+                               << QStringList{QStringLiteral("发卡日期:") + rows.text(QStringLiteral("CreateDate")),
                                            QStringLiteral("卡有效期:") + rows.text(QStringLiteral("EndDate"))};
                     });
 }
