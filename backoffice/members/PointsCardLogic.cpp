@@ -36,16 +36,13 @@ QString RateProblem(const Dataset& row, const QStringList& columns)
 
 QString PointsSaveCheck(Db& ho, const CardSaveInput& in, bool isNew, bool isEditing)
 {
-    if (in.faceNo.trimmed().isEmpty())
-        return QStringLiteral("请输入卡面编号!");
-    if (in.chipNo.trimmed().isEmpty())
-        return QStringLiteral("请输入卡芯编号!");
-    if (in.holder.trimmed().isEmpty())
-        return QStringLiteral("请输入客户姓名!");
-    if (in.cardTypeId.trimmed().isEmpty())
-        return QStringLiteral("请选择卡类型!");
-    if (in.password.trimmed() != in.repeat.trimmed())
-        return QStringLiteral("两次密码输入不等,请重输!");
+    const QString missing = MissingOrMismatched({{in.faceNo, QStringLiteral("请输入卡面编号!")},
+                                                 {in.chipNo, QStringLiteral("请输入卡芯编号!")},
+                                                 {in.holder, QStringLiteral("请输入客户姓名!")},
+                                                 {in.cardTypeId, QStringLiteral("请选择卡类型!")}},
+                                                in);
+    if (!missing.isEmpty())
+        return missing;
     if ((isNew || isEditing) && FaceNumberTaken(ho, QStringLiteral("HY_JFAgioCardDetail"), QStringLiteral("CardCode"),
                                                 in.faceNo, in.chipNo, isNew))
         return QStringLiteral("卡面编号重复,请重输!");

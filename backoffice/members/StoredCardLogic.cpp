@@ -149,18 +149,25 @@ CardSaveOutcome SaveCardRow(Dataset& card, Dataset& image, const CardRowKind& ki
     return CardSaveOutcome::Saved;
 }
 
-QString MemberSaveCheck(Db& ho, const CardSaveInput& in, bool isNew, bool isEditing)
+QString MissingOrMismatched(const QList<QPair<QString, QString>>& required, const CardSaveInput& in)
 {
-    if (in.holder.trimmed().isEmpty())
-        return QStringLiteral("请输入客户姓名!");
-    if (in.faceNo.trimmed().isEmpty())
-        return QStringLiteral("请输入卡面编号!");
-    if (in.chipNo.trimmed().isEmpty())
-        return QStringLiteral("请输入卡芯编号!");
-    if (in.cardTypeId.trimmed().isEmpty())
-        return QStringLiteral("请选择卡类型!");
+    for (const auto& [value, message] : required)
+        if (value.trimmed().isEmpty())
+            return message;
     if (in.password.trimmed() != in.repeat.trimmed())
         return QStringLiteral("两次密码输入不等,请重输!");
+    return {};
+}
+
+QString MemberSaveCheck(Db& ho, const CardSaveInput& in, bool isNew, bool isEditing)
+{
+    const QString missing = MissingOrMismatched({{in.holder, QStringLiteral("请输入客户姓名!")},
+                                                 {in.faceNo, QStringLiteral("请输入卡面编号!")},
+                                                 {in.chipNo, QStringLiteral("请输入卡芯编号!")},
+                                                 {in.cardTypeId, QStringLiteral("请选择卡类型!")}},
+                                                in);
+    if (!missing.isEmpty())
+        return missing;
     if ((isNew || isEditing) &&
         FaceNumberTaken(ho, QStringLiteral("HY_Member"), QStringLiteral("MemberID"), in.faceNo, in.chipNo, isNew))
         return QStringLiteral("卡面编号重复,请重输!");
@@ -169,19 +176,12 @@ QString MemberSaveCheck(Db& ho, const CardSaveInput& in, bool isNew, bool isEdit
 
 QString AttachSaveCheck(const CardSaveInput& in)
 {
-    if (in.holder.trimmed().isEmpty())
-        return QStringLiteral("请输入客户姓名!");
-    if (in.mainChipNo.trimmed().isEmpty())
-        return QStringLiteral("请输入正卡卡号!");
-    if (in.faceNo.trimmed().isEmpty())
-        return QStringLiteral("请输入卡面编号!");
-    if (in.chipNo.trimmed().isEmpty())
-        return QStringLiteral("请输入副卡卡芯编号!");
-    if (in.cardTypeId.trimmed().isEmpty())
-        return QStringLiteral("请选择卡类型!");
-    if (in.password.trimmed() != in.repeat.trimmed())
-        return QStringLiteral("两次密码输入不等,请重输!");
-    return {};
+    return MissingOrMismatched({{in.holder, QStringLiteral("请输入客户姓名!")},
+                                {in.mainChipNo, QStringLiteral("请输入正卡卡号!")},
+                                {in.faceNo, QStringLiteral("请输入卡面编号!")},
+                                {in.chipNo, QStringLiteral("请输入副卡卡芯编号!")},
+                                {in.cardTypeId, QStringLiteral("请选择卡类型!")}},
+                               in);
 }
 
 QString PasswordToStore(const QString& typed, const QString& stored)

@@ -11,6 +11,8 @@
 #include "db/Money.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -27,6 +29,10 @@ struct CardSaveInput {
     // Attached cards only.
     QString mainChipNo;
 };
+
+// The message of the first value (in the card kind's own order) left empty, then of two
+// passwords that differ; empty when neither.
+QString MissingOrMismatched(const QList<QPair<QString, QString>>& required, const CardSaveInput& in);
 
 // The first failing check of a stored-value card's save, or empty. `isNew` and
 // `isEditing` describe the card row (insert, edit, or neither).
