@@ -23,12 +23,6 @@
 
 namespace korvane {
 
-namespace {
-
-
-
-} // namespace
-
 bool DeleteAttachedCard(TFrmPub_UntLogoForm& window, members::AttachCardLogic& logic, Dataset& rows)
 {
     AppContext& ctx = window.ctx();
@@ -65,22 +59,9 @@ TFrmHY_AttachCardDetail::TFrmHY_AttachCardDetail(AppContext& ctx, QWidget* paren
     setObjectName(QStringLiteral("TFrmHY_AttachCardDetail"));
     setWindowTitle(QStringLiteral("充值卡副卡管理"));
     resize(1000, 640);
-    auto* tools = qobject_cast<QHBoxLayout*>(Panel1->layout());
-    auto tool = [&](const QString& name, const QString& caption, std::function<void()> f) {
-        auto* b = new QPushButton(caption);
-        b->setObjectName(name);
-        connect(b, &QPushButton::clicked, this, [this, f] { guard(f); });
-        if (tools)
-            tools->insertWidget(tools->count() - 1, b);
-        return b;
-    };
-    btnAdd = tool(QStringLiteral("btnAdd"), QStringLiteral("新增"), [this] { btnAddClick(); });
-    btnPre = tool(QStringLiteral("btnPre"), QStringLiteral("F2"), [this] { btnPreClick(); });
-    btnNext = tool(QStringLiteral("btnNext"), QStringLiteral("F3"), [this] { btnNextClick(); });
-    btnCardScan = tool(QStringLiteral("btnCardScan"), QStringLiteral("F9 身份证扫描"), [this] { btnCardScanClick(); });
-    BtnExit->setText(QStringLiteral("Esc 退出"));
-    connect(BtnSave, &QPushButton::clicked, this, [this] { guard([this] { BtnSaveClick(); }); });
-    connect(btnDel, &QPushButton::clicked, this, [this] { guard([this] { btnDelClick(); }); });
+    // An edit of a stored card stays in the list's rows when the editor closes.
+    setCloseKeepsEdits(true);
+    buildToolbar(QString(), true, QStringLiteral("Esc 退出"));
 
     pgc->setTabText(0, QStringLiteral("基本信息"));
     auto* grid = new QGridLayout(TabSheet1);
@@ -155,19 +136,17 @@ TFrmHY_AttachCardDetail::TFrmHY_AttachCardDetail(AppContext& ctx, QWidget* paren
     auto* media = new QGridLayout;
     int m = 0;
     auto medium = [&](const QString& name, const QString& caption, std::function<void()> f) {
-        auto* btn = new QPushButton(caption);
-        btn->setObjectName(name);
-        connect(btn, &QPushButton::clicked, this, [this, f] { guard(f); });
-        media->addWidget(btn, m / 4, m % 4);
+        media->addWidget(makeButton(name, caption, std::move(f)), m / 4, m % 4);
         ++m;
     };
     medium(QStringLiteral("btnCheckSuperCard"), QStringLiteral("验证正卡"), [this] { btnCheckSuperCardClick(); });
     medium(QStringLiteral("SpeedButton3"), QStringLiteral("读磁条卡"), [this] { SpeedButton3Click(); });
     medium(QStringLiteral("btnReadIcCard"), QStringLiteral("读IC卡  "), [this] { btnReadIcCardClick(); });
     medium(QStringLiteral("SpeedButton4"), QStringLiteral("读可视卡"), [this] { SpeedButton4Click(); });
-    medium(QStringLiteral("btnWriteToCard"), QStringLiteral("写磁条卡(SJE金牌磁条读写器)"), [this] { btnWriteToCardClick(); });
-    medium(QStringLiteral("btnIcWrite"), QStringLiteral("写IC卡(明华RD/RF IC读卡机)"), [this] { btnIcWriteClick(); });
-    medium(QStringLiteral("btnVisualCard"), QStringLiteral("写可视卡(TCP300)"), [this] { btnVisualCardClick(); });
+    for (QPushButton* b : makeMediumWriters(QStringLiteral("写可视卡(TCP300)"))) {
+        media->addWidget(b, m / 4, m % 4);
+        ++m;
+    }
     grid->addLayout(media, row + 1, 0, 1, 6);
     grid->setRowStretch(row + 2, 1);
 
@@ -208,31 +187,13 @@ QString TFrmHY_AttachCardDetail::chipNumber() const
     return EdtCardCode->text().trimmed();
 }
 
-bool TFrmHY_AttachCardDetail::inEdit() const
-{
-    return ctx().cwDm().qryAttachCard.isEditing();
-}
-
 void TFrmHY_AttachCardDetail::FormShow()
 {
     TFrmPub_UntPopWin::FormShow();
     guard([this] {
-        members::StoredCardLogic::OpenCardTypes(qryCardType);
-        CmbCardType->clear();
-        CmbCardType->addItem(QString(), QString());
-        for (int r = 0; r < qryCardType.rowCount(); ++r)
-            CmbCardType->addItem(qryCardType.valueAt(r, QStringLiteral("CardTypeName")).toString(),
-                                 qryCardType.valueAt(r, QStringLiteral("CardTypeID")));
-        m_binder->bindCombo(CmbCardType, QStringLiteral("CardTypeID"));
+        fillCardTypes(CmbCardType, *m_binder);
         pgc->setCurrentIndex(0);
-        if (ReadIniValue(QStringLiteral("Member"), QStringLiteral("isCardCodeShow")) != QLatin1String("y")) {
-            EdtCardCode->setEchoMode(QLineEdit::Password);
-            EdtSupCardCode->setEchoMode(QLineEdit::Password);
-        }
-        if (ReadIniValue(QStringLiteral("Member"), QStringLiteral("isCardFaceCodeHide")) == QLatin1String("y")) {
-            EdtCardName->setEnabled(false);
-            EdtCardName->setStyleSheet(QStringLiteral("background-color: rgb(221, 255, 255);"));
-        }
+        applyNumberSettings({EdtCardCode, EdtSupCardCode}, EdtCardName);
         if (OpenedFrom == QLatin1String("Pre")) {
             btnPre->hide();
             btnNext->hide();
@@ -267,11 +228,7 @@ void TFrmHY_AttachCardDetail::LoadAttachCardImages()
 {
     EdtClientName->setFocus();
     loadCardImages();
-    const bool inserting = ctx().cwDm().qryAttachCard.state() == Dataset::State::Insert;
-    EdtCardCode->setReadOnly(!inserting);
-    EdtSupCardCode->setReadOnly(!inserting);
-    EdtPassword->clear();
-    EdtRepeatPassword->clear();
+    showCardBoxes({EdtCardCode, EdtSupCardCode}, EdtPassword, EdtRepeatPassword);
 }
 
 bool TFrmHY_AttachCardDetail::btnCheckSuperCardClick()
@@ -300,11 +257,9 @@ void TFrmHY_AttachCardDetail::BtnSaveClick()
                               EdtRepeatPassword->text(), EdtSupCardCode->text()};
     const QString refusal = members::AttachSaveCheck(in);
     if (!refusal.isEmpty()) {
-        ctx().prompt().info(refusal);
-        if (refusal == QLatin1String("请输入卡面编号!") || refusal == QLatin1String("请输入副卡卡芯编号!"))
-            EdtCardCode->setFocus();
-        else if (refusal == QLatin1String("两次密码输入不等,请重输!"))
-            EdtRepeatPassword->setFocus();
+        showRefusal(refusal, {{QStringLiteral("请输入卡面编号!"), EdtCardCode},
+                              {QStringLiteral("请输入副卡卡芯编号!"), EdtCardCode},
+                              {QStringLiteral("两次密码输入不等,请重输!"), EdtRepeatPassword}});
         return;
     }
     members::AttachCardLogic::Save s;
@@ -315,29 +270,9 @@ void TFrmHY_AttachCardDetail::BtnSaveClick()
     s.cardTypeName = CmbCardType->currentText();
     s.cardWritten = CardWritten == QLatin1String("y");
     s.pictures = pendingPictures();
-    members::CardSaveOutcome outcome;
-    try {
-        outcome = m_logic.SaveCard(s);
-    } catch (const DbError& e) {
-        LogCaughtError(QStringLiteral("saving an attached card"), e);
-        ctx().prompt().info(QStringLiteral("保存失败:") + e.message());
-        return;
-    }
-    switch (outcome) {
-    case members::CardSaveOutcome::Saved:
-        resetPictures();
-        LoadAttachCardImages();
-        ctx().prompt().info(QStringLiteral("保存成功!"));
-        return;
-    case members::CardSaveOutcome::MainCardMissing:
-        ctx().prompt().info(QStringLiteral("充值卡中不存在该正卡卡号!"));
-        return;
-    case members::CardSaveOutcome::DuplicateKey:
-        ctx().prompt().info(QStringLiteral("保存失败,副卡号重复!"));
-        return;
-    default:
-        ctx().prompt().info(QStringLiteral("保存失败,该卡已被其他站点修改,请退出后重新打开!"));
-    }
+    runSave(
+        QStringLiteral("saving an attached card"), [&] { return m_logic.SaveCard(s); },
+        [this] { LoadAttachCardImages(); }, QStringLiteral("保存失败,副卡号重复!"));
 }
 
 void TFrmHY_AttachCardDetail::btnDelClick()
@@ -348,21 +283,8 @@ void TFrmHY_AttachCardDetail::btnDelClick()
 
 void TFrmHY_AttachCardDetail::btnAddClick()
 {
-    if (inEdit()) {
-        ctx().prompt().info(QStringLiteral("请先保存，再新增!"));
-        return;
-    }
-    InitNewAttachCard();
-}
-
-void TFrmHY_AttachCardDetail::btnPreClick()
-{
-    browseCards(false);
-}
-
-void TFrmHY_AttachCardDetail::btnNextClick()
-{
-    browseCards(true);
+    if (!refuseUnsaved(QStringLiteral("请先保存，再新增!")))
+        InitNewAttachCard();
 }
 
 void TFrmHY_AttachCardDetail::btnCardScanClick()
@@ -370,72 +292,32 @@ void TFrmHY_AttachCardDetail::btnCardScanClick()
     scanIdCard(cardkind::FuCard, *m_binder);
 }
 
-void TFrmHY_AttachCardDetail::btnWriteToCardClick()
-{
-    if (refuseWrittenCard())
-        return;
-    writeMagCard(chipNumber());
-}
-
 void TFrmHY_AttachCardDetail::btnIcWriteClick()
 {
-    if (refuseWrittenCard())
-        return;
-    const int kind = ConfiguredIcReader(ctx());
-    if (kind == 0) {
-        ctx().prompt().info(QStringLiteral("请在系统管理的系统设置中配置IC卡读卡器!"));
-        return;
-    }
-    if (kind == 1 && chipNumber().isEmpty()) {
-        ctx().prompt().info(QStringLiteral("请输入卡号!"));
-        return;
-    }
-    if (EdtClientName->text().trimmed().isEmpty()) {
-        ctx().prompt().info(QStringLiteral("请输入持卡客户姓名!"));
-        return;
-    }
-    if (CmbCardType->currentData().toString().isEmpty()) {
-        ctx().prompt().info(QStringLiteral("请选择卡类型!"));
-        return;
-    }
-    const std::optional<QString> number = writeIcCard(chipNumber(), cardRows().state() != Dataset::State::Insert);
-    if (number && *number != chipNumber()) {
-        Dataset& rows = ctx().cwDm().qryAttachCard;
-        rows.edit();
-        rows.setValue(QStringLiteral("CardCode"), *number);
-        m_binder->refresh();
-    }
+    icWriteInto({{EdtClientName->text(), QStringLiteral("请输入持卡客户姓名!")},
+                 {CmbCardType->currentData().toString(), QStringLiteral("请选择卡类型!")}},
+                QStringLiteral("CardCode"), *m_binder);
 }
 
 void TFrmHY_AttachCardDetail::btnVisualCardClick()
 {
-    if (refuseWrittenCard())
-        return;
-    const QStringList checks[] = {{chipNumber(), QStringLiteral("请先输入卡号!")},
-                                  {EdtClientName->text().trimmed(), QStringLiteral("请先输入客户姓名!")},
-                                  {EdtCardName->text().trimmed(), QStringLiteral("请先输入卡面编号!")},
-                                  {CmbCardType->currentData().toString(), QStringLiteral("请先选择卡类型!")}};
-    for (const QStringList& c : checks)
-        if (c[0].isEmpty()) {
-            ctx().prompt().info(c[1]);
-            return;
-        }
-    // A venue without the card printer has nothing to drive.
-    if (!VisualCardInUse(ctx()))
-        return;
     Dataset& rows = ctx().cwDm().qryAttachCard;
-    const QStringList body{QStringLiteral("客户姓名:") + EdtClientName->text().trimmed(),
-                           QStringLiteral("会员卡种:") + CmbCardType->currentText(),
-                           QStringLiteral("卡面编号:") + EdtCardName->text().trimmed(), QString(23, u'*'),
-                           QStringLiteral("发卡时间:") + rows.text(QStringLiteral("CreateDate")),
-                           QStringLiteral("卡有效期:") + rows.text(QStringLiteral("EndDate"))};
-    if (PrintVisualCard(ctx(), chipNumber(), VisualCardText(ctx(), body))) {
-        CardWritten = QStringLiteral("y");
+    const bool printed = printVisualCard(
+        {{chipNumber(), QStringLiteral("请先输入卡号!")},
+         {EdtClientName->text(), QStringLiteral("请先输入客户姓名!")},
+         {EdtCardName->text(), QStringLiteral("请先输入卡面编号!")},
+         {CmbCardType->currentData().toString(), QStringLiteral("请先选择卡类型!")}},
+        [&] {
+            return QStringList{QStringLiteral("客户姓名:") + EdtClientName->text().trimmed(),
+                               QStringLiteral("会员卡种:") + CmbCardType->currentText(),
+                               QStringLiteral("卡面编号:") + EdtCardName->text().trimmed(), QString(23, u'*'),
+                               QStringLiteral("发卡时间:") + rows.text(QStringLiteral("CreateDate")),
+                               QStringLiteral("卡有效期:") + rows.text(QStringLiteral("EndDate"))};
+        });
+    if (printed) {
         rows.edit();
         rows.setValue(QStringLiteral("CardName"), chipNumber());
         m_binder->refresh();
-    } else {
-        CardWritten = QStringLiteral("n");
     }
 }
 
@@ -467,18 +349,9 @@ void TFrmHY_AttachCardDetail::btnReadIcCardClick()
         setMainChip(number->trimmed());
 }
 
-void TFrmHY_AttachCardDetail::closeEvent(QCloseEvent* event)
-{
-    Dataset& rows = ctx().cwDm().qryAttachCard;
-    if (rows.state() == Dataset::State::Insert)
-        rows.cancel();
-    TFrmHY_CardEditorBase::closeEvent(event);
-}
-
 void TFrmHY_AttachCardDetail::FormClose()
 {
     TFrmHY_CardEditorBase::FormClose();
-    qryCardType.close();
     if (OpenedFrom == QLatin1String("Pre"))
         ctx().cwDm().qryAttachCard.close();
 }
@@ -510,7 +383,7 @@ TFrmHY_AttachCard::TFrmHY_AttachCard(AppContext& ctx, QWidget* parent)
                       QStringLiteral("SupCardCode"), QStringLiteral("SupCardName"), QStringLiteral("Phone"),
                       QStringLiteral("Fax"), QStringLiteral("HomePhone")},
                      QStringLiteral("会员副卡明细表"), parent),
-      qryImage(&ctx.headOffice()), m_logic(ctx.cwDm().qryAttachCard, qryImage)
+      m_logic(ctx.cwDm().qryAttachCard, qryImage)
 {
     setObjectName(QStringLiteral("TFrmHY_AttachCard"));
     setWindowTitle(QStringLiteral("充值副卡管理"));
@@ -524,35 +397,13 @@ TFrmHY_AttachCard::TFrmHY_AttachCard(AppContext& ctx, QWidget* parent)
 void TFrmHY_AttachCard::FormShow()
 {
     CardListWindow::FormShow();
-    guard([this] {
-        if (!ctx().pubDm().openHeadOffice()) {
-            ctx().prompt().info(QStringLiteral("网络问题,不能连接总店数据库!"));
-            return;
-        }
-        Dataset& login = ctx().pubDm().qryLogin;
-        m_logic.OpenList(login.isOpen() ? login.text(QStringLiteral("HotelID")) : QString());
-    });
+    openBranchList([this](const QString& hotelId) { m_logic.OpenList(hotelId); });
 }
 
-void TFrmHY_AttachCard::FormClose()
-{
-    CardListWindow::FormClose();
-    rows.close();
-}
-
-void TFrmHY_AttachCard::ShowDetailForm(const QString& mode)
+void TFrmHY_AttachCard::ShowEditor(const QString& mode)
 {
     TFrmHY_AttachCardDetail dlg(ctx(), this);
-    dlg.OpenedFrom = OpenedFrom;
-    dlg.EditMode = mode;
-    ctx().dialogs().exec(dlg);
-    EdtCardCodeChange();
-}
-
-void TFrmHY_AttachCard::DataGridDblClick()
-{
-    if (!rows.isEmpty())
-        ShowDetailForm(QStringLiteral("mod"));
+    runEditor(dlg, mode, OpenedFrom);
 }
 
 void TFrmHY_AttachCard::btnDelClick()

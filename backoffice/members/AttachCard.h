@@ -7,7 +7,6 @@
 
 class QComboBox;
 class QLineEdit;
-class QPushButton;
 
 namespace korvane {
 
@@ -18,17 +17,14 @@ class TFrmHY_AttachCardDetail : public TFrmHY_CardEditorBase {
 public:
     explicit TFrmHY_AttachCardDetail(AppContext& ctx, QWidget* parent = nullptr);
 
-    void btnAddClick();
-    void BtnSaveClick();
-    void btnDelClick();
-    void btnPreClick() override;
-    void btnNextClick() override;
+    void btnAddClick() override;
+    void BtnSaveClick() override;
+    void btnDelClick() override;
     void btnCardScanClick() override;
     // False (after its message) when no stored-value card has the main chip number.
     bool btnCheckSuperCardClick();
-    void btnWriteToCardClick();
-    void btnIcWriteClick();
-    void btnVisualCardClick();
+    void btnIcWriteClick() override;
+    void btnVisualCardClick() override;
     void SpeedButton3Click(); // 读磁条卡
     void SpeedButton4Click(); // 读可视卡
     void btnReadIcCardClick();
@@ -37,19 +33,16 @@ public:
 
     QLineEdit *EdtCardCode, *EdtSupCardCode, *EdtCardName, *EdtClientName, *EdtPassword, *EdtRepeatPassword;
     QComboBox* CmbCardType;
-    QPushButton *btnAdd, *btnPre, *btnNext, *btnCardScan;
 
 protected:
     void FormShow() override;
     void FormClose() override;
-    void closeEvent(QCloseEvent* event) override;
     Dataset& cardRows() override;
     void showCurrentCard() override { LoadAttachCardImages(); }
     QString chipNumber() const override;
 
 private:
     void setMainChip(const QString& number);
-    bool inEdit() const;
 
     members::AttachCardLogic m_logic;
     FieldBinder* m_binder;
@@ -60,17 +53,11 @@ class TFrmHY_AttachCard : public CardListWindow {
 public:
     explicit TFrmHY_AttachCard(AppContext& ctx, QWidget* parent = nullptr);
 
-    QString OpenedFrom;
-    Dataset qryImage;
-
-    void btnAddClick() override { ShowDetailForm(QStringLiteral("add")); }
     void btnDelClick() override;
-    void DataGridDblClick() override;
-    void ShowDetailForm(const QString& mode);
+    void ShowEditor(const QString& mode) override;
 
 protected:
     void FormShow() override;
-    void FormClose() override;
 
 private:
     members::AttachCardLogic m_logic;

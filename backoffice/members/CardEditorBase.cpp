@@ -4,17 +4,21 @@
 #include "db/ErrorLog.h"
 #include "devices/CardReaders.h"
 #include "devices/Devices.h"
+#include "devices/VisualCard.h"
 #include "ui/EmployeePicker.h"
 #include "ui/FieldBinder.h"
 #include "ui/IdCardScan.h"
 #include "ui/SupervisorAuth.h"
 #include "ui/VideoCap.h"
 
+#include <QCloseEvent>
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
@@ -78,6 +82,246 @@ void TFrmHY_CardEditorBase::TimerFaKaAuitTimer()
             cardRows().cancel();
         reject();
     }
+}
+
+void TFrmHY_CardEditorBase::buildToolbar(const QString& notice, bool idCardScan, const QString& exitCaption)
+{
+    auto* tools = qobject_cast<QHBoxLayout*>(Panel1->layout());
+    auto tool = [&](const QString& name, const QString& caption, std::function<void()> f) {
+        QPushButton* b = makeButton(name, caption, std::move(f));
+        if (tools)
+            tools->insertWidget(tools->count() - 1, b);
+        return b;
+    };
+    if (!notice.isEmpty()) {
+        auto* label = new QLabel(notice);
+        label->setObjectName(QStringLiteral("LblNotice"));
+        if (tools)
+            tools->insertWidget(0, label);
+    }
+    btnAdd = tool(QStringLiteral("btnAdd"), QStringLiteral("新增"), [this] { btnAddClick(); });
+    btnPre = tool(QStringLiteral("btnPre"), QStringLiteral("F2"), [this] { btnPreClick(); });
+    btnNext = tool(QStringLiteral("btnNext"), QStringLiteral("F3"), [this] { btnNextClick(); });
+    if (idCardScan)
+        btnCardScan = tool(QStringLiteral("btnCardScan"), QStringLiteral("F9 身份证扫描"), [this] { btnCardScanClick(); });
+    BtnExit->setText(exitCaption);
+    connect(BtnSave, &QPushButton::clicked, this, [this] { guard([this] { BtnSaveClick(); }); });
+    connect(btnDel, &QPushButton::clicked, this, [this] { guard([this] { btnDelClick(); }); });
+}
+
+QPushButton* TFrmHY_CardEditorBase::makeButton(const QString& name, const QString& caption, std::function<void()> f)
+{
+    auto* b = new QPushButton(caption);
+    b->setObjectName(name);
+    connect(b, &QPushButton::clicked, this, [this, f = std::move(f)] { guard(f); });
+    return b;
+}
+
+QList<QPushButton*> TFrmHY_CardEditorBase::makeMediumWriters(const QString& visualCaption)
+{
+    btnWriteToCard = makeButton(QStringLiteral("btnWriteToCard"), QStringLiteral("写磁条卡(SJE金牌磁条读写器)"),
+                                [this] { btnWriteToCardClick(); });
+    btnIcWrite = makeButton(QStringLiteral("btnIcWrite"), QStringLiteral("写IC卡(明华RD/RF IC读卡机)"),
+                            [this] { btnIcWriteClick(); });
+    btnVisualCard = makeButton(QStringLiteral("btnVisualCard"), visualCaption, [this] { btnVisualCardClick(); });
+    return {btnWriteToCard, btnIcWrite, btnVisualCard};
+}
+
+bool TFrmHY_CardEditorBase::refuseUnsaved(const QString& message)
+{
+    if (!cardRows().isEditing())
+        return false;
+    ctx().prompt().info(message);
+    return true;
+}
+
+void TFrmHY_CardEditorBase::closeEvent(QCloseEvent* event)
+{
+    // Nothing typed and not saved stays behind in the list's rows.
+    Dataset& rows = cardRows();
+    if (m_closeKeepsEdits ? rows.state() == Dataset::State::Insert : rows.isEditing())
+        rows.cancel();
+    TFrmPub_UntPopWin::closeEvent(event);
+}
+
+void TFrmHY_CardEditorBase::FormClose()
+{
+    TFrmPub_UntPopWin::FormClose();
+    qryCardType.close();
+}
+
+void TFrmHY_CardEditorBase::fillCardTypes(QComboBox* combo, FieldBinder& binder)
+{
+    members::StoredCardLogic::OpenCardTypes(qryCardType);
+    combo->clear();
+    combo->addItem(QString(), QString());
+    for (int r = 0; r < qryCardType.rowCount(); ++r)
+        combo->addItem(qryCardType.valueAt(r, QStringLiteral("CardTypeName")).toString(),
+                       qryCardType.valueAt(r, QStringLiteral("CardTypeID")));
+    binder.bindCombo(combo, QStringLiteral("CardTypeID"));
+}
+
+void TFrmHY_CardEditorBase::applyNumberSettings(const QList<QLineEdit*>& chipBoxes, QLineEdit* faceBox)
+{
+    if (ReadIniValue(QStringLiteral("Member"), QStringLiteral("isCardCodeShow")) != QLatin1String("y"))
+        for (QLineEdit* box : chipBoxes)
+            box->setEchoMode(QLineEdit::Password);
+    if (ReadIniValue(QStringLiteral("Member"), QStringLiteral("isCardFaceCodeHide")) == QLatin1String("y")) {
+        faceBox->setEnabled(false);
+        faceBox->setStyleSheet(QStringLiteral("background-color: rgb(221, 255, 255);"));
+    }
+}
+
+void TFrmHY_CardEditorBase::setUpPointsBox(QLineEdit* box)
+{
+    m_pointsBox = box;
+    m_pointsEditable = ReadIniValue(QStringLiteral("Member"), QStringLiteral("isJiFenReadOnly")) == QLatin1String("n");
+    box->setReadOnly(!m_pointsEditable);
+    box->setStyleSheet(m_pointsEditable ? QStringLiteral("background-color: white;") : QString());
+}
+
+bool TFrmHY_CardEditorBase::readTypedPoints(std::optional<Money>& points)
+{
+    if (!m_pointsBox || !m_pointsEditable)
+        return true;
+    bool number = false;
+    const QString typed = m_pointsBox->text().trimmed();
+    const Money value = Money::fromString(typed, &number);
+    if (!typed.isEmpty() && !number) {
+        ctx().prompt().info(QStringLiteral("积分不是数字,请重输!"));
+        m_pointsBox->setFocus();
+        return false;
+    }
+    points = value;
+    return true;
+}
+
+void TFrmHY_CardEditorBase::showCardBoxes(const QList<QLineEdit*>& keyBoxes, QLineEdit* password, QLineEdit* repeat)
+{
+    Dataset& rows = cardRows();
+    if (m_pointsBox)
+        m_pointsBox->setText(rows.isEmpty() ? QString() : rows.money(QStringLiteral("JiFen")).toString(2));
+    for (QLineEdit* box : {password, repeat})
+        if (box)
+            box->clear();
+    for (QLineEdit* box : keyBoxes)
+        box->setReadOnly(rows.state() != Dataset::State::Insert);
+}
+
+void TFrmHY_CardEditorBase::showRefusal(const QString& refusal, const QList<QPair<QString, QWidget*>>& focusFor)
+{
+    ctx().prompt().info(refusal);
+    for (const auto& [message, box] : focusFor)
+        if (refusal == message) {
+            box->setFocus();
+            return;
+        }
+}
+
+std::optional<members::CardSaveOutcome> TFrmHY_CardEditorBase::runSave(
+    const QString& what, const std::function<members::CardSaveOutcome()>& save, const std::function<void()>& onSaved,
+    const QString& duplicateMessage)
+{
+    members::CardSaveOutcome outcome;
+    try {
+        outcome = save();
+    } catch (const DbError& e) {
+        LogCaughtError(what, e);
+        ctx().prompt().info(QStringLiteral("保存失败:") + e.message());
+        return std::nullopt;
+    }
+    switch (outcome) {
+    case members::CardSaveOutcome::Saved:
+        resetPictures();
+        onSaved();
+        ctx().prompt().info(QStringLiteral("保存成功!"));
+        break;
+    case members::CardSaveOutcome::DuplicateKey:
+        ctx().prompt().info(duplicateMessage);
+        break;
+    case members::CardSaveOutcome::MainCardMissing:
+        ctx().prompt().info(QStringLiteral("充值卡中不存在该正卡卡号!"));
+        break;
+    case members::CardSaveOutcome::FaceNumberTaken:
+        ctx().prompt().info(QStringLiteral("卡面编号重复,请重输!"));
+        break;
+    case members::CardSaveOutcome::PointsBelowZero:
+        ctx().prompt().info(QStringLiteral("积分不能小于0,请重输!"));
+        if (m_pointsBox)
+            m_pointsBox->setFocus();
+        break;
+    case members::CardSaveOutcome::ChangedElsewhere:
+        ctx().prompt().info(QStringLiteral("保存失败,该卡已被其他站点修改,请退出后重新打开!"));
+        break;
+    }
+    return outcome;
+}
+
+bool TFrmHY_CardEditorBase::refuseIncomplete(const QList<QPair<QString, QString>>& checks)
+{
+    for (const auto& [value, message] : checks)
+        if (value.trimmed().isEmpty()) {
+            ctx().prompt().info(message);
+            return true;
+        }
+    return false;
+}
+
+void TFrmHY_CardEditorBase::btnWriteToCardClick()
+{
+    if (refuseWrittenCard())
+        return;
+    writeMagCard(chipNumber());
+}
+
+void TFrmHY_CardEditorBase::icWriteInto(const QList<QPair<QString, QString>>& checks, const QString& keyColumn,
+                                        FieldBinder& binder)
+{
+    if (refuseWrittenCard())
+        return;
+    const int kind = ConfiguredIcReader(ctx());
+    if (kind == 0) {
+        ctx().prompt().info(QStringLiteral("请在系统管理的系统设置中配置IC卡读卡器!"));
+        return;
+    }
+    if (kind == 1 && chipNumber().isEmpty()) {
+        ctx().prompt().info(QStringLiteral("请输入卡号!"));
+        return;
+    }
+    if (refuseIncomplete(checks))
+        return;
+    Dataset& rows = cardRows();
+    const std::optional<QString> number = writeIcCard(chipNumber(), rows.state() != Dataset::State::Insert);
+    if (number && *number != chipNumber()) {
+        rows.edit();
+        rows.setValue(keyColumn, *number);
+        binder.refresh();
+    }
+}
+
+QStringList TFrmHY_CardEditorBase::VisualCardPointsLines(const QString& holder, const QString& cardType,
+                                                         const QString& face, const QString& points)
+{
+    return {QStringLiteral("客户姓名:") + holder.trimmed(),
+            QStringLiteral("会员卡种:") + cardType,
+            QStringLiteral("卡面编号:") + face.trimmed(),
+            QStringLiteral("原有积分:0"),
+            QStringLiteral("本次积分:") + points,
+            QStringLiteral("累计积分:") + points,
+            QString(23, u'*')};
+}
+
+bool TFrmHY_CardEditorBase::printVisualCard(const QList<QPair<QString, QString>>& checks,
+                                            const std::function<QStringList()>& body)
+{
+    if (refuseWrittenCard() || refuseIncomplete(checks))
+        return false;
+    // A venue without the card printer has nothing to drive.
+    if (!VisualCardInUse(ctx()))
+        return false;
+    const bool printed = PrintVisualCard(ctx(), chipNumber(), VisualCardText(ctx(), body()));
+    CardWritten = printed ? QStringLiteral("y") : QStringLiteral("n");
+    return printed;
 }
 
 void TFrmHY_CardEditorBase::browseCards(bool forward)

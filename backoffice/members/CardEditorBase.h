@@ -1,14 +1,21 @@
-// What the card editors share: edit mode and origin, the card-written flag and the medium
-// writers' refusals, the photo and signature pages over the card's picture row, the staff
-// pickers, the desk's issue approval timer and the F2/F3/F9 keys.
+// What the card editors share: edit mode and origin, the tool bar and its F2/F3/F9 keys,
+// the card types and number settings, typed points, the card-written flag and the medium
+// writers, the save's outcome in the operator's words, the photo and signature pages over
+// the card's picture row, the staff pickers and the desk's issue approval timer.
 #pragma once
 
 #include "StoredCardLogic.h"
 #include "db/CodeItems.h"
 #include "ui/PopWin.h"
 
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -34,6 +41,24 @@ public:
     Dataset qryCardType;
     Dataset qryImage;
     QTimer* TimerFaKaAuit = nullptr;
+    // The tool bar (btnCardScan only where the editor reads ID cards).
+    QPushButton *btnAdd = nullptr, *btnPre = nullptr, *btnNext = nullptr, *btnCardScan = nullptr;
+    // The medium writers, where the editor has them.
+    QPushButton *btnWriteToCard = nullptr, *btnIcWrite = nullptr, *btnVisualCard = nullptr;
+
+    virtual void btnAddClick() = 0;
+    virtual void BtnSaveClick() = 0;
+    virtual void btnDelClick() = 0;
+    // 上一张/下一张: refused while the card shown is being edited.
+    void btnPreClick() { browseCards(false); }
+    void btnNextClick() { browseCards(true); }
+    virtual void btnCardScanClick() {}
+    // Writes the chip number to the magnetic stripe, once per card.
+    void btnWriteToCardClick();
+    virtual void btnIcWriteClick() {}
+    virtual void btnVisualCardClick() {}
+    void btnChoiceSalerClick() { pickEmployee(QStringLiteral("SalerCode"), QStringLiteral("SalerName")); }
+    void btnAdviserNameClick() { pickEmployee(QStringLiteral("AdviserCode"), QStringLiteral("AdviserName")); }
 
     void TimerFaKaAuitTimer();
     void btnOpenClientImgClick() { loadPicture(false); }
@@ -50,11 +75,57 @@ protected:
     // The card rows the editor works on (qryMember, qryAttachCard).
     virtual Dataset& cardRows() = 0;
     virtual QString chipNumber() const = 0;
-    virtual void btnPreClick() = 0;
-    virtual void btnNextClick() = 0;
-    virtual void btnCardScanClick() = 0;
     // Shows the card the rows stand on after a move (its pictures).
     virtual void showCurrentCard() = 0;
+
+    // The tool bar: the notice (none when empty), 新增, F2, F3, the ID card scan when asked,
+    // and the exit's caption; 保存 and 删除 run the editor's handlers.
+    void buildToolbar(const QString& notice, bool idCardScan, const QString& exitCaption);
+    // A button whose click runs `f` under the window's guard.
+    QPushButton* makeButton(const QString& name, const QString& caption, std::function<void()> f);
+    // The three medium writers (magnetic stripe, IC card, the card printer under its
+    // caption), for the editor to lay out.
+    QList<QPushButton*> makeMediumWriters(const QString& visualCaption);
+    // "新增" while the card shown is being edited: its message, and true.
+    bool refuseUnsaved(const QString& message);
+    // Closing drops a card typed and not saved; `keepsEdits`: an edit of a stored card
+    // stays in the rows (the stored-value and attached cards).
+    void setCloseKeepsEdits(bool keepsEdits) { m_closeKeepsEdits = keepsEdits; }
+
+    // The card types of the drop-down, bound to CardTypeID.
+    void fillCardTypes(QComboBox* combo, FieldBinder& binder);
+    // The settings of the number boxes: chip numbers masked unless shown, the face number
+    // locked where it is hidden.
+    void applyNumberSettings(const QList<QLineEdit*>& chipBoxes, QLineEdit* faceBox);
+    // The points box: shown from the row, typed only where the setting allows it.
+    void setUpPointsBox(QLineEdit* box);
+    // The points typed, when they may be typed; false after its message when they are
+    // not a number.
+    bool readTypedPoints(std::optional<Money>& points);
+    // The card shown: its points, the password boxes empty and the key boxes fixed once the
+    // card is stored.
+    void showCardBoxes(const QList<QLineEdit*>& keyBoxes, QLineEdit* password, QLineEdit* repeat);
+
+    // The save's own checks refused: the message, and the focus where the operator mends it.
+    void showRefusal(const QString& refusal, const QList<QPair<QString, QWidget*>>& focusFor);
+    // Runs the save and tells the operator its outcome (`onSaved` before "保存成功!"); the
+    // outcome, nothing when the save failed with a database error.
+    std::optional<members::CardSaveOutcome> runSave(const QString& what,
+                                                    const std::function<members::CardSaveOutcome()>& save,
+                                                    const std::function<void()>& onSaved,
+                                                    const QString& duplicateMessage);
+
+    // The first check whose value is empty: its message, and true.
+    bool refuseIncomplete(const QList<QPair<QString, QString>>& checks);
+    // 写IC卡: the reader's and the card's checks, then the write; a contactless card's serial
+    // number becomes the card's (keyColumn).
+    void icWriteInto(const QList<QPair<QString, QString>>& checks, const QString& keyColumn, FieldBinder& binder);
+    // 写可视卡: the checks, the venue's card printer, then the card's text; true when printed.
+    bool printVisualCard(const QList<QPair<QString, QString>>& checks, const std::function<QStringList()>& body);
+    // The card text's first lines on a card with points: holder, card type, face number
+    // and the points.
+    static QStringList VisualCardPointsLines(const QString& holder, const QString& cardType, const QString& face,
+                                             const QString& points);
 
     // 上一张/下一张: refused while the card shown is being edited.
     void browseCards(bool forward);
@@ -86,6 +157,8 @@ protected:
     bool headOfficeOpen();
 
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void FormClose() override;
 
     QLabel* PhotoImg = nullptr;
     QLabel* UnderWriteImg = nullptr;
@@ -98,6 +171,9 @@ private:
 
     QString m_cardGroup;
     members::CardPictures m_pictures;
+    QLineEdit* m_pointsBox = nullptr;
+    bool m_pointsEditable = false;
+    bool m_closeKeepsEdits = false;
 };
 
 // The document kinds of the card editors.

@@ -5,6 +5,7 @@
 #include "db/CodeItems.h"
 
 #include <QString>
+#include <QStringList>
 
 class QComboBox;
 class QDateEdit;
@@ -49,6 +50,10 @@ private:
     int m_row = 0, m_col = 0;
     QLabel* m_lastLabel = nullptr;
 };
+
+// The choices of the star sign and zodiac animal columns.
+const QStringList& StarSigns();
+const QStringList& ZodiacAnimals();
 
 // The tab "相关信息": star sign, zodiac animal, blood type and the other personal columns.
 void BuildPersonalPage(QWidget* page, FieldBinder& binder);

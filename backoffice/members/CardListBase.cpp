@@ -1,5 +1,7 @@
 #include "CardListBase.h"
 
+#include "CardEditorBase.h"
+#include "QryInFrm.h"
 #include "app/AppContext.h"
 #include "ui/DbGrid.h"
 
@@ -27,7 +29,7 @@ bool RowMatchesPrefix(const Dataset& rows, int row, const QStringList& columns, 
 
 CardListWindow::CardListWindow(AppContext& ctx, Dataset& ds, QList<GridColumn> columns, QStringList searchColumns,
                                QString printTitle, QWidget* parent)
-    : TFrmPub_UntRightMain(ctx, parent), rows(ds), m_searchColumns(std::move(searchColumns)),
+    : TFrmPub_UntRightMain(ctx, parent), rows(ds), qryImage(&ctx.headOffice()), m_searchColumns(std::move(searchColumns)),
       m_printTitle(std::move(printTitle))
 {
     BtnSave->setText(QStringLiteral("打印"));
@@ -62,6 +64,47 @@ CardListWindow::CardListWindow(AppContext& ctx, Dataset& ds, QList<GridColumn> c
     connect(btnExport, &QToolButton::clicked, this, [this] { guard([this] { btnExportClick(); }); });
     connect(btnQuery, &QToolButton::clicked, this, [this] { guard([this] { btnQueryClick(); }); });
     connect(DataGrid, &QAbstractItemView::doubleClicked, this, [this] { guard([this] { DataGridDblClick(); }); });
+}
+
+void CardListWindow::DataGridDblClick()
+{
+    if (!rows.isEmpty())
+        ShowEditor(QStringLiteral("mod"));
+}
+
+void CardListWindow::FormClose()
+{
+    TFrmPub_UntRightMain::FormClose();
+    rows.close();
+}
+
+void CardListWindow::openBranchList(const std::function<void(const QString& hotelId)>& open)
+{
+    guard([&] {
+        if (!ctx().pubDm().openHeadOffice()) {
+            ctx().prompt().info(QStringLiteral("网络问题,不能连接总店数据库!"));
+            return;
+        }
+        Dataset& login = ctx().pubDm().qryLogin;
+        open(login.isOpen() ? login.text(QStringLiteral("HotelID")) : QString());
+    });
+}
+
+void CardListWindow::runQuery(const QString& pageKey, const std::function<void(const QString&, const Params&)>& open)
+{
+    TFrmHY_QryInFrm dlg(ctx(), this);
+    dlg.PageKey = pageKey;
+    ctx().dialogs().exec(dlg);
+    if (!dlg.ResultQuery.isEmpty())
+        open(dlg.ResultQuery.sql, dlg.ResultQuery.params);
+}
+
+void CardListWindow::runEditor(TFrmHY_CardEditorBase& editor, const QString& mode, const QString& openedFrom)
+{
+    editor.OpenedFrom = openedFrom;
+    editor.EditMode = mode;
+    ctx().dialogs().exec(editor);
+    EdtCardCodeChange();
 }
 
 void CardListWindow::EdtCardCodeChange()

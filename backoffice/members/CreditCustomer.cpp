@@ -1,7 +1,6 @@
 #include "CreditCustomer.h"
 
 #include "CardFormLayout.h"
-#include "QryInFrm.h"
 #include "app/AppContext.h"
 #include "db/ErrorLog.h"
 #include "services/CardRules.h"
@@ -70,25 +69,7 @@ TFrmHY_GuazhangDetail::TFrmHY_GuazhangDetail(AppContext& ctx, QWidget* parent)
     setObjectName(QStringLiteral("TFrmHY_GuazhangDetail"));
     setWindowTitle(QStringLiteral("签约挂帐管理"));
     resize(1000, 640);
-    auto* tools = qobject_cast<QHBoxLayout*>(Panel1->layout());
-    auto tool = [&](const QString& name, const QString& caption, std::function<void()> f) {
-        auto* b = new QPushButton(caption);
-        b->setObjectName(name);
-        connect(b, &QPushButton::clicked, this, [this, f] { guard(f); });
-        if (tools)
-            tools->insertWidget(tools->count() - 1, b);
-        return b;
-    };
-    auto* notice = new QLabel(QStringLiteral("    >> 所有的输入不能包含 | 字符 "));
-    notice->setObjectName(QStringLiteral("LblNotice"));
-    if (tools)
-        tools->insertWidget(0, notice);
-    btnAdd = tool(QStringLiteral("btnAdd"), QStringLiteral("新增"), [this] { btnAddClick(); });
-    btnPre = tool(QStringLiteral("btnPre"), QStringLiteral("F2"), [this] { btnPreClick(); });
-    btnNext = tool(QStringLiteral("btnNext"), QStringLiteral("F3"), [this] { btnNextClick(); });
-    BtnExit->setText(QStringLiteral("退出"));
-    connect(BtnSave, &QPushButton::clicked, this, [this] { guard([this] { BtnSaveClick(); }); });
-    connect(btnDel, &QPushButton::clicked, this, [this] { guard([this] { btnDelClick(); }); });
+    buildToolbar(QStringLiteral("    >> 所有的输入不能包含 | 字符 "), false, QStringLiteral("退出"));
 
     pgc->setTabText(0, QStringLiteral("基本信息"));
     CardFormLayout f(TabSheet1, *m_binder);
@@ -179,7 +160,7 @@ void TFrmHY_GuazhangDetail::InitNewCreditCustomer()
 void TFrmHY_GuazhangDetail::LoadCardImages()
 {
     loadCardImages();
-    EdtWldwID->setReadOnly(ctx().cwDm().qryGuazhang.state() != Dataset::State::Insert);
+    showCardBoxes({EdtWldwID}, nullptr, nullptr);
 }
 
 void TFrmHY_GuazhangDetail::BtnSaveClick()
@@ -198,27 +179,13 @@ void TFrmHY_GuazhangDetail::BtnSaveClick()
     members::CreditCustomerLogic::Save s;
     s.cardNo = EdtWldwID->text();
     s.pictures = pendingPictures();
-    members::CardSaveOutcome outcome;
-    try {
-        outcome = m_logic.SaveCustomer(s);
-    } catch (const DbError& e) {
-        LogCaughtError(QStringLiteral("saving a credit customer"), e);
-        ctx().prompt().info(QStringLiteral("保存失败:") + e.message());
-        return;
-    }
-    switch (outcome) {
-    case members::CardSaveOutcome::Saved:
-        resetPictures();
-        LoadCardImages();
-        m_binder->refresh();
-        ctx().prompt().info(QStringLiteral("保存成功!"));
-        return;
-    case members::CardSaveOutcome::DuplicateKey:
-        ctx().prompt().info(QStringLiteral("保存失败,卡号重复!"));
-        return;
-    default:
-        ctx().prompt().info(QStringLiteral("保存失败,该卡已被其他站点修改,请退出后重新打开!"));
-    }
+    runSave(
+        QStringLiteral("saving a credit customer"), [&] { return m_logic.SaveCustomer(s); },
+        [this] {
+            LoadCardImages();
+            m_binder->refresh();
+        },
+        QStringLiteral("保存失败,卡号重复!"));
 }
 
 void TFrmHY_GuazhangDetail::btnDelClick()
@@ -229,34 +196,8 @@ void TFrmHY_GuazhangDetail::btnDelClick()
 
 void TFrmHY_GuazhangDetail::btnAddClick()
 {
-    if (ctx().cwDm().qryGuazhang.isEditing()) {
-        ctx().prompt().info(QStringLiteral("请先保存，再新增!"));
-        return;
-    }
-    InitNewCreditCustomer();
-}
-
-void TFrmHY_GuazhangDetail::btnPreClick()
-{
-    browseCards(false);
-}
-
-void TFrmHY_GuazhangDetail::btnNextClick()
-{
-    browseCards(true);
-}
-
-void TFrmHY_GuazhangDetail::closeEvent(QCloseEvent* event)
-{
-    Dataset& rows = ctx().cwDm().qryGuazhang;
-    if (rows.isEditing())
-        rows.cancel();
-    TFrmHY_CardEditorBase::closeEvent(event);
-}
-
-void TFrmHY_GuazhangDetail::FormClose()
-{
-    TFrmHY_CardEditorBase::FormClose();
+    if (!refuseUnsaved(QStringLiteral("请先保存，再新增!")))
+        InitNewCreditCustomer();
 }
 
 // ---- list
@@ -284,7 +225,7 @@ TFrmHY_Guazhang::TFrmHY_Guazhang(AppContext& ctx, QWidget* parent)
                      {QStringLiteral("WldwID"), QStringLiteral("UnitName"), QStringLiteral("Phone"), QStringLiteral("Fax"),
                       QStringLiteral("HomePhone")},
                      QStringLiteral("签约挂帐客户明细表"), parent),
-      qryImage(&ctx.headOffice()), m_logic(ctx.cwDm().qryGuazhang, qryImage)
+      m_logic(ctx.cwDm().qryGuazhang, qryImage)
 {
     setObjectName(QStringLiteral("TFrmHY_Guazhang"));
     setWindowTitle(QStringLiteral("挂帐客户管理"));
@@ -300,20 +241,7 @@ TFrmHY_Guazhang::TFrmHY_Guazhang(AppContext& ctx, QWidget* parent)
 void TFrmHY_Guazhang::FormShow()
 {
     CardListWindow::FormShow();
-    guard([this] {
-        if (!ctx().pubDm().openHeadOffice()) {
-            ctx().prompt().info(QStringLiteral("网络问题,不能连接总店数据库!"));
-            return;
-        }
-        Dataset& login = ctx().pubDm().qryLogin;
-        m_logic.OpenList(login.isOpen() ? login.text(QStringLiteral("HotelID")) : QString());
-    });
-}
-
-void TFrmHY_Guazhang::FormClose()
-{
-    CardListWindow::FormClose();
-    rows.close();
+    openBranchList([this](const QString& hotelId) { m_logic.OpenList(hotelId); });
 }
 
 void TFrmHY_Guazhang::OpenList(const QString& sql, const Params& params)
@@ -325,16 +253,7 @@ void TFrmHY_Guazhang::OpenList(const QString& sql, const Params& params)
 void TFrmHY_Guazhang::ShowEditor(const QString& mode)
 {
     TFrmHY_GuazhangDetail dlg(ctx(), this);
-    dlg.OpenedFrom = OpenedFrom;
-    dlg.EditMode = mode;
-    ctx().dialogs().exec(dlg);
-    EdtCardCodeChange();
-}
-
-void TFrmHY_Guazhang::DataGridDblClick()
-{
-    if (!rows.isEmpty())
-        ShowEditor(QStringLiteral("mod"));
+    runEditor(dlg, mode, OpenedFrom);
 }
 
 void TFrmHY_Guazhang::btnDelClick()
@@ -344,11 +263,7 @@ void TFrmHY_Guazhang::btnDelClick()
 
 void TFrmHY_Guazhang::btnQueryClick()
 {
-    TFrmHY_QryInFrm dlg(ctx(), this);
-    dlg.PageKey = QStringLiteral("GuaZhang");
-    ctx().dialogs().exec(dlg);
-    if (!dlg.ResultQuery.isEmpty())
-        OpenList(dlg.ResultQuery.sql, dlg.ResultQuery.params);
+    runQuery(QStringLiteral("GuaZhang"), [this](const QString& sql, const Params& p) { OpenList(sql, p); });
 }
 
 } // namespace korvane

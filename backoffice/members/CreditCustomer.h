@@ -7,7 +7,6 @@
 #include "CreditCustomerLogic.h"
 
 class QLineEdit;
-class QPushButton;
 
 namespace korvane {
 
@@ -18,23 +17,16 @@ class TFrmHY_GuazhangDetail : public TFrmHY_CardEditorBase {
 public:
     explicit TFrmHY_GuazhangDetail(AppContext& ctx, QWidget* parent = nullptr);
 
-    void btnAddClick();
-    void BtnSaveClick();
-    void btnDelClick();
-    void btnPreClick() override;
-    void btnNextClick() override;
-    void btnCardScanClick() override {}
-    void btnAdviserNameClick() { pickEmployee(QStringLiteral("AdviserCode"), QStringLiteral("AdviserName")); }
+    void btnAddClick() override;
+    void BtnSaveClick() override;
+    void btnDelClick() override;
     void InitNewCreditCustomer();
     void LoadCardImages();
 
     QLineEdit *EdtWldwID, *EdtUnitName, *EdtAgioRate;
-    QPushButton *btnAdd, *btnPre, *btnNext;
 
 protected:
     void FormShow() override;
-    void FormClose() override;
-    void closeEvent(QCloseEvent* event) override;
     Dataset& cardRows() override;
     void showCurrentCard() override { LoadCardImages(); }
     QString chipNumber() const override;
@@ -49,18 +41,12 @@ class TFrmHY_Guazhang : public CardListWindow {
 public:
     explicit TFrmHY_Guazhang(AppContext& ctx, QWidget* parent = nullptr);
 
-    QString OpenedFrom;
-    Dataset qryImage;
-
-    void btnAddClick() override { ShowEditor(QStringLiteral("add")); }
     void btnDelClick() override;
-    void DataGridDblClick() override;
-    void ShowEditor(const QString& mode);
+    void ShowEditor(const QString& mode) override;
     void OpenList(const QString& sql, const Params& params);
 
 protected:
     void FormShow() override;
-    void FormClose() override;
     void btnQueryClick() override;
 
 private:

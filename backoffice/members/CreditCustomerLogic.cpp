@@ -66,24 +66,12 @@ void CreditCustomerLogic::AppendNewCustomer(const SaveStamp& stamp, const QDateT
 
 CardSaveOutcome CreditCustomerLogic::SaveCustomer(const Save& s)
 {
-    Db& ho = *m_rows.db();
-    const QString card = s.cardNo.trimmed();
-    m_rows.edit();
-    m_rows.setValue(QStringLiteral("WldwID"), card);
-    m_rows.setValue(QStringLiteral("isBackup"), QStringLiteral("n"));
-    m_rows.setValue(QStringLiteral("isTransfer"), QStringLiteral("n"));
-    m_image.edit();
-    PendingRows pending(m_rows, m_image);
-    try {
-        Db::Transaction tx(ho);
-        m_rows.post();
-        PostCardImage(m_image, card, QString::fromLatin1(cardkind::GuaZhang), s.pictures);
-        tx.commit();
-    } catch (const DbError& e) {
-        pending.restore();
-        return SaveOutcomeOf(e);
-    }
-    return CardSaveOutcome::Saved;
+    CardRowSave row;
+    row.chipNo = s.cardNo;
+    row.pictures = s.pictures;
+    // A customer is an account: no written card, type or password of its own.
+    return SaveCardRow(m_rows, m_image, {QStringLiteral("WldwID"), QString(), QString::fromLatin1(cardkind::GuaZhang)},
+                       row);
 }
 
 CreditCustomerLogic::DeleteOutcome CreditCustomerLogic::DeleteCustomer(const QString& wldwId)

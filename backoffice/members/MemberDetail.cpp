@@ -1,5 +1,6 @@
 #include "MemberDetail.h"
 
+#include "CardFormLayout.h"
 #include "app/AppContext.h"
 #include "db/ErrorLog.h"
 #include "devices/CardReaders.h"
@@ -35,16 +36,6 @@ const CodeItems kBlankOut{{QStringLiteral("禁用"), QStringLiteral("y")},
                           {QStringLiteral("挂失"), QStringLiteral("g")},
                           {QStringLiteral("待发卡"), QStringLiteral("d")}};
 const CodeItems kJiFen{{QStringLiteral("不积分"), QStringLiteral("0")}, {QStringLiteral("参与积分"), QStringLiteral("1")}};
-const QStringList kXingZuo{
-    QStringLiteral("白羊座(ARIES) 3.21-4.20"),       QStringLiteral("金牛座(TAURUS)4.21-5.20"),
-    QStringLiteral("双子座(GEMINI)5.21-6.20"),       QStringLiteral("巨蟹座(CANER)6.21-7.20"),
-    QStringLiteral("狮子座(LEO)7.21-8.20"),          QStringLiteral("处女座(VIRGO)8.21-9.20"),
-    QStringLiteral("天秤座(LIBRA)9.21-10.20"),       QStringLiteral("天蝎座(SCORPIO)10.21-11.20"),
-    QStringLiteral("射手座(SAGITTARIUS)11.21-12.20"), QStringLiteral("摩羯座(CAPRICORN)12.21-1.20"),
-    QStringLiteral("水瓶座(AQUAOIUS)1.21-2.20"),     QStringLiteral("双鱼座(PISCES)2.21-3.20")};
-const QStringList kShuXiang{QStringLiteral("鼠"), QStringLiteral("牛"), QStringLiteral("虎"), QStringLiteral("兔"),
-                            QStringLiteral("龙"), QStringLiteral("蛇"), QStringLiteral("马"), QStringLiteral("羊"),
-                            QStringLiteral("猴"), QStringLiteral("鸡"), QStringLiteral("狗"), QStringLiteral("猪")};
 const char* const kFingers[3] = {"One", "Two", "Three"};
 
 
@@ -75,6 +66,38 @@ QDateEdit* dateEdit(const QString& name)
 
 } // namespace
 
+std::optional<members::StoredCardLogic::DeleteOutcome> DeleteStoredCard(TFrmPub_UntLogoForm& window,
+                                                                        members::StoredCardLogic& logic, Dataset& rows)
+{
+    AppContext& ctx = window.ctx();
+    if (rows.isEmpty() || rows.state() == Dataset::State::Insert)
+        return std::nullopt;
+    if (!ctx.prompt().ask(QStringLiteral("要删除该记录吗?"), Prompt::Icon::Warning))
+        return std::nullopt;
+    if (!ctx.pubDm().openHeadOffice()) {
+        ctx.prompt().info(QStringLiteral("网络问题,不能连接总店数据库!"));
+        return std::nullopt;
+    }
+    const QString chip = rows.text(QStringLiteral("MemberID"));
+    const QString memo = QStringLiteral("卡芯编号:") + chip + u' ' + QStringLiteral("卡面编号:") +
+                         rows.text(QStringLiteral("CardName")) + u' ' + QStringLiteral("客户姓名:") +
+                         rows.text(QStringLiteral("MemberName")) + QStringLiteral(" 充值卡被删除");
+    rows.cancel();
+    members::StoredCardLogic::DeleteOutcome outcome;
+    try {
+        outcome = logic.DeleteCard(chip);
+    } catch (const DbError& e) {
+        LogCaughtError(QStringLiteral("deleting a stored-value card"), e);
+        ctx.prompt().info(QStringLiteral("删除失败!"));
+        return std::nullopt;
+    }
+    if (outcome == members::StoredCardLogic::DeleteOutcome::HoldsValue)
+        ctx.prompt().info(QStringLiteral("该卡有余额、积分、消费记录或副卡,不能删除!"));
+    if (outcome == members::StoredCardLogic::DeleteOutcome::Deleted)
+        window.WriteOperateLog(QStringLiteral("HK"), memo, QStringLiteral("充值卡"));
+    return outcome;
+}
+
 TFrmHy_MemberDetail::TFrmHy_MemberDetail(AppContext& ctx, QWidget* parent)
     : TFrmHY_CardEditorBase(ctx, QString::fromLatin1(cardkind::IdCard), parent),
       m_logic(ctx.cwDm().qryMember, qryImage), m_binder(new FieldBinder(&ctx.cwDm().qryMember, this))
@@ -82,27 +105,9 @@ TFrmHy_MemberDetail::TFrmHy_MemberDetail(AppContext& ctx, QWidget* parent)
     setObjectName(QStringLiteral("TFrmHy_MemberDetail"));
     setWindowTitle(QStringLiteral("充值卡管理"));
     resize(1000, 700);
-
-    auto* tools = qobject_cast<QHBoxLayout*>(Panel1->layout());
-    auto tool = [&](const QString& name, const QString& caption, std::function<void()> f) {
-        auto* b = new QPushButton(caption);
-        b->setObjectName(name);
-        connect(b, &QPushButton::clicked, this, [this, f] { guard(f); });
-        if (tools)
-            tools->insertWidget(tools->count() - 1, b);
-        return b;
-    };
-    auto* notice = new QLabel(QStringLiteral("  >> 所有的输入不能包含 | 字符 "));
-    notice->setObjectName(QStringLiteral("LblNotice"));
-    if (tools)
-        tools->insertWidget(0, notice);
-    btnAdd = tool(QStringLiteral("btnAdd"), QStringLiteral("新增"), [this] { btnAddClick(); });
-    btnPre = tool(QStringLiteral("btnPre"), QStringLiteral("F2"), [this] { btnPreClick(); });
-    btnNext = tool(QStringLiteral("btnNext"), QStringLiteral("F3"), [this] { btnNextClick(); });
-    btnCardScan = tool(QStringLiteral("btnCardScan"), QStringLiteral("F9 身份证扫描"), [this] { btnCardScanClick(); });
-    BtnExit->setText(QStringLiteral("Esc 退出"));
-    connect(BtnSave, &QPushButton::clicked, this, [this] { guard([this] { BtnSaveClick(); }); });
-    connect(btnDel, &QPushButton::clicked, this, [this] { guard([this] { btnDelClick(); }); });
+    // An edit of a stored card stays in the list's rows when the editor closes.
+    setCloseKeepsEdits(true);
+    buildToolbar(QStringLiteral("  >> 所有的输入不能包含 | 字符 "), true, QStringLiteral("Esc 退出"));
 
     pgc->setTabText(0, QStringLiteral("基本信息"));
     buildBasicPage(TabSheet1);
@@ -215,10 +220,8 @@ void TFrmHy_MemberDetail::buildBasicPage(QWidget* page)
         h->setContentsMargins(0, 0, 0, 0);
         auto* e = edit(name, true);
         b.bindText(e, field);
-        auto* btn = new QPushButton(QStringLiteral("..."));
-        btn->setObjectName(button);
+        QPushButton* btn = makeButton(button, QStringLiteral("..."), f);
         btn->setFixedWidth(36);
-        connect(btn, &QPushButton::clicked, this, [this, f] { guard(f); });
         h->addWidget(e);
         h->addWidget(btn);
         add(caption, box);
@@ -256,18 +259,8 @@ void TFrmHy_MemberDetail::buildBasicPage(QWidget* page)
         grid->addWidget(RateEdits[i], r, c * 2 + 1);
     }
     auto* media = new QHBoxLayout;
-    auto medium = [&](QPushButton*& b, const QString& name, const QString& caption, std::function<void()> f) {
-        b = new QPushButton(caption);
-        b->setObjectName(name);
-        connect(b, &QPushButton::clicked, this, [this, f] { guard(f); });
+    for (QPushButton* b : makeMediumWriters(QStringLiteral("写可视卡(Star TCP300)    ")))
         media->addWidget(b);
-    };
-    medium(btnWriteToCard, QStringLiteral("btnWriteToCard"), QStringLiteral("写磁条卡(SJE金牌磁条读写器)"),
-           [this] { btnWriteToCardClick(); });
-    medium(btnIcWrite, QStringLiteral("btnIcWrite"), QStringLiteral("写IC卡(明华RD/RF IC读卡机)"),
-           [this] { btnIcWriteClick(); });
-    medium(btnVisualCard, QStringLiteral("btnVisualCard"), QStringLiteral("写可视卡(Star TCP300)    "),
-           [this] { btnVisualCardClick(); });
     grid->addLayout(media, row + 5, 0, 1, 6);
     grid->setRowStretch(row + 6, 1);
 }
@@ -292,8 +285,8 @@ void TFrmHy_MemberDetail::buildPersonPage(QWidget* page)
         b.bindText(e, field);
         place(caption, e);
     };
-    combo(QStringLiteral("星座"), QStringLiteral("CmbXingZuo"), QStringLiteral("XingZuo"), kXingZuo);
-    combo(QStringLiteral("属相"), QStringLiteral("CmbShuXiang"), QStringLiteral("ShuXiang"), kShuXiang);
+    combo(QStringLiteral("星座"), QStringLiteral("CmbXingZuo"), QStringLiteral("XingZuo"), StarSigns());
+    combo(QStringLiteral("属相"), QStringLiteral("CmbShuXiang"), QStringLiteral("ShuXiang"), ZodiacAnimals());
     combo(QStringLiteral("血型"), QStringLiteral("CmbXuXing"), QStringLiteral("XuXing"),
           {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("AB"), QStringLiteral("O")});
     text(QStringLiteral("身高/体重/身体"), QStringLiteral("HeightBMI"));
@@ -352,11 +345,6 @@ bool TFrmHy_MemberDetail::fingerprintsOn() const
     return v == QLatin1String("m") || v == QLatin1String("k");
 }
 
-bool TFrmHy_MemberDetail::inEdit() const
-{
-    return ctx().cwDm().qryMember.isEditing();
-}
-
 void TFrmHy_MemberDetail::FormShow()
 {
     TFrmPub_UntPopWin::FormShow();
@@ -366,13 +354,7 @@ void TFrmHy_MemberDetail::FormShow()
         return;
     }
     guard([this] {
-        members::StoredCardLogic::OpenCardTypes(qryCardType);
-        CmbCardType->clear();
-        CmbCardType->addItem(QString(), QString());
-        for (int r = 0; r < qryCardType.rowCount(); ++r)
-            CmbCardType->addItem(qryCardType.valueAt(r, QStringLiteral("CardTypeName")).toString(),
-                                 qryCardType.valueAt(r, QStringLiteral("CardTypeID")));
-        m_binder->bindCombo(CmbCardType, QStringLiteral("CardTypeID"));
+        fillCardTypes(CmbCardType, *m_binder);
         pgc->setCurrentIndex(0);
         if (fingerprintsOn()) {
             FingerprintEngine& fp = ctx().devices().fingerprint();
@@ -384,15 +366,8 @@ void TFrmHy_MemberDetail::FormShow()
                 m_fpRunning = true;
             fp.OnCapture = [this](bool ok, const QString& t) { guard([&] { fingerCaptured(ok, t); }); };
         }
-        if (ReadIniValue(QStringLiteral("Member"), QStringLiteral("isCardCodeShow")) != QLatin1String("y"))
-            EdtCardCode->setEchoMode(QLineEdit::Password);
-        if (ReadIniValue(QStringLiteral("Member"), QStringLiteral("isCardFaceCodeHide")) == QLatin1String("y")) {
-            EdtCardName->setEnabled(false);
-            EdtCardName->setStyleSheet(QStringLiteral("background-color: rgb(221, 255, 255);"));
-        }
-        m_pointsEditable = ReadIniValue(QStringLiteral("Member"), QStringLiteral("isJiFenReadOnly")) == QLatin1String("n");
-        EdtJiFen->setReadOnly(!m_pointsEditable);
-        EdtJiFen->setStyleSheet(m_pointsEditable ? QStringLiteral("background-color: white;") : QString());
+        applyNumberSettings({EdtCardCode}, EdtCardName);
+        setUpPointsBox(EdtJiFen);
         if (OpenedFrom == QLatin1String("Pre") && EditMode == QLatin1String("add")) {
             btnPre->hide();
             btnNext->hide();
@@ -446,11 +421,7 @@ void TFrmHy_MemberDetail::LoadCardImages()
 
 void TFrmHy_MemberDetail::showCard()
 {
-    Dataset& m = ctx().cwDm().qryMember;
-    EdtJiFen->setText(m.isEmpty() ? QString() : m.money(QStringLiteral("JiFen")).toString(2));
-    EdtPassword->clear();
-    EdtRepeatPassword->clear();
-    EdtCardCode->setReadOnly(m.state() != Dataset::State::Insert);
+    showCardBoxes({EdtCardCode}, EdtPassword, EdtRepeatPassword);
     for (int k = 0; k < 3; ++k) {
         const QByteArray bytes = qryImage.isOpen()
                                      ? qryImage.value(QStringLiteral("ZhiWen%1Img").arg(QLatin1String(kFingers[k]))).toByteArray()
@@ -471,15 +442,10 @@ void TFrmHy_MemberDetail::BtnSaveClick()
         members::MemberSaveCheck(ctx().headOffice(), in, m.state() == Dataset::State::Insert,
                                  m.state() == Dataset::State::Edit);
     if (!refusal.isEmpty()) {
-        ctx().prompt().info(refusal);
-        if (refusal == QLatin1String("请输入客户姓名!"))
-            EdtMemberName->setFocus();
-        else if (refusal == QLatin1String("请选择卡类型!"))
-            CmbCardType->setFocus();
-        else if (refusal == QLatin1String("两次密码输入不等,请重输!"))
-            EdtRepeatPassword->setFocus();
-        else if (refusal == QLatin1String("卡面编号重复,请重输!"))
-            EdtCardName->setFocus();
+        showRefusal(refusal, {{QStringLiteral("请输入客户姓名!"), EdtMemberName},
+                              {QStringLiteral("请选择卡类型!"), CmbCardType},
+                              {QStringLiteral("两次密码输入不等,请重输!"), EdtRepeatPassword},
+                              {QStringLiteral("卡面编号重复,请重输!"), EdtCardName}});
         return;
     }
     members::StoredCardLogic::Save s;
@@ -488,101 +454,35 @@ void TFrmHy_MemberDetail::BtnSaveClick()
     s.repeat = EdtRepeatPassword->text();
     s.cardTypeName = CmbCardType->currentText();
     s.cardWritten = CardWritten == QLatin1String("y");
-    if (m_pointsEditable) {
-        bool number = false;
-        const QString typedText = EdtJiFen->text().trimmed();
-        const Money typed = Money::fromString(typedText, &number);
-        if (!typedText.isEmpty() && !number) {
-            ctx().prompt().info(QStringLiteral("积分不是数字,请重输!"));
-            EdtJiFen->setFocus();
-            return;
-        }
-        s.points = typed;
-    }
+    if (!readTypedPoints(s.points))
+        return;
     s.pictures = pendingPictures();
     s.activate = ActivatePreIssued == QLatin1String("y");
     s.stamp = saveStamp();
-    members::CardSaveOutcome outcome;
-    try {
-        outcome = m_logic.SaveCard(s);
-    } catch (const DbError& e) {
-        LogCaughtError(QStringLiteral("saving a stored-value card"), e);
-        ctx().prompt().info(QStringLiteral("保存失败:") + e.message());
-        return;
-    }
-    switch (outcome) {
-    case members::CardSaveOutcome::Saved:
-        if (s.activate)
-            ActivatePreIssued = QStringLiteral("n");
-        resetPictures();
-        showCard();
-        ctx().prompt().info(QStringLiteral("保存成功!"));
-        return;
-    case members::CardSaveOutcome::DuplicateKey:
-        ctx().prompt().info(QStringLiteral("保存失败,卡号重复!"));
-        return;
-    case members::CardSaveOutcome::FaceNumberTaken:
-        ctx().prompt().info(QStringLiteral("卡面编号重复,请重输!"));
+    const auto outcome = runSave(
+        QStringLiteral("saving a stored-value card"), [&] { return m_logic.SaveCard(s); },
+        [&] {
+            if (s.activate)
+                ActivatePreIssued = QStringLiteral("n");
+            showCard();
+        },
+        QStringLiteral("保存失败,卡号重复!"));
+    if (outcome == members::CardSaveOutcome::FaceNumberTaken)
         EdtCardName->setFocus();
-        return;
-    case members::CardSaveOutcome::PointsBelowZero:
-        ctx().prompt().info(QStringLiteral("积分不能小于0,请重输!"));
-        EdtJiFen->setFocus();
-        return;
-    default:
-        ctx().prompt().info(QStringLiteral("保存失败,该卡已被其他站点修改,请退出后重新打开!"));
-        return;
-    }
 }
 
 void TFrmHy_MemberDetail::btnDelClick()
 {
-    Dataset& m = ctx().cwDm().qryMember;
-    if (m.isEmpty() || m.state() == Dataset::State::Insert)
-        return;
-    if (!ctx().prompt().ask(QStringLiteral("要删除该记录吗?"), Prompt::Icon::Warning))
-        return;
-    if (!headOfficeOpen())
-        return;
-    const QString chip = m.text(QStringLiteral("MemberID"));
-    const QString memo = QStringLiteral("卡芯编号:") + chip + u' ' + QStringLiteral("卡面编号:") +
-                         m.text(QStringLiteral("CardName")) + u' ' + QStringLiteral("客户姓名:") +
-                         m.text(QStringLiteral("MemberName")) + QStringLiteral(" 充值卡被删除");
-    m.cancel();
-    members::StoredCardLogic::DeleteOutcome outcome;
-    try {
-        outcome = m_logic.DeleteCard(chip);
-    } catch (const DbError& e) {
-        LogCaughtError(QStringLiteral("deleting a stored-value card"), e);
-        ctx().prompt().info(QStringLiteral("删除失败!"));
-        return;
-    }
-    if (outcome == members::StoredCardLogic::DeleteOutcome::HoldsValue) {
-        ctx().prompt().info(QStringLiteral("该卡有余额、积分、消费记录或副卡,不能删除!"));
-        return;
-    }
-    if (outcome == members::StoredCardLogic::DeleteOutcome::Deleted)
-        WriteOperateLog(QStringLiteral("HK"), memo, QStringLiteral("充值卡"));
-    accept();
+    const std::optional<members::StoredCardLogic::DeleteOutcome> outcome =
+        DeleteStoredCard(*this, m_logic, ctx().cwDm().qryMember);
+    if (outcome && *outcome != members::StoredCardLogic::DeleteOutcome::HoldsValue)
+        accept();
 }
 
 void TFrmHy_MemberDetail::btnAddClick()
 {
-    if (inEdit()) {
-        ctx().prompt().info(QStringLiteral("请先保存,再新增!"));
-        return;
-    }
-    InitNewMemberCard();
-}
-
-void TFrmHy_MemberDetail::btnPreClick()
-{
-    browseCards(false);
-}
-
-void TFrmHy_MemberDetail::btnNextClick()
-{
-    browseCards(true);
+    if (!refuseUnsaved(QStringLiteral("请先保存,再新增!")))
+        InitNewMemberCard();
 }
 
 void TFrmHy_MemberDetail::btnCardScanClick()
@@ -590,81 +490,32 @@ void TFrmHy_MemberDetail::btnCardScanClick()
     scanIdCard(cardkind::IdCard, *m_binder);
 }
 
-void TFrmHy_MemberDetail::btnWriteToCardClick()
-{
-    if (refuseWrittenCard())
-        return;
-    writeMagCard(chipNumber());
-}
-
 void TFrmHy_MemberDetail::btnIcWriteClick()
 {
-    if (refuseWrittenCard())
-        return;
-    const int kind = ConfiguredIcReader(ctx());
-    if (kind == 0) {
-        ctx().prompt().info(QStringLiteral("请在系统管理的系统设置中配置IC卡读卡器!"));
-        return;
-    }
-    if (kind == 1 && chipNumber().isEmpty()) {
-        ctx().prompt().info(QStringLiteral("请输入卡号!"));
-        return;
-    }
-    if (EdtMemberName->text().trimmed().isEmpty()) {
-        ctx().prompt().info(QStringLiteral("请先输入客户姓名!"));
-        return;
-    }
-    if (EdtCardName->text().trimmed().isEmpty()) {
-        ctx().prompt().info(QStringLiteral("请先输卡面编号!"));
-        return;
-    }
-    if (CmbCardType->currentData().toString().isEmpty()) {
-        ctx().prompt().info(QStringLiteral("请先选择卡类型!"));
-        return;
-    }
-    const std::optional<QString> number = writeIcCard(chipNumber(), cardRows().state() != Dataset::State::Insert);
-    if (number && *number != chipNumber()) {
-        Dataset& m = ctx().cwDm().qryMember;
-        m.edit();
-        m.setValue(QStringLiteral("MemberID"), *number);
-        m_binder->refresh();
-    }
+    icWriteInto({{EdtMemberName->text(), QStringLiteral("请先输入客户姓名!")},
+                 {EdtCardName->text(), QStringLiteral("请先输卡面编号!")},
+                 {CmbCardType->currentData().toString(), QStringLiteral("请先选择卡类型!")}},
+                QStringLiteral("MemberID"), *m_binder);
 }
 
 void TFrmHy_MemberDetail::btnVisualCardClick()
 {
-    if (refuseWrittenCard())
-        return;
-    const QStringList checks[] = {
-        {chipNumber(), QStringLiteral("请先输入卡号!")},
-        {EdtCardName->text().trimmed(), QStringLiteral("请先输入卡面编号!")},
-        {EdtMemberName->text().trimmed(), QStringLiteral("请先输入客户姓名!")},
-        {CmbCardType->currentData().toString(), QStringLiteral("请先选择卡类型!")}};
-    for (const QStringList& c : checks)
-        if (c[0].isEmpty()) {
-            ctx().prompt().info(c[1]);
-            return;
-        }
-    // A venue without the card printer has nothing to drive.
-    if (!VisualCardInUse(ctx()))
-        return;
-    Dataset& m = ctx().cwDm().qryMember;
-    const QString points = m.money(QStringLiteral("JiFen")).toString(2);
-    const QString money = m.money(QStringLiteral("SumMoney")).toString(2);
-    const QStringList body{QStringLiteral("客户姓名:") + EdtMemberName->text().trimmed(),
-                           QStringLiteral("会员卡种:") + CmbCardType->currentText(),
-                           QStringLiteral("卡面编号:") + EdtCardName->text().trimmed(),
-                           QStringLiteral("原有积分:0"),
-                           QStringLiteral("本次积分:") + points,
-                           QStringLiteral("累计积分:") + points,
-                           QString(23, u'*'),
-                           QStringLiteral("卡中原值:") + money,
-                           QStringLiteral("本次消费:0"),
-                           QStringLiteral("当前余额:") + money,
-                           QStringLiteral("发卡日期:") + m.text(QStringLiteral("CreateDate")),
-                           QStringLiteral("卡有效期:") + m.text(QStringLiteral("EndDate"))};
-    CardWritten = PrintVisualCard(ctx(), chipNumber(), VisualCardText(ctx(), body)) ? QStringLiteral("y")
-                                                                                     : QStringLiteral("n");
+    printVisualCard({{chipNumber(), QStringLiteral("请先输入卡号!")},
+                     {EdtCardName->text(), QStringLiteral("请先输入卡面编号!")},
+                     {EdtMemberName->text(), QStringLiteral("请先输入客户姓名!")},
+                     {CmbCardType->currentData().toString(), QStringLiteral("请先选择卡类型!")}},
+                    [this] {
+                        Dataset& m = ctx().cwDm().qryMember;
+                        const QString points = m.money(QStringLiteral("JiFen")).toString(2);
+                        const QString money = m.money(QStringLiteral("SumMoney")).toString(2);
+                        return VisualCardPointsLines(EdtMemberName->text(), CmbCardType->currentText(),
+                                                     EdtCardName->text(), points)
+                               << QStringList{QStringLiteral("卡中原值:") + money,
+                                           QStringLiteral("本次消费:0"),
+                                           QStringLiteral("当前余额:") + money,
+                                           QStringLiteral("发卡日期:") + m.text(QStringLiteral("CreateDate")),
+                                           QStringLiteral("卡有效期:") + m.text(QStringLiteral("EndDate"))};
+                    });
 }
 
 void TFrmHy_MemberDetail::EdtZhiWenTypeClick()
@@ -733,9 +584,6 @@ void TFrmHy_MemberDetail::closeEvent(QCloseEvent* event)
         }
         m_fpRunning = false;
     }
-    Dataset& m = ctx().cwDm().qryMember;
-    if (m.state() == Dataset::State::Insert)
-        m.cancel();
     TFrmHY_CardEditorBase::closeEvent(event);
 }
 
@@ -744,7 +592,6 @@ void TFrmHy_MemberDetail::FormClose()
     if (fingerprintsOn())
         ctx().devices().fingerprint().OnCapture = nullptr;
     TFrmHY_CardEditorBase::FormClose();
-    qryCardType.close();
 }
 
 } // namespace korvane

@@ -4,6 +4,8 @@
 
 #include "CardEditorBase.h"
 
+#include <optional>
+
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -24,17 +26,12 @@ public:
     // 'y': the pre-issued card shown is handed out.
     QString ActivatePreIssued;
 
-    void btnAddClick();
-    void BtnSaveClick();
-    void btnDelClick();
-    void btnPreClick() override;
-    void btnNextClick() override;
+    void btnAddClick() override;
+    void BtnSaveClick() override;
+    void btnDelClick() override;
     void btnCardScanClick() override;
-    void btnWriteToCardClick();
-    void btnIcWriteClick();
-    void btnVisualCardClick();
-    void btnChoiceSalerClick() { pickEmployee(QStringLiteral("SalerCode"), QStringLiteral("SalerName")); }
-    void btnAdviserNameClick() { pickEmployee(QStringLiteral("AdviserCode"), QStringLiteral("AdviserName")); }
+    void btnIcWriteClick() override;
+    void btnVisualCardClick() override;
     void btnRecondClick();
     void EdtZhiWenTypeClick();
     void InitNewMemberCard();
@@ -43,8 +40,7 @@ public:
     QLineEdit *EdtCardCode, *EdtCardName, *EdtMemberName, *EdtPassword, *EdtRepeatPassword, *EdtJiFen,
         *EdtSalerName, *EdtAdviserName;
     QComboBox *CmbCardType, *EdtZhiWenType;
-    QPushButton *btnAdd, *btnPre, *btnNext, *btnCardScan, *btnWriteToCard, *btnIcWrite, *btnVisualCard,
-        *btnRecond;
+    QPushButton* btnRecond;
     QLabel* ZhiWenImg[3];
     QList<QLineEdit*> RateEdits;
 
@@ -64,15 +60,19 @@ private:
     void showCard();
     void fingerCaptured(bool ok, const QString& templateText);
     bool fingerprintsOn() const;
-    bool inEdit() const;
 
     members::StoredCardLogic m_logic;
     FieldBinder* m_binder;
-    bool m_pointsEditable = false;
     int m_fpCache = 0;
     bool m_fpRunning = false;
     bool m_enrolling = false;
     QString m_firstCapture;
 };
+
+// Confirms, deletes the current stored-value card with its picture row unless it holds
+// money, points, ledger rows or attached cards, and then logs the delete ("HK"); nothing
+// when no delete was tried.
+std::optional<members::StoredCardLogic::DeleteOutcome> DeleteStoredCard(TFrmPub_UntLogoForm& window,
+                                                                        members::StoredCardLogic& logic, Dataset& rows);
 
 } // namespace korvane

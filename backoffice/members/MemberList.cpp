@@ -1,9 +1,7 @@
 #include "MemberList.h"
 
 #include "MemberDetail.h"
-#include "QryInFrm.h"
 #include "app/AppContext.h"
-#include "db/ErrorLog.h"
 #include "ui/DbGrid.h"
 
 namespace korvane {
@@ -34,7 +32,7 @@ TFrmHY_Member::TFrmHY_Member(AppContext& ctx, QWidget* parent)
                      {QStringLiteral("CardName"), QStringLiteral("MemberID"), QStringLiteral("MemberName"),
                       QStringLiteral("Phone"), QStringLiteral("Fax"), QStringLiteral("HomePhone")},
                      QStringLiteral("充值卡会员资料明细表"), parent),
-      qryImage(&ctx.headOffice()), m_logic(ctx.cwDm().qryMember, qryImage)
+      m_logic(ctx.cwDm().qryMember, qryImage)
 {
     setObjectName(QStringLiteral("TFrmHY_Member"));
     setWindowTitle(QStringLiteral("充值卡管理"));
@@ -50,71 +48,23 @@ TFrmHY_Member::TFrmHY_Member(AppContext& ctx, QWidget* parent)
 void TFrmHY_Member::FormShow()
 {
     CardListWindow::FormShow();
-    guard([this] {
-        if (!ctx().pubDm().openHeadOffice()) {
-            ctx().prompt().info(QStringLiteral("网络问题,不能连接总店数据库!"));
-            return;
-        }
-        Dataset& login = ctx().pubDm().qryLogin;
-        m_logic.OpenList(login.isOpen() ? login.text(QStringLiteral("HotelID")) : QString());
-    });
+    openBranchList([this](const QString& hotelId) { m_logic.OpenList(hotelId); });
 }
 
-void TFrmHY_Member::FormClose()
-{
-    CardListWindow::FormClose();
-    rows.close();
-}
-
-void TFrmHY_Member::ShowMemberDetail(const QString& mode)
+void TFrmHY_Member::ShowEditor(const QString& mode)
 {
     TFrmHy_MemberDetail dlg(ctx(), this);
-    dlg.OpenedFrom = OpenedFrom;
-    dlg.EditMode = mode;
-    ctx().dialogs().exec(dlg);
-    EdtCardCodeChange();
-}
-
-void TFrmHY_Member::DataGridDblClick()
-{
-    if (!rows.isEmpty())
-        ShowMemberDetail(QStringLiteral("mod"));
+    runEditor(dlg, mode, OpenedFrom);
 }
 
 void TFrmHY_Member::btnDelClick()
 {
-    if (rows.isEmpty())
-        return;
-    if (!ctx().prompt().ask(QStringLiteral("要删除该记录吗?"), Prompt::Icon::Warning))
-        return;
-    const QString chip = rows.text(QStringLiteral("MemberID"));
-    const QString memo = QStringLiteral("卡芯编号:") + chip + u' ' + QStringLiteral("卡面编号:") +
-                         rows.text(QStringLiteral("CardName")) + u' ' + QStringLiteral("客户姓名:") +
-                         rows.text(QStringLiteral("MemberName")) + QStringLiteral(" 充值卡被删除");
-    members::StoredCardLogic::DeleteOutcome outcome;
-    try {
-        outcome = m_logic.DeleteCard(chip);
-    } catch (const DbError& e) {
-        LogCaughtError(QStringLiteral("deleting a stored-value card"), e);
-        ctx().prompt().info(QStringLiteral("删除失败!"));
-        return;
-    }
-    if (outcome == members::StoredCardLogic::DeleteOutcome::HoldsValue) {
-        ctx().prompt().info(QStringLiteral("该卡有余额、积分、消费记录或副卡,不能删除!"));
-        return;
-    }
-    if (outcome == members::StoredCardLogic::DeleteOutcome::Deleted)
-        WriteOperateLog(QStringLiteral("HK"), memo, QStringLiteral("充值卡"));
+    DeleteStoredCard(*this, m_logic, rows);
 }
 
 void TFrmHY_Member::btnQueryClick()
 {
-    TFrmHY_QryInFrm dlg(ctx(), this);
-    dlg.PageKey = QStringLiteral("Member");
-    ctx().dialogs().exec(dlg);
-    if (dlg.ResultQuery.isEmpty())
-        return;
-    m_logic.OpenQuery(dlg.ResultQuery.sql, dlg.ResultQuery.params);
+    runQuery(QStringLiteral("Member"), [this](const QString& sql, const Params& p) { m_logic.OpenQuery(sql, p); });
 }
 
 } // namespace korvane

@@ -12,18 +12,12 @@ class TFrmHY_Member : public CardListWindow {
 public:
     explicit TFrmHY_Member(AppContext& ctx, QWidget* parent = nullptr);
 
-    QString OpenedFrom;
-    Dataset qryImage;
-
-    void btnAddClick() override { ShowMemberDetail(QStringLiteral("add")); }
     void btnDelClick() override;
-    void DataGridDblClick() override;
     void SpeedButton3Click() { btnQueryClick(); }
-    void ShowMemberDetail(const QString& mode);
+    void ShowEditor(const QString& mode) override;
 
 protected:
     void FormShow() override;
-    void FormClose() override;
     void btnQueryClick() override;
 
 private:

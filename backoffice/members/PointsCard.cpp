@@ -1,7 +1,6 @@
 #include "PointsCard.h"
 
 #include "CardFormLayout.h"
-#include "QryInFrm.h"
 #include "app/AppContext.h"
 #include "db/ErrorLog.h"
 #include "devices/CardReaders.h"
@@ -81,26 +80,7 @@ TFrmHY_JFAgioCardDetail::TFrmHY_JFAgioCardDetail(AppContext& ctx, QWidget* paren
     setObjectName(QStringLiteral("TFrmHY_JFAgioCardDetail"));
     setWindowTitle(QStringLiteral("积分卡管理"));
     resize(1000, 700);
-    auto* tools = qobject_cast<QHBoxLayout*>(Panel1->layout());
-    auto tool = [&](const QString& name, const QString& caption, std::function<void()> f) {
-        auto* b = new QPushButton(caption);
-        b->setObjectName(name);
-        connect(b, &QPushButton::clicked, this, [this, f] { guard(f); });
-        if (tools)
-            tools->insertWidget(tools->count() - 1, b);
-        return b;
-    };
-    auto* notice = new QLabel(QStringLiteral("    >> 所有的输入不能包含 | 字符 "));
-    notice->setObjectName(QStringLiteral("LblNotice"));
-    if (tools)
-        tools->insertWidget(0, notice);
-    btnAdd = tool(QStringLiteral("btnAdd"), QStringLiteral("新增"), [this] { btnAddClick(); });
-    btnPre = tool(QStringLiteral("btnPre"), QStringLiteral("F2"), [this] { btnPreClick(); });
-    btnNext = tool(QStringLiteral("btnNext"), QStringLiteral("F3"), [this] { btnNextClick(); });
-    btnCardScan = tool(QStringLiteral("btnCardScan"), QStringLiteral("F9 身份证扫描"), [this] { btnCardScanClick(); });
-    BtnExit->setText(QStringLiteral("Esc 退出"));
-    connect(BtnSave, &QPushButton::clicked, this, [this] { guard([this] { BtnSaveClick(); }); });
-    connect(btnDel, &QPushButton::clicked, this, [this] { guard([this] { btnDelClick(); }); });
+    buildToolbar(QStringLiteral("    >> 所有的输入不能包含 | 字符 "), true, QStringLiteral("Esc 退出"));
 
     pgc->setTabText(0, QStringLiteral("基本信息"));
     CardFormLayout f(TabSheet1, *m_binder);
@@ -159,18 +139,8 @@ TFrmHY_JFAgioCardDetail::TFrmHY_JFAgioCardDetail(AppContext& ctx, QWidget* paren
     }
     f.newRow();
     auto* media = new QHBoxLayout;
-    auto medium = [&](QPushButton*& b, const QString& name, const QString& caption, std::function<void()> fn) {
-        b = new QPushButton(caption);
-        b->setObjectName(name);
-        connect(b, &QPushButton::clicked, this, [this, fn] { guard(fn); });
+    for (QPushButton* b : makeMediumWriters(QStringLiteral("写可视卡(Star TCP300)")))
         media->addWidget(b);
-    };
-    medium(btnWriteToCard, QStringLiteral("btnWriteToCard"), QStringLiteral("写磁条卡(SJE金牌磁条读写器)"),
-           [this] { btnWriteToCardClick(); });
-    medium(btnIcWrite, QStringLiteral("btnIcWrite"), QStringLiteral("写IC卡(明华RD/RF IC读卡机)"),
-           [this] { btnIcWriteClick(); });
-    medium(btnVisualCard, QStringLiteral("btnVisualCard"), QStringLiteral("写可视卡(Star TCP300)"),
-           [this] { btnVisualCardClick(); });
     f.grid()->addLayout(media, f.row() + 1, 0, 1, 6);
     f.grid()->setRowStretch(f.row() + 2, 1);
     for (QLineEdit* e : RateEdits)
@@ -204,23 +174,10 @@ void TFrmHY_JFAgioCardDetail::FormShow()
         return;
     }
     guard([this] {
-        members::StoredCardLogic::OpenCardTypes(qryCardType);
-        CmbCardType->clear();
-        CmbCardType->addItem(QString(), QString());
-        for (int r = 0; r < qryCardType.rowCount(); ++r)
-            CmbCardType->addItem(qryCardType.valueAt(r, QStringLiteral("CardTypeName")).toString(),
-                                 qryCardType.valueAt(r, QStringLiteral("CardTypeID")));
-        m_binder->bindCombo(CmbCardType, QStringLiteral("CardTypeID"));
+        fillCardTypes(CmbCardType, *m_binder);
         pgc->setCurrentIndex(0);
-        if (ReadIniValue(QStringLiteral("Member"), QStringLiteral("isCardCodeShow")) != QLatin1String("y"))
-            EdtCardCode->setEchoMode(QLineEdit::Password);
-        if (ReadIniValue(QStringLiteral("Member"), QStringLiteral("isCardFaceCodeHide")) == QLatin1String("y")) {
-            EdtCardName->setEnabled(false);
-            EdtCardName->setStyleSheet(QStringLiteral("background-color: rgb(221, 255, 255);"));
-        }
-        m_pointsEditable = ReadIniValue(QStringLiteral("Member"), QStringLiteral("isJiFenReadOnly")) == QLatin1String("n");
-        EdtJiFen->setReadOnly(!m_pointsEditable);
-        EdtJiFen->setStyleSheet(m_pointsEditable ? QStringLiteral("background-color: white;") : QString());
+        applyNumberSettings({EdtCardCode}, EdtCardName);
+        setUpPointsBox(EdtJiFen);
         if (OpenedFrom == QLatin1String("Pre")) {
             btnPre->hide();
             btnNext->hide();
@@ -274,11 +231,7 @@ void TFrmHY_JFAgioCardDetail::LoadCardImages()
 
 void TFrmHY_JFAgioCardDetail::showCard()
 {
-    Dataset& rows = ctx().cwDm().qryJFAgioCardDetail;
-    EdtJiFen->setText(rows.isEmpty() ? QString() : rows.money(QStringLiteral("JiFen")).toString(2));
-    EdtPassword->clear();
-    EdtRepeatPassword->clear();
-    EdtCardCode->setReadOnly(rows.state() != Dataset::State::Insert);
+    showCardBoxes({EdtCardCode}, EdtPassword, EdtRepeatPassword);
 }
 
 void TFrmHY_JFAgioCardDetail::BtnSaveClick()
@@ -296,13 +249,9 @@ void TFrmHY_JFAgioCardDetail::BtnSaveClick()
     if (refusal.isEmpty())
         refusal = members::RateProblem(rows, members::PointsRateColumns());
     if (!refusal.isEmpty()) {
-        ctx().prompt().info(refusal);
-        if (refusal == QLatin1String("请输入客户姓名!"))
-            EdtClientName->setFocus();
-        else if (refusal == QLatin1String("两次密码输入不等,请重输!"))
-            EdtRepeatPassword->setFocus();
-        else if (refusal == QLatin1String("卡面编号重复,请重输!"))
-            EdtCardName->setFocus();
+        showRefusal(refusal, {{QStringLiteral("请输入客户姓名!"), EdtClientName},
+                              {QStringLiteral("两次密码输入不等,请重输!"), EdtRepeatPassword},
+                              {QStringLiteral("卡面编号重复,请重输!"), EdtCardName}});
         return;
     }
     members::PointsCardLogic::Save s;
@@ -311,40 +260,17 @@ void TFrmHY_JFAgioCardDetail::BtnSaveClick()
     s.repeat = EdtRepeatPassword->text();
     s.cardTypeName = CmbCardType->currentText();
     s.cardWritten = CardWritten == QLatin1String("y");
-    if (m_pointsEditable) {
-        bool number = false;
-        const QString typed = EdtJiFen->text().trimmed();
-        const Money points = Money::fromString(typed, &number);
-        if (!typed.isEmpty() && !number) {
-            ctx().prompt().info(QStringLiteral("积分不是数字,请重输!"));
-            EdtJiFen->setFocus();
-            return;
-        }
-        s.points = points;
-    }
+    if (!readTypedPoints(s.points))
+        return;
     s.pictures = pendingPictures();
     s.stamp = saveStamp();
-    members::CardSaveOutcome outcome;
-    try {
-        outcome = m_logic.SaveCard(s);
-    } catch (const DbError& e) {
-        LogCaughtError(QStringLiteral("saving a points card"), e);
-        ctx().prompt().info(QStringLiteral("保存失败:") + e.message());
-        return;
-    }
-    switch (outcome) {
-    case members::CardSaveOutcome::Saved:
-        resetPictures();
-        showCard();
-        m_binder->refresh();
-        ctx().prompt().info(QStringLiteral("保存成功!"));
-        return;
-    case members::CardSaveOutcome::DuplicateKey:
-        ctx().prompt().info(QStringLiteral("保存失败,卡号重复!"));
-        return;
-    default:
-        ctx().prompt().info(QStringLiteral("保存失败,该卡已被其他站点修改,请退出后重新打开!"));
-    }
+    runSave(
+        QStringLiteral("saving a points card"), [&] { return m_logic.SaveCard(s); },
+        [this] {
+            showCard();
+            m_binder->refresh();
+        },
+        QStringLiteral("保存失败,卡号重复!"));
 }
 
 void TFrmHY_JFAgioCardDetail::btnDelClick()
@@ -355,21 +281,8 @@ void TFrmHY_JFAgioCardDetail::btnDelClick()
 
 void TFrmHY_JFAgioCardDetail::btnAddClick()
 {
-    if (ctx().cwDm().qryJFAgioCardDetail.isEditing()) {
-        ctx().prompt().info(QStringLiteral("请先保存，再新增!"));
-        return;
-    }
-    InitNewPointsCard();
-}
-
-void TFrmHY_JFAgioCardDetail::btnPreClick()
-{
-    browseCards(false);
-}
-
-void TFrmHY_JFAgioCardDetail::btnNextClick()
-{
-    browseCards(true);
+    if (!refuseUnsaved(QStringLiteral("请先保存，再新增!")))
+        InitNewPointsCard();
 }
 
 void TFrmHY_JFAgioCardDetail::btnCardScanClick()
@@ -377,88 +290,33 @@ void TFrmHY_JFAgioCardDetail::btnCardScanClick()
     scanIdCard(cardkind::JiFenCard, *m_binder);
 }
 
-bool TFrmHY_JFAgioCardDetail::refuseIncomplete(const QList<QPair<QString, QString>>& checks)
-{
-    for (const auto& [value, message] : checks)
-        if (value.trimmed().isEmpty()) {
-            ctx().prompt().info(message);
-            return true;
-        }
-    return false;
-}
-
-void TFrmHY_JFAgioCardDetail::btnWriteToCardClick()
-{
-    if (refuseWrittenCard())
-        return;
-    writeMagCard(chipNumber());
-}
-
 void TFrmHY_JFAgioCardDetail::btnIcWriteClick()
 {
-    if (refuseWrittenCard())
-        return;
-    const int kind = ConfiguredIcReader(ctx());
-    if (kind == 0) {
-        ctx().prompt().info(QStringLiteral("请在系统管理的系统设置中配置IC卡读卡器!"));
-        return;
-    }
-    if (kind == 1 && chipNumber().isEmpty()) {
-        ctx().prompt().info(QStringLiteral("请输入卡号!"));
-        return;
-    }
-    if (refuseIncomplete({{EdtClientName->text(), QStringLiteral("请先输入客户姓名!")},
-                          {EdtCardName->text(), QStringLiteral("请先输入卡面编号!")},
-                          {CmbCardType->currentData().toString(), QStringLiteral("请先选择卡类型!")}}))
-        return;
-    Dataset& rows = ctx().cwDm().qryJFAgioCardDetail;
-    const std::optional<QString> number = writeIcCard(chipNumber(), rows.state() != Dataset::State::Insert);
-    if (number && *number != chipNumber()) {
-        rows.edit();
-        rows.setValue(QStringLiteral("CardCode"), *number);
-        m_binder->refresh();
-    }
+    icWriteInto({{EdtClientName->text(), QStringLiteral("请先输入客户姓名!")},
+                 {EdtCardName->text(), QStringLiteral("请先输入卡面编号!")},
+                 {CmbCardType->currentData().toString(), QStringLiteral("请先选择卡类型!")}},
+                QStringLiteral("CardCode"), *m_binder);
 }
 
 void TFrmHY_JFAgioCardDetail::btnVisualCardClick()
 {
-    if (refuseWrittenCard())
-        return;
-    if (refuseIncomplete({{chipNumber(), QStringLiteral("请先输入卡号!")},
-                          {EdtCardName->text(), QStringLiteral("请先输入卡面编号!")},
-                          {EdtClientName->text(), QStringLiteral("请先输入客户姓名!")},
-                          {CmbCardType->currentData().toString(), QStringLiteral("请先选择卡类型!")}}))
-        return;
-    if (!VisualCardInUse(ctx()))
-        return;
-    Dataset& rows = ctx().cwDm().qryJFAgioCardDetail;
-    const QString points = EdtJiFen->text().trimmed();
-    const QStringList body{QStringLiteral("客户姓名:") + EdtClientName->text().trimmed(),
-                           QStringLiteral("会员卡种:") + CmbCardType->currentText(),
-                           QStringLiteral("卡面编号:") + EdtCardName->text().trimmed(),
-                           QStringLiteral("原有积分:0"),
-                           QStringLiteral("本次积分:") + points,
-                           QStringLiteral("累计积分:") + points,
-                           QString(23, u'*'),
-                           QStringLiteral("发卡日期:") + rows.text(QStringLiteral("CreateDate")),
-                           QStringLiteral("卡有效期:") + rows.text(QStringLiteral("EndDate"))};
-    CardWritten = PrintVisualCard(ctx(), chipNumber(), VisualCardText(ctx(), body)) ? QStringLiteral("y")
-                                                                                     : QStringLiteral("n");
-}
-
-void TFrmHY_JFAgioCardDetail::closeEvent(QCloseEvent* event)
-{
-    // Nothing typed and not saved stays behind in the list's rows.
-    Dataset& rows = ctx().cwDm().qryJFAgioCardDetail;
-    if (rows.isEditing())
-        rows.cancel();
-    TFrmHY_CardEditorBase::closeEvent(event);
+    printVisualCard({{chipNumber(), QStringLiteral("请先输入卡号!")},
+                     {EdtCardName->text(), QStringLiteral("请先输入卡面编号!")},
+                     {EdtClientName->text(), QStringLiteral("请先输入客户姓名!")},
+                     {CmbCardType->currentData().toString(), QStringLiteral("请先选择卡类型!")}},
+                    [this] {
+                        Dataset& rows = ctx().cwDm().qryJFAgioCardDetail;
+                        const QString points = EdtJiFen->text().trimmed();
+                        return VisualCardPointsLines(EdtClientName->text(), CmbCardType->currentText(),
+                                                     EdtCardName->text(), points)
+                               << QStringList{QStringLiteral("发卡日期:") + rows.text(QStringLiteral("CreateDate")),
+                                           QStringLiteral("卡有效期:") + rows.text(QStringLiteral("EndDate"))};
+                    });
 }
 
 void TFrmHY_JFAgioCardDetail::FormClose()
 {
     TFrmHY_CardEditorBase::FormClose();
-    qryCardType.close();
     if (OpenedFrom == QLatin1String("Pre"))
         ctx().cwDm().qryJFAgioCardDetail.close();
 }
@@ -490,7 +348,7 @@ TFrmHY_JFAgioCard::TFrmHY_JFAgioCard(AppContext& ctx, QWidget* parent)
                      {QStringLiteral("CardName"), QStringLiteral("CardCode"), QStringLiteral("ClientName"),
                       QStringLiteral("Phone"), QStringLiteral("Fax"), QStringLiteral("HomePhone")},
                      QStringLiteral("积分折扣卡明细表"), parent),
-      qryImage(&ctx.headOffice()), m_logic(ctx.cwDm().qryJFAgioCardDetail, qryImage)
+      m_logic(ctx.cwDm().qryJFAgioCardDetail, qryImage)
 {
     setObjectName(QStringLiteral("TFrmHY_JFAgioCard"));
     setWindowTitle(QStringLiteral("积分卡管理"));
@@ -505,20 +363,7 @@ TFrmHY_JFAgioCard::TFrmHY_JFAgioCard(AppContext& ctx, QWidget* parent)
 void TFrmHY_JFAgioCard::FormShow()
 {
     CardListWindow::FormShow();
-    guard([this] {
-        if (!ctx().pubDm().openHeadOffice()) {
-            ctx().prompt().info(QStringLiteral("网络问题,不能连接总店数据库!"));
-            return;
-        }
-        Dataset& login = ctx().pubDm().qryLogin;
-        m_logic.OpenList(login.isOpen() ? login.text(QStringLiteral("HotelID")) : QString());
-    });
-}
-
-void TFrmHY_JFAgioCard::FormClose()
-{
-    CardListWindow::FormClose();
-    rows.close();
+    openBranchList([this](const QString& hotelId) { m_logic.OpenList(hotelId); });
 }
 
 void TFrmHY_JFAgioCard::OpenList(const QString& sql, const Params& params)
@@ -530,16 +375,7 @@ void TFrmHY_JFAgioCard::OpenList(const QString& sql, const Params& params)
 void TFrmHY_JFAgioCard::ShowEditor(const QString& mode)
 {
     TFrmHY_JFAgioCardDetail dlg(ctx(), this);
-    dlg.OpenedFrom = OpenedFrom == QLatin1String("Pre") ? QString() : OpenedFrom;
-    dlg.EditMode = mode;
-    ctx().dialogs().exec(dlg);
-    EdtCardCodeChange();
-}
-
-void TFrmHY_JFAgioCard::DataGridDblClick()
-{
-    if (!rows.isEmpty())
-        ShowEditor(QStringLiteral("mod"));
+    runEditor(dlg, mode, OpenedFrom == QLatin1String("Pre") ? QString() : OpenedFrom);
 }
 
 void TFrmHY_JFAgioCard::btnDelClick()
@@ -549,11 +385,7 @@ void TFrmHY_JFAgioCard::btnDelClick()
 
 void TFrmHY_JFAgioCard::btnQueryClick()
 {
-    TFrmHY_QryInFrm dlg(ctx(), this);
-    dlg.PageKey = QStringLiteral("JiFenCard");
-    ctx().dialogs().exec(dlg);
-    if (!dlg.ResultQuery.isEmpty())
-        OpenList(dlg.ResultQuery.sql, dlg.ResultQuery.params);
+    runQuery(QStringLiteral("JiFenCard"), [this](const QString& sql, const Params& p) { OpenList(sql, p); });
 }
 
 } // namespace korvane

@@ -10,7 +10,6 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 
 namespace korvane {
 
@@ -21,30 +20,23 @@ class TFrmHY_JFAgioCardDetail : public TFrmHY_CardEditorBase {
 public:
     explicit TFrmHY_JFAgioCardDetail(AppContext& ctx, QWidget* parent = nullptr);
 
-    void btnAddClick();
-    void BtnSaveClick();
-    void btnDelClick();
-    void btnPreClick() override;
-    void btnNextClick() override;
+    void btnAddClick() override;
+    void BtnSaveClick() override;
+    void btnDelClick() override;
     void btnCardScanClick() override;
-    void btnWriteToCardClick();
-    void btnIcWriteClick();
-    void btnVisualCardClick();
-    void btnChoiceSalerClick() { pickEmployee(QStringLiteral("SalerCode"), QStringLiteral("SalerName")); }
-    void btnAdviserNameClick() { pickEmployee(QStringLiteral("AdviserCode"), QStringLiteral("AdviserName")); }
+    void btnIcWriteClick() override;
+    void btnVisualCardClick() override;
     void InitNewPointsCard();
     void LoadCardImages();
 
     QLineEdit *EdtCardCode, *EdtCardName, *EdtClientName, *EdtPassword, *EdtRepeatPassword, *EdtJiFen;
     QComboBox* CmbCardType;
-    QPushButton *btnAdd, *btnPre, *btnNext, *btnCardScan, *btnWriteToCard, *btnIcWrite, *btnVisualCard;
     QList<QLabel*> RateLabels;
     QList<QLineEdit*> RateEdits;
 
 protected:
     void FormShow() override;
     void FormClose() override;
-    void closeEvent(QCloseEvent* event) override;
     Dataset& cardRows() override;
     void showCurrentCard() override { LoadCardImages(); }
     QString chipNumber() const override;
@@ -52,11 +44,9 @@ protected:
 private:
     void bindRates();
     void showCard();
-    bool refuseIncomplete(const QList<QPair<QString, QString>>& checks);
 
     members::PointsCardLogic m_logic;
     FieldBinder* m_binder;
-    bool m_pointsEditable = false;
 };
 
 class TFrmHY_JFAgioCard : public CardListWindow {
@@ -64,18 +54,12 @@ class TFrmHY_JFAgioCard : public CardListWindow {
 public:
     explicit TFrmHY_JFAgioCard(AppContext& ctx, QWidget* parent = nullptr);
 
-    QString OpenedFrom;
-    Dataset qryImage;
-
-    void btnAddClick() override { ShowEditor(QStringLiteral("add")); }
     void btnDelClick() override;
-    void DataGridDblClick() override;
-    void ShowEditor(const QString& mode);
+    void ShowEditor(const QString& mode) override;
     void OpenList(const QString& sql, const Params& params);
 
 protected:
     void FormShow() override;
-    void FormClose() override;
     void btnQueryClick() override;
 
 private:

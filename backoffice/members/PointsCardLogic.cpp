@@ -36,27 +36,15 @@ QString RateProblem(const Dataset& row, const QStringList& columns)
 
 QString PointsSaveCheck(Db& ho, const CardSaveInput& in, bool isNew, bool isEditing)
 {
-    if (in.faceNo.trimmed().isEmpty())
-        return QStringLiteral("请输入卡面编号!");
-    if (in.chipNo.trimmed().isEmpty())
-        return QStringLiteral("请输入卡芯编号!");
-    if (in.holder.trimmed().isEmpty())
-        return QStringLiteral("请输入客户姓名!");
-    if (in.cardTypeId.trimmed().isEmpty())
-        return QStringLiteral("请选择卡类型!");
-    if (in.password.trimmed() != in.repeat.trimmed())
-        return QStringLiteral("两次密码输入不等,请重输!");
-    if (!isNew && !isEditing)
-        return {};
-    QSqlQuery q = ho.query(QStringLiteral("SELECT CardCode FROM HY_JFAgioCardDetail WHERE CardName = :f "
-                                          "ORDER BY CardCode"),
-                           {{QStringLiteral("f"), in.faceNo.trimmed()}});
-    QStringList owners;
-    while (q.next())
-        owners << q.value(0).toString();
-    if (owners.isEmpty())
-        return {};
-    if (isNew || owners.size() != 1 || owners.first() != in.chipNo.trimmed())
+    const QString missing = MissingOrMismatched({{in.faceNo, QStringLiteral("请输入卡面编号!")},
+                                                 {in.chipNo, QStringLiteral("请输入卡芯编号!")},
+                                                 {in.holder, QStringLiteral("请输入客户姓名!")},
+                                                 {in.cardTypeId, QStringLiteral("请选择卡类型!")}},
+                                                in);
+    if (!missing.isEmpty())
+        return missing;
+    if ((isNew || isEditing) && FaceNumberTaken(ho, QStringLiteral("HY_JFAgioCardDetail"), QStringLiteral("CardCode"),
+                                                in.faceNo, in.chipNo, isNew))
         return QStringLiteral("卡面编号重复,请重输!");
     return {};
 }
@@ -115,56 +103,10 @@ void PointsCardLogic::AppendNewCard(const SaveStamp& stamp, const QDateTime& now
 
 CardSaveOutcome PointsCardLogic::SaveCard(const Save& s)
 {
-    Db& ho = *m_card.db();
-    const QString chip = s.chipNo.trimmed();
-    const Money pointsRead = m_card.money(QStringLiteral("JiFen"));
-    m_card.edit();
-    m_card.setValue(QStringLiteral("CardCode"), chip);
-    m_card.setValue(QStringLiteral("isBackup"), QStringLiteral("n"));
-    m_card.setValue(QStringLiteral("isTransfer"), QStringLiteral("n"));
-    m_card.setValue(QStringLiteral("isAttach"), s.cardWritten ? QStringLiteral("y") : QStringLiteral("n"));
-    m_card.setValue(QStringLiteral("CardTypeName"), s.cardTypeName);
-    const QString stored = m_card.text(QStringLiteral("CardPassword"));
-    const QString pw = PasswordToStore(s.password, stored);
-    if (pw != stored) {
-        m_card.setValue(QStringLiteral("CardPassword"), pw);
-        m_card.setValue(QStringLiteral("RepeatPassword"), pw);
-    }
-    m_image.edit();
-    PendingRows pending(m_card, m_image);
-    bool pointsMoved = false;
-    try {
-        Db::Transaction tx(ho);
-        m_card.post();
-        if (s.points && *s.points != pointsRead) {
-            CardMovement m;
-            m.kind = QString::fromLatin1(cardkind::JiFenCard);
-            m.cardCode = chip;
-            m.opType = QString::fromLatin1(cardop::Points);
-            m.points = *s.points - pointsRead;
-            m.overdraft = Overdraft::Allow;
-            m.mustBeInUse = false;
-            m.memo = QStringLiteral("后台修改积分");
-            m.businessDate = s.stamp.businessDate;
-            m.shiftName = s.stamp.shiftName;
-            m.hotelId = s.stamp.hotelId;
-            m.hotelName = s.stamp.hotelName;
-            m.mokuanId = s.stamp.mokuanId;
-            m.operatorName = s.stamp.operatorName;
-            m.at = s.stamp.at;
-            if (MoveCardValue(ho, m).status != MoveStatus::Done)
-                throw DbError(QStringLiteral("the points of card %1 were not moved").arg(chip));
-            pointsMoved = true;
-        }
-        PostCardImage(m_image, chip, QString::fromLatin1(cardkind::JiFenCard), s.pictures);
-        tx.commit();
-    } catch (const DbError& e) {
-        pending.restore();
-        return SaveOutcomeOf(e);
-    }
-    if (pointsMoved)
-        m_card.refresh();
-    return CardSaveOutcome::Saved;
+    return SaveCardRow(m_card, m_image,
+                       {QStringLiteral("CardCode"), QStringLiteral("CardPassword"),
+                        QString::fromLatin1(cardkind::JiFenCard), true},
+                       s);
 }
 
 bool PointsCardLogic::HoldsValue(const QString& chipNo)

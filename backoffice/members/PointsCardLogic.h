@@ -32,14 +32,7 @@ public:
     void OpenEmpty();
     void AppendNewCard(const SaveStamp& stamp, const QDateTime& now);
 
-    struct Save {
-        QString chipNo, password, repeat, cardTypeName;
-        bool cardWritten = false;
-        // The points the operator typed, when points are editable.
-        std::optional<Money> points;
-        CardPictures pictures;
-        SaveStamp stamp;
-    };
+    using Save = CardRowSave;
     // A refusal or failure leaves both rows in edit as they were.
     CardSaveOutcome SaveCard(const Save& s);
 

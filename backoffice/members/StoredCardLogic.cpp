@@ -16,13 +16,6 @@ namespace {
 
 const QString kBackOfficeShift = QStringLiteral("后台");
 
-QString likeContains(const QString& text)
-{
-    QString t = text;
-    t.replace(u'!', QStringLiteral("!!")).replace(u'%', QStringLiteral("!%")).replace(u'_', QStringLiteral("!_"));
-    return u'%' + t + u'%';
-}
-
 QByteArray readFile(const QString& path)
 {
     QFile f(path);
@@ -48,10 +41,12 @@ void applyPictures(Dataset& image, const CardPictures& p)
             image.setValue(QString::fromLatin1(fingers[k]), readFile(p.fingerFiles[k]));
 }
 
-void postImage(Dataset& image, const QString& chipNo, const QString& group, const CardPictures& p)
+} // namespace
+
+void PostCardImage(Dataset& image, const QString& chipNo, const QString& cardGroup, const CardPictures& p)
 {
     image.setValue(QStringLiteral("CardCode"), chipNo);
-    image.setValue(QStringLiteral("CardGroupID"), group);
+    image.setValue(QStringLiteral("CardGroupID"), cardGroup);
     if (image.state() == Dataset::State::Insert) {
         image.setValue(QStringLiteral("isTransfer"), QStringLiteral("n"));
         image.setValue(QStringLiteral("isBackup"), QStringLiteral("n"));
@@ -60,7 +55,18 @@ void postImage(Dataset& image, const QString& chipNo, const QString& group, cons
     image.post();
 }
 
-CardSaveOutcome outcomeOf(const DbError& e)
+bool FaceNumberTaken(Db& ho, const QString& table, const QString& keyColumn, const QString& face,
+                     const QString& chipNo, bool isNew)
+{
+    QSqlQuery q = ho.query(QStringLiteral("SELECT %2 FROM %1 WHERE CardName = :f ORDER BY %2").arg(table, keyColumn),
+                           {{QStringLiteral("f"), face.trimmed()}});
+    QStringList owners;
+    while (q.next())
+        owners << q.value(0).toString();
+    return !owners.isEmpty() && (isNew || owners.size() != 1 || owners.first() != chipNo.trimmed());
+}
+
+CardSaveOutcome SaveOutcomeOf(const DbError& e)
 {
     if (config::isUniqueViolation(e))
         return CardSaveOutcome::DuplicateKey;
@@ -69,78 +75,113 @@ CardSaveOutcome outcomeOf(const DbError& e)
     throw e;
 }
 
-// Both rows back in the edit they were in, after a rolled-back save.
-struct Pending {
-    Dataset& a;
-    Dataset& b;
-    Dataset::PendingEdit pa, pb;
-    Pending(Dataset& x, Dataset& y) : a(x), b(y), pa(x.pendingEdit()), pb(y.pendingEdit()) {}
-    void restore()
-    {
-        a.restorePendingEdit(pa);
-        b.restorePendingEdit(pb);
+CardSaveOutcome SaveCardRow(Dataset& card, Dataset& image, const CardRowKind& kind, const CardRowSave& s,
+                            const CardSaveSteps& steps)
+{
+    Db& ho = *card.db();
+    const QString chip = s.chipNo.trimmed();
+    const Money pointsRead = card.money(QStringLiteral("JiFen"));
+    if (!kind.pointsMayGoBelowZero && s.points && *s.points < Money())
+        return CardSaveOutcome::PointsBelowZero;
+    card.edit();
+    card.setValue(kind.keyColumn, chip);
+    card.setValue(QStringLiteral("isBackup"), QStringLiteral("n"));
+    card.setValue(QStringLiteral("isTransfer"), QStringLiteral("n"));
+    if (!kind.passwordColumn.isEmpty()) {
+        card.setValue(QStringLiteral("isAttach"), s.cardWritten ? QStringLiteral("y") : QStringLiteral("n"));
+        card.setValue(QStringLiteral("CardTypeName"), s.cardTypeName);
+        const QString stored = card.text(kind.passwordColumn);
+        const QString pw = PasswordToStore(s.password, stored);
+        if (pw != stored) {
+            card.setValue(kind.passwordColumn, pw);
+            card.setValue(QStringLiteral("RepeatPassword"), pw);
+        }
     }
-};
-
-} // namespace
-
-QString ContainsPattern(const QString& text)
-{
-    return likeContains(text);
+    image.edit();
+    PendingRows pending(card, image);
+    bool pointsMoved = false;
+    try {
+        Db::Transaction tx(ho);
+        if (steps.beforePost) {
+            if (const std::optional<CardSaveOutcome> refused = steps.beforePost(ho)) {
+                pending.restore();
+                return *refused;
+            }
+        }
+        card.post();
+        if (s.points && *s.points != pointsRead) {
+            CardMovement m;
+            m.kind = kind.cardGroup;
+            m.cardCode = chip;
+            m.opType = QString::fromLatin1(cardop::Points);
+            m.points = *s.points - pointsRead;
+            // A desk may have taken points since the card was read: the floor holds at the
+            // moment of the movement.
+            m.overdraft = kind.pointsMayGoBelowZero ? Overdraft::Allow : Overdraft::Refuse;
+            m.mustBeInUse = false;
+            m.memo = QStringLiteral("后台修改积分");
+            m.businessDate = s.stamp.businessDate;
+            m.shiftName = s.stamp.shiftName;
+            m.hotelId = s.stamp.hotelId;
+            m.hotelName = s.stamp.hotelName;
+            m.mokuanId = s.stamp.mokuanId;
+            m.operatorName = s.stamp.operatorName;
+            m.at = s.stamp.at;
+            const MoveStatus moved = MoveCardValue(ho, m).status;
+            if (moved == MoveStatus::Insufficient && !kind.pointsMayGoBelowZero) {
+                pending.restore();
+                return CardSaveOutcome::PointsBelowZero;
+            }
+            if (moved != MoveStatus::Done)
+                throw DbError(QStringLiteral("the points of card %1 were not moved").arg(chip));
+            pointsMoved = true;
+        }
+        PostCardImage(image, chip, kind.cardGroup, s.pictures);
+        if (steps.afterPictures)
+            steps.afterPictures(ho);
+        tx.commit();
+    } catch (const DbError& e) {
+        pending.restore();
+        return SaveOutcomeOf(e);
+    }
+    if (pointsMoved)
+        card.refresh();
+    return CardSaveOutcome::Saved;
 }
 
-void PostCardImage(Dataset& image, const QString& chipNo, const QString& cardGroup, const CardPictures& p)
+QString MissingOrMismatched(const QList<QPair<QString, QString>>& required, const CardSaveInput& in)
 {
-    postImage(image, chipNo, cardGroup, p);
-}
-
-CardSaveOutcome SaveOutcomeOf(const DbError& e)
-{
-    return outcomeOf(e);
+    for (const auto& [value, message] : required)
+        if (value.trimmed().isEmpty())
+            return message;
+    if (in.password.trimmed() != in.repeat.trimmed())
+        return QStringLiteral("两次密码输入不等,请重输!");
+    return {};
 }
 
 QString MemberSaveCheck(Db& ho, const CardSaveInput& in, bool isNew, bool isEditing)
 {
-    if (in.holder.trimmed().isEmpty())
-        return QStringLiteral("请输入客户姓名!");
-    if (in.faceNo.trimmed().isEmpty())
-        return QStringLiteral("请输入卡面编号!");
-    if (in.chipNo.trimmed().isEmpty())
-        return QStringLiteral("请输入卡芯编号!");
-    if (in.cardTypeId.trimmed().isEmpty())
-        return QStringLiteral("请选择卡类型!");
-    if (in.password.trimmed() != in.repeat.trimmed())
-        return QStringLiteral("两次密码输入不等,请重输!");
-    if (!isNew && !isEditing)
-        return {};
-    QSqlQuery q = ho.query(QStringLiteral("SELECT MemberID FROM HY_Member WHERE CardName = :f "
-                                          "ORDER BY MemberID"),
-                           {{QStringLiteral("f"), in.faceNo.trimmed()}});
-    QStringList owners;
-    while (q.next())
-        owners << q.value(0).toString();
-    if (owners.isEmpty())
-        return {};
-    if (isNew || owners.size() != 1 || owners.first() != in.chipNo.trimmed())
+    const QString missing = MissingOrMismatched({{in.holder, QStringLiteral("请输入客户姓名!")},
+                                                 {in.faceNo, QStringLiteral("请输入卡面编号!")},
+                                                 {in.chipNo, QStringLiteral("请输入卡芯编号!")},
+                                                 {in.cardTypeId, QStringLiteral("请选择卡类型!")}},
+                                                in);
+    if (!missing.isEmpty())
+        return missing;
+    if ((isNew || isEditing) &&
+        FaceNumberTaken(ho, QStringLiteral("HY_Member"), QStringLiteral("MemberID"), in.faceNo, in.chipNo, isNew))
         return QStringLiteral("卡面编号重复,请重输!");
     return {};
 }
 
 QString AttachSaveCheck(const CardSaveInput& in)
 {
-    if (in.holder.trimmed().isEmpty())
-        return QStringLiteral("请输入客户姓名!");
-    if (in.mainChipNo.trimmed().isEmpty())
-        return QStringLiteral("请输入正卡卡号!");
-    if (in.faceNo.trimmed().isEmpty())
-        return QStringLiteral("请输入卡面编号!");
-    if (in.chipNo.trimmed().isEmpty())
-        return QStringLiteral("请输入副卡卡芯编号!");
-    if (in.cardTypeId.trimmed().isEmpty())
-        return QStringLiteral("请选择卡类型!");
-    if (in.password.trimmed() != in.repeat.trimmed())
-        return QStringLiteral("两次密码输入不等,请重输!");
-    return {};
+    return MissingOrMismatched({{in.holder, QStringLiteral("请输入客户姓名!")},
+                                {in.mainChipNo, QStringLiteral("请输入正卡卡号!")},
+                                {in.faceNo, QStringLiteral("请输入卡面编号!")},
+                                {in.chipNo, QStringLiteral("请输入副卡卡芯编号!")},
+                                {in.cardTypeId, QStringLiteral("请选择卡类型!")}},
+                               in);
 }
 
 QString PasswordToStore(const QString& typed, const QString& stored)
@@ -247,113 +288,57 @@ void StoredCardLogic::AppendNewCard(const SaveStamp& stamp, const QDateTime& now
 
 CardSaveOutcome StoredCardLogic::SaveCard(const Save& s)
 {
-    Db& ho = *m_member.db();
     const QString chip = s.chipNo.trimmed();
-    const Money pointsRead = m_member.money(QStringLiteral("JiFen"));
-    if (s.points && *s.points < Money())
-        return CardSaveOutcome::PointsBelowZero;
     const bool isNew = m_member.state() == Dataset::State::Insert;
     const QString face = m_member.text(QStringLiteral("CardName")).trimmed();
     // An empty face number is the editor's own refusal ("请输入卡面编号!").
     const bool checkFace = (isNew || m_member.state() == Dataset::State::Edit) && !face.isEmpty();
-    m_member.edit();
-    m_member.setValue(QStringLiteral("MemberID"), chip);
-    m_member.setValue(QStringLiteral("isBackup"), QStringLiteral("n"));
-    m_member.setValue(QStringLiteral("isTransfer"), QStringLiteral("n"));
-    m_member.setValue(QStringLiteral("isAttach"), s.cardWritten ? QStringLiteral("y") : QStringLiteral("n"));
-    const QString stored = m_member.text(QStringLiteral("MemberPassword"));
-    const QString pw = PasswordToStore(s.password, stored);
-    if (pw != stored) {
-        m_member.setValue(QStringLiteral("MemberPassword"), pw);
-        m_member.setValue(QStringLiteral("RepeatPassword"), pw);
-    }
-    m_member.setValue(QStringLiteral("CardTypeName"), s.cardTypeName);
+    CardSaveSteps steps;
+    steps.beforePost = [&](Db& ho) -> std::optional<CardSaveOutcome> {
+        if (!checkFace)
+            return std::nullopt;
+        // Every save that checks a face number queues on the card types' rows (a card
+        // is never saved without its type), so the second of two stations issuing one
+        // face number reads the first one's card here.
+        ho.lockRows(QStringLiteral("SELECT CardTypeID FROM HY_CardType ORDER BY CardTypeID"));
+        if (FaceNumberTaken(ho, QStringLiteral("HY_Member"), QStringLiteral("MemberID"), face, chip, isNew))
+            return CardSaveOutcome::FaceNumberTaken;
+        return std::nullopt;
+    };
+    if (s.activate && m_activating)
+        steps.afterPictures = [&](Db& ho) { activatePreIssued(ho, chip, s.stamp); };
+    const CardSaveOutcome outcome = SaveCardRow(
+        m_member, m_image,
+        {QStringLiteral("MemberID"), QStringLiteral("MemberPassword"), QString::fromLatin1(cardkind::IdCard)}, s,
+        steps);
+    if (outcome == CardSaveOutcome::Saved)
+        m_activating = false;
+    return outcome;
+}
 
-    m_image.edit();
-    Pending pending(m_member, m_image);
-    bool pointsMoved = false;
-    try {
-        Db::Transaction tx(ho);
-        if (checkFace) {
-            // Every save that checks a face number queues on the card types' rows (a card
-            // is never saved without its type), so the second of two stations issuing one
-            // face number reads the first one's card here.
-            ho.lockRows(QStringLiteral("SELECT CardTypeID FROM HY_CardType ORDER BY CardTypeID"));
-            QSqlQuery q = ho.query(QStringLiteral("SELECT MemberID FROM HY_Member WHERE CardName = :f "
-                                                  "ORDER BY MemberID"),
-                                   {{QStringLiteral("f"), face}});
-            QStringList owners;
-            while (q.next())
-                owners << q.value(0).toString();
-            if (!owners.isEmpty() && (isNew || owners.size() != 1 || owners.first() != chip)) {
-                q.finish();
-                pending.restore();
-                return CardSaveOutcome::FaceNumberTaken;
-            }
-        }
-        m_member.post();
-        if (s.points && *s.points != pointsRead) {
-            CardMovement m;
-            m.kind = QString::fromLatin1(cardkind::IdCard);
-            m.cardCode = chip;
-            m.opType = QString::fromLatin1(cardop::Points);
-            m.points = *s.points - pointsRead;
-            // A desk may have taken points since the card was read: never below 0.
-            m.overdraft = Overdraft::Refuse;
-            m.mustBeInUse = false;
-            m.memo = QStringLiteral("后台修改积分");
-            m.businessDate = s.stamp.businessDate;
-            m.shiftName = s.stamp.shiftName;
-            m.hotelId = s.stamp.hotelId;
-            m.hotelName = s.stamp.hotelName;
-            m.mokuanId = s.stamp.mokuanId;
-            m.operatorName = s.stamp.operatorName;
-            m.at = s.stamp.at;
-            const MoveStatus moved = MoveCardValue(ho, m).status;
-            if (moved == MoveStatus::Insufficient) {
-                pending.restore();
-                return CardSaveOutcome::PointsBelowZero;
-            }
-            if (moved != MoveStatus::Done)
-                throw DbError(QStringLiteral("the points of card %1 were not moved").arg(chip));
-            pointsMoved = true;
-        }
-        postImage(m_image, chip, QString::fromLatin1(cardkind::IdCard), s.pictures);
-        if (s.activate && m_activating) {
-            QSqlQuery q = ho.query(
-                QStringLiteral("SELECT CardOpLsh, CreateDate, CreateTime FROM HY_CardValueOpLog "
-                               "WHERE CardCode = :c AND BanCiName = :b ORDER BY CardOpLsh LIMIT 1"),
-                {{QStringLiteral("c"), chip}, {QStringLiteral("b"), kBackOfficeShift}});
-            if (q.next()) {
-                const QString key = q.value(0).toString();
-                const QString memo = q.value(1).toString() + u' ' + q.value(2).toString() +
-                                     QStringLiteral("的预发卡被激活");
-                q.finish();
-                const int n = ho.exec(
-                    QStringLiteral("UPDATE HY_CardValueOpLog SET Memo = :m, BanCiName = :s, "
-                                   "CreateDate = :d, CreateTime = :t, Operator = :o, CheckoutDate = :bd "
-                                   "WHERE CardOpLsh = :k AND BanCiName = :b"),
-                    {{QStringLiteral("m"), memo},
-                     {QStringLiteral("s"), s.stamp.shiftName},
-                     {QStringLiteral("d"), s.stamp.at.date().toString(QStringLiteral("yyyy-MM-dd"))},
-                     {QStringLiteral("t"), s.stamp.at.time().toString(QStringLiteral("HH:mm"))},
-                     {QStringLiteral("o"), s.stamp.operatorName},
-                     {QStringLiteral("bd"), s.stamp.businessDate},
-                     {QStringLiteral("k"), key},
-                     {QStringLiteral("b"), kBackOfficeShift}});
-                if (n != 1)
-                    throw StaleRow();
-            }
-        }
-        tx.commit();
-    } catch (const DbError& e) {
-        pending.restore();
-        return outcomeOf(e);
-    }
-    m_activating = false;
-    if (pointsMoved)
-        m_member.refresh();
-    return CardSaveOutcome::Saved;
+void StoredCardLogic::activatePreIssued(Db& ho, const QString& chip, const SaveStamp& stamp)
+{
+    QSqlQuery q = ho.query(QStringLiteral("SELECT CardOpLsh, CreateDate, CreateTime FROM HY_CardValueOpLog "
+                                          "WHERE CardCode = :c AND BanCiName = :b ORDER BY CardOpLsh LIMIT 1"),
+                           {{QStringLiteral("c"), chip}, {QStringLiteral("b"), kBackOfficeShift}});
+    if (!q.next())
+        return;
+    const QString key = q.value(0).toString();
+    const QString memo = q.value(1).toString() + u' ' + q.value(2).toString() + QStringLiteral("的预发卡被激活");
+    q.finish();
+    const int n = ho.exec(QStringLiteral("UPDATE HY_CardValueOpLog SET Memo = :m, BanCiName = :s, "
+                                         "CreateDate = :d, CreateTime = :t, Operator = :o, CheckoutDate = :bd "
+                                         "WHERE CardOpLsh = :k AND BanCiName = :b"),
+                          {{QStringLiteral("m"), memo},
+                           {QStringLiteral("s"), stamp.shiftName},
+                           {QStringLiteral("d"), stamp.at.date().toString(QStringLiteral("yyyy-MM-dd"))},
+                           {QStringLiteral("t"), stamp.at.time().toString(QStringLiteral("HH:mm"))},
+                           {QStringLiteral("o"), stamp.operatorName},
+                           {QStringLiteral("bd"), stamp.businessDate},
+                           {QStringLiteral("k"), key},
+                           {QStringLiteral("b"), kBackOfficeShift}});
+    if (n != 1)
+        throw StaleRow();
 }
 
 bool StoredCardLogic::BeginActivation()
@@ -443,27 +428,12 @@ std::optional<QString> AttachCardLogic::MainCardName(const QString& mainChipNo)
 
 CardSaveOutcome AttachCardLogic::SaveCard(const Save& s)
 {
-    Db& ho = *m_card.db();
-    const QString chip = s.chipNo.trimmed();
     const QString main = s.mainChipNo.trimmed();
     m_card.edit();
-    m_card.setValue(QStringLiteral("CardCode"), chip);
     m_card.setValue(QStringLiteral("SupCardCode"), main);
     m_card.setValue(QStringLiteral("CardMode"), QString::fromLatin1(cardkind::IdCard));
-    m_card.setValue(QStringLiteral("isBackup"), QStringLiteral("n"));
-    m_card.setValue(QStringLiteral("isTransfer"), QStringLiteral("n"));
-    m_card.setValue(QStringLiteral("isAttach"), s.cardWritten ? QStringLiteral("y") : QStringLiteral("n"));
-    const QString stored = m_card.text(QStringLiteral("Password"));
-    const QString pw = PasswordToStore(s.password, stored);
-    if (pw != stored) {
-        m_card.setValue(QStringLiteral("Password"), pw);
-        m_card.setValue(QStringLiteral("RepeatPassword"), pw);
-    }
-    m_card.setValue(QStringLiteral("CardTypeName"), s.cardTypeName);
-    m_image.edit();
-    Pending pending(m_card, m_image);
-    try {
-        Db::Transaction tx(ho);
+    CardSaveSteps steps;
+    steps.beforePost = [&](Db& ho) -> std::optional<CardSaveOutcome> {
         QSqlQuery q = ho.selectForUpdate(
             QStringLiteral("SELECT MemberID, CardName FROM HY_Member WHERE MemberID = :m ORDER BY MemberID"),
             {{QStringLiteral("m"), main}});
@@ -471,17 +441,16 @@ CardSaveOutcome AttachCardLogic::SaveCard(const Save& s)
             return CardSaveOutcome::MainCardMissing;
         m_card.setValue(QStringLiteral("SupCardName"), q.value(1).toString());
         q.finish();
-        m_card.post();
+        return std::nullopt;
+    };
+    steps.afterPictures = [&](Db& ho) {
         if (ho.exec(QStringLiteral("UPDATE HY_Member SET isAttach = 'y' WHERE MemberID = :m"),
                     {{QStringLiteral("m"), main}}) != 1)
             throw StaleRow();
-        postImage(m_image, chip, QString::fromLatin1(cardkind::FuCard), s.pictures);
-        tx.commit();
-    } catch (const DbError& e) {
-        pending.restore();
-        return outcomeOf(e);
-    }
-    return CardSaveOutcome::Saved;
+    };
+    return SaveCardRow(m_card, m_image,
+                       {QStringLiteral("CardCode"), QStringLiteral("Password"), QString::fromLatin1(cardkind::FuCard)},
+                       s, steps);
 }
 
 bool AttachCardLogic::DeleteCard()

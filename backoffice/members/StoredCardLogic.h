@@ -11,7 +11,10 @@
 #include "db/Money.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace korvane {
@@ -26,6 +29,10 @@ struct CardSaveInput {
     // Attached cards only.
     QString mainChipNo;
 };
+
+// The message of the first value (in the card kind's own order) left empty, then of two
+// passwords that differ; empty when neither.
+QString MissingOrMismatched(const QList<QPair<QString, QString>>& required, const CardSaveInput& in);
 
 // The first failing check of a stored-value card's save, or empty. `isNew` and
 // `isEditing` describe the card row (insert, edit, or neither).
@@ -72,10 +79,12 @@ void OpenCardImage(Dataset& image, const QString& chipNo, const QString& cardGro
 bool IsChangedElsewhere(const DbError& e);
 
 // ---- shared by the card editors' logic classes
-// The LIKE pattern (escape '!') of rows whose column contains the text.
-QString ContainsPattern(const QString& text);
 // Stores the (edited) picture row under the chip number with the picture changes.
 void PostCardImage(Dataset& image, const QString& chipNo, const QString& cardGroup, const CardPictures& p);
+// True when a card other than `chipNo` has the face number (a new card: any card). The
+// table and key column are the card kind's own (HY_Member/MemberID, HY_JFAgioCardDetail/CardCode).
+bool FaceNumberTaken(Db& ho, const QString& table, const QString& keyColumn, const QString& face,
+                     const QString& chipNo, bool isNew);
 // The outcome of a refused save; any other database error is raised again.
 CardSaveOutcome SaveOutcomeOf(const DbError& e);
 // The edits of two rows taken before a save's transaction, put back when it rolls back.
@@ -90,6 +99,42 @@ struct PendingRows {
         b.restorePendingEdit(pb);
     }
 };
+
+// What a card editor's save carries.
+struct CardRowSave {
+    QString chipNo, password, repeat, cardTypeName;
+    bool cardWritten = false;
+    // The points the operator typed, when points are editable.
+    std::optional<Money> points;
+    CardPictures pictures;
+    SaveStamp stamp;
+};
+
+// What differs between the kinds of card rows one save stores.
+struct CardRowKind {
+    QString keyColumn;
+    // The card's written flag, type name and password; empty for an account without them
+    // (a credit customer).
+    QString passwordColumn;
+    // The picture row's group and the kind of the points movement.
+    QString cardGroup;
+    // The points card books typed points with no floor; the stored-value card's never
+    // take it below 0.
+    bool pointsMayGoBelowZero = false;
+};
+
+// The steps a kind adds inside the save's transaction. `beforePost` may refuse the save
+// with an outcome; `afterPictures` runs once the card and picture rows are stored.
+struct CardSaveSteps {
+    std::function<std::optional<CardSaveOutcome>(Db&)> beforePost;
+    std::function<void(Db&)> afterPictures;
+};
+
+// The card row, a typed points change as a "JF" movement and the picture row in one
+// head-office transaction. Money and points never change through the row itself. A
+// refusal or failure leaves both rows in edit as they were, so the operator can save again.
+CardSaveOutcome SaveCardRow(Dataset& card, Dataset& image, const CardRowKind& kind, const CardRowSave& s,
+                            const CardSaveSteps& steps = {});
 
 class StoredCardLogic {
 public:
@@ -113,15 +158,9 @@ public:
     // not (or no longer) pre-issued. The save then stores it only while it is still 'd'.
     bool BeginActivation();
 
-    struct Save {
-        QString chipNo, password, repeat, cardTypeName;
-        bool cardWritten = false;
-        // The points the operator typed, when points are editable.
-        std::optional<Money> points;
-        CardPictures pictures;
+    struct Save : CardRowSave {
         // After BeginActivation: the card's back-office credit moves into this shift.
         bool activate = false;
-        SaveStamp stamp;
     };
     // Card row, picture row, points movement and hand-out in one transaction. A new or
     // edited card's face number is checked inside it, so two stations never both issue
@@ -134,6 +173,9 @@ public:
     DeleteOutcome DeleteCard(const QString& chipNo);
 
 private:
+    // The card's back-office credit moves into the shift that hands the card out.
+    static void activatePreIssued(Db& ho, const QString& chip, const SaveStamp& stamp);
+
     Dataset& m_member;
     Dataset& m_image;
     bool m_activating = false;
@@ -149,10 +191,8 @@ public:
     // The main card's face number, nothing when no stored-value card has that chip number.
     std::optional<QString> MainCardName(const QString& mainChipNo);
 
-    struct Save {
-        QString chipNo, mainChipNo, password, repeat, cardTypeName;
-        bool cardWritten = false;
-        CardPictures pictures;
+    struct Save : CardRowSave {
+        QString mainChipNo;
     };
     // The attached row, the main card's written flag and the picture row together; the
     // main card is looked up (and held) inside the transaction.

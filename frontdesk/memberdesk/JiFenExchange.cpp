@@ -1,6 +1,7 @@
 #include "JiFenExchange.h"
 
 #include "ChoiceClient.h"
+#include "DeskLogSearch.h"
 #include "app/AppContext.h"
 #include "app/Prompt.h"
 #include "app/PubDM.h"
@@ -352,29 +353,11 @@ TFrmCs_JiFenProductLog::TFrmCs_JiFenProductLog(AppContext& ctx, QWidget* parent)
     btnPrint = addToolButton(QStringLiteral("btnPrint"), QStringLiteral("打印"));
     btnExport = addToolButton(QStringLiteral("btnExport"), QStringLiteral("导出"));
     auto* layout = new QVBoxLayout(TabSheet1);
-    auto* search = new QHBoxLayout;
-    dtpStart = new QDateEdit(TabSheet1);
-    dtpStart->setObjectName(QStringLiteral("dtpStart"));
-    dtpEnd = new QDateEdit(TabSheet1);
-    dtpEnd->setObjectName(QStringLiteral("dtpEnd"));
-    for (QDateEdit* d : {dtpStart, dtpEnd}) {
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        d->setCalendarPopup(true);
-        d->setMinimumHeight(44);
-    }
-    EdtCardCode = touchField(TabSheet1, QStringLiteral("EdtCardCode"));
-    btnFind = new QToolButton(TabSheet1);
-    btnFind->setObjectName(QStringLiteral("btnFind"));
-    btnFind->setText(QStringLiteral("查询"));
-    btnFind->setMinimumSize(100, 44);
-    search->addWidget(new QLabel(QStringLiteral("日期"), TabSheet1));
-    search->addWidget(dtpStart);
-    search->addWidget(new QLabel(QStringLiteral("至"), TabSheet1));
-    search->addWidget(dtpEnd);
-    search->addWidget(new QLabel(QStringLiteral("会员号"), TabSheet1));
-    search->addWidget(EdtCardCode, 1);
-    search->addWidget(btnFind);
-    layout->addLayout(search);
+    const DeskLogSearch search = AddDeskLogSearch(TabSheet1, layout, QStringLiteral("btnFind"));
+    dtpStart = search.start;
+    dtpEnd = search.end;
+    EdtCardCode = search.cardCode;
+    btnFind = search.find;
     DBGrid = new DbGrid(TabSheet1);
     DBGrid->setObjectName(QStringLiteral("DBGrid"));
     CodeItems groups;

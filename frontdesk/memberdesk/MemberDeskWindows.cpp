@@ -117,6 +117,76 @@ QPushButton* MemberMoneyWindow::button(const QString& name, const QString& capti
     return touchButton(TabSheet1, name, caption, width);
 }
 
+void MemberMoneyWindow::addBookingFields()
+{
+    dbCheckoutType = new QComboBox(TabSheet1);
+    dbCheckoutType->setObjectName(QStringLiteral("dbCheckoutType"));
+    dbCheckoutType->setMinimumHeight(48);
+    dbCheckoutType->setContextMenuPolicy(Qt::NoContextMenu);
+    dbkuID = field(QStringLiteral("dbkuID"), true);
+    btnKeMu = button(QStringLiteral("btnKeMu"), QStringLiteral("..."), 56);
+    dbzhaiyaoID = field(QStringLiteral("dbzhaiyaoID"), true);
+    btnZhaiYao = button(QStringLiteral("btnZhaiYao"), QStringLiteral("..."), 56);
+    dbcwDate = field(QStringLiteral("dbcwDate"));
+    dbcwBillID = field(QStringLiteral("dbcwBillID"));
+    connect(btnKeMu, &QPushButton::clicked, this, [this] { guard([this] { btnKeMuClick(); }); });
+    connect(btnZhaiYao, &QPushButton::clicked, this, [this] { guard([this] { btnZhaiYaoClick(); }); });
+}
+
+int MemberMoneyWindow::placeBookingFields(QGridLayout* grid, int at, const QString& paymentCaption,
+                                          const QString& billCaption)
+{
+    place(grid, at++, paymentCaption, dbCheckoutType);
+    place(grid, at++, QStringLiteral("记帐科目"), dbkuID, btnKeMu);
+    place(grid, at++, QStringLiteral("摘要"), dbzhaiyaoID, btnZhaiYao);
+    place(grid, at++, QStringLiteral("日期"), dbcwDate);
+    place(grid, at++, billCaption, dbcwBillID);
+    return at;
+}
+
+void MemberMoneyWindow::startBooking(const QList<memberdesk::PaymentKind>& kinds, const QString& billId,
+                                     const QString& keMuId, const QString& keMuName)
+{
+    fillKinds(dbCheckoutType, kinds);
+    dbcwDate->setText(ctx().clock().now().date().toString(QStringLiteral("yyyy-MM-dd")));
+    dbcwBillID->setText(billId);
+    m_keMuId = keMuId;
+    dbkuID->setText(keMuName);
+}
+
+void MemberMoneyWindow::btnKeMuClick()
+{
+    TFrmCW_KuZhaiYaoChoice dlg(ctx(), this);
+    dlg.Mode = QStringLiteral("km");
+    ctx().dialogs().exec(dlg);
+    if (picked(dlg.ResultID) && picked(dlg.ResultName)) {
+        m_keMuId = dlg.ResultID;
+        dbkuID->setText(dlg.ResultName);
+    }
+}
+
+void MemberMoneyWindow::btnZhaiYaoClick()
+{
+    TFrmCW_KuZhaiYaoChoice dlg(ctx(), this);
+    dlg.Mode = QStringLiteral("zy");
+    ctx().dialogs().exec(dlg);
+    if (picked(dlg.ResultID) && picked(dlg.ResultName)) {
+        m_zhaiYaoId = dlg.ResultID;
+        dbzhaiyaoID->setText(dlg.ResultName);
+    }
+}
+
+bool MemberMoneyWindow::refuseSave(const memberdesk::SaveCheck& problem)
+{
+    if (problem.message.isEmpty())
+        return false;
+    if (problem.warning)
+        ctx().prompt().warn(problem.message);
+    else
+        ctx().prompt().info(problem.message);
+    return true;
+}
+
 void MemberMoneyWindow::watchCardBox(QLineEdit* box, std::function<void()> check)
 {
     box->setEchoMode(QLineEdit::Password);
@@ -208,16 +278,7 @@ CardTopUpWindow::CardTopUpWindow(AppContext& ctx, QWidget* parent, const QString
     EdtOldCardValue = field(QStringLiteral("EdtOldCardValue"), true);
     EdtAddMoney = field(QStringLiteral("EdtAddMoney"));
     EdtCardValue = field(QStringLiteral("EdtCardValue"));
-    dbCheckoutType = new QComboBox(TabSheet1);
-    dbCheckoutType->setObjectName(QStringLiteral("dbCheckoutType"));
-    dbCheckoutType->setMinimumHeight(48);
-    dbCheckoutType->setContextMenuPolicy(Qt::NoContextMenu);
-    dbkuID = field(QStringLiteral("dbkuID"), true);
-    btnKeMu = button(QStringLiteral("btnKeMu"), QStringLiteral("..."), 56);
-    dbzhaiyaoID = field(QStringLiteral("dbzhaiyaoID"), true);
-    btnZhaiYao = button(QStringLiteral("btnZhaiYao"), QStringLiteral("..."), 56);
-    dbcwDate = field(QStringLiteral("dbcwDate"));
-    dbcwBillID = field(QStringLiteral("dbcwBillID"));
+    addBookingFields();
     EdtCardEndDate = new QDateEdit(TabSheet1);
     EdtCardEndDate->setObjectName(QStringLiteral("EdtCardEndDate"));
     EdtCardEndDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
@@ -237,11 +298,8 @@ CardTopUpWindow::CardTopUpWindow(AppContext& ctx, QWidget* parent, const QString
     place(grid, at++, count ? QStringLiteral("原卡中次数") : QStringLiteral("原卡中金额"), EdtOldCardValue);
     place(grid, at++, QStringLiteral("收到金额"), EdtAddMoney);
     place(grid, at++, count ? QStringLiteral("增加次数") : QStringLiteral("增加金额"), EdtCardValue);
-    place(grid, at++, QStringLiteral("收款方式"), dbCheckoutType);
-    place(grid, at++, QStringLiteral("记帐科目"), dbkuID, btnKeMu);
-    place(grid, at++, QStringLiteral("摘要"), dbzhaiyaoID, btnZhaiYao);
-    place(grid, at++, QStringLiteral("日期"), dbcwDate);
-    place(grid, at++, count ? QStringLiteral("单号") : QStringLiteral("充值单号"), dbcwBillID);
+    at = placeBookingFields(grid, at, QStringLiteral("收款方式"),
+                            count ? QStringLiteral("单号") : QStringLiteral("充值单号"));
     place(grid, at++, QStringLiteral("卡有效期"), EdtCardEndDate);
     place(grid, at++, QStringLiteral("推销员"), EdtSalerName, count ? nullptr : btnChoiceSaler);
     place(grid, at++, QStringLiteral("备注"), EdtMemo);
@@ -264,8 +322,6 @@ CardTopUpWindow::CardTopUpWindow(AppContext& ctx, QWidget* parent, const QString
     for (QLineEdit* e : {EdtAddMoney, EdtCardValue})
         e->installEventFilter(this);
     connect(btnCheckCard, &QPushButton::clicked, this, [this] { guard([this] { btnCheckCardClick(); }); });
-    connect(btnKeMu, &QPushButton::clicked, this, [this] { guard([this] { btnKeMuClick(); }); });
-    connect(btnZhaiYao, &QPushButton::clicked, this, [this] { guard([this] { btnZhaiYaoClick(); }); });
     connect(btnChoiceSaler, &QPushButton::clicked, this, [this] { guard([this] { btnChoiceSalerClick(); }); });
     connect(BtnSave, &QPushButton::clicked, this, [this] { guard([this] { BtnSaveClick(); }); });
     connect(dbCheckoutType, &QComboBox::currentIndexChanged, this, [this] {
@@ -312,13 +368,10 @@ void CardTopUpWindow::FormShow()
     Saved = QStringLiteral("n");
     m_recalc = false;
     m_logic.open();
-    fillKinds(dbCheckoutType, m_logic.paymentKinds());
-    const QDate today = ctx().clock().now().date();
-    EdtCardEndDate->setDate(today.addDays(365));
-    dbcwDate->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
-    dbcwBillID->setText(m_logic.cksn());
-    m_keMuId = m_logic.countCard() ? QStringLiteral("00010012") : QStringLiteral("00010008");
-    dbkuID->setText(m_logic.countCard() ? QStringLiteral("计次卡充值") : QStringLiteral("充值卡充值"));
+    startBooking(m_logic.paymentKinds(), m_logic.cksn(),
+                 m_logic.countCard() ? QStringLiteral("00010012") : QStringLiteral("00010008"),
+                 m_logic.countCard() ? QStringLiteral("计次卡充值") : QStringLiteral("充值卡充值"));
+    EdtCardEndDate->setDate(ctx().clock().now().date().addDays(365));
     EdtMemo->setText(QStringLiteral("充值"));
     EdtCardID->setFocus();
     m_recalc = true;
@@ -446,28 +499,6 @@ void CardTopUpWindow::EdtCardValueKeyDown()
         EdtAddMoney->setText(m_logic.receivedFor(credit, dbCheckoutType->currentData().toString()).toString(2));
 }
 
-void CardTopUpWindow::btnKeMuClick()
-{
-    TFrmCW_KuZhaiYaoChoice dlg(ctx(), this);
-    dlg.Mode = QStringLiteral("km");
-    ctx().dialogs().exec(dlg);
-    if (picked(dlg.ResultID) && picked(dlg.ResultName)) {
-        m_keMuId = dlg.ResultID;
-        dbkuID->setText(dlg.ResultName);
-    }
-}
-
-void CardTopUpWindow::btnZhaiYaoClick()
-{
-    TFrmCW_KuZhaiYaoChoice dlg(ctx(), this);
-    dlg.Mode = QStringLiteral("zy");
-    ctx().dialogs().exec(dlg);
-    if (picked(dlg.ResultID) && picked(dlg.ResultName)) {
-        m_zhaiYaoId = dlg.ResultID;
-        dbzhaiyaoID->setText(dlg.ResultName);
-    }
-}
-
 void CardTopUpWindow::btnChoiceSalerClick()
 {
     TFrmHR_EmployeChoice dlg(ctx(), this);
@@ -510,13 +541,8 @@ void CardTopUpWindow::BtnSaveClick()
             showCard(c);
     }
     const memberdesk::SaveCheck problem = m_logic.saveProblem(form());
-    if (!problem.message.isEmpty()) {
-        if (problem.warning)
-            ctx().prompt().warn(problem.message);
-        else
-            ctx().prompt().info(problem.message);
+    if (refuseSave(problem))
         return;
-    }
     // Money taken off a card is a withdrawal: only with a supervisor's approval.
     bool numeric = false;
     const Money received = Money::fromString(EdtAddMoney->text().trimmed(), &numeric);
@@ -592,16 +618,7 @@ TFrmHY_CardZhuanZhang::TFrmHY_CardZhuanZhang(AppContext& ctx, QWidget* parent)
     EdtOldCardValue = field(QStringLiteral("EdtOldCardValue"), true);
     EdtAddOldCardValue = field(QStringLiteral("EdtAddOldCardValue"), true);
     EdtTransferMoney = field(QStringLiteral("EdtTransferMoney"));
-    dbCheckoutType = new QComboBox(TabSheet1);
-    dbCheckoutType->setObjectName(QStringLiteral("dbCheckoutType"));
-    dbCheckoutType->setMinimumHeight(48);
-    dbCheckoutType->setContextMenuPolicy(Qt::NoContextMenu);
-    dbkuID = field(QStringLiteral("dbkuID"), true);
-    btnKeMu = button(QStringLiteral("btnKeMu"), QStringLiteral("..."), 56);
-    dbzhaiyaoID = field(QStringLiteral("dbzhaiyaoID"), true);
-    btnZhaiYao = button(QStringLiteral("btnZhaiYao"), QStringLiteral("..."), 56);
-    dbcwDate = field(QStringLiteral("dbcwDate"));
-    dbcwBillID = field(QStringLiteral("dbcwBillID"));
+    addBookingFields();
     EdtMemo = field(QStringLiteral("EdtMemo"));
 
     auto* from = new QLabel(QStringLiteral("转出卡 (原卡)"), TabSheet1);
@@ -618,11 +635,7 @@ TFrmHY_CardZhuanZhang::TFrmHY_CardZhuanZhang(AppContext& ctx, QWidget* parent)
     place(grid, at++, QStringLiteral("原卡中金额"), EdtOldCardValue);
     place(grid, at++, QStringLiteral("原卡中金额"), EdtAddOldCardValue);
     place(grid, at++, QStringLiteral("转帐金额"), EdtTransferMoney);
-    place(grid, at++, QStringLiteral("结算方式"), dbCheckoutType);
-    place(grid, at++, QStringLiteral("记帐科目"), dbkuID, btnKeMu);
-    place(grid, at++, QStringLiteral("摘要"), dbzhaiyaoID, btnZhaiYao);
-    place(grid, at++, QStringLiteral("日期"), dbcwDate);
-    place(grid, at++, QStringLiteral("转帐单号"), dbcwBillID);
+    at = placeBookingFields(grid, at, QStringLiteral("结算方式"), QStringLiteral("转帐单号"));
     place(grid, at++, QStringLiteral("备注"), EdtMemo);
     grid->setRowStretch(at / 2 + 1, 1);
 
@@ -633,8 +646,6 @@ TFrmHY_CardZhuanZhang::TFrmHY_CardZhuanZhang(AppContext& ctx, QWidget* parent)
     addReadButtons(EdtAddCardID, [this] { btnAddCheckCardClick(); }, QStringLiteral("Add"), true);
     connect(btnCheckCard, &QPushButton::clicked, this, [this] { guard([this] { btnCheckCardClick(); }); });
     connect(btnAddCheckCard, &QPushButton::clicked, this, [this] { guard([this] { btnAddCheckCardClick(); }); });
-    connect(btnKeMu, &QPushButton::clicked, this, [this] { guard([this] { btnKeMuClick(); }); });
-    connect(btnZhaiYao, &QPushButton::clicked, this, [this] { guard([this] { btnZhaiYaoClick(); }); });
     connect(BtnSave, &QPushButton::clicked, this, [this] { guard([this] { BtnSaveClick(); }); });
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
@@ -657,11 +668,8 @@ void TFrmHY_CardZhuanZhang::FormShow()
     }
     Saved = QStringLiteral("n");
     m_logic.open();
-    fillKinds(dbCheckoutType, m_logic.paymentKinds());
-    dbcwDate->setText(ctx().clock().now().date().toString(QStringLiteral("yyyy-MM-dd")));
-    dbcwBillID->setText(m_logic.sourceCksn());
-    m_keMuId = QStringLiteral("00010008");
-    dbkuID->setText(QStringLiteral("充值卡充值"));
+    startBooking(m_logic.paymentKinds(), m_logic.sourceCksn(), QStringLiteral("00010008"),
+                 QStringLiteral("充值卡充值"));
     EdtMemo->setText(QStringLiteral("转卡"));
     EdtCardID->setFocus();
 }
@@ -690,53 +698,29 @@ void TFrmHY_CardZhuanZhang::keyPressEvent(QKeyEvent* event)
 
 void TFrmHY_CardZhuanZhang::btnCheckCardClick()
 {
-    const memberdesk::LoadedCard c = m_logic.checkSource(EdtCardID->text());
     m_passwordOk = false;
-    if (!c.found) {
-        ctx().prompt().info(QStringLiteral("转帐原卡不存在或停用!"));
-        EdtCardID->setFocus();
-        return;
-    }
-    EdtCardName->setText(c.faceName);
-    EdtPersonName->setText(c.holder);
-    EdtOldCardValue->setText(c.value.toString(2));
-    EdtAddCardID->setFocus();
+    showCheckedCard(m_logic.checkSource(EdtCardID->text()), QStringLiteral("转帐原卡不存在或停用!"),
+                    {EdtCardID, EdtCardName, EdtPersonName, EdtOldCardValue}, EdtAddCardID);
 }
 
 void TFrmHY_CardZhuanZhang::btnAddCheckCardClick()
 {
-    const memberdesk::LoadedCard c = m_logic.checkTarget(EdtAddCardID->text());
+    showCheckedCard(m_logic.checkTarget(EdtAddCardID->text()), QStringLiteral("转帐新卡不存在或停用!"),
+                    {EdtAddCardID, EdtAddCardName, EdtAddPersonName, EdtAddOldCardValue}, EdtTransferMoney);
+}
+
+void TFrmHY_CardZhuanZhang::showCheckedCard(const memberdesk::LoadedCard& c, const QString& missing,
+                                            const CardBoxes& boxes, QLineEdit* next)
+{
     if (!c.found) {
-        ctx().prompt().info(QStringLiteral("转帐新卡不存在或停用!"));
-        EdtAddCardID->setFocus();
+        ctx().prompt().info(missing);
+        boxes.number->setFocus();
         return;
     }
-    EdtAddCardName->setText(c.faceName);
-    EdtAddPersonName->setText(c.holder);
-    EdtAddOldCardValue->setText(c.value.toString(2));
-    EdtTransferMoney->setFocus();
-}
-
-void TFrmHY_CardZhuanZhang::btnKeMuClick()
-{
-    TFrmCW_KuZhaiYaoChoice dlg(ctx(), this);
-    dlg.Mode = QStringLiteral("km");
-    ctx().dialogs().exec(dlg);
-    if (picked(dlg.ResultID) && picked(dlg.ResultName)) {
-        m_keMuId = dlg.ResultID;
-        dbkuID->setText(dlg.ResultName);
-    }
-}
-
-void TFrmHY_CardZhuanZhang::btnZhaiYaoClick()
-{
-    TFrmCW_KuZhaiYaoChoice dlg(ctx(), this);
-    dlg.Mode = QStringLiteral("zy");
-    ctx().dialogs().exec(dlg);
-    if (picked(dlg.ResultID) && picked(dlg.ResultName)) {
-        m_zhaiYaoId = dlg.ResultID;
-        dbzhaiyaoID->setText(dlg.ResultName);
-    }
+    boxes.face->setText(c.faceName);
+    boxes.holder->setText(c.holder);
+    boxes.value->setText(c.value.toString(2));
+    next->setFocus();
 }
 
 // The source card's owner agrees to the transfer: three wrong passwords refuse it.
@@ -779,13 +763,8 @@ void TFrmHY_CardZhuanZhang::BtnSaveClick()
                                         CurBusinessDate,
                                         CurShiftName};
     const memberdesk::SaveCheck problem = m_logic.saveProblem(form);
-    if (!problem.message.isEmpty()) {
-        if (problem.warning)
-            ctx().prompt().warn(problem.message);
-        else
-            ctx().prompt().info(problem.message);
+    if (refuseSave(problem))
         return;
-    }
     if (!passwordGiven())
         return;
     const auto saved = m_logic.save(form);

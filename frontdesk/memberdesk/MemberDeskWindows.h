@@ -15,6 +15,7 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QGridLayout;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -25,7 +26,8 @@ class DbGrid;
 class DeskRegistry;
 class FingerprintEngine;
 
-// What the money windows share: the saved flag, the hand-entry rule and the voucher printer.
+// What the money windows share: the saved flag, the hand-entry rule, the booking fields
+// (payment kind, account, summary, date, bill number) and the voucher printer.
 class MemberMoneyWindow : public TFrmPub_UntPopWin {
     Q_OBJECT
 public:
@@ -39,7 +41,13 @@ public:
     std::function<QString()> printerName;
 
     QPushButton* btnHandAudit = nullptr;
+    QComboBox* dbCheckoutType = nullptr;
+    QLineEdit *dbkuID = nullptr, *dbzhaiyaoID = nullptr, *dbcwDate = nullptr, *dbcwBillID = nullptr;
+    QPushButton *btnKeMu = nullptr, *btnZhaiYao = nullptr;
+
     void btnHandAuditClick();
+    void btnKeMuClick();
+    void btnZhaiYaoClick();
     memberdesk::HandEntryRule& handEntry() { return *m_rule; }
 
 protected:
@@ -54,8 +62,18 @@ protected:
                         bool checkFailedReads);
     QLineEdit* field(const QString& name, bool readOnly = false);
     QPushButton* button(const QString& name, const QString& caption, int width = 120);
+    // The booking fields, made where they come in the window's tab order.
+    void addBookingFields();
+    // Places them from `at` in the window's two columns; the next place.
+    int placeBookingFields(QGridLayout* grid, int at, const QString& paymentCaption, const QString& billCaption);
+    // Cash preselected, today's date, the bill number and the account the booking starts with.
+    void startBooking(const QList<memberdesk::PaymentKind>& kinds, const QString& billId, const QString& keMuId,
+                      const QString& keMuName);
+    // The save's own check refused: its message (a warning where it is one), and true.
+    bool refuseSave(const memberdesk::SaveCheck& problem);
 
     std::unique_ptr<memberdesk::HandEntryRule> m_rule;
+    QString m_keMuId, m_zhaiYaoId;
 
 private:
     QHash<QObject*, std::function<void()>> m_cardBoxes;
@@ -71,13 +89,10 @@ public:
 
     QLineEdit *EdtCardID = nullptr, *EdtCardName = nullptr, *EdtPersonName = nullptr,
               *EdtOldCardValue = nullptr, *EdtAddMoney = nullptr, *EdtCardValue = nullptr,
-              *dbkuID = nullptr, *dbzhaiyaoID = nullptr, *dbcwDate = nullptr,
-              *dbcwBillID = nullptr, *EdtSalerName = nullptr, *EdtMemo = nullptr;
-    QComboBox* dbCheckoutType = nullptr;
+              *EdtSalerName = nullptr, *EdtMemo = nullptr;
     QDateEdit* EdtCardEndDate = nullptr;
     QCheckBox* EdtIsInvoice = nullptr;
-    QPushButton *btnCheckCard = nullptr, *btnKeMu = nullptr, *btnZhaiYao = nullptr,
-                *btnChoiceSaler = nullptr;
+    QPushButton *btnCheckCard = nullptr, *btnChoiceSaler = nullptr;
     // "读指纹", stored-value cards only, shown when fingerprint cards are in use ("k").
     QPushButton* btnReadFinger = nullptr;
 
@@ -87,8 +102,6 @@ public:
     void EdtCardIDKeyDown();
     void CalcBonusCredit();
     void EdtCardValueKeyDown();
-    void btnKeMuClick();
-    void btnZhaiYaoClick();
     void btnChoiceSalerClick();
     void BtnSaveClick();
     void btnReadFingerClick();
@@ -112,7 +125,7 @@ private:
     FingerprintEngine* m_engine = nullptr;
     int m_fingerCache = 0;
     bool m_fingerReady = false;
-    QString m_keMuId, m_zhaiYaoId, m_salerCode;
+    QString m_salerCode;
     bool m_recalc = false;
 };
 
@@ -136,11 +149,8 @@ public:
     QLineEdit *EdtCardID = nullptr, *EdtCardName = nullptr, *EdtPersonName = nullptr,
               *EdtOldCardValue = nullptr, *EdtAddCardID = nullptr, *EdtAddCardName = nullptr,
               *EdtAddPersonName = nullptr, *EdtAddOldCardValue = nullptr,
-              *EdtTransferMoney = nullptr, *dbkuID = nullptr, *dbzhaiyaoID = nullptr,
-              *dbcwDate = nullptr, *dbcwBillID = nullptr, *EdtMemo = nullptr;
-    QComboBox* dbCheckoutType = nullptr;
-    QPushButton *btnCheckCard = nullptr, *btnAddCheckCard = nullptr, *btnKeMu = nullptr,
-                *btnZhaiYao = nullptr;
+              *EdtTransferMoney = nullptr, *EdtMemo = nullptr;
+    QPushButton *btnCheckCard = nullptr, *btnAddCheckCard = nullptr;
     // Asks the source card's password; the answer is the typed text, empty when cancelled.
     std::function<QString()> askPassword;
 
@@ -148,8 +158,6 @@ public:
 
     void btnCheckCardClick();
     void btnAddCheckCardClick();
-    void btnKeMuClick();
-    void btnZhaiYaoClick();
     void BtnSaveClick();
     bool PrintTransferSlip(const memberdesk::TransferLogic::Saved& saved);
 
@@ -159,9 +167,15 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The boxes of one side of the transfer.
+    struct CardBoxes {
+        QLineEdit *number, *face, *holder, *value;
+    };
+    // The card a check found, or `missing` with the focus back in its number box.
+    void showCheckedCard(const memberdesk::LoadedCard& c, const QString& missing, const CardBoxes& boxes,
+                         QLineEdit* next);
     bool passwordGiven();
     memberdesk::TransferLogic m_logic;
-    QString m_keMuId, m_zhaiYaoId;
     bool m_passwordOk = false;
 };
 

@@ -1,6 +1,7 @@
 #include "PlaintVisiter.h"
 
 #include "ChoiceClient.h"
+#include "DeskLogSearch.h"
 #include "HeadOfficeReady.h"
 #include "db/DbError.h"
 #include "db/ErrorLog.h"
@@ -276,29 +277,11 @@ TFrmCs_PlaintVisiterLog::TFrmCs_PlaintVisiterLog(AppContext& ctx, QWidget* paren
     btnPrint = addToolButton(QStringLiteral("btnPrint"), QStringLiteral("打印"));
     btnExport = addToolButton(QStringLiteral("btnExport"), QStringLiteral("导出"));
     auto* layout = new QVBoxLayout(TabSheet1);
-    auto* search = new QHBoxLayout;
-    dtpStart = new QDateEdit(TabSheet1);
-    dtpStart->setObjectName(QStringLiteral("dtpStart"));
-    dtpEnd = new QDateEdit(TabSheet1);
-    dtpEnd->setObjectName(QStringLiteral("dtpEnd"));
-    for (QDateEdit* d : {dtpStart, dtpEnd}) {
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        d->setCalendarPopup(true);
-        d->setMinimumHeight(44);
-    }
-    EdtCardCode = touchField(TabSheet1, QStringLiteral("EdtCardCode"));
-    btnSearch = new QToolButton(TabSheet1);
-    btnSearch->setObjectName(QStringLiteral("btnSearch"));
-    btnSearch->setText(QStringLiteral("查询"));
-    btnSearch->setMinimumSize(100, 44);
-    search->addWidget(new QLabel(QStringLiteral("日期"), TabSheet1));
-    search->addWidget(dtpStart);
-    search->addWidget(new QLabel(QStringLiteral("至"), TabSheet1));
-    search->addWidget(dtpEnd);
-    search->addWidget(new QLabel(QStringLiteral("会员号"), TabSheet1));
-    search->addWidget(EdtCardCode, 1);
-    search->addWidget(btnSearch);
-    layout->addLayout(search);
+    const DeskLogSearch search = AddDeskLogSearch(TabSheet1, layout, QStringLiteral("btnSearch"));
+    dtpStart = search.start;
+    dtpEnd = search.end;
+    EdtCardCode = search.cardCode;
+    btnSearch = search.find;
     DBGrid = new DbGrid(TabSheet1);
     DBGrid->setObjectName(QStringLiteral("DBGrid"));
     DBGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
