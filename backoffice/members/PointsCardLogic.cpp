@@ -105,7 +105,7 @@ CardSaveOutcome PointsCardLogic::SaveCard(const Save& s)
 {
     return SaveCardRow(m_card, m_image,
                        {QStringLiteral("CardCode"), QStringLiteral("CardPassword"),
-                        QString::fromLatin1(cardkind::JiFenCard), true},
+                        QString::fromLatin1(cardkind::JiFenCard)},
                        s);
 }
 

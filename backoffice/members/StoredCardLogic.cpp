@@ -81,7 +81,7 @@ CardSaveOutcome SaveCardRow(Dataset& card, Dataset& image, const CardRowKind& ki
     Db& ho = *card.db();
     const QString chip = s.chipNo.trimmed();
     const Money pointsRead = card.money(QStringLiteral("JiFen"));
-    if (!kind.pointsMayGoBelowZero && s.points && *s.points < Money())
+    if (s.points && *s.points < Money())
         return CardSaveOutcome::PointsBelowZero;
     card.edit();
     card.setValue(kind.keyColumn, chip);
@@ -117,7 +117,7 @@ CardSaveOutcome SaveCardRow(Dataset& card, Dataset& image, const CardRowKind& ki
             m.points = *s.points - pointsRead;
             // A desk may have taken points since the card was read: the floor holds at the
             // moment of the movement.
-            m.overdraft = kind.pointsMayGoBelowZero ? Overdraft::Allow : Overdraft::Refuse;
+            m.overdraft = Overdraft::Refuse;
             m.mustBeInUse = false;
             m.memo = QStringLiteral("后台修改积分");
             m.businessDate = s.stamp.businessDate;
@@ -128,7 +128,7 @@ CardSaveOutcome SaveCardRow(Dataset& card, Dataset& image, const CardRowKind& ki
             m.operatorName = s.stamp.operatorName;
             m.at = s.stamp.at;
             const MoveStatus moved = MoveCardValue(ho, m).status;
-            if (moved == MoveStatus::Insufficient && !kind.pointsMayGoBelowZero) {
+            if (moved == MoveStatus::Insufficient) {
                 pending.restore();
                 return CardSaveOutcome::PointsBelowZero;
             }

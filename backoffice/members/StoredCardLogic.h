@@ -62,7 +62,7 @@ enum class CardSaveOutcome {
     ChangedElsewhere, // another station changed or removed the card since it was read
     MainCardMissing,  // attached card: no stored-value card of that main chip number
     FaceNumberTaken,  // stored-value card: another card has the face number
-    PointsBelowZero   // stored-value card: the points typed would take the card below 0
+    PointsBelowZero   // the points typed would take the card below 0
 };
 
 // Stamp of a save: who, when, in which business day and shift.
@@ -118,9 +118,6 @@ struct CardRowKind {
     QString passwordColumn;
     // The picture row's group and the kind of the points movement.
     QString cardGroup;
-    // The points card books typed points with no floor; the stored-value card's never
-    // take it below 0.
-    bool pointsMayGoBelowZero = false;
 };
 
 // The steps a kind adds inside the save's transaction. `beforePost` may refuse the save

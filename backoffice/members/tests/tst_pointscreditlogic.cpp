@@ -194,9 +194,20 @@ private Q_SLOTS:
         QCOMPARE(column("SELECT RepeatPassword FROM HY_JFAgioCardDetail"), now);
     }
 
-    // Points typed into the editor are a movement with its ledger row, not a column write.
+    // Points typed into the editor are a movement with its ledger row, not a column write;
+    // points that would take the card below 0 leave card and ledger as they were.
+    void typedPointsAreAMovement_data()
+    {
+        QTest::addColumn<int>("typed");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("fewer") << 25 << true;
+        QTest::newRow("to zero") << 0 << true;
+        QTest::newRow("below zero") << -1 << false;
+    }
     void typedPointsAreAMovement()
     {
+        QFETCH(int, typed);
+        QFETCH(bool, saved);
         addPointsCard("P1", "J0001", 40);
         Dataset card(&ho()), image(&ho());
         PointsCardLogic logic(card, image);
@@ -204,14 +215,13 @@ private Q_SLOTS:
         OpenCardImage(image, "P1", "JiFenCard");
         PointsCardLogic::Save s;
         s.chipNo = "P1";
-        s.points = Money::fromInt(25);
+        s.points = Money::fromInt(typed);
         s.stamp = stamp();
-        QCOMPARE(logic.SaveCard(s), CardSaveOutcome::Saved);
-        QCOMPARE(count("SELECT JiFen FROM HY_JFAgioCardDetail"), 25);
-        QCOMPARE(count("SELECT JiFenValue FROM HY_CardValueOpLog WHERE CardCode = 'P1' AND OpTypeFlag = 'JF' "
-                       "AND CardTypeID = 'JiFenCard'"),
-                 -15);
-        QCOMPARE(card.money("JiFen"), Money::fromInt(25));
+        QCOMPARE(logic.SaveCard(s), saved ? CardSaveOutcome::Saved : CardSaveOutcome::PointsBelowZero);
+        QCOMPARE(count("SELECT JiFen FROM HY_JFAgioCardDetail"), saved ? typed : 40);
+        QCOMPARE(count("SELECT COALESCE(SUM(JiFenValue), 0) FROM HY_CardValueOpLog WHERE CardCode = 'P1' "
+                       "AND OpTypeFlag = 'JF' AND CardTypeID = 'JiFenCard'"),
+                 saved ? typed - 40 : 0);
     }
 
     // New rows of both kinds: a number typed after the pictures were chosen takes the
