@@ -23,6 +23,27 @@ inline void openDemoDesk(TestApp& app, const QList<int>& rights)
     app.loginAs(app.addOperator("0101", "王前台", "pw", rights));
 }
 
+// Seats DESK1 at the first bar warehouse stocking sauna-sold drinks, so the desk's bar
+// goods come out of real stock; `printCopies` above 0 also sets the bill's print copies.
+inline QString seatDeskAtBar(Db& db, int printCopies = 0)
+{
+    const QString bar = db.scalar("SELECT B.WarehouseID FROM CK_GoodsStockByWarehouse B JOIN "
+                                  "CK_Goods A ON A.GoodsID = B.GoodsID JOIN CK_WaterPrice C ON "
+                                  "C.GoodsID = A.GoodsID AND C.MokuanID = 'SN' WHERE A.isWater = "
+                                  "'y' AND A.isStop = 'n' AND A.isInSN = 'y' ORDER BY "
+                                  "B.WarehouseID, A.GoodsID LIMIT 1")
+                            .toString();
+    db.exec("DELETE FROM CY_LocalConfig WHERE CurPosName = 'DESK1'");
+    if (printCopies > 0)
+        db.exec("INSERT INTO CY_LocalConfig (CurPosName, MokuanID, WarehouseID, CheckPrintZs) "
+                "VALUES ('DESK1', 'SN', :w, :n)",
+                {{"w", bar}, {"n", printCopies}});
+    else
+        db.exec("INSERT INTO CY_LocalConfig (CurPosName, MokuanID, WarehouseID) VALUES ('DESK1', 'SN', :w)",
+                {{"w", bar}});
+    return bar;
+}
+
 // Copies the built report templates (bin/ReportFile) into the app's program folder.
 inline void copyReportTemplates(const TestApp& app)
 {

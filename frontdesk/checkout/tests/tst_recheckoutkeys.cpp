@@ -89,15 +89,7 @@ private Q_SLOTS:
     {
         app = std::make_unique<test::TestApp>();
         test::openDemoDesk(*app, {4, 5, 270, 519});
-        const QString bar = value("SELECT B.WarehouseID FROM CK_GoodsStockByWarehouse B JOIN "
-                                  "CK_Goods A ON A.GoodsID = B.GoodsID JOIN CK_WaterPrice C ON "
-                                  "C.GoodsID = A.GoodsID AND C.MokuanID = 'SN' WHERE A.isWater = "
-                                  "'y' AND A.isStop = 'n' AND A.isInSN = 'y' ORDER BY "
-                                  "B.WarehouseID, A.GoodsID LIMIT 1");
-        db().exec("DELETE FROM CY_LocalConfig WHERE CurPosName = 'DESK1'");
-        db().exec("INSERT INTO CY_LocalConfig (CurPosName, MokuanID, WarehouseID) "
-                  "VALUES ('DESK1', 'SN', :w)",
-                  {{"w", bar}});
+        test::seatDeskAtBar(db());
         registerCheckoutWindows(registry);
         registerDeskAuditWindows(registry);
         desk = std::make_unique<FrontDesk>(app->ctx(), &registry);
