@@ -12,7 +12,7 @@ enum class DatabaseKind { Branch, HeadOffice };
 class SchemaRunner {
 public:
     // The highest upgrade step of either kind (a test holds it to the files).
-    static constexpr int CurrentVersion = 9;
+    static constexpr int CurrentVersion = 10;
 
     // Runs every NN_name.sql of the kind in name order, then every NN_name.seed.sql, in
     // one transaction, and records CurrentVersion. Refuses a database that already holds

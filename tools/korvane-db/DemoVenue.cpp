@@ -1530,16 +1530,18 @@ void addReservationDemoRows(Db& branch, Db& headOffice, const QString& root,
     ho.commit();
 }
 
-void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
+namespace {
+
+// The demo rows of the branch database alone, under the branch's code `root`, in one
+// transaction: a branch that joins the demo's head office gets them as the first does.
+DemoDay loadDemoBranchRows(Db& branch, const VenueInitOptions& options, const QString& root)
 {
-    Q_UNUSED(headOffice);
     const DemoDay day(branch, options.demoMadeAt.isValid() ? options.demoMadeAt
                                                            : QDateTime::currentDateTime());
     Db::Transaction tx(branch);
     branch.exec(QStringLiteral("UPDATE CY_Config SET SoftLogoImg = :img"),
                 {{QStringLiteral("img"), demoLogo()}});
 
-    const QString root = rootHotelId();
     addBranch(branch, root + QStringLiteral("001"), QStringLiteral("东湖分店"));
     addBranch(branch, root + QStringLiteral("002"), QStringLiteral("西山分店"));
     addBranch(branch, root + QStringLiteral("001001"), QStringLiteral("东湖分店·温泉馆"));
@@ -1621,6 +1623,21 @@ void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
                                " isAgioAudit = 'y', AgioRate = 0.8, isCardTimesAuit = 'y'"
                                " WHERE EmployeSN = '0003'"));
     tx.commit();
+    return day;
+}
+
+} // namespace
+
+void loadDemoBranch(Db& branch, const VenueInitOptions& options)
+{
+    loadDemoBranchRows(branch, options,
+                       branch.scalar(QStringLiteral("SELECT HotelID FROM Sys_System")).toString());
+}
+
+void loadDemoVenue(Db& branch, Db& headOffice, const VenueInitOptions& options)
+{
+    const QString root = rootHotelId();
+    const DemoDay day = loadDemoBranchRows(branch, options, root);
     addMemberCardDemoRows(branch, headOffice, root);
     loadMemberRulesDemoRows(branch, headOffice, root);
     addXdCheckoutDemoRows(branch);

@@ -1,5 +1,7 @@
 // Creating a venue: schema on both databases, the settings rows, the root branch and a
-// first operator who can log in and holds every right; "korvane-db upgrade" on a venue.
+// first operator who can log in and holds every right; a chain's further branches joining
+// its head office; "korvane-db upgrade" on a venue.
+#include "Race.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 #include "VenueInit.h"
@@ -20,6 +22,66 @@
 #include <QTest>
 
 using namespace korvane;
+
+namespace {
+
+QString toolPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/korvane-db");
+}
+
+// Runs korvane-db; the exit code, or -1 when it did not finish.
+int runTool(const QStringList& args, QString* out)
+{
+    QProcess p;
+    p.start(toolPath(), args);
+    if (!p.waitForFinished(120000))
+        return -1;
+    *out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    return p.exitCode();
+}
+
+// The options naming a database as the tool takes them: --branch NAME with --driver,
+// --host, --port and --user, or --headoffice NAME with their --hq- twins.
+QStringList dbArgs(const ConnectionSettings& s, bool headOffice)
+{
+    const QString pre = headOffice ? QStringLiteral("--hq-") : QStringLiteral("--");
+    QStringList a{headOffice ? QStringLiteral("--headoffice") : QStringLiteral("--branch"),
+                  s.database, pre + QStringLiteral("driver"),
+                  ConnectionSettings::driverText(s.driver)};
+    if (s.driver == DbDriver::Postgres)
+        a << pre + QStringLiteral("host") << s.server << pre + QStringLiteral("port")
+          << QString::number(s.port) << pre + QStringLiteral("user") << s.user;
+    return a;
+}
+
+// What a database holds, to tell a refused command wrote nothing: no database, or one with
+// no table, is "nothing"; otherwise its tables' row counts.
+QString contents(const ConnectionSettings& s)
+{
+    if (s.driver == DbDriver::Sqlite && !QFileInfo::exists(s.database))
+        return QStringLiteral("nothing");
+    ConnectionSettings open = s;
+    open.createIfMissing = false;
+    Db db;
+    try {
+        db.open(open);
+    } catch (const DbError&) {
+        return QStringLiteral("nothing");
+    }
+    QStringList counts;
+    for (const char* table : {"Sys_SchemaVersion", "HR_Corp", "Sys_Account", "HY_Member",
+                              "HY_CardType", "HY_CardValueOpLog"}) {
+        if (db.hasTable(QLatin1String(table)))
+            counts << QStringLiteral("%1=%2").arg(QLatin1String(table))
+                          .arg(db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1")
+                                             .arg(QLatin1String(table)))
+                                   .toInt());
+    }
+    return counts.isEmpty() ? QStringLiteral("nothing") : counts.join(u' ');
+}
+
+} // namespace
 
 class TstDbTool : public QObject {
     Q_OBJECT
@@ -91,6 +153,170 @@ private Q_SLOTS:
         dbtool::initVenue(branch, head, o);
         QCOMPARE(branch.scalar("SELECT COUNT(*) FROM Sys_Account").toInt(), 0);
         QCOMPARE(branch.scalar("SELECT COUNT(*) FROM Sys_System").toInt(), 1);
+    }
+
+    // A chain's second branch joins the head office its first branch made: a code and a
+    // name of its own, its own operator and settings, and the head office's cards, types
+    // and ledger as they were. The head office is named by its own connection options.
+    void joinCommand()
+    {
+        test::TestDatabases first(test::TestDatabases::Empty{});
+        test::TestDatabases second(test::TestDatabases::Empty{});
+        QTemporaryDir dir;
+        QString out;
+        QCOMPARE(runTool(QStringList{"init", "--venue", "湖畔总店", "--password", "a1"} +
+                             dbArgs(first.branch(), false) + dbArgs(first.headOffice(), true),
+                         &out),
+                 0);
+        {
+            Db head;
+            head.open(first.headOffice());
+            head.exec("INSERT INTO HY_CardType (CardTypeID, CardTypeName, HotelID) VALUES "
+                      "('VIP', '金卡', '001')");
+            head.exec("INSERT INTO HY_Member (MemberID, CardName, CardTypeID, HotelID, SumMoney) "
+                      "VALUES ('8000001', 'A0001', 'VIP', '001', 100)");
+            head.exec("INSERT INTO HY_CardValueOpLog (CardOpLsh, HotelID, OpTypeFlag, CardCode, "
+                      "CardValue) VALUES ('001L1', '001', 'CZ', '8000001', 100)");
+        }
+        const QString headBefore = contents(first.headOffice());
+        QVERIFY2(runTool(QStringList{"join", "--venue", "西山店", "--operator-no", "0101",
+                                     "--password", "b2", "--ini", dir.path()} +
+                             dbArgs(second.branch(), false) + dbArgs(first.headOffice(), true),
+                         &out) == 0,
+                 qPrintable(out));
+        QVERIFY2(out.contains("HotelID 002"), qPrintable(out));
+
+        Db branch, head;
+        branch.open(second.branch());
+        head.open(first.headOffice());
+        QCOMPARE(SchemaRunner::version(branch), SchemaRunner::CurrentVersion);
+        QCOMPARE(branch.scalar("SELECT HotelID || ' ' || HotelName FROM Sys_System").toString(),
+                 QString("002 西山店"));
+        QCOMPARE(branch.scalar("SELECT HotelName FROM HR_Corp WHERE HotelID = '002'").toString(),
+                 QString("西山店"));
+        const QString stored =
+            branch.scalar("SELECT Password FROM Sys_Account WHERE EmployeSN = '0101' AND "
+                          "HotelID = '002'")
+                .toString();
+        QVERIFY(passwords::verifyHash(stored, "b2"));
+        QCOMPARE(branch.scalar("SELECT COUNT(*) FROM CY_Config WHERE MokuanID = 'SN'").toInt(), 1);
+        QCOMPARE(head.scalar("SELECT COUNT(*) FROM HR_Corp WHERE HotelID IN ('001', '002')").toInt(),
+                 2);
+        QCOMPARE(contents(first.headOffice()).remove("HR_Corp=2"),
+                 QString(headBefore).remove("HR_Corp=1"));
+        // Its Korvane.ini names the two databases apart.
+        IniFile ini(QDir(dir.path()).filePath("Korvane.ini"));
+        QCOMPARE(ini.readString("ZongDian", "dbname").endsWith(
+                     QFileInfo(first.headOffice().database).fileName()),
+                 true);
+        QCOMPARE(ini.readString("Korvane", "dbname").endsWith(
+                     QFileInfo(second.branch().database).fileName()),
+                 true);
+    }
+
+    // Each refusal says why and writes nothing, on either database: a head office or a
+    // branch is created once, a branch joins an existing head office only, under a name
+    // of its own.
+    void chainRefusals_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("branchDb"); // joined, fresh, first
+        QTest::addColumn<QString>("headDb");   // chain, fresh, missing
+        QTest::addColumn<QString>("venue");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("init on the chain's head office")
+            << "init" << "fresh" << "chain" << "新店" << "a head office is created only once";
+        QTest::newRow("init over a branch") << "init" << "joined" << "fresh" << "新店"
+                                            << "a branch is created only once";
+        QTest::newRow("the same branch joins again")
+            << "join" << "joined" << "chain" << "新店" << "a branch is created only once";
+        QTest::newRow("the first branch joins") << "join" << "first" << "chain" << "新店"
+                                                << "a branch is created only once";
+        QTest::newRow("a second branch of one name")
+            << "join" << "fresh" << "chain" << "西山店" << "has a branch named 西山店 already";
+        QTest::newRow("no head office") << "join" << "fresh" << "missing" << "新店"
+                                        << "does not exist";
+        QTest::newRow("a head office without a chain")
+            << "join" << "fresh" << "fresh" << "新店" << "holds no Korvane head office";
+    }
+    void chainRefusals()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, branchDb);
+        QFETCH(QString, headDb);
+        QFETCH(QString, venue);
+        QFETCH(QString, says);
+        test::TestDatabases chain(test::TestDatabases::Empty{});
+        test::TestDatabases joined(test::TestDatabases::Empty{});
+        test::TestDatabases fresh(test::TestDatabases::Empty{});
+        QString out;
+        QCOMPARE(runTool(QStringList{"init", "--password", "a"} + dbArgs(chain.branch(), false) +
+                             dbArgs(chain.headOffice(), true),
+                         &out),
+                 0);
+        QVERIFY2(runTool(QStringList{"join", "--venue", "西山店", "--password", "b"} +
+                             dbArgs(joined.branch(), false) + dbArgs(chain.headOffice(), true),
+                         &out) == 0,
+                 qPrintable(out));
+        // A fresh head office is a database of its own: the other fixture's spare one.
+        ConnectionSettings freshHead = fresh.headOffice();
+        // An existing database that holds no head office: empty.
+        if (headDb == "fresh" && freshHead.driver == DbDriver::Sqlite) {
+            QFile empty(freshHead.database);
+            QVERIFY(empty.open(QIODevice::WriteOnly));
+        }
+        ConnectionSettings missing = chain.headOffice();
+        missing.database = missing.driver == DbDriver::Sqlite
+                               ? QFileInfo(missing.database).dir().filePath("nowhere_hq.db")
+                               : QStringLiteral("korvane_nowhere_%1").arg(QCoreApplication::applicationPid());
+        const ConnectionSettings branch = branchDb == "joined" ? joined.branch()
+                                          : branchDb == "first" ? chain.branch()
+                                                                : fresh.branch();
+        const ConnectionSettings head = headDb == "chain"   ? chain.headOffice()
+                                        : headDb == "fresh" ? freshHead
+                                                            : missing;
+        const QStringList all{contents(chain.branch()), contents(chain.headOffice()),
+                              contents(joined.branch()), contents(fresh.branch()),
+                              contents(freshHead), contents(missing)};
+        QCOMPARE(runTool(QStringList{command, "--venue", venue, "--password", "c"} +
+                             dbArgs(branch, false) + dbArgs(head, true),
+                         &out),
+                 1);
+        QVERIFY2(out.contains(says), qPrintable(out));
+        QCOMPARE((QStringList{contents(chain.branch()), contents(chain.headOffice()),
+                              contents(joined.branch()), contents(fresh.branch()),
+                              contents(freshHead), contents(missing)}),
+                 all);
+    }
+
+    // Two branches joining one head office at once never draw one code: each is
+    // registered under a code of its own, whatever the order.
+    void twoBranchesJoinAtOnce()
+    {
+        test::TestDatabases dbs;
+        const int rounds = 20;
+        const QList<QStringList> results = test::Race(dbs.headOffice(), 2).run(
+            rounds, [](Db& ho, int station, int round) {
+                try {
+                    Db::Transaction tx(ho);
+                    const QString code = dbtool::registerBranch(
+                        ho, QStringLiteral("分店%1-%2").arg(station).arg(round));
+                    tx.commit();
+                    return code;
+                } catch (const std::exception& e) {
+                    return QString("error: ") + e.what();
+                }
+            });
+        QSet<QString> codes;
+        for (const QStringList& round : results)
+            for (const QString& code : round) {
+                QVERIFY2(!code.startsWith("error"), qPrintable(code));
+                codes.insert(code);
+            }
+        QCOMPARE(codes.size(), 2 * rounds);
+        Db ho;
+        ho.open(dbs.headOffice());
+        QCOMPARE(ho.scalar("SELECT COUNT(DISTINCT HotelID) FROM HR_Corp").toInt(), 2 * rounds);
     }
 
     // Both databases, named by options like init's or by a folder's Korvane.ini. A database
