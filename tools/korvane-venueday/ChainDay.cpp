@@ -312,7 +312,9 @@ public:
                                  : QStringLiteral("transfer at %1 / payment at %2");
         const QString race = what.arg(m_a.venue.hotelId, m_b.venue.hotelId);
         QMutexLocker l(&m_lock);
-        m_chain.counters[QStringLiteral("chain races: ") + race.section(u' ', 0, 0)] += 1;
+        m_chain.counters[kind == Kind::TopUpAgainstPayment
+                             ? QStringLiteral("chain races: top-up against a payment")
+                             : QStringLiteral("chain races: transfer against a payment")] += 1;
         if (!error.isEmpty()) {
             m_chain.violations << QStringLiteral("chain race %1 (%2) failed: %3")
                                       .arg(round)

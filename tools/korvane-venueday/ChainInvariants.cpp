@@ -138,14 +138,15 @@ QList<InvariantResult> checkChainInvariants(Db& ho, const QList<Db*>& branches,
     }
 
     // Keys: the ledger's, every branch's own code (in the register, on its settings row), and
-    // the payment keys the branches hand the head office.
+    // the day's payment keys, which the branches hand the head office as its ledger's.
     {
         InvariantResult r;
         r.name = QStringLiteral("chain: every key unique across the chain");
         r.sql = QStringLiteral(
             "SELECT CardOpLsh, COUNT(*) FROM HY_CardValueOpLog GROUP BY CardOpLsh HAVING "
             "COUNT(*) > 1; SELECT HotelID FROM HR_Corp; SELECT HotelID FROM Sys_System (each "
-            "branch); SELECT CheckOutDetailID FROM CY_CheckOutDetail (each branch)");
+            "branch); SELECT CheckOutDetailID FROM CY_CheckOutDetail WHERE CheckDate = '%1' (each branch)")
+                    .arg(dayText);
         QSqlQuery twice = ho.query(QStringLiteral(
             "SELECT CardOpLsh, COUNT(*) FROM HY_CardValueOpLog GROUP BY CardOpLsh HAVING "
             "COUNT(*) > 1 ORDER BY CardOpLsh"));
@@ -169,8 +170,10 @@ QList<InvariantResult> checkChainInvariants(Db& ho, const QList<Db*>& branches,
             if (!registered.contains(hotelIds[k]))
                 r.offends << QStringLiteral("branch %1 is not in the head office's register")
                                  .arg(hotelIds[k]);
-            QSqlQuery p = branches[k]->query(QStringLiteral(
-                "SELECT CheckOutDetailID FROM CY_CheckOutDetail ORDER BY CheckOutDetailID"));
+            QSqlQuery p = branches[k]->query(
+                QStringLiteral("SELECT CheckOutDetailID FROM CY_CheckOutDetail WHERE CheckDate = "
+                               ":day ORDER BY CheckOutDetailID"),
+                {{QStringLiteral("day"), dayText}});
             while (p.next()) {
                 ++r.checked;
                 const QString key = chainText(p, 0);
