@@ -67,7 +67,8 @@ QList<InvariantResult> checkInvariants(Db& branch, Db& ho, const InvariantInputs
 {
     QList<InvariantResult> out;
     const Params day{{QStringLiteral("day"), in.day.toString(QStringLiteral("yyyy-MM-dd"))}};
-    // The head office's rows of this branch, which its own books answer for.
+    // The head office's rows of this branch, which its own books answer for (a row that
+    // names no branch is every branch's to answer for).
     const Params thisBranch{{QStringLiteral("day"), day.value(QStringLiteral("day"))},
                             {QStringLiteral("h"), in.hotelId}};
 
@@ -225,7 +226,7 @@ QList<InvariantResult> checkInvariants(Db& branch, Db& ho, const InvariantInputs
             ho, QStringLiteral("count-card top-up = its money on the branch's account"),
             QStringLiteral("SELECT X.CardOpLsh, X.CKSN, X.CardCode, X.ZsCardValue, X.ToRmbRate FROM "
                            "HY_CardValueOpLog X WHERE X.CardTypeID = 'JiCiCard' AND X.OpTypeFlag "
-                           "= 'CZ' AND X.CheckoutDate = :day AND X.HotelID = :h AND NOT EXISTS "
+                           "= 'CZ' AND X.CheckoutDate = :day AND COALESCE(X.HotelID, '') IN (:h, '') AND NOT EXISTS "
                            "(SELECT 1 FROM HY_CardValueOpLog R WHERE R.CardOpLsh = X.CardOpLsh || "
                            "'R') AND NOT EXISTS (SELECT 1 FROM HY_CardValueOpLog B WHERE "
                            "X.CardOpLsh = B.CardOpLsh || 'R') ORDER BY X.CardOpLsh"),
@@ -335,7 +336,7 @@ QList<InvariantResult> checkInvariants(Db& branch, Db& ho, const InvariantInputs
             ho, QStringLiteral("no card charge without its payment row (but pending reversals)"),
             QStringLiteral("SELECT X.CardOpLsh, X.CardTypeID, X.CardCode, X.CardValue FROM "
                            "HY_CardValueOpLog X WHERE X.OpTypeFlag = 'XF' AND X.CheckoutDate = "
-                           ":day AND X.HotelID = :h AND NOT EXISTS (SELECT 1 FROM "
+                           ":day AND COALESCE(X.HotelID, '') IN (:h, '') AND NOT EXISTS (SELECT 1 FROM "
                            "HY_CardValueOpLog R WHERE R.CardOpLsh = X.CardOpLsh || 'R') AND NOT "
                            "EXISTS (SELECT 1 FROM HY_CardValueOpLog B WHERE X.CardOpLsh = "
                            "B.CardOpLsh || 'R') ORDER BY X.CardOpLsh"),

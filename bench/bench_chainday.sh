@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# The chain's day on separate PostgreSQL servers: three branches of 8 desks, each branch on
+# a server of its own and the head office on a fourth. Starts the four servers (throwaway,
+# in a temporary folder), then
+#   - once, the chain's day with every fault: the last branch's server stopped for a minute
+#     while the other two work on, the head office's server stopped and started, the
+#     cross-branch card races; every invariant must hold (exit status 1 otherwise);
+#   - KORVANE_BENCH_REPETITIONS times (default 3), one branch's day (the chain's day with one
+#     branch, its head office on its own server) and the chain's day of the same guests per
+#     branch, both with the head office's restart, no branch stopped: the day's time of the
+#     chain against the one branch's, and the settlement's p99 against 50 ms.
+#
+#   bench/bench_chainday.sh                        # build/bin/korvane-venueday
+#   KORVANE_BENCH_GUESTS=400 KORVANE_BENCH_REPETITIONS=5 bench/bench_chainday.sh
+#
+# KORVANE_BENCH_PORT: the first of four socket ports (default 55456); KORVANE_BENCH_FSYNC=on keeps
+# the servers' flushes (off by default, as the tests' server runs).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+day=${KORVANE_VENUEDAY:-$top/build/bin/korvane-venueday}
+guests=${KORVANE_BENCH_GUESTS:-300}
+stations=${KORVANE_BENCH_STATIONS:-8}
+reps=${KORVANE_BENCH_REPETITIONS:-3}
+port0=${KORVANE_BENCH_PORT:-55456}
+fsync=${KORVANE_BENCH_FSYNC:-off}
+down=${KORVANE_BENCH_BRANCH_DOWN_SECONDS:-60}
+PGBIN=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)
+work=$(mktemp -d -t kvchain.XXXXXX)
+as_pg() {
+    if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+}
+[ "$(id -u)" -eq 0 ] && chown postgres: "$work"
+names=(b1 b2 b3 hq)
+down_all() {
+    for n in "${names[@]}"; do
+        [ -d "$work/$n" ] && as_pg "$PGBIN/pg_ctl" -D "$work/$n" -m immediate -w stop >/dev/null 2>&1 || true
+    done
+    rm -rf "$work"
+}
+trap down_all EXIT
+[ -n "${KORVANE_BENCH_KEEP:-}" ] && trap - EXIT
+for i in 0 1 2 3; do
+    n=${names[$i]}
+    as_pg "$PGBIN/initdb" -D "$work/$n" -U postgres -A trust -E UTF8 --locale=C.UTF-8 >"$work/$n.initdb.log"
+    # The server's own settings in its folder: a plain "pg_ctl start" (the day's, after it
+    # stopped the server) brings it back as it was.
+    as_pg tee -a "$work/$n/postgresql.conf" >/dev/null <<EOF
+port = $((port0 + i))
+listen_addresses = ''
+unix_socket_directories = '$work'
+max_connections = 200
+fsync = $fsync
+EOF
+    as_pg "$PGBIN/pg_ctl" -D "$work/$n" -l "$work/$n.log" -w start >/dev/null
+done
+# The servers listen on their sockets in the run's folder only: no TCP port of the machine
+# is taken, the port only names the socket.
+export PGUSER=postgres PGHOST=$work
+server() { echo "$work:$((port0 + $1))"; }
+hq=(--headoffice-server "$(server 3)" --headoffice-pgdata "$work/hq" --pg-ctl "$PGBIN/pg_ctl")
+branches=(--branch-server "$(server 0)" --branch-server "$(server 1)" --branch-server "$(server 2)"
+    --branch-pgdata "$work/b1" --branch-pgdata "$work/b2" --branch-pgdata "$work/b3")
+common=(--driver postgres --stations "$stations" --guests "$guests" --seed 11 --no-kill)
+
+echo "== the chain's day with every fault (branch 3's server stopped for ${down} s)"
+if ! "$day" "${common[@]}" --branches 3 "${branches[@]}" "${hq[@]}" \
+    --branch-down-seconds "$down" >"$work/faults.txt" 2>&1; then
+    cat "$work/faults.txt"
+    echo "the chain's day with every fault: VIOLATIONS" >&2
+    exit 1
+fi
+sed -n '/^==== the chain/,$p' "$work/faults.txt"
+
+wall() { sed -n "s/^setup .*; the day's wall time \([0-9.]*\) s$/\1/p" "$1" | tail -1; }
+p99() { sed -n 's/^settlement p99 (worst branch): \([0-9.]*\) ms$/\1/p' "$1"; }
+ratios=() p99s=()
+for r in $(seq "$reps"); do
+    "$day" "${common[@]}" --branches 1 --branch-server "$(server 0)" "${hq[@]}" \
+        >"$work/one.$r.txt" 2>&1 || { tail -40 "$work/one.$r.txt"; exit 1; }
+    "$day" "${common[@]}" --branches 3 "${branches[@]}" "${hq[@]}" --no-branch-down \
+        >"$work/chain.$r.txt" 2>&1 || { tail -40 "$work/chain.$r.txt"; exit 1; }
+    one=$(wall "$work/one.$r.txt") chain=$(wall "$work/chain.$r.txt") p=$(p99 "$work/chain.$r.txt")
+    echo "repetition $r: one branch's day $one s, the chain's day $chain s, settlement p99 $p ms"
+    ratios+=("$(awk -v a="$chain" -v b="$one" 'BEGIN { printf "%.4f", a / b }')")
+    p99s+=("$(awk -v a="$p" 'BEGIN { printf "%.4f", a / 50 }')")
+done
+spread() {
+    printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END {
+        m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+        printf "min %.2f / median %.2f / max %.2f", v[1], m, v[NR] }'
+}
+echo "chain day of 3 branches x $stations stations, the day's time: $(spread "${ratios[@]}") x one branch's day of the same guests over $reps repetitions (goal: <= 1.5)"
+echo "chain day settlement p99 (worst branch): $(spread "${p99s[@]}") x 50 ms over $reps repetitions (goal: <= 1.0)"
