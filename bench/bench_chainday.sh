@@ -13,7 +13,7 @@
 #   bench/bench_chainday.sh                        # build/bin/korvane-venueday
 #   KORVANE_BENCH_GUESTS=400 KORVANE_BENCH_REPETITIONS=5 bench/bench_chainday.sh
 #
-# KORVANE_BENCH_PORT: the first of four socket ports (default 55456); KORVANE_BENCH_FSYNC=on keeps
+# KORVANE_BENCH_PORT: the first of four ports (default 55456); KORVANE_BENCH_FSYNC=on keeps
 # the servers' flushes (off by default, as the tests' server runs).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -46,17 +46,24 @@ for i in 0 1 2 3; do
     # stopped the server) brings it back as it was.
     as_pg tee -a "$work/$n/postgresql.conf" >/dev/null <<EOF
 port = $((port0 + i))
-listen_addresses = ''
+listen_addresses = '127.0.0.1'
 unix_socket_directories = '$work'
 max_connections = 200
 fsync = $fsync
 EOF
-    as_pg "$PGBIN/pg_ctl" -D "$work/$n" -l "$work/$n.log" -w start >/dev/null
+    # A port may still be held for a moment by a closed client connection that the kernel
+    # gave it to (it lies in the ephemeral range).
+    for attempt in 1 2 3 4 5 6; do
+        as_pg "$PGBIN/pg_ctl" -D "$work/$n" -l "$work/$n.log" -w start >/dev/null 2>&1 && break
+        if [ "$attempt" -eq 6 ]; then
+            tail -5 "$work/$n.log" >&2
+            exit 1
+        fi
+        sleep 5
+    done
 done
-# The servers listen on their sockets in the run's folder only: no TCP port of the machine
-# is taken, the port only names the socket.
-export PGUSER=postgres PGHOST=$work
-server() { echo "$work:$((port0 + $1))"; }
+export PGUSER=postgres PGHOST=127.0.0.1
+server() { echo "127.0.0.1:$((port0 + $1))"; }
 hq=(--headoffice-server "$(server 3)" --headoffice-pgdata "$work/hq" --pg-ctl "$PGBIN/pg_ctl")
 branches=(--branch-server "$(server 0)" --branch-server "$(server 1)" --branch-server "$(server 2)"
     --branch-pgdata "$work/b1" --branch-pgdata "$work/b2" --branch-pgdata "$work/b3")

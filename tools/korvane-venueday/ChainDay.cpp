@@ -549,14 +549,20 @@ ChainResult runChainDay(const ChainOptions& o)
                 case Fault::HeadOfficeRestart: {
                     QElapsedTimer t;
                     t.start();
-                    for (DayShared& d : days)
-                        d.headOfficeDown = true;
+                    // The stations are told the head office is down only while it really
+                    // is (a payment that reaches it then is a fault of the day's).
+                    const auto away = [&](bool down) {
+                        for (DayShared& d : days)
+                            d.headOfficeDown = down;
+                    };
                     thrown();
                     if (pg && hqServer.controlled()) {
                         // The server itself goes: every station's connection to it ends.
                         chainPgCtl(pgCtlProgram, hqServer.server.dataDir,
                               {QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("stop")});
+                        away(true);
                         chainSleepMs(o.headOfficeDownMs);
+                        away(false);
                         chainPgCtl(pgCtlProgram, hqServer.server.dataDir,
                               {QStringLiteral("-l"),
                                QDir(hqServer.server.dataDir).filePath(QStringLiteral("restart.log")),
@@ -567,16 +573,18 @@ ChainResult runChainDay(const ChainOptions& o)
                         admin.open(chainAdminOf(hqDb));
                         allowConnections(admin, hqDb.database, false);
                         terminateBackends(admin, {hqDb.database});
+                        away(true);
                         chainSleepMs(o.headOfficeDownMs);
+                        away(false);
                         allowConnections(admin, hqDb.database, true);
                         count(QStringLiteral("head office refused, its connections ended (no "
                                              "data folder to stop its server)"));
                     } else {
+                        away(true);
                         chainSleepMs(o.headOfficeDownMs);
+                        away(false);
                         count(QStringLiteral("head office unreachable (SQLite)"));
                     }
-                    for (DayShared& d : days)
-                        d.headOfficeDown = false;
                     note(QStringLiteral("head office away for %1 s")
                              .arg(t.elapsed() / 1000.0, 0, 'f', 1));
                     break;
