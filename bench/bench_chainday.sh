@@ -69,6 +69,8 @@ branches=(--branch-server "$(server 0)" --branch-server "$(server 1)" --branch-s
     --branch-pgdata "$work/b1" --branch-pgdata "$work/b2" --branch-pgdata "$work/b3")
 common=(--driver postgres --stations "$stations" --guests "$guests" --seed 11 --no-kill)
 
+# Each branch's settlement line (operation, count, p50, p99, max, p50/floor).
+branchLines() { grep -E '^==== branch|^settlement  ' "$1"; }
 echo "== the chain's day with every fault (branch 3's server stopped for ${down} s)"
 if ! "$day" "${common[@]}" --branches 3 "${branches[@]}" "${hq[@]}" \
     --branch-down-seconds "$down" >"$work/faults.txt" 2>&1; then
@@ -76,7 +78,9 @@ if ! "$day" "${common[@]}" --branches 3 "${branches[@]}" "${hq[@]}" \
     echo "the chain's day with every fault: VIOLATIONS" >&2
     exit 1
 fi
-sed -n '/^==== the chain/,$p' "$work/faults.txt"
+branchLines "$work/faults.txt"
+sed -n '/^==== the chain/,$p' "$work/faults.txt" | grep -v '^      SELECT'
+
 
 wall() { sed -n "s/^setup .*; the day's wall time \([0-9.]*\) s$/\1/p" "$1" | tail -1; }
 p99() { sed -n 's/^settlement p99 (worst branch): \([0-9.]*\) ms$/\1/p' "$1"; }
@@ -88,6 +92,8 @@ for r in $(seq "$reps"); do
         >"$work/chain.$r.txt" 2>&1 || { tail -40 "$work/chain.$r.txt"; exit 1; }
     one=$(wall "$work/one.$r.txt") chain=$(wall "$work/chain.$r.txt") p=$(p99 "$work/chain.$r.txt")
     echo "repetition $r: one branch's day $one s, the chain's day $chain s, settlement p99 $p ms"
+    branchLines "$work/one.$r.txt" | sed 's/^/  one branch: /'
+    branchLines "$work/chain.$r.txt" | sed 's/^/  chain: /'
     ratios+=("$(awk -v a="$chain" -v b="$one" 'BEGIN { printf "%.4f", a / b }')")
     p99s+=("$(awk -v a="$p" 'BEGIN { printf "%.4f", a / 50 }')")
 done

@@ -590,6 +590,8 @@ ChainResult runChainDay(const ChainOptions& o)
                     break;
                 }
                 case Fault::Races: {
+                    // The desks work on beside the races.
+                    thrown();
                     ChainRace race0(days[0], days[1], chain, chainLock);
                     ChainRace race1(days[1], days[0], chain, chainLock);
                     const QStringList& c = days[0].venue.cards.chain;
@@ -597,7 +599,6 @@ ChainResult runChainDay(const ChainOptions& o)
                     race1.run(ChainRace::Kind::TopUpAgainstPayment, 1, c[1], QString());
                     race0.run(ChainRace::Kind::TransferAgainstPayment, 2, c[2], c[3]);
                     race1.run(ChainRace::Kind::TransferAgainstPayment, 0, c[4], c[5]);
-                    thrown();
                     break;
                 }
                 case Fault::BranchDown: {
