@@ -8,17 +8,18 @@
 #   - KORVANE_BENCH_REPETITIONS times (default 3), one branch's day (the chain's day with one
 #     branch, its head office on its own server) and the chain's day of the same guests per
 #     branch, both with the head office's restart, no branch stopped: the day's time of the
-#     chain against the one branch's, and the settlement's p99 against 50 ms.
+#     chain against the one branch's, and the settlement's p99 against 50 ms. The guests
+#     per branch (default 2000) keep the day long beside the head office's few seconds away.
 #
 #   bench/bench_chainday.sh                        # build/bin/korvane-venueday
-#   KORVANE_BENCH_GUESTS=400 KORVANE_BENCH_REPETITIONS=5 bench/bench_chainday.sh
+#   KORVANE_BENCH_GUESTS=1000 KORVANE_BENCH_REPETITIONS=5 bench/bench_chainday.sh
 #
 # KORVANE_BENCH_PORT: the first of four ports (default 55456); KORVANE_BENCH_FSYNC=on keeps
 # the servers' flushes (off by default, as the tests' server runs).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 day=${KORVANE_VENUEDAY:-$top/build/bin/korvane-venueday}
-guests=${KORVANE_BENCH_GUESTS:-300}
+guests=${KORVANE_BENCH_GUESTS:-2000}
 stations=${KORVANE_BENCH_STATIONS:-8}
 reps=${KORVANE_BENCH_REPETITIONS:-3}
 port0=${KORVANE_BENCH_PORT:-55456}
@@ -38,7 +39,6 @@ down_all() {
     rm -rf "$work"
 }
 trap down_all EXIT
-[ -n "${KORVANE_BENCH_KEEP:-}" ] && trap - EXIT
 for i in 0 1 2 3; do
     n=${names[$i]}
     as_pg "$PGBIN/initdb" -D "$work/$n" -U postgres -A trust -E UTF8 --locale=C.UTF-8 >"$work/$n.initdb.log"

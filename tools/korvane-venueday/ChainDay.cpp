@@ -58,7 +58,7 @@ void chainAdminExec(const ConnectionSettings& server, const QString& sql)
 }
 
 ConnectionSettings chainFreshDatabase(const ChainOptions& o, const ConnectionSettings& server,
-                                 const QString& name)
+                                      const QString& name)
 {
     ConnectionSettings s;
     if (o.day.driver == DbDriver::Sqlite) {
@@ -74,15 +74,15 @@ ConnectionSettings chainFreshDatabase(const ChainOptions& o, const ConnectionSet
     s.driver = DbDriver::Postgres;
     s.database = chainPlainName(o.day.pgPrefix + u'_' + name);
     chainAdminExec(s, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(s.database));
-    chainAdminExec(s, QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0")
-                     .arg(s.database));
+    chainAdminExec(
+        s, QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(s.database));
     return s;
 }
 
 QString chainDefaultPgCtl()
 {
-    QStringList found = QDir(QStringLiteral("/usr/lib/postgresql"))
-                            .entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QStringList found =
+        QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     std::sort(found.begin(), found.end(),
               [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
     for (auto it = found.crbegin(); it != found.crend(); ++it) {
@@ -135,7 +135,7 @@ qint64 chainStepsOf(const std::deque<DayShared>& days, int except)
 
 // The top-up window's fields as the cashier leaves them.
 memberdesk::TopUpForm chainTopUpForm(StationEnv& env, memberdesk::TopUpLogic& logic,
-                                const QString& card, Money received)
+                                     const QString& card, Money received)
 {
     memberdesk::TopUpForm f;
     f.cardText = card;
@@ -155,9 +155,9 @@ memberdesk::TopUpForm chainTopUpForm(StationEnv& env, memberdesk::TopUpLogic& lo
 
 Money chainBalanceOf(Db& ho, const QString& card)
 {
-    return Money::fromVariant(ho.scalar(
-        QStringLiteral("SELECT SumMoney FROM HY_Member WHERE MemberID = :c"),
-        {{QStringLiteral("c"), card}}));
+    return Money::fromVariant(
+        ho.scalar(QStringLiteral("SELECT SumMoney FROM HY_Member WHERE MemberID = :c"),
+                  {{QStringLiteral("c"), card}}));
 }
 
 // Checks a race tag in at the branch and orders bar goods onto it up to `atLeast`: the bill
@@ -265,7 +265,9 @@ public:
                     moved = transfer->save(xf).ok;
                 }
             } catch (const std::exception& e) {
-                LogCaughtError(QStringLiteral("chain race %1 at branch %2").arg(round).arg(m_a.venue.hotelId), e);
+                LogCaughtError(
+                    QStringLiteral("chain race %1 at branch %2").arg(round).arg(m_a.venue.hotelId),
+                    e);
                 error += QString::fromUtf8(e.what());
                 sync.arrive_and_drop();
             }
@@ -296,7 +298,9 @@ public:
                 }
                 settled = settleDayBillForCash(env, m_b.latency, ktsn, tag);
             } catch (const std::exception& e) {
-                LogCaughtError(QStringLiteral("chain race %1 at branch %2").arg(round).arg(m_b.venue.hotelId), e);
+                LogCaughtError(
+                    QStringLiteral("chain race %1 at branch %2").arg(round).arg(m_b.venue.hotelId),
+                    e);
                 error += QString::fromUtf8(e.what());
                 sync.arrive_and_drop();
             }
@@ -316,9 +320,8 @@ public:
                              ? QStringLiteral("chain races: top-up against a payment")
                              : QStringLiteral("chain races: transfer against a payment")] += 1;
         if (!error.isEmpty()) {
-            m_chain.violations << QStringLiteral("chain race %1 (%2) failed: %3")
-                                      .arg(round)
-                                      .arg(race, error);
+            m_chain.violations
+                << QStringLiteral("chain race %1 (%2) failed: %3").arg(round).arg(race, error);
             return;
         }
         if (!settled)
@@ -354,11 +357,11 @@ public:
             const Money target = chainBalanceOf(ho, other);
             const Money targetWant = moved ? opening + move : opening;
             if (target != targetWant)
-                m_chain.violations << QStringLiteral("chain race %1 (%2): card %3 holds %4, "
-                                                     "not %5")
-                                          .arg(round)
-                                          .arg(race, other, target.toString(),
-                                               targetWant.toString());
+                m_chain.violations
+                    << QStringLiteral("chain race %1 (%2): card %3 holds %4, "
+                                      "not %5")
+                           .arg(round)
+                           .arg(race, other, target.toString(), targetWant.toString());
         }
         m_chain.counters[QStringLiteral("chain races: ") +
                          (moved ? (kind == Kind::TopUpAgainstPayment ? QStringLiteral("top-ups")
@@ -439,7 +442,7 @@ ChainResult runChainDay(const ChainOptions& o)
     } else {
         for (int k = 0; k < n; ++k)
             dbs << chainFreshDatabase(o, branchServers[k].server.server,
-                                 QStringLiteral("b%1").arg(k + 1));
+                                      QStringLiteral("b%1").arg(k + 1));
         dbs << chainFreshDatabase(o, hqServer.server.server, QStringLiteral("h"));
     }
     const ConnectionSettings hqDb = dbs.last();
@@ -455,7 +458,7 @@ ChainResult runChainDay(const ChainOptions& o)
                     continue;
                 try {
                     chainAdminExec(s, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)")
-                                     .arg(chainPlainName(s.database)));
+                                          .arg(chainPlainName(s.database)));
                 } catch (const std::exception& e) {
                     LogCaughtError(QStringLiteral("dropping the chain's databases"), e);
                 }
@@ -495,16 +498,15 @@ ChainResult runChainDay(const ChainOptions& o)
     chain.setupSeconds = setup.elapsed() / 1000.0;
     QStringList where;
     for (int k = 0; k < n; ++k)
-        where << QStringLiteral("%1 %2%3")
-                     .arg(result.hotelIds[k], dbs[k].database,
-                          pg ? QStringLiteral(" on %1:%2").arg(dbs[k].server).arg(dbs[k].port)
-                             : QString());
-    chain.database = QStringLiteral("%1 chain of %2 branches: %3; head office %4%5")
-                         .arg(pg ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite"))
-                         .arg(n)
-                         .arg(where.join(QStringLiteral(", ")), hqDb.database,
-                              pg ? QStringLiteral(" on %1:%2").arg(hqDb.server).arg(hqDb.port)
-                                 : QString());
+        where << QStringLiteral("%1 %2%3").arg(
+            result.hotelIds[k], dbs[k].database,
+            pg ? QStringLiteral(" on %1:%2").arg(dbs[k].server).arg(dbs[k].port) : QString());
+    chain.database =
+        QStringLiteral("%1 chain of %2 branches: %3; head office %4%5")
+            .arg(pg ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite"))
+            .arg(n)
+            .arg(where.join(QStringLiteral(", ")), hqDb.database,
+                 pg ? QStringLiteral(" on %1:%2").arg(hqDb.server).arg(hqDb.port) : QString());
 
     // The faults, at shares of the busiest branch's day: the head office's restart, the
     // races between branches, one branch's server away.
@@ -558,15 +560,17 @@ ChainResult runChainDay(const ChainOptions& o)
                     thrown();
                     if (pg && hqServer.controlled()) {
                         // The server itself goes: every station's connection to it ends.
-                        chainPgCtl(pgCtlProgram, hqServer.server.dataDir,
-                              {QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("stop")});
+                        chainPgCtl(
+                            pgCtlProgram, hqServer.server.dataDir,
+                            {QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("stop")});
                         away(true);
                         chainSleepMs(o.headOfficeDownMs);
                         away(false);
-                        chainPgCtl(pgCtlProgram, hqServer.server.dataDir,
-                              {QStringLiteral("-l"),
-                               QDir(hqServer.server.dataDir).filePath(QStringLiteral("restart.log")),
-                               QStringLiteral("start")});
+                        chainPgCtl(
+                            pgCtlProgram, hqServer.server.dataDir,
+                            {QStringLiteral("-l"),
+                             QDir(hqServer.server.dataDir).filePath(QStringLiteral("restart.log")),
+                             QStringLiteral("start")});
                         count(QStringLiteral("head office server stopped and started"));
                     } else if (pg) {
                         Db admin;
@@ -611,13 +615,14 @@ ChainResult runChainDay(const ChainOptions& o)
                     const qint64 othersBefore = chainStepsOf(days, k);
                     const ServerOf& s = branchServers[k];
                     if (pg && s.controlled()) {
-                        chainPgCtl(pgCtlProgram, s.server.dataDir,
-                              {QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("stop")});
+                        chainPgCtl(
+                            pgCtlProgram, s.server.dataDir,
+                            {QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("stop")});
                         chainSleepMs(o.branchDownMs);
                         chainPgCtl(pgCtlProgram, s.server.dataDir,
-                              {QStringLiteral("-l"),
-                               QDir(s.server.dataDir).filePath(QStringLiteral("restart.log")),
-                               QStringLiteral("start")});
+                                   {QStringLiteral("-l"),
+                                    QDir(s.server.dataDir).filePath(QStringLiteral("restart.log")),
+                                    QStringLiteral("start")});
                         count(QStringLiteral("branch server stopped and started"));
                     } else if (pg) {
                         Db admin;
@@ -710,16 +715,15 @@ ChainResult runChainDay(const ChainOptions& o)
             const QString closingDay = d.venue.day.toString(QStringLiteral("yyyy-MM-dd"));
             if (!warehouse::ItemToGoodsCleft(close.db()).SplitSoldItemsToGoods(closingDay))
                 d.violation(QStringLiteral("the day's recipe consumption failed (see the log)"));
-            InvariantInputs in{d.venue.day,       d.venue.openingStock, QStringList(),
-                               d.venue.hotelId,   d.countCardBills(),   d.venue.openingGoods,
-                               QStringList(),     result.hotelIds};
+            InvariantInputs in{d.venue.day,     d.venue.openingStock, QStringList(),
+                               d.venue.hotelId, d.countCardBills(),   d.venue.openingGoods,
+                               QStringList(),   result.hotelIds};
             r.invariants = d.samples() + checkInvariants(close.db(), close.ctx().headOffice(), in) +
                            checkMoneyInvariants(close.db(), close.ctx().headOffice(), in);
             r.invariants << checkSettledBillLines(close.db(), d.venue.day);
         } catch (const std::exception& e) {
             LogCaughtError(QStringLiteral("closing branch %1").arg(d.venue.hotelId), e);
-            d.violation(QStringLiteral("the closing check failed: ") +
-                        QString::fromUtf8(e.what()));
+            d.violation(QStringLiteral("the closing check failed: ") + QString::fromUtf8(e.what()));
         }
         for (InvariantResult& i : r.invariants)
             i.name = QStringLiteral("%1: %2").arg(d.venue.hotelId, i.name);
@@ -746,11 +750,11 @@ ChainResult runChainDay(const ChainOptions& o)
         chain.invariants = checkChainInvariants(ho, raw, result.hotelIds, days[0].venue.day);
         // Cards that more than one branch moved: the chain really shared them.
         chain.counters[QStringLiteral("cards moved at two or more branches")] =
-            ho.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT CardCode FROM "
-                                     "HY_CardValueOpLog WHERE CheckoutDate = :d GROUP BY "
-                                     "CardCode HAVING COUNT(DISTINCT HotelID) > 1) X"),
-                      {{QStringLiteral("d"),
-                        days[0].venue.day.toString(QStringLiteral("yyyy-MM-dd"))}})
+            ho.scalar(
+                  QStringLiteral("SELECT COUNT(*) FROM (SELECT CardCode FROM "
+                                 "HY_CardValueOpLog WHERE CheckoutDate = :d GROUP BY "
+                                 "CardCode HAVING COUNT(DISTINCT HotelID) > 1) X"),
+                  {{QStringLiteral("d"), days[0].venue.day.toString(QStringLiteral("yyyy-MM-dd"))}})
                 .toInt();
     } catch (const std::exception& e) {
         LogCaughtError(QStringLiteral("the chain's closing check"), e);

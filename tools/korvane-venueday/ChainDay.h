@@ -48,9 +48,9 @@ struct ChainOptions {
 };
 
 struct ChainResult {
-    DayResult chain;            // the chain's figures, counters, invariants, violations
-    QList<DayResult> branches;  // each branch's own
-    QStringList hotelIds;       // the branches' codes
+    DayResult chain;           // the chain's figures, counters, invariants, violations
+    QList<DayResult> branches; // each branch's own
+    QStringList hotelIds;      // the branches' codes
     // The worst branch's settlement p99 (ms), and the day's time across all branches.
     double settlementP99 = -1;
     bool ok() const;

@@ -61,16 +61,16 @@ QList<InvariantResult> checkChainInvariants(Db& ho, const QList<Db*>& branches,
         while (q.next())
             if (chainCardPaymentKind(chainText(q, 1)))
                 p.insert(chainText(q, 0), chainText(q, 1) == u"IdCard"
-                                         ? chainMoney(q.value(2)).times(chainMoney(q.value(3)))
-                                         : Money::fromInt(-1));
+                                              ? chainMoney(q.value(2)).times(chainMoney(q.value(3)))
+                                              : Money::fromInt(-1));
         paid << p;
         QSet<QString> w;
-        QSqlQuery r = b->query(QStringLiteral(
-            "SELECT PaymentID FROM HY_CardChargePending ORDER BY PaymentID"));
+        QSqlQuery r = b->query(
+            QStringLiteral("SELECT PaymentID FROM HY_CardChargePending ORDER BY PaymentID"));
         while (r.next())
             w.insert(chainText(r, 0));
-        QSqlQuery s = b->query(QStringLiteral(
-            "SELECT CardOpLsh FROM HY_CardPostingPending ORDER BY CardOpLsh"));
+        QSqlQuery s = b->query(
+            QStringLiteral("SELECT CardOpLsh FROM HY_CardPostingPending ORDER BY CardOpLsh"));
         while (s.next())
             w.insert(chainText(s, 0));
         pending << w;
@@ -82,13 +82,15 @@ QList<InvariantResult> checkChainInvariants(Db& ho, const QList<Db*>& branches,
         InvariantResult r;
         r.name = QStringLiteral("chain: each branch's card payments = the head office's "
                                 "charges of that branch");
-        r.sql = QStringLiteral(
-            "SELECT CardOpLsh, HotelID, CardTypeID, CardCode, CardValue FROM HY_CardValueOpLog X "
-            "WHERE OpTypeFlag = 'XF' AND CheckoutDate = '%1' AND NOT EXISTS (SELECT 1 FROM "
-            "HY_CardValueOpLog R WHERE R.CardOpLsh = X.CardOpLsh || 'R') AND NOT EXISTS "
-            "(SELECT 1 FROM HY_CardValueOpLog B WHERE X.CardOpLsh = B.CardOpLsh || 'R') ORDER "
-            "BY CardOpLsh")
-                    .arg(dayText);
+        r.sql =
+            QStringLiteral(
+                "SELECT CardOpLsh, HotelID, CardTypeID, CardCode, CardValue FROM HY_CardValueOpLog "
+                "X "
+                "WHERE OpTypeFlag = 'XF' AND CheckoutDate = '%1' AND NOT EXISTS (SELECT 1 FROM "
+                "HY_CardValueOpLog R WHERE R.CardOpLsh = X.CardOpLsh || 'R') AND NOT EXISTS "
+                "(SELECT 1 FROM HY_CardValueOpLog B WHERE X.CardOpLsh = B.CardOpLsh || 'R') ORDER "
+                "BY CardOpLsh")
+                .arg(dayText);
         QList<QSet<QString>> charged(branches.size());
         QSqlQuery q = ho.query(r.sql);
         while (q.next()) {
@@ -109,8 +111,8 @@ QList<InvariantResult> checkChainInvariants(Db& ho, const QList<Db*>& branches,
                 QString elsewhere;
                 for (int j = 0; j < branches.size(); ++j)
                     if (j != k && paid[j].contains(key))
-                        elsewhere = QStringLiteral(" (it is in the books of branch %1)")
-                                        .arg(hotelIds[j]);
+                        elsewhere =
+                            QStringLiteral(" (it is in the books of branch %1)").arg(hotelIds[j]);
                 r.offends << QStringLiteral("charge %1 of %2 %3 (branch %4): no payment row in "
                                             "its branch's books%5")
                                  .arg(key, kind, chainText(q, 3), hotel, elsewhere);
@@ -120,7 +122,8 @@ QList<InvariantResult> checkChainInvariants(Db& ho, const QList<Db*>& branches,
             if (kind == u"IdCard" && *it != charge)
                 r.offends << QStringLiteral("charge %1 of card %2 (branch %3): the card gave %4, "
                                             "the branch's payment row %5")
-                                 .arg(key, chainText(q, 3), hotel, charge.toString(), it->toString());
+                                 .arg(key, chainText(q, 3), hotel, charge.toString(),
+                                      it->toString());
         }
         for (int k = 0; k < branches.size(); ++k) {
             r.checked += int(paid[k].size());
@@ -142,17 +145,19 @@ QList<InvariantResult> checkChainInvariants(Db& ho, const QList<Db*>& branches,
     {
         InvariantResult r;
         r.name = QStringLiteral("chain: every key unique across the chain");
-        r.sql = QStringLiteral(
-            "SELECT CardOpLsh, COUNT(*) FROM HY_CardValueOpLog GROUP BY CardOpLsh HAVING "
-            "COUNT(*) > 1; SELECT HotelID FROM HR_Corp; SELECT HotelID FROM Sys_System (each "
-            "branch); SELECT CheckOutDetailID FROM CY_CheckOutDetail WHERE CheckDate = '%1' (each branch)")
-                    .arg(dayText);
+        r.sql =
+            QStringLiteral(
+                "SELECT CardOpLsh, COUNT(*) FROM HY_CardValueOpLog GROUP BY CardOpLsh HAVING "
+                "COUNT(*) > 1; SELECT HotelID FROM HR_Corp; SELECT HotelID FROM Sys_System (each "
+                "branch); SELECT CheckOutDetailID FROM CY_CheckOutDetail WHERE CheckDate = '%1' "
+                "(each branch)")
+                .arg(dayText);
         QSqlQuery twice = ho.query(QStringLiteral(
             "SELECT CardOpLsh, COUNT(*) FROM HY_CardValueOpLog GROUP BY CardOpLsh HAVING "
             "COUNT(*) > 1 ORDER BY CardOpLsh"));
         while (twice.next())
-            r.offends << QStringLiteral("ledger key %1 on %2 rows").arg(chainText(twice, 0),
-                                                                         chainText(twice, 1));
+            r.offends << QStringLiteral("ledger key %1 on %2 rows")
+                             .arg(chainText(twice, 0), chainText(twice, 1));
         QSet<QString> registered;
         QSqlQuery reg = ho.query(QStringLiteral("SELECT HotelID FROM HR_Corp ORDER BY HotelID"));
         while (reg.next())

@@ -19,8 +19,8 @@ const InvariantResult* findInvariant(const QList<InvariantResult>& all, const QS
 }
 
 const QString kCards = QStringLiteral("chain: stored-value card = its ledger over all branches");
-const QString kBooks = QStringLiteral(
-    "chain: each branch's card payments = the head office's charges of that branch");
+const QString kBooks =
+    QStringLiteral("chain: each branch's card payments = the head office's charges of that branch");
 const QString kKeys = QStringLiteral("chain: every key unique across the chain");
 
 // Two branches' databases and their head office, on the driver under test.
@@ -80,8 +80,7 @@ private Q_SLOTS:
         QTest::newRow("a card's balance off its ledger") << "balance" << kCards << false;
         QTest::newRow("a charge under the other branch's code") << "swap" << kBooks << false;
         QTest::newRow("a charge of no branch of the chain") << "stranger" << kBooks << false;
-        QTest::newRow("a charge of another amount than its payment")
-            << "amount" << kBooks << false;
+        QTest::newRow("a charge of another amount than its payment") << "amount" << kBooks << false;
         QTest::newRow("one payment key at both branches") << "key" << kKeys << false;
         QTest::newRow("a branch under the other's code") << "code" << kKeys << false;
     }
