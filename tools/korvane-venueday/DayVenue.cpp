@@ -110,20 +110,11 @@ QString stationOperator(int index)
     return QStringLiteral("09%1").arg(index + 1, 2, 10, QLatin1Char('0'));
 }
 
-DayVenue loadDayVenue(Db& branch, Db& headOffice, int stations, int tags)
-{
-    DayVenue v;
-    v.day = QDate::currentDate().addDays(1); // the demo's own rows are today's
-    v.operatorPassword = QStringLiteral("day");
-    v.barWarehouse = QStringLiteral("002");
-    v.openingStock = Money::fromInt(1000000);
-    dbtool::VenueInitOptions init;
-    init.password = QStringLiteral("admin");
-    dbtool::initVenue(branch, headOffice, init);
-    dbtool::loadDemoVenue(branch, headOffice, init);
-    const QString root = dbtool::rootHotelId();
-    v.hotelId = root;
+namespace {
 
+// The branch's own rows of the day: tags, stock, desks and their operators, race rooms.
+void prepareDayBranch(Db& branch, DayVenue& v, int stations, int tags)
+{
     Db::Transaction tx(branch);
     // More tags, made like the demo's: bound to the admission ticket the first tag carries.
     for (int i = 201; i <= tags; ++i)
@@ -200,7 +191,7 @@ DayVenue loadDayVenue(Db& branch, Db& headOffice, int stations, int tags)
                                 QStringLiteral("收银%1").arg(i + 1),
                                 QString(),
                                 v.operatorPassword,
-                                root,
+                                v.hotelId,
                                 {3, 4, 5, 13, 14, 28, 29, 676, 706, 907}});
     }
     // Desk cashiers may cancel and give away without a supervisor.
@@ -220,6 +211,49 @@ DayVenue loadDayVenue(Db& branch, Db& headOffice, int stations, int tags)
                                    "RoomDetailSN = :r"),
                     {{QStringLiteral("r"), room}});
     tx.commit();
+}
+
+void syncDiscountType(Db& branch, const DayVenue& v)
+{
+    // The type's discount rows made as the member rule window makes them, 0.8 for every
+    // category the ticket office sells; a member price for the first item of each of its
+    // categories.
+    members::SyncCardTypeDiscounts(branch, {v.cards.discountType}, v.hotelId);
+    Db::Transaction rx(branch);
+    branch.exec(QStringLiteral("UPDATE HY_CardTypeAgio SET ItemAgio = 0.8 WHERE CardTypeID = :t "
+                               "AND MokuanID = 'JSF'"),
+                {{QStringLiteral("t"), v.cards.discountType}});
+    branch.exec(
+        QStringLiteral(
+            "INSERT INTO HY_CardTypeItem (CardTypeID, MokuanID, ItemCode, ItemName, UnitID, "
+            "ItemTypeFlg, OpFlag, ItemPrice, ItemNumber) SELECT :t, 'JSF', D.DishSN, "
+            "D.DishName, D.UnitID, 'NOR', 'TJ', ROUND(M.Price * 0.75, 1), 99 FROM CY_DishDetail D "
+            "JOIN CY_DishDetailOfMokuanID M ON M.DishSN = D.DishSN AND M.MokuanID = 'JSF' WHERE "
+            "D.isStop = 'n' AND M.Price > 0 AND D.DishSN = (SELECT MIN(E.DishSN) FROM "
+            "CY_DishDetail E JOIN CY_DishDetailOfMokuanID N ON N.DishSN = E.DishSN AND "
+            "N.MokuanID = 'JSF' WHERE E.DishTypeSN = D.DishTypeSN AND E.isStop = 'n' AND "
+            "N.Price > 0) ORDER BY D.DishSN"),
+        {{QStringLiteral("t"), v.cards.discountType}});
+    rx.commit();
+}
+
+} // namespace
+
+DayVenue loadDayVenue(Db& branch, Db& headOffice, int stations, int tags)
+{
+    DayVenue v;
+    v.day = QDate::currentDate().addDays(1); // the demo's own rows are today's
+    v.operatorPassword = QStringLiteral("day");
+    v.barWarehouse = QStringLiteral("002");
+    v.openingStock = Money::fromInt(1000000);
+    dbtool::VenueInitOptions init;
+    init.password = QStringLiteral("admin");
+    dbtool::initVenue(branch, headOffice, init);
+    dbtool::loadDemoVenue(branch, headOffice, init);
+    const QString root = dbtool::rootHotelId();
+    v.hotelId = root;
+
+    prepareDayBranch(branch, v, stations, tags);
 
     // The day's cards: stored value (a few nearly empty), points, credit with a limit.
     Db::Transaction hx(headOffice);
@@ -337,28 +371,51 @@ DayVenue loadDayVenue(Db& branch, Db& headOffice, int stations, int tags)
         (typed ? v.cards.typed : v.cards.rated) << id;
     }
     hx.commit();
-
-    // The type's discount rows made as the member rule window makes them, 0.8 for every
-    // category the ticket office sells; a member price for the first item of each of its
-    // categories.
-    members::SyncCardTypeDiscounts(branch, {v.cards.discountType}, root);
-    Db::Transaction rx(branch);
-    branch.exec(QStringLiteral("UPDATE HY_CardTypeAgio SET ItemAgio = 0.8 WHERE CardTypeID = :t "
-                               "AND MokuanID = 'JSF'"),
-                {{QStringLiteral("t"), v.cards.discountType}});
-    branch.exec(
-        QStringLiteral(
-            "INSERT INTO HY_CardTypeItem (CardTypeID, MokuanID, ItemCode, ItemName, UnitID, "
-            "ItemTypeFlg, OpFlag, ItemPrice, ItemNumber) SELECT :t, 'JSF', D.DishSN, "
-            "D.DishName, D.UnitID, 'NOR', 'TJ', ROUND(M.Price * 0.75, 1), 99 FROM CY_DishDetail D "
-            "JOIN CY_DishDetailOfMokuanID M ON M.DishSN = D.DishSN AND M.MokuanID = 'JSF' WHERE "
-            "D.isStop = 'n' AND M.Price > 0 AND D.DishSN = (SELECT MIN(E.DishSN) FROM "
-            "CY_DishDetail E JOIN CY_DishDetailOfMokuanID N ON N.DishSN = E.DishSN AND "
-            "N.MokuanID = 'JSF' WHERE E.DishTypeSN = D.DishTypeSN AND E.isStop = 'n' AND "
-            "N.Price > 0) ORDER BY D.DishSN"),
-        {{QStringLiteral("t"), v.cards.discountType}});
-    rx.commit();
+    syncDiscountType(branch, v);
     return v;
+}
+
+DayVenue joinDayVenue(Db& branch, Db& headOffice, const DayVenue& first, const QString& name,
+                      int stations, int tags)
+{
+    DayVenue v;
+    v.day = first.day;
+    v.operatorPassword = first.operatorPassword;
+    v.barWarehouse = first.barWarehouse;
+    v.openingStock = first.openingStock;
+    v.cards = first.cards;
+    dbtool::VenueInitOptions init;
+    init.venueName = name;
+    init.password = QStringLiteral("admin");
+    v.hotelId = dbtool::joinBranch(branch, headOffice, init);
+    dbtool::loadDemoBranch(branch, init);
+    prepareDayBranch(branch, v, stations, tags);
+    syncDiscountType(branch, v);
+    return v;
+}
+
+void addChainCards(Db& headOffice, DayVenue& first, int count)
+{
+    Db::Transaction hx(headOffice);
+    const QString created = first.day.addDays(-30).toString(QStringLiteral("yyyy-MM-dd"));
+    for (int i = 1; i <= count; ++i) {
+        const QString id = QStringLiteral("VDCH%1").arg(i, 2, 10, QLatin1Char('0'));
+        headOffice.exec(
+            QStringLiteral("INSERT INTO HY_Member (MemberID, CardName, CardTypeID, CardTypeName, "
+                           "MokuanID, HotelID, Operator, SumMoney, JiFen, XFSumMoney, QtdXfMoney, "
+                           "CreateDate, StartDate, EndDate, MemberName, Sex, isAttach) VALUES "
+                           "(:id, :id, 'VIP', '金卡', 'SN', :h, '系统管理员', :m, 0, 0, 0, :d, "
+                           ":d, '2099-12-31', :name, '女', 'n')"),
+            {{QStringLiteral("id"), id},
+             {QStringLiteral("h"), first.hotelId},
+             {QStringLiteral("m"), first.cards.chainBalance.toSqlValue()},
+             {QStringLiteral("d"), created},
+             {QStringLiteral("name"), QStringLiteral("连锁会员%1").arg(i)}});
+        openCard(headOffice, QStringLiteral("IdCard"), id, first.cards.chainBalance, first.hotelId,
+                 first.day);
+        first.cards.chain << id;
+    }
+    hx.commit();
 }
 
 void addProgramDesks(Db& branch, Db& headOffice, DayVenue& v)

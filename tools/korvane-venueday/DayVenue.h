@@ -37,6 +37,10 @@ struct DayCards {
     // the bill's lines (typed).
     QStringList rated, typed;
     QString discountType;
+    // Chain days: cards that stations of two branches race for, each opened with
+    // chainBalance.
+    QStringList chain;
+    Money chainBalance = Money::fromInt(200);
 };
 
 struct DayVenue {
@@ -60,6 +64,14 @@ struct DayVenue {
     QList<int> programOperators;
     QStringList memberCards;
 };
+
+// A further branch of the chain for the same day: it joins the first branch's head office
+// under a code of its own (its demo branch rows and the day's rows under it); the cards are
+// the first branch's, shared.
+DayVenue joinDayVenue(Db& branch, Db& headOffice, const DayVenue& first, const QString& name,
+                      int stations, int tags);
+// The chain's race cards, issued at the first branch.
+void addChainCards(Db& headOffice, DayVenue& first, int count);
 
 // Desks and operators of the other programs the day drives, and the member desk's cards.
 void addProgramDesks(Db& branch, Db& headOffice, DayVenue& venue);

@@ -67,6 +67,10 @@ QList<InvariantResult> checkInvariants(Db& branch, Db& ho, const InvariantInputs
 {
     QList<InvariantResult> out;
     const Params day{{QStringLiteral("day"), in.day.toString(QStringLiteral("yyyy-MM-dd"))}};
+    // The head office's rows of this branch, which its own books answer for (a row that
+    // names no branch is every branch's to answer for).
+    const Params thisBranch{{QStringLiteral("day"), day.value(QStringLiteral("day"))},
+                            {QStringLiteral("h"), in.hotelId}};
 
     out << run(branch, QStringLiteral("settled bill: payments = received, lines = item money"),
                QStringLiteral("SELECT H.CKSN, H.KTSN, H.RealMoney, H.ItemMoney, (SELECT "
@@ -175,14 +179,23 @@ QList<InvariantResult> checkInvariants(Db& branch, Db& ho, const InvariantInputs
                    return QString();
                });
 
-    out << run(ho, QStringLiteral("count card = its ledger (uses, points, this branch's money)"),
+    // The money a count card holds is what the chain's branches took for it.
+    Params hotels;
+    QStringList hotelMarks;
+    for (const QString& h : in.chainHotels.isEmpty() ? QStringList{in.hotelId} : in.chainHotels) {
+        const QString mark = QStringLiteral("h%1").arg(hotelMarks.size());
+        hotels.insert(mark, h);
+        hotelMarks << u':' + mark;
+    }
+    out << run(ho, QStringLiteral("count card = its ledger (uses, points, the branches' money)"),
                QStringLiteral("SELECT C.CardCode, C.CanXfTimes, C.JiFen, C.SumMoney, "
                               "SUM(L.CardValue), SUM(L.JiFenValue), SUM(CASE WHEN L.OpTypeFlag = "
-                              "'CZ' AND L.HotelID = :h THEN L.ZsCardValue ELSE 0 END) FROM "
+                              "'CZ' AND L.HotelID IN (%1) THEN L.ZsCardValue ELSE 0 END) FROM "
                               "HY_JiCiCardDetail C JOIN HY_CardValueOpLog L ON L.CardCode = "
                               "C.CardCode AND L.CardTypeID = 'JiCiCard' GROUP BY C.CardCode, "
-                              "C.CanXfTimes, C.JiFen, C.SumMoney ORDER BY C.CardCode"),
-               {{QStringLiteral("h"), in.hotelId}}, [](const Row& q) {
+                              "C.CanXfTimes, C.JiFen, C.SumMoney ORDER BY C.CardCode")
+                   .arg(hotelMarks.join(QStringLiteral(", "))),
+               hotels, [](const Row& q) {
                    const Money uses = money(q.value(1)), points = money(q.value(2)),
                                paid = money(q.value(3)), ledgerUses = money(q.value(4)),
                                ledgerPoints = money(q.value(5)), ledgerPaid = money(q.value(6));
@@ -213,11 +226,11 @@ QList<InvariantResult> checkInvariants(Db& branch, Db& ho, const InvariantInputs
             ho, QStringLiteral("count-card top-up = its money on the branch's account"),
             QStringLiteral("SELECT X.CardOpLsh, X.CKSN, X.CardCode, X.ZsCardValue, X.ToRmbRate FROM "
                            "HY_CardValueOpLog X WHERE X.CardTypeID = 'JiCiCard' AND X.OpTypeFlag "
-                           "= 'CZ' AND X.CheckoutDate = :day AND NOT EXISTS (SELECT 1 FROM "
-                           "HY_CardValueOpLog R WHERE R.CardOpLsh = X.CardOpLsh || 'R') AND NOT "
-                           "EXISTS (SELECT 1 FROM HY_CardValueOpLog B WHERE X.CardOpLsh = "
-                           "B.CardOpLsh || 'R') ORDER BY X.CardOpLsh"),
-            day, [&](const Row& q) {
+                           "= 'CZ' AND X.CheckoutDate = :day AND COALESCE(X.HotelID, '') IN (:h, '') AND NOT EXISTS "
+                           "(SELECT 1 FROM HY_CardValueOpLog R WHERE R.CardOpLsh = X.CardOpLsh || "
+                           "'R') AND NOT EXISTS (SELECT 1 FROM HY_CardValueOpLog B WHERE "
+                           "X.CardOpLsh = B.CardOpLsh || 'R') ORDER BY X.CardOpLsh"),
+            thisBranch, [&](const Row& q) {
                 const QString bill = text(q, 1);
                 topUps.insert(bill);
                 // The account is in yuan; the row keeps the money as handed over and its rate.
@@ -323,11 +336,11 @@ QList<InvariantResult> checkInvariants(Db& branch, Db& ho, const InvariantInputs
             ho, QStringLiteral("no card charge without its payment row (but pending reversals)"),
             QStringLiteral("SELECT X.CardOpLsh, X.CardTypeID, X.CardCode, X.CardValue FROM "
                            "HY_CardValueOpLog X WHERE X.OpTypeFlag = 'XF' AND X.CheckoutDate = "
-                           ":day AND NOT EXISTS (SELECT 1 FROM HY_CardValueOpLog R WHERE "
-                           "R.CardOpLsh = X.CardOpLsh || 'R') AND NOT EXISTS (SELECT 1 FROM "
-                           "HY_CardValueOpLog B WHERE X.CardOpLsh = B.CardOpLsh || 'R') ORDER BY "
-                           "X.CardOpLsh"),
-            day, [&](const Row& q) {
+                           ":day AND COALESCE(X.HotelID, '') IN (:h, '') AND NOT EXISTS (SELECT 1 FROM "
+                           "HY_CardValueOpLog R WHERE R.CardOpLsh = X.CardOpLsh || 'R') AND NOT "
+                           "EXISTS (SELECT 1 FROM HY_CardValueOpLog B WHERE X.CardOpLsh = "
+                           "B.CardOpLsh || 'R') ORDER BY X.CardOpLsh"),
+            thisBranch, [&](const Row& q) {
                 const QString key = text(q, 0);
                 charged.insert(key);
                 if (paid.contains(key) || pending.contains(key))

@@ -53,12 +53,15 @@ struct InvariantInputs {
     QDate day;
     Money openingStock;
     QStringList liveStations; // party locks held by these are not orphans
-    QString hotelId;          // the branch whose top-ups a count card's money sums
+    QString hotelId; // the branch whose books the head office's rows are checked against
     QList<CountCardBill> countCardBills;
     // Each goods' total before the day; a goods not in it opened at openingStock.
     QMap<QString, Money> openingGoods;
     // The counters' computers, whose shift reports are checked each on its own.
     QStringList counterStations;
+    // A chain day: every branch's code, whose top-ups a count card's money sums (empty: the
+    // branch's alone).
+    QStringList chainHotels;
 };
 
 QList<InvariantResult> checkInvariants(Db& branch, Db& headOffice, const InvariantInputs& in);

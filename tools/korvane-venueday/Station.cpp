@@ -136,7 +136,8 @@ void DayShared::waitForFaults() const
 {
     for (;;) {
         const int thrown = faultsThrown.load();
-        if (thrown >= faultGates.size() || progress() < faultGates[thrown])
+        if (!branchDown.load() &&
+            (thrown >= faultGates.size() || progress() < faultGates[thrown]))
             return;
         QThread::msleep(2);
     }
@@ -1368,6 +1369,19 @@ void raceRound(DayShared& day, int round)
                           .arg(round)
                           .arg(results[0].ktsn)
                           .arg(both(&RacerResult::settled)));
+}
+
+PaymentRequest dayPayment(AppContext& ctx, const QString& ktsn, const QString& tag,
+                          const QString& date, const QString& shift, const QString& kind,
+                          const QString& card, Money amount)
+{
+    return paymentOf(ctx, ktsn, tag, date, shift, kind, card, amount);
+}
+
+bool settleDayBillForCash(StationEnv& env, Latency& latency, const QString& ktsn,
+                          const QString& tag)
+{
+    return settleForCash(env, latency, ktsn, tag);
 }
 
 void bedRaceRound(DayShared& day, int round)

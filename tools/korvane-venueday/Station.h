@@ -12,6 +12,7 @@
 #include "app/DialogRunner.h"
 #include "app/Prompt.h"
 #include "frontdesk/checkout/BillTotals.h"
+#include "frontdesk/checkout/CardPayment.h"
 #include "frontdesk/shell/BanCiLoginLogic.h"
 
 #include <QMap>
@@ -52,7 +53,9 @@ struct DayShared {
     std::atomic<int> faultsThrown{0};
     // The front desk's stations have all ended (the other programs' stations then finish).
     std::atomic<bool> deskStationsDone{false};
-    // Waits while the next fault is due and not yet thrown.
+    // A chain day: the branch's own server is stopped; its desks wait for it to come back.
+    std::atomic<bool> branchDown{false};
+    // Waits while the next fault is due and not yet thrown, and while the branch is down.
     void waitForFaults() const;
     double progress() const
     {
@@ -223,6 +226,14 @@ int runVictim(const VictimArgs& args);
 void raceRound(DayShared& day, int round);
 // Two stations dispatch a guest each to the one bed of the round's race room at once.
 void bedRaceRound(DayShared& day, int round);
+// A payment of the desk as the checkout panel asks for it: cash when kind is empty, else
+// the card of that kind.
+PaymentRequest dayPayment(AppContext& ctx, const QString& ktsn, const QString& tag,
+                          const QString& date, const QString& shift, const QString& kind,
+                          const QString& card, Money amount);
+// Settles the bill, cash for what is still due; true when it was settled.
+bool settleDayBillForCash(StationEnv& env, Latency& latency, const QString& ktsn,
+                          const QString& tag);
 QStringList victimArguments(const VictimArgs& args);
 VictimArgs victimFromArguments(const QStringList& args);
 

@@ -3,7 +3,12 @@
 //
 //   korvane-venueday --driver postgres --guests 2000 --stations 8 --seed 7
 //   korvane-venueday --driver sqlite --dir /tmp/day --guests 100 --stations 2
+//   korvane-venueday --driver postgres --branches 3 --stations 8 --guests 400 \
+//       --branch-server 127.0.0.1:5433 --branch-server 127.0.0.1:5434 \
+//       --branch-server 127.0.0.1:5435 --branch-pgdata /srv/pg/b3 \
+//       --headoffice-server 127.0.0.1:5436 --headoffice-pgdata /srv/pg/hq
 #include "BackOfficeStation.h"
+#include "ChainDay.h"
 #include "ProgramStations.h"
 #include "Station.h"
 #include "VenueDay.h"
@@ -71,6 +76,19 @@ int main(int argc, char** argv)
         {"no-hq-down", "the head office stays reachable"},
         {"no-races", "no races between two stations"},
         {"keep", "keep the databases after the run"},
+        {"branches", "a chain's day: this many branches on one head office (1: one branch "
+                     "through the chain's day, to compare with)", "n"},
+        {"branch-server", "a chain: branch k's PostgreSQL host:port (once per branch, in order; "
+                          "the rest on --host/--port)", "host:port"},
+        {"branch-pgdata", "a chain: branch k's server's data folder, for pg_ctl to stop it (once "
+                          "per branch, in order; empty: not stopped)", "dir"},
+        {"headoffice-server", "a chain: the head office's PostgreSQL host:port", "host:port"},
+        {"headoffice-pgdata", "a chain: the head office server's data folder, for pg_ctl to "
+                              "stop and start it", "dir"},
+        {"pg-ctl", "a chain: the pg_ctl program (default: the newest installed)", "path"},
+        {"branch-down-seconds", "a chain: how long the last branch's server stays stopped", "s",
+         "60"},
+        {"no-branch-down", "a chain: no branch's server stopped"},
     });
     p.process(app);
 
@@ -102,6 +120,41 @@ int main(int argc, char** argv)
     o.dropDatabases = !p.isSet("keep");
     if (p.isSet("keep"))
         tmp.setAutoRemove(false);
+    if (p.isSet("branches")) {
+        ChainOptions c;
+        c.day = o;
+        c.branches = std::max(1, p.value("branches").toInt());
+        const auto server = [&](const QString& text) {
+            ConnectionSettings s = o.pgServer;
+            const int colon = int(text.lastIndexOf(u':'));
+            s.server = colon < 0 ? text : text.left(colon);
+            if (colon >= 0)
+                s.port = text.mid(colon + 1).toInt();
+            return s;
+        };
+        const QStringList servers = p.values("branch-server"), data = p.values("branch-pgdata");
+        for (int k = 0; k < std::max(servers.size(), data.size()); ++k)
+            c.branchServers << ChainServer{k < servers.size() ? server(servers[k]) : o.pgServer,
+                                           data.value(k)};
+        if (p.isSet("headoffice-server"))
+            c.headOffice.server = server(p.value("headoffice-server"));
+        c.headOffice.dataDir = p.value("headoffice-pgdata");
+        c.pgCtl = p.value("pg-ctl");
+        c.branchDown = !p.isSet("no-branch-down");
+        c.branchDownMs = int(p.value("branch-down-seconds").toDouble() * 1000);
+        c.headOfficeRestart = !p.isSet("no-restart");
+        if (p.isSet("hq-down-seconds"))
+            c.headOfficeDownMs = int(p.value("hq-down-seconds").toDouble() * 1000);
+        c.races = !p.isSet("no-races");
+        try {
+            const ChainResult r = runChainDay(c);
+            printChainResult(r, stdout);
+            return r.ok() ? 0 : 1;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "korvane-venueday: %s\n", e.what());
+            return 2;
+        }
+    }
     try {
         const DayResult r = runVenueDay(o);
         printDayResult(r, stdout);

@@ -196,11 +196,11 @@ private Q_SLOTS:
                            ":day, '105', '1', 'J1'), ('BED2', 'KTBED2', 'ZL001', 'NOR', 1, 0, 'y', "
                            "'n', :day, '105', '1', 'J2')"};
         QTest::newRow("count card's uses changed outside its ledger")
-            << "count card = its ledger (uses, points, this branch's money)" << true
+            << "count card = its ledger (uses, points, the branches' money)" << true
             << QStringList{"UPDATE HY_JiCiCardDetail SET CanXfTimes = CanXfTimes + 1 WHERE "
                            "CardCode = 'VDJC01'"};
         QTest::newRow("count card's money changed outside its ledger")
-            << "count card = its ledger (uses, points, this branch's money)" << true
+            << "count card = its ledger (uses, points, the branches' money)" << true
             << QStringList{"UPDATE HY_JiCiCardDetail SET SumMoney = SumMoney + 98 WHERE "
                            "CardCode = 'VDJC02'"};
         QTest::newRow("top-up money without its uses")
