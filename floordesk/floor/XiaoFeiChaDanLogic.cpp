@@ -120,20 +120,23 @@ ConsumptionSummary XiaoFeiChaDanLogic::LoadTagConsumption(const QString& ktsn, c
     return s;
 }
 
-XiaoFeiChaDanLogic::Approval XiaoFeiChaDanLogic::cancelApproval()
+XiaoFeiChaDanLogic::Approval XiaoFeiChaDanLogic::approval(const char* auditSetting,
+                                                            const QString& operatorMayFlag,
+                                                            const QString& auditKind,
+                                                            const char* reasonSetting,
+                                                            const std::function<QString()>& reason)
 {
     Dataset& op = m_ctx.pubDm().qryLogin;
     const QString name = op.text(QStringLiteral("EmployeName"));
     Db& db = m_ctx.branch();
     Approval a;
-    if (orderConfig(db, m_ctx.moduleCode(), "isItemCancelAudit") == u"y" &&
-        op.text(QStringLiteral("isNorAudit")).trimmed() == u"n") {
-        const KeyAuditResult r =
-            requestKeyAudit ? requestKeyAudit(QStringLiteral("ItemCancel")) : KeyAuditResult{};
+    if (orderConfig(db, m_ctx.moduleCode(), auditSetting) == u"y" &&
+        op.text(operatorMayFlag).trimmed() == u"n") {
+        const KeyAuditResult r = requestKeyAudit ? requestKeyAudit(auditKind) : KeyAuditResult{};
         a.approver = r.approverName;
         a.reason = r.answer;
-    } else if (orderConfig(db, m_ctx.moduleCode(), "isItemCancel") == u"y") {
-        a.reason = cancelReason ? cancelReason() : QString();
+    } else if (orderConfig(db, m_ctx.moduleCode(), reasonSetting) == u"y") {
+        a.reason = reason ? reason() : QString();
         if (!a.reason.isEmpty() && a.reason != u"n")
             a.approver = name;
     } else {
@@ -143,27 +146,16 @@ XiaoFeiChaDanLogic::Approval XiaoFeiChaDanLogic::cancelApproval()
     return a;
 }
 
+XiaoFeiChaDanLogic::Approval XiaoFeiChaDanLogic::cancelApproval()
+{
+    return approval("isItemCancelAudit", QStringLiteral("isNorAudit"), QStringLiteral("ItemCancel"),
+                    "isItemCancel", cancelReason);
+}
+
 XiaoFeiChaDanLogic::Approval XiaoFeiChaDanLogic::giveApproval()
 {
-    Dataset& op = m_ctx.pubDm().qryLogin;
-    const QString name = op.text(QStringLiteral("EmployeName"));
-    Db& db = m_ctx.branch();
-    Approval a;
-    if (orderConfig(db, m_ctx.moduleCode(), "isGiveAudit") == u"y" &&
-        op.text(QStringLiteral("isGiveItemAudit")).trimmed() == u"n") {
-        const KeyAuditResult r =
-            requestKeyAudit ? requestKeyAudit(QStringLiteral("GiveItem")) : KeyAuditResult{};
-        a.approver = r.approverName;
-        a.reason = r.answer;
-    } else if (orderConfig(db, m_ctx.moduleCode(), "isGiveReason") == u"y") {
-        a.reason = giveReason ? giveReason() : QString();
-        if (!a.reason.isEmpty() && a.reason != u"n")
-            a.approver = name;
-    } else {
-        a.approver = name;
-        a.reason = NoReason;
-    }
-    return a;
+    return approval("isGiveAudit", QStringLiteral("isGiveItemAudit"), QStringLiteral("GiveItem"),
+                    "isGiveReason", giveReason);
 }
 
 std::optional<QVariantMap> XiaoFeiChaDanLogic::readLine(const QString& key)

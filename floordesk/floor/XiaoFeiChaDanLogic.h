@@ -76,6 +76,11 @@ private:
     void releaseBill(const QString& ktsn, bool release);
     LineEditsLogic edits(const Approval& a);
     std::optional<QVariantMap> readLine(const QString& key);
+    // The operator's own word when neither rule asks (the audit setting with the operator's
+    // flag "n" asks a key operator of the kind, the reason setting asks a reason).
+    Approval approval(const char* auditSetting, const QString& operatorMayFlag,
+                      const QString& auditKind, const char* reasonSetting,
+                      const std::function<QString()>& reason);
 
     AppContext& m_ctx;
 };
