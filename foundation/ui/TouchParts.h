@@ -6,7 +6,9 @@
 
 #include <initializer_list>
 
+class QBoxLayout;
 class QButtonGroup;
+class QDateEdit;
 class QColor;
 class QEvent;
 class QLineEdit;
@@ -33,6 +35,15 @@ void fingerSizeControls(QWidget* window);
 // A desk window that takes the whole screen: shown maximised, so the window manager fits it
 // below its title bar; un-maximised it keeps what a 1366x768 desk screen leaves it.
 void fillDeskScreen(QWidget* window);
+
+// The filter of a touch list in a tool panel, put into the layout from `at` on (which then
+// stands after it): 日期 DtpStart 至 DtpEnd, 经手人 EdtOperatorFilter and BtnQuery 查询.
+struct TouchListFilter {
+    QDateEdit *start = nullptr, *end = nullptr;
+    QLineEdit* operatorName = nullptr;
+    QPushButton* query = nullptr;
+};
+TouchListFilter addTouchListFilter(QWidget* panel, QBoxLayout* tools, int& at);
 
 // What the program put in the field is typed over: the field selects its whole text each
 // time it takes the focus, by a key, by the program or by a touch.
