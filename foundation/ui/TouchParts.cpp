@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QHeaderView>
+#include <QTableWidget>
 #include <QTimer>
 
 namespace korvane {
@@ -182,6 +184,22 @@ TouchListFilter addTouchListFilter(QWidget* panel, QBoxLayout* tools, int& at)
     f.query = touchButton(panel, QStringLiteral("BtnQuery"), QStringLiteral("查询"), 96);
     add(f.query);
     return f;
+}
+
+QTableWidget* readOnlyTouchTable(QWidget* parent, const QString& name, const QStringList& titles)
+{
+    auto* g = new QTableWidget(parent);
+    g->setObjectName(name);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->verticalHeader()->hide();
+    g->verticalHeader()->setDefaultSectionSize(40);
+    g->setColumnCount(int(titles.size()));
+    g->setHorizontalHeaderLabels(titles);
+    g->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    g->horizontalHeader()->setStretchLastSection(true);
+    return g;
 }
 
 } // namespace korvane

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <initializer_list>
 
@@ -13,6 +14,7 @@ class QColor;
 class QEvent;
 class QLineEdit;
 class QPushButton;
+class QTableWidget;
 class QWidget;
 
 namespace korvane {
@@ -44,6 +46,10 @@ struct TouchListFilter {
     QPushButton* query = nullptr;
 };
 TouchListFilter addTouchListFilter(QWidget* panel, QBoxLayout* tools, int& at);
+
+// A read-only table of whole rows at the desks' row height, its columns fitted to their
+// contents, under the titles.
+QTableWidget* readOnlyTouchTable(QWidget* parent, const QString& name, const QStringList& titles);
 
 // What the program put in the field is typed over: the field selects its whole text each
 // time it takes the focus, by a key, by the program or by a touch.
