@@ -236,4 +236,25 @@ QStringList rawGridHeaders(QWidget* window)
     return raw;
 }
 
+QStringList lookFaults(QWidget* window, const QString& screenshotName)
+{
+    return deskScreenFaults(window, screenshotName) + rawGridHeaders(window);
+}
+
+QStringList gridColumnTexts(const QAbstractItemView* grid, const QString& header)
+{
+    QStringList texts;
+    const QAbstractItemModel* model = grid ? grid->model() : nullptr;
+    if (!model)
+        return texts;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() != header)
+            continue;
+        for (int r = 0; r < model->rowCount(); ++r)
+            texts << model->index(r, c).data(Qt::DisplayRole).toString();
+        break;
+    }
+    return texts;
+}
+
 } // namespace korvane::test

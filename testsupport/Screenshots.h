@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+class QAbstractItemView;
 class QWidget;
 
 namespace korvane::test {
@@ -51,5 +52,12 @@ QStringList deskScreenFaults(QWidget* window, const QString& screenshotName = QS
 // The headers of the window's visible grids that show a column's name ("EmployeName",
 // "SKDateTime") instead of a caption, as "grid: header".
 QStringList rawGridHeaders(QWidget* window);
+
+// What a look at the window would find wrong: deskScreenFaults and rawGridHeaders together.
+QStringList lookFaults(QWidget* window, const QString& screenshotName = QString());
+
+// The texts the grid shows, row by row, in the column under the header; empty when no
+// column has it.
+QStringList gridColumnTexts(const QAbstractItemView* grid, const QString& header);
 
 } // namespace korvane::test

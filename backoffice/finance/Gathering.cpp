@@ -78,45 +78,21 @@ QLineEdit* NamedEdit(QWidget* parent, const char* name, bool readOnly)
 // ---- receivables
 
 TFrmCW_Gathering::TFrmCW_Gathering(AppContext& ctx, QWidget* parent)
-    : TFrmPub_UntRightMain(ctx, parent), logic(ctx.headOffice())
+    : DueListWindow(ctx, QStringLiteral("应收款类型"), parent), logic(ctx.headOffice())
 {
     setObjectName(QStringLiteral("TFrmCW_Gathering"));
     setWindowTitle(QStringLiteral("应收款"));
     pgc->setTabText(0, QStringLiteral(">> 应收款"));
-    btnAdd->hide();
-    btnDel->hide();
-    BtnSave->hide();
     BtnCheckout = addToolButton(QStringLiteral("BtnCheckout"), QStringLiteral("结账"));
     BtnAddCharge = addToolButton(QStringLiteral("BtnAddCharge"), QStringLiteral("记帐"));
     BtnExport = addToolButton(QStringLiteral("BtnExport"), QStringLiteral("导出"));
     BtnPrint = addToolButton(QStringLiteral("BtnPrint"), QStringLiteral("打印"));
 
-    auto* page = new QHBoxLayout(TabSheet1);
-    Tv = new QTreeWidget(TabSheet1);
-    Tv->setObjectName(QStringLiteral("Tv"));
-    Tv->setHeaderLabel(QStringLiteral("应收款类型"));
-    Tv->setMaximumWidth(220);
-    page->addWidget(Tv);
-    auto* right = new QVBoxLayout;
-    auto* bar = new QHBoxLayout;
-    DtBegin = new QDateEdit(TabSheet1);
-    DtBegin->setObjectName(QStringLiteral("DtBegin"));
-    DtEnd = new QDateEdit(TabSheet1);
-    DtEnd->setObjectName(QStringLiteral("DtEnd"));
-    for (QDateEdit* d : {DtBegin, DtEnd}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    }
     CbClient = new QComboBox(TabSheet1);
     CbClient->setObjectName(QStringLiteral("CbClient"));
-    bar->addWidget(new QLabel(QStringLiteral("日期"), TabSheet1));
-    bar->addWidget(DtBegin);
-    bar->addWidget(new QLabel(QStringLiteral("至"), TabSheet1));
-    bar->addWidget(DtEnd);
-    bar->addWidget(new QLabel(QStringLiteral("客户编号"), TabSheet1));
-    bar->addWidget(CbClient);
-    bar->addStretch();
-    right->addLayout(bar);
+    addToBar(new QLabel(QStringLiteral("客户编号"), TabSheet1));
+    addToBar(CbClient);
+    auto* right = m_right;
     LblTitle = new QLabel(TabSheet1);
     LblTitle->setObjectName(QStringLiteral("LblTitle"));
     right->addWidget(LblTitle);
@@ -134,7 +110,6 @@ TFrmCW_Gathering::TFrmCW_Gathering(AppContext& ctx, QWidget* parent)
                             {QStringLiteral("Memo"), QStringLiteral("备注")}});
     ChargeGrid->setFooter(QStringLiteral("GuaZhangMoney"), {GridFooter::Sum});
     right->addWidget(ChargeGrid);
-    page->addLayout(right, 1);
 
     auto* receipts = new QWidget(pgc);
     receipts->setObjectName(QStringLiteral("TabSheet2"));
@@ -184,10 +159,7 @@ TFrmCW_Gathering::TFrmCW_Gathering(AppContext& ctx, QWidget* parent)
 
 void TFrmCW_Gathering::FormShow()
 {
-    TFrmPub_UntRightMain::FormShow();
-    const QDate today = ctx().clock().now().date();
-    DtBegin->setDate(QDate(today.year(), today.month(), 1));
-    DtEnd->setDate(today);
+    DueListWindow::FormShow();
     Tv->clear();
     CbClient->clear();
     CbClient->addItem(QStringLiteral("全部"), QString());
@@ -246,52 +218,22 @@ void TFrmCW_Gathering::BtnAddChargeClick()
 // ---- settlement
 
 TFrmHY_GuazhangCheckout::TFrmHY_GuazhangCheckout(AppContext& ctx, QWidget* parent)
-    : TFrmPub_UntPopWin(ctx, parent),
-      logic(ctx.branch(), ctx.headOffice(), finance::CurrentWho(ctx)),
-      m_systemPrinter(std::make_unique<SystemTicketPrinter>())
+    : SettleWindow(ctx,
+                   {QStringLiteral("挂帐客户结算"), QStringLiteral("收款"), "EdtCKSN",
+                    QStringLiteral("结帐单号"), QStringLiteral("收款方式"), QStringLiteral("单收金额"),
+                    QStringLiteral("预收款"), "EdtReceivable", QStringLiteral("应收金额"),
+                    "EdtReceived", QStringLiteral("今实收金额"), QStringLiteral("合计应收"),
+                    QStringLiteral("今实收金额可以大于挂帐金额,多收部分转为该客户的预收款。"),
+                    "ChargeGrid", QStringLiteral("00010010"), QStringLiteral("挂帐结算")},
+                   parent),
+      logic(ctx.branch(), ctx.headOffice(), finance::CurrentWho(ctx))
 {
     setObjectName(QStringLiteral("TFrmHY_GuazhangCheckout"));
-    setWindowTitle(QStringLiteral("挂帐客户结算"));
-    resize(760, 620);
-    Printer = m_systemPrinter.get();
-    pgc->setTabText(0, QStringLiteral("挂帐客户结算"));
-    btnDel->hide();
-    BtnSave->setText(QStringLiteral("收款"));
-    BtnPrint = new QPushButton(QStringLiteral("印单"), Panel1);
-    BtnPrint->setObjectName(QStringLiteral("BtnPrint"));
-    Panel1->layout()->addWidget(BtnPrint);
-    auto* page = new QVBoxLayout(TabSheet1);
-    auto* form = new QFormLayout;
-    EdtCKSN = finance::NamedEdit(TabSheet1, "EdtCKSN", true);
-    EdtCreateDate = finance::NamedEdit(TabSheet1, "EdtCreateDate", true);
-    CbCheckType = new QComboBox(TabSheet1);
-    CbCheckType->setObjectName(QStringLiteral("CbCheckType"));
-    CbKeMu = new QComboBox(TabSheet1);
-    CbKeMu->setObjectName(QStringLiteral("CbKeMu"));
-    CbZhaiYao = new QComboBox(TabSheet1);
-    CbZhaiYao->setObjectName(QStringLiteral("CbZhaiYao"));
-    EdtSingle = finance::NamedEdit(TabSheet1, "EdtSingle", true);
-    EdtPrepayment = finance::NamedEdit(TabSheet1, "EdtPrepayment", true);
-    EdtReceivable = finance::NamedEdit(TabSheet1, "EdtReceivable", true);
-    EdtReceived = finance::NamedEdit(TabSheet1, "EdtReceived", false);
-    form->addRow(QStringLiteral("结帐单号"), EdtCKSN);
-    form->addRow(QStringLiteral("日期"), EdtCreateDate);
-    form->addRow(QStringLiteral("收款方式"), CbCheckType);
-    form->addRow(QStringLiteral("记帐科目"), CbKeMu);
-    form->addRow(QStringLiteral("摘要"), CbZhaiYao);
-    form->addRow(QStringLiteral("单收金额"), EdtSingle);
-    form->addRow(QStringLiteral("预收款"), EdtPrepayment);
-    form->addRow(QStringLiteral("应收金额"), EdtReceivable);
-    form->addRow(QStringLiteral("今实收金额"), EdtReceived);
-    page->addLayout(form);
-    page->addWidget(new QLabel(QStringLiteral("今实收金额可以大于挂帐金额,多收部分转为该客户的预收款。"),
-                               TabSheet1));
-    BtnSum = new QPushButton(QStringLiteral("合计应收"), TabSheet1);
-    BtnSum->setObjectName(QStringLiteral("BtnSum"));
-    page->addWidget(BtnSum);
+    EdtCKSN = m_number;
+    EdtReceivable = m_due;
+    EdtReceived = m_today;
+    ChargeGrid = m_grid;
     using C = GridColumn;
-    ChargeGrid = new DbGrid(TabSheet1);
-    ChargeGrid->setObjectName(QStringLiteral("ChargeGrid"));
     ChargeGrid->setDataset(&logic.qryCharges,
                            {{QStringLiteral("Chosen"), QStringLiteral("选单"), C::Check, false},
                             {QStringLiteral("CKSN"), QStringLiteral("挂帐单号")},
@@ -301,24 +243,13 @@ TFrmHY_GuazhangCheckout::TFrmHY_GuazhangCheckout(AppContext& ctx, QWidget* paren
                             {QStringLiteral("CheckoutDate"), QStringLiteral("挂帐日期")},
                             {QStringLiteral("Operator"), QStringLiteral("挂帐批准人")}});
     ChargeGrid->setRowPoster([this] { postChoice(); });
-    page->addWidget(ChargeGrid, 1);
-    connect(BtnSave, &QPushButton::clicked, this, [this] { guard([this] { BtnSaveClick(); }); });
-    connect(BtnSum, &QPushButton::clicked, this, [this] { guard([this] { SumChosenCreditBills(); }); });
-    connect(BtnPrint, &QPushButton::clicked, this, [this] { guard([this] { BtnPrintClick(); }); });
 }
 
 void TFrmHY_GuazhangCheckout::FormShow()
 {
-    TFrmPub_UntPopWin::FormShow();
+    SettleWindow::FormShow();
     setWindowTitle(QStringLiteral(">> ") + ClientName + u'(' + WldwID + QStringLiteral(") "));
-    finance::FillChoices(CbCheckType, finance::PaymentKinds(ctx().branch()), QStringLiteral("XianJin"));
-    finance::FillChoices(CbKeMu, finance::Subjects(ctx().branch()), QStringLiteral("00010010"));
-    if (CbKeMu->findData(QStringLiteral("00010010")) < 0)
-        CbKeMu->insertItem(0, QStringLiteral("挂帐结算"), QStringLiteral("00010010"));
-    CbKeMu->setCurrentIndex(CbKeMu->findData(QStringLiteral("00010010")));
-    finance::FillChoices(CbZhaiYao, finance::Summaries(ctx().branch()));
-    CbZhaiYao->insertItem(0, QString(), QString());
-    CbZhaiYao->setCurrentIndex(0);
+    fillChoices();
     const QDateTime now = ctx().clock().now();
     logic.open(WldwID, ClientName, now);
     EdtCKSN->setText(logic.receiptNumber());
@@ -375,8 +306,7 @@ void TFrmHY_GuazhangCheckout::BtnSaveClick()
 
 void TFrmHY_GuazhangCheckout::BtnPrintClick()
 {
-    TicketJob job = finance::VoucherJob(
-        ctx().pubDm().qryLogin.text(QStringLiteral("HotelName")), QStringLiteral("挂帐收款凭证"),
+    printVoucher(QStringLiteral("挂帐收款凭证"),
         {{QStringLiteral("流水单号:"), EdtCKSN->text()},
          {QStringLiteral("挂帐单位:"), ClientName},
          {QStringLiteral("单收金额:"), EdtSingle->text()},
@@ -385,13 +315,6 @@ void TFrmHY_GuazhangCheckout::BtnPrintClick()
          {QStringLiteral("今收金额:"), EdtReceived->text()},
          {QStringLiteral("操 作 员:"), ctx().operatorName()},
          {QStringLiteral("日    期:"), EdtCreateDate->text()}});
-    job.printer = Printer->choose({});
-    try {
-        Printer->print(job);
-    } catch (const std::runtime_error& e) {
-        LogCaughtError(QStringLiteral("挂帐收款凭证"), e);
-        ctx().prompt().error(QString::fromUtf8(e.what()));
-    }
 }
 
 // ---- manual charge

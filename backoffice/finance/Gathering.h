@@ -5,11 +5,9 @@
 
 #include "GatheringLogic.h"
 #include "GuazhangCheckoutLogic.h"
+#include "SettleWindows.h"
 #include "devices/TicketPrinter.h"
 #include "ui/PopWin.h"
-#include "ui/RightMain.h"
-
-#include <memory>
 
 class QComboBox;
 class QDateEdit;
@@ -36,15 +34,12 @@ void FillChoices(QComboBox* box, const QList<QPair<QString, QString>>& items,
 QLineEdit* NamedEdit(QWidget* parent, const char* name, bool readOnly);
 } // namespace finance
 
-class TFrmCW_Gathering : public TFrmPub_UntRightMain {
+class TFrmCW_Gathering : public finance::DueListWindow {
     Q_OBJECT
 public:
     explicit TFrmCW_Gathering(AppContext& ctx, QWidget* parent = nullptr);
 
     finance::GatheringLogic logic;
-    QTreeWidget* Tv = nullptr; // 应收款类型
-    QDateEdit* DtBegin = nullptr;
-    QDateEdit* DtEnd = nullptr;
     QComboBox* CbClient = nullptr;
     QLabel* LblTitle = nullptr;
     DbGrid* ChargeGrid = nullptr;
@@ -66,41 +61,31 @@ protected:
     void FormShow() override;
 };
 
-class TFrmHY_GuazhangCheckout : public TFrmPub_UntPopWin {
+class TFrmHY_GuazhangCheckout : public finance::SettleWindow {
     Q_OBJECT
 public:
     TFrmHY_GuazhangCheckout(AppContext& ctx, QWidget* parent = nullptr);
 
-    // Inputs, set before showing, and the output.
+    // Inputs, set before showing; the output is Result.
     QString WldwID, ClientName;
-    QString Result = QStringLiteral("n");
 
     finance::GuazhangCheckoutLogic logic;
-    TicketPrinter* Printer = nullptr;
     QLineEdit* EdtCKSN = nullptr;
-    QLineEdit* EdtCreateDate = nullptr;
-    QComboBox* CbCheckType = nullptr;
-    QComboBox* CbKeMu = nullptr;
-    QComboBox* CbZhaiYao = nullptr;
-    QLineEdit* EdtSingle = nullptr;     // 单收金额
-    QLineEdit* EdtPrepayment = nullptr; // 预收款
     QLineEdit* EdtReceivable = nullptr; // 应收金额
     QLineEdit* EdtReceived = nullptr;   // 今实收金额
     DbGrid* ChargeGrid = nullptr;
-    QPushButton* BtnSum = nullptr;   // 合计应收
-    QPushButton* BtnPrint = nullptr; // 印单
 
     void SumChosenCreditBills();
-    void BtnSaveClick(); // 收款
-    void BtnPrintClick();
+    void BtnSaveClick() override; // 收款
+    void BtnPrintClick() override;
 
 protected:
     void FormShow() override;
+    void sumChosen() override { SumChosenCreditBills(); }
 
 private:
     void postChoice();
     void showTotals();
-    std::unique_ptr<TicketPrinter> m_systemPrinter;
 };
 
 class TFrmCW_GatheringAdd : public TFrmPub_UntPopWin {

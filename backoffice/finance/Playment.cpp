@@ -27,40 +27,16 @@ namespace korvane {
 // ---- payables
 
 TFrmCW_Playment::TFrmCW_Playment(AppContext& ctx, QWidget* parent)
-    : TFrmPub_UntRightMain(ctx, parent), logic(ctx.branch())
+    : DueListWindow(ctx, QStringLiteral("应付款类型"), parent), logic(ctx.branch())
 {
     setObjectName(QStringLiteral("TFrmCW_Playment"));
     setWindowTitle(QStringLiteral("应付款"));
     pgc->setTabText(0, QStringLiteral("应付款"));
-    btnAdd->hide();
-    btnDel->hide();
-    BtnSave->hide();
     BtnPay = addToolButton(QStringLiteral("BtnPay"), QStringLiteral("采购付款"));
     BtnDetail = addToolButton(QStringLiteral("BtnDetail"), QStringLiteral("单据明细"));
     BtnPrint = addToolButton(QStringLiteral("BtnPrint"), QStringLiteral("打印"));
     BtnExport = addToolButton(QStringLiteral("BtnExport"), QStringLiteral("导出"));
-    auto* page = new QHBoxLayout(TabSheet1);
-    Tv = new QTreeWidget(TabSheet1);
-    Tv->setObjectName(QStringLiteral("Tv"));
-    Tv->setHeaderLabel(QStringLiteral("应付款类型"));
-    Tv->setMaximumWidth(220);
-    page->addWidget(Tv);
-    auto* right = new QVBoxLayout;
-    auto* bar = new QHBoxLayout;
-    DtBegin = new QDateEdit(TabSheet1);
-    DtBegin->setObjectName(QStringLiteral("DtBegin"));
-    DtEnd = new QDateEdit(TabSheet1);
-    DtEnd->setObjectName(QStringLiteral("DtEnd"));
-    for (QDateEdit* d : {DtBegin, DtEnd}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    }
-    bar->addWidget(new QLabel(QStringLiteral("日期"), TabSheet1));
-    bar->addWidget(DtBegin);
-    bar->addWidget(new QLabel(QStringLiteral("至"), TabSheet1));
-    bar->addWidget(DtEnd);
-    bar->addStretch();
-    right->addLayout(bar);
+    auto* right = m_right;
     right->addWidget(new QLabel(QStringLiteral("帐单列表"), TabSheet1));
     using C = GridColumn;
     BillGrid = new DbGrid(TabSheet1);
@@ -76,7 +52,6 @@ TFrmCW_Playment::TFrmCW_Playment(AppContext& ctx, QWidget* parent)
                           {QStringLiteral("Memo"), QStringLiteral("备注")}});
     BillGrid->setFooter(QStringLiteral("YingFuMoney"), {GridFooter::Sum});
     right->addWidget(BillGrid);
-    page->addLayout(right, 1);
     connect(Tv, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
         guard([this, item] {
             CurrentNode = item->data(0, Qt::UserRole).toString();
@@ -94,10 +69,7 @@ TFrmCW_Playment::TFrmCW_Playment(AppContext& ctx, QWidget* parent)
 
 void TFrmCW_Playment::FormShow()
 {
-    TFrmPub_UntRightMain::FormShow();
-    const QDate today = ctx().clock().now().date();
-    DtBegin->setDate(QDate(today.year(), today.month(), 1));
-    DtEnd->setDate(today);
+    DueListWindow::FormShow();
     Tv->clear();
     auto* overdue = new QTreeWidgetItem(Tv, {QStringLiteral("采购逾期应付款")});
     overdue->setData(0, Qt::UserRole, QStringLiteral("overdue"));
@@ -146,49 +118,21 @@ void TFrmCW_Playment::BtnDetailClick()
 // ---- purchase payment
 
 TFrmCW_CsCheckout::TFrmCW_CsCheckout(AppContext& ctx, QWidget* parent)
-    : TFrmPub_UntPopWin(ctx, parent), logic(ctx.branch(), finance::CurrentWho(ctx)),
-      m_systemPrinter(std::make_unique<SystemTicketPrinter>())
+    : SettleWindow(ctx,
+                   {QStringLiteral("采购付款"), QStringLiteral("付款确定"), "EdtBillID",
+                    QStringLiteral("单号"), QStringLiteral("付款方式"), QStringLiteral("单付金额"),
+                    QStringLiteral("预付款＋退货转余额款"), "EdtPayable", QStringLiteral("应付金额"),
+                    "EdtPaid", QStringLiteral("今支付金额"), QStringLiteral("合计应付"), QString(),
+                    "BillGrid", QStringLiteral("00020002"), QStringLiteral("采购付款")},
+                   parent),
+      logic(ctx.branch(), finance::CurrentWho(ctx))
 {
     setObjectName(QStringLiteral("TFrmCW_CsCheckout"));
-    setWindowTitle(QStringLiteral("采购付款"));
-    resize(760, 620);
-    Printer = m_systemPrinter.get();
-    pgc->setTabText(0, QStringLiteral("采购付款"));
-    btnDel->hide();
-    BtnSave->setText(QStringLiteral("付款确定"));
-    BtnPrint = new QPushButton(QStringLiteral("印单"), Panel1);
-    BtnPrint->setObjectName(QStringLiteral("BtnPrint"));
-    Panel1->layout()->addWidget(BtnPrint);
-    auto* page = new QVBoxLayout(TabSheet1);
-    auto* form = new QFormLayout;
-    EdtBillID = finance::NamedEdit(TabSheet1, "EdtBillID", true);
-    EdtCreateDate = finance::NamedEdit(TabSheet1, "EdtCreateDate", true);
-    CbCheckType = new QComboBox(TabSheet1);
-    CbCheckType->setObjectName(QStringLiteral("CbCheckType"));
-    CbKeMu = new QComboBox(TabSheet1);
-    CbKeMu->setObjectName(QStringLiteral("CbKeMu"));
-    CbZhaiYao = new QComboBox(TabSheet1);
-    CbZhaiYao->setObjectName(QStringLiteral("CbZhaiYao"));
-    EdtSingle = finance::NamedEdit(TabSheet1, "EdtSingle", true);
-    EdtPrepayment = finance::NamedEdit(TabSheet1, "EdtPrepayment", true);
-    EdtPayable = finance::NamedEdit(TabSheet1, "EdtPayable", true);
-    EdtPaid = finance::NamedEdit(TabSheet1, "EdtPaid", false);
-    form->addRow(QStringLiteral("单号"), EdtBillID);
-    form->addRow(QStringLiteral("日期"), EdtCreateDate);
-    form->addRow(QStringLiteral("付款方式"), CbCheckType);
-    form->addRow(QStringLiteral("记帐科目"), CbKeMu);
-    form->addRow(QStringLiteral("摘要"), CbZhaiYao);
-    form->addRow(QStringLiteral("单付金额"), EdtSingle);
-    form->addRow(QStringLiteral("预付款＋退货转余额款"), EdtPrepayment);
-    form->addRow(QStringLiteral("应付金额"), EdtPayable);
-    form->addRow(QStringLiteral("今支付金额"), EdtPaid);
-    page->addLayout(form);
-    BtnSum = new QPushButton(QStringLiteral("合计应付"), TabSheet1);
-    BtnSum->setObjectName(QStringLiteral("BtnSum"));
-    page->addWidget(BtnSum);
+    EdtBillID = m_number;
+    EdtPayable = m_due;
+    EdtPaid = m_today;
+    BillGrid = m_grid;
     using C = GridColumn;
-    BillGrid = new DbGrid(TabSheet1);
-    BillGrid->setObjectName(QStringLiteral("BillGrid"));
     BillGrid->setDataset(&logic.qryBills,
                          {{QStringLiteral("Chosen"), QStringLiteral("选单"), C::Check, false},
                           {QStringLiteral("BillID"), QStringLiteral("单号")},
@@ -199,26 +143,15 @@ TFrmCW_CsCheckout::TFrmCW_CsCheckout(AppContext& ctx, QWidget* parent)
                           {QStringLiteral("LimitDate"), QStringLiteral("付款期限")},
                           {QStringLiteral("BzOperator"), QStringLiteral("审核员")}});
     BillGrid->setRowPoster([this] { postChoice(); });
-    page->addWidget(BillGrid, 1);
-    connect(BtnSave, &QPushButton::clicked, this, [this] { guard([this] { BtnSaveClick(); }); });
-    connect(BtnSum, &QPushButton::clicked, this, [this] { guard([this] { SumChosenPurchaseBills(); }); });
-    connect(BtnPrint, &QPushButton::clicked, this, [this] { guard([this] { BtnPrintClick(); }); });
 }
 
 void TFrmCW_CsCheckout::FormShow()
 {
-    TFrmPub_UntPopWin::FormShow();
+    SettleWindow::FormShow();
     EdtSingle->setText(QStringLiteral("0.00"));
     EdtPrepayment->setText(QStringLiteral("0.00"));
     EdtPayable->setText(QStringLiteral("0.00"));
-    finance::FillChoices(CbCheckType, finance::PaymentKinds(ctx().branch()), QStringLiteral("XianJin"));
-    finance::FillChoices(CbKeMu, finance::Subjects(ctx().branch()), QStringLiteral("00020002"));
-    if (CbKeMu->findData(QStringLiteral("00020002")) < 0)
-        CbKeMu->insertItem(0, QStringLiteral("采购付款"), QStringLiteral("00020002"));
-    CbKeMu->setCurrentIndex(CbKeMu->findData(QStringLiteral("00020002")));
-    finance::FillChoices(CbZhaiYao, finance::Summaries(ctx().branch()), {});
-    CbZhaiYao->insertItem(0, QString(), QString());
-    CbZhaiYao->setCurrentIndex(0);
+    fillChoices();
     const QDate today = ctx().clock().now().date();
     if (!logic.open(ProviderID, ProviderName, today)) {
         BtnSave->setEnabled(false);
@@ -278,8 +211,7 @@ void TFrmCW_CsCheckout::BtnSaveClick()
 
 void TFrmCW_CsCheckout::BtnPrintClick()
 {
-    TicketJob job = finance::VoucherJob(
-        ctx().pubDm().qryLogin.text(QStringLiteral("HotelName")), QStringLiteral("采购付款凭证"),
+    printVoucher(QStringLiteral("采购付款凭证"),
         {{QStringLiteral("流水单号:"), EdtBillID->text()},
          {QStringLiteral("供 应 商:"), ProviderName},
          {QStringLiteral("单付金额:"), EdtSingle->text()},
@@ -288,13 +220,6 @@ void TFrmCW_CsCheckout::BtnPrintClick()
          {QStringLiteral("今支付金额:"), EdtPaid->text()},
          {QStringLiteral("操 作 员:"), ctx().operatorName()},
          {QStringLiteral("日    期:"), EdtCreateDate->text()}});
-    job.printer = Printer->choose({});
-    try {
-        Printer->print(job);
-    } catch (const std::runtime_error& e) {
-        LogCaughtError(QStringLiteral("采购付款凭证"), e);
-        ctx().prompt().error(QString::fromUtf8(e.what()));
-    }
 }
 
 } // namespace korvane

@@ -106,141 +106,16 @@ void TFrmKQ_OverTime::btnEditClick()
 // ---- Editors --------------------------------------------------------------------
 
 KqRecordEditor::KqRecordEditor(AppContext& ctx, Dataset& ds, const HrRecordKind& kind,
-                               const QString& mode, Texts texts, QWidget* parent)
-    : HrRecordEditor(ctx, ds, kind, mode, parent), kq(ctx, ds, kind), m_texts(std::move(texts))
+                               const QString& mode, const QString& moveRefusal,
+                               const QString& auditQuestion, QWidget* parent)
+    : HrBrowseEditor(ctx, ds, kind, mode, {moveRefusal, moveRefusal}, parent), kq(ctx, ds, kind),
+      m_auditQuestion(auditQuestion)
 {
-    btnNew = addTool(QStringLiteral("btnNew"), QStringLiteral("新增"), 0);
-    btnPrior = addTool(QStringLiteral("btnPrior"), QStringLiteral("前项"), 1);
-    btnNext = addTool(QStringLiteral("btnNext"), QStringLiteral("后项"), 2);
-    btnAudit = addTool(QStringLiteral("btnAudit"), QStringLiteral("审核"), 5);
-}
-
-QLineEdit* KqRecordEditor::textField(QWidget* parent, const char* field, bool readOnly)
-{
-    auto* e = hrui::edit(parent, QStringLiteral("Edt") + QLatin1String(field));
-    m_binder->bindText(e, QLatin1String(field));
-    e->setReadOnly(readOnly);
-    return e;
 }
 
 void KqRecordEditor::addEmployeeRows(QGridLayout* g)
 {
-    auto* who = new QWidget(TabSheet1);
-    auto* row = new QHBoxLayout(who);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(textField(who, "EmployeSN", true));
-    BtnEmploye = hrui::button(who, QStringLiteral("BtnEmploye"), QStringLiteral("..."));
-    BtnEmploye->setMaximumWidth(48);
-    row->addWidget(BtnEmploye);
-    hrui::place(g, 0, 0, QStringLiteral("工号"), who);
-    hrui::place(g, 0, 1, QStringLiteral("姓名"), textField(TabSheet1, "EmployeName", true));
-    hrui::place(g, 1, 0, QStringLiteral("部门"), textField(TabSheet1, "DepartmentName", true));
-}
-
-void KqRecordEditor::editOnDateChange(QDateEdit* d)
-{
-    // A date picked on a browsed record starts its edit, as typing in a field does.
-    connect(d, &QDateEdit::userDateChanged, this, [this] {
-        guard([this] {
-            if (!m_binder->isLoading() && !rows.isEmpty() && !rows.isEditing() && !logic.isApproved())
-                rows.edit();
-        });
-    });
-}
-
-void KqRecordEditor::wireButtons()
-{
-    editOnDateChange(dtpCreateDate);
-    connect(btnNew, &QPushButton::clicked, this, [this] { guard([this] { btnNewClick(); }); });
-    connect(btnPrior, &QPushButton::clicked, this, [this] { guard([this] { btnPriorClick(); }); });
-    connect(btnNext, &QPushButton::clicked, this, [this] { guard([this] { btnNextClick(); }); });
-    connect(btnDel, &QPushButton::clicked, this, [this] { guard([this] { btnDelClick(); }); });
-    connect(BtnSave, &QPushButton::clicked, this, [this] { guard([this] { BtnSaveClick(); }); });
-    connect(btnAudit, &QPushButton::clicked, this, [this] { guard([this] { btnAuditClick(); }); });
-    connect(BtnEmploye, &QPushButton::clicked, this, [this] { guard([this] { BtnEmployeClick(); }); });
-    resize(760, 520);
-}
-
-void KqRecordEditor::FormShow()
-{
-    HrRecordEditor::FormShow();
-    if (Mode == u"add")
-        appendRecord();
-    else if (Mode == u"mod" && !rows.isEmpty() && !logic.isApproved())
-        rows.edit();
-    fillDates();
-    setState();
-}
-
-void KqRecordEditor::fillDates()
-{
-    if (!rows.isEmpty())
-        showDate(dtpCreateDate, rows.text(QStringLiteral("CreateDate")));
-}
-
-void KqRecordEditor::takeDates()
-{
-    rows.setValue(QStringLiteral("CreateDate"), editorDate(dtpCreateDate));
-}
-
-void KqRecordEditor::setState()
-{
-    m_binder->refresh();
-    const bool approved = logic.isApproved();
-    TabSheet1->setEnabled(!approved);
-    btnDel->setEnabled(!approved);
-    BtnSave->setEnabled(!approved);
-    btnAudit->setVisible(!approved);
-    BtnEmploye->setVisible(!approved);
-    showStamp();
-}
-
-void KqRecordEditor::btnNewClick()
-{
-    if (rows.isEditing()) {
-        ctx().prompt().info(QStringLiteral("请先保存，再新增!"));
-        return;
-    }
-    appendRecord();
-    fillDates();
-    setState();
-}
-
-void KqRecordEditor::btnPriorClick()
-{
-    if (rows.isEditing()) {
-        ctx().prompt().info(m_texts.navigateRefusal);
-        return;
-    }
-    rows.prior();
-    fillDates();
-    setState();
-}
-
-void KqRecordEditor::btnNextClick()
-{
-    if (rows.isEditing()) {
-        ctx().prompt().info(m_texts.navigateRefusal);
-        return;
-    }
-    rows.next();
-    fillDates();
-    setState();
-}
-
-void KqRecordEditor::BtnEmployeClick()
-{
-    QString sn, name, hotel, dept, deptName;
-    if (!pickEmployee(&sn, &name, &hotel, &dept, &deptName))
-        return;
-    if (!rows.isEditing())
-        rows.edit();
-    rows.setValue(QStringLiteral("EmployeSN"), sn);
-    rows.setValue(QStringLiteral("EmployeName"), name);
-    rows.setValue(QStringLiteral("HotelID"), hotel);
-    rows.setValue(QStringLiteral("DepartmentSN"), dept);
-    rows.setValue(QStringLiteral("DepartmentName"), deptName);
-    m_binder->refresh();
+    HrRecordEditor::addEmployeeRows(g, QStringLiteral("工号"), 48);
 }
 
 void KqRecordEditor::BtnSaveClick()
@@ -270,7 +145,7 @@ void KqRecordEditor::btnAuditClick()
         ctx().prompt().info(QStringLiteral("请先保存数据!"));
         return;
     }
-    if (logic.isApproved() || !ctx().prompt().ask(m_texts.auditQuestion))
+    if (logic.isApproved() || !ctx().prompt().ask(m_auditQuestion))
         return;
     // What was typed goes in with the approval, checked as a save would check it.
     if (rows.isEditing()) {
@@ -296,27 +171,9 @@ void KqRecordEditor::btnAuditClick()
     ctx().prompt().info(QStringLiteral("审核成功!"));
 }
 
-void KqRecordEditor::btnDelClick()
-{
-    if (logic.isApproved()) {
-        ctx().prompt().warn(QStringLiteral("已经执行,不能删除！"));
-        return;
-    }
-    if (rows.isEmpty()) {
-        ctx().prompt().info(QStringLiteral("资料库为空，不可删!"));
-        return;
-    }
-    if (!ctx().prompt().ask(QStringLiteral("要删除该记录吗?")))
-        return;
-    if (!logic.deleteCurrent())
-        ctx().prompt().warn(QStringLiteral("已经执行,不能删除！"));
-    fillDates();
-    setState();
-}
-
 TFrmKQ_HandWriteDetail::TFrmKQ_HandWriteDetail(AppContext& ctx, const QString& mode, QWidget* parent)
     : KqRecordEditor(ctx, ctx.kqDm().qryHandWrite, KqRecordLogic::handWrites(), mode,
-                     {QStringLiteral("请先保存数据!"), QStringLiteral("确认签卡生效吗?")}, parent)
+                     QStringLiteral("请先保存数据!"), QStringLiteral("确认签卡生效吗?"), parent)
 {
     setObjectName(QStringLiteral("TFrmKQ_HandWriteDetail"));
     setWindowTitle(QStringLiteral("手工签卡登记"));
@@ -350,7 +207,7 @@ TFrmKQ_HandWriteDetail::TFrmKQ_HandWriteDetail(AppContext& ctx, const QString& m
 
 TFrmKQ_OverTimeDetail::TFrmKQ_OverTimeDetail(AppContext& ctx, const QString& mode, QWidget* parent)
     : KqRecordEditor(ctx, ctx.kqDm().qryOverTime, KqRecordLogic::overTimes(), mode,
-                     {QStringLiteral("请先保存!"), QStringLiteral("确认加班批准生效吗?")}, parent)
+                     QStringLiteral("请先保存!"), QStringLiteral("确认加班批准生效吗?"), parent)
 {
     setObjectName(QStringLiteral("TFrmKQ_OverTimeDetail"));
     setWindowTitle(QStringLiteral("员工加班登记"));
@@ -386,14 +243,14 @@ TFrmKQ_OverTimeDetail::TFrmKQ_OverTimeDetail(AppContext& ctx, const QString& mod
 
 void TFrmKQ_OverTimeDetail::fillDates()
 {
-    KqRecordEditor::fillDates();
+    HrBrowseEditor::fillDates();
     if (!rows.isEmpty())
         showDate(dtpJbDate, rows.text(QStringLiteral("JbDate")));
 }
 
 void TFrmKQ_OverTimeDetail::takeDates()
 {
-    KqRecordEditor::takeDates();
+    HrBrowseEditor::takeDates();
     rows.setValue(QStringLiteral("JbDate"), editorDate(dtpJbDate));
 }
 

@@ -9,7 +9,6 @@ class QComboBox;
 class QDateEdit;
 class QGridLayout;
 class QLineEdit;
-class QPushButton;
 
 namespace korvane {
 
@@ -30,43 +29,23 @@ public:
 };
 
 // What the two editors share; the kinds differ in their fields, texts and checks.
-class KqRecordEditor : public HrRecordEditor {
+class KqRecordEditor : public HrBrowseEditor {
     Q_OBJECT
 public:
-    struct Texts {
-        QString navigateRefusal, auditQuestion;
-    };
     KqRecordEditor(AppContext& ctx, Dataset& rows, const HrRecordKind& kind, const QString& mode,
-                   Texts texts, QWidget* parent);
+                   const QString& moveRefusal, const QString& auditQuestion, QWidget* parent);
 
     KqRecordLogic kq;
-    QPushButton *btnNew = nullptr, *btnPrior = nullptr, *btnNext = nullptr, *btnAudit = nullptr;
-    QPushButton* BtnEmploye = nullptr;
-    QDateEdit* dtpCreateDate = nullptr;
 
-    void btnNewClick();
-    void btnPriorClick();
-    void btnNextClick();
-    void btnDelClick();
-    void BtnSaveClick();
-    void btnAuditClick();
-    void BtnEmployeClick();
-    void setState();
+    void BtnSaveClick() override;
+    void btnAuditClick() override;
 
 protected:
-    void FormShow() override;
-    virtual void appendRecord() = 0;
     virtual QString check() const = 0;
-    // The date editors into the row before a save, and back from it.
-    virtual void takeDates();
-    virtual void fillDates();
-    QLineEdit* textField(QWidget* parent, const char* field, bool readOnly = false);
     // The employee's number, name and department in the first rows of the form.
     void addEmployeeRows(QGridLayout* g);
-    void wireButtons();
-    void editOnDateChange(QDateEdit* d);
 
-    Texts m_texts;
+    QString m_auditQuestion;
 };
 
 class TFrmKQ_HandWriteDetail : public KqRecordEditor {

@@ -187,26 +187,14 @@ TFrmKQ_PaiBan::TFrmKQ_PaiBan(AppContext& ctx, QWidget* parent)
     months->addStretch();
     v->addLayout(months);
 
-    pnlFind = new QWidget(pnlList);
-    pnlFind->setObjectName(QStringLiteral("pnlFind"));
-    auto* find = new QHBoxLayout(pnlFind);
-    find->setContentsMargins(0, 0, 0, 0);
-    EdtEmployeSN = hrui::edit(pnlFind, QStringLiteral("EdtEmployeSN"));
-    btnPickEmploye = hrui::button(pnlFind, QStringLiteral("btnPickEmploye"), QStringLiteral("..."));
-    btnPickEmploye->setMaximumWidth(48);
-    EdtEmployeName = hrui::edit(pnlFind, QStringLiteral("EdtEmployeName"));
-    chkLeft = hrui::check(pnlFind, QStringLiteral("chkLeft"), QStringLiteral("含离职"));
-    btnFindOk = hrui::button(pnlFind, QStringLiteral("btnFindOk"), QStringLiteral("确定"));
-    btnFindClose = hrui::button(pnlFind, QStringLiteral("btnFindClose"), QStringLiteral(" 关闭"));
-    find->addWidget(new QLabel(QStringLiteral("工号"), pnlFind));
-    find->addWidget(EdtEmployeSN);
-    find->addWidget(btnPickEmploye);
-    find->addWidget(new QLabel(QStringLiteral("姓名"), pnlFind));
-    find->addWidget(EdtEmployeName);
-    find->addWidget(chkLeft);
-    find->addWidget(btnFindOk);
-    find->addWidget(btnFindClose);
-    pnlFind->hide();
+    const hrui::EmployeeFindBar bar = hrui::employeeFindBar(pnlList, false);
+    pnlFind = bar.panel;
+    EdtEmployeSN = bar.number;
+    btnPickEmploye = bar.pick;
+    EdtEmployeName = bar.name;
+    chkLeft = bar.withLeft;
+    btnFindOk = bar.ok;
+    btnFindClose = bar.close;
     v->addWidget(pnlFind);
 
     auto* body = new QHBoxLayout;

@@ -7,19 +7,7 @@ namespace korvane {
 
 std::optional<QString> NextDepartmentCode(Db& db, const QString& parent)
 {
-    const QString highest =
-        db.scalar(QStringLiteral("SELECT MAX(DepartmentSN) FROM HR_Department"
-                                 " WHERE DepartmentSN LIKE :p ESCAPE '!' AND LENGTH(DepartmentSN) = :len"),
-                  {{QStringLiteral("p"), LikeLiteral(parent) + u'%'},
-                   {QStringLiteral("len"), int(parent.size()) + 3}})
-            .toString();
-    if (highest.isEmpty())
-        return parent + QStringLiteral("001");
-    bool ok = false;
-    const int n = highest.right(3).toInt(&ok);
-    if (!ok || n >= 999)
-        return std::nullopt;
-    return parent + QStringLiteral("%1").arg(n + 1, 3, 10, QLatin1Char('0'));
+    return nextTreeCode(db, QStringLiteral("HR_Department"), QStringLiteral("DepartmentSN"), parent);
 }
 
 const QList<HrList>& HrOtherLogic::lists()

@@ -38,6 +38,7 @@ QString dateText(const QDateEdit* d)
 
 void setDate(QDateEdit* d, const QString& text)
 {
+    const QSignalBlocker block(d);
     const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
     d->setDate(date.isValid() ? date : QDate::currentDate());
 }
@@ -265,6 +266,185 @@ void HrRecordEditor::FormClose()
     TFrmPub_UntPopWin::FormClose();
 }
 
+bool HrRecordEditor::takeEmployee(bool named)
+{
+    QString sn, name, hotel, dept, deptName;
+    if (!pickEmployee(&sn, &name, &hotel, &dept, &deptName))
+        return false;
+    if (named && (name.isEmpty() || dept.isEmpty() || deptName.isEmpty()))
+        return false;
+    if (!rows.isEditing())
+        rows.edit();
+    rows.setValue(QStringLiteral("EmployeSN"), sn);
+    rows.setValue(QStringLiteral("EmployeName"), name);
+    rows.setValue(QStringLiteral("HotelID"), hotel);
+    rows.setValue(QStringLiteral("DepartmentSN"), dept);
+    rows.setValue(QStringLiteral("DepartmentName"), deptName);
+    return true;
+}
+
+QLineEdit* HrRecordEditor::textField(QWidget* parent, const char* field, bool readOnly)
+{
+    auto* e = hrui::edit(parent, QStringLiteral("Edt") + QLatin1String(field));
+    m_binder->bindText(e, QLatin1String(field));
+    e->setReadOnly(readOnly);
+    return e;
+}
+
+QWidget* HrRecordEditor::withPicker(QWidget* parent, const char* field, bool readOnly,
+                                    const QString& buttonName, QPushButton** button, int buttonWidth)
+{
+    auto* cell = new QWidget(parent);
+    auto* row = new QHBoxLayout(cell);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(textField(cell, field, readOnly));
+    *button = hrui::button(cell, buttonName, QStringLiteral("..."));
+    (*button)->setMaximumWidth(buttonWidth);
+    row->addWidget(*button);
+    return cell;
+}
+
+void HrRecordEditor::addEmployeeRows(QGridLayout* g, const QString& numberCaption, int buttonWidth)
+{
+    hrui::place(g, 0, 0, numberCaption,
+                withPicker(TabSheet1, "EmployeSN", true, QStringLiteral("BtnEmploye"), &BtnEmploye,
+                           buttonWidth));
+    hrui::place(g, 0, 1, QStringLiteral("姓名"), textField(TabSheet1, "EmployeName", true));
+    hrui::place(g, 1, 0, QStringLiteral("部门"), textField(TabSheet1, "DepartmentName", true));
+}
+
+// Browsing editors.
+
+HrBrowseEditor::HrBrowseEditor(AppContext& ctx, Dataset& ds, const HrRecordKind& kind,
+                               const QString& mode, MoveRefusals refusals, QWidget* parent)
+    : HrRecordEditor(ctx, ds, kind, mode, parent), m_refusals(std::move(refusals))
+{
+    btnNew = addTool(QStringLiteral("btnNew"), QStringLiteral("新增"), 0);
+    btnPrior = addTool(QStringLiteral("btnPrior"), QStringLiteral("前项"), 1);
+    btnNext = addTool(QStringLiteral("btnNext"), QStringLiteral("后项"), 2);
+    btnAudit = addTool(QStringLiteral("btnAudit"), QStringLiteral("审核"), 5);
+}
+
+void HrBrowseEditor::editOnDateChange(QDateEdit* d)
+{
+    connect(d, &QDateEdit::userDateChanged, this, [this] {
+        guard([this] {
+            if (!m_binder->isLoading() && !rows.isEmpty() && !rows.isEditing() && !logic.isApproved())
+                rows.edit();
+        });
+    });
+}
+
+void HrBrowseEditor::wireButtons()
+{
+    if (dtpCreateDate)
+        editOnDateChange(dtpCreateDate);
+    connect(btnNew, &QPushButton::clicked, this, [this] { guard([this] { btnNewClick(); }); });
+    connect(btnPrior, &QPushButton::clicked, this, [this] { guard([this] { btnPriorClick(); }); });
+    connect(btnNext, &QPushButton::clicked, this, [this] { guard([this] { btnNextClick(); }); });
+    connect(btnDel, &QPushButton::clicked, this, [this] { guard([this] { btnDelClick(); }); });
+    connect(BtnSave, &QPushButton::clicked, this, [this] { guard([this] { BtnSaveClick(); }); });
+    connect(btnAudit, &QPushButton::clicked, this, [this] { guard([this] { btnAuditClick(); }); });
+    connect(BtnEmploye, &QPushButton::clicked, this, [this] { guard([this] { BtnEmployeClick(); }); });
+    resize(760, 520);
+}
+
+void HrBrowseEditor::FormShow()
+{
+    HrRecordEditor::FormShow();
+    if (Mode == u"add")
+        appendRecord();
+    else if (Mode == u"mod" && !rows.isEmpty() && !logic.isApproved())
+        rows.edit();
+    fillDates();
+    setState();
+}
+
+void HrBrowseEditor::fillDates()
+{
+    if (dtpCreateDate && !rows.isEmpty())
+        setDate(dtpCreateDate, rows.text(QStringLiteral("CreateDate")));
+}
+
+void HrBrowseEditor::takeDates()
+{
+    if (dtpCreateDate)
+        rows.setValue(QStringLiteral("CreateDate"), dateText(dtpCreateDate));
+}
+
+void HrBrowseEditor::setState()
+{
+    m_binder->refresh();
+    const bool approved = logic.isApproved();
+    TabSheet1->setEnabled(!approved);
+    btnDel->setEnabled(!approved);
+    BtnSave->setEnabled(!approved);
+    btnAudit->setVisible(!approved);
+    BtnEmploye->setVisible(!approved);
+    showStamp();
+}
+
+void HrBrowseEditor::btnNewClick()
+{
+    if (rows.isEditing()) {
+        ctx().prompt().info(QStringLiteral("请先保存，再新增!"));
+        return;
+    }
+    appendRecord();
+    fillDates();
+    setState();
+}
+
+bool HrBrowseEditor::mayLeaveRow(const QString& refusal)
+{
+    if (!rows.isEditing())
+        return true;
+    ctx().prompt().info(refusal);
+    return false;
+}
+
+void HrBrowseEditor::btnPriorClick()
+{
+    if (!mayLeaveRow(m_refusals.prior))
+        return;
+    rows.prior();
+    fillDates();
+    setState();
+}
+
+void HrBrowseEditor::btnNextClick()
+{
+    if (!mayLeaveRow(m_refusals.next))
+        return;
+    rows.next();
+    fillDates();
+    setState();
+}
+
+void HrBrowseEditor::BtnEmployeClick()
+{
+    if (takeEmployee())
+        m_binder->refresh();
+}
+
+void HrBrowseEditor::btnDelClick()
+{
+    if (logic.isApproved()) {
+        ctx().prompt().warn(QStringLiteral("已经执行,不能删除！"));
+        return;
+    }
+    if (rows.isEmpty()) {
+        ctx().prompt().info(QStringLiteral("资料库为空，不可删!"));
+        return;
+    }
+    if (!ctx().prompt().ask(QStringLiteral("要删除该记录吗?")))
+        return;
+    if (!logic.deleteCurrent())
+        ctx().prompt().warn(QStringLiteral("已经执行,不能删除！"));
+    fillDates();
+    setState();
+}
+
 // Awards and penalties.
 
 TFrmHR_AwardPunishDetail::TFrmHR_AwardPunishDetail(AppContext& ctx, const QString& mode,
@@ -275,34 +455,15 @@ TFrmHR_AwardPunishDetail::TFrmHR_AwardPunishDetail(AppContext& ctx, const QStrin
 
 TFrmHR_AwardPunishDetail::TFrmHR_AwardPunishDetail(AppContext& ctx, const QString& mode,
                                                    Dataset& ds, QWidget* parent)
-    : HrRecordEditor(ctx, ds, HrRecordsLogic::awards(), mode, parent)
+    : HrBrowseEditor(ctx, ds, HrRecordsLogic::awards(), mode, {}, parent)
 {
     setObjectName(QStringLiteral("TFrmHR_AwardPunishDetail"));
     setWindowTitle(QStringLiteral("员工奖惩"));
     pgc->setTabText(0, QStringLiteral("员工奖惩"));
     BtnSave->setText(QStringLiteral("暂存"));
-    btnNew = addTool(QStringLiteral("btnNew"), QStringLiteral("新增"), 0);
-    btnPrior = addTool(QStringLiteral("btnPrior"), QStringLiteral("前项"), 1);
-    btnNext = addTool(QStringLiteral("btnNext"), QStringLiteral("后项"), 2);
-    btnAudit = addTool(QStringLiteral("btnAudit"), QStringLiteral("审核"), 5);
 
     auto* g = new QGridLayout(TabSheet1);
-    const auto text = [&](QWidget* w, const char* f, bool ro = false) {
-        auto* e = hrui::edit(w, QStringLiteral("Edt") + QLatin1String(f));
-        m_binder->bindText(e, QLatin1String(f));
-        e->setReadOnly(ro);
-        return e;
-    };
-    auto* who = new QWidget(TabSheet1);
-    auto* whoRow = new QHBoxLayout(who);
-    whoRow->setContentsMargins(0, 0, 0, 0);
-    whoRow->addWidget(text(who, "EmployeSN", true));
-    BtnEmploye = hrui::button(who, QStringLiteral("BtnEmploye"), QStringLiteral("..."));
-    BtnEmploye->setMaximumWidth(40);
-    whoRow->addWidget(BtnEmploye);
-    hrui::place(g, 0, 0, QStringLiteral("员工工号"), who);
-    hrui::place(g, 0, 1, QStringLiteral("姓名"), text(TabSheet1, "EmployeName", true));
-    hrui::place(g, 1, 0, QStringLiteral("部门"), text(TabSheet1, "DepartmentName", true));
+    addEmployeeRows(g, QStringLiteral("员工工号"));
     CmbjcType = hrui::combo(TabSheet1, QStringLiteral("CmbjcType"),
                             hrui::names({QStringLiteral("奖励"), QStringLiteral("惩罚")}));
     m_binder->bindCombo(CmbjcType, QStringLiteral("jcType"));
@@ -314,12 +475,12 @@ TFrmHR_AwardPunishDetail::TFrmHR_AwardPunishDetail(AppContext& ctx, const QStrin
                             hrui::names({QStringLiteral("立即发放"), QStringLiteral("计入工资")}));
     m_binder->bindCombo(CmbJcMode, QStringLiteral("JcMode"));
     hrui::place(g, 2, 1, QStringLiteral("发放方式"), CmbJcMode);
-    hrui::place(g, 3, 0, QStringLiteral("奖惩原因"), text(TabSheet1, "jcTitle"));
+    hrui::place(g, 3, 0, QStringLiteral("奖惩原因"), textField(TabSheet1, "jcTitle"));
     auto* jcDate = hrui::date(TabSheet1, QStringLiteral("dtpJcDate"));
     m_binder->bindDate(jcDate, QStringLiteral("JcDate"));
     hrui::place(g, 3, 1, QStringLiteral("批准日期"), jcDate);
-    hrui::place(g, 4, 0, QStringLiteral("批准人"), text(TabSheet1, "Assessor"));
-    hrui::place(g, 4, 1, QStringLiteral("填单人"), text(TabSheet1, "Operator", true));
+    hrui::place(g, 4, 0, QStringLiteral("批准人"), textField(TabSheet1, "Assessor"));
+    hrui::place(g, 4, 1, QStringLiteral("填单人"), textField(TabSheet1, "Operator", true));
 
     GrpAccount = new QGroupBox(QStringLiteral("立即发放"), TabSheet1);
     GrpAccount->setObjectName(QStringLiteral("GrpAccount"));
@@ -327,35 +488,17 @@ TFrmHR_AwardPunishDetail::TFrmHR_AwardPunishDetail(AppContext& ctx, const QStrin
     CmbAccount = hrui::combo(GrpAccount, QStringLiteral("CmbAccount"), hrlists::accounts(ctx.branch()));
     m_binder->bindCombo(CmbAccount, QStringLiteral("AccountID"));
     hrui::place(a, 0, 0, QStringLiteral("收支帐户"), CmbAccount);
-    auto* km = new QWidget(GrpAccount);
-    auto* kmRow = new QHBoxLayout(km);
-    kmRow->setContentsMargins(0, 0, 0, 0);
-    kmRow->addWidget(text(km, "KeMuName", true));
-    BtnKeMu = hrui::button(km, QStringLiteral("BtnKeMu"), QStringLiteral("..."));
-    BtnKeMu->setMaximumWidth(40);
-    kmRow->addWidget(BtnKeMu);
-    hrui::place(a, 0, 1, QStringLiteral("记帐科目"), km);
-    auto* zy = new QWidget(GrpAccount);
-    auto* zyRow = new QHBoxLayout(zy);
-    zyRow->setContentsMargins(0, 0, 0, 0);
-    zyRow->addWidget(text(zy, "ZhaiYaoName", true));
-    BtnZhaiYao = hrui::button(zy, QStringLiteral("BtnZhaiYao"), QStringLiteral("..."));
-    BtnZhaiYao->setMaximumWidth(40);
-    zyRow->addWidget(BtnZhaiYao);
-    hrui::place(a, 1, 0, QStringLiteral("摘要"), zy);
+    hrui::place(a, 0, 1, QStringLiteral("记帐科目"),
+                withPicker(GrpAccount, "KeMuName", true, QStringLiteral("BtnKeMu"), &BtnKeMu));
+    hrui::place(a, 1, 0, QStringLiteral("摘要"),
+                withPicker(GrpAccount, "ZhaiYaoName", true, QStringLiteral("BtnZhaiYao"), &BtnZhaiYao));
     g->addWidget(GrpAccount, 5, 0, 1, 4);
     g->addWidget(new QLabel(QStringLiteral("详细描述"), TabSheet1), 6, 0);
     Edtmemo = new QTextEdit(TabSheet1);
     Edtmemo->setObjectName(QStringLiteral("Edtmemo"));
     g->addWidget(Edtmemo, 7, 0, 1, 4);
 
-    connect(btnNew, &QPushButton::clicked, this, [this] { guard([this] { btnNewClick(); }); });
-    connect(btnPrior, &QPushButton::clicked, this, [this] { guard([this] { btnPriorClick(); }); });
-    connect(btnNext, &QPushButton::clicked, this, [this] { guard([this] { btnNextClick(); }); });
-    connect(btnDel, &QPushButton::clicked, this, [this] { guard([this] { btnDelClick(); }); });
-    connect(BtnSave, &QPushButton::clicked, this, [this] { guard([this] { BtnSaveClick(); }); });
-    connect(btnAudit, &QPushButton::clicked, this, [this] { guard([this] { BtnSaveClick(); }); });
-    connect(BtnEmploye, &QPushButton::clicked, this, [this] { guard([this] { BtnEmployeClick(); }); });
+    wireButtons();
     connect(BtnKeMu, &QPushButton::clicked, this, [this] { guard([this] { BtnKeMuClick(true); }); });
     connect(BtnZhaiYao, &QPushButton::clicked, this, [this] { guard([this] { BtnKeMuClick(false); }); });
     m_binder->onFieldChanged = [this](const QString& field, const QVariant& value) {
@@ -410,33 +553,7 @@ void TFrmHR_AwardPunishDetail::setState()
     showStamp();
 }
 
-void TFrmHR_AwardPunishDetail::btnNewClick()
-{
-    if (rows.isEditing()) {
-        ctx().prompt().info(QStringLiteral("请先保存，再新增!"));
-        return;
-    }
-    logic.appendAward();
-    setState();
-}
-
-void TFrmHR_AwardPunishDetail::btnPriorClick()
-{
-    if (!savePending())
-        return;
-    rows.prior();
-    setState();
-}
-
-void TFrmHR_AwardPunishDetail::btnNextClick()
-{
-    if (!savePending())
-        return;
-    rows.next();
-    setState();
-}
-
-bool TFrmHR_AwardPunishDetail::savePending()
+bool TFrmHR_AwardPunishDetail::mayLeaveRow(const QString&)
 {
     if (!rows.isEditing())
         return true;
@@ -463,21 +580,6 @@ void TFrmHR_AwardPunishDetail::btnDelClick()
     }
     ConfirmDelete(rows);
     setState();
-}
-
-void TFrmHR_AwardPunishDetail::BtnEmployeClick()
-{
-    QString sn, name, hotel, dept, deptName;
-    if (!pickEmployee(&sn, &name, &hotel, &dept, &deptName))
-        return;
-    if (!rows.isEditing())
-        rows.edit();
-    rows.setValue(QStringLiteral("EmployeSN"), sn);
-    rows.setValue(QStringLiteral("EmployeName"), name);
-    rows.setValue(QStringLiteral("HotelID"), hotel);
-    rows.setValue(QStringLiteral("DepartmentSN"), dept);
-    rows.setValue(QStringLiteral("DepartmentName"), deptName);
-    m_binder->refresh();
 }
 
 void TFrmHR_AwardPunishDetail::BtnKeMuClick(bool subject)
@@ -541,33 +643,15 @@ TFrmHR_LeaveDetail::TFrmHR_LeaveDetail(AppContext& ctx, const QString& mode, QWi
 
 TFrmHR_LeaveDetail::TFrmHR_LeaveDetail(AppContext& ctx, const QString& mode, Dataset& ds,
                                        QWidget* parent)
-    : HrRecordEditor(ctx, ds, HrRecordsLogic::leaves(), mode, parent)
+    : HrBrowseEditor(ctx, ds, HrRecordsLogic::leaves(), mode,
+                     {QStringLiteral("请先保存数据!"), QStringLiteral("请先保存!")}, parent)
 {
     setObjectName(QStringLiteral("TFrmHR_LeaveDetail"));
     setWindowTitle(QStringLiteral("请假登记"));
     pgc->setTabText(0, QStringLiteral("请假登记"));
-    btnNew = addTool(QStringLiteral("btnNew"), QStringLiteral("新增"), 0);
-    btnPrior = addTool(QStringLiteral("btnPrior"), QStringLiteral("前项"), 1);
-    btnNext = addTool(QStringLiteral("btnNext"), QStringLiteral("后项"), 2);
-    btnAudit = addTool(QStringLiteral("btnAudit"), QStringLiteral("审核"), 5);
 
     auto* g = new QGridLayout(TabSheet1);
-    const auto text = [&](QWidget* w, const char* f, bool ro = false) {
-        auto* e = hrui::edit(w, QStringLiteral("Edt") + QLatin1String(f));
-        m_binder->bindText(e, QLatin1String(f));
-        e->setReadOnly(ro);
-        return e;
-    };
-    auto* who = new QWidget(TabSheet1);
-    auto* whoRow = new QHBoxLayout(who);
-    whoRow->setContentsMargins(0, 0, 0, 0);
-    whoRow->addWidget(text(who, "EmployeSN", true));
-    BtnEmploye = hrui::button(who, QStringLiteral("BtnEmploye"), QStringLiteral("..."));
-    BtnEmploye->setMaximumWidth(40);
-    whoRow->addWidget(BtnEmploye);
-    hrui::place(g, 0, 0, QStringLiteral("员工工号"), who);
-    hrui::place(g, 0, 1, QStringLiteral("姓名"), text(TabSheet1, "EmployeName", true));
-    hrui::place(g, 1, 0, QStringLiteral("部门"), text(TabSheet1, "DepartmentName", true));
+    addEmployeeRows(g, QStringLiteral("员工工号"));
     CmbLeaveType = hrui::combo(TabSheet1, QStringLiteral("CmbLeaveType"),
                                hrlists::leaveTypes(ctx.branch()));
     m_binder->bindCombo(CmbLeaveType, QStringLiteral("LeaveTypeID"));
@@ -586,128 +670,56 @@ TFrmHR_LeaveDetail::TFrmHR_LeaveDetail(AppContext& ctx, const QString& mode, Dat
     dtpEndDate = hrui::date(TabSheet1, QStringLiteral("dtpEndDate"));
     hrui::place(g, 3, 0, QStringLiteral("开始日期"), dtpStartDate);
     hrui::place(g, 3, 1, QStringLiteral("结束日期"), dtpEndDate);
-    EdtStartTime = text(TabSheet1, "StartTime");
-    EdtEndTime = text(TabSheet1, "EndTime");
+    EdtStartTime = textField(TabSheet1, "StartTime");
+    EdtEndTime = textField(TabSheet1, "EndTime");
     hrui::place(g, 4, 0, QStringLiteral("开始时间"), EdtStartTime);
     hrui::place(g, 4, 1, QStringLiteral("结束时间"), EdtEndTime);
     auto* hint = new QLabel(QStringLiteral("[始时间和结束时间请采用24小时制,时间格式为HH:mm]"), TabSheet1);
     hint->setStyleSheet(QStringLiteral("color: #0050a0;"));
     g->addWidget(hint, 5, 0, 1, 4);
-    hrui::place(g, 6, 0, QStringLiteral("事由"), text(TabSheet1, "Reason"));
-    hrui::place(g, 6, 1, QStringLiteral("备注"), text(TabSheet1, "memo"));
-    hrui::place(g, 7, 0, QStringLiteral("填单人"), text(TabSheet1, "Operator", true));
-    hrui::place(g, 7, 1, QStringLiteral("批准人"), text(TabSheet1, "Auditor", true));
-    hrui::place(g, 8, 0, QStringLiteral("批准日期"), text(TabSheet1, "AuditDate", true));
+    hrui::place(g, 6, 0, QStringLiteral("事由"), textField(TabSheet1, "Reason"));
+    hrui::place(g, 6, 1, QStringLiteral("备注"), textField(TabSheet1, "memo"));
+    hrui::place(g, 7, 0, QStringLiteral("填单人"), textField(TabSheet1, "Operator", true));
+    hrui::place(g, 7, 1, QStringLiteral("批准人"), textField(TabSheet1, "Auditor", true));
+    hrui::place(g, 8, 0, QStringLiteral("批准日期"), textField(TabSheet1, "AuditDate", true));
     g->setRowStretch(9, 1);
 
-    const auto dateEdited = [this] {
-        guard([this] {
-            if (!m_binder->isLoading() && !rows.isEmpty() && !rows.isEditing() && !logic.isApproved())
-                rows.edit();
-        });
-    };
-    for (QDateEdit* d : {dtpCreateDate, dtpStartDate, dtpEndDate})
-        connect(d, &QDateEdit::userDateChanged, this, dateEdited);
+    editOnDateChange(dtpStartDate);
+    editOnDateChange(dtpEndDate);
     connect(state, &RadioGroup::codeChanged, this, [this] { setState(); });
-    connect(btnNew, &QPushButton::clicked, this, [this] { guard([this] { btnNewClick(); }); });
-    connect(btnPrior, &QPushButton::clicked, this, [this] { guard([this] { btnPriorClick(); }); });
-    connect(btnNext, &QPushButton::clicked, this, [this] { guard([this] { btnNextClick(); }); });
-    connect(btnDel, &QPushButton::clicked, this, [this] { guard([this] { btnDelClick(); }); });
-    connect(BtnSave, &QPushButton::clicked, this, [this] { guard([this] { BtnSaveClick(); }); });
-    connect(btnAudit, &QPushButton::clicked, this, [this] { guard([this] { btnAuditClick(); }); });
-    connect(BtnEmploye, &QPushButton::clicked, this, [this] { guard([this] { BtnEmployeClick(); }); });
-    resize(760, 520);
-}
-
-void TFrmHR_LeaveDetail::FormShow()
-{
-    HrRecordEditor::FormShow();
-    if (Mode == u"add")
-        logic.appendLeave();
-    else if (Mode == u"mod" && !rows.isEmpty() && !logic.isApproved())
-        rows.edit();
-    fillDates();
-    setState();
+    wireButtons();
 }
 
 void TFrmHR_LeaveDetail::fillDates()
 {
     if (rows.isEmpty())
         return;
-    const QSignalBlocker b1(dtpCreateDate), b2(dtpStartDate), b3(dtpEndDate);
-    setDate(dtpCreateDate, rows.text(QStringLiteral("CreateDate")));
+    HrBrowseEditor::fillDates();
     setDate(dtpStartDate, rows.text(QStringLiteral("StartDate")));
     setDate(dtpEndDate, rows.text(QStringLiteral("EndDate")));
 }
 
 void TFrmHR_LeaveDetail::takeDates()
 {
-    rows.setValue(QStringLiteral("CreateDate"), dateText(dtpCreateDate));
+    HrBrowseEditor::takeDates();
     rows.setValue(QStringLiteral("StartDate"), dateText(dtpStartDate));
     rows.setValue(QStringLiteral("EndDate"), dateText(dtpEndDate));
 }
 
 void TFrmHR_LeaveDetail::setState()
 {
-    m_binder->refresh();
-    const bool approved = logic.isApproved();
-    TabSheet1->setEnabled(!approved);
-    btnDel->setEnabled(!approved);
-    BtnSave->setEnabled(!approved);
-    btnAudit->setVisible(!approved);
-    BtnEmploye->setVisible(!approved);
+    HrBrowseEditor::setState();
     const bool hours = rows.text(QStringLiteral("LeaveState")) == u"1";
     EdtStartTime->setEnabled(hours);
     EdtEndTime->setEnabled(hours);
-    showStamp();
-}
-
-void TFrmHR_LeaveDetail::btnNewClick()
-{
-    if (rows.isEditing()) {
-        ctx().prompt().info(QStringLiteral("请先保存，再新增!"));
-        return;
-    }
-    logic.appendLeave();
-    fillDates();
-    setState();
-}
-
-void TFrmHR_LeaveDetail::btnPriorClick()
-{
-    if (rows.isEditing()) {
-        ctx().prompt().info(QStringLiteral("请先保存数据!"));
-        return;
-    }
-    rows.prior();
-    fillDates();
-    setState();
-}
-
-void TFrmHR_LeaveDetail::btnNextClick()
-{
-    if (rows.isEditing()) {
-        ctx().prompt().info(QStringLiteral("请先保存!"));
-        return;
-    }
-    rows.next();
-    fillDates();
-    setState();
 }
 
 void TFrmHR_LeaveDetail::BtnEmployeClick()
 {
-    QString sn, name, hotel, dept, deptName;
-    if (!pickEmployee(&sn, &name, &hotel, &dept, &deptName))
+    if (!takeEmployee())
         return;
-    if (!rows.isEditing())
-        rows.edit();
-    rows.setValue(QStringLiteral("EmployeSN"), sn);
-    rows.setValue(QStringLiteral("EmployeName"), name);
-    rows.setValue(QStringLiteral("HotelID"), hotel);
-    rows.setValue(QStringLiteral("DepartmentSN"), dept);
-    rows.setValue(QStringLiteral("DepartmentName"), deptName);
-    rows.setValue(QStringLiteral("isWaiter"), logic.employeIsWaiter(sn));
+    rows.setValue(QStringLiteral("isWaiter"),
+                  logic.employeIsWaiter(rows.text(QStringLiteral("EmployeSN"))));
     m_binder->refresh();
 }
 
@@ -781,24 +793,6 @@ void TFrmHR_LeaveDetail::btnAuditClick()
     ctx().prompt().info(QStringLiteral("审核成功!"));
 }
 
-void TFrmHR_LeaveDetail::btnDelClick()
-{
-    if (logic.isApproved()) {
-        ctx().prompt().warn(QStringLiteral("已经执行,不能删除！"));
-        return;
-    }
-    if (rows.isEmpty()) {
-        ctx().prompt().info(QStringLiteral("资料库为空，不可删!"));
-        return;
-    }
-    if (!ctx().prompt().ask(QStringLiteral("要删除该记录吗?")))
-        return;
-    if (!logic.deleteCurrent())
-        ctx().prompt().warn(QStringLiteral("已经执行,不能删除！"));
-    fillDates();
-    setState();
-}
-
 // Transfers.
 
 TFrmHR_DepartmentMoveDetail::TFrmHR_DepartmentMoveDetail(AppContext& ctx, QWidget* parent)
@@ -810,38 +804,21 @@ TFrmHR_DepartmentMoveDetail::TFrmHR_DepartmentMoveDetail(AppContext& ctx, QWidge
     pgc->setTabText(0, QStringLiteral("员工调动管理"));
     lblStamp->hide();
     auto* g = new QGridLayout(TabSheet1);
-    const auto text = [&](QWidget* w, const char* f, bool ro = true) {
-        auto* e = hrui::edit(w, QStringLiteral("Edt") + QLatin1String(f));
-        m_binder->bindText(e, QLatin1String(f));
-        e->setReadOnly(ro);
-        return e;
-    };
-    auto* who = new QWidget(TabSheet1);
-    auto* whoRow = new QHBoxLayout(who);
-    whoRow->setContentsMargins(0, 0, 0, 0);
-    whoRow->addWidget(text(who, "EmployeSN"));
-    BtnEmploye = hrui::button(who, QStringLiteral("BtnEmploye"), QStringLiteral("..."));
-    BtnEmploye->setMaximumWidth(40);
-    whoRow->addWidget(BtnEmploye);
-    hrui::place(g, 0, 0, QStringLiteral("员工工号"), who);
-    hrui::place(g, 0, 1, QStringLiteral("姓名"), text(TabSheet1, "EmployeName"));
-    hrui::place(g, 1, 0, QStringLiteral("原部门"), text(TabSheet1, "DepartmentName"));
-    hrui::place(g, 1, 1, QStringLiteral("原员工类别/职位"), text(TabSheet1, "EmployeTypeName"));
-    auto* dept = new QWidget(TabSheet1);
-    auto* deptRow = new QHBoxLayout(dept);
-    deptRow->setContentsMargins(0, 0, 0, 0);
-    deptRow->addWidget(text(dept, "NewDepartmentName"));
-    BtnNewDepartment = hrui::button(dept, QStringLiteral("BtnNewDepartment"), QStringLiteral("..."));
-    BtnNewDepartment->setMaximumWidth(40);
-    deptRow->addWidget(BtnNewDepartment);
-    hrui::place(g, 2, 0, QStringLiteral("新部门"), dept);
+    hrui::place(g, 0, 0, QStringLiteral("员工工号"),
+                withPicker(TabSheet1, "EmployeSN", true, QStringLiteral("BtnEmploye"), &BtnEmploye));
+    hrui::place(g, 0, 1, QStringLiteral("姓名"), textField(TabSheet1, "EmployeName", true));
+    hrui::place(g, 1, 0, QStringLiteral("原部门"), textField(TabSheet1, "DepartmentName", true));
+    hrui::place(g, 1, 1, QStringLiteral("原员工类别/职位"), textField(TabSheet1, "EmployeTypeName", true));
+    hrui::place(g, 2, 0, QStringLiteral("新部门"),
+                withPicker(TabSheet1, "NewDepartmentName", true, QStringLiteral("BtnNewDepartment"),
+                           &BtnNewDepartment));
     CmbNewType = hrui::combo(TabSheet1, QStringLiteral("CmbNewType"), hrlists::employeTypes(ctx.branch()));
     m_binder->bindCombo(CmbNewType, QStringLiteral("NewEmployeTypeID"));
     hrui::place(g, 2, 1, QStringLiteral("新员工类别/职位"), CmbNewType);
     auto* created = hrui::date(TabSheet1, QStringLiteral("dtpCreateDate"));
     m_binder->bindDate(created, QStringLiteral("CreateDate"));
     hrui::place(g, 3, 0, QStringLiteral("调动时间"), created);
-    hrui::place(g, 4, 0, QStringLiteral("批准审核意见"), text(TabSheet1, "Memo", false));
+    hrui::place(g, 4, 0, QStringLiteral("批准审核意见"), textField(TabSheet1, "Memo"));
     g->setRowStretch(5, 1);
     connect(BtnEmploye, &QPushButton::clicked, this, [this] { guard([this] { BtnEmployeClick(); }); });
     connect(BtnNewDepartment, &QPushButton::clicked, this,
@@ -929,33 +906,18 @@ TFrmHR_DimissionDetail::TFrmHR_DimissionDetail(AppContext& ctx, QWidget* parent)
     pgc->setTabText(0, QStringLiteral("员工离职管理"));
     lblStamp->hide();
     auto* g = new QGridLayout(TabSheet1);
-    const auto text = [&](QWidget* w, const char* f, bool ro = false) {
-        auto* e = hrui::edit(w, QStringLiteral("Edt") + QLatin1String(f));
-        m_binder->bindText(e, QLatin1String(f));
-        e->setReadOnly(ro);
-        return e;
-    };
-    auto* who = new QWidget(TabSheet1);
-    auto* whoRow = new QHBoxLayout(who);
-    whoRow->setContentsMargins(0, 0, 0, 0);
-    whoRow->addWidget(text(who, "EmployeSN", true));
-    BtnEmploye = hrui::button(who, QStringLiteral("BtnEmploye"), QStringLiteral("..."));
-    BtnEmploye->setMaximumWidth(40);
-    whoRow->addWidget(BtnEmploye);
-    hrui::place(g, 0, 0, QStringLiteral("员工工号"), who);
-    hrui::place(g, 0, 1, QStringLiteral("姓名"), text(TabSheet1, "EmployeName", true));
-    hrui::place(g, 1, 0, QStringLiteral("部门"), text(TabSheet1, "DepartmentName", true));
+    addEmployeeRows(g, QStringLiteral("员工工号"));
     CmbDimissionType = hrui::combo(TabSheet1, QStringLiteral("CmbDimissionType"),
                                    hrlists::initDataNames(ctx.branch(), QStringLiteral("LZLX")));
     if (CmbDimissionType->findData(QStringLiteral("合同期满")) < 0)
         CmbDimissionType->addItem(QStringLiteral("合同期满"), QStringLiteral("合同期满"));
     m_binder->bindCombo(CmbDimissionType, QStringLiteral("DimissionType"));
     hrui::place(g, 1, 1, QStringLiteral("离职性质"), CmbDimissionType);
-    hrui::place(g, 2, 0, QStringLiteral("离职原因"), text(TabSheet1, "Memo"));
-    hrui::place(g, 2, 1, QStringLiteral("批准人"), text(TabSheet1, "Assessor"));
-    hrui::place(g, 3, 0, QStringLiteral("申请日期"), text(TabSheet1, "CreateDate", true));
-    hrui::place(g, 3, 1, QStringLiteral("批准日期"), text(TabSheet1, "AuditDate"));
-    hrui::place(g, 4, 0, QStringLiteral("离职日期"), text(TabSheet1, "LeaveDate"));
+    hrui::place(g, 2, 0, QStringLiteral("离职原因"), textField(TabSheet1, "Memo"));
+    hrui::place(g, 2, 1, QStringLiteral("批准人"), textField(TabSheet1, "Assessor"));
+    hrui::place(g, 3, 0, QStringLiteral("申请日期"), textField(TabSheet1, "CreateDate", true));
+    hrui::place(g, 3, 1, QStringLiteral("批准日期"), textField(TabSheet1, "AuditDate"));
+    hrui::place(g, 4, 0, QStringLiteral("离职日期"), textField(TabSheet1, "LeaveDate"));
     auto* effective = hrui::check(TabSheet1, QStringLiteral("chkisAudit"), QStringLiteral("是否生效"));
     m_binder->bindCheck(effective, QStringLiteral("isAudit"));
     g->addWidget(effective, 4, 2, 1, 2);
@@ -968,18 +930,8 @@ TFrmHR_DimissionDetail::TFrmHR_DimissionDetail(AppContext& ctx, QWidget* parent)
 
 void TFrmHR_DimissionDetail::BtnEmployeClick()
 {
-    QString sn, name, hotel, dept, deptName;
-    if (!pickEmployee(&sn, &name, &hotel, &dept, &deptName) || name.isEmpty() || dept.isEmpty() ||
-        deptName.isEmpty())
-        return;
-    if (!rows.isEditing())
-        rows.edit();
-    rows.setValue(QStringLiteral("EmployeSN"), sn);
-    rows.setValue(QStringLiteral("EmployeName"), name);
-    rows.setValue(QStringLiteral("HotelID"), hotel);
-    rows.setValue(QStringLiteral("DepartmentSN"), dept);
-    rows.setValue(QStringLiteral("DepartmentName"), deptName);
-    m_binder->refresh();
+    if (takeEmployee(true))
+        m_binder->refresh();
 }
 
 void TFrmHR_DimissionDetail::BtnSaveClick()

@@ -8,6 +8,7 @@
 #include "ui/PopWin.h"
 
 class QComboBox;
+class QGridLayout;
 class QDateEdit;
 class QGroupBox;
 class QLabel;
@@ -70,7 +71,7 @@ public:
 };
 
 // What the four editors share: the list's (or the centre's) rows, the binder, the
-// stamp of the row's state and closing without saving.
+// stamp of the row's state, the employee picker and closing without saving.
 class HrRecordEditor : public TFrmPub_UntPopWin {
     Q_OBJECT
 public:
@@ -81,18 +82,69 @@ public:
     Dataset& rows;
     HrRecordsLogic logic;
     QLabel* lblStamp = nullptr;
+    QPushButton* BtnEmploye = nullptr;
 
 protected:
     void FormClose() override;
     // Employee picker: false when closed without a choice.
     bool pickEmployee(QString* sn, QString* name, QString* hotel, QString* dept, QString* deptName);
+    // Picks an employee into the row's employee fields (editing it); false when closed without
+    // one, or, with named, when the one picked lacks a name or a department.
+    bool takeEmployee(bool named = false);
     QPushButton* addTool(const QString& name, const QString& caption, int at);
     void showStamp();
+    // An edit named "Edt" + field, bound to the row's field.
+    QLineEdit* textField(QWidget* parent, const char* field, bool readOnly = false);
+    // A bound field with its "..." picker button beside it, as one cell of a form.
+    QWidget* withPicker(QWidget* parent, const char* field, bool readOnly, const QString& buttonName,
+                        QPushButton** button, int buttonWidth = 40);
+    // The employee's number (with BtnEmploye), name and department in the first rows of the form.
+    void addEmployeeRows(QGridLayout* g, const QString& numberCaption, int buttonWidth = 40);
 
     FieldBinder* m_binder = nullptr;
 };
 
-class TFrmHR_AwardPunishDetail : public HrRecordEditor {
+// An editor that pages through the month's records with "新增", "前项", "后项" and "审核":
+// the award, leave, punch and overtime editors.
+class HrBrowseEditor : public HrRecordEditor {
+    Q_OBJECT
+public:
+    // What a move is refused with while the row is being edited.
+    struct MoveRefusals {
+        QString prior, next;
+    };
+    HrBrowseEditor(AppContext& ctx, Dataset& rows, const HrRecordKind& kind, const QString& mode,
+                   MoveRefusals refusals, QWidget* parent);
+
+    QPushButton *btnNew = nullptr, *btnPrior = nullptr, *btnNext = nullptr, *btnAudit = nullptr;
+    QDateEdit* dtpCreateDate = nullptr;
+
+    void btnNewClick();
+    void btnPriorClick();
+    void btnNextClick();
+    virtual void btnDelClick();
+    virtual void BtnSaveClick() = 0;
+    virtual void btnAuditClick() = 0;
+    virtual void BtnEmployeClick();
+    virtual void setState();
+
+protected:
+    void FormShow() override;
+    virtual void appendRecord() = 0;
+    // Whether the editor may move off the row; refuses with the text while it is edited.
+    virtual bool mayLeaveRow(const QString& refusal);
+    // The date editors into the row before a save, and back from it.
+    virtual void takeDates();
+    virtual void fillDates();
+    // A date picked on a browsed record starts its edit, as typing in a field does.
+    void editOnDateChange(QDateEdit* d);
+    // The tool buttons and BtnEmploye to their handlers, and the editor's size.
+    void wireButtons();
+
+    MoveRefusals m_refusals;
+};
+
+class TFrmHR_AwardPunishDetail : public HrBrowseEditor {
     Q_OBJECT
 public:
     TFrmHR_AwardPunishDetail(AppContext& ctx, const QString& mode, Dataset& rows,
@@ -100,59 +152,47 @@ public:
     // On the award list's rows.
     TFrmHR_AwardPunishDetail(AppContext& ctx, const QString& mode, QWidget* parent = nullptr);
 
-    QPushButton *btnNew = nullptr, *btnPrior = nullptr, *btnNext = nullptr, *btnAudit = nullptr;
-    QPushButton *BtnEmploye = nullptr, *BtnKeMu = nullptr, *BtnZhaiYao = nullptr;
+    QPushButton *BtnKeMu = nullptr, *BtnZhaiYao = nullptr;
     QComboBox *CmbjcType = nullptr, *CmbJcMode = nullptr, *CmbAccount = nullptr;
     QGroupBox* GrpAccount = nullptr;
     QTextEdit* Edtmemo = nullptr;
 
-    void btnNewClick();
-    void btnPriorClick();
-    void btnNextClick();
-    void btnDelClick();
-    void BtnSaveClick();
-    void BtnEmployeClick();
+    void btnDelClick() override;
+    void BtnSaveClick() override;
+    // An award is approved by its save, when the user may approve.
+    void btnAuditClick() override { BtnSaveClick(); }
     void BtnKeMuClick(bool subject);
-    void setState();
+    void setState() override;
 
 protected:
     void FormShow() override;
-
-private:
+    void appendRecord() override { logic.appendAward(); }
     // Saves a row being edited as "暂存" does before the editor moves off it; false (and
     // told why) when it may not be saved.
-    bool savePending();
+    bool mayLeaveRow(const QString& refusal) override;
 };
 
-class TFrmHR_LeaveDetail : public HrRecordEditor {
+class TFrmHR_LeaveDetail : public HrBrowseEditor {
     Q_OBJECT
 public:
     TFrmHR_LeaveDetail(AppContext& ctx, const QString& mode, Dataset& rows,
                        QWidget* parent = nullptr);
     TFrmHR_LeaveDetail(AppContext& ctx, const QString& mode, QWidget* parent = nullptr);
 
-    QPushButton *btnNew = nullptr, *btnPrior = nullptr, *btnNext = nullptr, *btnAudit = nullptr;
-    QPushButton* BtnEmploye = nullptr;
     QComboBox* CmbLeaveType = nullptr;
     QLineEdit *EdtStartTime = nullptr, *EdtEndTime = nullptr;
-    QDateEdit *dtpCreateDate = nullptr, *dtpStartDate = nullptr, *dtpEndDate = nullptr;
+    QDateEdit *dtpStartDate = nullptr, *dtpEndDate = nullptr;
     QRadioButton *rbDay = nullptr, *rbHour = nullptr;
 
-    void btnNewClick();
-    void btnPriorClick();
-    void btnNextClick();
-    void btnDelClick();
-    void BtnSaveClick();
-    void btnAuditClick();
-    void BtnEmployeClick();
-    void setState();
+    void BtnSaveClick() override;
+    void btnAuditClick() override;
+    void BtnEmployeClick() override;
+    void setState() override;
 
 protected:
-    void FormShow() override;
-
-private:
-    void fillDates();
-    void takeDates();
+    void appendRecord() override { logic.appendLeave(); }
+    void fillDates() override;
+    void takeDates() override;
 };
 
 class TFrmHR_DepartmentMoveDetail : public HrRecordEditor {
@@ -160,7 +200,7 @@ class TFrmHR_DepartmentMoveDetail : public HrRecordEditor {
 public:
     explicit TFrmHR_DepartmentMoveDetail(AppContext& ctx, QWidget* parent = nullptr);
 
-    QPushButton *BtnEmploye = nullptr, *BtnNewDepartment = nullptr;
+    QPushButton* BtnNewDepartment = nullptr;
     QComboBox* CmbNewType = nullptr;
 
     void BtnEmployeClick();
@@ -177,7 +217,6 @@ class TFrmHR_DimissionDetail : public HrRecordEditor {
 public:
     explicit TFrmHR_DimissionDetail(AppContext& ctx, QWidget* parent = nullptr);
 
-    QPushButton* BtnEmploye = nullptr;
     QComboBox* CmbDimissionType = nullptr;
 
     void BtnEmployeClick();

@@ -1,12 +1,14 @@
 #include "HrWidgets.h"
 
 #include "ui/DbGrid.h"
+#include "ui/FormParts.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,17 +18,12 @@ namespace korvane::hrui {
 
 QLineEdit* edit(QWidget* parent, const QString& name)
 {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setMinimumHeight(28);
-    return e;
+    return formui::edit(parent, name, 28);
 }
 
 QComboBox* combo(QWidget* parent, const QString& name, const CodeItems& items)
 {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(name);
-    c->setMinimumHeight(28);
+    auto* c = formui::combo(parent, name, 28);
     for (const CodeItem& item : items)
         c->addItem(item.first, item.second);
     return c;
@@ -51,29 +48,45 @@ QCheckBox* check(QWidget* parent, const QString& name, const QString& caption)
 
 QPushButton* button(QWidget* parent, const QString& name, const QString& caption)
 {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setMinimumHeight(30);
-    b->setAutoDefault(false);
-    return b;
+    return formui::button(parent, name, caption, 30);
 }
 
 DbGrid* grid(QWidget* parent, const QString& name)
 {
-    auto* g = new DbGrid(parent);
-    g->setObjectName(name);
-    g->horizontalHeader()->setStretchLastSection(true);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->verticalHeader()->setDefaultSectionSize(26);
-    return g;
+    return formui::listGrid(parent, name);
 }
 
 void place(QGridLayout* grid, int row, int pair, const QString& caption, QWidget* control)
 {
-    auto* label = new QLabel(caption, grid->parentWidget());
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    grid->addWidget(label, row, pair * 2);
-    grid->addWidget(control, row, pair * 2 + 1);
+    formui::place(grid, row, pair, caption, control);
+}
+
+EmployeeFindBar employeeFindBar(QWidget* parent, bool stretch)
+{
+    EmployeeFindBar bar;
+    bar.panel = new QWidget(parent);
+    bar.panel->setObjectName(QStringLiteral("pnlFind"));
+    auto* find = new QHBoxLayout(bar.panel);
+    find->setContentsMargins(0, 0, 0, 0);
+    bar.number = edit(bar.panel, QStringLiteral("EdtEmployeSN"));
+    bar.pick = button(bar.panel, QStringLiteral("btnPickEmploye"), QStringLiteral("..."));
+    bar.pick->setMaximumWidth(48);
+    bar.name = edit(bar.panel, QStringLiteral("EdtEmployeName"));
+    bar.withLeft = check(bar.panel, QStringLiteral("chkLeft"), QStringLiteral("含离职"));
+    bar.ok = button(bar.panel, QStringLiteral("btnFindOk"), QStringLiteral("确定"));
+    bar.close = button(bar.panel, QStringLiteral("btnFindClose"), QStringLiteral(" 关闭"));
+    find->addWidget(new QLabel(QStringLiteral("工号"), bar.panel));
+    find->addWidget(bar.number);
+    find->addWidget(bar.pick);
+    find->addWidget(new QLabel(QStringLiteral("姓名"), bar.panel));
+    find->addWidget(bar.name);
+    find->addWidget(bar.withLeft);
+    if (stretch)
+        find->addStretch();
+    find->addWidget(bar.ok);
+    find->addWidget(bar.close);
+    bar.panel->hide();
+    return bar;
 }
 
 CodeItems names(const QStringList& list)

@@ -36,6 +36,17 @@ CodeItems names(const QStringList& list);
 // Puts a caption and a control at (row, pair) of a grid of caption/control pairs.
 void place(QGridLayout* grid, int row, int pair, const QString& caption, QWidget* control);
 
+// The hidden "find an employee" bar of the attendance report and schedule windows:
+// number with its picker, name, "含离职", and its 确定/关闭 buttons (after a stretch when
+// `stretch`).
+struct EmployeeFindBar {
+    QWidget* panel = nullptr;
+    QLineEdit *number = nullptr, *name = nullptr;
+    QPushButton *pick = nullptr, *ok = nullptr, *close = nullptr;
+    QCheckBox* withLeft = nullptr;
+};
+EmployeeFindBar employeeFindBar(QWidget* parent, bool stretch);
+
 // Disables every enabled button of a window for a long run (a collection, the day
 // reports) and enables them again at scope exit, so no command starts inside the run.
 class CommandsPaused {

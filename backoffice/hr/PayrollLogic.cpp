@@ -21,26 +21,16 @@ const QString BaseTable = QStringLiteral("GZ_BaseStandard");
 const QString MonthTable = QStringLiteral("GZ_PutoutByMonth");
 const QString CommissionItem = QStringLiteral("推销提成");
 
-// Quick finds take the typed text as a plain substring.
-QString containsPattern(const QString& text)
-{
-    QString t = text;
-    t.replace(u'\\', QStringLiteral("\\\\"));
-    t.replace(u'%', QStringLiteral("\\%"));
-    t.replace(u'_', QStringLiteral("\\_"));
-    return u'%' + t + u'%';
-}
-
 QString quickFindWhere(const QString& snFind, const QString& nameFind, Params& p)
 {
     QString where;
     if (!snFind.isEmpty()) {
-        where += QStringLiteral(" AND EmployeSN LIKE :snFind ESCAPE '\\'");
-        p.insert(QStringLiteral("snFind"), containsPattern(snFind));
+        where += QStringLiteral(" AND EmployeSN LIKE :snFind ESCAPE '!'");
+        p.insert(QStringLiteral("snFind"), LikeContaining(snFind));
     }
     if (!nameFind.isEmpty()) {
-        where += QStringLiteral(" AND EmployeName LIKE :nameFind ESCAPE '\\'");
-        p.insert(QStringLiteral("nameFind"), containsPattern(nameFind));
+        where += QStringLiteral(" AND EmployeName LIKE :nameFind ESCAPE '!'");
+        p.insert(QStringLiteral("nameFind"), LikeContaining(nameFind));
     }
     return where;
 }
@@ -212,9 +202,8 @@ void BaseStandardLogic::open(const QString& departmentPrefix, const QString& snF
     Params p;
     QString where = QStringLiteral(" WHERE 1=1");
     if (!departmentPrefix.isEmpty()) {
-        where += QStringLiteral(" AND DepartmentSN LIKE :dept ESCAPE '\\'");
-        QString prefix = containsPattern(departmentPrefix);
-        p.insert(QStringLiteral("dept"), prefix.mid(1));
+        where += QStringLiteral(" AND DepartmentSN LIKE :dept ESCAPE '!'");
+        p.insert(QStringLiteral("dept"), LikeLiteral(departmentPrefix) + u'%');
     }
     where += quickFindWhere(snFind, nameFind, p);
     rows.open(QStringLiteral("SELECT EmployeSN, EmployeName") + itemList(columns.items) +
@@ -276,8 +265,8 @@ void PayrollMonthLogic::OpenMonthPayroll(const QString& year, const QString& mon
     Params p{{QStringLiteral("y"), year}, {QStringLiteral("m"), month}};
     QString where = QStringLiteral(" WHERE ByYear = :y AND ByMonth = :m AND isWaiter = 'n'");
     if (!departmentPrefix.isEmpty()) {
-        where += QStringLiteral(" AND DepartmentSN LIKE :dept ESCAPE '\\'");
-        p.insert(QStringLiteral("dept"), containsPattern(departmentPrefix).mid(1));
+        where += QStringLiteral(" AND DepartmentSN LIKE :dept ESCAPE '!'");
+        p.insert(QStringLiteral("dept"), LikeLiteral(departmentPrefix) + u'%');
     }
     where += quickFindWhere(snFind, nameFind, p);
     rows.open(QStringLiteral("SELECT EmployeSN, EmployeName, DepartmentName, EmployeTypeName,"

@@ -224,6 +224,23 @@ void TFrmCK_PurchaseImportBase::BtnImportClick()
     RefreshBillState();
 }
 
+void TFrmCK_PurchaseImportBase::addPaidOnTheBill()
+{
+    CbCheckOutTypeName = addPaymentCombo(QStringLiteral("付款方式"), QStringLiteral("CheckOutTypeName"),
+                                         QStringLiteral("CbCheckOutTypeName"));
+    CbInvoiceType = addPaymentCombo(QStringLiteral("发票类型"), QStringLiteral("InvoiceType"),
+                                    QStringLiteral("CbInvoiceType"));
+    CbCwAccountName = addPaymentCombo(QStringLiteral("付款帐户"), QStringLiteral("CwAccountName"),
+                                      QStringLiteral("CbCwAccountName"));
+    auto* grid = static_cast<QGridLayout*>(GrpPayment->layout());
+    EdtCheckOutMoney = new QLineEdit(GrpPayment);
+    EdtCheckOutMoney->setObjectName(QStringLiteral("EdtCheckOutMoney"));
+    EdtCheckOutMoney->setMinimumHeight(kPurchaseTouchHeight - 8);
+    grid->addWidget(new QLabel(QStringLiteral("已付金额"), GrpPayment), 0, 6);
+    grid->addWidget(EdtCheckOutMoney, 0, 7);
+    binder->bindMoney(EdtCheckOutMoney, QStringLiteral("CheckOutMoney"));
+}
+
 // ---- purchase bill
 
 TFrmCK_GoodsCgDetail::TFrmCK_GoodsCgDetail(AppContext& ctx, QWidget* parent)
@@ -238,19 +255,7 @@ TFrmCK_GoodsCgDetail::TFrmCK_GoodsCgDetail(AppContext& ctx, QWidget* parent)
     addHeaderEdit(QStringLiteral("付款期限"), QStringLiteral("LimitDate"), QStringLiteral("EdtLimitDate"));
     addHeaderEdit(QStringLiteral("原始单号"), QStringLiteral("YsBillID"), QStringLiteral("EdtYsBillID"));
     addAmountFields();
-    CbCheckOutTypeName = addPaymentCombo(QStringLiteral("付款方式"), QStringLiteral("CheckOutTypeName"),
-                                         QStringLiteral("CbCheckOutTypeName"));
-    CbInvoiceType = addPaymentCombo(QStringLiteral("发票类型"), QStringLiteral("InvoiceType"),
-                                    QStringLiteral("CbInvoiceType"));
-    CbCwAccountName = addPaymentCombo(QStringLiteral("付款帐户"), QStringLiteral("CwAccountName"),
-                                      QStringLiteral("CbCwAccountName"));
-    auto* grid = static_cast<QGridLayout*>(GrpPayment->layout());
-    EdtCheckOutMoney = new QLineEdit(GrpPayment);
-    EdtCheckOutMoney->setObjectName(QStringLiteral("EdtCheckOutMoney"));
-    EdtCheckOutMoney->setMinimumHeight(kPurchaseTouchHeight - 8);
-    grid->addWidget(new QLabel(QStringLiteral("已付金额"), GrpPayment), 0, 6);
-    grid->addWidget(EdtCheckOutMoney, 0, 7);
-    binder->bindMoney(EdtCheckOutMoney, QStringLiteral("CheckOutMoney"));
+    addPaidOnTheBill();
     addPriceTrack();
     addImport(QStringLiteral("F11 导入订单"));
 }
@@ -273,19 +278,7 @@ TFrmCK_GoodsZbdDetail::TFrmCK_GoodsZbdDetail(AppContext& ctx, QWidget* parent)
     addHeaderEdit(QStringLiteral("原始单号"), QStringLiteral("YsBillID"), QStringLiteral("EdtYsBillID"));
     addAmountFields();
     addClerkField();
-    CbCheckOutTypeName = addPaymentCombo(QStringLiteral("付款方式"), QStringLiteral("CheckOutTypeName"),
-                                         QStringLiteral("CbCheckOutTypeName"));
-    CbInvoiceType = addPaymentCombo(QStringLiteral("发票类型"), QStringLiteral("InvoiceType"),
-                                    QStringLiteral("CbInvoiceType"));
-    CbCwAccountName = addPaymentCombo(QStringLiteral("付款帐户"), QStringLiteral("CwAccountName"),
-                                      QStringLiteral("CbCwAccountName"));
-    auto* grid = static_cast<QGridLayout*>(GrpPayment->layout());
-    EdtCheckOutMoney = new QLineEdit(GrpPayment);
-    EdtCheckOutMoney->setObjectName(QStringLiteral("EdtCheckOutMoney"));
-    EdtCheckOutMoney->setMinimumHeight(kPurchaseTouchHeight - 8);
-    grid->addWidget(new QLabel(QStringLiteral("已付金额"), GrpPayment), 0, 6);
-    grid->addWidget(EdtCheckOutMoney, 0, 7);
-    binder->bindMoney(EdtCheckOutMoney, QStringLiteral("CheckOutMoney"));
+    addPaidOnTheBill();
     addPriceTrack();
     // F9 and F10 move between the open bills here.
     setKey(BtnPrior, QStringLiteral("F9 上一单"), Qt::Key_F9);

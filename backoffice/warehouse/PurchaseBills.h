@@ -66,6 +66,8 @@ public:
 protected:
     using TFrmCK_PurchaseBillBase::TFrmCK_PurchaseBillBase;
     void addImport(const QString& caption);
+    // 付款方式, 发票类型 and 付款帐户, and 已付金额, in the payment group.
+    void addPaidOnTheBill();
 };
 
 // Purchase bill ("采购入库单").

@@ -19,7 +19,7 @@ namespace korvane {
 
 CounterLocalConfig::CounterLocalConfig(AppContext& ctx, const QString& className,
                                        const QString& auditCaption, bool framed, QWidget* parent)
-    : TFrmPub_UntRightMain(ctx, parent)
+    : LocalSettingsWindow(ctx, parent)
 {
     setObjectName(className);
     setWindowTitle(QStringLiteral("本机参数"));
@@ -81,7 +81,6 @@ CounterLocalConfig::CounterLocalConfig(AppContext& ctx, const QString& className
     page->addWidget(number);
     page->addStretch();
 
-    m_binder = new FieldBinder(&row(), this);
     m_binder->bindText(dbWarehouseID, QStringLiteral("WarehouseName"));
     m_binder->bindRadio(DBRadioGroup7, QStringLiteral("KeyOperatorAuditMode"));
     m_binder->bindRadio(DBRadioGroup1, QStringLiteral("isEnterNumberInput"));
@@ -94,41 +93,9 @@ CounterLocalConfig::CounterLocalConfig(AppContext& ctx, const QString& className
 
 CounterLocalConfig::~CounterLocalConfig() = default;
 
-Dataset& CounterLocalConfig::row() const
-{
-    return ctx().cyDm().qrySys_LocalConfig;
-}
-
-void CounterLocalConfig::FormShow()
-{
-    TFrmPub_UntRightMain::FormShow();
-    m_binder->refresh();
-}
-
-void CounterLocalConfig::BtnSaveClick()
-{
-    // 保存成功! or 保存失败! with the driver's text logged; a failed row stays in edit.
-    PostWithMessage(row());
-}
-
 void CounterLocalConfig::btnWarehouseIDClick()
 {
-    QString id, name;
-    {
-        TFrmCK_WarehouseChoice picker(ctx(), this);
-        ctx().dialogs().exec(picker);
-        id = picker.WarehouseID;
-        name = picker.WarehouseName;
-    }
-    const auto given = [](const QString& v) { return !v.isEmpty() && v != u"n"; };
-    if (!given(id) || !given(name))
-        return;
-    Dataset& r = row();
-    if (!r.isEditing())
-        r.edit();
-    r.setValue(QStringLiteral("WarehouseID"), id);
-    r.setValue(QStringLiteral("WarehouseName"), name);
-    m_binder->refresh();
+    pickWarehouse();
 }
 
 TFrmDT_LocalConfig::TFrmDT_LocalConfig(AppContext& ctx, QWidget* parent)

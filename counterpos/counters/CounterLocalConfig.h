@@ -5,7 +5,7 @@
 // the kiosk's: the same window but for one caption and the frame.
 #pragma once
 
-#include "ui/RightMain.h"
+#include "frontdesk/shell/LocalSettingsWindow.h"
 
 class QLabel;
 class QLineEdit;
@@ -13,10 +13,9 @@ class QPushButton;
 
 namespace korvane {
 
-class FieldBinder;
 class RadioGroup;
 
-class CounterLocalConfig : public TFrmPub_UntRightMain {
+class CounterLocalConfig : public LocalSettingsWindow {
     Q_OBJECT
 public:
     CounterLocalConfig(AppContext& ctx, const QString& className, const QString& auditCaption,
@@ -29,15 +28,9 @@ public:
     RadioGroup* DBRadioGroup7 = nullptr; // KeyOperatorAuditMode
     RadioGroup* DBRadioGroup1 = nullptr; // isEnterNumberInput
 
-    void BtnSaveClick();
     void btnWarehouseIDClick();
 
-protected:
-    void FormShow() override;
-
 private:
-    Dataset& row() const;
-    FieldBinder* m_binder = nullptr;
 };
 
 class TFrmDT_LocalConfig : public CounterLocalConfig {

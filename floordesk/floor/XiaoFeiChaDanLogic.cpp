@@ -120,20 +120,23 @@ ConsumptionSummary XiaoFeiChaDanLogic::LoadTagConsumption(const QString& ktsn, c
     return s;
 }
 
-XiaoFeiChaDanLogic::Approval XiaoFeiChaDanLogic::cancelApproval()
+XiaoFeiChaDanLogic::Approval XiaoFeiChaDanLogic::approval(const char* auditSetting,
+                                                            const QString& operatorMayFlag,
+                                                            const QString& auditKind,
+                                                            const char* reasonSetting,
+                                                            const std::function<QString()>& reason)
 {
     Dataset& op = m_ctx.pubDm().qryLogin;
     const QString name = op.text(QStringLiteral("EmployeName"));
     Db& db = m_ctx.branch();
     Approval a;
-    if (orderConfig(db, m_ctx.moduleCode(), "isItemCancelAudit") == u"y" &&
-        op.text(QStringLiteral("isNorAudit")).trimmed() == u"n") {
-        const KeyAuditResult r =
-            requestKeyAudit ? requestKeyAudit(QStringLiteral("ItemCancel")) : KeyAuditResult{};
+    if (orderConfig(db, m_ctx.moduleCode(), auditSetting) == u"y" &&
+        op.text(operatorMayFlag).trimmed() == u"n") {
+        const KeyAuditResult r = requestKeyAudit ? requestKeyAudit(auditKind) : KeyAuditResult{};
         a.approver = r.approverName;
         a.reason = r.answer;
-    } else if (orderConfig(db, m_ctx.moduleCode(), "isItemCancel") == u"y") {
-        a.reason = cancelReason ? cancelReason() : QString();
+    } else if (orderConfig(db, m_ctx.moduleCode(), reasonSetting) == u"y") {
+        a.reason = reason ? reason() : QString();
         if (!a.reason.isEmpty() && a.reason != u"n")
             a.approver = name;
     } else {
@@ -143,27 +146,16 @@ XiaoFeiChaDanLogic::Approval XiaoFeiChaDanLogic::cancelApproval()
     return a;
 }
 
+XiaoFeiChaDanLogic::Approval XiaoFeiChaDanLogic::cancelApproval()
+{
+    return approval("isItemCancelAudit", QStringLiteral("isNorAudit"), QStringLiteral("ItemCancel"),
+                    "isItemCancel", cancelReason);
+}
+
 XiaoFeiChaDanLogic::Approval XiaoFeiChaDanLogic::giveApproval()
 {
-    Dataset& op = m_ctx.pubDm().qryLogin;
-    const QString name = op.text(QStringLiteral("EmployeName"));
-    Db& db = m_ctx.branch();
-    Approval a;
-    if (orderConfig(db, m_ctx.moduleCode(), "isGiveAudit") == u"y" &&
-        op.text(QStringLiteral("isGiveItemAudit")).trimmed() == u"n") {
-        const KeyAuditResult r =
-            requestKeyAudit ? requestKeyAudit(QStringLiteral("GiveItem")) : KeyAuditResult{};
-        a.approver = r.approverName;
-        a.reason = r.answer;
-    } else if (orderConfig(db, m_ctx.moduleCode(), "isGiveReason") == u"y") {
-        a.reason = giveReason ? giveReason() : QString();
-        if (!a.reason.isEmpty() && a.reason != u"n")
-            a.approver = name;
-    } else {
-        a.approver = name;
-        a.reason = NoReason;
-    }
-    return a;
+    return approval("isGiveAudit", QStringLiteral("isGiveItemAudit"), QStringLiteral("GiveItem"),
+                    "isGiveReason", giveReason);
 }
 
 std::optional<QVariantMap> XiaoFeiChaDanLogic::readLine(const QString& key)
@@ -239,6 +231,18 @@ struct BillHeld {
 
 } // namespace
 
+EditOutcome XiaoFeiChaDanLogic::approvedOnBill(const QString& ktsn, const Approval& a,
+                                               const std::function<EditOutcome()>& edit)
+{
+    if (!a.ok())
+        return {};
+    bool release = false;
+    if (auto refused = takeBill(ktsn, release))
+        return *refused;
+    BillHeld held{[this, ktsn, release] { releaseBill(ktsn, release); }};
+    return edit();
+}
+
 EditOutcome XiaoFeiChaDanLogic::CancelLine(const QString& key)
 {
     const auto l = readLine(key);
@@ -251,35 +255,33 @@ EditOutcome XiaoFeiChaDanLogic::CancelLine(const QString& key)
     // The approver is asked before the bill is taken: other stations keep the tag
     // meanwhile, and the edit under the lock checks the line again.
     const Approval a = cancelApproval();
-    if (!a.ok())
-        return {};
     const QString ktsn = lineText(*l, "KTSN");
-    bool release = false;
-    if (auto refused = takeBill(ktsn, release))
-        return *refused;
-    BillHeld held{[this, ktsn, release] { releaseBill(ktsn, release); }};
-    Db& db = m_ctx.branch();
-    // The line, its add-on lines and a set's components change together or not at all.
-    Db::Transaction tx(db);
-    const EditOutcome out = edits(a).CancelLine(key);
-    if (!out.changed)
-        return out;
-    const Params p{{QStringLiteral("k"), key},
-                   {QStringLiteral("t"), ktsn},
-                   {QStringLiteral("m"), a.reason},
-                   {QStringLiteral("o"), a.approver}};
-    db.exec(QStringLiteral("UPDATE CY_BuyDish SET isReBuyItem = '0' WHERE BuyItemLsh = :k"),
-            {{QStringLiteral("k"), key}});
-    db.exec(QStringLiteral("UPDATE CY_BuyDish SET Status = '2', isCancel = 'y', KeyAuditMemo = :m, "
+    return approvedOnBill(ktsn, a, [&]() -> EditOutcome {
+        Db& db = m_ctx.branch();
+        // The line, its add-on lines and a set's components change together or not at all.
+        Db::Transaction tx(db);
+        const EditOutcome out = edits(a).CancelLine(key);
+        if (!out.changed)
+            return out;
+        const Params p{{QStringLiteral("k"), key},
+                       {QStringLiteral("t"), ktsn},
+                       {QStringLiteral("m"), a.reason},
+                       {QStringLiteral("o"), a.approver}};
+        db.exec(QStringLiteral("UPDATE CY_BuyDish SET isReBuyItem = '0' WHERE BuyItemLsh = :k"),
+                {{QStringLiteral("k"), key}});
+        db.exec(
+            QStringLiteral("UPDATE CY_BuyDish SET Status = '2', isCancel = 'y', KeyAuditMemo = :m, "
                            "KeyAuditOperator = :o WHERE KTSN = :t AND ParentBuyItemSN = :k AND "
                            "isItemOfSet = 'n' AND isAddMemo = 'y'"),
             p);
-    if (lineText(*l, "DishTypeFlag") == u"SET")
-        db.exec(QStringLiteral("UPDATE CY_BuyDish SET KeyAuditMemo = :m, KeyAuditOperator = :o "
+        if (lineText(*l, "DishTypeFlag") == u"SET")
+            db.exec(
+                QStringLiteral("UPDATE CY_BuyDish SET KeyAuditMemo = :m, KeyAuditOperator = :o "
                                "WHERE KTSN = :t AND ParentBuyItemSN = :k AND isItemOfSet = 'y'"),
                 p);
-    tx.commit();
-    return out;
+        tx.commit();
+        return out;
+    });
 }
 
 EditOutcome XiaoFeiChaDanLogic::GiveLine(const QString& key)
@@ -298,14 +300,7 @@ EditOutcome XiaoFeiChaDanLogic::GiveLine(const QString& key)
     // The approver is asked before the bill is taken: other stations keep the tag
     // meanwhile, and the edit under the lock checks the line again.
     const Approval a = giveApproval();
-    if (!a.ok())
-        return {};
-    const QString ktsn = lineText(*l, "KTSN");
-    bool release = false;
-    if (auto refused = takeBill(ktsn, release))
-        return *refused;
-    BillHeld held{[this, ktsn, release] { releaseBill(ktsn, release); }};
-    return edits(a).GiveItem(key);
+    return approvedOnBill(lineText(*l, "KTSN"), a, [&] { return edits(a).GiveItem(key); });
 }
 
 EditOutcome XiaoFeiChaDanLogic::UnGiveLine(const QString& key)
@@ -322,25 +317,21 @@ EditOutcome XiaoFeiChaDanLogic::UnGiveLine(const QString& key)
     // The approver is asked before the bill is taken: other stations keep the tag
     // meanwhile, and the edit under the lock checks the line again.
     const Approval a = cancelApproval();
-    if (!a.ok())
-        return {};
     const QString ktsn = lineText(*l, "KTSN");
-    bool release = false;
-    if (auto refused = takeBill(ktsn, release))
-        return *refused;
-    BillHeld held{[this, ktsn, release] { releaseBill(ktsn, release); }};
-    Db& db = m_ctx.branch();
-    Db::Transaction tx(db);
-    const EditOutcome out = edits(a).UndoGive(key);
-    if (!out.changed)
+    return approvedOnBill(ktsn, a, [&]() -> EditOutcome {
+        Db& db = m_ctx.branch();
+        Db::Transaction tx(db);
+        const EditOutcome out = edits(a).UndoGive(key);
+        if (!out.changed)
+            return out;
+        db.exec(QStringLiteral("UPDATE CY_BuyDish SET Status = '0', KeyAuditMemo = :m, "
+                               "KeyAuditOperator = :o WHERE BuyItemLsh = :k"),
+                {{QStringLiteral("k"), key},
+                 {QStringLiteral("m"), a.reason},
+                 {QStringLiteral("o"), a.approver}});
+        tx.commit();
         return out;
-    db.exec(QStringLiteral("UPDATE CY_BuyDish SET Status = '0', KeyAuditMemo = :m, "
-                           "KeyAuditOperator = :o WHERE BuyItemLsh = :k"),
-            {{QStringLiteral("k"), key},
-             {QStringLiteral("m"), a.reason},
-             {QStringLiteral("o"), a.approver}});
-    tx.commit();
-    return out;
+    });
 }
 
 } // namespace korvane

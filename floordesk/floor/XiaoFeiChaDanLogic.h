@@ -74,8 +74,17 @@ private:
     // holds it.
     std::optional<EditOutcome> takeBill(const QString& ktsn, bool& release);
     void releaseBill(const QString& ktsn, bool release);
+    // With the approval given, the edit runs while this station holds the bill of ktsn; no
+    // approval changes nothing, a bill held elsewhere is the refusal.
+    EditOutcome approvedOnBill(const QString& ktsn, const Approval& a,
+                               const std::function<EditOutcome()>& edit);
     LineEditsLogic edits(const Approval& a);
     std::optional<QVariantMap> readLine(const QString& key);
+    // The operator's own word when neither rule asks (the audit setting with the operator's
+    // flag "n" asks a key operator of the kind, the reason setting asks a reason).
+    Approval approval(const char* auditSetting, const QString& operatorMayFlag,
+                      const QString& auditKind, const char* reasonSetting,
+                      const std::function<QString()>& reason);
 
     AppContext& m_ctx;
 };

@@ -2,6 +2,7 @@
 #include "SerialRuns.h"
 
 #include "Guid.h"
+#include "TextServices.h"
 #include "app/AppContext.h"
 #include "db/Db.h"
 
@@ -150,6 +151,24 @@ QString NextSerialForDate(AppContext& ctx, const QString& code, const QString& d
     if (!day.isValid())
         throw std::invalid_argument("NextSerialForDate: not a yyyy-mm-dd date");
     return nextSerial(ctx.branch(), code, day, 5);
+}
+
+std::optional<QString> nextTreeCode(Db& db, const QString& table, const QString& column,
+                                    const QString& parent)
+{
+    const QString highest =
+        db.scalar(QStringLiteral("SELECT MAX(%2) FROM %1 WHERE %2 LIKE :p ESCAPE '!' AND LENGTH(%2) = :len")
+                      .arg(table, column),
+                  {{QStringLiteral("p"), LikeLiteral(parent) + u'%'},
+                   {QStringLiteral("len"), int(parent.size()) + 3}})
+            .toString();
+    if (highest.isEmpty())
+        return parent + QStringLiteral("001");
+    bool ok = false;
+    const int n = highest.right(3).toInt(&ok);
+    if (!ok || n >= 999)
+        return std::nullopt;
+    return parent + QStringLiteral("%1").arg(n + 1, 3, 10, QLatin1Char('0'));
 }
 
 } // namespace korvane

@@ -5,6 +5,8 @@
 #include <QDate>
 #include <QString>
 
+#include <optional>
+
 namespace korvane {
 
 class AppContext;
@@ -32,6 +34,13 @@ DrawnSerial nextSerialApart(Db& db, const QString& code, const QDate& day, int w
 // settlement that did not happen leaves no gap; true when it was taken back. Only for a
 // number that no commit can have used.
 bool giveBackSerial(Db& db, const QString& code, const QDate& day, const DrawnSerial& drawn);
+
+// The next child code under parent in a tree coded three digits a level ("001", "001002"):
+// one past the highest child in the column, "001" for the first; nullopt when the level is
+// full (999) or its highest code is not a number. The table and column are the caller's own
+// names, never input.
+std::optional<QString> nextTreeCode(Db& db, const QString& table, const QString& column,
+                                    const QString& parent);
 
 // Numbered by the calendar day of the program's clock; four digits.
 QString NextSerialToday(AppContext& ctx, const QString& code);

@@ -5,7 +5,9 @@
 #include "devices/MediaModule.h"
 #include "devices/Sound.h"
 
+#include <QCoreApplication>
 #include <QDataStream>
+#include <QUrl>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -61,7 +63,16 @@ private Q_SLOTS:
         sound.play(wave);
         sound.play(wave);
         sound.play(dir.filePath(QStringLiteral("missing.wav")));
-        QTest::qWait(50);
+        // The module's output holds one effect for the wave, played on it; the missing file
+        // never reaches it.
+        QObject* prompts = QCoreApplication::instance()->findChild<QObject*>(
+            QStringLiteral("WavePrompts"), Qt::FindDirectChildrenOnly);
+        QVERIFY(prompts);
+        const QObjectList effects = prompts->children();
+        QCOMPARE(effects.size(), 1);
+        QObject* effect = effects.first();
+        QCOMPARE(effect->property("source").toUrl().toLocalFile(), wave);
+        QTRY_VERIFY(effect->property("playing").toBool());
     }
 
     void cameraSettingWithoutADevice_data()

@@ -2,6 +2,9 @@
 
 #include <QAbstractSpinBox>
 #include <QButtonGroup>
+#include <QLabel>
+#include <QDateEdit>
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
@@ -10,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QHeaderView>
+#include <QTableWidget>
 
 namespace korvane {
 
@@ -163,6 +168,48 @@ void typeKeypadKey(QLineEdit* field, int key, const QString& leftText)
         field->setText(field->text() + leftText);
     else
         field->setText(field->text() + QString::number(key));
+}
+
+TouchListFilter addTouchListFilter(QWidget* panel, QBoxLayout* tools, int& at)
+{
+    const auto add = [&](QWidget* w) { tools->insertWidget(at++, w); };
+    TouchListFilter f;
+    add(new QLabel(QStringLiteral("日期"), panel));
+    f.start = new QDateEdit(panel);
+    f.start->setObjectName(QStringLiteral("DtpStart"));
+    f.end = new QDateEdit(panel);
+    f.end->setObjectName(QStringLiteral("DtpEnd"));
+    for (QDateEdit* d : {f.start, f.end}) {
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        d->setCalendarPopup(true);
+        d->setMinimumHeight(44);
+    }
+    add(f.start);
+    add(new QLabel(QStringLiteral("至"), panel));
+    add(f.end);
+    add(new QLabel(QStringLiteral("经手人"), panel));
+    f.operatorName = touchField(panel, QStringLiteral("EdtOperatorFilter"));
+    f.operatorName->setMaximumWidth(140);
+    add(f.operatorName);
+    f.query = touchButton(panel, QStringLiteral("BtnQuery"), QStringLiteral("查询"), 96);
+    add(f.query);
+    return f;
+}
+
+QTableWidget* readOnlyTouchTable(QWidget* parent, const QString& name, const QStringList& titles)
+{
+    auto* g = new QTableWidget(parent);
+    g->setObjectName(name);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->verticalHeader()->hide();
+    g->verticalHeader()->setDefaultSectionSize(40);
+    g->setColumnCount(int(titles.size()));
+    g->setHorizontalHeaderLabels(titles);
+    g->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    g->horizontalHeader()->setStretchLastSection(true);
+    return g;
 }
 
 } // namespace korvane

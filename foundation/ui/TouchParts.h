@@ -3,14 +3,18 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <initializer_list>
 
+class QBoxLayout;
 class QButtonGroup;
+class QDateEdit;
 class QColor;
 class QEvent;
 class QLineEdit;
 class QPushButton;
+class QTableWidget;
 class QWidget;
 
 namespace korvane {
@@ -43,6 +47,18 @@ void fingerSizeControls(QWidget* window);
 // below its title bar; un-maximised it keeps what a 1366x768 desk screen leaves it.
 void fillDeskScreen(QWidget* window);
 
+// The filter of a touch list in a tool panel, put into the layout from `at` on (which then
+// stands after it): 日期 DtpStart 至 DtpEnd, 经手人 EdtOperatorFilter and BtnQuery 查询.
+struct TouchListFilter {
+    QDateEdit *start = nullptr, *end = nullptr;
+    QLineEdit* operatorName = nullptr;
+    QPushButton* query = nullptr;
+};
+TouchListFilter addTouchListFilter(QWidget* panel, QBoxLayout* tools, int& at);
+
+// A read-only table of whole rows at the desks' row height, its columns fitted to their
+// contents, under the titles.
+QTableWidget* readOnlyTouchTable(QWidget* parent, const QString& name, const QStringList& titles);
 
 // A key press of Return or Enter.
 bool isEnterKeyPress(const QEvent* event);

@@ -1,6 +1,7 @@
 #include "CheckDeposit.h"
 
 #include "RegisterWindows.h"
+#include "foundation/report/ProgramReports.h"
 #include "foundation/report/ReportExport.h"
 #include "foundation/report/ReportPreview.h"
 #include "foundation/report/ReportTemplate.h"
@@ -51,25 +52,11 @@ TFrmPub_CheckDeposit::TFrmPub_CheckDeposit(AppContext& ctx, QWidget* parent)
     auto* tools = static_cast<QHBoxLayout*>(Panel1->layout());
     int at = 0;
     auto addTool = [&](QWidget* w) { tools->insertWidget(at++, w); };
-    addTool(new QLabel(QStringLiteral("日期"), Panel1));
-    DtpStart = new QDateEdit(Panel1);
-    DtpStart->setObjectName(QStringLiteral("DtpStart"));
-    DtpEnd = new QDateEdit(Panel1);
-    DtpEnd->setObjectName(QStringLiteral("DtpEnd"));
-    for (QDateEdit* d : {DtpStart, DtpEnd}) {
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        d->setCalendarPopup(true);
-        d->setMinimumHeight(44);
-    }
-    addTool(DtpStart);
-    addTool(new QLabel(QStringLiteral("至"), Panel1));
-    addTool(DtpEnd);
-    addTool(new QLabel(QStringLiteral("经手人"), Panel1));
-    EdtOperatorFilter = touchField(Panel1, QStringLiteral("EdtOperatorFilter"));
-    EdtOperatorFilter->setMaximumWidth(140);
-    addTool(EdtOperatorFilter);
-    BtnQuery = touchButton(Panel1, QStringLiteral("BtnQuery"), QStringLiteral("查询"), 96);
-    addTool(BtnQuery);
+    const TouchListFilter filter = addTouchListFilter(Panel1, tools, at);
+    DtpStart = filter.start;
+    DtpEnd = filter.end;
+    EdtOperatorFilter = filter.operatorName;
+    BtnQuery = filter.query;
     BtnTakeOut = touchButton(Panel1, QStringLiteral("BtnTakeOut"), QStringLiteral("取款确定"), 120);
     addTool(BtnTakeOut);
     BtnDesign = touchButton(Panel1, QStringLiteral("BtnDesign"), QStringLiteral("设计取款单"), 120);
@@ -202,26 +189,12 @@ void TFrmPub_CheckDeposit::BtnQueryClick()
 
 report::ReportData TFrmPub_CheckDeposit::voucherData()
 {
-    report::ReportData data;
-    data.add(QStringLiteral("qryOpenXFK"), &qryOpenXFK);
-    if (ctx().hasDataModules()) {
-        Dataset& sys = ctx().cyDm().qrySys_System;
-        if (!sys.isOpen())
-            sys.open();
-        data.add(QStringLiteral("frDbSystem"), &sys);
-    }
-    data.now = ctx().clock().now();
-    return data;
+    return report::venueReportData(ctx(), QStringLiteral("qryOpenXFK"), &qryOpenXFK);
 }
 
 report::PreparedReport TFrmPub_CheckDeposit::prepareVoucher()
 {
-    QString error;
-    const report::ReportTemplate tpl =
-        report::loadTemplateFile(ctx().programFile(templateFile()), &error);
-    if (!error.isEmpty())
-        qWarning("report template %s: %s", qPrintable(templateFile()), qPrintable(error));
-    return report::prepareReport(tpl, voucherData());
+    return report::prepareProgramReport(ctx(), templateFile(), voucherData());
 }
 
 void TFrmPub_CheckDeposit::BtnTakeOutClick()

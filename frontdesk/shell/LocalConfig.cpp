@@ -27,7 +27,7 @@ const CodeItems kLocalConfigYesNo{{QStringLiteral("是"), QStringLiteral("y")},
 } // namespace
 
 TFrmOv_LocalConfig::TFrmOv_LocalConfig(AppContext& ctx, QWidget* parent)
-    : TFrmPub_UntRightMain(ctx, parent)
+    : LocalSettingsWindow(ctx, parent)
 {
     setObjectName(QStringLiteral("TFrmOv_LocalConfig"));
     setWindowTitle(QStringLiteral("本机参数"));
@@ -128,7 +128,6 @@ TFrmOv_LocalConfig::TFrmOv_LocalConfig(AppContext& ctx, QWidget* parent)
     page->addWidget(checkout);
     page->addStretch();
 
-    m_binder = new FieldBinder(&row(), this);
     m_binder->bindRadio(ReportFormat, QStringLiteral("ReportFormat"));
     m_binder->bindInteger(CheckPrintZs, QStringLiteral("CheckPrintZs"));
     m_binder->bindText(WarehouseName, QStringLiteral("WarehouseName"));
@@ -153,36 +152,9 @@ TFrmOv_LocalConfig::TFrmOv_LocalConfig(AppContext& ctx, QWidget* parent)
 
 TFrmOv_LocalConfig::~TFrmOv_LocalConfig() = default;
 
-Dataset& TFrmOv_LocalConfig::row() const
-{
-    return ctx().cyDm().qrySys_LocalConfig;
-}
-
-void TFrmOv_LocalConfig::FormShow()
-{
-    TFrmPub_UntRightMain::FormShow();
-    m_binder->refresh();
-}
-
-void TFrmOv_LocalConfig::BtnSaveClick()
-{
-    // 保存成功! or 保存失败! (the driver's text logged).
-    PostWithMessage(row());
-}
-
 void TFrmOv_LocalConfig::BtnWarehouseClick()
 {
-    TFrmCK_WarehouseChoice picker(ctx(), this);
-    ctx().dialogs().exec(picker);
-    const auto given = [](const QString& v) { return !v.isEmpty() && v != u"n"; };
-    if (!given(picker.WarehouseID) || !given(picker.WarehouseName))
-        return;
-    Dataset& r = row();
-    if (!r.isEditing())
-        r.edit();
-    r.setValue(QStringLiteral("WarehouseID"), picker.WarehouseID);
-    r.setValue(QStringLiteral("WarehouseName"), picker.WarehouseName);
-    m_binder->refresh();
+    pickWarehouse();
 }
 
 void TFrmOv_LocalConfig::BtnCashboxProgramClick()
@@ -190,11 +162,7 @@ void TFrmOv_LocalConfig::BtnCashboxProgramClick()
     const QString file = chooseCashboxProgram ? chooseCashboxProgram() : QString();
     if (file.isEmpty())
         return;
-    Dataset& r = row();
-    if (!r.isEditing())
-        r.edit();
-    r.setValue(QStringLiteral("CashboxProgram"), file);
-    m_binder->refresh();
+    setRowValue(QStringLiteral("CashboxProgram"), file);
 }
 
 } // namespace korvane

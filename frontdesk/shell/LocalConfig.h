@@ -3,7 +3,7 @@
 // takes effect at once for the run and is stored by 保存. Logic: LocalConfigLogic.
 #pragma once
 
-#include "ui/RightMain.h"
+#include "LocalSettingsWindow.h"
 
 #include <functional>
 
@@ -14,10 +14,9 @@ class QPushButton;
 
 namespace korvane {
 
-class FieldBinder;
 class RadioGroup;
 
-class TFrmOv_LocalConfig : public TFrmPub_UntRightMain {
+class TFrmOv_LocalConfig : public LocalSettingsWindow {
     Q_OBJECT
 public:
     explicit TFrmOv_LocalConfig(AppContext& ctx, QWidget* parent = nullptr);
@@ -39,16 +38,10 @@ public:
     // The file dialog of the drawer program; tests replace it.
     std::function<QString()> chooseCashboxProgram;
 
-    void BtnSaveClick();
     void BtnWarehouseClick();
     void BtnCashboxProgramClick();
 
-protected:
-    void FormShow() override;
-
 private:
-    Dataset& row() const;
-    FieldBinder* m_binder = nullptr;
 };
 
 } // namespace korvane

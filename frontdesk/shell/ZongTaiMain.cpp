@@ -19,19 +19,6 @@ namespace korvane {
 
 namespace {
 
-QPixmap mainConfigPicture(AppContext& ctx, const QString& field)
-{
-    if (!ctx.hasDataModules())
-        return {};
-    Dataset& config = ctx.cyDm().qrySys_Config;
-    if (!config.isOpen() || config.isEmpty() || !config.hasField(field) || config.isNull(field))
-        return {};
-    QPixmap p;
-    // An unreadable picture leaves the image empty.
-    p.loadFromData(config.value(field).toByteArray(), "JPEG");
-    return p;
-}
-
 // The picture of each tool-bar button.
 QStyle::StandardPixmap mainToolPicture(const QString& name)
 {
@@ -51,31 +38,18 @@ QStyle::StandardPixmap mainToolPicture(const QString& name)
 } // namespace
 
 TFrmZongTaiMain::TFrmZongTaiMain(FrontDesk& desk, QWidget* parent)
-    : TFrmPub_UntLogoForm(desk.ctx(), parent), m_desk(desk)
+    : DeskFrame(desk,
+                {QStringLiteral("#2f6f9f"), QStringLiteral("#174a72"), QStringLiteral("4px 10px"),
+                 QString(), QStringLiteral("#1d3b53"), QSize(180, 84), false, 6, true, "ToolBar",
+                 "WorkArea"},
+                parent)
 {
     setObjectName(QStringLiteral("TFrmZongTaiMain"));
     setWindowTitle(QStringLiteral("总台服务"));
     setEnterMovesFocus(true);
-    QFont f = font();
-    f.setPointSize(14);
-    setFont(f);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    buildTopPanel();
-    layout->addWidget(TopPanel);
-
-    WorkArea = new QWidget(this);
-    WorkArea->setObjectName(QStringLiteral("WorkArea"));
-    SoftCoverImg = new QLabel(WorkArea);
-    SoftCoverImg->setObjectName(QStringLiteral("SoftCoverImg"));
-    SoftCoverImg->setScaledContents(true);
-    SoftCoverImg->setStyleSheet(QStringLiteral("background: #1d3b53;"));
-    m_pageLayout = new QVBoxLayout(WorkArea);
-    m_pageLayout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(WorkArea, 1);
-    resize(1366, 768);
+    ToolBar = m_toolBar;
+    WorkArea = m_area;
+    buildTools();
 }
 
 TFrmZongTaiMain::~TFrmZongTaiMain()
@@ -84,86 +58,19 @@ TFrmZongTaiMain::~TFrmZongTaiMain()
     CloseMdiPages();
 }
 
-void TFrmZongTaiMain::showAsMainWindow()
+void TFrmZongTaiMain::buildTools()
 {
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    showFullScreen();
-}
-
-void TFrmZongTaiMain::buildTopPanel()
-{
-    TopPanel = new QWidget(this);
-    TopPanel->setObjectName(QStringLiteral("TopPanel"));
-    TopPanel->setAutoFillBackground(true);
-    TopPanel->setStyleSheet(QStringLiteral(
-        "#TopPanel { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #2f6f9f,"
-        " stop:1 #174a72); }"
-        "#TopPanel QLabel { color: white; }"
-        "#TopPanel QToolButton { color: white; background: transparent; border: 1px solid"
-        " transparent; border-radius: 6px; font-size: 20px; padding: 4px 10px; }"
-        "#TopPanel QToolButton:hover { border-color: #9fd0f5; background: rgba(255,255,255,40); }"
-        "#TopPanel QToolButton:disabled { color: #8aa3b8; }"
-        "#TopPanel QToolButton::menu-indicator { image: none; }"));
-    auto* top = new QHBoxLayout(TopPanel);
-    top->setContentsMargins(8, 4, 12, 4);
-    SoftLogoImg = new QLabel(TopPanel);
-    SoftLogoImg->setObjectName(QStringLiteral("SoftLogoImg"));
-    SoftLogoImg->setFixedSize(180, 84);
-    SoftLogoImg->setScaledContents(false);
-    SoftLogoImg->setAlignment(Qt::AlignCenter);
-    top->addWidget(SoftLogoImg);
-
-    ToolBar = new QWidget(TopPanel);
-    ToolBar->setObjectName(QStringLiteral("ToolBar"));
-    auto* bar = new QHBoxLayout(ToolBar);
-    bar->setContentsMargins(0, 0, 0, 0);
-    bar->setSpacing(6);
-    top->addWidget(ToolBar);
-
-    auto* names = new QVBoxLayout;
-    LabelHotelName = new QLabel(TopPanel);
-    LabelHotelName->setObjectName(QStringLiteral("LabelHotelName"));
-    QFont big = LabelHotelName->font();
-    big.setPointSize(18);
-    big.setBold(true);
-    LabelHotelName->setFont(big);
-    LabelOperator = new QLabel(TopPanel);
-    LabelOperator->setObjectName(QStringLiteral("LabelOperator"));
-    QFont mid = LabelOperator->font();
-    mid.setPointSize(15);
-    LabelOperator->setFont(mid);
-    LabelHotelName->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // A long venue name takes the room beside the tool bar; it must never widen the window.
-    LabelHotelName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    LabelOperator->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    names->addWidget(LabelHotelName);
-    names->addWidget(LabelOperator);
-    top->addLayout(names, 1);
-
     for (const DeskCommand& c : mainCommands()) {
         const QString caption = QString::fromUtf8(c.caption);
         const QString name = QString::fromLatin1(c.objectName);
         if (*c.where == 0) {
-            auto* b = new QToolButton(ToolBar);
-            b->setObjectName(name);
-            b->setText(caption);
-            b->setIcon(style()->standardIcon(mainToolPicture(name)));
-            b->setIconSize(QSize(34, 34));
-            b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-            b->setFocusPolicy(Qt::NoFocus);
-            b->setMinimumSize(104, 80);
+            QToolButton* b = addTool(name, caption, style()->standardIcon(mainToolPicture(name)), 34,
+                                     Qt::ToolButtonTextUnderIcon, QSize(104, 80));
             b->setEnabled(deskCommandAvailable(m_desk, c));
-            bar->addWidget(b);
             if (c.opens == DeskCommand::Opens::Menu) {
-                auto* menu = new QMenu(b);
-                menu->setObjectName(QStringLiteral("Pop") + name.mid(3));
-                QFont mf = menu->font();
-                mf.setPointSize(18);
-                menu->setFont(mf);
-                menu->setStyleSheet(QStringLiteral("QMenu::item { padding: 12px 36px; }"));
-                b->setMenu(menu);
-                b->setPopupMode(QToolButton::InstantPopup);
-                m_menus.insert(caption, menu);
+                m_menus.insert(caption,
+                               addDropMenu(b, QStringLiteral("Pop") + name.mid(3),
+                                           QStringLiteral("12px 36px")));
             } else {
                 connect(b, &QToolButton::clicked, this,
                         [this, &c] { guard([this, &c] { CommandClick(c); }); });
@@ -195,28 +102,8 @@ void TFrmZongTaiMain::FormShow()
     TFrmPub_UntLogoForm::FormShow();
     showPictures();
     m_ready = true;
-    Dataset& venue = ctx().cyDm().qrySys_System;
-    const QString hotel =
-        venue.isOpen() && !venue.isEmpty() ? venue.text(QStringLiteral("HotelName")) : QString();
-    LabelHotelName->setText(QStringLiteral(" ★ ") + hotel + QStringLiteral(" ★ "));
-    LabelOperator->setText(ctx().operatorName());
+    showNames();
     showTodayAwoke();
-}
-
-void TFrmZongTaiMain::showPictures()
-{
-    const QPixmap logo = mainConfigPicture(ctx(), QStringLiteral("SoftLogoImg"));
-    if (logo.isNull())
-        SoftLogoImg->clear();
-    else
-        SoftLogoImg->setPixmap(
-            logo.scaled(SoftLogoImg->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    const QPixmap cover = mainConfigPicture(ctx(), QStringLiteral("SoftCoverImg"));
-    if (cover.isNull())
-        SoftCoverImg->clear();
-    else
-        SoftCoverImg->setPixmap(cover);
-    layoutCover();
 }
 
 void TFrmZongTaiMain::showTodayAwoke()
@@ -236,18 +123,6 @@ void TFrmZongTaiMain::showTodayAwoke()
     } catch (const std::exception& e) {
         LogCaughtError(QStringLiteral("showing today's reminders"), e);
     }
-}
-
-void TFrmZongTaiMain::resizeEvent(QResizeEvent* event)
-{
-    TFrmPub_UntLogoForm::resizeEvent(event);
-    layoutCover();
-}
-
-void TFrmZongTaiMain::layoutCover()
-{
-    SoftCoverImg->setGeometry(WorkArea->rect());
-    SoftCoverImg->lower();
 }
 
 void TFrmZongTaiMain::CommandClick(const DeskCommand& c)
@@ -321,7 +196,7 @@ void TFrmZongTaiMain::ShowMdiPage(const QString& windowClass)
         w->setAttribute(Qt::WA_DeleteOnClose);
         // The cover must not show through the page.
         w->setAutoFillBackground(true);
-        m_pageLayout->addWidget(w);
+        m_areaLayout->addWidget(w);
         m_page = w;
         w->show();
     });

@@ -6,8 +6,7 @@
 #pragma once
 
 #include "DeskCommands.h"
-#include "FrontDesk.h"
-#include "ui/LogoForm.h"
+#include "DeskFrame.h"
 
 #include <QHash>
 #include <QPointer>
@@ -19,24 +18,14 @@ class QVBoxLayout;
 
 namespace korvane {
 
-class TFrmZongTaiMain : public TFrmPub_UntLogoForm {
+class TFrmZongTaiMain : public DeskFrame {
     Q_OBJECT
 public:
     explicit TFrmZongTaiMain(FrontDesk& desk, QWidget* parent = nullptr);
     ~TFrmZongTaiMain() override;
 
-    // Frameless over the whole screen, as the program runs it.
-    void showAsMainWindow();
-
-    QLabel* SoftLogoImg = nullptr;
-    QLabel* SoftCoverImg = nullptr;
-    QWidget* TopPanel = nullptr;
     QWidget* ToolBar = nullptr;
-    QLabel* LabelHotelName = nullptr;
-    QLabel* LabelOperator = nullptr;
     QWidget* WorkArea = nullptr;
-
-    FrontDesk& desk() const { return m_desk; }
     // The page open in the work area, if any.
     TFrmPub_UntLogoForm* mdiPage() const { return m_page; }
 
@@ -50,17 +39,12 @@ public:
 protected:
     void FormShow() override;
     void keyPressEvent(QKeyEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void buildTopPanel();
-    void showPictures();
+    void buildTools();
     void showTodayAwoke();
-    void layoutCover();
 
-    FrontDesk& m_desk;
     QHash<QString, QMenu*> m_menus;
-    QVBoxLayout* m_pageLayout = nullptr;
     QPointer<TFrmPub_UntLogoForm> m_page;
     bool m_ready = false;
 };

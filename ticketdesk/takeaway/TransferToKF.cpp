@@ -57,21 +57,10 @@ const Detail kDetails[] = {
 
 QTableWidget* readOnlyGrid(QWidget* parent, const QString& name, const Column* columns, int count)
 {
-    auto* g = new QTableWidget(parent);
-    g->setObjectName(name);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->verticalHeader()->hide();
-    g->verticalHeader()->setDefaultSectionSize(40);
-    g->setColumnCount(count);
     QStringList titles;
     for (int i = 0; i < count; ++i)
         titles << QString::fromUtf8(columns[i].title);
-    g->setHorizontalHeaderLabels(titles);
-    g->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    g->horizontalHeader()->setStretchLastSection(true);
-    return g;
+    return readOnlyTouchTable(parent, name, titles);
 }
 
 void fillGrid(QTableWidget* g, const QList<QVariantMap>& rows, const Column* columns, int count)

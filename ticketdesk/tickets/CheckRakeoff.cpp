@@ -5,6 +5,7 @@
 #include "app/Prompt.h"
 #include "db/DbError.h"
 #include "db/ErrorLog.h"
+#include "foundation/report/ProgramReports.h"
 #include "foundation/report/ReportPreview.h"
 #include "foundation/report/ReportTemplate.h"
 #include "foundation/report/TFrmRpt_PubReport.h"
@@ -62,25 +63,11 @@ TFrmPub_CheckRakeoff::TFrmPub_CheckRakeoff(AppContext& ctx, QWidget* parent)
     auto* tools = static_cast<QHBoxLayout*>(Panel1->layout());
     int at = tools->indexOf(BtnExit) + 1;
     auto addTool = [&](QWidget* w) { tools->insertWidget(at++, w); };
-    addTool(new QLabel(QStringLiteral("日期"), Panel1));
-    DtpStart = new QDateEdit(Panel1);
-    DtpStart->setObjectName(QStringLiteral("DtpStart"));
-    DtpEnd = new QDateEdit(Panel1);
-    DtpEnd->setObjectName(QStringLiteral("DtpEnd"));
-    for (QDateEdit* d : {DtpStart, DtpEnd}) {
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        d->setCalendarPopup(true);
-        d->setMinimumHeight(44);
-    }
-    addTool(DtpStart);
-    addTool(new QLabel(QStringLiteral("至"), Panel1));
-    addTool(DtpEnd);
-    addTool(new QLabel(QStringLiteral("经手人"), Panel1));
-    EdtOperatorFilter = touchField(Panel1, QStringLiteral("EdtOperatorFilter"));
-    EdtOperatorFilter->setMaximumWidth(140);
-    addTool(EdtOperatorFilter);
-    BtnQuery = touchButton(Panel1, QStringLiteral("BtnQuery"), QStringLiteral("查询"), 96);
-    addTool(BtnQuery);
+    const TouchListFilter filter = addTouchListFilter(Panel1, tools, at);
+    DtpStart = filter.start;
+    DtpEnd = filter.end;
+    EdtOperatorFilter = filter.operatorName;
+    BtnQuery = filter.query;
     BtnDesign = touchButton(Panel1, QStringLiteral("BtnDesign"), QStringLiteral("设计佣金单"), 130);
     addTool(BtnDesign);
 
@@ -228,27 +215,12 @@ void TFrmPub_CheckRakeoff::BtnQueryClick()
 
 report::ReportData TFrmPub_CheckRakeoff::formData()
 {
-    report::ReportData data;
-    data.add(QStringLiteral("FrxToSaler"), &qryRakeoff);
-    if (ctx().hasDataModules()) {
-        Dataset& sys = ctx().cyDm().qrySys_System;
-        if (!sys.isOpen())
-            sys.open();
-        data.add(QStringLiteral("frDbSystem"), &sys);
-    }
-    data.now = ctx().clock().now();
-    return data;
+    return report::venueReportData(ctx(), QStringLiteral("FrxToSaler"), &qryRakeoff);
 }
 
 report::PreparedReport TFrmPub_CheckRakeoff::prepareForm()
 {
-    QString error;
-    const report::ReportTemplate tpl =
-        report::loadTemplateFile(ctx().programFile(templateFile()), &error);
-    if (!error.isEmpty())
-        qCWarning(lcKorvaneError, "report template %s: %s", qPrintable(templateFile()),
-                  qPrintable(error));
-    return report::prepareReport(tpl, formData());
+    return report::prepareProgramReport(ctx(), templateFile(), formData());
 }
 
 void TFrmPub_CheckRakeoff::BtnSaveClick()

@@ -19,25 +19,6 @@ namespace korvane {
 
 namespace {
 
-// An empty column clears the picture quietly; one that is not a JPEG is left out too,
-// with a log line, so a broken upload can be found.
-QPixmap configPicture(AppContext& ctx, const QString& field)
-{
-    if (!ctx.hasDataModules())
-        return {};
-    Dataset& config = ctx.cyDm().qrySys_Config;
-    if (!config.isOpen() || config.isEmpty() || !config.hasField(field) || config.isNull(field))
-        return {};
-    const QByteArray bytes = config.value(field).toByteArray();
-    if (bytes.isEmpty())
-        return {};
-    QPixmap p;
-    if (!p.loadFromData(bytes, "JPEG"))
-        qCWarning(lcKorvaneError, "CY_Config.%s of module %s is no JPEG picture; left out",
-                  qPrintable(field), qPrintable(config.text(QStringLiteral("MokuanID"))));
-    return p;
-}
-
 QStyle::StandardPixmap toolPicture(const QString& name)
 {
     static const QHash<QString, QStyle::StandardPixmap> pictures{
@@ -64,32 +45,20 @@ const char* menuName(const QString& button)
 } // namespace
 
 TFrmJsQianTaiNet::TFrmJsQianTaiNet(FrontDesk& desk, QWidget* parent)
-    : TFrmPub_UntLogoForm(desk.ctx(), parent), m_desk(desk)
+    : DeskFrame(desk,
+                {QStringLiteral("#2b6a8c"), QStringLiteral("#153f5c"), QStringLiteral("4px 8px"),
+                 QStringLiteral("#TopPanel QFrame#ToolSeparator { color: rgba(255,255,255,90); }"),
+                 QStringLiteral("#20394f"), QSize(180, 68), true, 4, false, "TopToolBar",
+                 "ClientArea"},
+                parent)
 {
     setObjectName(QStringLiteral("TFrmJsQianTaiNet"));
     setWindowTitle(QStringLiteral("门票销售"));
     // Enter does nothing on the frame; the child windows handle their own.
     setEnterMovesFocus(false);
-    QFont f = font();
-    f.setPointSize(14);
-    setFont(f);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    buildTopPanel();
-    layout->addWidget(TopPanel);
-
-    ClientArea = new QWidget(this);
-    ClientArea->setObjectName(QStringLiteral("ClientArea"));
-    SoftCoverImg = new QLabel(ClientArea);
-    SoftCoverImg->setObjectName(QStringLiteral("SoftCoverImg"));
-    SoftCoverImg->setScaledContents(true);
-    SoftCoverImg->setStyleSheet(QStringLiteral("background: #20394f;"));
-    m_childLayout = new QVBoxLayout(ClientArea);
-    m_childLayout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(ClientArea, 1);
-    resize(1366, 768);
+    TopToolBar = m_toolBar;
+    ClientArea = m_area;
+    buildTools();
 }
 
 TFrmJsQianTaiNet::~TFrmJsQianTaiNet()
@@ -99,12 +68,6 @@ TFrmJsQianTaiNet::~TFrmJsQianTaiNet()
     delete m_ownWindow.data();
 }
 
-void TFrmJsQianTaiNet::showAsMainWindow()
-{
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    showFullScreen();
-}
-
 bool TFrmJsQianTaiNet::available(const TicketCommand& c) const
 {
     if (!c.windowClass || c.opens == TicketCommand::Opens::LockScreen)
@@ -112,80 +75,18 @@ bool TFrmJsQianTaiNet::available(const TicketCommand& c) const
     return m_desk.registry() && m_desk.registry()->contains(QString::fromLatin1(c.windowClass));
 }
 
-void TFrmJsQianTaiNet::buildTopPanel()
+void TFrmJsQianTaiNet::buildTools()
 {
-    TopPanel = new QWidget(this);
-    TopPanel->setObjectName(QStringLiteral("TopPanel"));
-    TopPanel->setAutoFillBackground(true);
-    TopPanel->setStyleSheet(QStringLiteral(
-        "#TopPanel { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #2b6a8c,"
-        " stop:1 #153f5c); }"
-        "#TopPanel QLabel { color: white; }"
-        "#TopPanel QToolButton { color: white; background: transparent; border: 1px solid"
-        " transparent; border-radius: 6px; font-size: 20px; padding: 4px 8px; }"
-        "#TopPanel QToolButton:hover { border-color: #9fd0f5; background: rgba(255,255,255,40); }"
-        "#TopPanel QToolButton:disabled { color: #8aa3b8; }"
-        "#TopPanel QToolButton::menu-indicator { image: none; }"
-        "#TopPanel QFrame#ToolSeparator { color: rgba(255,255,255,90); }"));
-    auto* top = new QHBoxLayout(TopPanel);
-    top->setContentsMargins(8, 4, 12, 4);
-    SoftLogoImg = new QLabel(TopPanel);
-    SoftLogoImg->setObjectName(QStringLiteral("SoftLogoImg"));
-    SoftLogoImg->setFixedSize(180, 68);
-    SoftLogoImg->setScaledContents(true);
-    SoftLogoImg->setAlignment(Qt::AlignCenter);
-    top->addWidget(SoftLogoImg);
-
-    TopToolBar = new QWidget(TopPanel);
-    TopToolBar->setObjectName(QStringLiteral("TopToolBar"));
-    auto* bar = new QHBoxLayout(TopToolBar);
-    bar->setContentsMargins(0, 0, 0, 0);
-    bar->setSpacing(4);
-    top->addWidget(TopToolBar);
-    top->addStretch(1);
-
-    auto* names = new QVBoxLayout;
-    LabelHotelName = new QLabel(TopPanel);
-    LabelHotelName->setObjectName(QStringLiteral("LabelHotelName"));
-    QFont big = LabelHotelName->font();
-    big.setPointSize(18);
-    big.setBold(true);
-    LabelHotelName->setFont(big);
-    LabelOperator = new QLabel(TopPanel);
-    LabelOperator->setObjectName(QStringLiteral("LabelOperator"));
-    QFont mid = LabelOperator->font();
-    mid.setPointSize(15);
-    LabelOperator->setFont(mid);
-    LabelHotelName->setAlignment(Qt::AlignCenter);
-    LabelOperator->setAlignment(Qt::AlignCenter);
-    names->addWidget(LabelHotelName);
-    names->addWidget(LabelOperator);
-    top->addLayout(names);
-
     QHash<QString, QMenu*> menus;
     for (const TicketCommand& c : ticketMainCommands()) {
         const QString caption = QString::fromUtf8(c.caption);
         const QString name = QString::fromLatin1(c.objectName);
         if (*c.menu == 0) {
-            auto* b = new QToolButton(TopToolBar);
-            b->setObjectName(name);
-            b->setText(caption);
-            b->setIcon(style()->standardIcon(toolPicture(name)));
-            b->setIconSize(QSize(30, 30));
-            b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-            b->setFocusPolicy(Qt::NoFocus);
-            b->setMinimumSize(100, 64);
+            QToolButton* b = addTool(name, caption, style()->standardIcon(toolPicture(name)), 30,
+                                     Qt::ToolButtonTextBesideIcon, QSize(100, 64));
             b->setEnabled(available(c));
-            bar->addWidget(b);
             if (c.opens == TicketCommand::Opens::Menu) {
-                auto* menu = new QMenu(b);
-                menu->setObjectName(QLatin1String(menuName(name)));
-                QFont mf = menu->font();
-                mf.setPointSize(18);
-                menu->setFont(mf);
-                menu->setStyleSheet(QStringLiteral("QMenu::item { padding: 14px 40px; }"));
-                b->setMenu(menu);
-                b->setPopupMode(QToolButton::InstantPopup);
+                QMenu* menu = addDropMenu(b, QLatin1String(menuName(name)), QStringLiteral("14px 40px"));
                 // The menu drops down on a right click too.
                 b->setContextMenuPolicy(Qt::CustomContextMenu);
                 connect(b, &QWidget::customContextMenuRequested, b, &QToolButton::showMenu);
@@ -198,7 +99,7 @@ void TFrmJsQianTaiNet::buildTopPanel()
                 auto* line = new QFrame(TopToolBar);
                 line->setObjectName(QStringLiteral("ToolSeparator"));
                 line->setFrameShape(QFrame::VLine);
-                bar->addWidget(line);
+                m_toolLayout->addWidget(line);
             }
             continue;
         }
@@ -222,42 +123,6 @@ void TFrmJsQianTaiNet::FormShow()
     showPictures();
     m_ready = true;
     showNames();
-}
-
-void TFrmJsQianTaiNet::showNames()
-{
-    Dataset& venue = ctx().cyDm().qrySys_System;
-    const QString hotel =
-        venue.isOpen() && !venue.isEmpty() ? venue.text(QStringLiteral("HotelName")) : QString();
-    LabelHotelName->setText(QStringLiteral(" ★ ") + hotel + QStringLiteral(" ★ "));
-    LabelOperator->setText(ctx().operatorName());
-}
-
-void TFrmJsQianTaiNet::showPictures()
-{
-    const QPixmap logo = configPicture(ctx(), QStringLiteral("SoftLogoImg"));
-    if (logo.isNull())
-        SoftLogoImg->clear();
-    else
-        SoftLogoImg->setPixmap(logo);
-    const QPixmap cover = configPicture(ctx(), QStringLiteral("SoftCoverImg"));
-    if (cover.isNull())
-        SoftCoverImg->clear();
-    else
-        SoftCoverImg->setPixmap(cover);
-    layoutCover();
-}
-
-void TFrmJsQianTaiNet::resizeEvent(QResizeEvent* event)
-{
-    TFrmPub_UntLogoForm::resizeEvent(event);
-    layoutCover();
-}
-
-void TFrmJsQianTaiNet::layoutCover()
-{
-    SoftCoverImg->setGeometry(ClientArea->rect());
-    SoftCoverImg->lower();
 }
 
 void TFrmJsQianTaiNet::CommandClick(const TicketCommand& c)
@@ -333,7 +198,7 @@ TFrmPub_UntLogoForm* TFrmJsQianTaiNet::OpenChildWindow(const QString& windowClas
         w->setParent(ClientArea, Qt::Widget);
         w->setWindowState(Qt::WindowNoState);
         w->setAutoFillBackground(true);
-        m_childLayout->addWidget(w);
+        m_areaLayout->addWidget(w);
         m_children << w;
         w->show();
     });

@@ -7,8 +7,7 @@
 #pragma once
 
 #include "TicketCommands.h"
-#include "frontdesk/shell/FrontDesk.h"
-#include "ui/LogoForm.h"
+#include "frontdesk/shell/DeskFrame.h"
 
 #include <QHash>
 #include <QList>
@@ -21,24 +20,16 @@ class QVBoxLayout;
 
 namespace korvane {
 
-class TFrmJsQianTaiNet : public TFrmPub_UntLogoForm {
+class TFrmJsQianTaiNet : public DeskFrame {
     Q_OBJECT
 public:
     // desk: the program's context and the registry of the windows the entries open.
     explicit TFrmJsQianTaiNet(FrontDesk& desk, QWidget* parent = nullptr);
     ~TFrmJsQianTaiNet() override;
 
-    // Frameless over the whole screen, as the program runs it.
-    void showAsMainWindow();
-
-    QWidget* TopPanel = nullptr;
     QWidget* TopToolBar = nullptr;
-    QLabel* SoftLogoImg = nullptr;
-    QLabel* LabelHotelName = nullptr;
-    QLabel* LabelOperator = nullptr;
     // The client area: the cover picture, and the child window over it.
     QWidget* ClientArea = nullptr;
-    QLabel* SoftCoverImg = nullptr;
     QMenu* SysPopMenu = nullptr;
     QMenu* PopLcMenu = nullptr;
     QMenu* RptPopMenu = nullptr;
@@ -62,18 +53,12 @@ public:
 protected:
     void FormShow() override;
     void keyPressEvent(QKeyEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void buildTopPanel();
-    void showPictures();
-    void showNames();
-    void layoutCover();
+    void buildTools();
     bool available(const TicketCommand& command) const;
     bool childHasFocus() const;
 
-    FrontDesk& m_desk;
-    QVBoxLayout* m_childLayout = nullptr;
     QList<QPointer<TFrmPub_UntLogoForm>> m_children;
     QPointer<TFrmPub_UntLogoForm> m_ownWindow;
     bool m_ready = false;

@@ -48,7 +48,7 @@ QComboBox* codeCombo(QWidget* parent, const QString& name, const CodeItems& item
 } // namespace
 
 TFrmXD_LocalConfig::TFrmXD_LocalConfig(AppContext& ctx, QWidget* parent)
-    : TFrmPub_UntRightMain(ctx, parent)
+    : LocalSettingsWindow(ctx, parent)
 {
     setObjectName(QStringLiteral("TFrmXD_LocalConfig"));
     setWindowTitle(QStringLiteral("本机参数"));
@@ -81,7 +81,6 @@ TFrmXD_LocalConfig::TFrmXD_LocalConfig(AppContext& ctx, QWidget* parent)
         tab->setStyleSheet(QStringLiteral("QWidget { font-size: 14pt; }"
                                           " QRadioButton { min-height: 40px; }"
                                           " QRadioButton::indicator { width: 26px; height: 26px; }"));
-    m_binder = new FieldBinder(&row(), this);
     buildFirstTab();
     buildSecondTab();
 
@@ -237,41 +236,9 @@ void TFrmXD_LocalConfig::buildSecondTab()
     m_binder->bindText(CashboxProgram, QStringLiteral("CashboxProgram"));
 }
 
-Dataset& TFrmXD_LocalConfig::row() const
-{
-    return ctx().cyDm().qrySys_LocalConfig;
-}
-
-void TFrmXD_LocalConfig::FormShow()
-{
-    TFrmPub_UntRightMain::FormShow();
-    m_binder->refresh();
-}
-
-void TFrmXD_LocalConfig::BtnSaveClick()
-{
-    // 保存成功! or 保存失败! with the driver's text logged; a failed row stays in edit.
-    PostWithMessage(row());
-}
-
 void TFrmXD_LocalConfig::BtnWarehouseClick()
 {
-    QString id, name;
-    {
-        TFrmCK_WarehouseChoice picker(ctx(), this);
-        ctx().dialogs().exec(picker);
-        id = picker.WarehouseID;
-        name = picker.WarehouseName;
-    }
-    const auto given = [](const QString& v) { return !v.isEmpty() && v != u"n"; };
-    if (!given(id) || !given(name))
-        return;
-    Dataset& r = row();
-    if (!r.isEditing())
-        r.edit();
-    r.setValue(QStringLiteral("WarehouseID"), id);
-    r.setValue(QStringLiteral("WarehouseName"), name);
-    m_binder->refresh();
+    pickWarehouse();
 }
 
 void TFrmXD_LocalConfig::BtnCashboxProgramClick()
@@ -289,11 +256,7 @@ void TFrmXD_LocalConfig::BtnCashboxProgramClick()
     }
     if (file.isEmpty())
         return;
-    Dataset& r = row();
-    if (!r.isEditing())
-        r.edit();
-    r.setValue(QStringLiteral("CashboxProgram"), QFileInfo(file).absoluteFilePath());
-    m_binder->refresh();
+    setRowValue(QStringLiteral("CashboxProgram"), QFileInfo(file).absoluteFilePath());
 }
 
 } // namespace korvane

@@ -5,7 +5,7 @@
 // Logic: LocalConfigLogic (the held row), CashDrawer (the drivers folder).
 #pragma once
 
-#include "ui/RightMain.h"
+#include "frontdesk/shell/LocalSettingsWindow.h"
 
 class QComboBox;
 class QLabel;
@@ -14,10 +14,9 @@ class QPushButton;
 
 namespace korvane {
 
-class FieldBinder;
 class RadioGroup;
 
-class TFrmXD_LocalConfig : public TFrmPub_UntRightMain {
+class TFrmXD_LocalConfig : public LocalSettingsWindow {
     Q_OBJECT
 public:
     explicit TFrmXD_LocalConfig(AppContext& ctx, QWidget* parent = nullptr);
@@ -39,21 +38,15 @@ public:
     QLineEdit* CashboxProgram = nullptr;
     QPushButton* BtnCashboxProgram = nullptr;
 
-    void BtnSaveClick();
     // The warehouse picker TFrmCK_WarehouseChoice.
     void BtnWarehouseClick();
     // The file dialog CashboxProgramDialog, on the drivers folder the drawer starts from.
     void BtnCashboxProgramClick();
 
-protected:
-    void FormShow() override;
-
 private:
-    Dataset& row() const;
     void buildFirstTab();
     void buildSecondTab();
 
-    FieldBinder* m_binder = nullptr;
 };
 
 } // namespace korvane

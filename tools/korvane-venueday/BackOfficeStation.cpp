@@ -119,21 +119,7 @@ BackOfficeEnv::BackOfficeEnv(const DayDatabases& dbs, const QString& name, const
     m_ctx = std::make_unique<AppContext>(m_parts->dir.path(), m_parts->prompt, m_parts->dialogs,
                                          m_parts->clock);
     m_ctx->setMachineName(name);
-    auto section = [&](const QString& key, const ConnectionSettings& s) {
-        if (s.driver == DbDriver::Sqlite) {
-            m_ctx->ini().writeStrings(key, {{QStringLiteral("dbdriver"), QStringLiteral("sqlite")},
-                                            {QStringLiteral("dbname"), s.database}});
-            return;
-        }
-        m_ctx->ini().writeStrings(
-            key, {{QStringLiteral("dbdriver"), QStringLiteral("postgres")},
-                  {QStringLiteral("dbserver"), s.server + u':' + QString::number(s.port)},
-                  {QStringLiteral("dbname"), s.database},
-                  {QStringLiteral("dbUserID"), s.user},
-                  {QStringLiteral("dbPassword"), QString()}});
-    };
-    section(QStringLiteral("Korvane"), dbs.branch);
-    section(QStringLiteral("ZongDian"), dbs.headOffice);
+    writeStationDatabases(*m_ctx, dbs);
     // The program's own start: it finishes what this computer left pending.
     if (!startBackoffice(*m_ctx))
         throw DbError(QStringLiteral("back office %1 could not start: %2 %3")

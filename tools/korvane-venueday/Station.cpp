@@ -56,6 +56,25 @@ qint64 steadyMs()
 
 // ---- shared
 
+void writeStationDatabases(AppContext& ctx, const DayDatabases& dbs)
+{
+    auto section = [&](const QString& key, const ConnectionSettings& s) {
+        if (s.driver == DbDriver::Sqlite) {
+            ctx.ini().writeStrings(key, {{QStringLiteral("dbdriver"), QStringLiteral("sqlite")},
+                                         {QStringLiteral("dbname"), s.database}});
+            return;
+        }
+        ctx.ini().writeStrings(
+            key, {{QStringLiteral("dbdriver"), QStringLiteral("postgres")},
+                  {QStringLiteral("dbserver"), s.server + u':' + QString::number(s.port)},
+                  {QStringLiteral("dbname"), s.database},
+                  {QStringLiteral("dbUserID"), s.user},
+                  {QStringLiteral("dbPassword"), QString()}});
+    };
+    section(QStringLiteral("Korvane"), dbs.branch);
+    section(QStringLiteral("ZongDian"), dbs.headOffice);
+}
+
 void DayShared::violation(const QString& text)
 {
     QMutexLocker l(&m_mutex);
@@ -181,21 +200,7 @@ StationEnv::StationEnv(const DayDatabases& dbs, const QString& name, const QStri
     clock.set(start);
     m_ctx = std::make_unique<AppContext>(m_dir.path(), prompt, m_dialogs, clock);
     m_ctx->setMachineName(name);
-    auto section = [&](const QString& key, const ConnectionSettings& s) {
-        if (s.driver == DbDriver::Sqlite) {
-            m_ctx->ini().writeStrings(key, {{QStringLiteral("dbdriver"), QStringLiteral("sqlite")},
-                                            {QStringLiteral("dbname"), s.database}});
-            return;
-        }
-        m_ctx->ini().writeStrings(
-            key, {{QStringLiteral("dbdriver"), QStringLiteral("postgres")},
-                  {QStringLiteral("dbserver"), s.server + u':' + QString::number(s.port)},
-                  {QStringLiteral("dbname"), s.database},
-                  {QStringLiteral("dbUserID"), s.user},
-                  {QStringLiteral("dbPassword"), QString()}});
-    };
-    section(QStringLiteral("Korvane"), dbs.branch);
-    section(QStringLiteral("ZongDian"), dbs.headOffice);
+    writeStationDatabases(*m_ctx, dbs);
     if (!(program ? program(*m_ctx) : startProgram(*m_ctx)))
         throw DbError(QStringLiteral("station %1 could not start: %2 %3")
                           .arg(name, m_ctx->pubDm().lastConnectError(), prompt.last));

@@ -155,6 +155,10 @@ private:
     QList<ShiftTimes> m_shifts;
 };
 
+// The station's settings file names the day's branch and head office databases
+// ([Korvane] and [ZongDian]), as an installed desk's does.
+void writeStationDatabases(AppContext& ctx, const DayDatabases& dbs);
+
 // The moment of the day: the day opens at 10:00.
 QDateTime dayMoment(const QDate& day, int minute);
 

@@ -3,6 +3,7 @@
 #include "AssetWindows.h"
 #include "ui/BaseWindowParts.h"
 #include "ui/DbGrid.h"
+#include "ui/FormParts.h"
 #include "ui/GridPrint.h"
 
 #include <QComboBox>
@@ -21,18 +22,12 @@ namespace zcui {
 
 QLineEdit* edit(QWidget* parent, const QString& name, bool readOnly)
 {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setMinimumHeight(28);
-    e->setReadOnly(readOnly);
-    return e;
+    return formui::edit(parent, name, 28, readOnly);
 }
 
 QComboBox* combo(QWidget* parent, const QString& name, const QStringList& names)
 {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(name);
-    c->setMinimumHeight(28);
+    auto* c = formui::combo(parent, name, 28);
     for (const QString& n : names)
         c->addItem(n, n);
     return c;
@@ -40,21 +35,12 @@ QComboBox* combo(QWidget* parent, const QString& name, const QStringList& names)
 
 QPushButton* button(QWidget* parent, const QString& name, const QString& caption)
 {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setMinimumHeight(30);
-    b->setAutoDefault(false);
-    return b;
+    return formui::button(parent, name, caption, 30);
 }
 
 DbGrid* grid(QWidget* parent, const QString& name)
 {
-    auto* g = new DbGrid(parent);
-    g->setObjectName(name);
-    g->horizontalHeader()->setStretchLastSection(true);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->verticalHeader()->setDefaultSectionSize(26);
-    return g;
+    return formui::listGrid(parent, name);
 }
 
 QTreeWidget* tree(QWidget* parent, const QString& name)
@@ -67,23 +53,12 @@ QTreeWidget* tree(QWidget* parent, const QString& name)
 
 QWidget* pickerRow(QLineEdit* edit, QPushButton* button)
 {
-    auto* row = new QWidget(edit->parentWidget());
-    auto* box = new QHBoxLayout(row);
-    box->setContentsMargins(0, 0, 0, 0);
-    edit->setParent(row);
-    button->setParent(row);
-    button->setMaximumWidth(40);
-    box->addWidget(edit);
-    box->addWidget(button);
-    return row;
+    return formui::pickerRow(edit, button);
 }
 
 void place(QGridLayout* grid, int row, int pair, const QString& caption, QWidget* control)
 {
-    auto* label = new QLabel(caption, grid->parentWidget());
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    grid->addWidget(label, row, pair * 2);
-    grid->addWidget(control, row, pair * 2 + 1);
+    formui::place(grid, row, pair, caption, control);
 }
 
 namespace {

@@ -70,19 +70,7 @@ QList<GdzcNode> LoadGdzcTree(Db& db)
 
 std::optional<QString> NextCategoryCode(Db& db, const QString& parent)
 {
-    const QString highest =
-        db.scalar(QStringLiteral("SELECT MAX(ZcTypeCode) FROM ZC_ZcType"
-                                 " WHERE ZcTypeCode LIKE :p ESCAPE '!' AND LENGTH(ZcTypeCode) = :len"),
-                  {{QStringLiteral("p"), LikeLiteral(parent) + u'%'},
-                   {QStringLiteral("len"), int(parent.size()) + 3}})
-            .toString();
-    if (highest.isEmpty())
-        return parent + QStringLiteral("001");
-    bool ok = false;
-    const int n = highest.right(3).toInt(&ok);
-    if (!ok || n >= 999)
-        return std::nullopt;
-    return parent + QStringLiteral("%1").arg(n + 1, 3, 10, QLatin1Char('0'));
+    return nextTreeCode(db, QStringLiteral("ZC_ZcType"), QStringLiteral("ZcTypeCode"), parent);
 }
 
 // ---- base data

@@ -1,5 +1,6 @@
 #include "BookOfAccount.h"
 
+#include "CashierParts.h"
 #include "QryInFrm.h"
 #include "ui/DbGrid.h"
 #include "ui/GridPrint.h"
@@ -29,25 +30,10 @@ TFrmCW_BookOfAccount::TFrmCW_BookOfAccount(AppContext& ctx, QWidget* parent)
     btnFind = addToolButton(QStringLiteral("btnFind"), QStringLiteral("查询"));
     auto* page = new QVBoxLayout(TabSheet1);
     auto* dates = new QHBoxLayout;
-    const auto date = [this](const QString& name) {
-        auto* d = new QDateEdit(TabSheet1);
-        d->setObjectName(name);
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        d->setMinimumHeight(40);
-        return d;
-    };
-    DateFrom = date(QStringLiteral("DateFrom"));
-    DateTo = date(QStringLiteral("DateTo"));
-    BtnSearch = new QPushButton(QStringLiteral("查询"), TabSheet1);
-    BtnSearch->setObjectName(QStringLiteral("BtnSearch"));
-    BtnSearch->setMinimumHeight(40);
-    dates->addWidget(new QLabel(QStringLiteral("日期"), TabSheet1));
-    dates->addWidget(DateFrom);
-    dates->addWidget(new QLabel(QStringLiteral("至"), TabSheet1));
-    dates->addWidget(DateTo);
-    dates->addWidget(BtnSearch);
-    dates->addStretch(1);
+    const CashierDateBar bar = addCashierDateBar(TabSheet1, dates);
+    DateFrom = bar.from;
+    DateTo = bar.to;
+    BtnSearch = bar.search;
     page->addLayout(dates);
     auto* row = new QHBoxLayout;
     page->addLayout(row, 1);

@@ -1,5 +1,6 @@
 #include "EmpInOutRec.h"
 
+#include "CashierParts.h"
 #include "ui/DbGrid.h"
 #include "ui/GridPrint.h"
 
@@ -44,28 +45,13 @@ TFrmCW_EmpInOutRec::TFrmCW_EmpInOutRec(AppContext& ctx, QWidget* parent)
     EdtEmploye = new QLineEdit(TabSheet1);
     EdtEmploye->setObjectName(QStringLiteral("EdtEmploye"));
     EdtEmploye->setPlaceholderText(QStringLiteral("工号或姓名"));
-    const auto date = [this](const QString& name) {
-        auto* d = new QDateEdit(TabSheet1);
-        d->setObjectName(name);
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        d->setMinimumHeight(40);
-        return d;
-    };
-    DateFrom = date(QStringLiteral("DateFrom"));
-    DateTo = date(QStringLiteral("DateTo"));
-    BtnSearch = new QPushButton(QStringLiteral("查询"), TabSheet1);
-    BtnSearch->setObjectName(QStringLiteral("BtnSearch"));
-    BtnSearch->setMinimumHeight(40);
     EdtEmploye->setMinimumHeight(40);
     search->addWidget(new QLabel(QStringLiteral("员工"), TabSheet1));
     search->addWidget(EdtEmploye);
-    search->addWidget(new QLabel(QStringLiteral("日期"), TabSheet1));
-    search->addWidget(DateFrom);
-    search->addWidget(new QLabel(QStringLiteral("至"), TabSheet1));
-    search->addWidget(DateTo);
-    search->addWidget(BtnSearch);
-    search->addStretch(1);
+    const CashierDateBar bar = addCashierDateBar(TabSheet1, search);
+    DateFrom = bar.from;
+    DateTo = bar.to;
+    BtnSearch = bar.search;
     page->addLayout(search);
     auto* gridBox = new QGroupBox(QStringLiteral("员工借款"), TabSheet1);
     using C = GridColumn;

@@ -4,6 +4,7 @@
 #include "app/DataModules.h"
 #include "ui/BaseWindowParts.h"
 #include "ui/DbGrid.h"
+#include "ui/FormParts.h"
 #include "ui/KuZhaiYaoChoice.h"
 
 #include <QComboBox>
@@ -19,59 +20,32 @@ namespace korvane::tpui {
 
 QLineEdit* edit(QWidget* parent, const QString& name, bool readOnly)
 {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setMinimumHeight(30);
-    e->setReadOnly(readOnly);
-    return e;
+    return formui::edit(parent, name, 30, readOnly);
 }
 
 QComboBox* combo(QWidget* parent, const QString& name)
 {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(name);
-    c->setMinimumHeight(30);
-    return c;
+    return formui::combo(parent, name, 30);
 }
 
 QPushButton* button(QWidget* parent, const QString& name, const QString& caption)
 {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setMinimumHeight(34);
-    b->setAutoDefault(false);
-    return b;
+    return formui::button(parent, name, caption, 34);
 }
 
 DbGrid* grid(QWidget* parent, const QString& name)
 {
-    auto* g = new DbGrid(parent);
-    g->setObjectName(name);
-    g->horizontalHeader()->setStretchLastSection(true);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->verticalHeader()->setDefaultSectionSize(26);
-    return g;
+    return formui::listGrid(parent, name);
 }
 
 QWidget* pickerRow(QLineEdit* edit, QPushButton* button)
 {
-    auto* row = new QWidget(edit->parentWidget());
-    auto* box = new QHBoxLayout(row);
-    box->setContentsMargins(0, 0, 0, 0);
-    edit->setParent(row);
-    button->setParent(row);
-    button->setMaximumWidth(40);
-    box->addWidget(edit);
-    box->addWidget(button);
-    return row;
+    return formui::pickerRow(edit, button);
 }
 
 void place(QGridLayout* grid, int row, int pair, const QString& caption, QWidget* control)
 {
-    auto* label = new QLabel(caption, grid->parentWidget());
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    grid->addWidget(label, row, pair * 2);
-    grid->addWidget(control, row, pair * 2 + 1);
+    formui::place(grid, row, pair, caption, control);
 }
 
 QString fillTypeTree(QTreeWidget* tree, const QList<packages::TypeRow>& types)

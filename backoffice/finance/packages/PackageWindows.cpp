@@ -69,6 +69,9 @@ PackageTypeWindow::PackageTypeWindow(AppContext& ctx, Kind kind, QWidget* parent
 
     auto* right = new QWidget(TabSheet1);
     auto* rightBox = new QVBoxLayout(right);
+    // The column of groups is already inside the page's margins; its own would push the
+    // editor past the height the desk's screen leaves a framed window.
+    rightBox->setContentsMargins(0, 0, 0, 0);
     row->addWidget(right, 3);
     auto* fields = new QGroupBox(w + QStringLiteral("类别"), right);
     rightBox->addWidget(fields);

@@ -396,8 +396,20 @@ private slots:
             tickAll(c->Tv);
             if (name.endsWith("report"))
                 c->btnMode->click();
+            // The demo's front desk punches on the days gone by of the month; over three
+            // days or more every one of them has.
+            if (name == "kq_historylog" && day.day() > 3) {
+                QStringList shown = test::gridColumnTexts(c->DBGrid1, QStringLiteral("员工"));
+                shown.removeDuplicates();
+                shown.sort();
+                QStringList staff{"1003(吴晓梅)", "1004(郑丽)", "1005(孙佳)", "1006(钱小雨)",
+                                  "1007(冯志强)", "1008(陈明)"};
+                staff.sort();
+                QCOMPARE(shown, staff);
+            }
         }
-        QVERIFY(test::saveScreenshot(w.get(), name));
+        const QStringList faults = test::lookFaults(w.get(), name);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
 };
 

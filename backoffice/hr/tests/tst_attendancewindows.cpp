@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QHash>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -163,7 +164,19 @@ private slots:
         }
         QWidget* shot = editor ? editor.get() : list.get();
         show(shot);
-        QVERIFY(test::saveScreenshot(shot, name));
+        const QStringList faults = test::lookFaults(shot, name);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        // The lists over the demo venue: its three shifts, and this month's punches and
+        // overtime by staff number, in the order of their dates.
+        const QHash<QString, QPair<QString, QStringList>> demoRows{
+            {"kq_banci", {"班次名称", {"早班", "晚班", "夜班"}}},
+            {"kq_handwrite", {"工号", {"1003", "1005", "1008"}}},
+            {"kq_overtime", {"工号", {"1007", "1004", "1006"}}}};
+        if (!editor && demoRows.contains(name)) {
+            const auto& [header, rows] = demoRows.value(name);
+            QCOMPARE(test::gridColumnTexts(list->findChild<DbGrid*>(QStringLiteral("DBGrid1")), header),
+                     rows);
+        }
     }
 
     // Next month, days 3 to 5 dragged in the calendar, two of the front desk ticked.

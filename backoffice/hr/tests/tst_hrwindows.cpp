@@ -15,6 +15,7 @@
 #include "ui/EmployeePicker.h"
 
 #include <QComboBox>
+#include <QHash>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -39,6 +40,16 @@ class TstHrWindows : public QObject {
     Q_OBJECT
 
     std::unique_ptr<test::TestApp> app;
+
+    // The demo venue's records of each list: days before today and staff number, in the
+    // order of their dates.
+    const QHash<QString, QList<QPair<int, QString>>> demoMonthRows{
+        {"hr_awardpunish",
+         {{26, "2002"}, {21, "3102"}, {17, "1003"}, {12, "3005"}, {8, "1006"}, {4, "2001"}, {1, "3103"}}},
+        {"hr_leave",
+         {{27, "3006"}, {22, "1004"}, {18, "3010"}, {14, "2101"}, {9, "3103"}, {5, "2002"}, {2, "3012"}}},
+        {"hr_departmentmove", {{10, "1006"}}},
+        {"hr_dimission", {{6, "3102"}}}};
 
     Db& db() { return app->branch(); }
     QString value(const QString& sql) { return db().scalar(sql).toString(); }
@@ -158,7 +169,26 @@ private slots:
         }
         QWidget* shot = editor ? editor.get() : list.get();
         show(shot);
-        QVERIFY(test::saveScreenshot(shot, name));
+        const QStringList faults = test::lookFaults(shot, name);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        // A record list shows this month's rows of the demo, by staff number.
+        if (!editor && demoMonthRows.contains(name)) {
+            const QDate today = app->ctx().clock().now().date();
+            QStringList expected;
+            for (const auto& [daysAgo, sn] : demoMonthRows.value(name))
+                if (const QDate d = today.addDays(-daysAgo);
+                    d.year() == today.year() && d.month() == today.month())
+                    expected << sn;
+            auto* grid = list->findChild<DbGrid*>(QStringLiteral("DBGrid1"));
+            QCOMPARE(test::gridColumnTexts(grid, QStringLiteral("工号")), expected);
+        }
+        if (name == "hr_employe") {
+            const QStringList staff =
+                test::gridColumnTexts(list->findChild<DbGrid*>(QStringLiteral("DBGrid1")),
+                                      QStringLiteral("工号"));
+            for (const char* sn : {"1003", "2001", "2002", "3005"})
+                QVERIFY2(staff.contains(QLatin1String(sn)), sn);
+        }
     }
 
     // The list's delete keeps a technician in service with his rotation rows, and takes

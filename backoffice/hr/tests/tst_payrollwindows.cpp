@@ -107,12 +107,22 @@ private slots:
         else
             show(w.get());
         QApplication::processEvents();
+        // Over the demo venue: the base list holds the technicians too, the month's payroll
+        // the salaried staff only.
+        const QStringList staff = test::gridColumnTexts(w->findChild<DbGrid*>(QStringLiteral("DBGrid1")),
+                                                        QStringLiteral("工号"));
+        if (name == "gz_basestandard")
+            for (const char* sn : {"1003", "1005", "2002"})
+                QVERIFY2(staff.contains(QLatin1String(sn)), sn);
         if (auto* m = qobject_cast<TFrmGZ_PutoutByMonth*>(w.get())) {
-            QVERIFY(m->qryPutout.rowCount() > 0);
+            for (const char* sn : {"1003", "1005"})
+                QVERIFY2(staff.contains(QLatin1String(sn)), sn);
+            QVERIFY(!staff.contains(QStringLiteral("2002")));
             m->btnTotalClick();
         }
         QApplication::processEvents();
-        QVERIFY(test::saveScreenshot(w.get(), name));
+        const QStringList faults = test::lookFaults(w.get(), name);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
 
     // The grid's columns are the used items, titled with their names.

@@ -133,6 +133,27 @@ private Q_SLOTS:
         }
     }
 
+    // A set settled before is not spread again, and members without a list price keep
+    // theirs: there is nothing to share the set's money by.
+    void setsLeftAsTheyAre()
+    {
+        const QString of = "isItemOfSet=y ParentBuyItemSN=";
+        const QString settled = line("KP1", "SET", "S1", "1", "100", "isCheckOut=y");
+        const QString a = line("KP1", "NOR", "M1", "1", "60", of + settled);
+        const QString unlisted = line("KP1", "SET", "S2", "2", "30");
+        const QString b = line("KP1", "NOR", "M2", "1", "0", of + unlisted);
+        StockPosting(db(), "2024-03-10").PostBillStockOut("KP1");
+        const auto shown = [this](const QString& key) {
+            QSqlQuery q = db().query("SELECT Price, Number FROM CY_BuyDish WHERE BuyItemLsh = :k",
+                                     {{"k", key}});
+            return q.next() ? Money::fromVariant(q.value(0)).toString(4) + " x " +
+                                  Money::fromVariant(q.value(1)).toString(4)
+                            : QString();
+        };
+        QCOMPARE(shown(a), QStringLiteral("60.0000 x 1.0000"));
+        QCOMPARE(shown(b), QStringLiteral("0.0000 x 2.0000"));
+    }
+
     // Two sales of a goods on one day from one warehouse share one BTXS row; the first
     // sale into a warehouse without a row starts it negative; settled lines stay put.
     void barGoodsSales()

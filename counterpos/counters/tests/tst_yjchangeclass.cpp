@@ -111,10 +111,14 @@ private Q_SLOTS:
         w.show();
         w.btnSearchClick();
         QVERIFY(!w.prepared().isEmpty());
-        QVERIFY(w.qryCheckOutDetail.rowCount() > 0);
-        QVERIFY(test::saveScreenshot(&w, "counter-shift-report"));
+        QStringList faults = test::lookFaults(&w, "counter-shift-report");
         w.pgc->setCurrentIndex(1);
-        QVERIFY(test::saveScreenshot(&w, "counter-shift-report-rows"));
+        faults += test::lookFaults(&w, "counter-shift-report-rows");
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        // The business day's settlements of the demo, by tag.
+        QCOMPARE(test::gridColumnTexts(w.GridCheckOutDetail, QStringLiteral("锁牌号")),
+                 QStringList({"", "", "001", "061", "062", "063", "101", "101", "101", "101", "101",
+                              "101", "121"}));
     }
 };
 

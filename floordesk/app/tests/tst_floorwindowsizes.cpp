@@ -6,8 +6,11 @@
 #include "floordesk/app/Registrations.h"
 #include "floordesk/app/Startup.h"
 #include "floordesk/floor/LouMian.h"
+#include "frontdesk/rotation/RoomDialogs.h"
 #include "ui/LogoForm.h"
 
+#include <QDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -87,11 +90,29 @@ private Q_SLOTS:
         w.btnShuXinStatusClick();
         QPushButton* room = w.roomButton(1);
         QVERIFY(room && !room->property("roomKey").toString().isEmpty());
+        const QString key = room->property("roomKey").toString();
+        const auto status = [&] {
+            return app->branch()
+                .scalar(QStringLiteral("SELECT Status FROM SN_RoomDetail WHERE RoomDetailSN = :r"),
+                        {{QStringLiteral("r"), key}})
+                .toString();
+        };
+        QVERIFY(status() != u"88");
+        // The state dialog takes the clicked room and is confirmed, as the cashier does.
+        app->dialogs.on(QStringLiteral("TFrmSN_ChangeRoomBedHlp"), [&](QDialog& d) {
+            auto& dlg = static_cast<TFrmSN_ChangeRoomBedHlp&>(d);
+            d.show();
+            dlg.EdtRoom->setText(key);
+            dlg.btnOk->click();
+            return d.result();
+        });
         app->prompt.clear();
+        app->prompt.answer(true); // a room that is no massage room is set all the same
         w.ItemPancelChoiceChange(1);
         w.ChangeRoomState(QStringLiteral("ZF"));
         for (const QString& text : app->prompt.texts())
             QVERIFY2(!text.contains(QStringLiteral("没有权限")), qPrintable(text));
+        QCOMPARE(status(), QStringLiteral("88"));
     }
 };
 

@@ -10,6 +10,7 @@
 #include <QMediaDevices>
 #include <QPointer>
 #include <QSoundEffect>
+#include <QCoreApplication>
 #include <QUrl>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -69,19 +70,29 @@ private:
 
 class QtSound : public SoundPlayer {
 public:
+    // The effects hang under one object of the application ("WavePrompts"), so what plays
+    // can be seen from outside the module.
+    QtSound() : m_effects(new QObject(QCoreApplication::instance()))
+    {
+        m_effects->setObjectName(QStringLiteral("WavePrompts"));
+    }
+    ~QtSound() override { delete m_effects.data(); }
+
     void play(const QString& waveFile) override
     {
         // One effect per file, kept: loading a wave anew for every card would lag the door.
-        std::unique_ptr<QSoundEffect>& effect = m_effects[waveFile];
+        QSoundEffect*& effect = m_byFile[waveFile];
         if (!effect) {
-            effect = std::make_unique<QSoundEffect>();
+            effect = new QSoundEffect(m_effects);
+            effect->setObjectName(waveFile);
             effect->setSource(QUrl::fromLocalFile(waveFile));
         }
         effect->play();
     }
 
 private:
-    std::map<QString, std::unique_ptr<QSoundEffect>> m_effects;
+    QPointer<QObject> m_effects;
+    std::map<QString, QSoundEffect*> m_byFile;
 };
 
 } // namespace

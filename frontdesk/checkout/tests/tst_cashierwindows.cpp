@@ -88,7 +88,11 @@ private Q_SLOTS:
         w.show();
         QCOMPARE(w.TmrRefresh->interval(), 120000);
         QVERIFY(w.HandTypeButtons.size() >= 1);
-        QVERIFY(w.DbGridHand->rowCount() >= 1);
+        // The demo's open tags, numbered.
+        QStringList tags;
+        for (int r = 0; r < w.DbGridHand->rowCount(); ++r)
+            tags << w.DbGridHand->item(r, 4)->text();
+        QCOMPARE(tags, QStringList({"001", "002", "003"}));
         QCOMPARE(w.DbGridHand->item(0, 0)->text(), QString(" 1"));
         QVERIFY(w.LblDay->text().contains(w.CurShiftName));
         // A number being typed survives the timer; the refresh button starts afresh.
@@ -415,7 +419,11 @@ private Q_SLOTS:
             d.show();
             enter(d.EdtFirstHand, "001");
             enter(d.EdtSecondHand, "121");
-            QVERIFY(d.GrdItems->rowCount() >= 1);
+            // Tag 001's lines of the demo party, by item name.
+            QStringList items;
+            for (int r = 0; r < d.GrdItems->rowCount(); ++r)
+                items << d.GrdItems->item(r, 4)->text();
+            QCOMPARE(items, QStringList({"成人门票", "自带红酒开瓶费"}));
             d.setTicked(0, true);
             QCOMPARE(d.EdtCount->text(), QString("1"));
             QVERIFY(test::saveScreenshot(&d, "transfer-dialog"));

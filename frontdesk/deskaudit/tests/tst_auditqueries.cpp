@@ -279,8 +279,9 @@ private Q_SLOTS:
         TFrmQT_CancelItemDetail cancel(f.app->ctx());
         cancel.show();
         cancel.BtnOk->click();
-        QVERIFY(cancel.qryItem.rowCount() >= 1);
-        QVERIFY(cancel.qryOpenDisk.rowCount() >= 1);
+        // The demo's one cancelled line and its one cancelled tag.
+        QCOMPARE(names(cancel.qryItem), QStringLiteral("泰式按摩"));
+        QCOMPARE(names(cancel.qryOpenDisk, "RoomDetailName"), QStringLiteral("099"));
         QVERIFY(test::saveScreenshot(&cancel, "audit-cancelled"));
         TFrmQT_GiveItemDetail give(f.app->ctx());
         give.show();
@@ -288,7 +289,8 @@ private Q_SLOTS:
         QVERIFY(test::saveScreenshot(&give, "audit-given-search"));
         QVERIFY(test::fitsDeskScreen(&give));
         give.BtnOk->click();
-        QVERIFY(give.qryItem.rowCount() >= 1);
+        // The demo's given drinks: six lemon teas of the customer service and an orange juice.
+        QCOMPARE(names(give.qryItem), QStringLiteral("柠檬茶 柠檬茶 柠檬茶 柠檬茶 柠檬茶 柠檬茶 鲜榨橙汁"));
         QVERIFY(test::saveScreenshot(&give, "audit-given"));
         TFrmQT_XiaoFeiXiaDanHeCha order(f.app->ctx());
         order.show();
@@ -302,8 +304,10 @@ private Q_SLOTS:
         QVERIFY(test::saveScreenshot(&log, "audit-key-operations"));
         TFrmQT_ReCheckBill re(f.app->ctx());
         re.show();
-        QVERIFY(re.qryCheckOut.rowCount() >= 1);
-        QVERIFY(re.qryReCheckLog.rowCount() >= 1);
+        // The bill of tag 062, settled twice, with the log of its first settlement.
+        QCOMPARE(names(re.qryCheckOut, "RoomDetailName"), QStringLiteral("062"));
+        QCOMPARE(re.qryReCheckLog.rowCount(), 1);
+        QVERIFY(re.qryReCheckLog.valueAt(0, "OpLog").toString().startsWith(QStringLiteral("重结帐(已结1次)")));
         QVERIFY(test::saveScreenshot(&re, "audit-rechecked"));
     }
 };

@@ -3,7 +3,6 @@
 #include "TakeawayFixture.h"
 #include "TestMain.h"
 #include "frontdesk/rotation/PartyLock.h"
-#include "ticketdesk/takeaway/SetMealSplit.h"
 #include "ticketdesk/takeaway/TakeawayRows.h"
 
 #include <QTest>
@@ -334,51 +333,6 @@ private Q_SLOTS:
             QCOMPARE(billState(ktsn), QStringLiteral("3/n/y/"));
         }
         QCOMPARE(billState(ktsn), QStringLiteral("3/n/n/"));
-    }
-
-    // A set's price shared by its parts' line values, the remainder on the last part, so
-    // the parts add up to the set; parts of no value keep their prices.
-    void setMealSplit_data()
-    {
-        QTest::addColumn<QString>("set");   // number:price:rate
-        QTest::addColumn<QString>("parts"); // number:price, ...
-        QTest::addColumn<QString>("split"); // number/price/rate|...
-        QTest::newRow("equal quantities") << "2:30:1" << "1:10,1:20" << "2/10/1|2/20/1";
-        QTest::newRow("quantities differ") << "1:30:0.9" << "2:5,1:20" << "2/5/0.9|1/20/0.9";
-        QTest::newRow("remainder on the last") << "1:10:1" << "1:1,1:1,1:1"
-                                               << "1/3.3333/1|1/3.3333/1|1/3.3334/1";
-        QTest::newRow("part of quantity 0") << "3:12:1" << "0:4,1:4" << "3/6/1|3/6/1";
-        QTest::newRow("parts of no value") << "2:30:1" << "1:0,1:0" << "2/0/1|2/0/1";
-    }
-    void setMealSplit()
-    {
-        QFETCH(QString, set);
-        QFETCH(QString, parts);
-        const QStringList s = set.split(u':');
-        fx.db().exec(QStringLiteral("INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, YKSN, RoomDetailSN, "
-                                    "DishTypeFlag, Number, Price, AgioRate, isCancel, isCheckOut, "
-                                    "isItemOfSet) VALUES ('S', 'K1', '', 'JSF', 'SET', :n, :p, :r, "
-                                    "'n', 'n', 'n')"),
-                     {{"n", s[0]}, {"p", s[1]}, {"r", s[2]}});
-        int i = 0;
-        for (const QString& p : parts.split(u',')) {
-            fx.db().exec(QStringLiteral("INSERT INTO CY_BuyDish (BuyItemLsh, KTSN, YKSN, "
-                                        "RoomDetailSN, DishTypeFlag, Number, Price, AgioRate, "
-                                        "isCancel, isCheckOut, isItemOfSet, ParentBuyItemSN) VALUES "
-                                        "(:k, 'K1', '', 'JSF', 'NOR', :n, :p, 1, 'n', 'n', 'y', 'S')"),
-                         {{"k", QStringLiteral("P%1").arg(++i)}, {"n", p.section(u':', 0, 0)}, {"p", p.section(u':', 1)}});
-        }
-        QCOMPARE(SplitSetMealPrices(fx.db(), QStringLiteral("K1")), 1);
-        QTEST(fx.rows(QStringLiteral("SELECT Number, Price, AgioRate FROM CY_BuyDish WHERE "
-                                     "isItemOfSet = 'y' ORDER BY ShowOrder")),
-              "split");
-        const Money sum = Money::fromVariant(fx.db().scalar(QStringLiteral(
-            "SELECT SUM(Number * Price) FROM CY_BuyDish WHERE isItemOfSet = 'y'")));
-        if (parts != u"1:0,1:0")
-            QCOMPARE(sum.roundedTo(2), Money::fromString(s[0]).times(Money::fromString(s[1])));
-        // Settled once, never split again.
-        fx.db().exec(QStringLiteral("UPDATE CY_BuyDish SET isCheckOut = 'y' WHERE BuyItemLsh = 'S'"));
-        QCOMPARE(SplitSetMealPrices(fx.db(), QStringLiteral("K1")), 0);
     }
 };
 

@@ -143,7 +143,13 @@ private Q_SLOTS:
             static_cast<TFrmZc_CardDetail*>(shot)->pgc->setCurrentIndex(1);
             QApplication::processEvents();
         }
-        QVERIFY(test::saveScreenshot(shot, name));
+        const QStringList faults = test::lookFaults(shot, name);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        // The card list on the demo's kitchen equipment shows its three cards.
+        if (name == "zc_card")
+            QCOMPARE(test::gridColumnTexts(list->findChild<DbGrid*>(QStringLiteral("DBGrid1")),
+                                           QStringLiteral("资产编号")),
+                     QStringList({"ZC005", "ZC006", "ZC010"}));
     }
 
     // Enter in a value field computes its derived value from what is on screen; the

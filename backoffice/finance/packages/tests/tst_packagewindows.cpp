@@ -438,7 +438,18 @@ private Q_SLOTS:
         }
         QWidget* shot = dialog ? dialog.get() : list.get();
         QVERIFY(shot->isVisible());
-        QVERIFY(test::saveScreenshot(shot, name));
+        const QStringList faults = test::lookFaults(shot, name);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        // The demo registered the hot-spring package's tickets 0001 to 0100 and sold 0001
+        // to 0020: the list holds the 80 left for sale.
+        if (name == "tp_taopiao") {
+            QStringList ids;
+            for (int i = 21; i <= 100; ++i)
+                ids << QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
+            QCOMPARE(test::gridColumnTexts(list->findChild<DbGrid*>(QStringLiteral("DBGrid1")),
+                                           QStringLiteral("套票编号")),
+                     ids);
+        }
     }
 
 private:
