@@ -916,8 +916,18 @@ TFrmHR_DimissionDetail::TFrmHR_DimissionDetail(AppContext& ctx, QWidget* parent)
     hrui::place(g, 2, 0, QStringLiteral("离职原因"), textField(TabSheet1, "Memo"));
     hrui::place(g, 2, 1, QStringLiteral("批准人"), textField(TabSheet1, "Assessor"));
     hrui::place(g, 3, 0, QStringLiteral("申请日期"), textField(TabSheet1, "CreateDate", true));
-    hrui::place(g, 3, 1, QStringLiteral("批准日期"), textField(TabSheet1, "AuditDate"));
-    hrui::place(g, 4, 0, QStringLiteral("离职日期"), textField(TabSheet1, "LeaveDate"));
+    // Approval and leaving come later than the application: until picked they stay blank.
+    const auto openDate = [this](const char* name, const char* field) {
+        QDateEdit* d = hrui::date(TabSheet1, QString::fromLatin1(name));
+        d->setMinimumDate(QDate(2000, 1, 1));
+        d->setSpecialValueText(QStringLiteral(" "));
+        m_binder->bindDate(d, QString::fromLatin1(field));
+        return d;
+    };
+    dtpAuditDate = openDate("dtpAuditDate", "AuditDate");
+    dtpLeaveDate = openDate("dtpLeaveDate", "LeaveDate");
+    hrui::place(g, 3, 1, QStringLiteral("批准日期"), dtpAuditDate);
+    hrui::place(g, 4, 0, QStringLiteral("离职日期"), dtpLeaveDate);
     auto* effective = hrui::check(TabSheet1, QStringLiteral("chkisAudit"), QStringLiteral("是否生效"));
     m_binder->bindCheck(effective, QStringLiteral("isAudit"));
     g->addWidget(effective, 4, 2, 1, 2);

@@ -218,6 +218,7 @@ public:
     explicit TFrmHR_DimissionDetail(AppContext& ctx, QWidget* parent = nullptr);
 
     QComboBox* CmbDimissionType = nullptr;
+    QDateEdit *dtpAuditDate = nullptr, *dtpLeaveDate = nullptr;
 
     void BtnEmployeClick();
     void BtnSaveClick();

@@ -194,8 +194,10 @@ void FieldBinder::bindDate(QDateEdit* edit, const QString& field)
         const QDate d = QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
         edit->setDate(d.isValid() ? d : edit->minimumDate());
     });
-    connect(edit, &QDateEdit::dateChanged, this, [this, field](const QDate& d) {
-        write(field, d.toString(QStringLiteral("yyyy-MM-dd")));
+    // An edit that shows its least date as a blank text stands for a date not given yet.
+    connect(edit, &QDateEdit::dateChanged, this, [this, edit, field](const QDate& d) {
+        const bool blank = !edit->specialValueText().isEmpty() && d == edit->minimumDate();
+        write(field, blank ? QString() : d.toString(QStringLiteral("yyyy-MM-dd")));
     });
 }
 

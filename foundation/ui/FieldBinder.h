@@ -67,7 +67,8 @@ public:
     void bindMoney(QLineEdit* edit, const QString& field, int decimals = 2);
     // A whole number; the same rules as money.
     void bindInteger(QLineEdit* edit, const QString& field);
-    // A date stored as "yyyy-MM-dd" text.
+    // A date stored as "yyyy-MM-dd" text. An edit given a special value text shows a
+    // missing date at its least date and stores the least date as an empty text.
     void bindDate(QDateEdit* edit, const QString& field);
     // Ticked stores `on`, unticked `off`; the box is ticked only for `on`.
     void bindCheck(QCheckBox* box, const QString& field, const QString& on = QStringLiteral("y"),

@@ -196,17 +196,24 @@ TouchListFilter addTouchListFilter(QWidget* panel, QBoxLayout* tools, int& at)
     return f;
 }
 
-QTableWidget* readOnlyTouchTable(QWidget* parent, const QString& name, const QStringList& titles)
+QTableWidget* touchTable(QWidget* parent, const QString& name, const QStringList& titles)
 {
     auto* g = new QTableWidget(parent);
     g->setObjectName(name);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->verticalHeader()->hide();
-    g->verticalHeader()->setDefaultSectionSize(40);
     g->setColumnCount(int(titles.size()));
     g->setHorizontalHeaderLabels(titles);
+    g->verticalHeader()->setVisible(false);
+    g->verticalHeader()->setDefaultSectionSize(40);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->horizontalHeader()->setMinimumSectionSize(36);
+    return g;
+}
+
+QTableWidget* readOnlyTouchTable(QWidget* parent, const QString& name, const QStringList& titles)
+{
+    QTableWidget* g = touchTable(parent, name, titles);
     g->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     g->horizontalHeader()->setStretchLastSection(true);
     return g;

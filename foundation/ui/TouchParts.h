@@ -56,8 +56,10 @@ struct TouchListFilter {
 };
 TouchListFilter addTouchListFilter(QWidget* panel, QBoxLayout* tools, int& at);
 
-// A read-only table of whole rows at the desks' row height, its columns fitted to their
-// contents, under the titles.
+// A read-only table of whole rows at the desks' row height under the titles, one row
+// selected at a time.
+QTableWidget* touchTable(QWidget* parent, const QString& name, const QStringList& titles);
+// The same, its columns fitted to their contents and the last one filling the rest.
 QTableWidget* readOnlyTouchTable(QWidget* parent, const QString& name, const QStringList& titles);
 
 // A key press of Return or Enter.

@@ -13,16 +13,7 @@ namespace korvane {
 
 QTableWidget* checkoutTable(QWidget* parent, const QString& name, const QStringList& headers)
 {
-    auto* t = new QTableWidget(parent);
-    t->setObjectName(name);
-    t->setColumnCount(int(headers.size()));
-    t->setHorizontalHeaderLabels(headers);
-    t->verticalHeader()->setVisible(false);
-    t->verticalHeader()->setDefaultSectionSize(40);
-    t->setSelectionBehavior(QAbstractItemView::SelectRows);
-    t->setSelectionMode(QAbstractItemView::SingleSelection);
-    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    t->horizontalHeader()->setMinimumSectionSize(36);
+    QTableWidget* t = touchTable(parent, name, headers);
     t->horizontalHeader()->setStretchLastSection(true);
     return t;
 }

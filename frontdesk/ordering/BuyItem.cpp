@@ -48,21 +48,6 @@ const char* statusName(const QString& s)
     return "";
 }
 
-QTableWidget* touchTable(QWidget* parent, const QString& name, const QStringList& headers)
-{
-    auto* t = new QTableWidget(parent);
-    t->setObjectName(name);
-    t->setColumnCount(int(headers.size()));
-    t->setHorizontalHeaderLabels(headers);
-    t->verticalHeader()->setVisible(false);
-    t->verticalHeader()->setDefaultSectionSize(40);
-    t->setSelectionBehavior(QAbstractItemView::SelectRows);
-    t->setSelectionMode(QAbstractItemView::SingleSelection);
-    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    t->horizontalHeader()->setMinimumSectionSize(36);
-    return t;
-}
-
 QString number(const QVariant& v)
 {
     return Money::fromVariant(v).toString(2).remove(QRegularExpression(QStringLiteral("\\.?0+$")));

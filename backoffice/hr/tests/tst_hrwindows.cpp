@@ -578,6 +578,64 @@ private slots:
         QCOMPARE(db().scalar("SELECT COUNT(*) FROM HR_Employe WHERE EmployeSN = :sn", {{"sn", sn}}).toInt(), 0);
     }
 
+    // The dimission's approval and leaving dates are date fields: blank on a new dimission
+    // and stored empty until picked, stored as the date picked, shown back as dates.
+    void dimissionDatesAreDateFields()
+    {
+        QSqlQuery e = db().query("SELECT EmployeSN, EmployeName, HotelID, DepartmentSN, DepartmentName"
+                                 " FROM HR_Employe WHERE isOnline = 'y' AND isWaiter <> 'y' AND"
+                                 " EmployeSN <> '0004' AND DepartmentSN <> '' AND"
+                                 " DepartmentName <> '' ORDER BY EmployeSN LIMIT 1");
+        QVERIFY(e.next());
+        QStringList picked;
+        for (int i = 0; i < 5; ++i)
+            picked << e.value(i).toString();
+        e.finish();
+        app->dialogs.on("TFrmHR_EmployeChoice", [&](QDialog& d) {
+            auto& picker = static_cast<TFrmHR_EmployeChoice&>(d);
+            picker.EmployeSN = picked[0];
+            picker.EmployeName = picked[1];
+            picker.HotelID = picked[2];
+            picker.DepartmentSN = picked[3];
+            picker.DepartmentName = picked[4];
+            return int(QDialog::Accepted);
+        });
+        const QDate leaving(2026, 12, 31);
+        QString shownBlank, shownAfterPick;
+        app->dialogs.on("TFrmHR_DimissionDetail", [&](QDialog& d) {
+            auto& w = static_cast<TFrmHR_DimissionDetail&>(d);
+            w.show();
+            shownBlank = w.dtpAuditDate->text() + "|" + w.dtpLeaveDate->text();
+            w.BtnEmploye->click();
+            w.dtpLeaveDate->setDate(leaving);
+            shownAfterPick = w.dtpLeaveDate->text();
+            w.BtnSave->click();
+            return int(QDialog::Rejected);
+        });
+        TFrmHR_Dimission list(app->ctx());
+        list.show();
+        list.btnAddClick();
+        QCOMPARE(app->prompt.last(), QString("保存成功!"));
+        QCOMPARE(shownBlank.trimmed(), QString("|"));
+        QCOMPARE(shownAfterPick, QString("2026-12-31"));
+        QSqlQuery r = db().query("SELECT COALESCE(AuditDate, ''), LeaveDate FROM HR_Dimission WHERE"
+                                 " EmployeSN = :sn",
+                                 {{"sn", picked[0]}});
+        QVERIFY(r.next());
+        QCOMPARE(r.value(0).toString(), QString());
+        QCOMPARE(r.value(1).toString(), QString("2026-12-31"));
+        r.finish();
+
+        // Opened again, the stored dimission shows its dates in the fields.
+        Dataset& rows = app->ctx().hrDm().qryDimission;
+        QVERIFY(rows.locate("EmployeSN", picked[0]));
+        TFrmHR_DimissionDetail w(app->ctx(), &list);
+        w.show();
+        QCOMPARE(w.dtpLeaveDate->text(), QString("2026-12-31"));
+        QCOMPARE(w.dtpAuditDate->text().trimmed(), QString());
+        QVERIFY(!rows.isEditing());
+    }
+
     // 前项/后项 store the row left through the save's checks and write: a new row with
     // no employee stays unsaved and the editor stays on it; a filled one is saved as
     // 暂存 saves it, unapproved.

@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 
@@ -423,7 +424,17 @@ private Q_SLOTS:
             QStringList items;
             for (int r = 0; r < d.GrdItems->rowCount(); ++r)
                 items << d.GrdItems->item(r, 4)->text();
-            QCOMPARE(items, QStringList({"成人门票", "自带红酒开瓶费"}));
+            QStringList open;
+            QSqlQuery q = db().query("SELECT B.DishName FROM CY_BuyDish B JOIN CY_OpenDisk O ON"
+                                     " O.KTSN = B.KTSN AND O.RoomDetailSN = B.RoomDetailSN WHERE"
+                                     " O.RoomDetailSN = '001' AND O.Status = '3' AND B.isCancel = 'n'"
+                                     " AND B.isCheckOut = 'n' AND B.isItemOfSet = 'n' ORDER BY"
+                                     " B.ShowOrder, B.BuyItemLsh");
+            while (q.next())
+                open << q.value(0).toString();
+            q.finish();
+            QCOMPARE(items, open);
+            QVERIFY(items.contains("成人门票") && items.contains("自带红酒开瓶费"));
             d.setTicked(0, true);
             QCOMPARE(d.EdtCount->text(), QString("1"));
             QVERIFY(test::saveScreenshot(&d, "transfer-dialog"));

@@ -295,10 +295,23 @@ private Q_SLOTS:
         QCOMPARE(fx.operateLog(), QStringList());
     }
 
-    // The largest quantity whose money the books still hold goes in.
+    // The largest quantity whose money the books still hold goes in, once the operator
+    // confirms a quantity that large; refused, it leaves the line as it was.
     void quantityBoxAtRange()
     {
         const QString key = fx.orderLine("Price=300");
+        QStringList asked;
+        bool confirm = false;
+        edits->hooks.confirm = [&](const QString& q) {
+            asked << q;
+            return confirm;
+        };
+        QVERIFY(!edits->QuantityBox(key, "333333333333.3333", true).changed);
+        QCOMPARE(asked, QStringList{QString("数量333333333333.3333过大,确认是否继续?")});
+        QCOMPARE(Money::fromVariant(fx.db().scalar("SELECT Number FROM CY_BuyDish WHERE BuyItemLsh = :k",
+                                                   {{"k", key}})),
+                 Money::fromInt(1));
+        confirm = true;
         QVERIFY(edits->QuantityBox(key, "333333333333.3333", true).changed);
         QCOMPARE(Money::fromVariant(fx.db().scalar("SELECT Number FROM CY_BuyDish WHERE BuyItemLsh = :k",
                                                    {{"k", key}})),
