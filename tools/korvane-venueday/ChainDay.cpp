@@ -781,21 +781,7 @@ void printChainResult(const ChainResult& r, std::FILE* out)
             it.key().startsWith(u"branch") || it.key().startsWith(u"steps at") ||
             it.key().startsWith(u"cards moved") || it.key() == u"bills settled")
             std::fprintf(out, "  %-60s %d\n", qPrintable(it.key()), it.value());
-    std::fprintf(out, "faults and notes:\n");
-    for (const QString& n : c.notes)
-        std::fprintf(out, "  %s\n", qPrintable(n));
-    std::fprintf(out, "invariants:\n");
-    for (const InvariantResult& i : c.invariants) {
-        std::fprintf(out, "  [%s] %s (%d rows)\n      %s\n", i.ok() ? "ok" : "VIOLATED",
-                     qPrintable(i.name), i.checked, qPrintable(i.sql));
-        for (int k = 0; k < i.offends.size() && k < 10; ++k)
-            std::fprintf(out, "      - %s\n", qPrintable(i.offends[k]));
-        if (i.offends.size() > 10)
-            std::fprintf(out, "      ... %d more\n", int(i.offends.size() - 10));
-    }
-    std::fprintf(out, "violations during the day: %d\n", int(c.violations.size()));
-    for (const QString& v : c.violations)
-        std::fprintf(out, "  - %s\n", qPrintable(v));
+    printDayFindings(c, out);
     std::fprintf(out, "chain result: %s\n", r.ok() ? "all invariants hold" : "VIOLATIONS");
 }
 

@@ -341,6 +341,25 @@ DayResult runVenueDay(const DayOptions& o)
     return result;
 }
 
+void printDayFindings(const DayResult& r, std::FILE* out)
+{
+    std::fprintf(out, "faults and notes:\n");
+    for (const QString& n : r.notes)
+        std::fprintf(out, "  %s\n", qPrintable(n));
+    std::fprintf(out, "invariants:\n");
+    for (const InvariantResult& i : r.invariants) {
+        std::fprintf(out, "  [%s] %s (%d rows)\n      %s\n", i.ok() ? "ok" : "VIOLATED",
+                     qPrintable(i.name), i.checked, qPrintable(i.sql));
+        for (int k = 0; k < i.offends.size() && k < 10; ++k)
+            std::fprintf(out, "      - %s\n", qPrintable(i.offends[k]));
+        if (i.offends.size() > 10)
+            std::fprintf(out, "      ... %d more\n", int(i.offends.size() - 10));
+    }
+    std::fprintf(out, "violations during the day: %d\n", int(r.violations.size()));
+    for (const QString& v : r.violations)
+        std::fprintf(out, "  - %s\n", qPrintable(v));
+}
+
 void printDayResult(const DayResult& r, std::FILE* out)
 {
     std::fprintf(out, "database: %s\n", qPrintable(r.database));
@@ -382,21 +401,7 @@ void printDayResult(const DayResult& r, std::FILE* out)
     std::fprintf(out, "counts:\n");
     for (auto it = r.counters.cbegin(); it != r.counters.cend(); ++it)
         std::fprintf(out, "  %-60s %d\n", qPrintable(it.key()), it.value());
-    std::fprintf(out, "faults and notes:\n");
-    for (const QString& n : r.notes)
-        std::fprintf(out, "  %s\n", qPrintable(n));
-    std::fprintf(out, "invariants:\n");
-    for (const InvariantResult& i : r.invariants) {
-        std::fprintf(out, "  [%s] %s (%d rows)\n      %s\n", i.ok() ? "ok" : "VIOLATED",
-                     qPrintable(i.name), i.checked, qPrintable(i.sql));
-        for (int k = 0; k < i.offends.size() && k < 10; ++k)
-            std::fprintf(out, "      - %s\n", qPrintable(i.offends[k]));
-        if (i.offends.size() > 10)
-            std::fprintf(out, "      ... %d more\n", int(i.offends.size() - 10));
-    }
-    std::fprintf(out, "violations during the day: %d\n", int(r.violations.size()));
-    for (const QString& v : r.violations)
-        std::fprintf(out, "  - %s\n", qPrintable(v));
+    printDayFindings(r, out);
     std::fprintf(out, "result: %s\n", r.ok() ? "all invariants hold" : "VIOLATIONS");
 }
 

@@ -65,5 +65,7 @@ struct DayResult {
 
 DayResult runVenueDay(const DayOptions& options);
 void printDayResult(const DayResult& result, std::FILE* out);
+// The notes, the invariants with their offending rows and the violations seen during the day.
+void printDayFindings(const DayResult& result, std::FILE* out);
 
 } // namespace korvane::venueday
