@@ -1,5 +1,6 @@
 #include "CsCheckoutLogic.h"
 
+#include "WindowTicks.h"
 #include "FinanceDocument.h"
 #include "db/Db.h"
 #include "db/ErrorLog.h"
@@ -105,17 +106,7 @@ void CsCheckoutLogic::listBills()
 {
     // The grid's tick column comes from this window's choices, each bill bound.
     Params params{{QStringLiteral("p"), m_providerId}};
-    QStringList holders;
-    QStringList unchosen(m_unchosen.begin(), m_unchosen.end());
-    unchosen.sort();
-    for (int i = 0; i < unchosen.size(); ++i) {
-        holders << QStringLiteral(":u%1").arg(i);
-        params.insert(QStringLiteral("u%1").arg(i), unchosen[i]);
-    }
-    const QString chosen = holders.isEmpty()
-                               ? QStringLiteral("'y'")
-                               : QStringLiteral("CASE WHEN BillID IN (%1) THEN 'n' ELSE 'y' END")
-                                     .arg(holders.join(QStringLiteral(", ")));
+    const QString chosen = finance::TickedColumn(QStringLiteral("BillID"), m_unchosen, params);
     qryBills.open(QStringLiteral("SELECT %1 AS Chosen,").arg(chosen) + QLatin1String(kBillColumns) +
                       QStringLiteral(" AND ProviderID = :p ORDER BY BillID"),
                   params);

@@ -1,5 +1,6 @@
 #include "GuazhangCheckoutLogic.h"
 
+#include "WindowTicks.h"
 #include "FinanceDocument.h"
 #include "db/Db.h"
 #include "db/ErrorLog.h"
@@ -116,17 +117,7 @@ void GuazhangCheckoutLogic::listCharges()
 {
     // The grid's tick column comes from this window's choices, each key bound.
     Params params{{QStringLiteral("w"), m_wldwId}};
-    QStringList holders;
-    QStringList unchosen(m_unchosen.begin(), m_unchosen.end());
-    unchosen.sort();
-    for (int i = 0; i < unchosen.size(); ++i) {
-        holders << QStringLiteral(":u%1").arg(i);
-        params.insert(QStringLiteral("u%1").arg(i), unchosen[i]);
-    }
-    const QString chosen = holders.isEmpty()
-                               ? QStringLiteral("'y'")
-                               : QStringLiteral("CASE WHEN CardOpLsh IN (%1) THEN 'n' ELSE 'y' END")
-                                     .arg(holders.join(QStringLiteral(", ")));
+    const QString chosen = finance::TickedColumn(QStringLiteral("CardOpLsh"), m_unchosen, params);
     qryCharges.open(
         QStringLiteral(
             "SELECT %1 AS Chosen, CardOpLsh, CKSN,"
