@@ -223,8 +223,12 @@ int main(int argc, char** argv)
                       "BM_CodeFloor", "the two-branch code prefix search", "at most 2x");
         r.printSpread("item search by pinyin", "BM_SearchByPinyin", "BM_PinyinFloor",
                       "the two-branch pinyin prefix search", "at most 2x");
-        for (const auto& [name, ms] : g_latencyMs)
+        for (const auto& [name, ms] : g_latencyMs) {
             std::printf("%s: %zu searches, median %.3f ms, p99 %.3f ms (goal: p99 < 10 ms)\n",
                         name.c_str(), ms.size(), percentile(ms, 0.5), percentile(ms, 0.99));
+            RatioSpread p99;
+            p99.min = p99.median = p99.max = percentile(ms, 0.99);
+            recordRatio(name + ": p99 ms", "< 10", p99);
+        }
     });
 }

@@ -205,6 +205,11 @@ int parent(int argc, char** argv)
     std::printf("start-up: min %.2f / median %.2f / max %.2f x the small Qt program over %d "
                 "rounds (goal: at most 1.3x)\n",
                 ratios.first(), median(ratios), ratios.last(), rounds);
+    RatioSpread spread;
+    spread.min = ratios.first();
+    spread.median = median(ratios);
+    spread.max = ratios.last();
+    recordRatio("start-up x the small Qt program", "at most 1.3x", spread);
     return 0;
 }
 
