@@ -623,6 +623,7 @@ QSqlQuery Db::runOnce(const QString& sql, const Params& params, bool handOut)
 {
     ensureOpen();
     checkTransactionAlive(sql);
+    ++m_statementsSent;
     const bool pg = m_settings.driver == DbDriver::Postgres;
     if (!pg && selectsEveryColumn(sql))
         noticeSchemaChanges(sql);
