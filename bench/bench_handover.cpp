@@ -143,7 +143,8 @@ void BM_LineSumScanAll(benchmark::State& state)
 void markedLineSumScan(Db& db, const char* mark)
 {
     QSqlQuery q = db.query(QStringLiteral("SELECT COUNT(*), SUM(Number), SUM(Price * Number) "
-                                          "FROM CY_BuyDish WHERE %1 = 'y' AND BuyDishDate >= :a "
+                                          "FROM CY_BuyDish WHERE isItemOfSet = 'n' AND %1 = 'y' AND "
+                                          "BuyDishDate >= :a "
                                           "AND BuyDishDate <= :b AND MokuanID = 'SN'")
                                .arg(QLatin1String(mark)),
                            {{QStringLiteral("a"), QStringLiteral("2024-03-10")},
