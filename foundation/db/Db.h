@@ -91,7 +91,7 @@ public:
     // Forgets the statements prepared so far (after the tables changed shape).
     void clearStatementCache();
     int cachedStatementCount() const { return int(m_statements.size()); }
-    // Every statement sent through this connection so far (BEGIN and COMMIT aside): a test
+    // Every statement sent through this connection so far, BEGIN and COMMIT included: a test
     // asserts what an operation sends by the difference.
     quint64 statementsSent() const { return m_statementsSent; }
 
