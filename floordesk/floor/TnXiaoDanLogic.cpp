@@ -214,17 +214,18 @@ void TnXiaoDanLogic::ReloadCallUpLines(const QString& keepKey)
     current = -1;
     if (!loaded())
         return;
-    QSqlQuery q = m_ctx.branch().query(
+    // On the connection's prepared statement: it runs after every line the window adds.
+    m_ctx.branch().eachRow(
         QStringLiteral("SELECT * FROM CY_BuyDish WHERE KTSN = :k AND YKSN = :y AND isCancel = "
                        "'n' AND MokuanID = 'SN' AND isItemOfSet = 'n' AND RoomDetailSN = :t "
                        "ORDER BY ShowOrder, BuyDishTime, BuyItemLsh"),
         {{QStringLiteral("k"), ktsn}, {QStringLiteral("y"), stamp},
-         {QStringLiteral("t"), tagNumber}});
-    while (q.next()) {
-        lines.append(rowMap(q));
-        if (lineText(lines.last(), "BuyItemLsh") == keep)
-            current = int(lines.size()) - 1;
-    }
+         {QStringLiteral("t"), tagNumber}},
+        [&](const QSqlQuery& q) {
+            lines.append(rowMap(q));
+            if (lineText(lines.last(), "BuyItemLsh") == keep)
+                current = int(lines.size()) - 1;
+        });
     if (current < 0 && !lines.isEmpty())
         current = int(lines.size()) - 1;
 }
