@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
+#include <utility>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -299,11 +300,60 @@ RatioSpread RatioReporter::ratios(const std::string& work, const std::string& fl
     return s;
 }
 
+void recordRatio(const std::string& line, const std::string& goal, const RatioSpread& spread)
+{
+    const QByteArray path = qgetenv("KORVANE_BENCH_RATIOS");
+    if (path.isEmpty())
+        return;
+    std::FILE* f = std::fopen(path.constData(), "a");
+    if (!f) {
+        std::fprintf(stderr, "cannot append to %s\n", path.constData());
+        return;
+    }
+    const auto clean = [](std::string s) {
+        std::replace(s.begin(), s.end(), '\t', ' ');
+        std::replace(s.begin(), s.end(), '\n', ' ');
+        return s;
+    };
+    if (spread.valid())
+        std::fprintf(f, "%s\t%s\t%.4f\t%.4f\t%.4f\n", clean(line).c_str(), clean(goal).c_str(),
+                     spread.min, spread.median, spread.max);
+    else
+        std::fprintf(f, "%s\t%s\t\t\t\n", clean(line).c_str(), clean(goal).c_str());
+    std::fclose(f);
+}
+
+namespace {
+// A label's "(goal <= 2x)" as its goal ("<= 2x") and the label without it.
+std::pair<std::string, std::string> splitGoal(const std::string& label)
+{
+    const auto at = label.find("(goal");
+    if (at == std::string::npos)
+        return {label, {}};
+    const auto end = label.find(')', at);
+    std::string goal = label.substr(at + 5, end == std::string::npos ? std::string::npos
+                                                                    : end - at - 5);
+    goal.erase(0, goal.find_first_not_of(" :"));
+    std::string rest = label.substr(0, at);
+    if (end != std::string::npos)
+        rest += label.substr(end + 1);
+    while (!rest.empty() && rest.back() == ' ')
+        rest.pop_back();
+    std::string tidy;
+    for (char c : rest)
+        if (!(c == ' ' && !tidy.empty() && tidy.back() == ' '))
+            tidy += c;
+    return {tidy, goal};
+}
+} // namespace
+
 void RatioReporter::printRatios(const char* label, const std::string& work,
                                 const std::string& floor, int threads) const
 {
     const RatioSpread s = ratios(work, floor, threads);
     const auto w = m_runs.find({work, threads});
+    const auto [line, goal] = splitGoal(label);
+    recordRatio(line, goal, s);
     if (!s.valid()) {
         std::printf("%s: did not run\n", label);
         return;
@@ -349,6 +399,7 @@ void RatioReporter::printSpread(const char* what, const std::string& work, const
                                 const char* floorName, const char* goal) const
 {
     const RatioSpread s = spread(work, floor);
+    recordRatio(std::string(what) + " x " + floorName, goal, s);
     if (!s.valid()) {
         std::printf("%s: not measured (%s or %s did not run)\n", what, work.c_str(), floor.c_str());
         return;

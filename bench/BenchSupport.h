@@ -102,6 +102,11 @@ private:
     std::map<std::pair<std::string, int>, std::map<int64_t, std::vector<double>>> m_repetitions;
 };
 
+// Appends "<line>\t<goal>\t<min>\t<median>\t<max>" to the file KORVANE_BENCH_RATIOS names
+// (scripts/bench collects them over its rounds); nothing when it is not set. `goal` is as
+// printed ("at most 2x", ">= 0.5"), blank for a line without one.
+void recordRatio(const std::string& line, const std::string& goal, const RatioSpread& spread);
+
 // How often every bench of this kind repeats its measurements (and its floor's).
 constexpr int BenchRepetitions = 5;
 

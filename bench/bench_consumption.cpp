@@ -1,8 +1,8 @@
 // What the stock windows' recipe consumption and the month's cost run cost: (a) consuming
-// 20,000 settled lines of 50 items with 5 recipe goods each, against the same reads,
-// marks, increments and upserts as bare prepared statements in one transaction on the raw
-// driver; (b) costing 200,000 consumed lines of a month against one pass reading them and
-// one statement writing their costs in one transaction.
+// 20,000 settled lines of 50 items with 5 recipe goods each, against the least it must
+// send (the lines read and marked, the recipes read, each table's rows in one statement) in
+// one transaction on the raw driver; (b) costing 200,000 consumed lines of a month against one grouped read of their
+// items, one of the recipes and one statement writing their costs in one transaction.
 // Ratios as min/median/max over the repetitions. SQLite file by default; PostgreSQL with
 // KORVANE_BENCH_DRIVER=postgres (PGHOST, PGPORT, PGUSER).
 #include "BenchSupport.h"
@@ -92,9 +92,9 @@ void BM_Consume(benchmark::State& state)
     }
 }
 
-// The floor: the lines held and read, marked in the same batches, each item's recipe read
-// once, then per goods its total and per goods and department the stock and day-log rows,
-// each by one prepared statement, in one transaction.
+// The floor, the least the consumption must send: the lines held and read, marked in
+// batches of 400, every recipe in one read, then the goods' totals, the stock rows and the
+// day-log rows each in one statement of all their rows, in one transaction.
 void BM_ConsumeFloor(benchmark::State& state)
 {
     try {
@@ -121,30 +121,25 @@ void BM_ConsumeFloor(benchmark::State& state)
         FloorStatement mark(h, QStringLiteral("UPDATE CY_BuyDish SET isCpbAudit = 'y' WHERE"
                                               " isCpbAudit = 'n' AND BuyItemLsh IN (%1)")
                                    .arg(marks.join(u", ")));
+        // Every item's recipe in one read.
         FloorStatement recipe(
-            h, QStringLiteral("SELECT d.GoodsID, d.MatchNum, g.WasteRate, t.TransformNumber,"
-                              " g.NowAvgPrice FROM CY_DishDatum d JOIN Sys_UnitTransform t ON"
-                              " t.KeyID = d.KeyID JOIN CK_Goods g ON g.GoodsID = d.GoodsID"
-                              " WHERE d.ItemID = ? AND d.ItemTypeFlag = ? ORDER BY d.GoodsID"));
-        FloorStatement total(h, QStringLiteral("UPDATE CK_Goods SET RealNumber = RealNumber - ?,"
-                                               " SumMoney = (RealNumber - ?) * NowAvgPrice WHERE"
-                                               " GoodsID = ?"));
-        FloorStatement stock(
-            h, QStringLiteral("INSERT INTO CK_GoodsStockByWarehouse (GoodsID, WarehouseID,"
-                              " RealNumber) VALUES (?, ?, ?) ON CONFLICT (GoodsID, WarehouseID)"
-                              " DO UPDATE SET RealNumber = CK_GoodsStockByWarehouse.RealNumber"
-                              " + EXCLUDED.RealNumber"));
-        FloorStatement log(
-            h, QStringLiteral("INSERT INTO CK_GoodsChangeLog (GoodsID, WarehouseID, BillType,"
-                              " CreateDate, isDbOrNlDbOrPd, InNumber, InMoney, OutNumber, OutMoney,"
-                              " RealNumber, RealMoney, isTransfer, isBackup) VALUES (?, ?, 'CPBHS',"
-                              " ?, 'n', 0, 0, ?, ?, ?, ?, 'n', 'n') ON CONFLICT (GoodsID,"
-                              " WarehouseID, BillType, CreateDate, isDbOrNlDbOrPd) DO UPDATE SET"
-                              " InNumber = 0, InMoney = 0, OutNumber = CK_GoodsChangeLog.OutNumber"
-                              " + EXCLUDED.OutNumber, OutMoney = CK_GoodsChangeLog.OutMoney +"
-                              " EXCLUDED.OutMoney, RealNumber = CK_GoodsChangeLog.RealNumber +"
-                              " EXCLUDED.RealNumber, RealMoney = CK_GoodsChangeLog.RealMoney +"
-                              " EXCLUDED.RealMoney, isTransfer = 'n', isBackup = 'n'"));
+            h, QStringLiteral("SELECT d.ItemID, d.ItemTypeFlag, d.GoodsID, d.MatchNum, g.WasteRate,"
+                              " t.TransformNumber, g.NowAvgPrice FROM CY_DishDatum d JOIN"
+                              " Sys_UnitTransform t ON t.KeyID = d.KeyID JOIN CK_Goods g ON"
+                              " g.GoodsID = d.GoodsID ORDER BY d.ItemID, d.GoodsID"));
+        const QString stockSql = QStringLiteral(
+            "INSERT INTO CK_GoodsStockByWarehouse (GoodsID, WarehouseID, RealNumber) VALUES %1"
+            " ON CONFLICT (GoodsID, WarehouseID) DO UPDATE SET RealNumber ="
+            " CK_GoodsStockByWarehouse.RealNumber + EXCLUDED.RealNumber");
+        const QString logSql = QStringLiteral(
+            "INSERT INTO CK_GoodsChangeLog (GoodsID, WarehouseID, BillType, CreateDate,"
+            " isDbOrNlDbOrPd, InNumber, InMoney, OutNumber, OutMoney, RealNumber, RealMoney,"
+            " isTransfer, isBackup) VALUES %1 ON CONFLICT (GoodsID, WarehouseID, BillType,"
+            " CreateDate, isDbOrNlDbOrPd) DO UPDATE SET InNumber = 0, InMoney = 0, OutNumber ="
+            " CK_GoodsChangeLog.OutNumber + EXCLUDED.OutNumber, OutMoney ="
+            " CK_GoodsChangeLog.OutMoney + EXCLUDED.OutMoney, RealNumber ="
+            " CK_GoodsChangeLog.RealNumber + EXCLUDED.RealNumber, RealMoney ="
+            " CK_GoodsChangeLog.RealMoney + EXCLUDED.RealMoney, isTransfer = 'n', isBackup = 'n'");
         for (auto _ : state) {
             state.PauseTiming();
             resetDay(db);
@@ -170,25 +165,21 @@ void BM_ConsumeFloor(benchmark::State& state)
                 mark.exec(keys);
             }
             QHash<QString, QList<std::tuple<QString, double, double>>> recipes;
+            if (!recipe.q.exec())
+                throw DbError(recipe.q.lastError().text(), recipe.text);
+            while (recipe.q.next()) {
+                const double d = (1 - recipe.q.value(4).toDouble()) * recipe.q.value(5).toDouble();
+                recipes[recipe.q.value(0).toString() + u'|' + recipe.q.value(1).toString()].append(
+                    {recipe.q.value(2).toString(), recipe.q.value(3).toDouble() / d,
+                     recipe.q.value(6).toDouble() * recipe.q.value(3).toDouble() / d});
+            }
+            recipe.q.finish();
             QMap<QString, double> perGoods;
             QMap<std::pair<QString, QString>, std::pair<double, double>> perStock;
             for (const Line& l : lines) {
-                auto it = recipes.find(l.item);
-                if (it == recipes.end()) {
-                    QList<std::tuple<QString, double, double>> rows;
-                    recipe.q.bindValue(0, l.item);
-                    recipe.q.bindValue(1, l.kind);
-                    recipe.q.exec();
-                    while (recipe.q.next()) {
-                        const double d =
-                            (1 - recipe.q.value(2).toDouble()) * recipe.q.value(3).toDouble();
-                        rows.append(
-                            {recipe.q.value(0).toString(), recipe.q.value(1).toDouble() / d,
-                             recipe.q.value(4).toDouble() * recipe.q.value(1).toDouble() / d});
-                    }
-                    recipe.q.finish();
-                    it = recipes.insert(l.item, rows);
-                }
+                const auto it = recipes.constFind(l.item + u'|' + l.kind);
+                if (it == recipes.cend())
+                    continue;
                 for (const auto& [g, q, c] : *it) {
                     perGoods[g] += l.number * q;
                     auto& [sq, sm] = perStock[{g, l.department}];
@@ -196,12 +187,40 @@ void BM_ConsumeFloor(benchmark::State& state)
                     sm += l.number * c;
                 }
             }
-            for (auto g = perGoods.cbegin(); g != perGoods.cend(); ++g)
-                total.exec({g.value(), g.value(), g.key()});
-            for (auto s = perStock.cbegin(); s != perStock.cend(); ++s) {
-                const auto& [q, money] = s.value();
-                stock.exec({s.key().first, s.key().second, -q});
-                log.exec({s.key().first, s.key().second, kDay, q, money, -q, -money});
+            // Each table's rows in one statement, as the consumption batches them.
+            {
+                QStringList rows;
+                QVariantList values;
+                for (auto g = perGoods.cbegin(); g != perGoods.cend(); ++g) {
+                    rows << QStringLiteral("(?, CAST(? AS NUMERIC(18,4)))");
+                    values << g.key() << g.value();
+                }
+                FloorStatement totals(
+                    h, QStringLiteral("UPDATE CK_Goods SET RealNumber = CK_Goods.RealNumber -"
+                                      " v.column2, SumMoney = (CK_Goods.RealNumber - v.column2) *"
+                                      " CK_Goods.NowAvgPrice FROM (VALUES %1) AS v WHERE"
+                                      " CK_Goods.GoodsID = v.column1")
+                           .arg(rows.join(u", ")));
+                totals.exec(values);
+            }
+            {
+                QStringList stockRows, logRows;
+                QVariantList stockValues, logValues;
+                for (auto s = perStock.cbegin(); s != perStock.cend(); ++s) {
+                    const auto& [q, money] = s.value();
+                    stockRows << QStringLiteral("(?, ?, CAST(? AS NUMERIC(18,4)))");
+                    stockValues << s.key().first << s.key().second << -q;
+                    logRows << QStringLiteral(
+                        "(?, ?, 'CPBHS', ?, 'n', 0, 0, CAST(? AS NUMERIC(18,4)), CAST(? AS"
+                        " NUMERIC(18,4)), CAST(? AS NUMERIC(18,4)), CAST(? AS NUMERIC(18,4)),"
+                        " 'n', 'n')");
+                    logValues << s.key().first << s.key().second << kDay << q << money << -q
+                              << -money;
+                }
+                FloorStatement stock(h, stockSql.arg(stockRows.join(u", ")));
+                stock.exec(stockValues);
+                FloorStatement log(h, logSql.arg(logRows.join(u", ")));
+                log.exec(logValues);
             }
             commit.exec({});
         }
@@ -242,10 +261,15 @@ void BM_CostMonthFloor(benchmark::State& state)
         FloorStatement begin(h,
                              sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
         FloorStatement commit(h, QStringLiteral("COMMIT"));
-        FloorStatement read(h,
-                            QStringLiteral("SELECT BuyItemLsh, DishSN, DishTypeFlag FROM CY_BuyDish"
-                                           " WHERE") +
-                                costed + QStringLiteral(" ORDER BY CheckoutDate, BuyItemLsh"));
+        // What the costing must read: the period's items (grouped, not their lines, which
+        // it never reads) and their recipes with the goods' prices, in one statement each.
+        FloorStatement read(h, QStringLiteral("SELECT DishSN, DishTypeFlag FROM CY_BuyDish WHERE") +
+                                   costed + QStringLiteral(" GROUP BY DishSN, DishTypeFlag"));
+        FloorStatement recipes(
+            h, QStringLiteral("SELECT d.ItemID, d.GoodsID, d.MatchNum, g.WasteRate,"
+                              " t.TransformNumber, g.NowAvgPrice FROM CY_DishDatum d JOIN"
+                              " Sys_UnitTransform t ON t.KeyID = d.KeyID JOIN CK_Goods g ON"
+                              " g.GoodsID = d.GoodsID WHERE d.ItemTypeFlag = 'NOR'"));
         QStringList cost, real, keys;
         QVariantList costValues, realValues, keyValues;
         for (int i = 0; i < kItems; ++i) {
@@ -267,7 +291,8 @@ void BM_CostMonthFloor(benchmark::State& state)
         const QVariantList writeValues = costValues + realValues + keyValues + period;
         for (auto _ : state) {
             begin.exec({});
-            benchmark::DoNotOptimize(read.exec(period));
+            benchmark::DoNotOptimize(read.read(period));
+            benchmark::DoNotOptimize(recipes.read({}));
             if (write.exec(writeValues) != kCostLines)
                 throw DbError(QStringLiteral("floor: not every line costed"));
             commit.exec({});
@@ -290,8 +315,9 @@ int main(int argc, char** argv)
     return runBenchmarks(
         argc, argv, "bench_consumption", {QStringLiteral("kvbench_consumption"), false, seed},
         [](const RatioReporter& r) {
-            r.printRatios("consuming 20,000 lines of 5 recipe goods / the same"
-                          " reads and writes on the raw driver (goal <= 3x)",
+            r.printRatios("consuming 20,000 lines of 5 recipe goods / its reads and"
+                          " marks, and each table's rows in one statement, on the raw"
+                          " driver (goal <= 3x)",
                           "BM_Consume", "BM_ConsumeFloor");
             Db db;
             db.open(benchDatabase().settings);
@@ -303,11 +329,11 @@ int main(int argc, char** argv)
                                                               QStringLiteral("2024-02-29"));
             });
             std::printf(
-                "statements of one consumption: %s; of one month's costing: %s (floor: 4)\n",
+                "statements of one consumption: %s; of one month's costing: %s (floor: 5)\n",
                 statementsText(consume).c_str(), statementsText(cost).c_str());
-            r.printRatios("costing 200,000 lines of a month / one pass reading"
-                          " them and one statement writing their costs, in one"
-                          " transaction (goal <= 5x)",
+            r.printRatios("costing 200,000 lines of a month / one grouped read of"
+                          " their items, one of the recipes and one statement writing"
+                          " their costs, in one transaction (goal <= 5x)",
                           "BM_CostMonth", "BM_CostMonthFloor");
         });
 }

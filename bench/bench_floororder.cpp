@@ -146,7 +146,7 @@ void BM_InsertAndSumFloor(benchmark::State& state)
 
 // The window's own statements on the raw driver, each prepared once and every value read
 // as the window reads it: the item with its settings, the bill's hold confirmed and the line
-// inserted in one commit, the round's lines, the tag's totals and its payments.
+// inserted in one commit, the round's lines, the tag's totals with its payments.
 void BM_SameStatementsFloor(benchmark::State& state)
 {
     try {
@@ -199,18 +199,13 @@ void BM_SameStatementsFloor(benchmark::State& state)
             " = 'SN' AND isItemOfSet = 'n' AND RoomDetailSN = ? ORDER BY ShowOrder, BuyDishTime,"
             " BuyItemLsh"));
         FloorStatement totals(h, QStringLiteral(
-            "SELECT (SELECT SUM(Price * (Number - GiveNumber) * AgioRate + FeeMoney) FROM"
-            " CY_BuyDish WHERE KTSN = ? AND RoomDetailSN = ? AND isCancel = 'n' AND isItemOfSet ="
-            " 'n'), (SELECT OverXiaoFeiMoneyXz FROM CY_Config WHERE MokuanID = ?), (SELECT"
-            " MAX(isInphase) FROM CY_OpenDisk WHERE KTSN = ? AND RoomDetailSN = ? AND MokuanID ="
-            " 'SN')"));
-        FloorStatement payments(h, QStringLiteral(
-            "SELECT CheckOutDetailID, HotelID, MokuanID, RoomDetailSN, KTSN, CKSN, Operator,"
-            " CheckTypeID, CheckTypeName, ToRmbRate, VipType, VipID, BankLsh, RealMoney, YSDH,"
-            " KeyOperator, CheckDate, CheckoutTime, RiceMarketName, isGzCheck, GzCheckMoney,"
-            " GzCheckDate, GzCheckOperator, CurPosName, Memo, isTransfer, isBackup, isHideBill,"
-            " VipPriorValue, VipNextValue, BillJiFen, AttachVipID FROM CY_CheckOutDetail WHERE"
-            " KTSN = ? AND RoomDetailSN = ? ORDER BY CheckoutTime, YSDH, CheckOutDetailID"));
+            "SELECT 0 AS RowKind, (SELECT SUM(Price * (Number - GiveNumber) * AgioRate +"
+            " FeeMoney) FROM CY_BuyDish WHERE KTSN = ? AND RoomDetailSN = ? AND isCancel = 'n'"
+            " AND isItemOfSet = 'n') AS Consumed, (SELECT OverXiaoFeiMoneyXz FROM CY_Config"
+            " WHERE MokuanID = ?) AS Reserve, (SELECT MAX(isInphase) FROM CY_OpenDisk WHERE"
+            " KTSN = ? AND RoomDetailSN = ? AND MokuanID = 'SN') AS Inphase, NULL AS RealMoney,"
+            " NULL AS ToRmbRate UNION ALL SELECT 1, NULL, NULL, NULL, RealMoney, ToRmbRate FROM"
+            " CY_CheckOutDetail WHERE KTSN = ? AND RoomDetailSN = ?"));
         FloorStatement drop(h, QStringLiteral("DELETE FROM CY_BuyDish WHERE BuyItemLsh = ?"));
         const QString sn = QStringLiteral("SN"), station = QStringLiteral("BENCH");
         const QString bill = QStringLiteral("KP1"), tag = QStringLiteral("001");
@@ -225,8 +220,7 @@ void BM_SameStatementsFloor(benchmark::State& state)
                 insert.exec(values);
                 commit.exec({});
                 round.read({bill, QStringLiteral("FLOORROUND"), tag});
-                totals.read({bill, tag, sn, bill, tag});
-                payments.read({bill, tag});
+                totals.read({bill, tag, sn, bill, tag, bill, tag});
             });
             state.PauseTiming();
             drop.exec({values[keyAt]});

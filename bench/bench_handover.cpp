@@ -137,6 +137,32 @@ void BM_LineSumScanAll(benchmark::State& state)
     run(state, "BM_LineSumScanAll", [](Db& db) { lineSumScan(db, Days); });
 }
 
+// The floors of the give-away and cancel reports: one SUM scan of the lines those reports
+// sum (the module's given, or cancelled, lines of the range), by the same conditions, so
+// the scan may take what an index offers the report.
+void markedLineSumScan(Db& db, const char* mark)
+{
+    QSqlQuery q = db.query(QStringLiteral("SELECT COUNT(*), SUM(Number), SUM(Price * Number) "
+                                          "FROM CY_BuyDish WHERE isItemOfSet = 'n' AND %1 = 'y' AND "
+                                          "BuyDishDate >= :a "
+                                          "AND BuyDishDate <= :b AND MokuanID = 'SN'")
+                               .arg(QLatin1String(mark)),
+                           {{QStringLiteral("a"), QStringLiteral("2024-03-10")},
+                            {QStringLiteral("b"), lastDay(Days)}});
+    q.next();
+    benchmark::DoNotOptimize(q.value(0).toInt());
+}
+
+void BM_GivenLineSumScanAll(benchmark::State& state)
+{
+    run(state, "BM_GivenLineSumScanAll", [](Db& db) { markedLineSumScan(db, "isGive"); });
+}
+
+void BM_CancelledLineSumScanAll(benchmark::State& state)
+{
+    run(state, "BM_CancelledLineSumScanAll", [](Db& db) { markedLineSumScan(db, "isCancel"); });
+}
+
 // The order search's sums (every line of the module and range).
 void BM_AuditSumsDay(benchmark::State& state)
 {
@@ -215,7 +241,9 @@ HANDOVER_BENCH(BM_LineSumScanDay);
 HANDOVER_BENCH(BM_AuditSumsDay);
 HANDOVER_BENCH(BM_LineSumScanAll);
 HANDOVER_BENCH(BM_AuditSumsAll);
+HANDOVER_BENCH(BM_GivenLineSumScanAll);
 HANDOVER_BENCH(BM_GiveSumsAll);
+HANDOVER_BENCH(BM_CancelledLineSumScanAll);
 HANDOVER_BENCH(BM_CancelSumsAll);
 HANDOVER_BENCH(BM_SheetRowsSumScan);
 HANDOVER_BENCH(BM_HandoverSheet);
@@ -235,10 +263,10 @@ int main(int argc, char** argv)
                  "BM_LineSumScanDay", "one SUM scan of the same lines");
             line("order-search sums, five days (500,000 lines)", "BM_AuditSumsAll",
                  "BM_LineSumScanAll", "one SUM scan of the same lines");
-            line("give-away report sums, five days", "BM_GiveSumsAll", "BM_LineSumScanAll",
-                 "one SUM scan of the same lines");
-            line("cancel report sums, five days", "BM_CancelSumsAll", "BM_LineSumScanAll",
-                 "one SUM scan of the same lines");
+            line("give-away report sums, five days", "BM_GiveSumsAll", "BM_GivenLineSumScanAll",
+                 "one SUM scan of the given lines");
+            line("cancel report sums, five days", "BM_CancelSumsAll",
+                 "BM_CancelledLineSumScanAll", "one SUM scan of the cancelled lines");
             line("handover sheet of a day (10,000 bills, 20,000 payments)", "BM_HandoverSheet",
                  "BM_SheetRowsSumScan", "one SUM scan each of its bills and payments");
             std::printf("peak resident memory: %ld KB after seeding, %ld KB after the runs\n",

@@ -97,31 +97,48 @@ QString pinyinPrefix(int i)
     return pinyin(i).left(2).toLower();
 }
 
-// The floor: one prefix over one column of each table, as stored (capitals), prepared once
-// on the raw driver and its values read as the search reads them.
+// The floor: the prefix ranges the search must try over each table (a code as typed and in
+// capitals, a pinyin also in small letters: the one box takes either), prepared once on the
+// raw driver and its values read as the search reads them. `text` is typed in small letters
+// or as a code is stored.
+QStringList distinct(const QStringList& l)
+{
+    QStringList out;
+    for (const QString& v : l)
+        if (!out.contains(v))
+            out << v;
+    return out;
+}
+
 class TwoBranchSearch {
 public:
-    TwoBranchSearch(Db& db, const QString& column) : m_q(db.handle())
+    TwoBranchSearch(Db& db, const QString& sample) : m_q(db.handle())
     {
-        const QString itemColumn =
-            column == u"code" ? QStringLiteral("DishSN") : QStringLiteral("pinyinma");
-        const QString goodsColumn =
-            column == u"code" ? QStringLiteral("A.GoodsID") : QStringLiteral("A.pinyinma");
+        m_codes = int(distinct({sample, sample.toUpper()}).size());
+        m_pinyins = int(distinct({sample, sample.toUpper(), sample.toLower()}).size());
         // Each database at its fastest: SQLite plans when it prepares; PostgreSQL keeps one
         // plan for a statement only when the values are out of its sight.
         const QString range =
             db.driver() == DbDriver::Postgres
-                ? QStringLiteral("%1 >= (SELECT CAST(? AS VARCHAR)) AND %1 < (SELECT CAST(? AS "
-                                 "VARCHAR)) AND %1 LIKE (SELECT CAST(? AS VARCHAR)) ESCAPE '!'")
-                : QStringLiteral("%1 >= ? AND %1 < ? AND %1 LIKE ? ESCAPE '!'");
+                ? QStringLiteral("(%1 >= (SELECT CAST(? AS VARCHAR)) AND %1 < (SELECT CAST(? AS "
+                                 "VARCHAR)) AND %1 LIKE (SELECT CAST(? AS VARCHAR)) ESCAPE '!')")
+                : QStringLiteral("(%1 >= ? AND %1 < ? AND %1 LIKE ? ESCAPE '!')");
+        const auto conditions = [&](const QString& code, const QString& pinyin) {
+            QStringList c;
+            for (int i = 0; i < m_codes; ++i)
+                c << range.arg(code);
+            for (int i = 0; i < m_pinyins; ++i)
+                c << range.arg(pinyin);
+            return u'(' + c.join(QStringLiteral(" OR ")) + u')';
+        };
         m_q.setForwardOnly(true);
         const QString sql =
             QStringLiteral("SELECT DishSN, DishName, pinyinma, 'NOR', DishTypeSN FROM "
                            "CY_DishDetail WHERE ") +
-            range.arg(itemColumn) +
+            conditions(QStringLiteral("DishSN"), QStringLiteral("pinyinma")) +
             QStringLiteral(" AND isStop = 'n' AND isInSN = 'y' UNION SELECT A.GoodsID, "
                            "A.GoodsName, A.pinyinma, 'WAT', A.GoodsTypeID FROM CK_Goods A WHERE ") +
-            range.arg(goodsColumn) +
+            conditions(QStringLiteral("A.GoodsID"), QStringLiteral("A.pinyinma")) +
             QStringLiteral(" AND A.isWater = 'y' AND A.isStop = 'n' AND A.isInSN = 'y' AND EXISTS "
                            "(SELECT 1 FROM CK_GoodsStockByWarehouse B WHERE B.GoodsID = "
                            "A.GoodsID AND B.WarehouseID = ?) AND EXISTS (SELECT 1 FROM "
@@ -132,12 +149,17 @@ public:
     }
     int run(const QString& text)
     {
-        const QVariantList range{text, text + QString::fromUcs4(U"\U0010FFFF"),
-                                 prefixPattern(text)};
+        QStringList texts = distinct({text, text.toUpper()});
+        texts += distinct({text, text.toUpper(), text.toLower()});
+        if (texts.size() != m_codes + m_pinyins)
+            throw DbError(QStringLiteral("floor: another number of variants"));
         int i = 0;
         for (int branch = 0; branch < 2; ++branch)
-            for (const QVariant& v : range)
-                m_q.bindValue(i++, v);
+            for (const QString& t : std::as_const(texts)) {
+                m_q.bindValue(i++, t);
+                m_q.bindValue(i++, t + QString::fromUcs4(U"\U0010FFFF"));
+                m_q.bindValue(i++, prefixPattern(t));
+            }
         m_q.bindValue(i, QStringLiteral("BAR1"));
         if (!m_q.exec())
             throw DbError(m_q.lastError().text(), m_q.lastQuery());
@@ -152,6 +174,7 @@ public:
 
 private:
     QSqlQuery m_q;
+    int m_codes = 0, m_pinyins = 0;
 };
 
 int readFound(const QList<FoundItem>& found)
@@ -166,7 +189,7 @@ int readFound(const QList<FoundItem>& found)
 void BM_CodeFloor(benchmark::State& state)
 {
     runStation(state, "CodeFloor", [](Db& db) {
-        return [floor = std::make_shared<TwoBranchSearch>(db, QStringLiteral("code"))](Db&, int i) {
+        return [floor = std::make_shared<TwoBranchSearch>(db, codePrefix(0))](Db&, int i) {
             benchmark::DoNotOptimize(floor->run(codePrefix(i)));
         };
     });
@@ -185,8 +208,8 @@ void BM_SearchByCode(benchmark::State& state)
 void BM_PinyinFloor(benchmark::State& state)
 {
     runStation(state, "PinyinFloor", [](Db& db) {
-        return [floor = std::make_shared<TwoBranchSearch>(db, QStringLiteral("pinyin"))](
-                   Db&, int i) { benchmark::DoNotOptimize(floor->run(pinyinPrefix(i).toUpper())); };
+        return [floor = std::make_shared<TwoBranchSearch>(db, pinyinPrefix(0))](
+                   Db&, int i) { benchmark::DoNotOptimize(floor->run(pinyinPrefix(i))); };
     });
 }
 
@@ -220,11 +243,15 @@ int main(int argc, char** argv)
     BenchDatabase::Options options{QStringLiteral("kvbench_ordering"), false, seedItems};
     return runBenchmarks(argc, argv, "bench_ordering", options, [](const RatioReporter& r) {
         r.printSpread("item search by code (5,000 items and goods)", "BM_SearchByCode",
-                      "BM_CodeFloor", "the two-branch code prefix search", "at most 2x");
+                      "BM_CodeFloor", "the code and pinyin prefix ranges it must try", "at most 2x");
         r.printSpread("item search by pinyin", "BM_SearchByPinyin", "BM_PinyinFloor",
-                      "the two-branch pinyin prefix search", "at most 2x");
-        for (const auto& [name, ms] : g_latencyMs)
+                      "the code and pinyin prefix ranges it must try", "at most 2x");
+        for (const auto& [name, ms] : g_latencyMs) {
             std::printf("%s: %zu searches, median %.3f ms, p99 %.3f ms (goal: p99 < 10 ms)\n",
                         name.c_str(), ms.size(), percentile(ms, 0.5), percentile(ms, 0.99));
+            RatioSpread p99;
+            p99.min = p99.median = p99.max = percentile(ms, 0.99);
+            recordRatio(name + ": p99 ms", "< 10", p99);
+        }
     });
 }

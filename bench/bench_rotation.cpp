@@ -5,6 +5,25 @@
 // driver, and against the two events' two bare commits (one prepared one-row UPDATE ...
 // RETURNING each), in the same run on the same database. SQLite file by default; PostgreSQL with
 // KORVANE_BENCH_DRIVER=postgres (PGHOST, PGPORT, PGUSER).
+//
+// The ten round trips, and why a start and an end keep each:
+//  start  1 BEGIN, 4 COMMIT: the start is one write of the technician's rows in every queue
+//           he stands in, all or none;
+//         2 his queues taken (FOR UPDATE on PostgreSQL) with the settings' stamp: the rows
+//           the write is computed from are taken first (another station's dispatch of him
+//           waits), and a stamp that changed means the rules read earlier are stale;
+//         3 his rows written, the queue's own row conditional on his standing in it.
+//  end    5 BEGIN, 10 COMMIT: the placement and the release are one change of the queue;
+//         6 his queues taken again with the stamp: the queue has moved since the start;
+//         7 his place and the queue's count read: the tail placement's numbers and whether
+//           the queue is in its usual order (otherwise the renumbering path) come from
+//           them, and reading them under the lock keeps them true until the commit;
+//         8 the tail placement (his row to the end, those behind him up one);
+//         9 his other queues released: which statement that is depends on the settings
+//           (released, carried out or put back per queue), so it stays apart from 8.
+// Folding 7 into 8 would move the usual-order check into the update and leave the
+// renumbering path without the place it needs; the transaction pairs cannot merge, as the
+// start and the end are two events minutes apart.
 #include "BenchSupport.h"
 #include "app/Clock.h"
 #include "frontdesk/rotation/RotationSettings.h"

@@ -291,12 +291,25 @@ public:
         m_orderLines =
             add(QStringLiteral("UPDATE CY_BuyDish SET isCheckOut = 'y', CheckoutDate = ?,"
                                " RiceMarketName = ? WHERE KTSN = ? AND isCancel = 'n'"));
-        m_serial =
-            add(QStringLiteral("INSERT INTO Sys_Maxlsh (lshID, LshCode, CurYear, CurMonth, CurDay,"
-                               " CurLsh) VALUES (?, 'FSN', '2024', '03', '10', '1')"
-                               " ON CONFLICT (LshCode, CurYear, CurMonth, CurDay) DO UPDATE SET"
-                               " CurLsh = CAST(CAST(Sys_Maxlsh.CurLsh AS INTEGER) + 1 AS"
-                               " VARCHAR(20)) RETURNING CurLsh"));
+        // The serial is drawn as the program draws it: on PostgreSQL apart, in an
+        // autocommitted statement of a second connection that does not wait for its flush,
+        // so the stations do not queue on the series' row for their whole settlement; on
+        // SQLite inside the settlement, which holds the file anyway.
+        const QString serialSql = QStringLiteral(
+            "INSERT INTO Sys_Maxlsh (lshID, LshCode, CurYear, CurMonth, CurDay, CurLsh) %1"
+            " ON CONFLICT (LshCode, CurYear, CurMonth, CurDay) DO UPDATE SET"
+            " CurLsh = CAST(CAST(Sys_Maxlsh.CurLsh AS INTEGER) + 1 AS VARCHAR(20))"
+            " RETURNING CurLsh");
+        if (sqlite) {
+            m_serial = add(serialSql.arg(QStringLiteral("VALUES (?, 'FSN', '2024', '03', '10', '1')")));
+        } else {
+            m_statements.push_back(std::make_unique<FloorStatement>(
+                db.companion().handle(),
+                serialSql.arg(QStringLiteral(
+                    "SELECT ?, 'FSN', '2024', '03', '10', '1' FROM (SELECT"
+                    " set_config('synchronous_commit', 'off', true)) AS async"))));
+            m_serial = m_statements.back().get();
+        }
         m_headInsert = add(QStringLiteral("INSERT INTO CY_CheckOut (%1) VALUES (%2)")
                                .arg(columns.join(u", "), marks.join(u", ")));
         m_payments = add(QStringLiteral("UPDATE CY_CheckOutDetail SET CKSN = ? WHERE KTSN = ?"));

@@ -199,12 +199,17 @@ int parent(int argc, char** argv)
     }
     std::sort(ratios.begin(), ratios.end());
     std::printf("database: %s, rounds: %d\n", venue.pg ? "PostgreSQL" : "SQLite", rounds);
-    std::printf("small Qt program, a login form over both databases: median %8.1f ms\n",
+    std::printf("small Qt program, a login form over the branch:     median %8.1f ms\n",
                 median(baseline));
     std::printf("back office to its login:                       median %8.1f ms\n", median(login));
     std::printf("start-up: min %.2f / median %.2f / max %.2f x the small Qt program over %d "
                 "rounds (goal: at most 1.3x)\n",
                 ratios.first(), median(ratios), ratios.last(), rounds);
+    RatioSpread spread;
+    spread.min = ratios.first();
+    spread.median = median(ratios);
+    spread.max = ratios.last();
+    recordRatio("start-up x the small Qt program", "at most 1.3x", spread);
     return 0;
 }
 

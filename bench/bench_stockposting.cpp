@@ -1,13 +1,17 @@
 // What auditing a purchase bill of 2,000 lines costs: the posting engine (audit mark, goods
 // rows held, each goods' totals and moving average from its stock rows, stock and day-log
-// upserts, line stamp) in one transaction, against its floor, the same row writes as bare
-// prepared statements in one transaction on the raw driver, in the same run on the same
+// upserts, line stamp) in one transaction, against its floor, the least the audit must
+// send (its reads, and its row writes batched as the audit batches them) in one
+// transaction on the raw driver, in the same run on the same
 // database; ratios as min/median/max over the repetitions. SQLite file by default;
 // PostgreSQL with KORVANE_BENCH_DRIVER=postgres (PGHOST, PGPORT, PGUSER).
 #include "BenchSupport.h"
 #include "backoffice/warehouse/StockPosting.h"
 
+#include <QHash>
 #include <cstdio>
+#include <map>
+#include <memory>
 
 using namespace korvane;
 
@@ -79,8 +83,10 @@ void BM_AuditPurchase(benchmark::State& state)
     }
 }
 
-// The floor: the rows the audit changes, each by one prepared statement: the header's mark,
-// per line the goods row with its new figures, the stock row and the day-log row, then the
+// The floor, the least the audit must send: the header's mark, the lines read, the bill's
+// goods rows read with their figures (taken on PostgreSQL, as the moving average is worked
+// out from them), then the goods rows, stock rows and day-log rows written in batches of as
+// many rows a statement as the audit's own (100 on SQLite, 500 on PostgreSQL), and the
 // lines' stamp, in one transaction.
 void BM_AuditPurchaseFloor(benchmark::State& state)
 {
@@ -89,31 +95,62 @@ void BM_AuditPurchaseFloor(benchmark::State& state)
         db.open(benchDatabase().settings);
         QSqlDatabase h = db.handle();
         const bool sqlite = db.driver() == DbDriver::Sqlite;
+        const int batch = sqlite ? 100 : 500;
         FloorStatement begin(h, sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
         FloorStatement commit(h, QStringLiteral("COMMIT"));
         FloorStatement mark(h, QStringLiteral("UPDATE CK_GoodsChange SET isAudit = 'y' WHERE"
                                               " BillID = ? AND isAudit = 'n'"));
         FloorStatement lines(h, QStringLiteral("SELECT GoodsID, RealNumber, Price FROM"
                                                " CK_GoodsChangeDetail WHERE BillID = ? ORDER BY ShowOrder"));
-        FloorStatement goods(h, QStringLiteral(
-                                    "UPDATE CK_Goods SET RealNumber = RealNumber + ?, SumMoney ="
-                                    " SumMoney + ?, NowAvgPrice = (SumMoney + ?) / (RealNumber + ?),"
-                                    " NowBuyPrice = ?, LowerPrice = ?, HighPrice = ? WHERE GoodsID = ?"));
-        FloorStatement stock(h, QStringLiteral(
-                                    "INSERT INTO CK_GoodsStockByWarehouse (GoodsID, WarehouseID,"
-                                    " RealNumber) VALUES (?, '001', ?) ON CONFLICT (GoodsID,"
-                                    " WarehouseID) DO UPDATE SET RealNumber ="
-                                    " CK_GoodsStockByWarehouse.RealNumber + EXCLUDED.RealNumber"));
-        FloorStatement log(h, QStringLiteral(
-                                  "INSERT INTO CK_GoodsChangeLog (GoodsID, WarehouseID, BillType,"
+        FloorStatement goodsRead(
+            h, QStringLiteral("SELECT GoodsID, RealNumber, SumMoney FROM CK_Goods WHERE GoodsID IN"
+                              " (SELECT GoodsID FROM CK_GoodsChangeDetail WHERE BillID = ?)"
+                              " ORDER BY GoodsID") +
+                   (sqlite ? QString() : QStringLiteral(" FOR UPDATE")));
+        const auto rowsOf = [](int n, const QString& one) {
+            QStringList rows;
+            for (int i = 0; i < n; ++i)
+                rows << one;
+            return rows.join(u", ");
+        };
+        const QString n4 = QStringLiteral("CAST(? AS NUMERIC(18,4))");
+        const QString goodsRow = QStringLiteral("(?, %1, %1, %1, %1)").arg(n4);
+        const QString stockRow = QStringLiteral("(?, '001', %1)").arg(n4);
+        const QString logRow = QStringLiteral("(?, '001', 'CG', '2024-03-10', 'n', %1, %1, %1, %1)").arg(n4);
+        const auto goodsSql = [&](int n) {
+            return QStringLiteral("UPDATE CK_Goods SET RealNumber = v.column2, SumMoney = v.column3,"
+                                  " NowAvgPrice = v.column4, NowBuyPrice = v.column5, LowerPrice ="
+                                  " v.column5, HighPrice = v.column5 FROM (VALUES %1) AS v WHERE"
+                                  " CK_Goods.GoodsID = v.column1")
+                .arg(rowsOf(n, goodsRow));
+        };
+        const auto stockSql = [&](int n) {
+            return QStringLiteral("INSERT INTO CK_GoodsStockByWarehouse (GoodsID, WarehouseID,"
+                                  " RealNumber) VALUES %1 ON CONFLICT (GoodsID, WarehouseID) DO"
+                                  " UPDATE SET RealNumber = CK_GoodsStockByWarehouse.RealNumber +"
+                                  " EXCLUDED.RealNumber")
+                .arg(rowsOf(n, stockRow));
+        };
+        const auto logSql = [&](int n) {
+            return QStringLiteral("INSERT INTO CK_GoodsChangeLog (GoodsID, WarehouseID, BillType,"
                                   " CreateDate, isDbOrNlDbOrPd, InNumber, InMoney, RealNumber,"
-                                  " RealMoney) VALUES (?, '001', 'CG', '2024-03-10', 'n', ?, ?, ?, ?)"
-                                  " ON CONFLICT (GoodsID, WarehouseID, BillType, CreateDate,"
-                                  " isDbOrNlDbOrPd) DO UPDATE SET InNumber = CK_GoodsChangeLog.InNumber"
-                                  " + EXCLUDED.InNumber, InMoney = CK_GoodsChangeLog.InMoney +"
-                                  " EXCLUDED.InMoney, RealNumber = CK_GoodsChangeLog.RealNumber +"
-                                  " EXCLUDED.RealNumber, RealMoney = CK_GoodsChangeLog.RealMoney +"
-                                  " EXCLUDED.RealMoney"));
+                                  " RealMoney) VALUES %1 ON CONFLICT (GoodsID, WarehouseID, BillType,"
+                                  " CreateDate, isDbOrNlDbOrPd) DO UPDATE SET InNumber ="
+                                  " CK_GoodsChangeLog.InNumber + EXCLUDED.InNumber, InMoney ="
+                                  " CK_GoodsChangeLog.InMoney + EXCLUDED.InMoney, RealNumber ="
+                                  " CK_GoodsChangeLog.RealNumber + EXCLUDED.RealNumber, RealMoney"
+                                  " = CK_GoodsChangeLog.RealMoney + EXCLUDED.RealMoney")
+                .arg(rowsOf(n, logRow));
+        };
+        // Prepared once per batch size, as the audit's statements are cached.
+        std::map<int, std::unique_ptr<FloorStatement>> goodsWrites, stockWrites, logWrites;
+        const auto statement = [&](std::map<int, std::unique_ptr<FloorStatement>>& cache, int n,
+                                   const std::function<QString(int)>& sql) -> FloorStatement& {
+            auto& st = cache[n];
+            if (!st)
+                st = std::make_unique<FloorStatement>(h, sql(n));
+            return *st;
+        };
         FloorStatement stamp(h, QStringLiteral("UPDATE CK_GoodsChangeDetail SET HotelID = '001',"
                                                " isTransfer = 'n', isBackup = 'n' WHERE BillID = ?"));
         for (auto _ : state) {
@@ -129,11 +166,28 @@ void BM_AuditPurchaseFloor(benchmark::State& state)
             while (lines.q.next())
                 rows.append({lines.q.value(0), lines.q.value(1), lines.q.value(2)});
             lines.q.finish();
-            for (const QVariantList& r : rows) {
-                const double q = r[1].toDouble(), p = r[2].toDouble();
-                goods.exec({q, q * p, q * p, q, p, p, p, r[0]});
-                stock.exec({r[0], q});
-                log.exec({r[0], q, q * p, q, q * p});
+            QHash<QString, std::pair<double, double>> figures;
+            goodsRead.q.bindValue(0, bill);
+            if (!goodsRead.q.exec())
+                throw DbError(goodsRead.q.lastError().text());
+            while (goodsRead.q.next())
+                figures.insert(goodsRead.q.value(0).toString(),
+                               {goodsRead.q.value(1).toDouble(), goodsRead.q.value(2).toDouble()});
+            goodsRead.q.finish();
+            for (int first = 0; first < rows.size(); first += batch) {
+                const int n = std::min<int>(batch, int(rows.size()) - first);
+                QVariantList g, st, lg;
+                for (int i = first; i < first + n; ++i) {
+                    const QVariantList& r = rows[i];
+                    const double q = r[1].toDouble(), p = r[2].toDouble();
+                    const auto [had, money] = figures.value(r[0].toString());
+                    g << r[0] << had + q << money + q * p << (money + q * p) / (had + q) << p;
+                    st << r[0] << q;
+                    lg << r[0] << q << q * p << q << q * p;
+                }
+                statement(goodsWrites, n, goodsSql).exec(g);
+                statement(stockWrites, n, stockSql).exec(st);
+                statement(logWrites, n, logSql).exec(lg);
             }
             stamp.exec({bill});
             commit.exec({});
@@ -154,8 +208,9 @@ int main(int argc, char** argv)
     return runBenchmarks(argc, argv, "bench_stockposting",
                          {QStringLiteral("kvbench_stockposting"), false, seedGoods},
                          [](const RatioReporter& r) {
-                             r.printRatios("audit of a 2,000-line purchase / the same row writes"
-                                           " in one transaction on the raw driver (goal <= 2x)",
+                             r.printRatios("audit of a 2,000-line purchase / its reads and batched"
+                                           " row writes in one transaction on the raw driver"
+                                           " (goal <= 2x)",
                                            "BM_AuditPurchase", "BM_AuditPurchaseFloor");
                          });
 }

@@ -1,9 +1,9 @@
 // What one touch of an item button costs at the takeaway centre: on a held bill of 60
 // lines taken up under the lock, fried rice is ordered with the cola it brings free (two
 // lines in one transaction) and the bill's sums are made again; against its floor, the
-// same two lines as bare inserts in one transaction and one SUM over the bill on the raw
-// driver (each statement prepared once), and against one prepared one-row UPDATE committed
-// on the raw driver, in the same run on the same database; ratios as min/median/max over
+// least the order must send (the item, its bind rules and the bound goods read, the two
+// lines inserted, in one transaction) on the raw driver, each statement prepared once, and
+// against one prepared one-row UPDATE committed on the raw driver, in the same run on the same database; ratios as min/median/max over
 // the repetitions. The lines an iteration adds are removed outside the timing, so every
 // iteration meets a bill of 60 lines. SQLite file by default; PostgreSQL with
 // KORVANE_BENCH_DRIVER=postgres (PGHOST, PGPORT, PGUSER).
@@ -142,19 +142,37 @@ void BM_TakeawayFloor(benchmark::State& state)
         FloorStatement commit(h, QStringLiteral("COMMIT"));
         FloorStatement insert(h, QStringLiteral("INSERT INTO CY_BuyDish (%1) VALUES (%2)")
                                      .arg(columns.join(u", "), marks.join(u", ")));
-        FloorStatement sum(h, QStringLiteral("SELECT SUM(Number * Price * AgioRate) FROM "
-                                             "CY_BuyDish WHERE KTSN = ? AND isCancel = "
-                                             "'n' AND isItemOfSet = 'n' AND MokuanID = 'JSF'"));
-        const QVariantList bill{kBill};
+        // The reads the order must make: the item with its price, its bind rules and the
+        // bound goods with its price and bar; the bill's sums are the lines' own, in memory.
+        FloorStatement itemRead(
+            h, QStringLiteral("SELECT A.DishSN, A.DishName, A.DishTypeSN, A.UnitID, A.Chengben,"
+                              " B.Price, B.isAgio, B.AgioRate, B.isBindItem FROM CY_DishDetail A"
+                              " JOIN CY_DishDetailOfMokuanID B ON B.DishSN = A.DishSN WHERE"
+                              " A.DishSN = ? AND B.MokuanID = 'JSF' AND A.isInJSF = 'y' AND"
+                              " A.isStop = 'n'"));
+        FloorStatement bindRead(
+            h, QStringLiteral("SELECT BindItemID, BindItemTypeFlag, BindNumber, BindOpFlag FROM"
+                              " CY_ItemBindDetail WHERE ItemCode = ? AND ItemTypeFlag = 'NOR' AND"
+                              " MokuanID = 'JSF' ORDER BY BindLsh"));
+        FloorStatement goodsRead(
+            h, QStringLiteral("SELECT A.GoodsID, A.GoodsName, A.GoodsTypeID, A.UnitID, A.ChengBen,"
+                              " P.Price FROM CK_Goods A JOIN CK_WaterPrice P ON P.GoodsID ="
+                              " A.GoodsID AND P.MokuanID = 'JSF' JOIN CK_GoodsStockByWarehouse S"
+                              " ON S.GoodsID = A.GoodsID AND S.WarehouseID = '002' WHERE"
+                              " A.GoodsID = ? AND A.isWater = 'y' AND A.isStop = 'n'"));
         for (auto _ : state) {
             runCounted("BM_TakeawayFloor", h, [&] {
                 begin.exec({});
-                for (int i = 0; i < 2; ++i) {
-                    values[keyAt] = QStringLiteral("FLOOR%1").arg(++g_floorLine);
-                    insert.exec(values);
-                }
+                if (itemRead.read({QStringLiteral("WM005")}) != 1)
+                    throw DbError(QStringLiteral("floor: no item"));
+                values[keyAt] = QStringLiteral("FLOOR%1").arg(++g_floorLine);
+                insert.exec(values);
+                if (bindRead.read({QStringLiteral("WM005")}) != 1 ||
+                    goodsRead.read({QStringLiteral("YL101")}) != 1)
+                    throw DbError(QStringLiteral("floor: no bound goods"));
+                values[keyAt] = QStringLiteral("FLOOR%1").arg(++g_floorLine);
+                insert.exec(values);
                 commit.exec({});
-                sum.exec(bill);
             });
             state.PauseTiming();
             dropAdded(db);
@@ -178,8 +196,8 @@ int main(int argc, char** argv)
         argc, argv, "bench_takeaway", {QStringLiteral("kvbench_takeaway"), true, seedBill},
         [](const RatioReporter& r) {
             r.printRatios("order an item with its bound gift and sum a bill of "
-                          "60 lines / two inserts and a SUM on the raw driver "
-                          "(goal <= 3)",
+                          "60 lines / its three reads and two inserts in one transaction "
+                          "on the raw driver (goal <= 3)",
                           "BM_TakeawayOrder", "BM_TakeawayFloor");
             r.printRatios("order an item with its bound gift and sum / bare commit",
                           "BM_TakeawayOrder");

@@ -1,10 +1,11 @@
-// What the ticket office's shift takings and item sales cost next to one grouped SUM scan
-// of the same rows, in the same run on the same database: 500,000 order lines of the
+// What the ticket office's shift takings and item sales cost next to the least their
+// figures need on the raw driver, in the same run on the same database: 500,000 order lines of the
 // ticket office over five days (one in twenty given away, one in fifty cancelled, one in
 // twenty-five a set member), 50,000 settled bills with 100,000 payments in two currencies
-// and a commission for every hundredth bill. The takings read one day's payments (the
-// list, the kinds and the commissions); the item sales all five days' lines, by item type
-// and by accounting category. SQLite file by default; PostgreSQL with
+// and a commission for every hundredth bill. The takings' sheet needs one grouped scan of
+// a day's payments and one sum of its commissions, its grid the day's payment rows; the
+// item sales one grouped scan of all five days' lines, by item type and by accounting
+// category. SQLite file by default; PostgreSQL with
 // KORVANE_BENCH_DRIVER=postgres (PGHOST, PGPORT, PGUSER).
 #include "BenchSupport.h"
 #include "db/Dataset.h"
@@ -136,53 +137,83 @@ void BM_ItemSalesByCategory(benchmark::State& state)
     run(state, "BM_ItemSalesByCategory", [](Db& db) { itemSales(db, ItemSalesFilter::Grouping::AccountingCategory); });
 }
 
-// The floor of the takings: one grouped SUM scan of the day's payments.
-void BM_PaymentGroupedSumScan(benchmark::State& state)
+// The floors of the takings on the raw driver, each statement prepared once and every
+// value read: the sheet needs one grouped scan of the day's payments (by kind, name and
+// rate, for the foreign kinds) and one sum of the commissions; the search adds the grid's
+// payment rows, which the window shows.
+class TakingsFloor {
+public:
+    explicit TakingsFloor(const QSqlDatabase& h)
+        : kinds(h, QStringLiteral("SELECT CheckTypeID, CheckTypeName, ToRmbRate, SUM(RealMoney) "
+                                  "FROM CY_CheckOutDetail WHERE CheckDate = ? AND MokuanID = ? "
+                                  "GROUP BY CheckTypeID, CheckTypeName, ToRmbRate")),
+          rake(h, QStringLiteral("SELECT SUM(Amount) FROM KF_OpenRakeOff WHERE BusinessDate = ? "
+                                 "AND MokuanID = ?")),
+          list(h, QStringLiteral("SELECT KTSN, RoomDetailSN, MokuanID, CheckTypeID, CheckTypeName, "
+                                 "RealMoney, ToRmbRate, CheckoutTime, YSDH, RiceMarketName, "
+                                 "Operator, CurPosName, Memo, CheckOutDetailID FROM "
+                                 "CY_CheckOutDetail WHERE CheckDate = ? AND MokuanID = ? "
+                                 "ORDER BY RoomDetailSN, CheckoutTime, CheckOutDetailID"))
+    {
+    }
+    void sheet()
+    {
+        benchmark::DoNotOptimize(kinds.read({kDay, QStringLiteral("JSF")}));
+        benchmark::DoNotOptimize(rake.read({kDay, QStringLiteral("JSF")}));
+    }
+    void payments() { benchmark::DoNotOptimize(list.read({kDay, QStringLiteral("JSF")})); }
+
+private:
+    FloorStatement kinds, rake, list;
+};
+
+template <class F> void runFloor(benchmark::State& state, const char* name, F&& f)
 {
-    run(state, "BM_PaymentGroupedSumScan", [](Db& db) {
-        QSqlQuery q = db.query(QStringLiteral("SELECT CheckTypeID, SUM(RealMoney) FROM "
-                                              "CY_CheckOutDetail WHERE CheckDate = :d "
-                                              "GROUP BY CheckTypeID"),
-                               {{QStringLiteral("d"), kDay}});
-        benchmark::DoNotOptimize(drain(q));
+    try {
+        Db db;
+        db.open(benchDatabase().settings);
+        TakingsFloor floor(db.handle());
+        for (auto _ : state)
+            runCounted(name, db, [&] { f(floor); });
+        state.SetItemsProcessed(state.iterations());
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+void BM_SheetScansFloor(benchmark::State& state)
+{
+    runFloor(state, "BM_SheetScansFloor", [](TakingsFloor& f) { f.sheet(); });
+}
+
+void BM_TakingsLeastWork(benchmark::State& state)
+{
+    runFloor(state, "BM_TakingsLeastWork", [](TakingsFloor& f) {
+        f.sheet();
+        f.payments();
     });
 }
 
-// The same reads as the takings on the raw driver: the day's payment rows for the list,
-// the kinds per rate and the commissions.
-void BM_TakingsRawReads(benchmark::State& state)
+const ShiftTakingsFilter kTakingsOfDay{QStringLiteral("JSF"), kDay, {}, {}, {}, true};
+
+void BM_ShiftTakingsSheet(benchmark::State& state)
 {
-    run(state, "BM_TakingsRawReads", [](Db& db) {
-        const Params day{{QStringLiteral("d"), kDay}};
-        QSqlQuery rows = db.query(
-            QStringLiteral("SELECT KTSN, RoomDetailSN, MokuanID, CheckTypeID, CheckTypeName, "
-                           "RealMoney, ToRmbRate, CheckoutTime, YSDH, RiceMarketName, Operator, "
-                           "CurPosName, Memo, CheckOutDetailID FROM CY_CheckOutDetail "
-                           "WHERE CheckDate = :d AND MokuanID = 'JSF' "
-                           "ORDER BY RoomDetailSN, CheckoutTime, CheckOutDetailID"),
-            day);
-        benchmark::DoNotOptimize(drain(rows));
-        QSqlQuery kinds = db.query(
-            QStringLiteral("SELECT CheckTypeID, CheckTypeName, ToRmbRate, SUM(RealMoney) FROM "
-                           "CY_CheckOutDetail WHERE CheckDate = :d AND MokuanID = 'JSF' "
-                           "GROUP BY CheckTypeID, CheckTypeName, ToRmbRate"),
-            day);
-        benchmark::DoNotOptimize(drain(kinds));
-        QSqlQuery rake = db.query(QStringLiteral("SELECT SUM(Amount) FROM KF_OpenRakeOff WHERE "
-                                                 "BusinessDate = :d AND MokuanID = 'JSF'"),
-                                  day);
-        benchmark::DoNotOptimize(drain(rake));
+    run(state, "BM_ShiftTakingsSheet", [](Db& db) {
+        Dataset pay, detail, vars;
+        ShiftTakingsLogic logic(db, pay, detail, vars);
+        benchmark::DoNotOptimize(logic.sheet(kTakingsOfDay).total.units());
     });
 }
 
+// The window's search: the sheet, then the grid's rows.
 void BM_ShiftTakings(benchmark::State& state)
 {
     run(state, "BM_ShiftTakings", [](Db& db) {
         Dataset pay, detail, vars;
         ShiftTakingsLogic logic(db, pay, detail, vars);
-        const ShiftTakings s =
-            logic.build({QStringLiteral("JSF"), kDay, {}, {}, {}, true});
+        const ShiftTakings s = logic.build(kTakingsOfDay);
         benchmark::DoNotOptimize(s.total.units());
+        benchmark::DoNotOptimize(pay.rowCount());
     });
 }
 
@@ -192,8 +223,9 @@ constexpr int Iterations = 3;
 REPORT_BENCH(BM_LineGroupedSumScan);
 REPORT_BENCH(BM_ItemSalesByType);
 REPORT_BENCH(BM_ItemSalesByCategory);
-REPORT_BENCH(BM_PaymentGroupedSumScan);
-REPORT_BENCH(BM_TakingsRawReads);
+REPORT_BENCH(BM_SheetScansFloor);
+REPORT_BENCH(BM_ShiftTakingsSheet);
+REPORT_BENCH(BM_TakingsLeastWork);
 REPORT_BENCH(BM_ShiftTakings);
 
 } // namespace
@@ -211,9 +243,11 @@ int main(int argc, char** argv)
                  "BM_LineGroupedSumScan", "one grouped SUM scan of the same lines");
             line("item sales by accounting category, five days", "BM_ItemSalesByCategory",
                  "BM_LineGroupedSumScan", "one grouped SUM scan of the same lines");
-            line("shift takings of a day (20,000 payments)", "BM_ShiftTakings",
-                 "BM_PaymentGroupedSumScan", "one grouped SUM scan of the same payments");
-            line("shift takings of a day", "BM_ShiftTakings", "BM_TakingsRawReads",
-                 "the same reads on the raw driver");
+            line("shift takings' sheet of a day (20,000 payments)", "BM_ShiftTakingsSheet",
+                 "BM_SheetScansFloor",
+                 "one grouped SUM scan of the payments and one SUM of the commissions");
+            line("shift takings of a day with the grid's 20,000 payment rows", "BM_ShiftTakings",
+                 "BM_TakingsLeastWork",
+                 "the two scans and the grid's rows read on the raw driver");
         });
 }

@@ -1,7 +1,8 @@
 // A barcode sale of 50 door tickets (the 50 codes drawn in one statement, then the first
 // ticket row, the other 49 in one statement, the sale number, the line, the checkout number,
-// head and payment in one transaction) against its floor: the same statements with the same
-// rows and the same 2 commits, prepared once on the raw driver. SQLite file by default; PostgreSQL
+// head and payment in one transaction) against its floor: the same rows in the same
+// statements and the same 2 commits, prepared once on the raw driver, each row binding what
+// a sale sets of it and holding the rest as the statement's constants, as the sale does. SQLite file by default; PostgreSQL
 // with KORVANE_BENCH_DRIVER=postgres.
 #include "BenchSupport.h"
 #include "app/Clock.h"
@@ -73,13 +74,56 @@ void BM_TicketSale(benchmark::State& state)
 }
 
 // An INSERT of every column of one row the sale wrote, and that row's values.
+// A value written into the statement's text: what a statement holds as a constant is not
+// a value the driver binds.
+QString literalOf(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return QStringLiteral("NULL");
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return QString::number(v.toLongLong());
+    case QMetaType::Double:
+        return QString::number(v.toDouble(), 'g', 17);
+    default:
+        return u'\'' + v.toString().replace(u'\'', QStringLiteral("''")) + u'\'';
+    }
+}
+
 struct CopiedRow {
     QString sql;
     QVariantList values;
     QHash<QString, int> at;
+    QString table, suffix;
+    QStringList columns;
     void set(const char* column, const QVariant& v)
     {
         values[at.value(QString::fromLatin1(column).toLower())] = v;
+    }
+    // The row with the columns a sale sets bound and every other one a constant of the
+    // statement, as the sale writes it: `rows` rows in one statement.
+    QString boundSql(const QStringList& bound, int rows = 1) const
+    {
+        QStringList marks;
+        for (int c = 0; c < columns.size(); ++c)
+            marks << (bound.contains(columns[c], Qt::CaseInsensitive) ? QStringLiteral("?")
+                                                                      : literalOf(values[c]));
+        QStringList all;
+        for (int r = 0; r < rows; ++r)
+            all << u'(' + marks.join(QStringLiteral(", ")) + u')';
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES %3%4")
+            .arg(table, columns.join(u", "), all.join(u", "), suffix);
+    }
+    QVariantList boundValues(const QStringList& bound) const
+    {
+        QVariantList out;
+        for (int c = 0; c < columns.size(); ++c)
+            if (bound.contains(columns[c], Qt::CaseInsensitive))
+                out << values[c];
+        return out;
     }
 };
 CopiedRow copyRow(Db& db, const QString& table, const QString& suffix = {},
@@ -101,6 +145,9 @@ CopiedRow copyRow(Db& db, const QString& table, const QString& suffix = {},
     }
     row.sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
                   .arg(table, columns.join(u", "), marks.join(u", "), suffix);
+    row.table = table;
+    row.suffix = suffix;
+    row.columns = columns;
     return row;
 }
 
@@ -137,17 +184,17 @@ void BM_TicketSaleFloor(benchmark::State& state)
                 " VALUES (?, ?, '2000', '01', '02', '50') ON CONFLICT (LshCode, CurYear, CurMonth,"
                 " CurDay) DO UPDATE SET CurLsh = CAST(CAST(Sys_Maxlsh.CurLsh AS INTEGER) + 50 AS"
                 " VARCHAR(20)) RETURNING CurLsh"));
-        // The other 49 rows in one statement, as the sale writes them.
-        const qsizetype valuesAt = ticket.sql.indexOf(QStringLiteral(" VALUES ("));
-        const qsizetype valuesEnd = ticket.sql.indexOf(u')', valuesAt + 9);
-        const QString oneRow = ticket.sql.mid(valuesAt + 8, valuesEnd - valuesAt - 7);
-        QStringList manyRows;
-        for (int i = 1; i < kTickets; ++i)
-            manyRows << oneRow;
-        const QString manySql =
-            ticket.sql.left(valuesAt + 8) + manyRows.join(u", ") + ticket.sql.mid(valuesEnd + 1);
-        FloorStatement ticketRow(h, ticket.sql), ticketRows(h, manySql), lineRow(h, line.sql),
-            headRow(h, head.sql), paymentRow(h, payment.sql);
+        // Each row binds what the sale sets of it (its keys, numbers and the bill's key);
+        // the rest are the statement's constants, as the sale's own statements hold them.
+        const QStringList ticketBound{QStringLiteral("KTSN"), QStringLiteral("YKSN"),
+                                      QStringLiteral("RoomDetailSN")};
+        const QStringList lineBound{QStringLiteral("BuyItemLsh"), QStringLiteral("KTSN")};
+        const QStringList headBound{QStringLiteral("CKSN"), QStringLiteral("KTSN")};
+        const QStringList paymentBound{QStringLiteral("CheckOutDetailID"), QStringLiteral("KTSN")};
+        FloorStatement ticketRow(h, ticket.boundSql(ticketBound)),
+            ticketRows(h, ticket.boundSql(ticketBound, kTickets - 1)),
+            lineRow(h, line.boundSql(lineBound)), headRow(h, head.boundSql(headBound)),
+            paymentRow(h, payment.boundSql(paymentBound));
         for (auto _ : state) {
             const int n = ++g_floorSale;
             const QString key = QStringLiteral("FJS%1").arg(n);
@@ -163,22 +210,22 @@ void BM_TicketSaleFloor(benchmark::State& state)
                 ticket.set("YKSN", QStringLiteral("K%1-%2").arg(key).arg(i));
                 ticket.set("RoomDetailSN", codes[i]);
                 if (i == 0)
-                    ticketRow.exec(ticket.values);
+                    ticketRow.exec(ticket.boundValues(ticketBound));
                 else
-                    many += ticket.values;
+                    many += ticket.boundValues(ticketBound);
             }
             ticketRows.exec(many);
             serial.exec({NewGuidKey(), QStringLiteral("FTMMP")});
             line.set("BuyItemLsh", NewGuidKey());
             line.set("KTSN", key);
-            lineRow.exec(line.values);
+            lineRow.exec(line.boundValues(lineBound));
             serial.exec({NewGuidKey(), QStringLiteral("FJS")});
             head.set("CKSN", key);
             head.set("KTSN", key);
-            headRow.exec(head.values);
+            headRow.exec(head.boundValues(headBound));
             payment.set("CheckOutDetailID", NewGuidKey());
             payment.set("KTSN", key);
-            paymentRow.exec(payment.values);
+            paymentRow.exec(payment.boundValues(paymentBound));
             commit.exec({});
         }
         state.SetItemsProcessed(state.iterations());
@@ -206,7 +253,7 @@ int main(int argc, char** argv)
                              std::printf("statements of one sale: %s\n", statementsText(n).c_str());
                              r.printSpread("barcode sale of 50 tickets", "BM_TicketSale",
                                            "BM_TicketSaleFloor",
-                                           "the same statements, rows and commits on the raw driver",
+                                           "the same rows, statements and commits on the raw driver, binding what a sale sets",
                                            "<= 2x");
                              r.printRatios("barcode sale of 50 tickets / bare commit",
                                            "BM_TicketSale");

@@ -1,8 +1,9 @@
 // The desk's card money: (a) one top-up booked on both databases (card and ledger row on
 // the head office, cash account and book on the branch, with the pending row that keeps
 // them agreeing) against two bare one-row commits on the raw driver, one per database, and
-// against the same rows and commits on the raw driver (the pending row, the card and its
-// ledger row, the account, its book row and the pending row's deletion, in three commits);
+// against the least it must send on the raw driver (the pending row, the key's ledger row
+// looked for, the card and its ledger row, the account, its book row and the pending row's
+// deletion, in three commits);
 // (b) the hub's month list over 1,000,000 ledger rows against the same indexed range
 // SELECT on the raw driver. SQLite files by default; PostgreSQL with
 // KORVANE_BENCH_DRIVER=postgres (PGHOST, PGPORT, PGUSER).
@@ -121,9 +122,11 @@ void BM_TwoBareCommits(benchmark::State& state)
     }
 }
 
-// The top-up's rows and commits on the raw driver, each statement prepared once: the
-// pending row; the card (balance and expiry in one UPDATE) and its ledger row; the
-// account, its book row and the pending row gone.
+// The least a top-up must send on the raw driver, each statement prepared once: the
+// pending row; the key's ledger row looked for (a retry books nothing), the card (balance
+// and expiry in one UPDATE) and its ledger row; the account, its book row and the pending
+// row gone. The program's other reads (the station's unfinished postings, the pending
+// row's owner before and after its insert) go beyond what booking the top-up needs.
 void BM_SameRowsRaw(benchmark::State& state)
 {
     try {
@@ -157,6 +160,10 @@ void BM_SameRowsRaw(benchmark::State& state)
                               "(?, 'H', 'H', '', '', 'IdCard', 'CZ', '', 'M1', 'F1', 'bench', "
                               "'VIP', '', 110, 0, 0, 110, 0, 0, 10, '', '2024-03-20', '12:00', "
                               "'2024-03-20')"));
+        // A retried top-up must not book twice: the head office's transaction looks for the
+        // key's ledger row before it moves the card.
+        FloorStatement booked(h, QStringLiteral("SELECT CardTypeID, CardCode, OpTypeFlag, CardValue, "
+                                                "JiFenValue FROM HY_CardValueOpLog WHERE CardOpLsh = ?"));
         FloorStatement gone(b, QStringLiteral("DELETE FROM HY_CardPostingPending WHERE CardOpLsh = ?"));
         FloorStatement account(b, QStringLiteral("UPDATE CW_Account SET YeMoney = YeMoney + 100 WHERE "
                                                  "AccountID = 'IdCard' RETURNING AccountName, YeMoney"));
@@ -173,6 +180,8 @@ void BM_SameRowsRaw(benchmark::State& state)
                 runCounted("BM_SameRowsRaw head office", h, [&] {
                     pending.exec({key, QStringLiteral("2024-03-20 12:00:00.000")});
                     hBegin.exec({});
+                    if (booked.read({key}) != 0)
+                        throw DbError(QStringLiteral("floor: the key was booked already"));
                     card.exec({QStringLiteral("M1")});
                     ledger.exec({key});
                     hCommit.exec({});
@@ -259,7 +268,8 @@ int main(int argc, char** argv)
         r.printSpread("top-up save on two databases", "BM_TopUpSave", "BM_TwoBareCommits",
                       "two bare one-row commits", "at most 3x");
         r.printSpread("top-up save on two databases", "BM_TopUpSave", "BM_SameRowsRaw",
-                      "its rows and commits on the raw driver", "at most 1.5x");
+                      "its rows, its booked-already check and commits on the raw driver",
+                      "at most 1.5x");
         r.printSpread("month list over 1,000,000 ledger rows", "BM_MonthList", "BM_RawRangeSelect",
                       "one indexed range SELECT", "at most 1.5x");
     });

@@ -1,9 +1,9 @@
 // The floor of bench_startup: a plain Qt program, nothing of the venue suite in it, that
-// opens the branch database and the head office with the bare Qt driver, reads a row of
-// each, shows a login form (user, password, two buttons) and says "shown" on standard
+// opens the branch database with the bare Qt driver, reads a row of it, shows a login form (user, password, two buttons) and says "shown" on standard
 // output once the form's show handling has run. The form's texts are the login's own:
 // Chinese text makes Qt find and load a font that has its glyphs, which any Qt program
-// showing them pays.
+// showing them pays. The head office is named as the back office's settings name it but
+// not opened: the back office does not open it on its way to the login either.
 //
 //   bench_startup_floor sqlite FILE HEADOFFICE_FILE
 //   bench_startup_floor postgres HOST PORT USER DATABASE HEADOFFICE_DATABASE
@@ -58,9 +58,7 @@ int main(int argc, char** argv)
         return 2;
     }
     if (!openAndRead(QStringLiteral("branch"), pg, args, pg ? 5 : 2,
-                     QStringLiteral("SELECT COUNT(*) FROM Sys_System")) ||
-        !openAndRead(QStringLiteral("headoffice"), pg, args, pg ? 6 : 3,
-                     QStringLiteral("SELECT COUNT(*) FROM HY_CardType")))
+                     QStringLiteral("SELECT COUNT(*) FROM Sys_System")))
         return 1;
     QDialog login;
     auto* layout = new QVBoxLayout(&login);

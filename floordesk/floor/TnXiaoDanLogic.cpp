@@ -6,7 +6,6 @@
 #include "db/Dataset.h"
 #include "db/Db.h"
 #include "db/ErrorLog.h"
-#include "frontdesk/checkout/CheckoutRecords.h"
 #include "frontdesk/ordering/LineEditsLogic.h"
 #include "frontdesk/rotation/WaiterRotation.h"
 #include "frontdesk/shell/DeskServices.h"
@@ -215,17 +214,18 @@ void TnXiaoDanLogic::ReloadCallUpLines(const QString& keepKey)
     current = -1;
     if (!loaded())
         return;
-    QSqlQuery q = m_ctx.branch().query(
+    // On the connection's prepared statement: it runs after every line the window adds.
+    m_ctx.branch().eachRow(
         QStringLiteral("SELECT * FROM CY_BuyDish WHERE KTSN = :k AND YKSN = :y AND isCancel = "
                        "'n' AND MokuanID = 'SN' AND isItemOfSet = 'n' AND RoomDetailSN = :t "
                        "ORDER BY ShowOrder, BuyDishTime, BuyItemLsh"),
         {{QStringLiteral("k"), ktsn}, {QStringLiteral("y"), stamp},
-         {QStringLiteral("t"), tagNumber}});
-    while (q.next()) {
-        lines.append(rowMap(q));
-        if (lineText(lines.last(), "BuyItemLsh") == keep)
-            current = int(lines.size()) - 1;
-    }
+         {QStringLiteral("t"), tagNumber}},
+        [&](const QSqlQuery& q) {
+            lines.append(rowMap(q));
+            if (lineText(lines.last(), "BuyItemLsh") == keep)
+                current = int(lines.size()) - 1;
+        });
     if (current < 0 && !lines.isEmpty())
         current = int(lines.size()) - 1;
 }
@@ -235,26 +235,33 @@ HandTotals TnXiaoDanLogic::RefreshHandTotals()
     HandTotals t;
     if (!loaded())
         return t;
-    // One round trip: the window refreshes after every line it adds.
-    QSqlQuery q = m_ctx.branch().query(
+    // One round trip: the window refreshes after every line it adds. The tag's payments
+    // come as rows of their own after the sums, each converted at its rate here, as the
+    // consumption check counts a deposit in a foreign kind.
+    QString reserveText, inphase;
+    const Money one = Money::fromInt(1);
+    m_ctx.branch().eachRow(
         QStringLiteral(
-            "SELECT (SELECT SUM(Price * (Number - GiveNumber) * AgioRate + FeeMoney) FROM "
-            "CY_BuyDish WHERE KTSN = :k AND RoomDetailSN = :t AND isCancel = 'n' AND "
-            "isItemOfSet = 'n'), (SELECT OverXiaoFeiMoneyXz FROM CY_Config WHERE MokuanID = "
-            ":m), (SELECT MAX(isInphase) FROM CY_OpenDisk WHERE KTSN = :k AND RoomDetailSN = :t "
-            "AND MokuanID = 'SN')"),
+            "SELECT 0 AS RowKind, (SELECT SUM(Price * (Number - GiveNumber) * AgioRate + "
+            "FeeMoney) FROM CY_BuyDish WHERE KTSN = :k AND RoomDetailSN = :t AND isCancel = 'n' "
+            "AND isItemOfSet = 'n') AS Consumed, (SELECT OverXiaoFeiMoneyXz FROM CY_Config WHERE "
+            "MokuanID = :m) AS Reserve, (SELECT MAX(isInphase) FROM CY_OpenDisk WHERE KTSN = :k "
+            "AND RoomDetailSN = :t AND MokuanID = 'SN') AS Inphase, NULL AS RealMoney, NULL AS "
+            "ToRmbRate UNION ALL SELECT 1, NULL, NULL, NULL, RealMoney, ToRmbRate FROM "
+            "CY_CheckOutDetail WHERE KTSN = :k AND RoomDetailSN = :t"),
         {{QStringLiteral("k"), ktsn},
          {QStringLiteral("t"), tagNumber},
-         {QStringLiteral("m"), m_ctx.moduleCode()}});
-    QString reserveText, inphase;
-    if (q.next()) {
-        t.consumed = Money::fromVariant(q.value(0));
-        reserveText = q.value(1).toString().trimmed();
-        inphase = q.value(2).toString().trimmed();
-    }
-    q.finish();
-    // Deposits in a foreign kind count at their rate, as the consumption check counts them.
-    t.received = CheckoutRecords(m_ctx.branch()).receivedMoneyForTag(ktsn, tagNumber);
+         {QStringLiteral("m"), m_ctx.moduleCode()}},
+        [&](const QSqlQuery& q) {
+            if (q.value(0).toInt() == 0) {
+                t.consumed = Money::fromVariant(q.value(1));
+                reserveText = q.value(2).toString().trimmed();
+                inphase = q.value(3).toString().trimmed();
+                return;
+            }
+            const Money rate = q.value(5).isNull() ? one : Money::fromVariant(q.value(5));
+            t.received += Money::fromVariant(q.value(4)).times(rate);
+        });
     t.reserve = Money::fromVariant(reserveText);
     // A reserve of 0 or less (-1 is "none") holds nothing back.
     t.balance = t.received - t.consumed - (t.reserve > Money() ? t.reserve : Money());

@@ -62,10 +62,43 @@ void Dataset::openEmpty(const QString& table)
     open(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE 1 = 0"));
 }
 
+void Dataset::openRows(const QStringList& fields, const QList<QVariantList>& rows)
+{
+    close();
+    m_sql.clear();
+    m_params.clear();
+    m_fields = fields;
+    m_index.clear();
+    for (int i = 0; i < fields.size(); ++i)
+        m_index.insert(fields[i].toLower(), i);
+    for (const QVariantList& row : rows) {
+        QVariantList r = row.mid(0, fields.size());
+        while (r.size() < fields.size())
+            r << QVariant();
+        m_rows << r;
+    }
+    m_localRows = m_rows;
+    m_local = true;
+    m_row = m_rows.isEmpty() ? -1 : 0;
+    m_eof = m_rows.isEmpty();
+    setState(State::Browse);
+    Q_EMIT rowsReset();
+    Q_EMIT opened();
+    Q_EMIT rowChanged(m_row);
+}
+
 void Dataset::open()
 {
+    if (m_local && m_sql.isEmpty()) {
+        const QStringList fields = m_fields;
+        const QList<QVariantList> rows = m_localRows;
+        openRows(fields, rows);
+        return;
+    }
     if (!m_db)
         throw DbError(QStringLiteral("dataset has no database"));
+    m_local = false;
+    m_localRows.clear();
     close();
     // A statement of its own on SQLite, not the connection's cached one: Qt's driver does
     // not follow a cached statement whose columns changed (a table altered meanwhile),

@@ -35,6 +35,9 @@ public:
     void open(const QString& sql, const Params& params = {});
     // The table's columns and no rows: a record typed before it is saved anywhere.
     void openEmpty(const QString& table);
+    // Rows the program computed (a report's figures), opened without a statement; each row
+    // holds a value per field. open() and refresh() open them again as they were.
+    void openRows(const QStringList& fields, const QList<QVariantList>& rows);
     void close();
     // Re-runs the statement and returns to the row with the same key (or the same index).
     void refresh();
@@ -140,6 +143,8 @@ private:
     QStringList m_fields;
     QHash<QString, int> m_index;
     QList<QVariantList> m_rows;
+    QList<QVariantList> m_localRows; // openRows(): what open() opens again
+    bool m_local = false;
     QVariantList m_original; // row before edit, for cancel and the update key
     QSet<int> m_modified;
     int m_row = -1;

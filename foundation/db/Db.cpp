@@ -670,6 +670,7 @@ QSqlQuery Db::runStatement(const QString& sql, const Params& params, bool handOu
 {
     ensureOpen();
     checkTransactionAlive(sql);
+    ++m_statementsSent;
     const bool pg = m_settings.driver == DbDriver::Postgres;
     if (!pg && selectsEveryColumn(sql))
         noticeSchemaChanges(sql);

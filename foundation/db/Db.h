@@ -93,6 +93,9 @@ public:
     // Forgets the statements prepared so far (after the tables changed shape).
     void clearStatementCache();
     int cachedStatementCount() const { return int(m_statements.size()); }
+    // Every statement sent through this connection so far, BEGIN and COMMIT included: a test
+    // asserts what an operation sends by the difference.
+    quint64 statementsSent() const { return m_statementsSent; }
 
     // Nested transactions join the outermost one. An inner one left without commit()
     // (an exception went through it) dooms the whole: the outer commit() then rolls back
@@ -151,6 +154,7 @@ private:
     QHash<QString, std::shared_ptr<Statement>> m_statements;
     std::unique_ptr<Db> m_companion;
     quint64 m_statementSerial = 0;
+    quint64 m_statementsSent = 0;
     quint64 m_useClock = 0;
     // SQLite: this process's writer queue for the file (Db.cpp), found at the first write.
     std::shared_ptr<void> m_writeQueue;

@@ -1,5 +1,5 @@
-// Computed rows a report or a grid shows as a dataset: opened from a SELECT of bound
-// values only, so the rows worked out in exact Money reach the templates as they are.
+// Computed rows a report or a grid shows as a dataset, opened in the program without a
+// statement, so the rows worked out in exact Money reach the templates as they are.
 #pragma once
 
 #include <QList>
@@ -10,8 +10,8 @@ namespace korvane {
 class Dataset;
 class Db;
 
-// Opens the dataset on the rows (text values, one per column) in their order. For the few
-// rows of a sheet (payment kinds, variables): every value is a parameter.
+// Opens the dataset on the rows (text values, one per column, after RowNo from 0) in their
+// order. For the few rows of a sheet (payment kinds, variables).
 void openValueRows(Dataset& dataset, Db& db, const QStringList& columns,
                    const QList<QStringList>& rows);
 

@@ -212,8 +212,11 @@ bool OrderLineBuilder::prepareDishLine(const QString& code, Money quantity, cons
                                        QVariantMap& out)
 {
     // The settings and whether the item has any special at all come with the item: one
-    // round trip, and none for the specials of an item that has none.
-    QSqlQuery q = m_db.query(
+    // round trip, and none for the specials of an item that has none. On the connection's
+    // prepared statement: every line added reads it, and preparing its long column list
+    // anew cost more than running it.
+    std::optional<Item> found;
+    m_db.eachRow(
         QStringLiteral("SELECT A.DishSN, A.DishName, A.DishTypeSN, A.DishTypeName, A.UnitID,"
                        " A.Chengben, A.isCanCleft, B.*,"
                        " (SELECT TeJiaFlag FROM CY_Config WHERE MokuanID = :m) AS KvTeJiaFlag,"
@@ -227,12 +230,14 @@ bool OrderLineBuilder::prepareDishLine(const QString& code, Money quantity, cons
                        " JOIN CY_DishDetailOfMokuanID B ON B.DishSN = A.DishSN"
                        " WHERE A.DishSN = :c AND A.isInSN = 'y' AND B.MokuanID = 'SN'"
                        " AND A.isStop = 'n' ORDER BY B.HotelID LIMIT 1"),
-        {{QStringLiteral("c"), code}, {QStringLiteral("m"), module}, {QStringLiteral("p"), machine}});
-    if (!q.next())
+        {{QStringLiteral("c"), code}, {QStringLiteral("m"), module}, {QStringLiteral("p"), machine}},
+        [&](const QSqlQuery& q) {
+            if (!found)
+                found = Item{rowOf(q)};
+        });
+    if (!found)
         return false;
-    const Item it{rowOf(q)};
-    // A statement left open keeps its SQLite snapshot, and the insert would wait on it.
-    q.finish();
+    const Item& it = *found;
     bind = {QStringLiteral("NOR"), it.t("DishSN"), flag(it.t("isBindItem"))};
     Settings s;
     s.teJiaFlag = it.t("KvTeJiaFlag").trimmed();

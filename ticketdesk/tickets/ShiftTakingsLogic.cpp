@@ -10,7 +10,8 @@ ShiftTakingsLogic::ShiftTakingsLogic(Db& db, Dataset& qryCheckOutDetail, Dataset
 {
 }
 
-ShiftTakings ShiftTakingsLogic::build(const ShiftTakingsFilter& f)
+namespace {
+HandoverConditions conditionsOf(const ShiftTakingsFilter& f)
 {
     HandoverConditions c = HandoverConditionsOf({f.day, f.shift, f.cashier}, f.module);
     const QString pos = f.posName.trimmed();
@@ -18,19 +19,26 @@ ShiftTakings ShiftTakingsLogic::build(const ShiftTakingsFilter& f)
         c.bills += QStringLiteral(" AND CurPosName = :pos");
         c.params.insert(QStringLiteral("pos"), pos);
     }
+    return c;
+}
+} // namespace
+
+ShiftTakings ShiftTakingsLogic::build(const ShiftTakingsFilter& f)
+{
+    ShiftTakings s = sheet(f);
+    openPayments(f);
+    return s;
+}
+
+ShiftTakings ShiftTakingsLogic::sheet(const ShiftTakingsFilter& f)
+{
+    const HandoverConditions c = conditionsOf(f);
     ShiftTakings s;
     s.banCiName = c.banCiName;
     s.operatorName = c.operatorName;
 
-    m_payments.setDb(&m_db);
-    m_payments.open(QStringLiteral("SELECT KTSN, RoomDetailSN, MokuanID, CheckTypeID, "
-                                   "CheckTypeName, RealMoney, ToRmbRate, CheckoutTime, YSDH, "
-                                   "RiceMarketName, Operator, CurPosName, Memo, CheckOutDetailID "
-                                   "FROM CY_CheckOutDetail WHERE CheckDate = :day") +
-                        c.bills +
-                        QStringLiteral(" ORDER BY RoomDetailSN, CheckoutTime, CheckOutDetailID"),
-                    c.params);
-
+    // One grouped scan for the kinds and one sum for the commissions; the sheet's rows are
+    // worked out here from those figures alone.
     s.kinds = HandoverKindTakings(m_db, c);
     for (const HandoverKind& k : std::as_const(s.kinds))
         s.takings += k.rmbMoney;
@@ -57,6 +65,19 @@ ShiftTakings ShiftTakingsLogic::build(const ShiftTakingsFilter& f)
                    QStringLiteral("RptOperator"), QStringLiteral("RptFootMemo")},
                   {{f.day, s.banCiName, s.operatorName, s.footMemo}});
     return s;
+}
+
+void ShiftTakingsLogic::openPayments(const ShiftTakingsFilter& f)
+{
+    const HandoverConditions c = conditionsOf(f);
+    m_payments.setDb(&m_db);
+    m_payments.open(QStringLiteral("SELECT KTSN, RoomDetailSN, MokuanID, CheckTypeID, "
+                                   "CheckTypeName, RealMoney, ToRmbRate, CheckoutTime, YSDH, "
+                                   "RiceMarketName, Operator, CurPosName, Memo, CheckOutDetailID "
+                                   "FROM CY_CheckOutDetail WHERE CheckDate = :day") +
+                        c.bills +
+                        QStringLiteral(" ORDER BY RoomDetailSN, CheckoutTime, CheckOutDetailID"),
+                    c.params);
 }
 
 void ShiftTakingsLogic::openShifts(Dataset& qryBanCi, Db& db, const QString& module)

@@ -38,8 +38,14 @@ public:
     // The window's payment list, the sheet's kinds (DbDetail) and its variables.
     ShiftTakingsLogic(Db& db, Dataset& qryCheckOutDetail, Dataset& DbDetail, Dataset& frVariables);
 
-    // Opens the three data sets and returns the sheet. Raises DbError.
+    // Opens the three data sets and returns the sheet: sheet(), then openPayments().
+    // Raises DbError.
     ShiftTakings build(const ShiftTakingsFilter& filter);
+    // The sheet alone: its kinds (DbDetail) and variables, from the kinds' grouped scan and
+    // the commissions' sum.
+    ShiftTakings sheet(const ShiftTakingsFilter& filter);
+    // The window's payment list, for the grid.
+    void openPayments(const ShiftTakingsFilter& filter);
 
     // The shift list of a module (BanCiName, in ShowOrder) and the active cashiers
     // (EmployeSN, EmployeName, by staff number), for the windows' pickers.

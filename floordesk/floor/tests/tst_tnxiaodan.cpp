@@ -361,6 +361,37 @@ private Q_SLOTS:
         QVERIFY(logic->lines.isEmpty());
     }
 
+    // A line added and the totals after it: the item read, the bill's hold and the insert in
+    // one transaction, the round's lines, then the sums with the tag's deposits in one
+    // statement, each deposit at its rate and another tag's left out.
+    void lineWithTotalsInItsRoundTrips()
+    {
+        f.dish(QStringLiteral("F01"), U("炒饭"), QStringLiteral("20"));
+        const auto deposit = [this](const char* id, const char* tag, const char* money,
+                                    const QVariant& rate) {
+            db().exec(QStringLiteral("INSERT INTO CY_CheckOutDetail (CheckOutDetailID, KTSN, "
+                                     "RoomDetailSN, MokuanID, RealMoney, ToRmbRate) VALUES (:i, "
+                                     "'KP1', :t, 'SN', :m, :r)"),
+                      {{QStringLiteral("i"), QString::fromLatin1(id)},
+                       {QStringLiteral("t"), QString::fromLatin1(tag)},
+                       {QStringLiteral("m"), QString::fromLatin1(money)},
+                       {QStringLiteral("r"), rate}});
+        };
+        deposit("P1", "001", "20", QVariant());
+        deposit("P2", "001", "10", QStringLiteral("6.5"));
+        deposit("P3", "002", "99", QVariant());
+        QCOMPARE(logic->LoadHandTag(QStringLiteral("001"), printer), QString());
+        const quint64 before = db().statementsSent();
+        QVERIFY(logic->addFound({QStringLiteral("F01"), {}, {}, QStringLiteral("NOR"),
+                                 QStringLiteral("XM")}));
+        const HandTotals t = logic->RefreshHandTotals();
+        // Item; BEGIN, hold, insert, COMMIT; the round's lines; the totals.
+        QCOMPARE(int(db().statementsSent() - before), 7);
+        QCOMPARE(logic->lines.size(), 1);
+        QCOMPARE(t.received, Money::fromString("85"));
+        QCOMPARE(t.consumed, Money::fromString("20"));
+    }
+
     // Timed items are priced by the floor's own module row only.
     void timedItemsTakeTheFloorRow()
     {

@@ -223,6 +223,37 @@ private Q_SLOTS:
         QCOMPARE(vars.text("RptOperator"), QStringLiteral("全部"));
     }
 
+    // One statement per figure: the kinds' grouped scan and the commissions' sum make the
+    // sheet (its rows are worked out without a statement), the grid's rows one more; a
+    // shift, a cashier or a day without payments adds none.
+    void searchSendsOneStatementPerFigure_data()
+    {
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<QString>("shift");
+        QTest::addColumn<int>("sheet");
+        QTest::newRow("ticket office, whole day") << "JSF" << kReportDay << "" << 2;
+        QTest::newRow("ticket office, one shift") << "JSF" << kReportDay << "白班" << 2;
+        QTest::newRow("ticket office, no payments") << "JSF" << "2026-12-14" << "" << 2;
+        QTest::newRow("counters, no commissions") << "SN" << kReportDay << "" << 1;
+    }
+    void searchSendsOneStatementPerFigure()
+    {
+        QFETCH(QString, module);
+        QFETCH(QString, day);
+        QFETCH(QString, shift);
+        QFETCH(int, sheet);
+        ShiftTakingsLogic logic(f.db(), pay, detail, vars);
+        const ShiftTakingsFilter filter{module, day, shift, {}, {}, module == u"JSF"};
+        quint64 before = f.db().statementsSent();
+        logic.sheet(filter);
+        QCOMPARE(int(f.db().statementsSent() - before), sheet);
+        QVERIFY(vars.isOpen() && detail.isOpen());
+        before = f.db().statementsSent();
+        logic.build(filter);
+        QCOMPARE(int(f.db().statementsSent() - before), sheet + 1);
+    }
+
     void shiftListsOfTheModule()
     {
         f.db().exec("INSERT INTO Sys_BanCi (BanCiID, BanCiName, MokuanID, ShowOrder) VALUES "
