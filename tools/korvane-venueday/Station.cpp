@@ -646,6 +646,10 @@ bool Station::checkIn(Party& p)
                 m_day.note(QStringLiteral("%1: confirm opened %2 for the party's %3")
                                .arg(m_name, r.openedTags.join(u','), added.join(u',')));
         }
+        // Tags refused as open may be open by this very press (its commit landed, its reply
+        // lost, and the press run again): their bill is looked for at the next try.
+        if (r.confirmed == 0 && !r.refused.isEmpty())
+            return false;
         pressed.clear();
         if (r.confirmed == 0 && b == 1)
             break;
