@@ -1,6 +1,7 @@
 #include "CheckInLogic.h"
 
 #include "app/AppContext.h"
+#include "db/ErrorLog.h"
 #include "services/DataServices.h"
 #include "services/Guid.h"
 #include "services/SerialNumbers.h"
@@ -285,9 +286,22 @@ CheckInResult CheckInLogic::Confirm(const CheckInChoices& choices, const QString
             LogCaughtError(QStringLiteral("confirming a check-in (confirmed afresh)"), e);
         }
     }
-    for (const QString& key : roomLines)
-        bound->ChooseRoom(key, chooseRoom);
-    LoadPendingHands();
+    // The check-in is committed: what fails after it (the server going while a room is
+    // chosen, the list's reload) is logged and the bill still handed back. Thrown, it would
+    // read as a failed check-in, and the cashier would open the guests again on a second bill.
+    for (const QString& key : roomLines) {
+        try {
+            bound->ChooseRoom(key, chooseRoom);
+        } catch (const DbError& e) {
+            LogCaughtError(QStringLiteral("choosing the room of check-in %1").arg(result.ktsn), e);
+        }
+    }
+    try {
+        LoadPendingHands();
+    } catch (const DbError& e) {
+        LogCaughtError(QStringLiteral("reloading the check-in list after bill %1").arg(result.ktsn),
+                       e);
+    }
     return result;
 }
 

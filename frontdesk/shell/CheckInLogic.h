@@ -57,7 +57,8 @@ public:
     // Confirms the ticked rows under one new party number, in one transaction with the
     // number and the admission line `bound` adds for each opened tag with a bound item
     // (none without `bound`): a tag is never open without its charge. A line whose item
-    // needs a room asks `chooseRoom` after the commit.
+    // needs a room asks `chooseRoom` after the commit. A committed check-in is returned even
+    // when the room choice or the list's reload after it fails (logged).
     CheckInResult Confirm(const CheckInChoices& choices, const QString& businessDate,
                           const QString& shiftName, BoundAdmission* bound,
                           const BoundAdmission::RoomChooser& chooseRoom = {});

@@ -266,6 +266,8 @@ struct Station::Party {
     const PartyPlan* plan = nullptr;
     QStringList tags, tags2; // tags2: the second bill of a join (before) or split (after)
     QString ktsn, ktsn2;
+    // The tags of a confirm that failed, per bill: its bill is looked for by them next try.
+    QStringList pressed, pressed2;
     QString cksn, cksn2;
     bool checkedIn = false, joined = false, splitDone = false, transferred = false;
     bool settled = false, settled2 = false, reopened = false, recheckedOut = false;
@@ -288,6 +290,41 @@ template <typename F> auto timed(Latency& l, const char* kind, F&& f)
 {
     Latency::Scope t(l, QString::fromLatin1(kind));
     return f();
+}
+
+// The tags ticked in the check-in list, of `among` only unless it is empty.
+QStringList tickedTags(const Dataset& list, const QStringList& among)
+{
+    QStringList tags;
+    for (int i = 0; i < list.rowCount(); ++i) {
+        const QString tag = list.valueAt(i, QStringLiteral("RoomDetailSN")).toString();
+        if (list.valueAt(i, QStringLiteral("isShengxiao")).toString() == u"y" &&
+            (among.isEmpty() || among.contains(tag)))
+            tags << tag;
+    }
+    return tags;
+}
+
+// The bill a failed confirmation opened after all: one holding pressed tags and no other
+// (a tag another party's press took along is on that party's bill), and not `other`.
+CheckInResult billOfPressedTags(Db& db, const QStringList& pressed, const QString& other)
+{
+    CheckInResult r;
+    for (const QString& t : pressed) {
+        const BillLookup found = FindTagBill(db, t, true);
+        if (found.ktsn.isEmpty() || found.ktsn == other)
+            continue;
+        const QStringList tags = BillTagNumbers(db, found.ktsn);
+        if (!std::all_of(tags.cbegin(), tags.cend(),
+                         [&](const QString& x) { return pressed.contains(x); }))
+            continue;
+        r.ran = true;
+        r.ktsn = found.ktsn;
+        r.openedTags = tags;
+        r.confirmed = int(tags.size());
+        break;
+    }
+    return r;
 }
 
 QString cardKindName(CardKind k)
@@ -562,51 +599,62 @@ bool Station::checkIn(Party& p)
         // A bill opened by an earlier try of this check-in is the party's already.
         if (!(b == 0 ? p.ktsn : p.ktsn2).isEmpty())
             continue;
-        const int want = bills == 1 ? p.plan->guests
-                         : b == 0   ? (p.plan->guests + 1) / 2
-                                    : p.plan->guests / 2;
-        QStringList added;
-        for (int tries = 0; added.size() < want && tries < pool.size(); ++tries) {
-            const QString tag = pool[m_tagCursor++ % pool.size()];
-            const QString refused = timed(m_day.latency, "check-in: add tag",
-                                          [&] { return in.AddPendingHand(tag, choices); });
-            if (refused.isEmpty())
-                added << tag;
-        }
-        if (added.size() < want)
-            m_day.count(QStringLiteral("check-in: too few free tags"));
-        // A second bill that cannot open leaves the party on its first one.
-        if (added.isEmpty() && b == 1)
-            break;
-        if (added.isEmpty())
-            return false;
+        QStringList& pressed = b == 0 ? p.pressed : p.pressed2;
         CheckInResult r;
-        try {
-            r = timed(m_day.latency, "check-in: confirm", [&] {
-                return in.Confirm(choices, m_env->businessDate, m_env->shiftName, &admission);
-            });
-        } catch (const std::exception& e) {
-            // Tags confirmed before the failure stay open on their bill: the desk sees them
-            // on the floor and goes on with that bill.
-            LogCaughtError(m_name + QStringLiteral(" confirming a check-in"), e);
-            m_day.count(QStringLiteral("check-in: confirm failed half-way"));
-            r = {};
-            for (const QString& t : std::as_const(added)) {
-                const BillLookup found = FindTagBill(m_env->db(), t, true);
-                if (found.ktsn.isEmpty() || (!r.ktsn.isEmpty() && found.ktsn != r.ktsn))
-                    continue;
-                r.ktsn = found.ktsn;
-                r.openedTags << t;
-                ++r.confirmed;
-            }
+        QStringList added;
+        if (!pressed.isEmpty()) {
+            // The last press failed with the server going: it committed all the same (its
+            // reply lost) or not at all. Once the server is back the cashier looks the tags up
+            // on the floor: open on a bill of their own, the party is on that bill; still
+            // pending, they are confirmed now.
+            r = billOfPressedTags(m_env->db(), pressed, p.ktsn);
+            if (r.confirmed > 0)
+                m_day.count(QStringLiteral("check-in: bill found by its tags after a failed confirm"));
+            else
+                added = tickedTags(pending, pressed);
         }
+        if (r.confirmed == 0) {
+            const int want = bills == 1 ? p.plan->guests
+                             : b == 0   ? (p.plan->guests + 1) / 2
+                                        : p.plan->guests / 2;
+            for (int tries = 0; added.size() < want && tries < pool.size(); ++tries) {
+                const QString tag = pool[m_tagCursor++ % pool.size()];
+                const QString refused = timed(m_day.latency, "check-in: add tag",
+                                              [&] { return in.AddPendingHand(tag, choices); });
+                if (refused.isEmpty())
+                    added << tag;
+            }
+            if (added.size() < want)
+                m_day.count(QStringLiteral("check-in: too few free tags"));
+            // A second bill that cannot open leaves the party on its first one.
+            if (added.isEmpty() && b == 1)
+                break;
+            if (added.isEmpty())
+                return false;
+            pressed = tickedTags(pending, {});
+            try {
+                r = timed(m_day.latency, "check-in: confirm", [&] {
+                    return in.Confirm(choices, m_env->businessDate, m_env->shiftName, &admission);
+                });
+            } catch (const std::exception& e) {
+                // The server may still be down: the bill is looked for at the next try.
+                LogCaughtError(m_name + QStringLiteral(" confirming a check-in"), e);
+                m_day.count(QStringLiteral("check-in: confirm failed"));
+                return false;
+            }
+            if (r.confirmed > 0 && r.openedTags != added)
+                m_day.note(QStringLiteral("%1: confirm opened %2 for the party's %3")
+                               .arg(m_name, r.openedTags.join(u','), added.join(u',')));
+        }
+        // Tags refused as open may be open by this very press (its commit landed, its reply
+        // lost, and the press run again): their bill is looked for at the next try.
+        if (r.confirmed == 0 && !r.refused.isEmpty())
+            return false;
+        pressed.clear();
         if (r.confirmed == 0 && b == 1)
             break;
         if (r.confirmed == 0)
             return false;
-        if (r.openedTags != added)
-            m_day.note(QStringLiteral("%1: confirm opened %2 for the party's %3")
-                           .arg(m_name, r.openedTags.join(u','), added.join(u',')));
         (b == 0 ? p.tags : p.tags2) = r.openedTags;
         (b == 0 ? p.ktsn : p.ktsn2) = r.ktsn;
         // The admission lines came with the tags, in the confirmation's transaction.

@@ -737,6 +737,50 @@ private Q_SLOTS:
                  1 - open);
     }
 
+    // The server goes away while the cashier chooses the first tag's room, after the commit:
+    // the press still hands back the bill it opened (the room choices and the list's reload
+    // fail), so the desk goes on with it rather than opening the guests again.
+    void serverGoneAfterTheCommit()
+    {
+        test::ItemSpec item;
+        item.sn = "RM1";
+        item.needRoom = "y";
+        test::addItem(db(), item);
+        db().exec("UPDATE SN_handBrand SET isBindItem = 'y', BindItemID = 'RM1'");
+        std::unique_ptr<AppContext> desk = secondDesk();
+        Dataset list;
+        CheckInLogic logic(*desk, list);
+        logic.LoadPendingHands();
+        QCOMPARE(logic.AddPendingHand("12", {}), QString());
+        QCOMPARE(logic.AddPendingHand("13", {}), QString());
+        BoundAdmission bound(*desk);
+        int asked = 0;
+        CheckInResult r;
+        try {
+            r = logic.Confirm({}, "2024-03-10", {}, &bound, [&](Dataset&) -> QString {
+                ++asked;
+                ConnectionSettings gone = desk->branch().settings();
+                gone.database += QStringLiteral("_gone");
+                gone.createIfMissing = false;
+                desk->branch().configure(gone);
+                return {};
+            });
+        } catch (const DbError& e) {
+            QFAIL(qPrintable(QStringLiteral("the committed check-in was reported as failed: ") +
+                             e.message()));
+        }
+        QCOMPARE(asked, 1);
+        QVERIFY(!r.ktsn.isEmpty());
+        QCOMPARE(r.confirmed, 2);
+        QCOMPARE(r.openedTags, QStringList({"12", "13"}));
+        QCOMPARE(count("SELECT COUNT(*) FROM CY_OpenDisk WHERE KTSN = :k AND Status = '3'",
+                       {{"k", r.ktsn}}),
+                 2);
+        QCOMPARE(count("SELECT COUNT(*) FROM CY_BuyDish WHERE KTSN = :k AND DishSN = 'RM1'",
+                       {{"k", r.ktsn}}),
+                 2);
+    }
+
     void roomRefusals_data()
     {
         QTest::addColumn<QString>("code");
