@@ -65,7 +65,9 @@ private slots:
     {
         app = std::make_unique<test::TestApp>();
         app->start();
-        const QDateTime now(QDate::currentDate(), QTime(12, 20));
+        // The demo's punches are of the month's days gone by: a demo made on the 1st has none.
+        const QDate day = QDate::currentDate();
+        const QDateTime now(day.addDays(qMax(0, 3 - day.day())), QTime(12, 20));
         app->clock.set(now);
         dbtool::VenueInitOptions demo;
         demo.demoMadeAt = now;

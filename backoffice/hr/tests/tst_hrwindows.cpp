@@ -440,6 +440,11 @@ private slots:
     // delete it.
     void awardApprovedFromTheEditor()
     {
+        // The list shows the month of the award's date, which early in a month is the last.
+        app->clock.set(QDateTime(QDate::fromString(value("SELECT JcDate FROM HR_AwardPunish WHERE"
+                                                         " jcTitle = '协助培训新人'").left(10),
+                                                   "yyyy-MM-dd"),
+                                 QTime(11, 20)));
         TFrmHR_AwardPunish list(app->ctx());
         list.show();
         Dataset& rows = app->ctx().hrDm().qryAwardPunish;

@@ -42,8 +42,13 @@ private slots:
     {
         app = std::make_unique<test::TestApp>();
         app->start();
-        app->clock.set(QDateTime(QDate::currentDate(), QTime(11, 20)));
-        dbtool::loadDemoVenue(db(), app->ctx().headOffice(), {});
+        // The demo is made at the clock's time, so its payroll month is the one the windows
+        // open at any hour (before dawn the business day is still yesterday's).
+        const QDateTime now(QDate::currentDate(), QTime(11, 20));
+        app->clock.set(now);
+        dbtool::VenueInitOptions demo;
+        demo.demoMadeAt = now;
+        dbtool::loadDemoVenue(db(), app->ctx().headOffice(), demo);
         // The venue's own company row, which a new venue gets before the demo rows.
         db().exec("INSERT INTO HR_Corp (HotelID, HotelName) VALUES ('001', '演示温泉会所')"
                   " ON CONFLICT (HotelID) DO NOTHING");
